@@ -51,6 +51,62 @@ int killOnceCounted(QProcess& child, int count, std::chrono::microseconds within
     return last;
 }
 
+namespace {
+
+/// `child` started and run until it writes `line`; none, and the child killed, where it never does.
+std::unique_ptr<QProcess> childTestAtLine(const ChildTest& child, QByteArrayView line) {
+    auto process = startChildTest(child.name, child.variable, child.value);
+    return waitForLine(*process, line) ? std::move(process) : nullptr;
+}
+
+} // namespace
+
+bool killChildTestOnLine(const ChildTest& child, QByteArrayView line) {
+    const auto process = childTestAtLine(child, line);
+    if (process) {
+        process->kill();
+        process->waitForFinished(-1);
+    }
+    return process != nullptr;
+}
+
+bool killChildTestOnLine(const ChildTest& child, QByteArrayView line,
+                         std::chrono::microseconds within, QRandomGenerator& random) {
+    const auto process = childTestAtLine(child, line);
+    if (process) {
+        killWithin(*process, within, random);
+    }
+    return process != nullptr;
+}
+
+bool killChildTestOnceTrue(const ChildTest& child, const QString& folder,
+                           const std::function<bool()>& condition, std::chrono::microseconds within,
+                           QRandomGenerator& random, std::chrono::milliseconds timeout) {
+    const auto process = startChildTest(child.name, child.variable, child.value);
+    if (!waitWithoutEventsUntil(folder, condition, timeout)) {
+        return false;
+    }
+    killWithin(*process, within, random);
+    return true;
+}
+
+void killLifeAfterLife(const ChildTest& child, const ChildLives& lives, QRandomGenerator& random,
+                       const std::function<void(int& counted, int life)>& check) {
+    int last = 0;
+    for (int life = 0; life < lives.lives; ++life) {
+        const auto process = startChildTest(child.name, child.variable, child.value);
+        const int further = random.bounded(lives.fewestFurther, lives.mostFurther + 1);
+        int counted =
+            killOnceCounted(*process, last + further, lives.within, random, lives.silence);
+        ASSERT_GT(counted, last) << "life " << life;
+        check(counted, life);
+        if (testing::Test::HasFatalFailure()) {
+            return;
+        }
+        last = counted;
+    }
+}
+
 bool waitForLine(QProcess& child, QByteArrayView line, std::chrono::milliseconds silence) {
     while (child.waitForReadyRead(static_cast<int>(silence.count()))) {
         while (child.canReadLine()) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "support/waiting.h"
+
 #include <QProcess>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,6 +57,48 @@ void killWithin(QProcess& child, std::chrono::microseconds within, QRandomGenera
 /// that `startChildTest` started.
 [[nodiscard]] bool waitForLine(QProcess& child, QByteArrayView line,
                                std::chrono::milliseconds silence = std::chrono::minutes(1));
+
+/// A test of this program to run in a child, as `startChildTest` runs it: `name`, with the
+/// environment variable `variable` set to `value`.
+struct ChildTest {
+    QString name;
+    const char* variable = nullptr;
+    QString value;
+};
+
+/// Runs `child` until it writes `line`, kills it at once, and waits until it has gone: false where
+/// it ended, or was silent for a minute, first.
+[[nodiscard]] bool killChildTestOnLine(const ChildTest& child, QByteArrayView line);
+/// The same, with the kill at a random moment within `within` of the line.
+[[nodiscard]] bool killChildTestOnLine(const ChildTest& child, QByteArrayView line,
+                                       std::chrono::microseconds within, QRandomGenerator& random);
+
+/// Runs `child` until `condition` holds, tried as `waitWithoutEventsUntil` tries it whenever a file
+/// in `folder` changes, and kills it at a random moment within `within` of then; waits until it has
+/// gone. False where the condition did not hold within `timeout`.
+[[nodiscard]] bool killChildTestOnceTrue(const ChildTest& child, const QString& folder,
+                                         const std::function<bool()>& condition,
+                                         std::chrono::microseconds within, QRandomGenerator& random,
+                                         std::chrono::milliseconds timeout = patience);
+
+/// How `killLifeAfterLife` runs a child test that counts, as `killOnceCounted` reads it, from where
+/// the life before it stopped.
+struct ChildLives {
+    int lives = 0;
+    /// How many counts past the last life's each life waits for before its kill, at the fewest and
+    /// at the most.
+    int fewestFurther = 1;
+    int mostFurther = 1;
+    std::chrono::microseconds within{};
+    std::chrono::milliseconds silence = std::chrono::minutes(1);
+};
+
+/// Kills `child` life after life, each within `lives.within` of its counting a random number
+/// further, expects each life to have counted past the life before it, and then calls `check` with
+/// what it counted, which `check` may raise to what the stores hold, and the life's number. Ends at
+/// the first fatal failure.
+void killLifeAfterLife(const ChildTest& child, const ChildLives& lives, QRandomGenerator& random,
+                       const std::function<void(int& counted, int life)>& check);
 
 /// Runs the test `name` of this program, which may be a disabled one, as a user whose rights are
 /// checked, as the superuser's are not, with `variable` set to a folder that such a user owns, and

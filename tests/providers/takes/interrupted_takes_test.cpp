@@ -125,17 +125,12 @@ TEST(InterruptedTakes, ChildChangesTakesTurnAfterTurn) {
 TEST(InterruptedTakes, AKillAnywhereLosesNothingThatWasSavedAndLeavesNoHalfImport) {
     QRandomGenerator random(QRandomGenerator::global()->generate());
     const QTemporaryDir base;
-    int lastSaved = 0;
     QSet<int> cutShort;
-    for (int life = 0; life < 8; ++life) {
-        const auto child = test::startChildTest(
-            u"InterruptedTakes.ChildChangesTakesTurnAfterTurn"_s, profileVariable, base.path());
-        // A turn takes far longer than the kill's window, so it falls anywhere in the next one.
-        const int saved =
-            test::killOnceCounted(*child, lastSaved + random.bounded(1, 4), 300ms, random);
-        ASSERT_GT(saved, lastSaved) << "life " << life;
-        lastSaved = saved;
-
+    // A turn takes far longer than the kill's window, so it falls anywhere in the next one.
+    const test::ChildTest child{u"InterruptedTakes.ChildChangesTakesTurnAfterTurn"_s,
+                                profileVariable, base.path()};
+    const test::ChildLives lives{.lives = 8, .mostFurther = 3, .within = 300ms};
+    test::killLifeAfterLife(child, lives, random, [&](int saved, int life) {
         Install install(base.path());
         const TakeStore& takes = install.takes;
         ASSERT_FALSE(takes.recordingsLoadIncomplete()) << "life " << life;
@@ -203,7 +198,7 @@ TEST(InterruptedTakes, AKillAnywhereLosesNothingThatWasSavedAndLeavesNoHalfImpor
         };
         EXPECT_TRUE(test::waitUntil([&] { return strays().isEmpty(); }))
             << strays().join(u' ').toStdString() << " in life " << life;
-    }
+    });
 }
 
 /// The checksum of a tool's source file, which an earlier import left in place of the take's own.
@@ -239,11 +234,11 @@ TEST(InterruptedTakes, AKillDuringTheChecksumRepairLeavesEachTakeWholeAndTheNext
     QRandomGenerator random(QRandomGenerator::global()->generate());
     const QTemporaryDir base;
     for (int life = 0; life < 4; ++life) {
-        const auto child = test::startChildTest(u"InterruptedTakes.ChildRepairsChecksums"_s,
-                                                repairVariable, base.path());
         // The child's test framework speaks first.
-        ASSERT_TRUE(test::waitForLine(*child, "stored")) << "life " << life;
-        test::killWithin(*child, 400ms, random);
+        ASSERT_TRUE(test::killChildTestOnLine(
+            {u"InterruptedTakes.ChildRepairsChecksums"_s, repairVariable, base.path()}, "stored",
+            400ms, random))
+            << "life " << life;
 
         Install install(base.path());
         ASSERT_FALSE(install.takes.recordingsLoadIncomplete());
@@ -295,11 +290,11 @@ TEST(InterruptedTakes, AKillDuringARemovalNeverLeavesATakeWithoutItsAudio) {
     QRandomGenerator random(QRandomGenerator::global()->generate());
     for (int life = 0; life < 4; ++life) {
         const QTemporaryDir base;
-        const auto child = test::startChildTest(u"InterruptedTakes.ChildRemovesAProjectsTakes"_s,
-                                                removalVariable, base.path());
-        ASSERT_TRUE(test::waitForLine(*child, "stored")) << "life " << life;
         // The kill falls before the removal is durable, or while its files go, or after.
-        test::killWithin(*child, 300ms, random);
+        ASSERT_TRUE(test::killChildTestOnLine(
+            {u"InterruptedTakes.ChildRemovesAProjectsTakes"_s, removalVariable, base.path()},
+            "stored", 300ms, random))
+            << "life " << life;
 
         Install install(base.path());
         ASSERT_FALSE(install.takes.recordingsLoadIncomplete());

@@ -234,16 +234,10 @@ TEST(InterruptedCleanup, ChildReplacesAndDeletesVoiceNotes) {
 TEST(InterruptedCleanup, AKillNeverLeavesARecordWithoutItsFile) {
     QRandomGenerator random(QRandomGenerator::global()->generate());
     const QTemporaryDir base;
-    int lastSaved = 0;
-    for (int life = 0; life < 8; ++life) {
-        const auto child =
-            test::startChildTest(u"InterruptedCleanup.ChildReplacesAndDeletesVoiceNotes"_s,
-                                 profileVariable, base.path());
-        const int saved =
-            test::killOnceCounted(*child, lastSaved + random.bounded(1, 6), 100ms, random);
-        ASSERT_GT(saved, lastSaved) << "life " << life;
-        lastSaved = saved;
-
+    const test::ChildTest child{u"InterruptedCleanup.ChildReplacesAndDeletesVoiceNotes"_s,
+                                profileVariable, base.path()};
+    const test::ChildLives lives{.lives = 8, .mostFurther = 5, .within = 100ms};
+    test::killLifeAfterLife(child, lives, random, [&](int saved, int life) {
         Install install(base.path());
         ASSERT_FALSE(install.takes.recordingsLoadIncomplete()) << "life " << life;
         for (const RefineComment& comment : install.comments.refineCommentsFor(take)) {
@@ -261,7 +255,7 @@ TEST(InterruptedCleanup, AKillNeverLeavesARecordWithoutItsFile) {
                     << "turn " << turn << " in life " << life;
             }
         }
-    }
+    });
 }
 
 constexpr const char* deletionProfileVariable = "ORVEL_INTERRUPTED_DELETION_PROFILE";
@@ -296,12 +290,10 @@ TEST(InterruptedDeletion, ChildRemovesAProjectsTakesAndIsKilledBeforeTheirFilesG
 
 TEST(InterruptedDeletion, TheNextStartDeletesWhatAKillLeftAndKeepsWhatARecordNames) {
     const QTemporaryDir base;
-    const auto child = test::startChildTest(
-        u"InterruptedDeletion.ChildRemovesAProjectsTakesAndIsKilledBeforeTheirFilesGo"_s,
-        deletionProfileVariable, base.path());
-    ASSERT_TRUE(test::waitForLine(*child, "removed"));
-    child->kill();
-    child->waitForFinished();
+    ASSERT_TRUE(test::killChildTestOnLine(
+        {u"InterruptedDeletion.ChildRemovesAProjectsTakesAndIsKilledBeforeTheirFilesGo"_s,
+         deletionProfileVariable, base.path()},
+        "removed"));
 
     test::ReopenedStores install(base.path());
     const QString alone = install.audioPath(u"alone"_s);

@@ -52,10 +52,16 @@ TEST(ToolImportProgress, CountsLeftToRightInARightToLeftLanguage) {
     progress.hide();
 }
 
-TEST(ImportTargetDialog, PreselectsTheMatchingProjectAndNeedsANameOnlyForANewOne) {
-    TestWindow w;
+/// The project that an import's name may match.
+Project kanoProject() {
     Project kano = makeProject(u"kano"_s);
     kano.name = u"Kano"_s;
+    return kano;
+}
+
+TEST(ImportTargetDialog, PreselectsTheMatchingProjectAndNeedsANameOnlyForANewOne) {
+    TestWindow w;
+    const Project kano = kanoProject();
     auto answer = showImportTargetDialog(w.ui(), {.takeCount = 3,
                                                   .suggestedName = u" kano "_s,
                                                   .existingProject = kano,
@@ -83,8 +89,7 @@ TEST(ImportTargetDialog, PreselectsTheMatchingProjectAndNeedsANameOnlyForANewOne
 
 TEST(ImportTargetDialog, GivesTheExistingProjectWithTheSwitchAndNothingWhenCancelled) {
     TestWindow w;
-    Project kano = makeProject(u"kano"_s);
-    kano.name = u"Kano"_s;
+    const Project kano = kanoProject();
     const ImportTargetQuestion question{.takeCount = 1,
                                         .suggestedName = u"Kano"_s,
                                         .existingProject = kano,
@@ -105,8 +110,7 @@ TEST(ImportTargetDialog, IsReadAndReachedInEveryDirection) {
     for (const QString& language : {u"en"_s, u"ar"_s}) {
         TestWindow w;
         w.localization.setLanguage(language);
-        Project kano = makeProject(u"kano"_s);
-        kano.name = u"Kano"_s;
+        const Project kano = kanoProject();
         auto answer = showImportTargetDialog(w.ui(), {.takeCount = 2,
                                                       .suggestedName = u"Luke"_s,
                                                       .existingProject = kano,

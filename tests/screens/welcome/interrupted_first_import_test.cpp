@@ -75,11 +75,9 @@ TEST(InterruptedFirstImport, ChildImportsAnExport) {
 TEST(InterruptedFirstImport, AKilledImportLeadsBackToTheWelcomeWithNothingLeft) {
     const QTemporaryDir base;
     writeExport(base.path());
-    const auto child = test::startChildTest(u"InterruptedFirstImport.ChildImportsAnExport"_s,
-                                            profileVariable, base.path());
-    ASSERT_TRUE(test::waitForLine(*child, "importing"));
-    child->kill();
-    ASSERT_TRUE(child->waitForFinished());
+    ASSERT_TRUE(test::killChildTestOnLine(
+        {u"InterruptedFirstImport.ChildImportsAnExport"_s, profileVariable, base.path()},
+        "importing"));
 
     TestApp app{{.install = Install::empty, .profileBase = base.path()}};
     EXPECT_EQ(app.window().phase(), StartupPhase::welcome);

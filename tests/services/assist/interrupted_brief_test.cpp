@@ -15,7 +15,6 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -75,19 +74,14 @@ TEST(InterruptedBrief, AKillAnywhereKeepsEveryVersionThatWasSaved) {
         install.state.projects().setActiveProject(u"project-1"_s);
         ASSERT_TRUE(test::await(install.state.flush()));
     }
-    int lastSaved = 0;
-    for (int life = 0; life < 6; ++life) {
-        const auto child = test::startChildTest(
-            u"InterruptedBrief.ChildSavesVersionsOneAfterAnother"_s, profileVariable, base.path());
-        QRandomGenerator& random = *QRandomGenerator::global();
-        const int saved =
-            test::killOnceCounted(*child, lastSaved + random.bounded(3, 25), 5ms, random, 20s);
-        ASSERT_GT(saved, lastSaved) << "life " << life;
-        lastSaved = saved;
-
+    const test::ChildTest child{u"InterruptedBrief.ChildSavesVersionsOneAfterAnother"_s,
+                                profileVariable, base.path()};
+    const test::ChildLives lives{
+        .lives = 6, .fewestFurther = 3, .mostFurther = 24, .within = 5ms, .silence = 20s};
+    test::killLifeAfterLife(child, lives, *QRandomGenerator::global(), [&](int& saved, int life) {
         Install install(base.path());
         const QList<BriefVersion> versions = install.state.assist().activeBriefVersions();
-        ASSERT_GE(versions.size(), lastSaved) << "life " << life;
+        ASSERT_GE(versions.size(), saved) << "life " << life;
         for (int index = 0; index < versions.size(); ++index) {
             EXPECT_EQ(versions[index].versionNumber, index + 1) << "life " << life;
             EXPECT_EQ(versions[index].brief.targetAudience, numberedBrief(index + 1).targetAudience)
@@ -97,8 +91,8 @@ TEST(InterruptedBrief, AKillAnywhereKeepsEveryVersionThatWasSaved) {
         EXPECT_EQ(install.state.assist().activeBrief()->targetAudience,
                   versions.last().brief.targetAudience)
             << "life " << life;
-        lastSaved = static_cast<int>(versions.size());
-    }
+        saved = static_cast<int>(versions.size());
+    });
 }
 
 } // namespace

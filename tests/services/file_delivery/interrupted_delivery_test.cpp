@@ -137,12 +137,9 @@ TEST(InterruptedDelivery, ChildAsksWhereAnExportShouldGo) {
 TEST(InterruptedDelivery, TheNextStartSweepsAnExportThatAKillLeftAtItsQuestion) {
     const QTemporaryDir base;
     const AppFolders folders = test::profileFoldersIn(base.path());
-    const auto child = test::startChildTest(u"InterruptedDelivery.ChildAsksWhereAnExportShouldGo"_s,
-                                            stagingVariable, base.path());
-    child->setReadChannel(QProcess::StandardOutput);
-    ASSERT_TRUE(test::waitForLine(*child, "asking"));
-    child->kill();
-    child->waitForFinished(-1);
+    ASSERT_TRUE(test::killChildTestOnLine(
+        {u"InterruptedDelivery.ChildAsksWhereAnExportShouldGo"_s, stagingVariable, base.path()},
+        "asking"));
     const QDir temporary(folders.orvelTempDirectory());
     ASSERT_EQ(temporary.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 

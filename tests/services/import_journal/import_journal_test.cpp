@@ -68,10 +68,16 @@ protected:
         other = test::makeFile(recordings + u"/rec_import_6_0.m4a"_s, "");
         staging = QDir(install.folders().orvelTempDirectory()).filePath(u"ptf_import_run-1"_s);
         test::makeFile(staging + u"/src_0.mp3"_s);
-        install->takes().addRecording({.id = u"rec_import_a"_s,
-                                       .projectId = u"p1"_s,
-                                       .pericopeId = u"custom-new"_s,
-                                       .filePath = imported,
+        storeTake(u"rec_import_a"_s, u"p1"_s, u"custom-new"_s, imported);
+    }
+
+    /// Stores a take of the passage `passage` of `project` on `file`, and lets the store settle.
+    void storeTake(const QString& id, const QString& project, const QString& passage,
+                   const QString& file) {
+        install->takes().addRecording({.id = id,
+                                       .projectId = project,
+                                       .pericopeId = passage,
+                                       .filePath = file,
                                        .durationMs = 1000,
                                        .createdAt = test::recordTime()});
         install.settle();
@@ -209,13 +215,8 @@ TEST_F(ImportJournalRecovery, TellsOfAnUndoOnceThoughADamagedRowKeepsItsFiles) {
 // A take may name a file of the import by another way, through a link, and it keeps the file.
 TEST_F(ImportJournalRecovery, KeepsAFileThatATakeNamesThroughALink) {
     ASSERT_TRUE(QFile::link(recordings, install.supportPath(u"alias"_s)));
-    install->takes().addRecording({.id = u"rec_linked"_s,
-                                   .projectId = u"p0"_s,
-                                   .pericopeId = u"custom-held"_s,
-                                   .filePath = install.supportPath(u"alias/rec_import_5_1.m4a"_s),
-                                   .durationMs = 1000,
-                                   .createdAt = test::recordTime()});
-    install.settle();
+    storeTake(u"rec_linked"_s, u"p0"_s, u"custom-held"_s,
+              install.supportPath(u"alias/rec_import_5_1.m4a"_s));
     EXPECT_EQ(recoverAfterRestart(journal(import_journal_phase::importing)),
               ImportRecovery::undone);
     EXPECT_TRUE(install->takes().recordingById(u"rec_linked"_s));
@@ -289,13 +290,7 @@ TEST_F(ImportJournalRecovery, AHostileJournalDeletesNoneOfTheProfilesWork) {
         for (const QString& file : {take, unsaved, content, draft, marker}) {
             test::makeFile(file, "mine");
         }
-        install->takes().addRecording({.id = u"rec_kept"_s,
-                                       .projectId = u"p0"_s,
-                                       .pericopeId = u"custom-held"_s,
-                                       .filePath = take,
-                                       .durationMs = 1000,
-                                       .createdAt = test::recordTime()});
-        install.settle();
+        storeTake(u"rec_kept"_s, u"p0"_s, u"custom-held"_s, take);
         ImportJournal written = journal(import_journal_phase::importing);
         written.filePrefixes = filePrefixes;
         written.folders = folders;

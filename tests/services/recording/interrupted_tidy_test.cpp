@@ -77,12 +77,8 @@ TEST(InterruptedTidy, AKillWhileDeletingTheSegmentsLeavesThemToTheNextStart) {
          .segments = {{.id = u"seg_1"_s, .filePath = segmentIn(support), .duration = 1s}},
          .pericopeId = u"passage"_s}));
 
-    const auto child =
-        test::startChildTest(u"InterruptedTidy.ChildTidiesAStoredTake"_s, supportVariable, support);
-    child->setReadChannel(QProcess::StandardOutput);
-    ASSERT_TRUE(test::waitForLine(*child, "deleting"));
-    child->kill();
-    child->waitForFinished(-1);
+    ASSERT_TRUE(test::killChildTestOnLine(
+        {u"InterruptedTidy.ChildTidiesAStoredTake"_s, supportVariable, support}, "deleting"));
 
     const QObject owner;
     EXPECT_EQ(test::await(loadUnsavedTake(&owner, service, namedBy(support), isSaved)),

@@ -122,12 +122,10 @@ TEST(InterruptedBundleImport, AKilledImportIsThereWholeOrNotAtAll) {
         const AppFolders folders = test::profileFoldersIn(base.path());
         const QString recordings = folders.orvelApplicationSupportDirectory() + u"/recordings"_s;
         QDir().mkpath(recordings);
-        const auto child = test::startChildTest(u"InterruptedBundleImport.ChildImportsBundles"_s,
-                                                profileVariable, base.path());
-        ASSERT_TRUE(test::waitWithoutEventsUntil(
-            recordings, [&] { return !importFoldersIn(folders).isEmpty(); }, 120s));
         // The kill falls anywhere in the imports under way, or after them.
-        test::killWithin(*child, 1500ms, random);
+        ASSERT_TRUE(test::killChildTestOnceTrue(
+            {u"InterruptedBundleImport.ChildImportsBundles"_s, profileVariable, base.path()},
+            recordings, [&] { return !importFoldersIn(folders).isEmpty(); }, 1500ms, random, 120s));
 
         test::ReopenedInstall next(base.path());
         interrupted += int(!unfinishedBundleImports(next.profile.preferences).isEmpty());

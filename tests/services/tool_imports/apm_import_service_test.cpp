@@ -650,10 +650,10 @@ TEST(InterruptedApmImport, AKillAnywhereLeavesNothingHalfMadeAndTheNextImportBri
     const QTemporaryDir base;
     songsExport(allSongs()).write(songsPath(base.path()));
     for (int life = 0; life < 5; ++life) {
-        const auto child = test::startChildTest(u"InterruptedApmImport.ChildImportsOverAndOver"_s,
-                                                profileVariable, base.path());
-        ASSERT_TRUE(test::waitForLine(*child, "importing")) << "life " << life;
-        test::killWithin(*child, 8s, random);
+        ASSERT_TRUE(test::killChildTestOnLine(
+            {u"InterruptedApmImport.ChildImportsOverAndOver"_s, profileVariable, base.path()},
+            "importing", 8s, random))
+            << "life " << life;
 
         test::ReopenedInstall install(base.path());
         recoverAsAStartDoes(install);
@@ -721,12 +721,10 @@ TEST(InterruptedApmImport, ChildRenamesATakeDuringAnImport) {
 TEST(InterruptedApmImport, WhatTheUserSavedDuringAKilledImportIsKeptAndNothingOfTheImport) {
     const QTemporaryDir base;
     songsExport(allSongs()).write(songsPath(base.path()));
-    const auto child =
-        test::startChildTest(u"InterruptedApmImport.ChildRenamesATakeDuringAnImport"_s,
-                             renamingProfileVariable, base.path());
-    ASSERT_TRUE(test::waitForLine(*child, "renamed"));
-    child->kill();
-    child->waitForFinished();
+    ASSERT_TRUE(
+        test::killChildTestOnLine({u"InterruptedApmImport.ChildRenamesATakeDuringAnImport"_s,
+                                   renamingProfileVariable, base.path()},
+                                  "renamed"));
 
     test::ReopenedInstall next(base.path());
     recoverAsAStartDoes(next);

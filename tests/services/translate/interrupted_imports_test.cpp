@@ -98,16 +98,11 @@ TEST(InterruptedImports, ChildImportsTurnAfterTurn) {
 TEST(InterruptedImports, AKillAnywhereLosesNoImportThatWasSavedAndLeavesNoHalfFile) {
     QRandomGenerator random(QRandomGenerator::global()->generate());
     const QTemporaryDir base;
-    int lastSaved = 0;
-    for (int life = 0; life < 6; ++life) {
-        const auto child = test::startChildTest(u"InterruptedImports.ChildImportsTurnAfterTurn"_s,
-                                                profileVariable, base.path());
-        // A turn takes longer than the kill's window, so the kill falls anywhere in the next one.
-        const int saved =
-            test::killOnceCounted(*child, lastSaved + random.bounded(1, 3), 400ms, random);
-        ASSERT_GT(saved, lastSaved) << "life " << life;
-        lastSaved = saved;
-
+    // A turn takes longer than the kill's window, so the kill falls anywhere in the next one.
+    const test::ChildTest child{u"InterruptedImports.ChildImportsTurnAfterTurn"_s, profileVariable,
+                                base.path()};
+    const test::ChildLives lives{.lives = 6, .mostFurther = 2, .within = 400ms};
+    test::killLifeAfterLife(child, lives, random, [&](int saved, int life) {
         Install install(base.path());
         EXPECT_GE(install.lastTurn(), saved) << "life " << life;
         for (const TranslationRecording& take : install.state.takes().currentRecordings()) {
@@ -121,7 +116,7 @@ TEST(InterruptedImports, AKillAnywhereLosesNoImportThatWasSavedAndLeavesNoHalfFi
             EXPECT_EQ(QFileInfo(image.path).size(), image.byteSize) << image.path.toStdString();
             EXPECT_EQ(loadImage(image.path).size(), QSize(image.width, image.height));
         }
-    }
+    });
 }
 
 } // namespace

@@ -55,24 +55,45 @@ protected:
             [this](const TrustMember& member) { reported.append(member); });
     }
 
+    /// Opens the sheet and waits until it shows.
+    QCoro::Task<std::optional<TrustMember>> openShown() {
+        auto sheet = open();
+        EXPECT_TRUE(window.waitFor(u"Trust Exchange"_s));
+        return sheet;
+    }
+
+    /// Leaves the sheet by going back, and expects it to name nobody.
+    void leaveWithoutMember(QCoro::Task<std::optional<TrustMember>> sheet) {
+        window.goBack();
+        EXPECT_FALSE(await(std::move(sheet)));
+    }
+
+    /// The peer as a circle knows them from an older device, with other keys under the same
+    /// fingerprint.
+    [[nodiscard]] TrustMember peerWithOtherKeys() const {
+        TrustMember stale =
+            parsePublicIdentityCode(buildPublicIdentityTextCode(peer), clock.now()).value();
+        stale.publicExchangeKey = encodeBase64(QByteArray(32, 'o'));
+        return stale;
+    }
+
     void enterCode(const QString& code) {
         window.click(window.l10n().enterCode());
         window.fill(window.find(u"trust-exchange-code-field"_s), code);
         window.click(u"trust-exchange-enter-code-add"_s);
     }
 
-    /// Waits for the error line to lie wholly within the sheet's scrolling rows.
-    [[nodiscard]] bool errorComesIntoSight() const {
+    /// Waits for what shows `text` to lie wholly within the sheet's scrolling rows.
+    [[nodiscard]] bool comesIntoSight(const QString& text) const {
         const QWidget& rows = *window.find<Sheet>().scroller()->viewport();
         return test::waitUntil([&] {
-            const QWidget* error = window.tryFind(u"Invalid code"_s);
-            if (!error) {
-                return false;
-            }
-            const QRect place(error->mapTo(&rows, QPoint()), error->size());
-            return rows.rect().contains(place);
+            const QWidget* shown = window.tryFind(text);
+            return shown &&
+                   rows.rect().contains(QRect(shown->mapTo(&rows, QPoint()), shown->size()));
         });
     }
+
+    [[nodiscard]] bool errorComesIntoSight() const { return comesIntoSight(u"Invalid code"_s); }
 
     [[nodiscard]] bool addEnabled() const {
         return window.find(u"trust-exchange-enter-code-add"_s).isEnabled();
@@ -80,8 +101,7 @@ protected:
 };
 
 TEST_F(TrustExchangeSheetTest, ShowsTheOwnCodeAndCopiesIt) {
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     EXPECT_EQ(window.find<QrCodeView>().text(), buildPublicIdentityQrPayload(own));
     EXPECT_EQ(window.find<QrCodeView>().accessibleName(), u"Show My QR"_s);
     EXPECT_TRUE(window.shows(own.fingerprint));
@@ -90,8 +110,7 @@ TEST_F(TrustExchangeSheetTest, ShowsTheOwnCodeAndCopiesIt) {
     EXPECT_EQ(window.snackBarText(), u"Code copied"_s);
     window.click(u"Share"_s);
     EXPECT_EQ(rig.desktop.clipboard, u"Me\n"_s + buildPublicIdentityTextCode(own));
-    window.goBack();
-    EXPECT_FALSE(await(std::move(sheet)));
+    leaveWithoutMember(std::move(sheet));
 }
 
 /// How tall the ink of the first and of the last few inked columns of `image` is.
@@ -134,16 +153,14 @@ TEST_F(TrustExchangeSheetTest, TheCodeFieldShowsItsHintInOrderInAMirroredWindow)
     EXPECT_EQ(field.textEdit()->accessibleName(), window.l10n().enterCode());
     EXPECT_TRUE(field.textEdit()->accessibleDescription().startsWith(u"orvel:eyJ2IjoxLC..."_s))
         << field.textEdit()->accessibleDescription().toStdString();
-    window.goBack();
-    EXPECT_FALSE(await(std::move(sheet)));
+    leaveWithoutMember(std::move(sheet));
 }
 
 // While a code is entered the field and its button stay in reach: the sheet shrinks less, and in a
 // window too short to keep the button apart it scrolls with the rows.
 TEST_F(TrustExchangeSheetTest, KeepsTheCodeAndItsButtonInReachAtEveryHeight) {
     window.resize(400, 1000);
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     auto& exchange = window.find<Sheet>();
     QWidget& handle = *exchange.dismissHeader();
     EXPECT_EQ(exchange.shownHeight(), 700);
@@ -178,16 +195,14 @@ TEST_F(TrustExchangeSheetTest, KeepsTheCodeAndItsButtonInReachAtEveryHeight) {
     window.settle();
     EXPECT_FALSE(exchange.scroller()->isAncestorOf(&add));
     EXPECT_TRUE(add.isVisible());
-    window.goBack();
-    EXPECT_FALSE(await(std::move(sheet)));
+    leaveWithoutMember(std::move(sheet));
 }
 
 // However the error comes, and however short the sheet becomes after it, its line stays in sight
 // rather than under the add button.
 TEST_F(TrustExchangeSheetTest, KeepsTheCodeErrorInSightAsTheSheetShrinks) {
     window.resize(1100, 760);
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     enterCode(u"orvel:abc"_s);
     ASSERT_TRUE(errorComesIntoSight());
     window.resize(360, 560);
@@ -204,16 +219,14 @@ TEST_F(TrustExchangeSheetTest, KeepsTheCodeErrorInSightAsTheSheetShrinks) {
     exchange.scroller()->scrollTo(0, {});
     window.drag(*exchange.dismissHeader(), {180, 10}, {180, 40});
     EXPECT_TRUE(errorComesIntoSight()) << "a sheet dragged shorter";
-    window.goBack();
-    EXPECT_FALSE(await(std::move(sheet)));
+    leaveWithoutMember(std::move(sheet));
 }
 
 // A reader who cannot see the sheet must hear why a code was refused, from the field itself, and
 // reach every control of each state by the keyboard in order.
 TEST_F(TrustExchangeSheetTest, AReaderHearsABadCodeAndReachesEveryControlInOrder) {
     window.resize(360, 560);
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     auto& exchange = window.find<Sheet>();
     const auto faults = [&] {
         window.settle();
@@ -250,14 +263,12 @@ TEST_F(TrustExchangeSheetTest, AReaderHearsABadCodeAndReachesEveryControlInOrder
     window.fill(field, u"o"_s);
     ASSERT_TRUE(window.waitForGone(u"Invalid code"_s));
     EXPECT_FALSE(editor.text(QAccessible::Description).contains(u"Invalid code"_s));
-    window.goBack();
-    EXPECT_FALSE(await(std::move(sheet)));
+    leaveWithoutMember(std::move(sheet));
 }
 
 TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirst) {
     window.resize(360, 560);
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     window.click(window.l10n().enterCode());
     EXPECT_FALSE(addEnabled());
     window.fill(window.find(u"trust-exchange-code-field"_s), u"   "_s);
@@ -303,8 +314,7 @@ TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirs
 // By the keyboard alone: each step that replaces the one the user acted in takes the focus on,
 // and the new circle's dialog answers Enter.
 TEST_F(TrustExchangeSheetTest, TheKeyboardGoesOnIntoEachNextStep) {
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     window.click(window.l10n().enterCode());
     window.fill(window.find(u"trust-exchange-code-field"_s), buildPublicIdentityTextCode(peer));
     window.find(u"trust-exchange-enter-code-add"_s).setFocus(Qt::TabFocusReason);
@@ -332,8 +342,7 @@ TEST_F(TrustExchangeSheetTest, TheKeyboardGoesOnIntoEachNextStep) {
 
 // Whether chosen by a click or by Space, the choice to enter a code puts the typing in its field.
 TEST_F(TrustExchangeSheetTest, ChoosingToEnterACodeTypesIntoTheField) {
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     window.click(window.l10n().enterCode());
     window.type(u"orvel:"_s);
     auto& field = dynamic_cast<TextField&>(window.find(u"trust-exchange-code-field"_s));
@@ -344,15 +353,13 @@ TEST_F(TrustExchangeSheetTest, ChoosingToEnterACodeTypesIntoTheField) {
     window.press(Qt::Key_Space);
     window.type(u"x"_s);
     EXPECT_EQ(field.text(), u"orvel:x"_s);
-    window.goBack();
-    EXPECT_FALSE(await(std::move(sheet)));
+    leaveWithoutMember(std::move(sheet));
 }
 
 // A real code is a few hundred characters. Laying out a pasted book would hold the window for
 // seconds, so the field refuses text far longer than any code, as it refuses any bad code.
 TEST_F(TrustExchangeSheetTest, RefusesAPasteFarLongerThanAnyCodeAtOnce) {
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     window.click(window.l10n().enterCode());
     auto& field = dynamic_cast<TextField&>(window.find(u"trust-exchange-code-field"_s));
     qsizetype longestHeld = 0;
@@ -381,16 +388,14 @@ TEST_F(TrustExchangeSheetTest, RefusesAPasteFarLongerThanAnyCodeAtOnce) {
     }
     enterCode(buildPublicIdentityTextCode(peer));
     EXPECT_TRUE(window.waitFor(u"Code verified — verify fingerprint aloud"_s));
-    window.goBack();
-    EXPECT_FALSE(await(std::move(sheet)));
+    leaveWithoutMember(std::move(sheet));
 }
 
 // After a failed write the circles must not hold the member in memory only: a second try would
 // then write nothing and claim success.
 TEST_F(TrustExchangeSheetTest, AFailedAdditionStaysOnTheCodeAndCanBeTriedAgain) {
     await(circles.createCircle(u"Team"_s, own));
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     enterCode(buildPublicIdentityTextCode(peer));
     ASSERT_TRUE(window.waitFor(u"Add to Trust Circle"_s));
 
@@ -416,19 +421,12 @@ TEST_F(TrustExchangeSheetTest, AFailedAdditionStaysOnTheCodeAndCanBeTriedAgain) 
 TEST_F(TrustExchangeSheetTest, AHugeNameLeavesTheFingerprintInSight) {
     DeviceIdentity wordy = peer;
     wordy.displayName = QString(1500, u'W');
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     enterCode(buildPublicIdentityTextCode(wordy));
     ASSERT_TRUE(window.waitFor(u"Code verified — verify fingerprint aloud"_s));
 
-    const QWidget& rows = *window.find<Sheet>().scroller()->viewport();
     for (const QString& text : {peer.fingerprint, u"Add to Trust Circle"_s}) {
-        SCOPED_TRACE(text.toStdString());
-        EXPECT_TRUE(test::waitUntil([&] {
-            const QWidget* shown = window.tryFind(text);
-            return shown &&
-                   rows.rect().contains(QRect(shown->mapTo(&rows, QPoint()), shown->size()));
-        }));
+        EXPECT_TRUE(comesIntoSight(text)) << text.toStdString();
     }
     window.goBack();
     std::ignore = await(std::move(sheet));
@@ -436,8 +434,7 @@ TEST_F(TrustExchangeSheetTest, AHugeNameLeavesTheFingerprintInSight) {
 
 TEST_F(TrustExchangeSheetTest, TakesNoSecondTapWhileTheAdditionIsStored) {
     await(circles.createCircle(u"Team"_s, own));
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     enterCode(buildPublicIdentityTextCode(peer));
     ASSERT_TRUE(window.waitFor(u"Add to Trust Circle"_s));
 
@@ -454,10 +451,8 @@ TEST_F(TrustExchangeSheetTest, TakesNoSecondTapWhileTheAdditionIsStored) {
 }
 
 TEST_F(TrustExchangeSheetTest, AsksBeforeReplacingTheKeysOfAKnownFingerprint) {
-    TrustMember stale =
-        parsePublicIdentityCode(buildPublicIdentityTextCode(peer), clock.now()).value();
+    TrustMember stale = peerWithOtherKeys();
     stale.displayName = u"Bola (old phone)"_s;
-    stale.publicExchangeKey = encodeBase64(QByteArray(32, 'o'));
     const TrustCircle one = await(circles.createCircle(u"One"_s, own));
     const TrustCircle two = await(circles.createCircle(u"Two"_s, own));
     await(circles.addMember(one.id, stale));
@@ -465,8 +460,7 @@ TEST_F(TrustExchangeSheetTest, AsksBeforeReplacingTheKeysOfAKnownFingerprint) {
 
     const QString oldName = isolated(stale.displayName);
 
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     enterCode(buildPublicIdentityTextCode(peer));
     window.click(u"Add to Trust Circle"_s);
     ASSERT_TRUE(window.waitFor(u"Different keys for "_s + oldName));
@@ -495,14 +489,11 @@ TEST_F(TrustExchangeSheetTest, AsksBeforeReplacingTheKeysOfAKnownFingerprint) {
 // Keys that differ from the known ones may be another device's under a known name. Enter, pressed
 // on from the steps before, must not trust them: the question starts on its cancel button.
 TEST_F(TrustExchangeSheetTest, EnterAloneNeverReplacesTheKeysOfAKnownFingerprint) {
-    TrustMember stale =
-        parsePublicIdentityCode(buildPublicIdentityTextCode(peer), clock.now()).value();
-    stale.publicExchangeKey = encodeBase64(QByteArray(32, 'o'));
+    const TrustMember stale = peerWithOtherKeys();
     const TrustCircle circle = await(circles.createCircle(u"One"_s, own));
     await(circles.addMember(circle.id, stale));
 
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     enterCode(buildPublicIdentityTextCode(peer));
     ASSERT_TRUE(window.waitFor(u"Code verified — verify fingerprint aloud"_s));
     window.find(u"Add to Trust Circle"_s).setFocus(Qt::TabFocusReason);
@@ -516,30 +507,25 @@ TEST_F(TrustExchangeSheetTest, EnterAloneNeverReplacesTheKeysOfAKnownFingerprint
     EXPECT_TRUE(test::waitUntil([&] { return !window.tryFind(u"Replace"_s); }));
     EXPECT_EQ(circles.circles().first().members.at(1).publicExchangeKey, stale.publicExchangeKey);
     EXPECT_TRUE(reported.isEmpty());
-    window.goBack();
-    EXPECT_FALSE(await(std::move(sheet)));
+    leaveWithoutMember(std::move(sheet));
 }
 
 // The sheet's own list may never have been read, as when the store could not be read before: the
 // known person's other keys are asked about all the same.
 TEST_F(TrustExchangeSheetTest, AsksAboutOtherKeysThatOnlyTheStoreKnows) {
-    TrustMember stale =
-        parsePublicIdentityCode(buildPublicIdentityTextCode(peer), clock.now()).value();
-    stale.publicExchangeKey = encodeBase64(QByteArray(32, 'o'));
+    const TrustMember stale = peerWithOtherKeys();
     TrustCircleService elsewhere(rig.secrets, clock);
     const TrustCircle circle = await(elsewhere.createCircle(u"One"_s, own));
     await(elsewhere.addMember(circle.id, stale));
     ASSERT_TRUE(circles.circles().isEmpty());
 
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     enterCode(buildPublicIdentityTextCode(peer));
     window.click(u"Add to Trust Circle"_s);
     ASSERT_TRUE(window.waitFor(u"Different keys for "_s + isolated(stale.displayName)));
     EXPECT_FALSE(window.tryFind(u"New Circle"_s));
     window.click(u"Cancel"_s);
-    window.goBack();
-    EXPECT_FALSE(await(std::move(sheet)));
+    leaveWithoutMember(std::move(sheet));
     EXPECT_EQ(circles.circles().size(), 1);
 }
 
@@ -550,8 +536,7 @@ TEST_F(TrustExchangeSheetTest, NamesAPeerOfAnotherScriptWithoutTurningTheSentenc
     DeviceIdentity arabic = peer;
     arabic.displayName = u"بولا"_s;
     const TrustCircle team = await(circles.createCircle(u"فريق"_s, own));
-    auto sheet = open();
-    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto sheet = openShown();
     enterCode(buildPublicIdentityTextCode(arabic));
     window.click(u"Add to Trust Circle"_s);
     const AppLocalizations& l10n = window.l10n();

@@ -84,13 +84,12 @@ TEST(InterruptedStarterImport, AKilledCopyIsThereWholeOrNotAtAll) {
             test::profileFoldersIn(base.path()).orvelApplicationSupportDirectory() +
             u"/recordings"_s;
         QDir().mkpath(recordings);
-        const auto child = test::startChildTest(u"InterruptedStarterImport.ChildMakesCopies"_s,
-                                                profileVariable, base.path());
-        ASSERT_TRUE(test::waitWithoutEventsUntil(
-            recordings,
-            [&] { return !QDir(recordings).isEmpty(QDir::Dirs | QDir::NoDotAndDotDot); }, 120s));
         // Extracting comes first: the kill falls in the extraction, the apply or after it.
-        test::killWithin(*child, 3s, random);
+        ASSERT_TRUE(test::killChildTestOnceTrue(
+            {u"InterruptedStarterImport.ChildMakesCopies"_s, profileVariable, base.path()},
+            recordings,
+            [&] { return !QDir(recordings).isEmpty(QDir::Dirs | QDir::NoDotAndDotDot); }, 3s,
+            random, 120s));
 
         test::ReopenedInstall next(base.path());
         test::await(next.state.awaitInitialLoad());
@@ -153,12 +152,10 @@ TEST(InterruptedStarterImport, ChildRenamesATakeDuringACopy) {
 TEST(InterruptedStarterImport, WhatTheUserSavedDuringAKilledCopyIsKeptAndTheCopyIsNot) {
     const QTemporaryDir base;
     writeStarter(base.path());
-    const auto child =
-        test::startChildTest(u"InterruptedStarterImport.ChildRenamesATakeDuringACopy"_s,
-                             renamingProfileVariable, base.path());
-    ASSERT_TRUE(test::waitForLine(*child, "renamed"));
-    child->kill();
-    child->waitForFinished();
+    ASSERT_TRUE(
+        test::killChildTestOnLine({u"InterruptedStarterImport.ChildRenamesATakeDuringACopy"_s,
+                                   renamingProfileVariable, base.path()},
+                                  "renamed"));
 
     test::ReopenedInstall next(base.path());
     test::await(next.state.awaitInitialLoad());

@@ -98,11 +98,10 @@ TEST(InterruptedPackImport, TheNextStartSweepsTheWorkFolderThatAKillLeft) {
         const QTemporaryDir base;
         writeSlowPack(base.path());
         const AppFolders folders = test::profileFoldersIn(base.path());
-        const auto child = test::startChildTest(u"InterruptedPackImport.ChildImportsPacks"_s,
-                                                profileVariable, base.path());
-        ASSERT_TRUE(test::waitWithoutEventsUntil(
-            folders.orvelTempDirectory(), [&] { return !workFoldersIn(folders).isEmpty(); }));
-        test::killWithin(*child, 100ms, random);
+        ASSERT_TRUE(test::killChildTestOnceTrue(
+            {u"InterruptedPackImport.ChildImportsPacks"_s, profileVariable, base.path()},
+            folders.orvelTempDirectory(), [&] { return !workFoldersIn(folders).isEmpty(); }, 100ms,
+            random));
         leftBehind += int(workFoldersIn(folders).size());
 
         test::await(sweepAbandonedWorkFoldersAtStartup(folders, SystemClock().now(),
