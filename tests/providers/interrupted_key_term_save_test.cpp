@@ -26,6 +26,33 @@ constexpr const char* draftVariable = "ORVEL_INTERRUPTED_KEY_TERM_DRAFT_PROFILE"
 constexpr int termCount = 5'000;
 const QString projectId = u"p1"_s;
 
+/// A child test to kill `lives` times, each on a fresh profile: once it has said a count of 1 to
+/// `mostCounts`, within `within`.
+struct Kill {
+    QString child;
+    const char* variable;
+    int mostCounts;
+    std::chrono::milliseconds within;
+    int lives;
+};
+
+/// Runs and kills the child as `kill` says, and hands `check` each profile opened again and the
+/// last count that the child said there.
+template <typename Check>
+void killRepeatedly(const Kill& kill, Check check) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int life = 0; life < kill.lives; ++life) {
+        SCOPED_TRACE(testing::Message() << "life " << life);
+        const QTemporaryDir base;
+        const auto child = test::startChildTest(kill.child, kill.variable, base.path());
+        const int saved =
+            test::killOnceCounted(*child, 1 + random.bounded(kill.mostCounts), kill.within, random);
+        ASSERT_GT(saved, 0);
+        test::ReopenedInstall install(base.path());
+        check(install, saved);
+    }
+}
+
 /// Every term of a generation carries its number, so that a glossary made of two shows it.
 QList<ProjectKeyTerm> glossary(int generation) {
     QList<ProjectKeyTerm> terms;
@@ -56,25 +83,18 @@ TEST(InterruptedKeyTermSave, ChildSavesGlossaries) {
 }
 
 TEST(InterruptedKeyTermSave, AKilledSaveLeavesTheOldGlossaryOrTheNewOneWhole) {
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    for (int life = 0; life < 4; ++life) {
-        const QTemporaryDir base;
-        const auto child = test::startChildTest(u"InterruptedKeyTermSave.ChildSavesGlossaries"_s,
-                                                profileVariable, base.path());
-        const int saved = test::killOnceCounted(*child, 1 + random.bounded(3), 800ms, random);
-        ASSERT_GT(saved, 0) << "life " << life;
-
-        test::ReopenedInstall install(base.path());
-        const Project* project = install.state.projects().projectById(projectId);
-        ASSERT_TRUE(project) << "life " << life;
-        QSet<QString> generations;
-        for (const auto& [id, term] : project->keyTerms) {
-            generations.insert(term.translation.text);
-        }
-        ASSERT_EQ(project->keyTerms.size(), termCount) << "life " << life;
-        ASSERT_EQ(generations.size(), 1) << "life " << life;
-        EXPECT_GE(generations.begin()->section(u' ', 1).toInt(), saved) << "life " << life;
-    }
+    killRepeatedly({u"InterruptedKeyTermSave.ChildSavesGlossaries"_s, profileVariable, 3, 800ms, 4},
+                   [](test::ReopenedInstall& install, int saved) {
+                       const Project* project = install.state.projects().projectById(projectId);
+                       ASSERT_TRUE(project);
+                       QSet<QString> generations;
+                       for (const auto& [id, term] : project->keyTerms) {
+                           generations.insert(term.translation.text);
+                       }
+                       ASSERT_EQ(project->keyTerms.size(), termCount);
+                       ASSERT_EQ(generations.size(), 1);
+                       EXPECT_GE(generations.begin()->section(u' ', 1).toInt(), saved);
+                   });
 }
 
 const QStringList draftedTerms = {u"new"_s, u"grace"_s, u"faith"_s};
@@ -99,25 +119,19 @@ TEST(InterruptedKeyTermSave, ChildWritesDrafts) {
 }
 
 TEST(InterruptedKeyTermSave, AKilledDraftWriteLeavesEveryDraftReadable) {
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    for (int life = 0; life < 4; ++life) {
-        const QTemporaryDir base;
-        const auto child = test::startChildTest(u"InterruptedKeyTermSave.ChildWritesDrafts"_s,
-                                                draftVariable, base.path());
-        const int saved = test::killOnceCounted(*child, 1 + random.bounded(5), 50ms, random);
-        ASSERT_GT(saved, 0) << "life " << life;
-
-        test::ReopenedInstall install(base.path());
-        const ProjectKeyTermDraftIndex index =
-            test::await(install.state.keyTerms().drafts().readAll());
-        EXPECT_FALSE(index.someUnreadable) << "life " << life;
-        ASSERT_EQ(index.drafts.size(), draftedTerms.size()) << "life " << life;
-        for (const ProjectKeyTermDraft& draft : index.drafts) {
-            const int generation = draft.translationText.section(u' ', 1).toInt();
-            EXPECT_GE(generation, saved) << "life " << life;
-            EXPECT_LE(generation, saved + 1) << "life " << life;
-        }
-    }
+    // A write is short beside the encoding before it, so a kill needs many lives to land in one.
+    killRepeatedly({u"InterruptedKeyTermSave.ChildWritesDrafts"_s, draftVariable, 5, 50ms, 12},
+                   [](test::ReopenedInstall& install, int saved) {
+                       const ProjectKeyTermDraftIndex index =
+                           test::await(install.state.keyTerms().drafts().readAll());
+                       EXPECT_FALSE(index.someUnreadable);
+                       ASSERT_EQ(index.drafts.size(), draftedTerms.size());
+                       for (const ProjectKeyTermDraft& draft : index.drafts) {
+                           const int generation = draft.translationText.section(u' ', 1).toInt();
+                           EXPECT_GE(generation, saved);
+                           EXPECT_LE(generation, saved + 1);
+                       }
+                   });
 }
 
 } // namespace
