@@ -1,5 +1,6 @@
-// Kills a process while it saves large glossaries, and checks that at the next start the stored
-// glossary is one of those saved, whole, and never older than the last one that was durable.
+// Kills a process while it saves large glossaries or the editor's drafts, and checks that at the
+// next start what is stored is one of those saved, whole, and never older than the last one that
+// was durable.
 
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
@@ -21,8 +22,36 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_KEY_TERM_SAVE_PROFILE";
+constexpr const char* draftVariable = "ORVEL_INTERRUPTED_KEY_TERM_DRAFT_PROFILE";
 constexpr int termCount = 5'000;
 const QString projectId = u"p1"_s;
+
+/// A child test to kill `lives` times, each on a fresh profile: once it has said a count of 1 to
+/// `mostCounts`, within `within`.
+struct Kill {
+    QString child;
+    const char* variable;
+    int mostCounts;
+    std::chrono::milliseconds within;
+    int lives;
+};
+
+/// Runs and kills the child as `kill` says, and hands `check` each profile opened again and the
+/// last count that the child said there.
+template <typename Check>
+void killRepeatedly(const Kill& kill, Check check) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int life = 0; life < kill.lives; ++life) {
+        SCOPED_TRACE(testing::Message() << "life " << life);
+        const QTemporaryDir base;
+        const auto child = test::startChildTest(kill.child, kill.variable, base.path());
+        const int saved =
+            test::killOnceCounted(*child, 1 + random.bounded(kill.mostCounts), kill.within, random);
+        ASSERT_GT(saved, 0);
+        test::ReopenedInstall install(base.path());
+        check(install, saved);
+    }
+}
 
 /// Every term of a generation carries its number, so that a glossary made of two shows it.
 QList<ProjectKeyTerm> glossary(int generation) {
@@ -54,25 +83,55 @@ TEST(InterruptedKeyTermSave, ChildSavesGlossaries) {
 }
 
 TEST(InterruptedKeyTermSave, AKilledSaveLeavesTheOldGlossaryOrTheNewOneWhole) {
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    for (int life = 0; life < 4; ++life) {
-        const QTemporaryDir base;
-        const auto child = test::startChildTest(u"InterruptedKeyTermSave.ChildSavesGlossaries"_s,
-                                                profileVariable, base.path());
-        const int saved = test::killOnceCounted(*child, 1 + random.bounded(3), 800ms, random);
-        ASSERT_GT(saved, 0) << "life " << life;
+    killRepeatedly({u"InterruptedKeyTermSave.ChildSavesGlossaries"_s, profileVariable, 3, 800ms, 4},
+                   [](test::ReopenedInstall& install, int saved) {
+                       const Project* project = install.state.projects().projectById(projectId);
+                       ASSERT_TRUE(project);
+                       QSet<QString> generations;
+                       for (const auto& [id, term] : project->keyTerms) {
+                           generations.insert(term.translation.text);
+                       }
+                       ASSERT_EQ(project->keyTerms.size(), termCount);
+                       ASSERT_EQ(generations.size(), 1);
+                       EXPECT_GE(generations.begin()->section(u' ', 1).toInt(), saved);
+                   });
+}
 
-        test::ReopenedInstall install(base.path());
-        const Project* project = install.state.projects().projectById(projectId);
-        ASSERT_TRUE(project) << "life " << life;
-        QSet<QString> generations;
-        for (const auto& [id, term] : project->keyTerms) {
-            generations.insert(term.translation.text);
+const QStringList draftedTerms = {u"new"_s, u"grace"_s, u"faith"_s};
+
+/// In the child: writes a draft of every term once per generation, as the editor does while the
+/// user types, and says each generation once it is durable.
+TEST(InterruptedKeyTermSave, ChildWritesDrafts) {
+    ORVEL_CHILD_TEST_VALUE(base, draftVariable);
+    test::ReopenedInstall install(base);
+    // Long enough that a kill often lands inside a write.
+    const QString typed(200'000, u'w');
+    for (int generation = 1;; ++generation) {
+        for (const QString& termId : draftedTerms) {
+            test::await(install.state.keyTerms().drafts().write(
+                {.projectId = projectId,
+                 .termId = termId,
+                 .sourceText = typed,
+                 .translationText = u"generation %1"_s.arg(generation)}));
         }
-        ASSERT_EQ(project->keyTerms.size(), termCount) << "life " << life;
-        ASSERT_EQ(generations.size(), 1) << "life " << life;
-        EXPECT_GE(generations.begin()->section(u' ', 1).toInt(), saved) << "life " << life;
+        test::tellParent(generation);
     }
+}
+
+TEST(InterruptedKeyTermSave, AKilledDraftWriteLeavesEveryDraftReadable) {
+    // A write is short beside the encoding before it, so a kill needs many lives to land in one.
+    killRepeatedly({u"InterruptedKeyTermSave.ChildWritesDrafts"_s, draftVariable, 5, 50ms, 12},
+                   [](test::ReopenedInstall& install, int saved) {
+                       const ProjectKeyTermDraftIndex index =
+                           test::await(install.state.keyTerms().drafts().readAll());
+                       EXPECT_FALSE(index.someUnreadable);
+                       ASSERT_EQ(index.drafts.size(), draftedTerms.size());
+                       for (const ProjectKeyTermDraft& draft : index.drafts) {
+                           const int generation = draft.translationText.section(u' ', 1).toInt();
+                           EXPECT_GE(generation, saved);
+                           EXPECT_LE(generation, saved + 1);
+                       }
+                   });
 }
 
 } // namespace

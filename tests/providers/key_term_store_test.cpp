@@ -5,6 +5,7 @@
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/files.h"
+#include "utils/json.h"
 
 namespace orvel {
 namespace {
@@ -149,6 +150,44 @@ TEST_F(KeyTerms, DeletingAProjectTakesOnlyTheAudioThatNoOtherProjectsTermNames) 
     install.settle();
     EXPECT_TRUE(QFile::exists(shared));
     EXPECT_FALSE(QFile::exists(own));
+}
+
+TEST_F(KeyTerms, AHandMadeGlossaryLoadsAndItsDeletionsReachNoFileOutsideTheMediaFolders) {
+    const QString outside = test::makeFile(install.outsidePath(u"thesis.odt"_s));
+    const QString link = install.supportPath(u"project_key_terms/link.m4a"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+    ASSERT_TRUE(QFile::link(outside, link));
+    const QString climbing =
+        QDir(install.supportPath(u"project_key_terms"_s)).relativeFilePath(outside);
+
+    PreferenceRow row = install.preferences().rows(u"projects"_s).at(0);
+    Json project = parseJson(row.json);
+    project["keyTerms"] = parseJson(R"({
+        "a": {"id": 5, "translation": {"audioPath": 5, "audioDurationMs": 1e300}},
+        "a": {"term": {"label": "Grace"}, "translation": {"audioPath": "project_key_terms/link.m4a"}},
+        "b": {"term": "Faith", "remark": {"text": 7, "audioPath": "project_key_terms/CLIMB"},
+              "sources": {"kind": "fiaTerm"}, "passageRefs": "1-2", "createdAt": 5,
+              "deletedAt": [], "xUnknownAudio": [7, {"field": "f", "path": "OUTSIDE"}]},
+        "c": 7,
+        "d": {"term": {"label": "Peace"}, "passageRefs": ["1-99999999999999999999", null]}
+    })"_ba.replace("CLIMB", climbing.toUtf8())
+                                        .replace("OUTSIDE", outside.toUtf8()));
+    project["keyTerms"]["e"] = {{"term", {{"label", std::string(1'000'000, 'x')}}}};
+    row.json = toJsonBytes(project);
+    install.preferences().putRow(u"projects"_s, row);
+    install.restart();
+
+    const KeyTermMap terms = install->projects().activeProject()->keyTerms;
+    ASSERT_EQ(terms.keys(), (QStringList{u"a"_s, u"b"_s, u"d"_s, u"e"_s}));
+    EXPECT_EQ(terms.value(u"a"_s).translation.audioPath, link);
+    EXPECT_EQ(terms.value(u"b"_s).remark.audioPath, u"project_key_terms/"_s + climbing);
+    for (const QString& id : terms.keys()) {
+        store().deleteProjectKeyTerm(id, projectId);
+    }
+    install.settle();
+    await(store().sweepProjectKeyTermAudioOrphans());
+    install.settle();
+    EXPECT_TRUE(QFile::exists(outside));
 }
 
 TEST_F(KeyTerms, TheSweepTakesOnlyOldFilesThatNothingNames) {
