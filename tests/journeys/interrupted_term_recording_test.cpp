@@ -1,7 +1,8 @@
 // Kills the application at random moments after a term's rendering was spoken into the
-// microphone: while the recording is finished, while the term is saved, or while the window's close
-// keeps the work as a draft. The next start must hold every recording that a stored term or draft
-// names, whole, and its sweep of old files must take only those that none names.
+// microphone: while the recording is finished, while the term is saved, also over an earlier
+// recording, or while the window's close keeps the work as a draft. The next start must hold every
+// recording that a stored term or draft names, whole, and its sweep of old files must take only
+// those that none names.
 
 #include "providers/key_terms/key_term_store.h"
 #include "providers/projects/project_store.h"
@@ -9,6 +10,7 @@
 #include "support/audio/sound.h"
 #include "support/audio/virtual_sound.h"
 #include "support/child_test.h"
+#include "support/key_terms/term_builders.h"
 #include "support/shifted_clock.h"
 #include "support/waiting.h"
 #include "views/context/navigator.h"
@@ -17,6 +19,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace orvel {
 namespace {
@@ -27,30 +31,63 @@ using test::TestApp;
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_TERM_RECORDING";
 constexpr double renderingHertz = 440;
 
-/// In the child: the base folder of the profile, and whether the work is saved or only closed.
+/// What the child does once the rendering is spoken: saves a new term; saves a stored term, whose
+/// earlier recording the new one replaces; or closes the window over a new term without a source
+/// word, which leaves a draft.
+enum class Ending { save, replace, close };
+constexpr std::array endings{Ending::save, Ending::replace, Ending::close};
+
+/// In the child: the ending, and the base folder of the profile.
 struct ChildTask {
+    Ending ending = Ending::save;
     QString base;
-    bool saves = false;
 };
 
-ChildTask childTask(const QString& value) {
-    return {.base = value.section(u'|', 1), .saves = value.section(u'|', 0, 0) == u"save"_s};
+QString childValue(Ending ending, const QString& base) {
+    return QString::number(static_cast<int>(ending)) + u'|' + base;
 }
 
-/// In the child: speaks a rendering into a new term, says so, and then saves the term or, with no
-/// source word, closes the window, which keeps the work as a draft. It runs on until killed.
-TEST(InterruptedTermRecording, ChildRecordsATerm) {
-    ORVEL_CHILD_TEST_VALUE(value, profileVariable);
-    const ChildTask task = childTask(value);
-    TestApp app{{.realSound = true, .profileBase = task.base}};
+ChildTask childTask(const QString& value) {
+    return {.ending = static_cast<Ending>(value.section(u'|', 0, 0).toInt()),
+            .base = value.section(u'|', 1)};
+}
+
+/// Opens the editor on the stored term Grace, whose rendering was recorded once already.
+void openRecordedTerm(TestApp& app) {
+    ProjectKeyTerm grace = test::makeTerm(u"Grace"_s, u"Neema"_s);
+    grace.translation.audioPath =
+        test::writeAudioFile(app.profile.supportPath(u"project_key_terms/earlier.m4a"_s),
+                             test::tone(renderingHertz, 1500ms));
+    grace.translation.audioDurationMs = 1500;
+    test::addTerms(app.state(), {grace});
+    app.save();
+    app.context().navigator.showProjectKeyTerms();
+    app->click(u"Neema"_s);
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermEditTitle()));
+}
+
+void openNewTerm(TestApp& app, bool withSourceWord) {
     app.context().navigator.showProjectKeyTerms();
     app->click(app.l10n().projectKeyTermAdd());
     ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSeedTitle()));
     app->click(app.l10n().projectKeyTermAdd());
-    if (task.saves) {
+    if (withSourceWord) {
         app->fill(app->find(u"projectKeyTermSourceField"_s), u"Grace"_s);
     }
     app->fill(app->find(u"projectKeyTermRenderingField"_s), u"Neema"_s);
+}
+
+/// In the child: speaks a rendering into a term, says so, and ends as the parent asked. It runs on
+/// until killed.
+TEST(InterruptedTermRecording, ChildRecordsATerm) {
+    ORVEL_CHILD_TEST_VALUE(value, profileVariable);
+    const ChildTask task = childTask(value);
+    TestApp app{{.realSound = true, .profileBase = task.base}};
+    if (task.ending == Ending::replace) {
+        ASSERT_NO_FATAL_FAILURE(openRecordedTerm(app));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(openNewTerm(app, task.ending == Ending::save));
+    }
     app->click(app.l10n().recordVoiceNote());
     ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermStopRecording()));
     test::await(test::playIntoMicrophone(test::writeAudioFile(
@@ -59,10 +96,10 @@ TEST(InterruptedTermRecording, ChildRecordsATerm) {
     test::tellParent("spoken");
     app->click(app.l10n().projectKeyTermStopRecording());
     ASSERT_TRUE(app->waitFor(app.l10n().playTooltip()));
-    if (task.saves) {
-        app->click(app.l10n().saveButton());
-    } else {
+    if (task.ending == Ending::close) {
         app.requestClose();
+    } else {
+        app->click(app.l10n().saveButton());
     }
     std::ignore = test::waitUntil([] { return false; }, 1min);
 }
@@ -125,27 +162,30 @@ Outcome restartAndSweep(const QString& base) {
 
 TEST(InterruptedTermRecording, NoRecordingThatARecordOrDraftNamesIsLostOrSwept) {
     QRandomGenerator random(QRandomGenerator::global()->generate());
-    constexpr int lives = 6;
+    constexpr int rounds = 3;
     int kept = 0;
-    for (int life = 0; life < lives; ++life) {
-        const bool saves = life % 2 == 0;
+    for (int life = 0; life < rounds * std::ssize(endings); ++life) {
+        const Ending ending = endings.at(life % endings.size());
         const QTemporaryDir base;
-        const auto child =
-            test::startChildTest(u"InterruptedTermRecording.ChildRecordsATerm"_s, profileVariable,
-                                 (saves ? u"save|"_s : u"close|"_s) + base.path());
+        const auto child = test::startChildTest(u"InterruptedTermRecording.ChildRecordsATerm"_s,
+                                                profileVariable, childValue(ending, base.path()));
         ASSERT_TRUE(test::waitForLine(*child, "spoken")) << "life " << life;
         // From the stop of the microphone to well past the save or the draft.
-        test::killWithin(*child, 300ms + 600ms * (life / 2), random);
+        test::killWithin(*child, 300ms + 1200ms * (life / endings.size()), random);
 
         const Outcome outcome = restartAndSweep(base.path());
         ASSERT_FALSE(testing::Test::HasFailure()) << "life " << life;
         kept += outcome.storedAudio || outcome.draftedAudio ? 1 : 0;
-        if (saves) {
+        // A stored term keeps its earlier recording or the new one, never neither.
+        if (ending == Ending::replace) {
+            EXPECT_TRUE(outcome.storedAudio) << "life " << life;
+        }
+        if (ending != Ending::close) {
             EXPECT_FALSE(outcome.draftedAudio) << "life " << life;
         }
     }
     // The last kills come long after the work was kept.
-    EXPECT_GT(kept, 0);
+    EXPECT_GT(kept, rounds);
 }
 
 } // namespace
