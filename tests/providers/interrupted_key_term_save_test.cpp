@@ -1,7 +1,9 @@
 // Kills a process while it saves large glossaries or the editor's drafts, and checks that at the
 // next start what is stored is one of those saved, whole, and never older than the last one that
-// was durable.
+// was durable. Kills another while it sweeps away old audio files, and checks that none that a
+// term or draft names went.
 
+#include "models/key_terms/key_term_audio_path.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -11,6 +13,7 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -23,6 +26,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_KEY_TERM_SAVE_PROFILE";
 constexpr const char* draftVariable = "ORVEL_INTERRUPTED_KEY_TERM_DRAFT_PROFILE";
+constexpr const char* sweepVariable = "ORVEL_INTERRUPTED_KEY_TERM_SWEEP_PROFILE";
 constexpr int termCount = 5'000;
 const QString projectId = u"p1"_s;
 
@@ -132,6 +136,84 @@ TEST(InterruptedKeyTermSave, AKilledDraftWriteLeavesEveryDraftReadable) {
                            EXPECT_LE(generation, saved + 1);
                        }
                    });
+}
+
+QStringList makeAudio(const QString& folder, const QString& prefix, int count) {
+    QStringList paths;
+    for (int index = 0; index < count; ++index) {
+        paths.append(test::makeFile(QDir(folder).filePath(u"%1-%2.m4a"_s.arg(prefix).arg(index))));
+    }
+    return paths;
+}
+
+/// Makes the files an hour old, so that a sweep may take any that nothing names. The application
+/// that named them has gone: its own sweep would have taken what its records did not yet name.
+void age(const QString& folder) {
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile file(entry.filePath());
+        file.open(QFile::ReadWrite);
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFile::FileModificationTime);
+    }
+}
+
+/// Terms and drafts that name some of the files, beside many that nothing names.
+QStringList makeNamedAudio(OrvelAppState& state, const QString& folder) {
+    state.projects().createProject(test::makeProject(projectId));
+    const QStringList termAudio = makeAudio(folder, u"term"_s, 200);
+    QList<ProjectKeyTerm> terms;
+    for (const QString& path : termAudio) {
+        terms.append({.id = QFileInfo(path).baseName(),
+                      .term = {.label = QFileInfo(path).baseName()},
+                      .translation = {.audioPath = path}});
+    }
+    state.keyTerms().saveProjectKeyTerms(terms, projectId);
+    const QStringList draftAudio = makeAudio(folder, u"draft"_s, 20);
+    for (const QString& path : draftAudio) {
+        test::await(state.keyTerms().drafts().write({.projectId = projectId,
+                                                     .termId = QFileInfo(path).baseName(),
+                                                     .remarkAudioPath = path}));
+    }
+    EXPECT_TRUE(test::await(state.flush()));
+    return termAudio + draftAudio;
+}
+
+/// In the child: sweeps the audio that nothing names, and waits to be killed.
+TEST(InterruptedKeyTermSweep, ChildSweeps) {
+    ORVEL_CHILD_TEST_VALUE(base, sweepVariable);
+    test::ReopenedInstall install(base);
+    test::await(install.state.initialLoadComplete());
+    test::tellParent("sweeping");
+    test::await(install.state.sweepAfterLoad());
+    test::tellParentAndAwaitTheKill("swept");
+}
+
+TEST(InterruptedKeyTermSweep, AKilledSweepLeavesEveryNamedFile) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const QTemporaryDir base;
+    QStringList named;
+    QString folder;
+    {
+        test::ReopenedInstall install(base.path());
+        folder = projectKeyTermAudioDirectory(install.state.supportFolder());
+        named = makeNamedAudio(install.state, folder);
+    }
+    constexpr int orphanCount = 3'000;
+    for (int life = 0; life < 4; ++life) {
+        makeAudio(folder, u"orphan"_s, orphanCount);
+        age(folder);
+        ASSERT_TRUE(test::killChildTestOnLine(
+            {u"InterruptedKeyTermSweep.ChildSweeps"_s, sweepVariable, base.path()}, "sweeping",
+            400ms, random))
+            << "life " << life;
+
+        for (const QString& path : std::as_const(named)) {
+            ASSERT_TRUE(QFile::exists(path)) << qPrintable(path) << ", life " << life;
+        }
+    }
+    // A sweep that runs to its end takes every file that nothing names, and only those.
+    test::ReopenedInstall install(base.path());
+    test::await(install.state.sweepAfterLoad());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), named.size());
 }
 
 } // namespace
