@@ -1,0 +1,98 @@
+// An export goes out of the project that its options showed, whatever became active meanwhile.
+
+#include "providers/projects/project_store.h"
+#include "services/share/share_flows.h"
+#include "utils/zip/zip_reader.h"
+
+#include <gmock/gmock.h>
+
+namespace orvel::test {
+namespace {
+
+using testing::ElementsAre;
+
+TEST_F(ShareFlows, AnExportSendsTheProjectItsOptionsShowedThoughAnotherBecameActive) {
+    addMark();
+    // A bundle handed over while the options are open makes its own project the active one.
+    amina.view.whileExportOptionsOpen = [this](const ExportChoices& choices) {
+        EXPECT_EQ(choices.projectId, project.id);
+        amina.install->projects().setActiveProject(u"mark"_s);
+    };
+
+    const QString bundle =
+        amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+    EXPECT_THAT(amina.view.successes,
+                ElementsAre(u"Bundle exported! 2 recordings\n\u2066export_1.orvel\u2069"_s));
+    await(bola.imports.importFromPath(bundle));
+    ASSERT_EQ(bola.view.results.size(), 1) << bola.view.errors.join(u'\n').toStdString();
+    const BundleManifest& manifest = bola.view.results.first().first.manifest;
+    EXPECT_EQ(manifest.project.id, project.id);
+    EXPECT_EQ(manifest.project.name, u"Kano"_s);
+    EXPECT_EQ(manifest.recordings.size(), 2);
+    EXPECT_EQ(bola.view.results.first().first.audioFiles.size(), 2);
+
+    amina.install->projects().setActiveProject(project.id);
+    const QString zip = amina.exportBundle({.format = ExportFormat::zipFiles, .recordings = takes});
+    ZipReader archive(zip);
+    QStringList audio;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (!entry.name.endsWith(u".txt"_s)) {
+            audio.append(entry.name);
+        }
+    }
+    EXPECT_EQ(audio.size(), 2) << audio.join(u' ').toStdString();
+    EXPECT_TRUE(std::ranges::all_of(audio, [](const QString& name) {
+        return QFileInfo(name).fileName().startsWith(u"Kano"_s);
+    })) << audio.join(u' ').toStdString();
+
+    // A text export chosen after the change finds no takes of Kano's to write, and writes none of
+    // Mark's under Kano's name.
+    amina.install->projects().setActiveProject(project.id);
+    amina.view.errors.clear();
+    amina.dialogs.suggestedNames.clear();
+    amina.view.whileExportOptionsOpen = [this](const ExportChoices& choices) {
+        amina.install->projects().setActiveProject(u"mark"_s);
+        amina.view.exportConfig =
+            ExportConfig{.format = ExportFormat::text, .textRequest = textRequestFor(choices)};
+    };
+    await(amina.exports.startExport(false));
+    EXPECT_THAT(amina.view.errors, ElementsAre(u"Create or select a project first"_s));
+    EXPECT_TRUE(amina.dialogs.suggestedNames.isEmpty());
+}
+
+TEST_F(ShareFlows, NothingIsExportedOnceTheProjectThatTheOptionsShowedIsGone) {
+    addMark();
+    const std::pair<const char*, ExportFormat> kinds[] = {{"bundle", ExportFormat::bundle},
+                                                          {"ZIP", ExportFormat::zipFiles},
+                                                          {"text", ExportFormat::text}};
+    for (const auto& [kind, format] : kinds) {
+        SCOPED_TRACE(kind);
+        Project doomed = test::makeProject(u"doomed_%1"_s.arg(QLatin1String(kind)));
+        doomed.creatorFingerprint = amina.own.fingerprint;
+        amina.install->projects().createProject(doomed);
+        amina.install->projects().setActiveProject(doomed.id);
+        TranslationRecording take =
+            test::makeTake(doomed.id + u"_take"_s, u"passage-d"_s, doomed.id);
+        take.authorFingerprint = amina.own.fingerprint;
+        take.filePath = test::writeTakeAudio(amina.install, take.id, test::tone(550, 300ms));
+        take = amina.install.addTake(take);
+        amina.view.errors.clear();
+        amina.view.successes.clear();
+        amina.dialogs.suggestedNames.clear();
+        amina.view.whileExportOptionsOpen = [this, format, take](const ExportChoices& choices) {
+            amina.view.exportConfig = ExportConfig{
+                .format = format, .recordings = {take}, .textRequest = textRequestFor(choices)};
+            ASSERT_TRUE(amina.view.exportConfig->textRequest);
+            amina.install->projects().softDeleteProject(choices.projectId);
+            amina.install->projects().setActiveProject(u"mark"_s);
+        };
+        await(amina.exports.startExport(false));
+        EXPECT_THAT(amina.view.errors, ElementsAre(u"Create or select a project first"_s));
+        EXPECT_TRUE(amina.view.successes.isEmpty());
+        EXPECT_TRUE(amina.dialogs.suggestedNames.isEmpty()) << "no file was offered for saving";
+        EXPECT_FALSE(amina.exports.isRunning());
+    }
+}
+
+} // namespace
+} // namespace orvel::test

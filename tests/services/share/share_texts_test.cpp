@@ -1,0 +1,149 @@
+// Texts exported from a project's takes, and brought back into them through the Share tab.
+
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "services/share/share_flows.h"
+
+#include <gmock/gmock.h>
+
+namespace orvel::test {
+namespace {
+
+using testing::ElementsAre;
+
+TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {
+    Project ancient = project;
+    ancient.projectType = ProjectType::ancient;
+    amina.install->projects().updateProject(ancient);
+    TranslationRecording take = takes.first();
+    take.indexReference = u"41001001-41001008"_s;
+    take.verseMarkers = {
+        {.verseStart = 41001001,
+         .positionMs = 0,
+         .backTranslation = u"Begin"_s,
+         .transcription = u"Start"_s},
+        {.verseStart = 41001002, .positionMs = 900, .backTranslation = u"Written"_s}};
+    amina.install->takes().addRecording(take);
+
+    auto request = std::make_shared<ProjectTextExportRequest>();
+    request->project = *amina.install->projects().activeProject();
+    request->pericopes = amina.install->takes().pericopesWithRecordings();
+    request->recordings = amina.install->takes().allProjectRecordings();
+    for (const Pericope& passage : request->pericopes) {
+        request->selectedPassageIds.insert(passage.id);
+    }
+    request->textTypes = {u"back_translation"_s, u"transcription"_s};
+    request->format = ProjectTextExportFormat::usfm;
+    request->filesMode = ProjectTextFilesMode::onePerBook;
+    const QString zip = amina.install.outsidePath(u"texts.zip"_s);
+    amina.dialogs.saveTargets.append(zip);
+    amina.view.exportConfig = ExportConfig{.format = ExportFormat::text, .textRequest = request};
+    await(amina.exports.startExport(false));
+    ASSERT_TRUE(QFileInfo::exists(zip)) << amina.view.errors.join(u'\n').toStdString();
+
+    auto cleared = take.verseMarkers;
+    for (auto& marker : cleared) {
+        marker.backTranslation.clear();
+        marker.transcription.clear();
+    }
+    amina.install->takes().setRecordingVerseText(
+        take.id, {.markers = cleared, .backTranslationEdited = true, .transcriptionEdited = true});
+    amina.view.successes.clear();
+    amina.view.steps.clear();
+    await(amina.imports.importFromPath(zip));
+    EXPECT_THAT(amina.view.successes, ElementsAre(u"Added text to 1 recording."_s));
+    // The summary waits until the progress dialog is gone.
+    EXPECT_THAT(amina.view.steps,
+                ElementsAre(u"progress shown"_s, u"progress gone"_s, u"success"_s));
+    const auto back = amina.install->takes().recordingById(take.id)->verseMarkers;
+    EXPECT_EQ(back[0].backTranslation, u"Begin"_s);
+    EXPECT_EQ(back[0].transcription, u"Start"_s);
+    EXPECT_EQ(back[1].backTranslation, u"Written"_s);
+}
+
+TEST_F(ShareFlows, TheTextOfferAsksTypeByTypeUntilEachCameInOrTheUserStops) {
+    Project ancient = project;
+    ancient.projectType = ProjectType::ancient;
+    amina.install->projects().updateProject(ancient);
+    TranslationRecording take = takes.first();
+    take.indexReference = u"41001001-41001002"_s;
+    take.verseMarkers = {{.verseStart = 41001001, .positionMs = 0},
+                         {.verseStart = 41001002, .positionMs = 900}};
+    amina.install->takes().addRecording(take);
+    const QString backOnly =
+        writeTextFile(u"back.zip"_s, "\\id MRK\n\\c 1\n\\v 1 Begin\n\\v 2 Written\n");
+
+    // Transcription is asked first, but the file holds none: it says so and asks again.
+    amina.view.textTypeAnswers = {u"transcription"_s, u"back_translation"_s};
+    amina.dialogs.filesToPick = {{backOnly}, {backOnly}};
+    await(amina.imports.offerTextImport(ancient));
+
+    EXPECT_THAT(amina.view.errors, ElementsAre(u"This file doesn't contain Transcription text."_s));
+    EXPECT_THAT(amina.view.successes, ElementsAre(u"Added text to 1 recording."_s));
+    const QSet<QString> both{u"back_translation"_s, u"transcription"_s};
+    EXPECT_THAT(amina.view.textTypeOffers,
+                ElementsAre(both, both, QSet<QString>{u"transcription"_s}));
+    const auto markers = amina.install->takes().recordingById(take.id)->verseMarkers;
+    EXPECT_EQ(markers[0].backTranslation, u"Begin"_s);
+    EXPECT_EQ(markers[1].backTranslation, u"Written"_s);
+}
+
+TEST_F(ShareFlows, ATextExportStartsOnTheProjectItIsNamedAfterElseOnTheOpenOne) {
+    for (const auto& [id, name] : {std::pair(u"p1"_s, u"Kano"_s), {u"luke"_s, u"Luke Texts"_s}}) {
+        Project ancient = id == project.id ? project : test::makeProject(id);
+        ancient.name = name;
+        ancient.projectType = ProjectType::ancient;
+        ancient.creatorFingerprint = amina.own.fingerprint;
+        if (id == project.id) {
+            amina.install->projects().updateProject(ancient);
+        } else {
+            amina.install->projects().createProject(ancient);
+        }
+    }
+    amina.install->projects().setActiveProject(project.id);
+    const std::pair<QString, QString> cases[] = {
+        {u"AVTT-Luke-Texts_2024_05_01T10_20_30Z.ZIP"_s, u"Luke Texts"_s},
+        {u"  luke TEXTS .zip"_s, u"Luke Texts"_s},
+        {u"texts.zip"_s, u"Kano"_s}};
+    for (const auto& [fileName, preselected] : cases) {
+        const QString path = writeTextFile(fileName);
+        amina.view.textProjectsPreselected.clear();
+        amina.install->projects().setActiveProject(project.id);
+        await(amina.imports.importFromPath(path));
+        EXPECT_THAT(amina.view.textProjectsPreselected, ElementsAre(preselected))
+            << fileName.toStdString();
+    }
+}
+
+// Projects may come and go while the user chooses where a text goes.
+TEST_F(ShareFlows, ATextGoesToTheChosenProjectThoughProjectsChangedWhileItWasChosen) {
+    project.projectType = ProjectType::ancient;
+    amina.install->projects().updateProject(project);
+    amina.install->projects().setActiveProject(project.id);
+    amina.view.whileChoosingTextProject = [this] {
+        for (int index = 0; index < 64; ++index) {
+            amina.install->projects().createProject(test::makeProject(u"new-%1"_s.arg(index)));
+        }
+    };
+    const QString path = writeTextFile(u"texts.zip"_s);
+    await(amina.imports.importFromPath(path));
+    EXPECT_THAT(amina.view.textProjectsPreselected, ElementsAre(u"Kano"_s));
+    EXPECT_EQ(amina.install->projects().activeProjectId(), project.id);
+    EXPECT_FALSE(amina.imports.isImporting());
+}
+
+TEST_F(ShareFlows, ATextWhoseChosenProjectIsDeletedWhileItWasChosenGoesNowhere) {
+    project.projectType = ProjectType::ancient;
+    amina.install->projects().updateProject(project);
+    amina.install->projects().setActiveProject(project.id);
+    amina.view.whileChoosingTextProject = [this] { amina.install->deleteProject(project.id); };
+    const QString path = writeTextFile(u"texts.zip"_s);
+    await(amina.imports.importFromPath(path));
+    EXPECT_NE(amina.install->projects().activeProjectId(), project.id)
+        << "a deleted project was opened";
+    EXPECT_THAT(amina.view.errors, ElementsAre(amina.localization.l10n().importTextNoProject()));
+    EXPECT_FALSE(amina.imports.isImporting());
+}
+
+} // namespace
+} // namespace orvel::test

@@ -1,0 +1,169 @@
+// What a screen reader hears of the kit's pieces: their roles, names, states and descriptions.
+
+#include "support/ui/test_window.h"
+#include "utils/literals.h"
+#include "views/kit/controls/accessibility.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/chip.h"
+#include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/list_row.h"
+#include "views/kit/controls/pressable.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/controls/selectable_region.h"
+#include "views/kit/controls/toggles.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <gtest/gtest.h>
+
+namespace orvel {
+
+namespace {
+
+TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
+    auto* listening = new IconButton({.icon = Icon::Stop, .tooltip = u"Voice typing"_s});
+    listening->setPressedState(true);
+    auto* chosenChip = new Chip({.text = u"Draft"_s, .selected = true});
+    auto* inert = new Tappable({}, row({label(u"Card title"_s)}));
+    inert->setInteractive(false);
+    auto* verified = new IconView({.icon = Icon::Check});
+    verified->setToolTip(u"Verified identity"_s);
+    auto* several = new SegmentedButton(
+        {.segments = {{.text = u"One"_s}, {.text = u"Two"_s}}, .multiple = true});
+    QWidget segments;
+    several->setParent(&segments);
+    // The eye reads a short form; a reader hears the whole word.
+    auto* shortened = new SegmentedButton({.segments = {{.icon = Icon::FormatListNumbered,
+                                                         .tooltip = u"Ch"_s,
+                                                         .accessibleName = u"Chapter"_s}}});
+    shortened->setParent(&segments);
+    struct Case {
+        QWidget* widget;
+        QAccessible::Role role;
+        QString name;
+        bool checked;
+    };
+    const Case cases[] = {
+        {listening, QAccessible::Button, u"Voice typing"_s, true},
+        {chosenChip, QAccessible::Button, u"Draft"_s, true},
+        {new SwitchRow({.title = u"Sound"_s, .checked = true}), QAccessible::CheckBox, u"Sound"_s,
+         true},
+        {new RadioRow({.title = u"Hausa"_s}), QAccessible::RadioButton, u"Hausa"_s, false},
+        {several->findChild<Pressable*>(), QAccessible::CheckBox, u"One"_s, true},
+        {shortened->findChild<Pressable*>(), QAccessible::RadioButton, u"Chapter"_s, true},
+        {label(u"No passages yet"_s), QAccessible::StaticText, u"No passages yet"_s, false},
+        {inert, QAccessible::Grouping, u"Card title"_s, false},
+        {verified, QAccessible::Graphic, u"Verified identity"_s, false},
+        {new OrvelSelectableRegion({.text = u"Repent"_s}), QAccessible::StaticText, u"Repent"_s,
+         false},
+    };
+    QWidget owner;
+    for (const Case& expected : cases) {
+        if (!expected.widget->parent()) {
+            expected.widget->setParent(&owner);
+        }
+        QAccessibleInterface& shown = *QAccessible::queryAccessibleInterface(expected.widget);
+        EXPECT_EQ(shown.role(), expected.role) << expected.name.toStdString();
+        EXPECT_EQ(shown.text(QAccessible::Name), expected.name);
+        EXPECT_EQ(shown.state().checked, expected.checked) << expected.name.toStdString();
+    }
+    // A row that cannot be chosen now, as a project that a collection cannot hold, is
+    // unavailable, not a control that the keyboard fails to reach.
+    auto* lockedOut = new CheckRow({.title = u"Clean water"_s});
+    lockedOut->setParent(&owner);
+    lockedOut->setInteractive(false);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(lockedOut)->state().disabled);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(listening)->state().pressed);
+    listening->setPressedState(false);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(listening)->state().pressed);
+    // A button at work, as one that sends a take, is heard as busy until it is done.
+    auto* sending = new IconButton({.icon = Icon::Send, .tooltip = u"Send"_s});
+    sending->setParent(&owner);
+    sending->setBusy(true);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(sending)->state().busy);
+    sending->setBusy(false);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(sending)->state().busy);
+
+    // The chosen row of a picker is heard as selected, and no longer once another is chosen; a
+    // row of actions says nothing of a selection.
+    auto* chosenRow = new ListRow({.title = u"English"_s, .selected = true, .onTap = [] {}});
+    auto* actionRow = new ListRow({.title = u"Backup and recovery"_s, .onTap = [] {}});
+    for (ListRow* row : {chosenRow, actionRow}) {
+        row->setParent(&owner);
+    }
+    const auto stateOf = [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->state();
+    };
+    EXPECT_TRUE(stateOf(chosenRow).selectable && stateOf(chosenRow).selected);
+    EXPECT_FALSE(stateOf(actionRow).selectable || stateOf(actionRow).selected);
+    chosenRow->setSelected(false);
+    EXPECT_TRUE(stateOf(chosenRow).selectable);
+    EXPECT_FALSE(stateOf(chosenRow).selected);
+
+    // A section that folds says whether it is open, and says so again as it opens.
+    auto* folded = new Expander({.title = u"References"_s, .collapsed = true}, label(u"Mark"_s));
+    folded->setParent(&owner);
+    QAccessibleInterface& header = *QAccessible::queryAccessibleInterface(&folded->header());
+    EXPECT_TRUE(header.state().expandable && header.state().collapsed);
+    EXPECT_FALSE(header.state().expanded);
+    folded->setCollapsed(false);
+    EXPECT_TRUE(header.state().expanded);
+    EXPECT_FALSE(header.state().collapsed);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(actionRow)->state().expandable);
+
+    // What a reader does to a toggle is what a tap does.
+    auto* toggle = new SwitchRow({.title = u"Sound"_s});
+    test::TestWindow window;
+    window.show(boxed(column({toggle})));
+    QAccessible::queryAccessibleInterface(toggle)->actionInterface()->doAction(
+        QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(toggle->isChecked());
+}
+
+TEST(Accessibility, DescribesByTheTooltipOnlyWhatItsNameDoesNotAlreadySay) {
+    auto* verified = new IconView({.icon = Icon::Check});
+    verified->setToolTip(u"Verified identity"_s);
+    auto* speed = new Chip({.text = u"1x"_s});
+    speed->setToolTip(u"Speech speed"_s);
+    const std::pair<QWidget*, QString> cases[] = {
+        {new IconButton({.icon = Icon::Stop, .tooltip = u"Voice typing"_s}), QString()},
+        {new Button({.text = u"Save"_s, .tooltip = u"Save"_s}), QString()},
+        {verified, QString()},
+        {speed, u"Speech speed"_s},
+    };
+    QWidget owner;
+    for (const auto& [widget, description] : cases) {
+        widget->setParent(&owner);
+        const QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(widget);
+        EXPECT_EQ(node.text(QAccessible::Description), description)
+            << node.text(QAccessible::Name).toStdString();
+    }
+}
+
+TEST(Accessibility, ATimelineIsASliderWhereTheKeysMoveItAndElseShowsHowFarItPlayed) {
+    qint64 position = 12'400;
+    qint64 length = 20'000;
+    for (const bool movable : {true, false}) {
+        QWidget timeline;
+        timeline.setFocusPolicy(movable ? Qt::TabFocus : Qt::NoFocus);
+        makeTimeline(timeline, {.positionMs = [&position] { return position; },
+                                .lengthMs = [&length] { return length; }});
+        timeline.setAccessibleName(u"Audio 0:20"_s);
+        QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(&timeline);
+        EXPECT_EQ(node.role(), movable ? QAccessible::Slider : QAccessible::ProgressBar);
+        EXPECT_EQ(node.text(QAccessible::Name), u"Audio 0:20"_s);
+        ASSERT_TRUE(node.valueInterface());
+        EXPECT_EQ(node.valueInterface()->currentValue().toInt(), 12);
+        EXPECT_EQ(node.valueInterface()->maximumValue().toInt(), 20);
+        // Past the end, as a position that a player reports while its length is still unknown.
+        length = 0;
+        EXPECT_EQ(node.valueInterface()->currentValue().toInt(), 0);
+        length = 20'000;
+    }
+}
+
+} // namespace
+
+} // namespace orvel

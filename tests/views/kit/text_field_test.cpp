@@ -1,0 +1,196 @@
+// How a text field grows, takes pastes, shows its hint and label, and starts in a mirrored window.
+
+#include "support/ui/test_window.h"
+#include "utils/literals.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/theme/text_block.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <gtest/gtest.h>
+
+namespace orvel {
+
+namespace {
+
+TEST(TextField, GrowsToItsLimitsAndCutsFromItsOwnMenu) {
+    test::TestWindow w;
+    int edits = 0;
+    auto* field = new TextField(
+        {.maxLines = 3, .maxLength = 9, .onChanged = [&edits](const QString&) { ++edits; }});
+    w.show(boxed(column({field})));
+    field->setText(u"old"_s);
+    EXPECT_EQ(edits, 0);
+    const int oneLine = field->height();
+
+    w.fill(*field, u"a\nb\nc"_s);
+    const int threeLines = field->height();
+    w.type(u"\nd\nefgh"_s);
+    EXPECT_GT(threeLines, oneLine);
+    EXPECT_EQ(field->height(), threeLines);
+    EXPECT_EQ(field->text(), u"a\nb\nc\nd\ne"_s);
+
+    field->selectAll();
+    w.rightClick(*field);
+    w.click(w.l10n().cutButton());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"a\nb\nc\nd\ne"_s);
+    EXPECT_EQ(field->height(), oneLine);
+    EXPECT_TRUE(field->hasFocus());
+
+    w.press(Qt::Key_V, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    w.press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), u"a\nb\nc\nd\ne"_s) << "an empty clipboard pastes nothing";
+}
+
+// A paste is cut to the room that its place leaves, never inside a character, and is one step
+// to undo.
+TEST(TextField, APasteIntoSeveralLinesKeepsToTheLength) {
+    test::TestWindow w;
+    auto* field = new TextField({.maxLines = 3, .maxLength = 6});
+    w.show(boxed(column({field})));
+    const struct {
+        const char* what;
+        QString text;
+        TextField::Selection selection;
+        QString pasted;
+        QString result;
+    } cases[] = {
+        {"at the end", u"abc"_s, {3, 3}, u"defghij"_s, u"abcdef"_s},
+        {"over a selection", u"abc"_s, {1, 2}, u"WXYZ!"_s, u"aWXYZc"_s},
+        {"before a pair of surrogates", u"abcd"_s, {4, 4}, u"e\U0001F600f"_s, u"abcde"_s},
+        {"into a full field", u"abcdef"_s, {2, 2}, u"x"_s, u"abcdef"_s},
+    };
+    for (const auto& [what, text, selection, pasted, result] : cases) {
+        field->setText(text);
+        field->textEdit()->setFocus();
+        field->setSelection(selection);
+        QGuiApplication::clipboard()->setText(pasted);
+        w.press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), result) << what;
+        EXPECT_TRUE(field->text().isValidUtf16()) << what;
+        w.press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), text) << what;
+    }
+}
+
+/// Where the lines of `edit` that its viewport shows begin and end, in the viewport's pixels.
+QList<std::pair<double, double>> shownLines(const QTextEdit& edit) {
+    QList<std::pair<double, double>> shown;
+    const double scrolled = edit.verticalScrollBar()->value();
+    const double bottom = edit.viewport()->height();
+    for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int index = 0; index < layout->lineCount(); ++index) {
+            const QRectF line = layout->lineAt(index).rect().translated(layout->position());
+            const double top = line.top() - scrolled;
+            if (top + line.height() > 0 && top < bottom) {
+                shown.append({top, top + line.height()});
+            }
+        }
+    }
+    return shown;
+}
+
+// A long code pasted into a field of three lines scrolls to its end, and shows three whole lines
+// there, and as the caret climbs back: not a pixel of the lines beside them shows.
+TEST(TextField, ALongPasteShowsWholeLines) {
+    test::TestWindow w;
+    auto* field = new TextField({.hint = u"code"_s, .maxLines = 3, .clearable = true});
+    auto* page = boxed(column({field}));
+    page->setFixedWidth(360);
+    w.show(page);
+    field->textEdit()->setFocus();
+    QGuiApplication::clipboard()->setText(QString(700, u'W'));
+    w.press(Qt::Key_V, Qt::ControlModifier);
+    const QTextEdit& edit = *field->textEdit();
+    const int height = edit.viewport()->height();
+    for (const int climbs : {0, 1, 4}) {
+        for (int step = 0; step < climbs; ++step) {
+            w.press(Qt::Key_Up);
+        }
+        w.settle();
+        ASSERT_GT(edit.verticalScrollBar()->value(), 0) << "the code is longer than the field";
+        int whole = 0;
+        for (const auto& [top, bottom] : shownLines(edit)) {
+            const bool isWhole = top >= 0 && bottom <= height;
+            whole += isWhole ? 1 : 0;
+            EXPECT_TRUE(isWhole) << climbs << ": a line shows from " << top << " to " << bottom
+                                 << " of " << height;
+        }
+        EXPECT_EQ(whole, 3) << climbs;
+    }
+}
+
+TEST(TextField, AnEmptyFieldOfSeveralLinesShowsItsWholeHint) {
+    test::TestWindow w;
+    const QString longHint = u"The specific community — for example, young adults who prefer to "
+                             u"listen, in the market towns along the river"_s;
+    auto* shortHint = new TextField({.hint = u"Who?"_s, .maxLines = 3});
+    auto* wrapped = new TextField({.hint = longHint, .maxLines = 3});
+    auto* page = boxed(column({shortHint, wrapped}));
+    page->setFixedWidth(320);
+    w.show(page);
+    const int oneLine = shortHint->height();
+    EXPECT_GT(wrapped->height(), oneLine);
+    w.fill(*wrapped, u"Elders"_s);
+    EXPECT_EQ(wrapped->height(), oneLine) << "typed text sets the height again";
+}
+
+TEST(TextField, ALongLabelRestsSmallerToFitButNeverBelowItsRaisedSize) {
+    const QString english = u"Name of the community that listens"_s;
+    const QString arabic = u"\u0627\u0633\u0645 \u0627\u0644\u062C\u0645\u0627\u0639\u0629 "
+                           u"\u0627\u0644\u062A\u064A \u062A\u0633\u062A\u0645\u0639"_s;
+    const auto widthAt = [](const QString& label, double size) {
+        return textWidth(label, type::bodyLarge.sized(size));
+    };
+    const struct {
+        QString label;
+        int room;
+        double size;
+    } cases[] = {
+        {english, widthAt(english, 16) + 40, 16}, {english, widthAt(english, 16), 16},
+        {english, widthAt(english, 14), 14},      {arabic, widthAt(arabic, 13), 13},
+        {english, 40, type::bodySmall.size},      {arabic, 0, type::bodySmall.size},
+    };
+    for (const auto& [label, room, size] : cases) {
+        EXPECT_EQ(restingLabelSize(label, room), size) << label.toStdString() << " in " << room;
+    }
+}
+
+TEST(TextField, StartsAtTheRightOfAMirroredWindowHoweverItGotThere) {
+    for (const int lines : {1, 3}) {
+        for (const bool mirroredFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << lines << " lines, mirrored first: " << mirroredFirst);
+            test::TestWindow w;
+            if (mirroredFirst) {
+                w.localization.setLanguage(u"ar"_s);
+            }
+            Sheet& sheet = w.ui().sheets.open();
+            auto* field =
+                sheet.add<TextField>({.hint = u"hint"_s, .maxLines = lines, .autofocus = true});
+            w.localization.setLanguage(u"ar"_s);
+            w.settle();
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_TRUE(editor && field->isAncestorOf(editor));
+            const auto caretX = [editor] {
+                return editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            };
+            EXPECT_GT(caretX(), editor->width() / 2) << "empty, beside the hint";
+            w.type(u"abc"_s);
+            EXPECT_GT(caretX(), editor->width() / 2) << "after Latin text";
+        }
+    }
+}
+
+} // namespace
+
+} // namespace orvel
