@@ -26,6 +26,8 @@ TEST(FrenchTexts, ComeOutAsWritten) {
         {fr.briefVersionHeader(3, 80), "Version 3 · 80 % terminé"},
         {fr.coverageHeaderSummary(57, 3, 12), "57% versets · 3/12 passages"},
         {fr.backupRecoverySelected(2, 5), "2 projets sélectionnés sur 5"},
+        // A participle before the count keeps one term from reading as "1 traduits".
+        {fr.projectKeyTermsProgress(1, 1), "Traduits : 1 sur 1"},
         {fr.downloadSelectionEstimate(12, 3), "~12 Mo · 3 fichiers"},
         {fr.recordingCount(2), "2 enregistrements"},
         {fr.trustCirclesPeerCount(2), "2 personnes"},

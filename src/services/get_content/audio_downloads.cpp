@@ -444,8 +444,7 @@ QCoro::Task<> AudioDownloads::downloadAllAudio(QList<CatalogEntry> entries, QStr
         if (result.kind == DownloadKind::succeeded) {
             ++succeeded;
         } else {
-            ++failed;
-            if (!failure) {
+            if (++failed == 1) {
                 failure = result.message;
             }
         }

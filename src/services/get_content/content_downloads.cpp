@@ -422,8 +422,8 @@ QCoro::Task<> ContentDownloads::downloadAll(QList<CatalogEntry> entries, QString
         if (result.kind == DownloadKind::succeeded) {
             ++succeeded;
         } else if (result.kind == DownloadKind::failed) {
-            ++failed;
-            if (!failure) {
+            // The first failure gives the reason, also when it has no words of its own.
+            if (++failed == 1) {
                 failure = result.message;
             }
         }

@@ -41,7 +41,17 @@ QString why(const AppLocalizations& l10n, const RecordingFailure& failure) {
 
 RecordingFailure RecordingFailure::of(const std::exception& error) {
     const auto* microphone = dynamic_cast<const MicrophoneException*>(&error);
-    return {.reason = QString::fromUtf8(error.what()),
+    // A bare "Exception:" before the words tells the user nothing.
+    constexpr QStringView noisePrefix = u"Exception:";
+    QString reason = QString::fromUtf8(error.what());
+    if (reason.startsWith(noisePrefix)) {
+        qsizetype start = noisePrefix.size();
+        while (start < reason.size() && reason[start].isSpace()) {
+            ++start;
+        }
+        reason.remove(0, start);
+    }
+    return {.reason = reason,
             .microphone = microphone ? std::optional(microphone->reason()) : std::nullopt};
 }
 

@@ -1,6 +1,8 @@
 #include "services/recording/editor_fixture.h"
 
+#include "l10n/app_localizations.h"
 #include "platform/audio/audio_devices.h"
+#include "services/recording/recording_failure.h"
 #include "support/audio/sound_cards.h"
 #include "utils/async.h"
 
@@ -149,6 +151,22 @@ TEST_F(RecordingFailure, AFileTakenAwayWhileItIsRecordedAddsNothingAndLaterWorkI
     EXPECT_NEAR(pitchOf(part(take, 0s, 1s)), 500, 5);
     EXPECT_NEAR(pitchOf(part(take, 1s, 2s)), 300, 5);
     EXPECT_NEAR(pitchOf(part(take, 2s, 3s)), 800, 5);
+}
+
+TEST(RecordingFailureMessage, LeavesOutABareExceptionPrefix) {
+    const AppLocalizations en = l10nForUiLanguage("en");
+    const std::pair<const char*, QString> cases[] = {
+        {"Exception:  The device is busy", u"Recording failed: The device is busy"_s},
+        {"Exception:", u"Recording failed: "_s},
+        {"RecorderException: The device is busy",
+         u"Recording failed: RecorderException: The device is busy"_s},
+        {"The device is busy ", u"Recording failed: The device is busy "_s},
+    };
+    for (const auto& [what, message] : cases) {
+        EXPECT_EQ(recordingFailedMessage(en, orvel::RecordingFailure::of(std::runtime_error(what))),
+                  message)
+            << what;
+    }
 }
 
 // These tests have no sound server.
