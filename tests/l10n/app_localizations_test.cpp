@@ -30,7 +30,16 @@ TEST(CatalogueLookup, RefusesOtherLanguagesUnlessEnglishMayStandIn) {
                     testing::HasSubstr("unsupported locale \"sr_Latn\".")));
     EXPECT_EQ(l10nForUiLanguage("de").localeName(), u"en"_s);
     EXPECT_EQ(l10nForUiLanguage("").localeName(), u"en"_s);
-    EXPECT_EQ(l10nForUiLanguage("ZH-hant").localeName(), u"zh_Hant"_s);
+    // A tag from stored settings or the desktop may carry a region, or be no tag at all.
+    const std::pair<QString, QString> tags[] = {
+        {"ZH-hant", "zh_Hant"}, {"zh-Hant-TW", "zh_Hant"},
+        {"pt-BR", "pt"},        {"ar_EG", "ar"},
+        {"in", "id"},           {"_", "en"},
+        {"zh__Hant", "zh"},     {"\u0639\u0631\u0628", "en"},
+    };
+    for (const auto& [tag, name] : tags) {
+        EXPECT_EQ(l10nForUiLanguage(tag).localeName(), name) << tag;
+    }
 }
 
 TEST(CatalogueLookup, EveryInterfaceLanguageHasTextsOfItsOwn) {

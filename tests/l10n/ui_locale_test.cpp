@@ -46,13 +46,23 @@ TEST(UiLocale, ChineseRegionsImplyTheTraditionalScriptBeforeMatching) {
 }
 
 TEST(UiLocale, TheDesktopsLanguageGetsTheInterfaceLanguageThatServesItBest) {
-    // As the desktop names its languages.
+    // As the desktop names its languages, down to names that are no language at all.
     const std::pair<QString, QString> cases[] = {
-        {"zh-TW", "zh_Hant"},      {"zh-HK", "zh_Hant"},
-        {"zh-Hant-TW", "zh_Hant"}, {"zh-Hant-HK", "zh_Hant"},
-        {"zh-Hans-TW", "zh"},      {"zh-CN", "zh"},
-        {"pt-BR", "pt"},           {"in-ID", "id"},
-        {"de-DE", "en"},           {"C", "en"},
+        {"zh-TW", "zh_Hant"},
+        {"zh-HK", "zh_Hant"},
+        {"zh-Hant-TW", "zh_Hant"},
+        {"zh-Hant-HK", "zh_Hant"},
+        {"zh-Hans-TW", "zh"},
+        {"zh-CN", "zh"},
+        {"pt-BR", "pt"},
+        {"in-ID", "id"},
+        {"de-DE", "en"},
+        {"C", "en"},
+        {"ar_EG", "ar"},
+        {"ar-Arab-EG", "ar"},
+        {"", "en"},
+        {"-_-", "en"},
+        {"x\u00e9!?", "en"},
     };
     for (const auto& [name, tag] : cases) {
         EXPECT_EQ(uiLanguageServing(Locale::fromName(name)), tag) << name;

@@ -155,7 +155,7 @@ void TextExportSheetSection::addTypeChoice(FlexLayout& body, const QSet<QString>
 
 void TextExportSheetSection::addFormatChoices(FlexLayout& body) {
     const AppLocalizations& l10n = _ui.l10n();
-    body.add(twoWayChoice(u"USFM"_s, l10n.formatPlainText(),
+    body.add(twoWayChoice(l10n.formatUsfm(), l10n.formatPlainText(),
                           _format == ProjectTextExportFormat::usfm, [this](bool usfm) {
                               _format = usfm ? ProjectTextExportFormat::usfm
                                              : ProjectTextExportFormat::plainText;

@@ -95,6 +95,11 @@ void PassageExplanations::toggleGroupCollapsed() {
     emit changed();
 }
 
+std::optional<ExplanationFailure> PassageExplanations::failure(const QString& key) const {
+    const auto found = _failures.constFind(key);
+    return found == _failures.cend() ? std::nullopt : std::optional(*found);
+}
+
 void PassageExplanations::expand(const QString& key) {
     if (!_expanded.contains(key)) {
         _expanded.insert(key);
@@ -123,7 +128,7 @@ void PassageExplanations::maybeAutoGenerate(const Pericope& passage,
     const AssistStore& assist = _services.state.assist();
     if (!_services.connectivity.isOnline() || assist.cachedPassageExplanation(passage.id) ||
         assist.otherLanguagePassageExplanation(passage.id) || _generating.contains(key) ||
-        _errors.contains(key)) {
+        _failures.contains(key)) {
         return;
     }
     generate(passage, request);
@@ -134,15 +139,14 @@ void PassageExplanations::generate(const Pericope& passage, ExplainPassageReques
     std::unique_ptr<AiService> assistant =
         _services.createAssistant ? _services.createAssistant() : nullptr;
     if (!assistant) {
-        _errors.insert(
-            key, l10nForUiLanguage(_services.state.settings().uiLanguage()).assistUnavailable());
+        _failures.insert(key, ExplanationFailure::unavailable);
         emit changed();
         return;
     }
     const int generation = _generations.value(key) + 1;
     _generations.insert(key, generation);
     _generating.insert(key);
-    _errors.remove(key);
+    _failures.remove(key);
     emit changed();
     launch(run(std::move(assistant), passage.id, std::move(request), generation));
 }
@@ -150,7 +154,7 @@ void PassageExplanations::generate(const Pericope& passage, ExplainPassageReques
 void PassageExplanations::cancel(const QString& key) {
     _generations.insert(key, _generations.value(key) + 1);
     _generating.remove(key);
-    _errors.remove(key);
+    _failures.remove(key);
     emit changed();
 }
 
@@ -159,7 +163,6 @@ QCoro::Task<> PassageExplanations::run(std::unique_ptr<AiService> assistant, QSt
     const QPointer<PassageExplanations> self(this);
     const QString key = assistKey(pericopeId);
     OrvelAppState& state = _services.state;
-    const AppLocalizations l10n = l10nForUiLanguage(state.settings().uiLanguage());
     // The explanation belongs to the project that asked; it is dropped when another is active.
     const QString project = state.projects().activeProjectId();
     const auto isCurrent = [&] { return self && _generations.value(key) == generation; };
@@ -175,7 +178,7 @@ QCoro::Task<> PassageExplanations::run(std::unique_ptr<AiService> assistant, QSt
     } catch (const std::exception& error) {
         qCWarning(lcExplanation) << "Explaining a passage failed:" << error.what();
         if (isCurrent()) {
-            _errors.insert(key, l10n.assistError());
+            _failures.insert(key, ExplanationFailure::failed);
         }
     }
     if (isCurrent()) {

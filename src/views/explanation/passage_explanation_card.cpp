@@ -40,6 +40,20 @@ bool isOnline(const ExplanationCardContext& app) {
     return app.connectivity.isOnline();
 }
 
+/// What the prompt says went wrong; empty when nothing did.
+QString failureText(std::optional<ExplanationFailure> failure, const AppLocalizations& l10n) {
+    if (!failure) {
+        return {};
+    }
+    switch (*failure) {
+    case ExplanationFailure::unavailable:
+        return l10n.assistUnavailable();
+    case ExplanationFailure::failed:
+        return l10n.assistError();
+    }
+    Q_UNREACHABLE();
+}
+
 } // namespace
 
 PassageExplanationCard::PassageExplanationCard(const ExplanationCardContext& app, bool focused)
@@ -166,7 +180,7 @@ void PassageExplanationCard::refreshBody(ExplanationBody body,
         detail = _reference->html + u'\n' + _contentLanguage + u'\n' +
                  (_contentLanguage != _app.state.settings().uiLanguage() ? u"other"_s : QString());
     } else if (body == ExplanationBody::prompt) {
-        detail = _app.explanations.error(_key);
+        detail = failureText(_app.explanations.failure(_key), _app.ui.l10n());
     }
     auto shape = std::pair(body, detail);
     if (_bodyShape != shape) {
@@ -256,7 +270,7 @@ PassageExplanationCard::makeExplanationBody(const std::optional<CachedPassageExp
 
 QWidget* PassageExplanationCard::makePromptBody() {
     const AppLocalizations& l10n = _app.ui.l10n();
-    const QString error = _app.explanations.error(_key);
+    const QString error = failureText(_app.explanations.failure(_key), l10n);
     return boxed(
         row({.padding = {16, 0, 12, 12}, .spacing = 8},
             {expanded(label(error.isEmpty() ? l10n.assistExplainPrompt() : error,

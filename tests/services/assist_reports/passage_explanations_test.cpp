@@ -68,7 +68,7 @@ TEST_F(PassageExplanationsTest, ExpandingAsksOnceAndKeepsTheAnswerForTheBrief) {
     backend.releaseHeldAnswers();
     ASSERT_TRUE(settles(mark));
     EXPECT_EQ(bodiesOf(u"explain_passage"_s).size(), 1);
-    EXPECT_TRUE(explanations.error(key).isEmpty());
+    EXPECT_EQ(explanations.failure(key), std::nullopt);
 
     const auto saved = shown(mark);
     ASSERT_TRUE(saved);
@@ -202,7 +202,7 @@ TEST_F(PassageExplanationsTest, AFailureIsKeptUntilTheNextAttempt) {
     const ExplainPassageRequest request = requestFor(mark);
     explanations.toggleExpanded(mark, request);
     ASSERT_TRUE(settles(mark));
-    EXPECT_EQ(explanations.error(key), app.l10n().assistError());
+    EXPECT_EQ(explanations.failure(key), ExplanationFailure::failed);
     explanations.toggleExpanded(mark, request);
     explanations.toggleExpanded(mark, request);
     app->settle();
@@ -213,7 +213,7 @@ TEST_F(PassageExplanationsTest, AFailureIsKeptUntilTheNextAttempt) {
          .connectivity = app.context().brief.connectivity,
          .createAssistant = [] { return std::unique_ptr<AiService>(); }});
     unconfigured.generate(mark, request);
-    EXPECT_EQ(unconfigured.error(key), app.l10n().assistUnavailable());
+    EXPECT_EQ(unconfigured.failure(key), ExplanationFailure::unavailable);
     EXPECT_FALSE(unconfigured.isGenerating(key));
 }
 

@@ -1,5 +1,6 @@
 #include "views/explanation/passage_explanation_card.h"
 
+#include "l10n/app_localizations.h"
 #include "providers/assist/assist_store.h"
 #include "providers/selection/reference_audio_store.h"
 #include "providers/selection/selection_store.h"
@@ -194,6 +195,10 @@ TEST_F(ExplanationOnTheStudyTab, OfflineItSaysToConnectAndFailuresOfferARetry) {
     app->click(app.l10n().assistExplainButton());
     ASSERT_TRUE(app->waitFor(app.l10n().assistError()));
     EXPECT_GE(app->find(app.l10n().retryButton()).height(), 48);
+    // What went wrong is said in the language chosen since.
+    app.state().settings().setUiLanguage(u"fr"_s);
+    ASSERT_TRUE(app->waitFor(app.l10n().assistError()));
+    EXPECT_FALSE(app->shows(l10nForUiLanguage(u"en"_s).assistError()));
     backend.answerAi(u"explain_passage"_s, explanation());
     app->click(app.l10n().retryButton());
     EXPECT_TRUE(showsText(u"John prepares the way."_s));
