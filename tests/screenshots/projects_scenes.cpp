@@ -6,6 +6,7 @@
 #include "support/records/builders.h"
 #include "views/context/navigator.h"
 #include "views/coverage/passage_coverage_view.h"
+#include "views/kit/overlays/snack_bar.h"
 
 namespace orvel::test {
 namespace {
@@ -48,6 +49,13 @@ const Scene sheets("projects-sheets", [](TestApp& app, const Shoot& shoot) {
     app->click(l10n.newProject());
     app->click(localizedLabel(ProjectType::literacy, l10n));
     shoot(u"projects-create"_s);
+    app->fill(app->find(l10n.projectName()), u"Hill team 2"_s);
+    app.profile.disk().setFailing(true);
+    app->click(l10n.createProject());
+    std::ignore = app->waitFor(l10n.projectCreateFailed());
+    shoot(u"projects-create-failed"_s);
+    app.profile.disk().setFailing(false);
+    app.context().ui.snackBars.clear();
     app->click(u"create-stages-row"_s);
     app->click(l10n.stageModeCommunity());
     shoot(u"projects-stages-community"_s);

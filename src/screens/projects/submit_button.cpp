@@ -1,7 +1,10 @@
 #include "screens/projects/submit_button.h"
 
 #include "views/kit/controls/label.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/flex_layout.h"
+
+#include <QApplication>
 
 namespace orvel {
 
@@ -26,8 +29,18 @@ void SubmitButton::setBusy(bool busy, const QString& text) {
 }
 
 void SubmitButton::setReady(bool ready, const QString& hint) {
+    // A form that waits on its submission turns the button off, and Qt hands the focus on: when the
+    // form comes back for another try, the keyboard finds the button where it left it.
+    const bool hadFocus = _button->hasFocus();
     _button->setEnabled(ready);
     _hint->setText(hint);
+    if (!ready && hadFocus) {
+        _focusDisplacedTo = QApplication::focusWidget();
+    } else if (ready && std::exchange(_focusDisplacedTo, nullptr) == QApplication::focusWidget() &&
+               QApplication::focusWidget()) {
+        const bool byKeyboard = window()->testAttribute(Qt::WA_KeyboardFocusChange);
+        focusStop(*_button, byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    }
 }
 
 } // namespace orvel

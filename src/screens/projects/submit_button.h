@@ -2,6 +2,8 @@
 
 #include "views/kit/controls/button.h"
 
+#include <QPointer>
+
 namespace orvel {
 
 class Label;
@@ -21,6 +23,8 @@ private:
     QString _text;
     Button* _button;
     Label* _hint;
+    /// Where the focus went when the button that held it was turned off, while it stays there.
+    QPointer<QWidget> _focusDisplacedTo;
 };
 
 } // namespace orvel

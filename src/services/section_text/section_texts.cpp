@@ -122,8 +122,9 @@ void SectionTexts::carryTextsOver(
     std::ranges::transform(markers, std::inserter(newKeys, newKeys.end()), keyOf);
 
     // Each kind has donors of its own: a former section with only a transcription must not
-    // blank the back translation that a new section brings.
-    const Markers former = currentMarkers();
+    // blank the back translation that a new section brings. Texts go over as they are being
+    // typed: trimmed, a word and the blank after it would run into the next word typed.
+    const Markers former = _markers;
     for (const SectionTextKind kind :
          {SectionTextKind::backTranslation, SectionTextKind::transcription}) {
         const auto field = fieldOf(kind);

@@ -272,6 +272,24 @@ TEST(CreateProject, SaysThatAProjectWasNotSavedAndStaysForAnotherTry) {
     EXPECT_EQ(projects.activeProjectId(), project.id);
 }
 
+// By the keyboard alone: the button that was pressed keeps the focus for the next try.
+TEST(CreateProject, KeepsTheKeyboardOnTheButtonWhenAProjectWasNotSaved) {
+    TestApp app;
+    auto created = showCreateProjectSheet(app.context().projects);
+    app->type(u"Luke"_s);
+    app->click(localizedLabel(ProjectType::health, app.l10n()));
+    auto& create = app->find(app.l10n().createProject());
+    create.setFocus(Qt::TabFocusReason);
+    app.profile.disk().setFailing(true);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(app.l10n().projectCreateFailed()));
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == &create; }));
+
+    app.profile.disk().setFailing(false);
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(test::await(std::move(created)).has_value());
+}
+
 TEST(CreateProject, EnterInTheNameMovesOnWithoutCreating) {
     TestApp app;
     const qsizetype before = app.state().projects().projects().size();

@@ -393,5 +393,19 @@ TEST_F(VerseTextSheetTest, TakesTextsThatCameInMeanwhileUnlessTheyWereTypedHere)
     EXPECT_EQ(stored().txEditCount, before.txEditCount);
 }
 
+// A peer's text for another section may come in between two words: the blank typed after the
+// first must stay, and the keyboard with it.
+TEST_F(VerseTextSheetTest, TypingGoesOnAcrossAPeersTextForAnotherSection) {
+    open({{16, {}, 0, u"old"_s, u"uno"_s}, {17, {}, 3000, u"mine"_s, u"dos"_s}});
+    app->fill(field(0), u"hello "_s);
+    Markers newer = stored().verseMarkers;
+    newer[1].backTranslation = u"theirs"_s;
+    ASSERT_TRUE(app.state().takes().setRecordingVerseText(
+        take.id, {.markers = newer, .backTranslationEdited = true, .by = u"Peer"_s}));
+    ASSERT_TRUE(test::waitUntil([this] { return field(1).text() == u"theirs"_s; }));
+    app->type(u"world"_s);
+    EXPECT_EQ(field(0).text(), u"hello world"_s);
+}
+
 } // namespace
 } // namespace orvel
