@@ -1,0 +1,145 @@
+// What the window's thread spends on the work that grows with a project: putting thousands of own
+// passages in order, saving one key term of a large glossary and gathering a workbook's takes.
+// Each is set against the same work on a small project.
+
+#include "bench/harness/benchmark.h"
+#include "providers/key_terms/key_term_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/choose/passage_organizer.h"
+#include "services/bundles/exports/tracking_rows.h"
+#include "support/app/test_app.h"
+#include "support/passages/sample_passages.h"
+#include "support/records/builders.h"
+#include "utils/literals.h"
+#include "views/kit/lists/keyed_column.h"
+#include <QTest>
+
+namespace orvel::bench {
+namespace {
+
+constexpr int rounds = 9;
+
+/// The times of a refresh of Mine in organise mode, and of moving a passage down there by the
+/// keyboard, with so many own passages; each until the window has done all that it caused.
+std::pair<Milliseconds, Milliseconds> organizingCosts(int passageCount) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    {
+        // A new project takes the passages kept outside any project over.
+        CustomPassageService global(app.context().preferences);
+        global.load({});
+        QList<CustomPassage> passages;
+        for (int number = 1; number <= passageCount; ++number) {
+            const int chapter = 1 + number % 50;
+            passages.append(
+                {.id = u"custom-%1"_s.arg(number),
+                 .title = u"Passage %1"_s.arg(number),
+                 .bookName = u"Genesis"_s,
+                 .reference = u"%1:1-5"_s.arg(chapter),
+                 .indexReference = u"01%1001-01%1005"_s.arg(chapter, 3, 10, QChar(u'0'))});
+        }
+        global.upsertPassages(passages);
+    }
+    app.state().projects().createProject(test::makeScriptureProject());
+    if (!app->waitFor(u"Mine"_s)) {
+        throw std::runtime_error("Mine never showed");
+    }
+    app->click(u"Mine"_s);
+    app->click(u"Organize passages"_s);
+    app->settle();
+    auto& organizer = app->find<PassageOrganizer>();
+    const Milliseconds refresh = median(rounds, [&] {
+        return timeOf([&] {
+            organizer.refresh();
+            app->settle();
+        });
+    });
+    const Milliseconds move = median(rounds, [&] {
+        auto* handle = organizer.findChild<DragHandle*>();
+        handle->setFocus();
+        return timeOf([&] {
+            QTest::keyClick(handle, Qt::Key_Down);
+            app->settle();
+        });
+    });
+    return {refresh, move};
+}
+
+/// The time of saving one term of a glossary of so many.
+Milliseconds termSaveCost(int termCount) {
+    test::TestApp app;
+    const QString projectId = app.state().projects().activeProjectId();
+    QList<ProjectKeyTerm> terms;
+    for (int number = 0; number < termCount; ++number) {
+        terms.append({.id = u"term-%1"_s.arg(number),
+                      .term = {.label = u"Term %1"_s.arg(number)},
+                      .translation = {.text = u"Rendering %1"_s.arg(number)}});
+    }
+    KeyTermStore& store = app.state().keyTerms();
+    store.saveProjectKeyTerms(terms, projectId);
+    app->settle();
+    int edit = 0;
+    return median(rounds, [&] {
+        ProjectKeyTerm term = terms.at(termCount / 2);
+        term.translation.text = u"Edit %1"_s.arg(++edit);
+        return timeOf([&] { store.saveProjectKeyTerm(term, projectId); });
+    });
+}
+
+/// The time of gathering the workbook's takes when every take covers the same verses, each filed
+/// under a passage of its own.
+Milliseconds trackingCost(int takeCount) {
+    test::TestApp app;
+    OrvelAppState& state = app.state();
+    const QString projectId = state.projects().activeProjectId();
+    for (int number = 0; number < takeCount; ++number) {
+        state.takes().addRecording({.id = u"take-%1"_s.arg(number),
+                                    .projectId = projectId,
+                                    .pericopeId = u"custom-%1"_s.arg(number),
+                                    .indexReference = u"41001001-41001008"_s});
+    }
+    app->settle();
+    QList<Pericope> passages;
+    for (int number = 0; number < takeCount; ++number) {
+        passages.append(test::makePericope(u"custom-%1"_s.arg(number), u"41001001-41001008"_s));
+    }
+    return median(3, [&] {
+        return timeOf([&] {
+            const TrackingSource source = trackingSource(state, passages, {projectId}, {});
+            if (buildTrackingRows(source).size() != takeCount) {
+                throw std::runtime_error("The workbook lost takes");
+            }
+        });
+    });
+}
+
+void run(Report& report) {
+    const auto [refreshed, moved] = organizingCosts(3'000);
+    const auto [fewRefreshed, fewMoved] = organizingCosts(30);
+    report({.name = u"organise mode refreshed, 3,000 passages against 30"_s,
+            .measured = refreshed.count(),
+            .baseline = fewRefreshed.count(),
+            .limit = std::nullopt});
+    report({.name = u"passage moved in organise mode, 3,000 against 30"_s,
+            .measured = moved.count(),
+            .baseline = fewMoved.count(),
+            .limit = std::nullopt});
+    report({.name = u"one key term saved, of 40,000 against 400"_s,
+            .measured = termSaveCost(40'000).count(),
+            .baseline = termSaveCost(400).count(),
+            .limit = std::nullopt});
+    report({.name = u"workbook's takes gathered, 2,000 on the same verses against 200"_s,
+            .measured = trackingCost(2'000).count(),
+            .baseline = trackingCost(200).count(),
+            .limit = std::nullopt});
+}
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    return orvel::bench::runBenchmark(argc, argv, {.onALaptop = "large-projects", .widgets = true},
+                                      orvel::bench::run);
+}
