@@ -3,6 +3,7 @@
 // Each is set against the same work on a small project.
 
 #include "bench/harness/benchmark.h"
+#include "platform/preferences/preference_store.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/passages/custom_passage_service.h"
@@ -10,10 +11,14 @@
 #include "providers/takes/take_store.h"
 #include "screens/choose/passage_organizer.h"
 #include "services/bundles/exports/tracking_rows.h"
+#include "services/key_terms/active_glossary.h"
+#include "services/key_terms/resource_seeding.h"
 #include "support/app/test_app.h"
 #include "support/passages/sample_passages.h"
 #include "support/records/builders.h"
+#include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/uuid.h"
 #include "views/kit/lists/keyed_column.h"
 #include <QTest>
 
@@ -67,16 +72,21 @@ std::pair<Milliseconds, Milliseconds> organizingCosts(int passageCount) {
     return {refresh, move};
 }
 
-/// The time of saving one term of a glossary of so many.
-Milliseconds termSaveCost(int termCount) {
-    test::TestApp app;
-    const QString projectId = app.state().projects().activeProjectId();
+QList<ProjectKeyTerm> glossary(int termCount) {
     QList<ProjectKeyTerm> terms;
     for (int number = 0; number < termCount; ++number) {
         terms.append({.id = u"term-%1"_s.arg(number),
                       .term = {.label = u"Term %1"_s.arg(number)},
                       .translation = {.text = u"Rendering %1"_s.arg(number)}});
     }
+    return terms;
+}
+
+/// The time of saving one term of a glossary of so many.
+Milliseconds termSaveCost(int termCount) {
+    test::TestApp app;
+    const QString projectId = app.state().projects().activeProjectId();
+    const QList<ProjectKeyTerm> terms = glossary(termCount);
     KeyTermStore& store = app.state().keyTerms();
     store.saveProjectKeyTerms(terms, projectId);
     app->settle();
@@ -85,6 +95,63 @@ Milliseconds termSaveCost(int termCount) {
         ProjectKeyTerm term = terms.at(termCount / 2);
         term.translation.text = u"Edit %1"_s.arg(++edit);
         return timeOf([&] { store.saveProjectKeyTerm(term, projectId); });
+    });
+}
+
+/// The longest pause of the window's thread while the application starts on a glossary of so
+/// many terms, one of which names its recording in the older form, by its whole path.
+Milliseconds outdatedGlossaryStartCost(int termCount) {
+    test::TestApp app;
+    const QString projectId = app.state().projects().activeProjectId();
+    app.state().keyTerms().saveProjectKeyTerms(glossary(termCount), projectId);
+    app.save();
+    PreferenceStore& preferences = app.context().preferences;
+    for (PreferenceRow row : preferences.rows(u"projects"_s)) {
+        if (row.id == projectId) {
+            const QString whole =
+                app.context().folders.orvelApplicationSupportDirectory() + u"/key_terms/a.m4a"_s;
+            row.json.replace(R"("text":"Rendering 0")",
+                             R"("text":"Rendering 0","audioPath":")" + whole.toUtf8() + '"');
+            preferences.putRow(u"projects"_s, row);
+        }
+    }
+    app.save();
+    app.stop();
+    return longestPause(400, [&] { app.start(); });
+}
+
+QList<ProjectKeyTermSeedCandidate> seedCandidatesOf(int count) {
+    QList<ProjectKeyTermSeedCandidate> candidates;
+    for (int number = 0; number < count; ++number) {
+        const QString word = u"Word %1"_s.arg(number);
+        candidates.append(ProjectKeyTermSeedCandidate(
+            ProjectKeyTermFeed::fiaKeyTerms, word, TermSourcePointer(FiaTermSource{.name = word})));
+    }
+    return candidates;
+}
+
+/// The longest pause of the window's thread while so many seeded terms are made and saved into a
+/// glossary of 2,000, on the worker as the seed sheet does, or all on the window's thread.
+Milliseconds seedingPause(int count, bool apart) {
+    test::TestApp app;
+    OrvelAppState& state = app.state();
+    const QString projectId = state.projects().activeProjectId();
+    state.keyTerms().saveProjectKeyTerms(glossary(2'000), projectId);
+    app.save();
+    const QList<ProjectKeyTermSeedCandidate> candidates = seedCandidatesOf(count);
+    const auto seed = [candidates, live = activeKeyTerms(state), now = SystemClock().nowUtc()] {
+        return seedCandidates(candidates, live, newUuid, now);
+    };
+    return longestPause(400, [&] {
+        if (!apart) {
+            state.keyTerms().saveProjectKeyTerms(seed().toSave, projectId);
+            return;
+        }
+        std::ignore = QCoro::waitFor(
+            [](auto seed, KeyTermStore& store, QString projectId) -> QCoro::Task<bool> {
+                const SeedBatch batch = co_await offThread(std::move(seed));
+                co_return co_await store.saveProjectKeyTermsApart(batch.toSave, projectId);
+            }(seed, state.keyTerms(), projectId));
     });
 }
 
@@ -129,6 +196,14 @@ void run(Report& report) {
     report({.name = u"one key term saved, of 40,000 against 400"_s,
             .measured = termSaveCost(40'000).count(),
             .baseline = termSaveCost(400).count(),
+            .limit = std::nullopt});
+    report({.name = u"start on an outdated glossary, 40,000 terms against 400"_s,
+            .measured = outdatedGlossaryStartCost(40'000).count(),
+            .baseline = outdatedGlossaryStartCost(400).count(),
+            .limit = std::nullopt});
+    report({.name = u"5,000 terms seeded: longest pause, on a worker against on the window"_s,
+            .measured = seedingPause(5'000, true).count(),
+            .baseline = seedingPause(5'000, false).count(),
             .limit = std::nullopt});
     report({.name = u"workbook's takes gathered, 2,000 on the same verses against 200"_s,
             .measured = trackingCost(2'000).count(),
