@@ -3,11 +3,13 @@
 // Each is set against the same work on a small project.
 
 #include "bench/harness/benchmark.h"
+#include "bench/profile/generated_profile.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
+#include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "screens/choose/passage_organizer.h"
 #include "services/bundles/exports/tracking_rows.h"
@@ -182,6 +184,32 @@ Milliseconds trackingCost(int takeCount) {
     });
 }
 
+/// The longest pause of the window's thread while the deletions that an earlier run left are
+/// taken up again, with so many takes whose files must be kept.
+Milliseconds resumedDeletionsPause(int takeCount) {
+    constexpr int leftFiles = 200;
+    test::TestApp app({.install = test::Install::withIdentity});
+    app.stop();
+    generateProfile(app.profile.folders(), {.takes = takeCount});
+    app.start();
+    StoreCore& core = app.state().core();
+    for (int number = 0; number < leftFiles; ++number) {
+        const QString name = u"recordings/left-%1.m4a"_s.arg(number);
+        QFile file(core.supportFolder() + u'/' + name);
+        if (!file.open(QFile::WriteOnly)) {
+            throw std::runtime_error("No file to leave");
+        }
+        app.context().preferences.putRow(u"media_deletion_queue"_s,
+                                         {.group = u"audio"_s, .id = name, .json = "{}"});
+    }
+    app.save();
+    const Milliseconds pause = longestPause(400, [&] { core.resumeDeletions(); });
+    if (QFile::exists(core.supportFolder() + u"/recordings/left-0.m4a"_s)) {
+        throw std::runtime_error("The left files stayed");
+    }
+    return pause;
+}
+
 void run(Report& report) {
     const auto [refreshed, moved] = organizingCosts(3'000);
     const auto [fewRefreshed, fewMoved] = organizingCosts(30);
@@ -204,6 +232,10 @@ void run(Report& report) {
     report({.name = u"5,000 terms seeded: longest pause, on a worker against on the window"_s,
             .measured = seedingPause(5'000, true).count(),
             .baseline = seedingPause(5'000, false).count(),
+            .limit = std::nullopt});
+    report({.name = u"deletions resumed: longest pause, 5,000 takes against 50"_s,
+            .measured = resumedDeletionsPause(5'000).count(),
+            .baseline = resumedDeletionsPause(50).count(),
             .limit = std::nullopt});
     report({.name = u"workbook's takes gathered, 2,000 on the same verses against 200"_s,
             .measured = trackingCost(2'000).count(),
