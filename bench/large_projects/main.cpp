@@ -240,7 +240,9 @@ void run(Report& report) {
     report({.name = u"workbook's takes gathered, 2,000 on the same verses against 200"_s,
             .measured = trackingCost(2'000).count(),
             .baseline = trackingCost(200).count(),
-            .limit = std::nullopt});
+            // Each take copied once: ten times the takes cost about ten times as much, where
+            // copying them again for every passage cost over a hundred.
+            .limit = 20});
 }
 
 } // namespace

@@ -98,10 +98,19 @@ TakeQueries::firstRecordingsForPericopesInProjects(const QList<Pericope>& perico
         return lists;
     }
     QSet<const Take*> listed;
+    // An earlier passage of the same reference listed every take of those verses already, so
+    // only the takes filed under this one may be new.
+    QSet<QString> listedReferences;
     for (qsizetype place = 0; place < pericopes.size(); ++place) {
+        const Pericope& pericope = pericopes.at(place);
+        const QString& reference = pericope.indexReference;
+        TakeTable::Takes covered = !reference.isEmpty() && listedReferences.contains(reference)
+                                       ? _table.filedUnder(pericope.id)
+                                       : covering(pericope);
+        listedReferences.insert(reference);
         // Dropping takes before the stable sort leaves the others in the order that it gives.
         const TakeTable::Takes takes =
-            oldestFirst(admitted(covering(pericopes.at(place)), [&](const Take& take) {
+            oldestFirst(admitted(std::move(covered), [&](const Take& take) {
                 return !listed.contains(&take) && isInProjects(take, projectIds);
             }));
         for (const Take* take : takes) {
