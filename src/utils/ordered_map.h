@@ -47,6 +47,9 @@ public:
         return place < 0 ? nullptr : &_entries[place].second;
     }
 
+    /// Where the key stands in the order; -1 when it is missing.
+    [[nodiscard]] qsizetype placeOf(const Key& key) const { return _places.value(key, -1); }
+
     [[nodiscard]] std::optional<Value> get(const Key& key) const {
         const Value* found = find(key);
         return found ? std::make_optional(*found) : std::nullopt;

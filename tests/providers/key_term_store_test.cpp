@@ -1,5 +1,6 @@
 #include "providers/key_terms/key_term_store.h"
 
+#include "platform/preferences/preference_store.h"
 #include "providers/projects/project_importer.h"
 #include "providers/projects/project_store.h"
 #include "support/state/test_install.h"
@@ -122,6 +123,31 @@ TEST_F(KeyTerms, AudioIsStoredRelativeAndGoesWhenItIsReplaced) {
     install.restart();
     EXPECT_EQ(stored().translation.audioPath, second);
     EXPECT_TRUE(QFile::exists(second));
+}
+
+TEST_F(KeyTerms, AGlossaryStoredWithWholeAudioPathsIsStoredAsTodayAfterTheStart) {
+    const QString audio = makeAudio(u"grace.m4a"_s, 0s);
+    store().saveProjectKeyTerm(grace(audio), projectId);
+    install.settle();
+    const auto row = [this] {
+        for (PreferenceRow row : install.preferences().rows(u"projects"_s)) {
+            if (row.id == projectId) {
+                return row;
+            }
+        }
+        return PreferenceRow();
+    };
+    PreferenceRow older = row();
+    const QByteArray today = older.json;
+    older.json.replace("\"project_key_terms/grace.m4a\"", '"' + audio.toUtf8() + '"');
+    ASSERT_NE(older.json, today);
+    install.preferences().putRow(u"projects"_s, older);
+    install.settle();
+
+    install.restart();
+    install.settle();
+    EXPECT_EQ(row().json, today);
+    EXPECT_EQ(stored().translation.audioPath, audio);
 }
 
 TEST_F(KeyTerms, ALaterTermWhoseAudioDidNotArriveLeavesTheLocalOne) {

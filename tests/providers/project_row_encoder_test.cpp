@@ -56,6 +56,18 @@ TEST(ProjectRowEncoder, GivesTheWholeRecordThroughEachChangeOfItsParts) {
              }
              p.keyTerms = terms;
          }},
+        {"the first term put last",
+         [](Project& p) {
+             const auto [id, term] = *p.keyTerms.begin();
+             p.keyTerms.remove(id);
+             p.keyTerms.insert(id, term);
+         }},
+        {"a term dropped among others",
+         [](Project& p) {
+             p.keyTerms.removeIf([](const QString&, const ProjectKeyTerm& term) {
+                 return term.term.label == u"Faith"_s;
+             });
+         }},
         {"a term gone", [](Project& p) { p.keyTerms.remove(u"k"_s); }},
         {"the versions",
          [](Project& p) {

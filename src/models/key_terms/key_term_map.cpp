@@ -37,6 +37,12 @@ bool KeyTermMap::isDecoded() const {
 }
 
 KeyTermMap::Map& KeyTermMap::edit() {
+    _origin.reset();
+    _touched.clear();
+    return terms();
+}
+
+KeyTermMap::Map& KeyTermMap::terms() {
     if (_stored) {
         _terms = map();
         _stored.reset();
@@ -44,8 +50,52 @@ KeyTermMap::Map& KeyTermMap::edit() {
     return _terms;
 }
 
+void KeyTermMap::noteTouched(const QString& id) {
+    // A line whose notes have grown large starts afresh, and its next comparison with a map of
+    // the old line reads every term once.
+    if (!_origin || _touched.size() > std::max<qsizetype>(size() / 8, 64)) {
+        _origin = std::make_shared<const Origin>();
+        _touched.clear();
+    }
+    _touched.insert(id);
+}
+
+std::optional<QSet<QString>> KeyTermMap::changedSince(const KeyTermMap& other) const {
+    if (!_origin || _origin != other._origin) {
+        return std::nullopt;
+    }
+    return _touched + other._touched;
+}
+
+namespace {
+
+/// Whether the maps hold the same terms under `ids`, each at the same place when `inOrder`.
+bool agreeOn(const KeyTermMap& a, const KeyTermMap& b, const QSet<QString>& ids, bool inOrder) {
+    return a.size() == b.size() && std::ranges::all_of(ids, [&](const QString& id) {
+               const ProjectKeyTerm* ours = a.find(id);
+               const ProjectKeyTerm* theirs = b.find(id);
+               if (!ours || !theirs) {
+                   return ours == theirs;
+               }
+               return *ours == *theirs && (!inOrder || a.map().placeOf(id) == b.map().placeOf(id));
+           });
+}
+
+} // namespace
+
+bool KeyTermMap::sameInOrder(const KeyTermMap& a, const KeyTermMap& b) {
+    // The terms that neither changed keep their order, so the changed ones at the same places
+    // leave the others at the same places too.
+    const std::optional<QSet<QString>> changed = a.changedSince(b);
+    return changed ? agreeOn(a, b, *changed, true) : std::ranges::equal(a.map(), b.map());
+}
+
 bool operator==(const KeyTermMap& a, const KeyTermMap& b) {
-    return (a._stored && a._stored == b._stored) || a.map() == b.map();
+    if (a._stored && a._stored == b._stored) {
+        return true;
+    }
+    const std::optional<QSet<QString>> changed = a.changedSince(b);
+    return changed ? agreeOn(a, b, *changed, false) : a.map() == b.map();
 }
 
 KeyTermMap keyTermsFromJson(const Json& json) {

@@ -3,6 +3,7 @@
 #include "models/key_terms/project_key_term.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <memory>
 
@@ -54,23 +55,37 @@ public:
     [[nodiscard]] const_iterator end() const { return map().end(); }
 
     /// The terms, to be changed in place. Like a shared `OrderedMap`, the map then becomes a copy
-    /// of its own.
+    /// of its own, which tells its changes apart from its copies' only by comparing every term.
     [[nodiscard]] Map& edit();
-    [[nodiscard]] ProjectKeyTerm* find(const QString& id) { return edit().find(id); }
-    ProjectKeyTerm& operator[](const QString& id) { return edit()[id]; }
+    /// Each of these notes the term that it may change, so that the copies of a map can be told
+    /// apart by those terms alone.
+    [[nodiscard]] ProjectKeyTerm* find(const QString& id) { return touch(id).find(id); }
+    ProjectKeyTerm& operator[](const QString& id) { return touch(id)[id]; }
     ProjectKeyTerm& insert(const QString& id, ProjectKeyTerm term) {
-        return edit().insert(id, std::move(term));
+        return touch(id).insert(id, std::move(term));
     }
     bool insertIfAbsent(const QString& id, ProjectKeyTerm term) {
-        return edit().insertIfAbsent(id, std::move(term));
+        return touch(id).insertIfAbsent(id, std::move(term));
     }
-    bool remove(const QString& id) { return edit().remove(id); }
+    bool remove(const QString& id) { return touch(id).remove(id); }
     template <typename Predicate>
     qsizetype removeIf(Predicate predicate) {
-        return edit().removeIf(std::move(predicate));
+        return terms().removeIf([&](const QString& id, const ProjectKeyTerm& term) {
+            const bool removed = predicate(id, term);
+            if (removed) {
+                noteTouched(id);
+            }
+            return removed;
+        });
     }
-    void reserve(qsizetype count) { edit().reserve(count); }
+    void reserve(qsizetype count) { terms().reserve(count); }
     void clear() { *this = {}; }
+
+    /// The ids of the terms in which this map and `other` may differ, when both come from one map
+    /// by the changes above; none when that cannot be told without comparing every term.
+    [[nodiscard]] std::optional<QSet<QString>> changedSince(const KeyTermMap& other) const;
+    /// Equal with the terms in the same order, which the stored text keeps.
+    [[nodiscard]] static bool sameInOrder(const KeyTermMap& a, const KeyTermMap& b);
 
     /// Copies of one stored record are equal without being decoded. As for any map, the order
     /// takes no part.
@@ -78,10 +93,24 @@ public:
 
 private:
     struct Stored;
+    /// Names the map that a line of copies started from.
+    struct Origin {};
+
+    /// The terms to change, with no note of what changes.
+    [[nodiscard]] Map& terms();
+    Map& touch(const QString& id) {
+        noteTouched(id);
+        return terms();
+    }
+    void noteTouched(const QString& id);
 
     Map _terms;
     /// While set, the terms are its own and `_terms` is unused.
     std::shared_ptr<Stored> _stored;
+    /// Every map of one origin is that map changed in `_touched` alone, the order of the other
+    /// terms kept. None until the first noted change.
+    std::shared_ptr<const Origin> _origin;
+    QSet<QString> _touched;
 };
 
 /// Skips the entries that are no terms. An entry's key becomes its term's id.

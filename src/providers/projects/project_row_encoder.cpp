@@ -56,7 +56,13 @@ const std::array<LargeMember, 6> ProjectRowEncoder::largeMembers{
     largeMember<&Project::helperThreads>("helperThreads"),
     largeMember<&Project::passageExplanations>("passageExplanations"),
     largeMember<&Project::complianceReports>("complianceReports"),
-    largeMember<&Project::keyTerms>("keyTerms"),
+    {
+        .key = "keyTerms",
+        .same = [](const Project& a,
+                   const Project& b) { return KeyTermMap::sameInOrder(a.keyTerms, b.keyTerms); },
+        .copy = [](const Project& from, Project& to) { to.keyTerms = from.keyTerms; },
+        .clear = [](Project& project) { project.keyTerms = {}; },
+    },
 };
 
 ProjectRowEncoder::ProjectRowEncoder(QString supportFolder)
@@ -134,31 +140,49 @@ void ProjectRowEncoder::clear() {
     _aheadTerms.clear();
 }
 
-QByteArray ProjectRowEncoder::encodedKeyTerms(const KeyTermMap& terms, TermTexts& large,
-                                              TermTexts& ahead, const QString& supportFolder) {
+void ProjectRowEncoder::keepEntry(const QString& id, const ProjectKeyTerm& term, TermTexts& large,
+                                  TermTexts& ahead, const QString& supportFolder) {
+    if (const auto entry = large.constFind(id); entry != large.cend() && entry->term == term) {
+        return;
+    }
+    if (const auto prepared = ahead.find(id); prepared != ahead.end() && prepared->term == term) {
+        large.emplace(id, std::move(*prepared));
+        ahead.erase(prepared);
+        return;
+    }
+    large.insert(id, {.term = term, .text = termEntry(id, term, supportFolder)});
+}
+
+QByteArray ProjectRowEncoder::encodedKeyTerms(const KeyTermMap& terms, const KeyTermMap& before,
+                                              TermTexts& large, TermTexts& ahead,
+                                              const QString& supportFolder) {
     if (terms.isEmpty()) {
         large.clear();
         return {};
     }
-    // The entries are kept in place, as making thousands afresh would cost more than the edit.
-    qsizetype size = 1;
-    for (const auto& [id, term] : terms) {
-        auto entry = large.find(id);
-        if (entry == large.end() || entry->term != term) {
-            const auto prepared = ahead.find(id);
-            if (prepared != ahead.end() && prepared->term == term) {
-                entry = large.emplace(id, std::move(*prepared));
-                ahead.erase(prepared);
+    // The entries are kept in place, as making thousands afresh would cost more than the edit;
+    // where the glossary tells which terms changed since the last text, only those are looked at.
+    if (const std::optional<QSet<QString>> changed = terms.changedSince(before)) {
+        for (const QString& id : *changed) {
+            if (const ProjectKeyTerm* term = terms.find(id)) {
+                keepEntry(id, *term, large, ahead, supportFolder);
             } else {
-                entry =
-                    large.insert(id, {.term = term, .text = termEntry(id, term, supportFolder)});
+                large.remove(id);
             }
         }
-        size += entry->text.size() + 1;
+    } else {
+        for (const auto& [id, term] : terms) {
+            keepEntry(id, term, large, ahead, supportFolder);
+        }
+        if (large.size() > terms.size()) {
+            large.removeIf([&terms](const TermTexts::iterator& entry) {
+                return !terms.contains(entry.key());
+            });
+        }
     }
-    if (large.size() > terms.size()) {
-        large.removeIf(
-            [&terms](const TermTexts::iterator& entry) { return !terms.contains(entry.key()); });
+    qsizetype size = 1;
+    for (const auto& [id, term] : terms) {
+        size += large.constFind(id)->text.size() + 1;
     }
     QByteArray text;
     text.reserve(size);
@@ -176,9 +200,10 @@ QByteArray ProjectRowEncoder::encodedKeyTerms(const KeyTermMap& terms, TermTexts
 void ProjectRowEncoder::encodeMember(size_t index, const Project& project, LargeTexts& large,
                                      TermTexts& ahead, const QString& supportFolder) {
     const LargeMember& member = largeMembers.at(index);
-    large.texts.at(index) =
-        isKeyTerms(member) ? encodedKeyTerms(project.keyTerms, large.terms, ahead, supportFolder)
-                           : encodedMember(project, member, supportFolder);
+    large.texts.at(index) = isKeyTerms(member)
+                                ? encodedKeyTerms(project.keyTerms, large.source.keyTerms,
+                                                  large.terms, ahead, supportFolder)
+                                : encodedMember(project, member, supportFolder);
     member.copy(project, large.source);
 }
 

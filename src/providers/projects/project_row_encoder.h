@@ -66,9 +66,14 @@ public:
 
 private:
     /// The glossary's text, from the entries in `large` of its unchanged terms, or else in `ahead`,
-    /// and new ones for the rest. `large` then holds the entries of these terms alone.
-    [[nodiscard]] static QByteArray encodedKeyTerms(const KeyTermMap& terms, TermTexts& large,
+    /// and new ones for the rest. `large` holds the entries of the glossary `before`, and then
+    /// those of these terms alone.
+    [[nodiscard]] static QByteArray encodedKeyTerms(const KeyTermMap& terms,
+                                                    const KeyTermMap& before, TermTexts& large,
                                                     TermTexts& ahead, const QString& supportFolder);
+    /// Makes sure that `large` holds the term's entry.
+    static void keepEntry(const QString& id, const ProjectKeyTerm& term, TermTexts& large,
+                          TermTexts& ahead, const QString& supportFolder);
     /// The text of the member, which `large` holds from now on.
     static void encodeMember(size_t index, const Project& project, LargeTexts& large,
                              TermTexts& ahead, const QString& supportFolder);

@@ -22,8 +22,9 @@ const auto activeProjectKey = u"active_project_id"_s;
 
 struct LoadedProject {
     Project project;
-    /// Its key term audio is stored in an older form.
-    bool needsRewrite = false;
+    /// Made when its key term audio is stored in an older form, for the row to be written anew
+    /// without encoding a large glossary on the window's thread.
+    std::optional<ProjectRowEncoder::LargeTexts> rewrite;
 };
 
 /// A glossary whose recordings are all stored in today's form is left in its stored text, to be
@@ -33,8 +34,11 @@ LoadedProject loadedProject(const QByteArray& row, const QString& support) {
     const auto [document, terms] = parseJsonWithout(row, "keyTerms");
     if (!terms.empty() && storedKeyTermAudioNeedsMigration(terms, support)) {
         const Project stored = Project::fromJson(parseJson(row));
-        return {.project = projectWithResolvedKeyTermAudio(stored, support),
-                .needsRewrite = keyTermAudioNeedsMigration(stored.keyTerms, support)};
+        LoadedProject loaded{.project = projectWithResolvedKeyTermAudio(stored, support)};
+        if (keyTermAudioNeedsMigration(stored.keyTerms, support)) {
+            loaded.rewrite = ProjectRowEncoder::largeTextsOf(loaded.project, support);
+        }
+        return loaded;
     }
     Project project = Project::fromJson(document);
     if (!terms.empty()) {
@@ -84,8 +88,9 @@ QCoro::Task<> ProjectStore::load() {
             superseding.append(loaded.project.id);
             return std::optional<QString>();
         }
-        if (loaded.needsRewrite) {
+        if (loaded.rewrite) {
             outdated.append(loaded.project);
+            _encoder.adopt(loaded.project.id, std::move(*loaded.rewrite));
         }
         return std::make_optional(_projects.emplaceBack(std::move(loaded.project)).id);
     };

@@ -75,13 +75,18 @@ class RealLocations {
 public:
     explicit RealLocations(QStringList paths) : _paths(std::move(paths)) {}
 
-    /// Whether one of the paths leads to `location`, a canonical real location.
-    [[nodiscard]] bool leadsTo(const QString& location) const {
+    /// Where the paths that are links lead.
+    void findLinks() const {
         std::call_once(_linksFound, [this] {
             for (const QString& path : _paths) {
                 addLinkTarget(_linkTargets, path);
             }
         });
+    }
+
+    /// Whether one of the paths leads to `location`, a canonical real location.
+    [[nodiscard]] bool leadsTo(const QString& location) const {
+        findLinks();
         if (_linkTargets.contains(location)) {
             return true;
         }
@@ -257,6 +262,19 @@ const RealLocations& MediaIndex::realLocations(const Files& files) {
         files.realLocations = std::make_shared<const RealLocations>(files.references.keys());
     }
     return *files.realLocations;
+}
+
+std::function<void()> MediaIndex::linkSearch() const {
+    std::array<std::shared_ptr<const RealLocations>, 2> locations;
+    for (const MediaKind kind : {MediaKind::audio, MediaKind::image}) {
+        std::ignore = realLocations(files(kind));
+        locations.at(static_cast<size_t>(kind)) = files(kind).realLocations;
+    }
+    return [locations] {
+        for (const auto& each : locations) {
+            each->findLinks();
+        }
+    };
 }
 
 QSet<QString> MediaIndex::uncountedPaths(MediaKind kind) const {

@@ -99,6 +99,9 @@ private:
     }
     [[nodiscard]] static const QStringList& sortedReferences(const Files& files);
     [[nodiscard]] static const RealLocations& realLocations(const Files& files);
+    /// Safe on any thread: looks on the disk for the links among the files that records name now,
+    /// which the first deletion would otherwise do on the window's thread, file by file.
+    [[nodiscard]] std::function<void()> linkSearch() const;
     [[nodiscard]] QSet<QString> uncountedPaths(MediaKind kind) const;
     [[nodiscard]] bool isReferenced(MediaKind kind, const QString& path) const;
     [[nodiscard]] bool mustKeep(MediaKind kind, const QString& path) const;

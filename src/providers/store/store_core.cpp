@@ -199,6 +199,17 @@ void StoreCore::resumeDeletions() {
         // A queue that cannot be read leaves files behind, and never harms a record.
         qCWarning(storeLog) << "The files that an earlier run was to delete stay:" << error.what();
     }
+    launch(deleteOnceLinksAreFound());
+}
+
+QCoro::Task<> StoreCore::deleteOnceLinksAreFound() {
+    _deletionsHeld = true;
+    try {
+        co_await guarded(this, offThread(_media.linkSearch()));
+    } catch (const std::exception& error) {
+        qCWarning(storeLog) << "The links among the named files were not found:" << error.what();
+    }
+    _deletionsHeld = false;
     scheduleDeletion();
 }
 
@@ -294,7 +305,7 @@ void StoreCore::scheduleDeletion() {
 }
 
 void StoreCore::deleteFilesIfSafe() {
-    if (isBatching() || _preferences.hasPendingWrites()) {
+    if (_deletionsHeld || isBatching() || _preferences.hasPendingWrites()) {
         return;
     }
     const MediaIndex::DeletionRound round = _media.deleteSomeQueuedFiles(_supportFolder);

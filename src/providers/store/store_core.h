@@ -191,6 +191,9 @@ private:
     void deliver();
     void releaseHeldWrites();
     void scheduleDeletion();
+    /// Holds the deletions while a worker looks for links among the named files, as the first
+    /// deletion would on this thread.
+    QCoro::Task<> deleteOnceLinksAreFound();
     void deleteFilesIfSafe();
     /// Saves the queue of files to delete with what is saved now: a deletion queued by a change
     /// reaches the disk with it.
@@ -217,6 +220,7 @@ private:
     Promise<> _batchesEnded;
     bool _delivering = false;
     bool _deletionScheduled = false;
+    bool _deletionsHeld = false;
     Topics _undelivered;
     std::vector<Write> _heldWrites;
 };

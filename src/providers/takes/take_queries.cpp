@@ -86,11 +86,45 @@ TakeList TakeQueries::recordingsForPericopeInProjects(const Pericope& pericope,
     if (projectIds.isEmpty()) {
         return {};
     }
-    return select(oldestFirst(covering(pericope)), [&](const Take& take) {
-        return isLiveTranslation(take) &&
-               (take.projectId.isEmpty() ? _context.isCoordinator()
-                                         : projectIds.contains(take.projectId));
-    });
+    return select(oldestFirst(covering(pericope)),
+                  [&](const Take& take) { return isInProjects(take, projectIds); });
+}
+
+QList<TakeList>
+TakeQueries::firstRecordingsForPericopesInProjects(const QList<Pericope>& pericopes,
+                                                   const QSet<QString>& projectIds) const {
+    QList<TakeList> lists(pericopes.size());
+    if (projectIds.isEmpty()) {
+        return lists;
+    }
+    QSet<const Take*> listed;
+    // An earlier passage of the same reference listed every take of those verses already, so
+    // only the takes filed under this one may be new.
+    QSet<QString> listedReferences;
+    for (qsizetype place = 0; place < pericopes.size(); ++place) {
+        const Pericope& pericope = pericopes.at(place);
+        const QString& reference = pericope.indexReference;
+        TakeTable::Takes covered = !reference.isEmpty() && listedReferences.contains(reference)
+                                       ? _table.filedUnder(pericope.id)
+                                       : covering(pericope);
+        listedReferences.insert(reference);
+        // Dropping takes before the stable sort leaves the others in the order that it gives.
+        const TakeTable::Takes takes =
+            oldestFirst(admitted(std::move(covered), [&](const Take& take) {
+                return !listed.contains(&take) && isInProjects(take, projectIds);
+            }));
+        for (const Take* take : takes) {
+            listed.insert(take);
+        }
+        lists[place] = copiesOf(takes);
+    }
+    return lists;
+}
+
+bool TakeQueries::isInProjects(const Take& take, const QSet<QString>& projectIds) const {
+    return isLiveTranslation(take) &&
+           (take.projectId.isEmpty() ? _context.isCoordinator()
+                                     : projectIds.contains(take.projectId));
 }
 
 TakeList TakeQueries::currentRecordings() const {

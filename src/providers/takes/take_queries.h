@@ -39,6 +39,11 @@ public:
     [[nodiscard]] TakeList recordingsForPericope(const Pericope& pericope) const;
     [[nodiscard]] TakeList recordingsForPericopeInProjects(const Pericope& pericope,
                                                            const QSet<QString>& projectIds) const;
+    /// That list for each passage, in the same order, without the takes that an earlier passage
+    /// lists: passages over the same verses would otherwise copy the same takes again and again.
+    [[nodiscard]] QList<TakeList>
+    firstRecordingsForPericopesInProjects(const QList<Pericope>& pericopes,
+                                          const QSet<QString>& projectIds) const;
     /// Those of the selected passage.
     [[nodiscard]] TakeList currentRecordings() const;
     /// The same with the deleted ones, except in the collection view.
@@ -100,6 +105,9 @@ protected:
 
 private:
     [[nodiscard]] TakeTable::Takes covering(const Pericope& pericope) const;
+    /// Live, and in one of the projects or, for a coordinator, in none.
+    [[nodiscard]] bool isInProjects(const TranslationRecording& take,
+                                    const QSet<QString>& projectIds) const;
     [[nodiscard]] TakeTable::Takes sourcesOfSelectedPassage() const;
     [[nodiscard]] TakeTable::Takes liveTakesInProjects(const QSet<QString>& projectIds) const;
     /// Who coordinates also counts the takes without a project.

@@ -29,7 +29,12 @@ public:
     }
 
     void setTile(const PassageRowTile& tile, int listWidth) {
+        // A refresh reaches every row, and a row that would look the same is left alone.
+        if (tile == _tile && listWidth == _listWidth) {
+            return;
+        }
         _tile = tile;
+        _listWidth = listWidth;
         setAccessibleName(tile.name());
         // The focus rests on the handle, whose name alone would not say which passage it moves.
         _handle->setAccessibleDescription(tile.name());
@@ -61,6 +66,7 @@ protected:
 private:
     DragHandle* _handle;
     PassageRowTile _tile;
+    int _listWidth = -1;
     bool _raised = false;
 };
 

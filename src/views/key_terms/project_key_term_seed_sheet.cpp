@@ -413,17 +413,13 @@ private:
         for (const int index : ticked) {
             chosen.append(_candidates[index]);
         }
-        SeedBatch batch;
+        std::optional<SeedBatch> batch;
         bool saved = true;
         try {
-            batch =
-                seedCandidates(chosen, activeKeyTerms(_app.state), newUuid, _app.clock.nowUtc());
-            if (!batch.toSave.isEmpty()) {
-                _app.state.keyTerms().saveProjectKeyTerms(batch.toSave, _options.projectId);
-            }
+            batch = co_await guarded(this, seedAndSave(std::move(chosen)));
             // The summary says the terms were added only once they are on the disk, also those
             // that an earlier press left waiting for it.
-            saved = co_await guarded(this, _app.state.flush());
+            saved = batch && co_await guarded(this, _app.state.flush());
         } catch (const std::exception&) {
             saved = false;
         }
@@ -433,7 +429,30 @@ private:
             _app.ui.snackBars.show(_app.l10n().projectKeyTermSaveFailed());
             co_return;
         }
-        finish(SeedSheetResult(seedSummary(batch, _app.l10n())));
+        finish(SeedSheetResult(seedSummary(*batch, _app.l10n())));
+    }
+
+    /// Thousands of terms are made and encoded for the disk on workers. They are made again when
+    /// the glossary changed meanwhile; none when the sheet's project is no longer the active one.
+    QCoro::Task<std::optional<SeedBatch>> seedAndSave(QList<ProjectKeyTermSeedCandidate> chosen) {
+        while (true) {
+            const QList<ProjectKeyTerm> live = activeKeyTerms(_app.state);
+            SeedBatch batch =
+                co_await guarded(this, offThread([chosen, live, now = _app.clock.nowUtc()] {
+                                     return seedCandidates(chosen, live, newUuid, now);
+                                 }));
+            if (!isSheetProject()) {
+                co_return std::nullopt;
+            }
+            if (activeKeyTerms(_app.state) != live) {
+                continue;
+            }
+            if (batch.toSave.isEmpty() ||
+                co_await guarded(this, _app.state.keyTerms().saveProjectKeyTermsApart(
+                                           batch.toSave, _options.projectId))) {
+                co_return batch;
+            }
+        }
     }
 
     QCoro::Task<> applyGlossary(CatalogEntry entry) {

@@ -28,6 +28,8 @@ struct PassageBadge {
     [[nodiscard]] static PassageBadge backTranslation(const AppLocalizations& l10n);
     [[nodiscard]] static PassageBadge transcription(const AppLocalizations& l10n);
     [[nodiscard]] static PassageBadge actions(const AppLocalizations& l10n);
+
+    bool operator==(const PassageBadge&) const = default;
 };
 
 using PassageBadges = QList<PassageBadge>;

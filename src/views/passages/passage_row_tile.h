@@ -46,6 +46,8 @@ struct PassageRowTile {
     void draw(QPainter& painter, const QRect& rect, int endRoom = 0) const;
     [[nodiscard]] QList<RowZone> zones(const QRect& rect, Qt::LayoutDirection direction,
                                        const AppLocalizations& l10n) const;
+
+    bool operator==(const PassageRowTile&) const = default;
 };
 
 /// The hairline under a row, which leads the eye from its text to its badges.

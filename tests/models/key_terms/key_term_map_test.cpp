@@ -56,6 +56,50 @@ TEST(KeyTermMap, AnEditBeforeTheFirstReadChangesOnlyItsOwnCopy) {
     EXPECT_NE(edited, original);
 }
 
+TEST(KeyTermMap, CopiesThatChangedApartAreComparedByWhatChanged) {
+    KeyTermMap first = decoded(glossary);
+    first[u"a"_s].translation.text = u"first"_s;
+    using Edit = std::function<void(KeyTermMap&)>;
+    struct Case {
+        const char* what;
+        Edit edit;
+        bool equal;
+        bool inOrder;
+    };
+    const ProjectKeyTerm a = first.value(u"a"_s);
+    const ProjectKeyTerm d = first.value(u"d"_s);
+    const Case cases[] = {
+        {"nothing", [](KeyTermMap&) {}, true, true},
+        {"a term changed", [](KeyTermMap& m) { m[u"d"_s].term.label = u"x"_s; }, false, false},
+        {"a term saved as it was", [&d](KeyTermMap& m) { m.insert(u"d"_s, d); }, true, true},
+        {"a term put last",
+         [&a](KeyTermMap& m) {
+             m.remove(u"a"_s);
+             m.insert(u"a"_s, a);
+         },
+         true, false},
+        {"a term gone", [](KeyTermMap& m) { m.remove(u"c"_s); }, false, false},
+        {"a term dropped by a test",
+         [](KeyTermMap& m) {
+             m.removeIf([](const QString& id, const auto&) { return id == "c"; });
+         },
+         false, false},
+        {"a term added", [](KeyTermMap& m) { m.insert(u"e"_s, {.id = u"e"_s}); }, false, false},
+        {"an edit that is not noted", [](KeyTermMap& m) { m.edit()[u"d"_s].term.label = u"x"_s; },
+         false, false},
+    };
+    for (const auto& [what, edit, equal, inOrder] : cases) {
+        KeyTermMap second = first;
+        edit(second);
+        EXPECT_EQ(first == second, equal) << what;
+        EXPECT_EQ(second == first, equal) << what;
+        EXPECT_EQ(KeyTermMap::sameInOrder(first, second), inOrder) << what;
+        EXPECT_EQ(KeyTermMap::sameInOrder(first, second),
+                  std::ranges::equal(first.map(), second.map()))
+            << what;
+    }
+}
+
 TEST(KeyTermAudioPath, StoredTermsNeedMigrationWhereDecodedOnesDo) {
     const std::pair<QByteArray, bool> cases[] = {
         {glossary, false},

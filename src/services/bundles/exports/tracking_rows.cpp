@@ -168,9 +168,12 @@ TrackingSource trackingSource(const OrvelAppState& state, const QList<Pericope>&
         }
     };
     source.passages.reserve(passages.size());
-    for (const auto& passage : passages) {
-        QList<TranslationRecording> takes =
-            state.takes().recordingsForPericopeInProjects(passage, projectIds);
+    // The rows list a take once, under the first passage that has it.
+    QList<TakeList> takesOfPassages =
+        state.takes().firstRecordingsForPericopesInProjects(passages, projectIds);
+    for (qsizetype place = 0; place < passages.size(); ++place) {
+        const Pericope& passage = passages.at(place);
+        QList<TranslationRecording> takes = std::move(takesOfPassages[place]);
         if (options.statuses) {
             takes.removeIf([&options](const TranslationRecording& take) {
                 return !options.statuses->contains(take.status);

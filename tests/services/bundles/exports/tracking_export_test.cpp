@@ -89,6 +89,21 @@ TEST_F(TrackingExport, ListsEachTakeOnceUnderItsFirstPassage) {
     EXPECT_EQ(withScope[0].passage, u"41001001-41001008"_s);
 }
 
+TEST_F(TrackingExport, ListsATakeFiledUnderALaterPassageOfTheSameVersesThere) {
+    install.addTake(addTake(u"t1"_s, u"a"_s, u"41001001-41001008"_s));
+    install.addTake(addTake(u"t2"_s, u"a-again"_s, u"41002001-41002005"_s));
+    install.addTake(addTake(u"t3"_s, u"a-again"_s, u"41001001-41001008"_s));
+
+    auto first = test::makePericope(u"a"_s, u"41001001-41001008"_s);
+    auto again = test::makePericope(u"a-again"_s, u"41001001-41001008"_s);
+    again.title = u"Again"_s;
+    QStringList listed;
+    for (const TrackingRow& row : buildTrackingRows(install.state(), {first, again}, scope)) {
+        listed.append(row.recordingId + u' ' + row.passage);
+    }
+    EXPECT_EQ(listed, QStringList({u"t1 "_s + first.title, u"t3 "_s + first.title, u"t2 Again"_s}));
+}
+
 TEST_F(TrackingExport, NamesStagesAsTheProjectsListDoes) {
     auto take = addTake(u"t1"_s, u"a"_s, u"41001001-41001008"_s);
     take.stage = 2;

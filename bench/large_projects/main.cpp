@@ -1,0 +1,254 @@
+// What the window's thread spends on the work that grows with a project: putting thousands of own
+// passages in order, saving one key term of a large glossary and gathering a workbook's takes.
+// Each is set against the same work on a small project.
+
+#include "bench/harness/benchmark.h"
+#include "bench/profile/generated_profile.h"
+#include "platform/preferences/preference_store.h"
+#include "providers/key_terms/key_term_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/store/store_core.h"
+#include "providers/takes/take_store.h"
+#include "screens/choose/passage_organizer.h"
+#include "services/bundles/exports/tracking_rows.h"
+#include "services/key_terms/active_glossary.h"
+#include "services/key_terms/resource_seeding.h"
+#include "support/app/test_app.h"
+#include "support/passages/sample_passages.h"
+#include "support/records/builders.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "utils/uuid.h"
+#include "views/kit/lists/keyed_column.h"
+#include <QTest>
+
+namespace orvel::bench {
+namespace {
+
+constexpr int rounds = 9;
+
+/// The times of a refresh of Mine in organise mode, and of moving a passage down there by the
+/// keyboard, with so many own passages; each until the window has done all that it caused.
+std::pair<Milliseconds, Milliseconds> organizingCosts(int passageCount) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    {
+        // A new project takes the passages kept outside any project over.
+        CustomPassageService global(app.context().preferences);
+        global.load({});
+        QList<CustomPassage> passages;
+        for (int number = 1; number <= passageCount; ++number) {
+            const int chapter = 1 + number % 50;
+            passages.append(
+                {.id = u"custom-%1"_s.arg(number),
+                 .title = u"Passage %1"_s.arg(number),
+                 .bookName = u"Genesis"_s,
+                 .reference = u"%1:1-5"_s.arg(chapter),
+                 .indexReference = u"01%1001-01%1005"_s.arg(chapter, 3, 10, QChar(u'0'))});
+        }
+        global.upsertPassages(passages);
+    }
+    app.state().projects().createProject(test::makeScriptureProject());
+    if (!app->waitFor(u"Mine"_s)) {
+        throw std::runtime_error("Mine never showed");
+    }
+    app->click(u"Mine"_s);
+    app->click(u"Organize passages"_s);
+    app->settle();
+    auto& organizer = app->find<PassageOrganizer>();
+    const Milliseconds refresh = median(rounds, [&] {
+        return timeOf([&] {
+            organizer.refresh();
+            app->settle();
+        });
+    });
+    const Milliseconds move = median(rounds, [&] {
+        auto* handle = organizer.findChild<DragHandle*>();
+        handle->setFocus();
+        return timeOf([&] {
+            QTest::keyClick(handle, Qt::Key_Down);
+            app->settle();
+        });
+    });
+    return {refresh, move};
+}
+
+QList<ProjectKeyTerm> glossary(int termCount) {
+    QList<ProjectKeyTerm> terms;
+    for (int number = 0; number < termCount; ++number) {
+        terms.append({.id = u"term-%1"_s.arg(number),
+                      .term = {.label = u"Term %1"_s.arg(number)},
+                      .translation = {.text = u"Rendering %1"_s.arg(number)}});
+    }
+    return terms;
+}
+
+/// The time of saving one term of a glossary of so many.
+Milliseconds termSaveCost(int termCount) {
+    test::TestApp app;
+    const QString projectId = app.state().projects().activeProjectId();
+    const QList<ProjectKeyTerm> terms = glossary(termCount);
+    KeyTermStore& store = app.state().keyTerms();
+    store.saveProjectKeyTerms(terms, projectId);
+    app->settle();
+    int edit = 0;
+    return median(rounds, [&] {
+        ProjectKeyTerm term = terms.at(termCount / 2);
+        term.translation.text = u"Edit %1"_s.arg(++edit);
+        return timeOf([&] { store.saveProjectKeyTerm(term, projectId); });
+    });
+}
+
+/// The longest pause of the window's thread while the application starts on a glossary of so
+/// many terms, one of which names its recording in the older form, by its whole path.
+Milliseconds outdatedGlossaryStartCost(int termCount) {
+    test::TestApp app;
+    const QString projectId = app.state().projects().activeProjectId();
+    app.state().keyTerms().saveProjectKeyTerms(glossary(termCount), projectId);
+    app.save();
+    PreferenceStore& preferences = app.context().preferences;
+    for (PreferenceRow row : preferences.rows(u"projects"_s)) {
+        if (row.id == projectId) {
+            const QString whole =
+                app.context().folders.orvelApplicationSupportDirectory() + u"/key_terms/a.m4a"_s;
+            row.json.replace(R"("text":"Rendering 0")",
+                             R"("text":"Rendering 0","audioPath":")" + whole.toUtf8() + '"');
+            preferences.putRow(u"projects"_s, row);
+        }
+    }
+    app.save();
+    app.stop();
+    return longestPause(400, [&] { app.start(); });
+}
+
+QList<ProjectKeyTermSeedCandidate> seedCandidatesOf(int count) {
+    QList<ProjectKeyTermSeedCandidate> candidates;
+    for (int number = 0; number < count; ++number) {
+        const QString word = u"Word %1"_s.arg(number);
+        candidates.append(ProjectKeyTermSeedCandidate(
+            ProjectKeyTermFeed::fiaKeyTerms, word, TermSourcePointer(FiaTermSource{.name = word})));
+    }
+    return candidates;
+}
+
+/// The longest pause of the window's thread while so many seeded terms are made and saved into a
+/// glossary of 2,000, on the worker as the seed sheet does, or all on the window's thread.
+Milliseconds seedingPause(int count, bool apart) {
+    test::TestApp app;
+    OrvelAppState& state = app.state();
+    const QString projectId = state.projects().activeProjectId();
+    state.keyTerms().saveProjectKeyTerms(glossary(2'000), projectId);
+    app.save();
+    const QList<ProjectKeyTermSeedCandidate> candidates = seedCandidatesOf(count);
+    const auto seed = [candidates, live = activeKeyTerms(state), now = SystemClock().nowUtc()] {
+        return seedCandidates(candidates, live, newUuid, now);
+    };
+    return longestPause(400, [&] {
+        if (!apart) {
+            state.keyTerms().saveProjectKeyTerms(seed().toSave, projectId);
+            return;
+        }
+        std::ignore = QCoro::waitFor(
+            [](auto seed, KeyTermStore& store, QString projectId) -> QCoro::Task<bool> {
+                const SeedBatch batch = co_await offThread(std::move(seed));
+                co_return co_await store.saveProjectKeyTermsApart(batch.toSave, projectId);
+            }(seed, state.keyTerms(), projectId));
+    });
+}
+
+/// The time of gathering the workbook's takes when every take covers the same verses, each filed
+/// under a passage of its own.
+Milliseconds trackingCost(int takeCount) {
+    test::TestApp app;
+    OrvelAppState& state = app.state();
+    const QString projectId = state.projects().activeProjectId();
+    for (int number = 0; number < takeCount; ++number) {
+        state.takes().addRecording({.id = u"take-%1"_s.arg(number),
+                                    .projectId = projectId,
+                                    .pericopeId = u"custom-%1"_s.arg(number),
+                                    .indexReference = u"41001001-41001008"_s});
+    }
+    app->settle();
+    QList<Pericope> passages;
+    for (int number = 0; number < takeCount; ++number) {
+        passages.append(test::makePericope(u"custom-%1"_s.arg(number), u"41001001-41001008"_s));
+    }
+    return median(3, [&] {
+        return timeOf([&] {
+            const TrackingSource source = trackingSource(state, passages, {projectId}, {});
+            if (buildTrackingRows(source).size() != takeCount) {
+                throw std::runtime_error("The workbook lost takes");
+            }
+        });
+    });
+}
+
+/// The longest pause of the window's thread while the deletions that an earlier run left are
+/// taken up again, with so many takes whose files must be kept.
+Milliseconds resumedDeletionsPause(int takeCount) {
+    constexpr int leftFiles = 200;
+    test::TestApp app({.install = test::Install::withIdentity});
+    app.stop();
+    generateProfile(app.profile.folders(), {.takes = takeCount});
+    app.start();
+    StoreCore& core = app.state().core();
+    for (int number = 0; number < leftFiles; ++number) {
+        const QString name = u"recordings/left-%1.m4a"_s.arg(number);
+        QFile file(core.supportFolder() + u'/' + name);
+        if (!file.open(QFile::WriteOnly)) {
+            throw std::runtime_error("No file to leave");
+        }
+        app.context().preferences.putRow(u"media_deletion_queue"_s,
+                                         {.group = u"audio"_s, .id = name, .json = "{}"});
+    }
+    app.save();
+    const Milliseconds pause = longestPause(400, [&] { core.resumeDeletions(); });
+    if (QFile::exists(core.supportFolder() + u"/recordings/left-0.m4a"_s)) {
+        throw std::runtime_error("The left files stayed");
+    }
+    return pause;
+}
+
+void run(Report& report) {
+    const auto [refreshed, moved] = organizingCosts(3'000);
+    const auto [fewRefreshed, fewMoved] = organizingCosts(30);
+    report({.name = u"organise mode refreshed, 3,000 passages against 30"_s,
+            .measured = refreshed.count(),
+            .baseline = fewRefreshed.count(),
+            .limit = std::nullopt});
+    report({.name = u"passage moved in organise mode, 3,000 against 30"_s,
+            .measured = moved.count(),
+            .baseline = fewMoved.count(),
+            .limit = std::nullopt});
+    report({.name = u"one key term saved, of 40,000 against 400"_s,
+            .measured = termSaveCost(40'000).count(),
+            .baseline = termSaveCost(400).count(),
+            .limit = std::nullopt});
+    report({.name = u"start on an outdated glossary, 40,000 terms against 400"_s,
+            .measured = outdatedGlossaryStartCost(40'000).count(),
+            .baseline = outdatedGlossaryStartCost(400).count(),
+            .limit = std::nullopt});
+    report({.name = u"5,000 terms seeded: longest pause, on a worker against on the window"_s,
+            .measured = seedingPause(5'000, true).count(),
+            .baseline = seedingPause(5'000, false).count(),
+            .limit = std::nullopt});
+    report({.name = u"deletions resumed: longest pause, 5,000 takes against 50"_s,
+            .measured = resumedDeletionsPause(5'000).count(),
+            .baseline = resumedDeletionsPause(50).count(),
+            .limit = std::nullopt});
+    report({.name = u"workbook's takes gathered, 2,000 on the same verses against 200"_s,
+            .measured = trackingCost(2'000).count(),
+            .baseline = trackingCost(200).count(),
+            // Each take copied once: ten times the takes cost about ten times as much, where
+            // copying them again for every passage cost over a hundred.
+            .limit = 20});
+}
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    return orvel::bench::runBenchmark(argc, argv, {.onALaptop = "large-projects", .widgets = true},
+                                      orvel::bench::run);
+}
