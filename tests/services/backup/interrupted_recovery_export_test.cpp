@@ -6,6 +6,7 @@
 #include "services/file_delivery/export_cleanup.h"
 #include "support/child_test.h"
 #include "support/manual_clock.h"
+#include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/security/keyed_install.h"
@@ -14,7 +15,6 @@
 #include "utils/literals.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -34,12 +34,9 @@ QString takePath(const QString& base, int index) {
     return u"%1/takes/take_%2.m4a"_s.arg(base).arg(index);
 }
 
-/// Each take differs in every block, so that a byte out of place shows.
+/// The export only reads the takes: any byte that changed shows.
 QByteArray takeAudio(int index) {
-    QByteArray bytes(takeBytes, Qt::Uninitialized);
-    QRandomGenerator random(quint32(index + 1));
-    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-    return bytes;
+    return QByteArray(takeBytes, char('a' + index));
 }
 
 RecoveryPackageProjectExport projectIn(const QString& base) {
@@ -69,15 +66,6 @@ TEST(InterruptedRecoveryExport, ChildExportsPackages) {
                                                   .signingKeyPair = install.signing}));
         test::tellParent(round + 1);
     }
-}
-
-QStringList filesUnder(const QString& folder) {
-    QStringList found;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        found.append(files.next());
-    }
-    return found;
 }
 
 TEST(InterruptedRecoveryExport, LeavesWholePackagesOrNoneAndTheTakesAsTheyWere) {
@@ -116,14 +104,9 @@ TEST(InterruptedRecoveryExport, LeavesWholePackagesOrNoneAndTheTakesAsTheyWere) 
         clock.set(Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()) + 1min);
         test::await(sweepStaleBackupExportsAtStartup(folders, clock));
         test::await(sweepAbandonedExportStagingAtStartup(folders, clock.now()));
-        QStringList left = filesUnder(temporary);
-        for (QString& path : left) {
-            path = QDir(temporary).relativeFilePath(path);
-        }
-        left.sort();
         QStringList sortedPackages = packages;
         sortedPackages.sort();
-        EXPECT_EQ(left, sortedPackages);
+        EXPECT_EQ(test::filesBelow(temporary), sortedPackages);
     }
 }
 
