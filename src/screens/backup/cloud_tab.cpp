@@ -188,8 +188,11 @@ void CloudTabView::fillList(const CloudTab& tab) {
         shown.check->setEnabled(!locked);
         shown.icon->setIcon(active ? Icon::CloudDone : Icon::CloudOff);
         shown.icon->setColor(tone);
-        shown.status->setText(projectCloudBackupLabel(l10n, state, formatter));
+        const QString status = projectCloudBackupLabel(l10n, state, formatter);
+        shown.status->setText(status);
         shown.status->setColor(tone);
+        // A reader on the row hears how its backup stands, as the line below its name shows.
+        shown.check->setAccessibleDescription(status);
     }
 }
 

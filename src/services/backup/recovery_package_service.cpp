@@ -97,6 +97,21 @@ auto readingPackage(Read read) {
     }
 }
 
+/// Whether the package holds `entry` as a file of its own. The content of a link is the path that
+/// it points to, never the entry that it is named as.
+bool isPackageFile(const ZipEntry& entry) {
+    return entry.isFile && !entry.isLink;
+}
+
+/// The first file of exactly this name, or null.
+const ZipEntry* findPackageFile(const ZipReader& archive, QStringView name) {
+    const QList<ZipEntry>& entries = archive.entries();
+    const auto found = std::ranges::find_if(entries, [name](const ZipEntry& entry) {
+        return isPackageFile(entry) && entry.name == name;
+    });
+    return found == entries.end() ? nullptr : &*found;
+}
+
 /// Each once, though several projects may name one.
 QSet<QString> bundleNames(const RecoveryPackageIndex& index) {
     QSet<QString> names;
@@ -107,11 +122,11 @@ QSet<QString> bundleNames(const RecoveryPackageIndex& index) {
 }
 
 RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
-    const ZipEntry* payload = archive.findFile(payloadEntryName);
+    const ZipEntry* payload = findPackageFile(archive, payloadEntryName);
     if (!payload) {
         throw RecoveryPackageException(u"Recovery package missing recovery.bin"_s);
     }
-    const ZipEntry* index = archive.findFile(indexEntryName);
+    const ZipEntry* index = findPackageFile(archive, indexEntryName);
     if (!index) {
         throw RecoveryPackageException(u"Recovery package missing index.json"_s);
     }
@@ -125,7 +140,7 @@ RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
     QHash<QString, const ZipEntry*> firstFiles;
     for (const ZipEntry& entry : archive.entries()) {
         // Of files that share a name, the largest: whichever of them is read, none is larger.
-        if (entry.isFile) {
+        if (isPackageFile(entry)) {
             qint64& size = fileSizes[entry.name];
             size = std::max(size, entry.size);
             if (!firstFiles.contains(entry.name)) {
@@ -503,7 +518,8 @@ RecoveryPackageService::unpackProject(std::shared_ptr<ZipReader> archive,
                                       QString folder, RecoveringIdentity recovering) {
     co_await guarded(this, offThread([archive, bundle, name = entry.bundleFilename] {
                          readingPackage([&] {
-                             writeArchiveEntryToFile(*archive, *archive->findFile(name), bundle);
+                             writeArchiveEntryToFile(*archive, *findPackageFile(*archive, name),
+                                                     bundle);
                          });
                      }));
     const BundleImportResult probe =
@@ -534,7 +550,7 @@ RecoveryPackageService::readCollaboratorSnapshot(QString path, ExchangeKeyPair e
                          now = _clock.now().toLocal()]() -> std::optional<RecoveryCollaborators> {
             try {
                 const auto archive = openPackage(path);
-                const ZipEntry* entry = archive->findFile(collaboratorsEntryName);
+                const ZipEntry* entry = findPackageFile(*archive, collaboratorsEntryName);
                 if (!entry) {
                     return std::nullopt;
                 }

@@ -411,6 +411,8 @@ TEST_F(BackupSheetTest, NamesAndReachesEveryControlForAReaderAndTheKeyboard) {
         // A row is ticked by the keyboard, and a reader hears that it is.
         QWidget& luke = app->find(u"Luke"_s);
         EXPECT_TRUE(QAccessible::queryAccessibleInterface(&luke)->state().checked);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&luke)->text(QAccessible::Description),
+                  app.l10n().backupRecoveryCloudReady());
         luke.setFocus(Qt::TabFocusReason);
         app->press(Qt::Key_Space);
         ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(1, 2)));

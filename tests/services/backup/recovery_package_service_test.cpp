@@ -369,6 +369,17 @@ TEST_F(RecoveryPackageDefects, AreFoundByInspection) {
         writeFileDurably(path, test::lyingZip(lying));
         return path;
     };
+    // A link holds a path, whatever its name: read as the entry, it would be taken for one.
+    const auto linking = [this](const QString& linked) {
+        QList<test::LyingEntry> lying;
+        for (const auto& [name, bytes] : _entries) {
+            lying.append({.name = name.toUtf8(), .data = bytes, .isLink = name == linked});
+        }
+        const QString path =
+            _install.profile.outsidePath(u"linking%1.orvel-backup"_s.arg(++_count));
+        writeFileDurably(path, test::lyingZip(lying));
+        return path;
+    };
     const std::pair<QString, QString> cases[] = {
         {_install.profile.outsidePath(u"gone.orvel-backup"_s),
          u"Recovery package not found: "_s + _install.profile.outsidePath(u"gone.orvel-backup"_s)},
@@ -380,6 +391,10 @@ TEST_F(RecoveryPackageDefects, AreFoundByInspection) {
         {declaring(65'536, Bundle::asItIs), u"Invalid recovery package ZIP data"_s},
         {without(u"recovery.bin"_s), u"Recovery package missing recovery.bin"_s},
         {without(u"index.json"_s), u"Recovery package missing index.json"_s},
+        {linking(u"recovery.bin"_s), u"Recovery package missing recovery.bin"_s},
+        {linking(u"index.json"_s), u"Recovery package missing index.json"_s},
+        {linking(u"projects/b.orvel"_s),
+         u"Recovery package missing project bundle: projects/b.orvel"_s},
         // Even a project that nobody would choose.
         {without(u"projects/b.orvel"_s),
          u"Recovery package missing project bundle: projects/b.orvel"_s},

@@ -1,0 +1,114 @@
+// Kills a process while it writes recovery packages, and checks what the kill left: the takes it
+// read are as they were, every file with a package's name is a whole package, and once the next
+// start has swept, nothing that holds the identity's seeds is left beside them.
+
+#include "services/backup/recovery_package_service.h"
+#include "services/file_delivery/export_cleanup.h"
+#include "support/child_test.h"
+#include "support/manual_clock.h"
+#include "support/platform/folder_snapshot.h"
+#include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
+#include "support/security/keyed_install.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* baseVariable = "ORVEL_INTERRUPTED_RECOVERY_EXPORT_BASE";
+constexpr int takeCount = 3;
+constexpr qsizetype takeBytes = 4 * 1024 * 1024;
+const QString projectId = u"kano"_s;
+
+QString takePath(const QString& base, int index) {
+    return u"%1/takes/take_%2.m4a"_s.arg(base).arg(index);
+}
+
+/// The export only reads the takes: any byte that changed shows.
+QByteArray takeAudio(int index) {
+    return QByteArray(takeBytes, char('a' + index));
+}
+
+RecoveryPackageProjectExport projectIn(const QString& base) {
+    RecoveryPackageProjectExport project{.project = test::makeProject(projectId)};
+    for (int index = 0; index < takeCount; ++index) {
+        TranslationRecording take =
+            test::makeTake(u"take_%1"_s.arg(index), u"passage-1"_s, projectId);
+        take.filePath = takePath(base, index);
+        project.takeFiles.insert(take.id, take.filePath);
+        project.takes.append(take);
+    }
+    return project;
+}
+
+/// In the child: writes packages one after another, leaves them where the export put them for
+/// their delivery, and writes how many are done.
+TEST(InterruptedRecoveryExport, ChildExportsPackages) {
+    ORVEL_CHILD_TEST_VALUE(base, baseVariable);
+    test::KeyedInstall install(u"Amina"_s);
+    RecoveryPackageService packages(test::profileFoldersIn(base), install.clock);
+    const RecoveryPayload payload = test::await(install.identities.exportSeed());
+    for (int round = 0;; ++round) {
+        (void)test::await(packages.exportPackage({.exchangeKeyPair = install.exchange,
+                                                  .identity = install.identity,
+                                                  .projects = {projectIn(base)},
+                                                  .payload = payload,
+                                                  .signingKeyPair = install.signing}));
+        test::tellParent(round + 1);
+    }
+}
+
+TEST(InterruptedRecoveryExport, LeavesWholePackagesOrNoneAndTheTakesAsTheyWere) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const QTemporaryDir base;
+        for (int index = 0; index < takeCount; ++index) {
+            writeFileDurably(takePath(base.path(), index), takeAudio(index));
+        }
+        const auto child = test::startChildTest(u"InterruptedRecoveryExport.ChildExportsPackages"_s,
+                                                baseVariable, base.path());
+        // Anywhere in the second package or the third, after one that was handed over.
+        const int done = test::killOnceCounted(*child, 1, 1500ms, random);
+        ASSERT_GE(done, 1);
+
+        for (int index = 0; index < takeCount; ++index) {
+            EXPECT_EQ(readFile(takePath(base.path(), index)), takeAudio(index)) << index;
+        }
+        const AppFolders folders = test::profileFoldersIn(base.path());
+        const QString temporary = folders.orvelTempDirectory();
+        const QStringList packages =
+            QDir(temporary).entryList({u"*.orvel-backup"_s}, QDir::Files | QDir::Hidden);
+        // The one whose rename the kill followed may not have said so.
+        EXPECT_GE(packages.size(), done);
+        EXPECT_LE(packages.size(), done + 1);
+        test::ManualClock clock;
+        RecoveryPackageService reader(folders, clock);
+        for (const QString& name : packages) {
+            const RecoveryPackageContents contents =
+                test::await(reader.inspectPackage(QDir(temporary).filePath(name)));
+            ASSERT_EQ(contents.index.projects.size(), 1) << name.toStdString();
+            EXPECT_EQ(contents.index.projects[0].id, projectId);
+        }
+
+        clock.set(Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()) + 1min);
+        test::await(sweepStaleBackupExportsAtStartup(folders, clock));
+        test::await(sweepAbandonedExportStagingAtStartup(folders, clock.now()));
+        QStringList sortedPackages = packages;
+        sortedPackages.sort();
+        EXPECT_EQ(test::filesBelow(temporary), sortedPackages);
+    }
+}
+
+} // namespace
+} // namespace orvel
