@@ -16,6 +16,10 @@
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_error.h"
+
+#include <QFile>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,25 @@ namespace {
 using test::apmRow;
 
 using ApmImport = test::ApmImportFixture;
+
+/// Turns bytes inside the entry's data, as a bad disk or a cut copy may, leaving its headers.
+void damageEntry(const QString& path, const QByteArray& name) {
+    // A local header is 30 bytes, then the name and an extra field whose lengths it gives at 26
+    // and 28.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype header = bytes.indexOf(name) - 30;
+    ASSERT_TRUE(header >= 0 && bytes.mid(header, 4) == "PK\x03\x04");
+    const qsizetype data = header + 30 +
+                           qFromLittleEndian<quint16>(bytes.constData() + header + 26) +
+                           qFromLittleEndian<quint16>(bytes.constData() + header + 28);
+    for (qsizetype at = data + 100; at < data + 164; ++at) {
+        bytes[at] = char(~bytes[at]);
+    }
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
 
 TEST_F(ApmImport, ThousandsOfCommentsComeInWithoutHoldingTheWindow) {
     constexpr int comments = 2000;
@@ -215,6 +238,26 @@ TEST_F(ApmImport, ACommentOfAnotherExportWithTheSameIdsLeavesTheFirstWhereItIs) 
     EXPECT_EQ(copiesOn(firstTakeOf(2)), QStringList{u"Louder"_s});
     EXPECT_EQ(import(mark, {.importAllTakes = true}).commentsImported, 1);
     EXPECT_EQ(copiesOn(versions[1].id), QStringList{u"Good"_s});
+}
+
+TEST_F(ApmImport, ADamagedVersionThatAnImportLeavesOutRefusesNoComment) {
+    const QString path = writeExport(commentedOn("m1"));
+    EXPECT_EQ(import(path, {.importAllTakes = true}).commentsImported, 1);
+    const TakeList versions = install->takes().recordingsFor(passageAt(0));
+    ASSERT_EQ(versions.size(), 2);
+
+    // The audio of version 1 cannot show that its take holds this export's recording, and an
+    // import of the newest versions needs nothing else of it: the comment is placed as though
+    // version 1 were no take of the export.
+    damageEntry(path, "media/one.mp3");
+    const ApmImportResult newest = import(path);
+    EXPECT_EQ(newest.errors, QStringList());
+    EXPECT_EQ(newest.commentsImported, 1);
+    EXPECT_EQ(install->comments().refineCommentsFor(versions[0].id).size(), 1);
+    EXPECT_EQ(install->comments().refineCommentsFor(versions[1].id).size(), 1);
+
+    // An import that stages the damaged audio still fails.
+    EXPECT_THROW(std::ignore = import(path, {.importAllTakes = true}), ZipError);
 }
 
 TEST_F(ApmImport, ACommentTakesTheRoundOfTheProjectThatHoldsItsTake) {
