@@ -231,6 +231,18 @@ std::optional<ExportTakeCandidate> candidateOf(const TranslationRecording& take,
                      .takeId = take.id, .key = key, .checksum = tail.right(sha256HexLength)});
 }
 
+/// The checksum of audio that the run did not stage, or none when the entry cannot be read. Damage
+/// there cannot show that a take holds this recording, and the import needs nothing else of it.
+std::optional<QString> checksumOfUnstaged(ZipReader& archive, const ZipEntry& entry,
+                                          const QString& staging) {
+    try {
+        writeArchiveEntryToFile(archive, entry, staging);
+    } catch (const ZipError&) {
+        return std::nullopt;
+    }
+    return sha256OfFileBlocking(staging);
+}
+
 /// Of the candidates, those whose audio is the export's; each entry is read once.
 QSet<QString> candidatesHeldByAudio(ZipReader& archive, const QHash<QString, ZipEntry>& entryByKey,
                                     const QList<ExportTakeCandidate>& candidates,
@@ -240,8 +252,9 @@ QSet<QString> candidatesHeldByAudio(ZipReader& archive, const QHash<QString, Zip
     for (const ExportTakeCandidate& candidate : candidates) {
         auto found = checksumByKey.constFind(candidate.key);
         if (found == checksumByKey.cend()) {
-            writeArchiveEntryToFile(archive, entryByKey.value(candidate.key), staging);
-            found = checksumByKey.insert(candidate.key, sha256OfFileBlocking(staging));
+            found = checksumByKey.insert(
+                candidate.key,
+                checksumOfUnstaged(archive, entryByKey.value(candidate.key), staging));
         }
         if (*found == candidate.checksum) {
             held.insert(candidate.takeId);
