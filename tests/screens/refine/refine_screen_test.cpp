@@ -793,14 +793,9 @@ TEST_F(RefineScreenTest, ASentCommentIsScrolledIntoView) {
 
 TEST_F(RefineScreenTest, TheThreadGlidesDownToASentCommentInThreeTenthsOfASecond) {
     openInRefine(app);
-    {
-        const auto batch = app.state().batch();
-        for (int number = 0; number < 20; ++number) {
-            app.state().comments().addRefineComment(makeComment(u"c"_s + QString::number(number)));
-        }
-    }
+    addNumberedComments(20);
     app->settle();
-    ScrollColumn& page = pageOf(&app->find(u"Text of c0"_s));
+    ScrollColumn& page = pageOf(&app->find(u"Comment 0"_s));
     page.verticalScrollBar()->setValue(0);
     // Held from here, the glide moves only as the test moves it.
     test::SteppedAnimationTimer animations;
@@ -809,18 +804,7 @@ TEST_F(RefineScreenTest, TheThreadGlidesDownToASentCommentInThreeTenthsOfASecond
     app->press(Qt::Key_Return);
     ASSERT_TRUE(app->waitFor(u"The newest"_s));
     app->settle();
-    const QScrollBar& bar = *page.verticalScrollBar();
-    const int start = bar.value();
-    // At 250 ms a glide of the kit's usual length would have ended.
-    animations.step(250ms);
-    const int nearlyThere = bar.value();
-    animations.step(50ms);
-    const int there = bar.value();
-    animations.step(100ms);
-    EXPECT_LT(start, nearlyThere);
-    EXPECT_LT(nearlyThere, there) << start;
-    EXPECT_EQ(bar.value(), there);
-    EXPECT_EQ(there, bar.maximum());
+    test::expectGlideToTheEnd(animations, *page.verticalScrollBar(), 300ms);
 }
 
 TEST_F(RefineScreenTest, TextsTooLongToReadShowOnlyTheirBeginning) {

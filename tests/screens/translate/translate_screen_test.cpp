@@ -805,17 +805,7 @@ TEST_F(TranslateTab, TheListGlidesDownToAnImportedTakeInThreeTenthsOfASecond) {
     setMotionEnabled(app.window(), true);
     ASSERT_TRUE(says(u"Add section markers for this audio?"_s));
     app->settle();
-    const int start = bar.value();
-    // At 250 ms a glide of the kit's usual length would have ended.
-    animations.step(250ms);
-    const int nearlyThere = bar.value();
-    animations.step(50ms);
-    const int there = bar.value();
-    animations.step(100ms);
-    EXPECT_LT(start, nearlyThere);
-    EXPECT_LT(nearlyThere, there) << start;
-    EXPECT_EQ(bar.value(), there);
-    EXPECT_EQ(there, bar.maximum());
+    test::expectGlideToTheEnd(animations, bar, 300ms);
 }
 
 TEST_F(TranslateTab, WhatIsNoAudioFailsAndLeavesNothingBehind) {
