@@ -2,6 +2,7 @@
 
 #include "platform/disk/disk_sync.h"
 #include "utils/literals.h"
+#include "utils/pattern.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -183,6 +184,12 @@ void moveFileDurably(const QString& from, const QString& to) {
         throw FileError(to, QString::fromStdString(error.message()));
     }
     syncFolder(folderOf(to));
+}
+
+bool isDurableWriteTemporary(const QString& name) {
+    // The sibling's own name, a dot and the six letters that the write picked.
+    static const Pattern form(uR"(^[^.].*\.[^.]+\.[A-Za-z]{6}$)");
+    return form.hasMatch(name);
 }
 
 void renameDurably(const QString& from, const QString& to) {

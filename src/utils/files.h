@@ -59,6 +59,10 @@ void moveFileDurably(const QString& from, const QString& to);
 void renameDurably(const QString& from, const QString& to);
 /// Makes a file that someone else wrote, and its name, durable. Throws `FileError`.
 void syncFile(const QString& path);
+/// Whether `name` is that of the file that a durable write fills before it takes the name of the
+/// one it replaces ("take.m4a.AbCdEf"), where the system has no nameless temporary files to give
+/// it: what a kill in the middle of the write leaves behind.
+[[nodiscard]] bool isDurableWriteTemporary(const QString& name);
 
 /// The bytes free for this user on the volume that holds `path`; none when that is not known.
 [[nodiscard]] std::optional<qint64> volumeFreeBytes(const QString& path);

@@ -362,6 +362,25 @@ TEST_F(KeyTerms, ADraftIsFoundInItsTemporarySiblingAndInTheOlderSingleFile) {
     }
 }
 
+TEST_F(KeyTerms, WhatAKilledDraftWriteLeftGoesAndEveryDraftStays) {
+    const QString folder = install.supportPath(u"project_key_term_drafts/"_s);
+    const QByteArray typed = R"({"projectId":"p1","termId":"new","sourceText":" Gr"})";
+    const QStringList abandoned{u"cDE.bmV3.json.dprVEa"_s, u"cDE.Z3JhY2U.json.QwErTy"_s};
+    // A draft, the sibling of an older version's write, and names that only look like a write's.
+    const QStringList kept{u"cDE.bmV3.json"_s, u"cDE.ZmFpdGg.json.tmp"_s, u"cDE.bmV3.json.dprVE1"_s,
+                           u"cDE.bmV3.m4a.dprVEa"_s, u".json.dprVEa"_s};
+    for (const QString& name : abandoned + kept) {
+        test::makeFile(folder + name, typed);
+    }
+    EXPECT_EQ(await(drafts().readAll()).drafts.size(), 2);
+    for (const QString& name : abandoned) {
+        EXPECT_FALSE(QFile::exists(folder + name)) << name.toStdString();
+    }
+    for (const QString& name : kept) {
+        EXPECT_TRUE(QFile::exists(folder + name)) << name.toStdString();
+    }
+}
+
 TEST_F(KeyTerms, AnOlderDraftThatCannotBeReadStaysAndOneThatIsOutdatedGoes) {
     const QString older = install.supportPath(u"project_key_term_draft.json"_s);
     test::makeFile(older, "{\"projectId\":");

@@ -11,6 +11,8 @@ namespace orvel {
 namespace {
 
 constexpr auto temporarySuffix = ".tmp"_L1;
+/// The entries of the drafts folder that may be a draft's, or part of a write of one.
+constexpr auto draftEntries = QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::CaseSensitive;
 
 bool isDraftOf(const ProjectKeyTermDraft& draft, const QString& projectId, const QString& termId) {
     return draft.projectId == projectId && draft.termId == termId;
@@ -90,6 +92,7 @@ public:
     }
 
     [[nodiscard]] ProjectKeyTermDraftIndex readAll() const {
+        removeAbandonedWrites();
         ProjectKeyTermDraftIndex index{
             .someUnreadable = _legacy.exists() || (_folder.exists() && !_folder.isReadable())};
         for (const QString& name : draftNames()) {
@@ -114,13 +117,22 @@ private:
     }
 
     [[nodiscard]] QStringList draftNames() const {
-        constexpr auto files = QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::CaseSensitive;
-        QStringList names = _folder.entryList({u"*.json"_s}, files);
-        for (const QString& sibling : _folder.entryList({u"*.json.tmp"_s}, files)) {
+        QStringList names = _folder.entryList({u"*.json"_s}, draftEntries);
+        for (const QString& sibling : _folder.entryList({u"*.json.tmp"_s}, draftEntries)) {
             names.append(sibling.chopped(temporarySuffix.size()));
         }
         names.removeDuplicates();
         return names;
+    }
+
+    /// A write that a kill cut short leaves its unfinished file beside the draft, holding what the
+    /// user typed. Only this store's worker writes here, so none of them is still being written.
+    void removeAbandonedWrites() const {
+        for (const QString& name : _folder.entryList({u"*.json.??????"_s}, draftEntries)) {
+            if (isDurableWriteTemporary(name)) {
+                QFile::remove(_folder.filePath(name));
+            }
+        }
     }
 
     [[nodiscard]] ProjectKeyTermDraft resolved(ProjectKeyTermDraft draft) const {

@@ -30,6 +30,8 @@ namespace {
 constexpr int newCardsPerTurn = 1;
 constexpr int noTakesIconSize = 80;
 constexpr int noRecordingIconSize = 64;
+/// The list glides down to a take just recorded or imported.
+constexpr std::chrono::milliseconds newTakeScrollTime{300};
 
 const QString deletedPrefix = u"deleted_"_s;
 const QString takePrefix = u"take_"_s;
@@ -107,7 +109,7 @@ void TakeListView::pausePlayback() {
 }
 
 void TakeListView::scrollToEnd() {
-    _scroller->scrollToEnd();
+    _scroller->scrollToEnd(newTakeScrollTime);
 }
 
 void TakeListView::refresh() {

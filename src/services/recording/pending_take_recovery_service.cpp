@@ -9,7 +9,6 @@
 #include "utils/files.h"
 #include "utils/folder_tree.h"
 #include "utils/literals.h"
-#include "utils/pattern.h"
 #include "utils/stored_path.h"
 
 #include <QDateTime>
@@ -69,13 +68,6 @@ QStringList findAbandonedSessions(const QString& recordingsFolder,
         }
     }
     return folders;
-}
-
-/// The name of the file that a durable write fills before it takes the name of the one it
-/// replaces ("take.m4a.AbCdEf"), where the system has no nameless temporary files to give it.
-bool isDurableWriteTemporary(const QString& name) {
-    static const Pattern form(uR"(^[^.].*\.[^.]+\.[A-Za-z]{6}$)");
-    return form.hasMatch(name);
 }
 
 /// What a kill left of files that were being written into the folder: by `ScratchFile`, or by a

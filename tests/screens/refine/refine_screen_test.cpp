@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "app/main_window.h"
 #include "l10n/app_localizations.h"
 #include "l10n/pericope_labels.h"
 #include "l10n/ui_locale.h"
@@ -15,6 +16,7 @@
 #include "support/audio/sound.h"
 #include "support/refine/refine_stage.h"
 #include "support/ui/selectable_text.h"
+#include "support/ui/stepped_animation_timer.h"
 #include "support/ui/test_window.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/images/image_pager.h"
@@ -26,6 +28,7 @@
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/kit/theme/motion.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -786,6 +789,22 @@ TEST_F(RefineScreenTest, ASentCommentIsScrolledIntoView) {
         const QRect shown(newest.mapTo(viewport, QPoint()), newest.size());
         return viewport->rect().contains(shown);
     }));
+}
+
+TEST_F(RefineScreenTest, TheThreadGlidesDownToASentCommentInThreeTenthsOfASecond) {
+    openInRefine(app);
+    addNumberedComments(20);
+    app->settle();
+    ScrollColumn& page = pageOf(&app->find(u"Comment 0"_s));
+    page.verticalScrollBar()->setValue(0);
+    // Held from here, the glide moves only as the test moves it.
+    test::SteppedAnimationTimer animations;
+    setMotionEnabled(app.window(), true);
+    app->fill(app->find<TextField>(), u"The newest"_s);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(u"The newest"_s));
+    app->settle();
+    test::expectGlideToTheEnd(animations, *page.verticalScrollBar(), 300ms);
 }
 
 TEST_F(RefineScreenTest, TextsTooLongToReadShowOnlyTheirBeginning) {

@@ -33,6 +33,7 @@
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
 #include "support/ui/accessible_controls.h"
+#include "support/ui/stepped_animation_timer.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/json.h"
@@ -41,9 +42,11 @@
 #include "views/kit/controls/floating_action_button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/progress.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/kit/theme/motion.h"
 #include "views/recorder/recording_panel.h"
 #include "views/reference_player/reference_audio_player.h"
 
@@ -51,6 +54,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -785,6 +789,23 @@ TEST_F(TranslateTab, ImportsWavMp3AndOpusAndThenALabelTrack) {
     app->click(u"Add"_s);
     EXPECT_TRUE(says(u"3 markers imported"_s));
     EXPECT_EQ(takes().currentRecordings().back().verseMarkers.at(2).positionMs, 2500);
+}
+
+TEST_F(TranslateTab, TheListGlidesDownToAnImportedTakeInThreeTenthsOfASecond) {
+    for (int index = 0; index < 12; ++index) {
+        app.addTake(test::makeTake(u"take-%1"_s.arg(index)));
+    }
+    app->settle();
+    const QScrollBar& bar =
+        *app->find<TakeListView>().findChild<ScrollColumn*>()->verticalScrollBar();
+    ASSERT_EQ(bar.value(), 0);
+    upload(u"Upload audio"_s, test::writeAudioFile(outside(u"one.wav"_s), test::tone(440, 1s)));
+    // Held from here, the glide moves only as the test moves it.
+    test::SteppedAnimationTimer animations;
+    setMotionEnabled(app.window(), true);
+    ASSERT_TRUE(says(u"Add section markers for this audio?"_s));
+    app->settle();
+    test::expectGlideToTheEnd(animations, bar, 300ms);
 }
 
 TEST_F(TranslateTab, WhatIsNoAudioFailsAndLeavesNothingBehind) {

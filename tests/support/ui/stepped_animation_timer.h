@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAnimationDriver>
+#include <QScrollBar>
+#include <gtest/gtest.h>
 
 #include <chrono>
 
@@ -22,5 +24,22 @@ public:
 private:
     qint64 _elapsed = 0;
 };
+
+/// Expects the glide of `bar` that has just begun to reach its end in `duration` and no sooner:
+/// 50 ms short of it, it is still on its way, and once there it moves no further.
+inline void expectGlideToTheEnd(SteppedAnimationTimer& animations, const QScrollBar& bar,
+                                std::chrono::milliseconds duration) {
+    using namespace std::chrono_literals;
+    const int start = bar.value();
+    animations.step(duration - 50ms);
+    const int nearlyThere = bar.value();
+    animations.step(50ms);
+    const int there = bar.value();
+    animations.step(100ms);
+    EXPECT_LT(start, nearlyThere);
+    EXPECT_LT(nearlyThere, there) << "from " << start;
+    EXPECT_EQ(bar.value(), there);
+    EXPECT_EQ(there, bar.maximum());
+}
 
 } // namespace orvel::test

@@ -40,6 +40,21 @@ QStringList rowTextsOf(const ListView& list) {
     return texts;
 }
 
+bool isGroup(const QWidget& widget) {
+    const QAccessibleInterface* reading =
+        QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&widget));
+    return reading && reading->role() == QAccessible::Grouping;
+}
+
+/// Whether `name` is only what a reader hears `widget` called, as a group of controls that paints
+/// nothing of its own: no text that the screen shows. A button that is inert is a group too, but
+/// shows its name.
+bool isOnlyAGroupsName(const QWidget& widget, const QString& name) {
+    return isGroup(widget) && !qobject_cast<const QAbstractButton*>(&widget) &&
+           widget.accessibleName() == name && widget.objectName() != name &&
+           widget.property("text").toString() != name && widget.toolTip() != name;
+}
+
 } // namespace
 
 UiDriver::UiDriver(QWidget& window) : _window(window) {
@@ -75,17 +90,13 @@ QList<QWidget*> UiDriver::showing() const {
 
 QWidget* UiDriver::tryFind(const QString& name) const {
     // A layer or a group is named after what it holds, which is the better thing to find.
-    const auto holdsOthers = [](const QWidget* widget) {
-        const QAccessibleInterface* reading =
-            QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
-        return qobject_cast<const Layer*>(widget) ||
-               (reading && reading->role() == QAccessible::Grouping);
-    };
-    const auto rank = [&holdsOthers](const QWidget* widget) {
+    const auto rank = [](const QWidget* widget) {
         if (qobject_cast<const QAbstractButton*>(widget)) {
             return 0;
         }
-        return holdsOthers(widget) ? 3 : (widget->focusPolicy() != Qt::NoFocus ? 1 : 2);
+        return qobject_cast<const Layer*>(widget) || isGroup(*widget)
+                   ? 3
+                   : (widget->focusPolicy() != Qt::NoFocus ? 1 : 2);
     };
     QWidget* best = nullptr;
     for (QWidget* widget : showing()) {
@@ -105,7 +116,9 @@ QWidget& UiDriver::find(const QString& name) const {
 }
 
 bool UiDriver::shows(const QString& name) const {
-    return tryFind(name) || std::ranges::any_of(all<ListView>(), [&](const ListView* list) {
+    const QWidget* found = tryFind(name);
+    return (found && !isOnlyAGroupsName(*found, name)) ||
+           std::ranges::any_of(all<ListView>(), [&](const ListView* list) {
                return rowTextsOf(*list).contains(name);
            });
 }

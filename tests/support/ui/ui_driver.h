@@ -23,7 +23,8 @@ public:
     [[nodiscard]] QWidget* tryFind(const QString& name) const;
     /// Waits for it.
     [[nodiscard]] QWidget& find(const QString& name) const;
-    /// Also sees rows of lists, by their display text.
+    /// Also sees rows of lists, by their display text. The name that a reader hears a group
+    /// called, as a take's card, is no text on the screen and is not seen.
     [[nodiscard]] bool shows(const QString& name) const;
     [[nodiscard]] bool waitFor(const QString& name) const;
     [[nodiscard]] bool waitForGone(const QString& name) const;

@@ -17,9 +17,9 @@ namespace orvel {
 
 class Clock;
 class DeliveryView;
-class Timestamp;
 class FileDelivery;
 class OrvelAppState;
+class Timestamp;
 class TrackingExportService;
 
 /// What a progress workbook covers: the takes of some projects, under one name.
