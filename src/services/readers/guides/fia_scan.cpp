@@ -66,7 +66,7 @@ void fillMissingLanguage(Json& object, const QString& language) {
 OrderedMap<QString, FiaKeyTerm> readKeyTermsFile(const QString& file, const QString& bundleFolder,
                                                  const QString& language) {
     OrderedMap<QString, FiaKeyTerm> terms;
-    if (!QFileInfo(file).isFile()) {
+    if (!isRealBundleFile(file)) {
         return terms;
     }
     try {
@@ -95,7 +95,7 @@ OrderedMap<QString, FiaKeyTerm> readKeyTermsFile(const QString& file, const QStr
 void loadMediaIndex(const QString& folder, const QString& fileName,
                     OrderedMap<QString, QString>& index) {
     const QString file = folder + u'/' + fileName;
-    if (!QFileInfo(file).isFile()) {
+    if (!isRealBundleFolder(folder) || !isRealBundleFile(file)) {
         return;
     }
     try {
@@ -164,7 +164,7 @@ Json parseGuideFolder(const QString& folder, const QString& language) {
         parsed["version"] = version;
         parsed["keyTerms"] = std::move(terms);
         const QString bookFile = folder + u"/book.json"_s;
-        if (QFileInfo(bookFile).isFile()) {
+        if (isRealBundleFile(bookFile)) {
             parsed["book"] = readGuideBook(bookFile, folder, language, licence).toJson();
         }
     } catch (const std::exception& error) {
@@ -189,7 +189,7 @@ bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& 
     QHash<QString, EmbeddedGuideKeyTermSource> sources;
     for (const QString& publisher : bundleSubfolders(contentRoot)) {
         const QString languageFolder = contentRoot + u'/' + publisher + u'/' + language;
-        if (!QFileInfo(languageFolder).isDir()) {
+        if (!isRealBundleFolder(languageFolder)) {
             continue;
         }
         for (const BookFolder& book : bookFolders(languageFolder, {})) {
@@ -211,7 +211,7 @@ bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& 
         }
         const QString wideFolder = languageFolder + u"/0"_s;
         const QString wideFile = wideFolder + u"/key_terms.json"_s;
-        if (QFileInfo(wideFile).isFile()) {
+        if (isRealBundleFolder(wideFolder) && isRealBundleFile(wideFile)) {
             if (!scan.keyTermsBundleLanguages.contains(language)) {
                 scan.keyTermsBundleLanguages.append(language);
             }

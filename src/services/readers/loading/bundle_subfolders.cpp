@@ -8,15 +8,32 @@
 #include "utils/literals.h"
 
 namespace orvel {
+namespace {
+
+bool isLink(const QFileInfo& info) {
+    return info.isSymbolicLink() || info.isJunction();
+}
+
+} // namespace
+
+bool isRealBundleFolder(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir() && !isLink(info);
+}
+
+bool isRealBundleFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && !isLink(info);
+}
 
 QStringList bundleSubfolders(const QString& folder) {
     QStringList names;
-    if (!QFileInfo(folder).isDir()) {
+    if (!isRealBundleFolder(folder)) {
         return names;
     }
-    for (const QFileInfo& entry : listFolder(folder)) {
-        if (entry.isDir()) {
-            names.append(entry.fileName());
+    for (const FolderEntry& entry : listFolderEntries(folder)) {
+        if (entry.kind == FolderEntry::Kind::folder) {
+            names.append(entry.name);
         }
     }
     names.sort();
@@ -29,9 +46,9 @@ QList<BookFolder> bookFolders(const QString& languageFolder, const BookFolderRul
         bool isNumber = false;
         const qint64 number = name.toLongLong(&isNumber);
         const QString folder = languageFolder + u'/' + name;
-        if (!isNumber || (rule.positiveOnly && number <= 0) ||
-            !QFileInfo(folder + u"/manifest.json"_s).isFile() ||
-            (!rule.dataFile.isEmpty() && !QFileInfo(folder + u'/' + rule.dataFile).isFile())) {
+        if (!isNumber || (rule.positiveOnly && number <= 0) || !isRealBundleFolder(folder) ||
+            !isRealBundleFile(folder + u"/manifest.json"_s) ||
+            (!rule.dataFile.isEmpty() && !isRealBundleFile(folder + u'/' + rule.dataFile))) {
             continue;
         }
         books.append({.path = folder, .number = number});
@@ -42,6 +59,9 @@ QList<BookFolder> bookFolders(const QString& languageFolder, const BookFolderRul
 Json readBundleJson(const QString& path) {
     // A file larger than this is not content but damage.
     constexpr qint64 maxBundleFileBytes = 256LL * 1024 * 1024;
+    if (isLink(QFileInfo(path))) {
+        throw FileError(path, u"A link in a bundle may lead out of it"_s);
+    }
     return parseJson(readFile(path, maxBundleFileBytes));
 }
 

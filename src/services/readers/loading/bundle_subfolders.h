@@ -13,9 +13,17 @@ namespace orvel {
 
 class ParsedBundleFolders;
 
-/// The names of the folders directly inside `folder`, in name order, so that every scan of one
-/// tree meets its bundles in the same order. Empty when there is no such folder; throws
-/// `FileError` when it cannot be listed, which fails the scan rather than passing content over.
+// A link inside the bundles folder may lead anywhere on the disk, so the scans follow none: a
+// folder or file reached through one is not content.
+
+/// Whether `path` is a folder, or a plain file, itself rather than a link to one.
+[[nodiscard]] bool isRealBundleFolder(const QString& path);
+[[nodiscard]] bool isRealBundleFile(const QString& path);
+
+/// The names of the real folders directly inside `folder`, in name order, so that every scan of
+/// one tree meets its bundles in the same order. Empty when there is no such folder or it is a
+/// link; throws `FileError` when it cannot be listed, which fails the scan rather than passing
+/// content over.
 [[nodiscard]] QStringList bundleSubfolders(const QString& folder);
 
 /// A book folder of an installed bundle: named by its book number, inside a language folder.
@@ -36,7 +44,7 @@ struct BookFolderRule {
 [[nodiscard]] QList<BookFolder> bookFolders(const QString& languageFolder,
                                             const BookFolderRule& rule);
 
-/// The JSON of a file of a bundle; one larger than any bundle file is refused as damage. Throws
+/// The JSON of a file of a bundle; one larger than any bundle file, or a link, is refused. Throws
 /// `FileError` or `JsonError`.
 [[nodiscard]] Json readBundleJson(const QString& path);
 
