@@ -14,9 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::optional<fs::path> deletablePath(const QString& path) {
-    // Cleaning also drops a final separator, with which the system would follow a link.
+    // Cleaning also drops a final separator, with which the system would follow a link. The
+    // system ends a path at a nul, and would delete in the folder before it.
     const QFileInfo info(QDir::cleanPath(path));
-    if (path.isEmpty() || info.isRelative() || info.isRoot()) {
+    if (path.isEmpty() || path.contains(QChar::Null) || info.isRelative() || info.isRoot()) {
         return std::nullopt;
     }
     return info.filesystemFilePath();

@@ -47,7 +47,7 @@ QString normalized(const QString& path) {
 
 bool isSafeFileName(QStringView name) {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
-           !name.contains(u'\\') && !name.contains(u':');
+           !name.contains(u'\\') && !name.contains(u':') && !name.contains(QChar::Null);
 }
 
 bool isAbsolutePath(QStringView path) {

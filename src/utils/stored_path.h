@@ -8,7 +8,8 @@
 namespace orvel {
 
 /// Whether a name from outside stays one file or folder name on every system: not empty, "." or
-/// "..", and without "/", "\" or ":". Nothing is trimmed first.
+/// "..", and without "/", "\", ":" or a nul, at which the system would end the name. Nothing is
+/// trimmed first.
 [[nodiscard]] bool isSafeFileName(QStringView name);
 
 /// Whether the path starts with a root on any system: a separator or a drive.

@@ -117,6 +117,17 @@ TEST_F(Files, SumsTheFilesOfAFolderWithoutFollowingLinks) {
     EXPECT_EQ(sumDirectoryBytes(folder.filePath(u"missing"_s)), 0);
 }
 
+/// The system ends a path at a nul, so such a path names the folder before it.
+TEST_F(Files, DeletesNothingByAPathThatHoldsANul) {
+    const QString kept = folder.filePath(u"kept"_s);
+    writeFileDurably(kept + u"/sub/file"_s, "1");
+    const QString hidden = kept + QChar::Null + u"x/sub"_s;
+    deleteTreeQuietly(hidden);
+    emptyFolderQuietly(hidden);
+    deleteFileQuietly(kept + u"/sub/file"_s + QChar::Null + u"x"_s);
+    EXPECT_EQ(readFile(kept + u"/sub/file"_s), "1");
+}
+
 TEST_F(Files, TellsTheKindsOfAListingApartWithoutFollowingLinks) {
     const QString tree = folder.filePath(u"tree"_s);
     writeFileDurably(tree + u"/file"_s, "1");

@@ -250,6 +250,30 @@ TEST_F(GlossaryFile, AnythingButAGlossaryWithTermsIsNotATermList) {
     EXPECT_FALSE(decodeGlossaryArchiveFile(notZip));
 }
 
+/// The system ends a file name at a nul: a folder named with one would be another publisher's.
+TEST_F(GlossaryFile, ANulInThePublisherOrLanguageInstallsNothingAndSparesTheOthers) {
+    const QByteArray terms = R"([{"termId":"t","term":{"label":"Grace"}}])";
+    const auto manifest = [](const char* publisher, const char* language) {
+        return QByteArray(R"({"contentType":"glossary","publisher":")") + publisher +
+               R"(","languageCode":")" + language + R"(","deliveryCode":"d1"})";
+    };
+    const auto installed =
+        install(write(u"g1.orvel"_s, {{u"manifest.json"_s, manifest("g1", "eng")},
+                                      {u"terms.json"_s, terms},
+                                      {u"audio/t.m4a"_s, "grace"}}));
+    ASSERT_TRUE(installed);
+    for (const auto& [publisher, language] :
+         {std::pair{"g1\\u0000x", "eng"}, std::pair{"g1", "eng\\u0000x"},
+          std::pair{"\\u0000", "eng"}}) {
+        const QString hostile =
+            write(u"hostile.orvel"_s,
+                  {{u"manifest.json"_s, manifest(publisher, language)}, {u"terms.json"_s, terms}});
+        EXPECT_FALSE(install(hostile)) << publisher << " " << language;
+    }
+    EXPECT_TRUE(loadInstalledGlossary(installed->path));
+    EXPECT_EQ(readFile(installed->path + u"/audio/t.m4a"_s), "grace");
+}
+
 TEST_F(GlossaryFile, AnAudioNameThatLeavesTheFolderGivesNoRecording) {
     const QString folder = profile.supportPath(u"content_bundles/g1/eng/0"_s);
     writeFileDurably(folder + u"/audio/t.m4a"_s, "inside");
