@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/takes/translation_recording.h"
+#include "support/app/test_app.h"
+
+#include <QStringList>
+
+class QWidget;
+
+namespace orvel {
+
+class LayerStack;
+
+/// What a screen reader speaks as the widget's name; nothing for no widget.
+QString accessibleNameOf(QWidget* widget);
+/// The name of what holds the keyboard's focus.
+QString focusedName();
+
+LayerStack& layersOf(test::TestApp& app);
+/// What a screen reader or the keyboard alone cannot use of the sheet, page or tab on top.
+QStringList faultsOf(test::TestApp& app);
+
+/// The study tab's cards of Mark 1:1–8, from the fixture's Bible, guide and notes.
+void showStudyCards(test::TestApp& app);
+/// An elder's affirmed source recording of the take's passage, which the study tab plays.
+void addElderSource(test::TestApp& app, const TranslationRecording& take);
+
+} // namespace orvel

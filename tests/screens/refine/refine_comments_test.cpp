@@ -1,0 +1,238 @@
+#include "refine_screen_fixture.h"
+
+#include "app/app_navigator.h"
+#include "providers/projects/collection_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/refine/comment_bubble.h"
+#include "screens/refine/quotable_text.h"
+#include "screens/refine/refine_screen.h"
+#include "screens/refine/status_button.h"
+#include "support/refine/refine_stage.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/pressable.h"
+#include "views/kit/controls/text_field.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+namespace orvel::test {
+namespace {
+
+TEST_F(RefineScreenTest, AnImportedAuthorsNameShowsOnOneLine) {
+    openInRefine(app);
+    RefineComment comment = makeComment(u"imported"_s);
+    comment.authorIsImported = true;
+    comment.authorFingerprint.clear();
+    comment.authorName = u"Ami\nna\u0007"_s;
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(app->waitFor(u"Text of imported"_s));
+    const QStringList texts = app->visibleTexts();
+    EXPECT_TRUE(texts.contains(u"Ami na  "_s + l10n.unknownAuthor()))
+        << texts.filter(l10n.unknownAuthor()).join(u" | "_s).toStdString();
+}
+
+TEST_F(RefineScreenTest, AReplyQuotesWhatItAnswersAndBlankTextSendsNothing) {
+    openInRefine(app);
+    app.state().comments().addRefineComment(makeComment());
+    app->click(l10n.replyTooltip());
+    app->type(u"  "_s);
+    app->press(Qt::Key_Return);
+    EXPECT_EQ(commentsOn(app).size(), 1);
+
+    app->fill(app->find<TextField>(), u" Agreed "_s);
+    app->press(Qt::Key_Return);
+    const RefineComment reply = commentsOn(app).last();
+    EXPECT_EQ(reply.text, u"Agreed"_s);
+    EXPECT_EQ(reply.textReference, u"Text of comment-1"_s);
+    EXPECT_EQ(reply.authorName, u"Amina"_s);
+    EXPECT_TRUE(app->find<TextField>().text().isEmpty());
+    EXPECT_TRUE(app->shows(l10n.recordVoiceNote()));
+}
+
+TEST_F(RefineScreenTest, APickedStatusIsStoredAndToldInTheThread) {
+    const TranslationRecording take = openInRefine(app);
+    app->click(app->find<StatusButton>());
+    app->click(l10n.statusRefined());
+    EXPECT_TRUE(app->waitForGone(l10n.noCommentsYet()));
+    EXPECT_EQ(app.state().takes().recordingById(take.id)->status, RecordingStatus::refined);
+}
+
+TEST_F(RefineScreenTest, TheKeyboardStaysOnTheReactionButtonOnceAReactionIsChosen) {
+    openInRefine(app);
+    app.state().comments().addRefineComment(makeComment(u"comment-1"_s));
+    app.state().comments().addRefineComment(makeComment(u"comment-2"_s));
+    ASSERT_TRUE(waitUntil([&] { return app->all<CommentBubble>().size() == 2; }));
+    const CommentBubble& first = *app->all<CommentBubble>().first();
+    const auto keyboardIsOnReactionButton = [&] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && first.isAncestorOf(focused) &&
+               focused->toolTip() == l10n.addReactionTooltip();
+    };
+    for (auto* button : first.findChildren<IconButton*>()) {
+        if (button->toolTip() == l10n.addReactionTooltip()) {
+            button->setFocus(Qt::TabFocusReason);
+        }
+    }
+    ASSERT_TRUE(keyboardIsOnReactionButton());
+
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(u"👍"_s));
+    app->press(Qt::Key_Tab);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return commentsOn(app).first().hasReactions(); }));
+    // The footer is made anew with the reaction's chip in it.
+    EXPECT_TRUE(waitUntil(keyboardIsOnReactionButton));
+}
+
+TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
+    openInRefine(app);
+    const RefinePlayer& player = app->find<RefineScreen>().player();
+    RefineComment range = makeComment();
+    range.audioReferenceMs = 6000;
+    range.audioReferenceEndMs = 14'000;
+    range.audioReferenceVerseLabel = u"v. 2–3"_s;
+    range.textReference = u"Light"_s;
+    range.textReferenceVerseLabel = u"2"_s;
+    RefineComment point = makeComment(u"comment-2"_s);
+    point.audioReferenceMs = 3000;
+    // As another install may have kept a range dragged backwards.
+    RefineComment reversed = makeComment(u"comment-3"_s);
+    reversed.audioReferenceMs = 12'000;
+    reversed.audioReferenceEndMs = 4000;
+    app.state().comments().addRefineComment(range);
+    app.state().comments().addRefineComment(point);
+    app.state().comments().addRefineComment(reversed);
+
+    // What a screen reader says holds the verses that are shown.
+    EXPECT_TRUE(app->waitFor(u"v. 2 Light"_s));
+    app->click(u"at 0:03"_s);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.positionMs(), 3000);
+    app->click(u"v. 2–3 from 0:06 to 0:14"_s);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.positionMs(), 6000);
+    app->click(u"from 0:04 to 0:12"_s);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.positionMs(), 4000);
+}
+
+TEST_F(RefineScreenTest, TextsTooLongToReadShowOnlyTheirBeginning) {
+    TranslationRecording take = makeTakeWithVerses();
+    take.verseMarkers[1].backTranslation = u"Light "_s.repeated(5000);
+    openInRefine(app, take);
+    RefineComment comment = makeComment();
+    comment.text = u"Light "_s.repeated(400'000);
+    app.state().comments().addRefineComment(comment);
+    app->click(l10n.expandText());
+    ASSERT_TRUE(waitUntil([&] { return !app->all<CommentBubble>().isEmpty(); }));
+
+    // All of each would be laid out whenever it is shown, while the window waits.
+    QStringList shown;
+    for (const Label* text : app->find<CommentBubble>().findChildren<Label*>()) {
+        shown.append(text->text());
+    }
+    for (const QuotableText* text : app->all<QuotableText>()) {
+        shown.append(text->toPlainText());
+    }
+    shown = shown.filter(u"Light Light"_s);
+    ASSERT_EQ(shown.size(), 2);
+    for (const QString& text : shown) {
+        EXPECT_LE(text.size(), 10'003);
+        EXPECT_TRUE(text.endsWith(QChar(0x2026))) << text.right(20).toStdString();
+    }
+    EXPECT_EQ(commentsOn(app).value(0).text, comment.text);
+}
+
+TEST_F(RefineScreenTest, ACommentIsTakenNoLongerThanItsBubbleShows) {
+    openInRefine(app);
+    const QString pasted = u"Light "_s.repeated(2000);
+    app->fill(app->find<TextField>(), u"x"_s);
+    app->press(Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(pasted);
+    app->press(Qt::Key_V, Qt::ControlModifier);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !app->all<CommentBubble>().isEmpty(); }));
+
+    const QString sent = commentsOn(app).value(0).text;
+    EXPECT_TRUE(sent == pasted.left(10'000).trimmed());
+    const QList<Label*> labels = app->find<CommentBubble>().findChildren<Label*>();
+    EXPECT_TRUE(std::ranges::any_of(labels, [&](const Label* label) {
+        return label->text() == sent;
+    })) << "the whole comment shows";
+}
+
+TEST_F(RefineScreenTest, AReactionListFromElsewhereShowsOnlyItsFirstChips) {
+    openInRefine(app);
+    RefineComment comment = makeComment();
+    for (int reaction = 0; reaction < 2000; ++reaction) {
+        comment.reactions.insert(QString::number(reaction), 1);
+    }
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(app->waitFor(u"0"_s));
+    EXPECT_TRUE(app->shows(u"23"_s));
+    EXPECT_FALSE(app->shows(u"24"_s));
+}
+
+// A peer's reaction can be megabytes long: its start is shown, and the comment keeps it
+// whole.
+TEST_F(RefineScreenTest, AReactionFromElsewhereShowsOnlyItsStart) {
+    openInRefine(app);
+    RefineComment comment = makeComment();
+    const QString reaction = u"👍"_s + u"x"_s.repeated(200'000);
+    comment.reactions.insert(reaction, 1);
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(waitUntil([&] { return !app->all<CommentBubble>().isEmpty(); }));
+
+    const auto& bubble = app->find<CommentBubble>();
+    const QList<Label*> labels = bubble.findChildren<Label*>();
+    for (const Label* label : labels) {
+        EXPECT_LE(label->text().size(), 10'100) << label->text().left(20).toStdString();
+    }
+    const QList<Tappable*> chips = bubble.findChildren<Tappable*>();
+    const auto chip = std::ranges::find_if(
+        chips, [](const Tappable* each) { return each->accessibleName().startsWith(u"👍"_s); });
+    ASSERT_NE(chip, chips.end());
+    EXPECT_LE((*chip)->accessibleName().size(), 32);
+    EXPECT_EQ(commentsOn(app).value(0).reactions.keys(), QList{reaction});
+}
+
+TEST_F(RefineScreenTest, OthersCommentsAreNamedAndCannotBeRemoved) {
+    openInRefine(app);
+    RefineComment imported = makeComment();
+    imported.authorIsImported = true;
+    app.state().comments().addRefineComment(imported);
+    EXPECT_TRUE(app->waitFor(u"Amina  Not verified"_s));
+
+    app->rightClick(u"Text of comment-1"_s);
+    EXPECT_FALSE(app->shows(l10n.removeAction()));
+}
+
+TEST_F(RefineScreenTest, ACollectionIsReadOnly) {
+    const TranslationRecording take = openInRefine(app);
+    RefineComment comment = makeComment();
+    comment.reactions.insert(u"✅"_s, 1);
+    app.state().comments().addRefineComment(comment);
+    app.state().collections().createCollection({.id = u"all"_s, .projectIds = {take.projectId}});
+    app.navigator().enterCollectionView(u"all"_s);
+    app.state().selection().selectPericope(makePericope(take.pericopeId, take.indexReference));
+    app.navigator().openInRefine(take);
+
+    app->rightClick(u"Text of comment-1"_s);
+    EXPECT_FALSE(app->shows(l10n.removeAction()));
+    EXPECT_FALSE(app->shows(l10n.recordVoiceNote()));
+    app->click(app->find<StatusButton>());
+    app->click(u"✅"_s);
+    app->click(l10n.addReactionTooltip());
+    app->click(u"👍"_s);
+    ASSERT_TRUE(app->waitForGone(u"👍"_s));
+    app->settle();
+    EXPECT_EQ(commentsOn(app), QList{comment});
+}
+
+} // namespace
+} // namespace orvel::test

@@ -1,0 +1,78 @@
+#include "app/app_navigator.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "support/refine/refine_stage.h"
+#include "support/waiting.h"
+#include "utils/zip/zip_reader.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <gmock/gmock.h>
+
+namespace orvel::test {
+namespace {
+
+using testing::Contains;
+
+/// Views a collection of two projects with a take each, on the Share tab.
+void showCollection(TestApp& app) {
+    for (const QString& id : {u"north"_s, u"south"_s}) {
+        Project project = makeProject(id);
+        project.name = id == u"north" ? u"North team"_s : u"South team"_s;
+        app.state().projects().createProject(project);
+        TranslationRecording take = makeTakeWithVerses(u"rec_"_s + id);
+        take.projectId = id;
+        app.addTake(take);
+    }
+    app.state().collections().createCollection(
+        {.id = u"both"_s, .name = u"Lake"_s, .projectIds = {u"north"_s, u"south"_s}});
+    app.navigator().enterCollectionView(u"both"_s);
+    app.navigator().showTab(tabIndex::share);
+    ASSERT_TRUE(app->waitFor(u"collection-share-export"_s));
+}
+
+// The chips are made anew at each change; one chosen by keyboard keeps the keyboard.
+TEST(CollectionShareScreen, AFilterChosenByKeyboardKeepsTheKeyboard) {
+    TestApp app;
+    showCollection(app);
+    app->find(app.l10n().statusDraft()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    app->settle();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name),
+              app.l10n().statusDraft());
+}
+
+TEST(CollectionShareScreen, SendsTheTakesOfEveryProjectInAFolderOfItsOwn) {
+    TestApp app;
+    showCollection(app);
+    EXPECT_FALSE(app->find(u"collection-share-export"_s).isEnabled()) << "nothing chosen yet";
+
+    app->click(app.l10n().collectionShareOrganizeByProject());
+    app->click(app.l10n().selectAll());
+    app->click(u"collection-share-export"_s);
+    app->click(app.l10n().exportDestinationSendButton());
+    const QString downloads = *app.context().folders.downloadsDirectory();
+    ASSERT_TRUE(waitUntil([&] { return !QDir(downloads).entryList({u"*.zip"_s}).isEmpty(); }));
+    const QString zip = QDir(downloads).filePath(QDir(downloads).entryList({u"*.zip"_s}).first());
+    const QStringList names = [&] {
+        QStringList found;
+        const ZipReader archive(zip);
+        for (const ZipEntry& entry : archive.entries()) {
+            found.append(entry.name);
+        }
+        return found;
+    }();
+    EXPECT_THAT(names, Contains(u"archive_index.txt"_s));
+    EXPECT_TRUE(std::ranges::any_of(names, [](const QString& n) {
+        return n.startsWith(u"North team/");
+    })) << names.join(u", "_s).toStdString();
+    EXPECT_TRUE(
+        std::ranges::any_of(names, [](const QString& n) { return n.startsWith(u"South team/"); }));
+}
+
+} // namespace
+} // namespace orvel::test

@@ -1,0 +1,224 @@
+#include "providers/settings/settings_store.h"
+#include "screens/share/export_options_sheet.h"
+#include "screens/share/export_take_row.h"
+#include "screens/share/import_sheets.h"
+#include "services/bundles/exports/project_text_export_service.h"
+#include "services/security/secure_store_keys.h"
+#include "services/security/trust_circle_service.h"
+#include "support/manual_clock.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
+#include "support/refine/refine_stage.h"
+#include "support/thread_clock.h"
+#include "support/ui/test_window.h"
+#include "support/waiting.h"
+#include "views/kit/input/focus_order.h"
+#include "views/kit/layout/scroll_column.h"
+
+#include <QApplication>
+#include <gmock/gmock.h>
+
+namespace orvel::test {
+namespace {
+
+/// The export options of a project whose takes are all the user's own, shown in a window.
+struct ExportOptionsOfOwnTakes {
+    void show(const QList<TranslationRecording>& takes,
+              std::function<ProjectTextExportRequestPtr(QSet<QString>, ProjectTextExportFormat,
+                                                        ProjectTextFilesMode)>
+                  textRequest) {
+        window.ui().sheets.show(new ExportOptionsSheet(
+            window.ui(),
+            {.projectId = u"project-1"_s,
+             .currentTakes = takes,
+             .projectTakes = takes,
+             .customPassages = customPassages},
+            {.circles = circles,
+             .isOwnRecording = [](const TranslationRecording&) { return true; },
+             .text = {.textRequest = std::move(textRequest),
+                      .isProjectActive = [] { return true; },
+                      .textExports = texts}}));
+    }
+
+    QList<CustomPassage> customPassages;
+    TestWindow window;
+    const TempProfile profile;
+    ScriptedSecureStore secrets;
+    ManualClock clock;
+    TrustCircleService circles{secrets, clock};
+    ProjectTextExportService texts{profile.folders()};
+};
+
+// A text export holds every take of the project: the options make one only for the text format,
+// and not at each choice of a bundle's takes.
+TEST(ExportOptionsSheet, MakesNoTextExportWhileABundlesTakesAreChosen) {
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
+    const QList<TranslationRecording> takes{makeTakeWithVerses(), makeTakeWithVerses(u"rec_2"_s)};
+    int requests = 0;
+    options.show(takes, [&requests](QSet<QString>, ProjectTextExportFormat, ProjectTextFilesMode) {
+        ++requests;
+        return ProjectTextExportRequestPtr();
+    });
+    window.click(u"share-bundle-type-0"_s);
+    window.click(exportTakeTitle(window.ui().l10n(), takes.first()));
+    window.settle();
+    EXPECT_EQ(requests, 0);
+    EXPECT_TRUE(window.find(window.ui().l10n().exportFormatText()).isEnabled());
+}
+
+// A column that shows lays itself out again at each row added to it: the takes of a large project
+// held the window for minutes as their rows went in one by one.
+TEST(ExportOptionsSheet, LaysTheTakesOutOnceWhenTheyShow) {
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
+    QList<TranslationRecording> takes;
+    for (int index = 0; index < 400; ++index) {
+        takes.append(makeTakeWithVerses(u"rec_%1"_s.arg(index)));
+    }
+    options.show(takes, [](QSet<QString>, ProjectTextExportFormat, ProjectTextFilesMode) {
+        return ProjectTextExportRequestPtr();
+    });
+    window.settle();
+    // Against the rebuild that a change of scope makes, which lays the rows out once: the same
+    // work.
+    const test::ThreadClock first;
+    window.click(u"share-bundle-type-0"_s);
+    window.settle();
+    const qint64 firstShown = first.elapsed();
+    const test::ThreadClock again;
+    window.click(window.ui().l10n().exportAllPassages());
+    window.settle();
+    const qint64 shownAgain = again.elapsed();
+    window.find<ExportOptionsSheet>().scroller()->scrollToEnd();
+    EXPECT_TRUE(window.find(exportTakeTitle(window.ui().l10n(), takes.last())).isVisible());
+    EXPECT_LT(firstShown, 3 * shownAgain) << firstShown << " ms, then " << shownAgain << " ms";
+}
+
+/// Takes "Take 1" to "Take N" of the user's own.
+QList<TranslationRecording> numberedTakes(int count) {
+    QList<TranslationRecording> takes;
+    for (int index = 0; index < count; ++index) {
+        TranslationRecording take = makeTakeWithVerses(u"rec_%1"_s.arg(index));
+        take.label = u"Take %1"_s.arg(index + 1);
+        takes.append(take);
+    }
+    return takes;
+}
+
+ProjectTextExportRequestPtr noTextExport(QSet<QString>, ProjectTextExportFormat,
+                                         ProjectTextFilesMode) {
+    return {};
+}
+
+// A tick rebuilt the whole sheet: seconds with a few thousand takes.
+TEST(ExportOptionsSheet, ATickChangesOnlyItsRowTheCountAndTheButtons) {
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
+    const AppLocalizations& l10n = window.l10n();
+    options.show(numberedTakes(3), noTextExport);
+    window.click(u"share-bundle-type-0"_s);
+    const QPointer<QWidget> ticked = &window.find(u"Take 1"_s);
+    const QPointer<QWidget> other = &window.find(u"Take 2"_s);
+    ticked->setFocus(Qt::TabFocusReason);
+    window.press(Qt::Key_Space);
+    window.settle();
+    ASSERT_TRUE(ticked && other) << "the rows were made again";
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(ticked.data())->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), ticked.data());
+    EXPECT_TRUE(window.shows(l10n.recordingsCount(2, 3)));
+    EXPECT_TRUE(window.shows(l10n.allButton()));
+    EXPECT_TRUE(window.shows(l10n.exportNRecordings(2)));
+}
+
+// Every take's row was made as the sheet opened, and a large project's held it for seconds.
+TEST(ExportOptionsSheet, MakesTheRowsAsTheyComeIntoViewAndChoosesAllOrNoneOfThemAll) {
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
+    const AppLocalizations& l10n = window.l10n();
+    const QList<TranslationRecording> takes = numberedTakes(200);
+    options.show(takes, noTextExport);
+    window.click(u"share-bundle-type-0"_s);
+    EXPECT_LT(window.all<ExportTakeRow>().size(), takes.size());
+    window.click(l10n.noneButton());
+    EXPECT_TRUE(window.shows(l10n.recordingsCount(0, 200)));
+    window.find<ExportOptionsSheet>().scroller()->scrollToEnd();
+    auto& last = static_cast<QAbstractButton&>(window.find(u"Take 200"_s));
+    EXPECT_FALSE(last.isChecked());
+    window.click(l10n.allButton());
+    EXPECT_TRUE(last.isChecked());
+    EXPECT_TRUE(window.shows(l10n.exportNRecordings(200)));
+}
+
+// A passage to hand over, ticked below takes whose rows had been made as they scrolled by, made
+// the whole sheet again, and the keyboard came back to another control.
+TEST(ExportOptionsSheet, ATickOfAPassageToHandOverKeepsTheKeyboardOnIt) {
+    ExportOptionsOfOwnTakes options;
+    options.customPassages = {{.id = u"custom-1"_s, .title = u"Harvest"_s},
+                              {.id = u"custom-2"_s, .title = u"Rain"_s}};
+    TestWindow& window = options.window;
+    const AppLocalizations& l10n = window.l10n();
+    options.show(numberedTakes(100), noTextExport);
+    window.click(u"share-bundle-type-%1"_s.arg(int(BundleType::contribute)));
+    window.find<ExportOptionsSheet>().scroller()->scrollToEnd();
+    const QPointer<QWidget> passage = &window.find(u"Harvest"_s);
+    focusStop(*passage, Qt::TabFocusReason);
+    window.press(Qt::Key_Space);
+    window.settle();
+    ASSERT_TRUE(passage) << "the sheet was made again";
+    EXPECT_EQ(QApplication::focusWidget(), passage.data());
+    EXPECT_TRUE(window.shows(l10n.passagesToAssignCount(1, 2)));
+    window.click(l10n.allButton());
+    EXPECT_TRUE(window.shows(l10n.passagesToAssignCount(2, 2)));
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(passage.data())->isChecked());
+}
+
+TEST(ExportOptionsSheet, TabReachesTheRowsThatAreNotMadeYet) {
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
+    options.show(numberedTakes(130), noTextExport);
+    window.click(u"share-bundle-type-0"_s);
+    const auto focusedText = [] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->property("text").toString() : QString();
+    };
+    // The rows go in groups of 32: the next group, and at the end the one before the last two.
+    focusStop(window.find(u"Take 32"_s), Qt::TabFocusReason);
+    window.press(Qt::Key_Tab);
+    EXPECT_EQ(focusedText(), u"Take 33"_s);
+    window.find<ExportOptionsSheet>().scroller()->scrollToEnd();
+    // Not scrolled to, which would show the row before it and make its group.
+    window.find(u"Take 97"_s).setFocus(Qt::TabFocusReason);
+    ASSERT_FALSE(window.shows(u"Take 96"_s));
+    window.press(Qt::Key_Backtab);
+    EXPECT_EQ(focusedText(), u"Take 96"_s);
+}
+
+TEST(ExportOptionsSheet, KeepsAPassageTitlesOverrideAwayFromTheTakesLength) {
+    TranslationRecording take = makeTakeWithVerses();
+    take.durationMs = 3000;
+    EXPECT_EQ(exportTakeSubtitle(take, u"\u202E1 kraM"_s, true), u"\u20681 kraM\u2069 · 0:03"_s);
+    EXPECT_EQ(exportTakeSubtitle(take, QString(), false), u"0:03"_s);
+}
+
+// A label from another install may hold control characters, which a font draws as boxes.
+TEST(ExportOptionsSheet, ShowsAReceivedLabelWithoutItsControlCharacters) {
+    TestWindow window;
+    TranslationRecording take = makeTakeWithVerses();
+    take.label = u"Psalm\u0007 23\n"_s;
+    EXPECT_EQ(exportTakeTitle(window.l10n(), take), u"Psalm 23"_s);
+    BundleImportResult result;
+    BundleRecording received{.id = take.id};
+    received.label = take.label;
+    result.manifest.recordings.append(received);
+    result.manifest.project.name = u"North\u0007 team"_s;
+    const ImportSheetAuthor author{
+        .author = {.displayName = u"Amina\u001b"_s, .fingerprint = u"F1"_s}};
+    showImportResult(window.ui(), result, 1, author, {}, [] {});
+    EXPECT_TRUE(window.waitFor(u"Psalm 23 "_s));
+    EXPECT_TRUE(window.waitFor(u"North team"_s));
+    EXPECT_TRUE(window.waitFor(u"Amina"_s));
+}
+
+} // namespace
+} // namespace orvel::test

@@ -1,0 +1,46 @@
+#include "share_screen_fixture.h"
+
+#include "providers/settings/settings_store.h"
+#include "screens/share/action_card.h"
+#include "support/waiting.h"
+
+#include <QAccessible>
+#include <gmock/gmock.h>
+
+namespace orvel::test {
+namespace {
+
+TEST_F(ShareScreenTest, ActionCardsOfARowKeepOneHeightWhenALabelWraps) {
+    // In Arabic, in a narrow window, the starter card's label takes two lines.
+    app.state().settings().setUiLanguage(u"ar"_s);
+    app->resize(360, 560);
+    const QWidget& window = *app->find(u"share-export"_s).window();
+    const auto placeOf = [&](const QString& name) {
+        const QWidget& card = app->find(name);
+        return QRect(card.mapTo(&window, QPoint()), card.size());
+    };
+    const QRect exportCard = placeOf(u"share-export"_s);
+    for (const QString& name : {u"share-import"_s, u"share-starter"_s}) {
+        EXPECT_EQ(placeOf(name).top(), exportCard.top()) << name.toStdString();
+        EXPECT_EQ(placeOf(name).height(), exportCard.height()) << name.toStdString();
+    }
+}
+
+TEST_F(ShareScreenTest, ACardThatHoldsTheKeyboardAsItsWorkStartsKeepsItAndTakesNoTapTillItEnds) {
+    auto& card = static_cast<ActionCard&>(app->find(u"share-starter"_s));
+    const auto started = [&] { return app->visibleTexts().contains(app.l10n().preparingBundle()); };
+    card.setFocus(Qt::TabFocusReason);
+    card.setActive(false);
+    app->settle();
+    EXPECT_TRUE(card.hasFocus());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&card)->state().disabled);
+    app->press(Qt::Key_Return);
+    app->click(card);
+    EXPECT_FALSE(started());
+    card.setActive(true);
+    app->press(Qt::Key_Return);
+    EXPECT_TRUE(started());
+}
+
+} // namespace
+} // namespace orvel::test

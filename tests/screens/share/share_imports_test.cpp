@@ -1,0 +1,263 @@
+#include "share_screen_fixture.h"
+
+#include "l10n/display_text.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "screens/share/import_sheets.h"
+#include "services/backup/recovery_package_service.h"
+#include "services/bundles/bundle_limits.h"
+#include "services/security/identity_service.h"
+#include "services/security/secure_store_keys.h"
+#include "support/content/fixture_content.h"
+#include "support/content/test_archive.h"
+#include "support/manual_clock.h"
+#include "support/ui/test_window.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/overlays/sheet.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextLayout>
+#include <gmock/gmock.h>
+
+namespace orvel::test {
+namespace {
+
+using testing::Contains;
+
+// The author's name comes from the bundle: a line break or a reversing mark in it must not part
+// the summary's line or draw the name as another.
+TEST_F(ShareScreenTest, TheLastImportNamesItsAuthorOnOneLineTheRightWayRound) {
+    std::ignore =
+        await(app.context().identity.createIdentity(u"\u202Eanima\u202C\nYusuf"_s, u"en"_s));
+    app.fileDialogs.filesToPick.append({exportForReview(2)});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    EXPECT_TRUE(app->shows(u"anima Yusuf"_s));
+    app->press(Qt::Key_Return);
+    app.navigator().showTab(tabIndex::share);
+    ASSERT_TRUE(app->waitFor(u"share-last-import"_s));
+    // Set apart in the line, as every name from elsewhere is in a sentence.
+    EXPECT_TRUE(
+        app->shows(app.l10n().importedRecordings(2) + u" · "_s + isolated(u"anima Yusuf"_s)));
+}
+
+TEST_F(ShareScreenTest, NamesATakeOfAPassageThatTheBundleLeftOutByThePassageKnownHere) {
+    TranslationRecording take = makeTake(u"rec_3"_s, u"lost-sheep"_s);
+    take.indexReference.clear();
+    app.addTake(take);
+    CustomPassageService passages(app.profile.preferences());
+    passages.load(take.projectId);
+    passages.add({.id = take.pericopeId, .title = u"The lost sheep"_s});
+    app.state().selection().selectPericope(makePericope(take.pericopeId, {}));
+    app.fileDialogs.filesToPick.append({exportForReview(1)});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    EXPECT_THAT(app->visibleTexts(), Contains(u"The lost sheep"_s));
+    EXPECT_THAT(app->visibleTexts(),
+                testing::Not(Contains(app.l10n().customPassageFallbackTitle())));
+}
+
+// This install already has an identity, so its own recovery package is only explained.
+TEST_F(ShareScreenTest, EnterClosesTheNoticeThatARecoveryPackageNeedsANewInstall) {
+    IdentityService& identity = app.context().identity;
+    const ManualClock clock;
+    RecoveryPackageService packages(app.profile.folders(), clock);
+    const QString package = await(
+        packages.exportPackage({.exchangeKeyPair = await(identity.getExchangeKeyPair()),
+                                .identity = *identity.identity(),
+                                .projects = {{.project = *app.state().projects().activeProject()}},
+                                .payload = await(identity.exportSeed()),
+                                .signingKeyPair = await(identity.getSigningKeyPair())}));
+    app.fileDialogs.filesToPick.append({package});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(app->waitFor(u"recovery-already-has-identity"_s));
+    app->press(Qt::Key_Return);
+    EXPECT_TRUE(app->waitForGone(u"recovery-already-has-identity"_s));
+}
+
+TEST_F(ShareScreenTest, AnAncientProjectsUsfmTextSaysWhatItsImportReplaces) {
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app->click(u"share-export"_s);
+    std::ignore = app->waitFor(u"share-export-options"_s);
+    app->click(app.l10n().exportFormatText());
+    ASSERT_TRUE(app->waitFor(u"share-text-usfm-notice"_s));
+    EXPECT_TRUE(waitUntil([&] { return app->find(u"share-export-button"_s).isEnabled(); }));
+
+    app->click(u"share-text-choose"_s);
+    ASSERT_TRUE(app->waitFor(u"share-text-passage-picker"_s));
+    app->click(app.l10n().selectAll());
+    app->click(u"share-text-passage-picker-done"_s);
+    ASSERT_TRUE(app->waitForGone(u"share-text-passage-picker"_s));
+    EXPECT_TRUE(waitUntil([&] { return !app->find(u"share-export-button"_s).isEnabled(); }))
+        << "no passage chosen, no file";
+    EXPECT_FALSE(app->shows(u"share-text-usfm-notice"_s));
+}
+
+TEST_F(ShareScreenTest, TakesInContentBundlesAndResourcePacks) {
+    const QString bundle = app.profile.outsidePath(u"guide.orvel"_s);
+    QDir().mkpath(QFileInfo(bundle).path());
+    ASSERT_TRUE(QFile::copy(fixtureBundle(u"ofxguide-eng-41"_s), bundle));
+    app.fileDialogs.filesToPick.append({bundle});
+    app->click(u"share-import"_s);
+    EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().bundleImported(); }));
+    EXPECT_FALSE(app->shows(u"share-import-result"_s)) << "no sharing bundle";
+    app.context().ui.snackBars.clear();
+
+    app.fileDialogs.filesToPick.append({fixturePack(u"resources-ofx.orvel"_s)});
+    app->click(u"share-import"_s);
+    EXPECT_TRUE(waitUntil([&] {
+        const QString text = app.snackBarText();
+        return text == app.l10n().bundleImported() || text.contains(u"cannot be shared"_s);
+    })) << app.snackBarText().toStdString();
+    app.context().ui.snackBars.clear();
+
+    // A pack whose one resource has no files in it brings nothing in.
+    app.fileDialogs.filesToPick.append(
+        {writeArchive(app.profile.outsidePath(u"empty.orvel"_s),
+                      {{u"pack.json"_s, R"({"format":"orvel-resource-pack","version":1,"resources":[
+            {"catalogId":"ofxbible-eng-41","publisher":"ofxbible","languageCode":"eng",
+             "bookNumber":41,"contentType":"bible_text","version":"1","media":[]}]})"}})});
+    app->click(u"share-import"_s);
+    EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().importFailed(); }));
+    app.context().ui.snackBars.clear();
+
+    // What can be exported is what the catalogue lists as installed, and without a catalogue
+    // host it lists nothing.
+    app->click(u"share-resources-export"_s);
+    EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().noResourcesToExport(); }));
+}
+
+TEST_F(ShareScreenTest, AppOnlyContentWaitsForItsTermsAndADeclineSaysNothing) {
+    const QString locked = app.profile.outsidePath(u"locked.orvel"_s);
+    QDir().mkpath(QFileInfo(locked).path());
+    ASSERT_TRUE(QFile::copy(fixtureBundle(u"ofxlocked-eng-43"_s), locked));
+    app.fileDialogs.filesToPick.append({locked});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(waitUntil([&] { return app.context().ui.sheets.isShowing(); }));
+    app->press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return app->find(u"share-import"_s).isEnabled(); }));
+    app->settle();
+    EXPECT_TRUE(app.snackBarText().isEmpty()) << app.snackBarText().toStdString();
+}
+
+TEST_F(ShareScreenTest, AFileHandedOverIsImportedByTheTab) {
+    const QString path = app.profile.outsidePath(u"notes.txt"_s);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hello");
+    file.close();
+    app.navigator().showTab(tabIndex::choose);
+    app.navigator().importFile(path);
+    EXPECT_TRUE(waitUntil(
+        [&] { return app.snackBarText() == withFileEndingsIsolated(app.l10n().notAOrvelFile()); }));
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::share);
+    EXPECT_FALSE(app.state().settings().pendingImport());
+}
+
+// The sizes in a manifest are the sender's word; a preview of sizes that no bundle can hold says
+// at most what one may.
+TEST_F(ShareScreenTest, APreviewOfLyingSizesSaysNoMoreThanABundleMayHold) {
+    BundleImportResult result;
+    for (const QString& id : {u"a"_s, u"b"_s, u"c"_s}) {
+        result.manifest.recordings.append(
+            {.id = id, .fileSizeBytes = std::numeric_limits<qint64>::max()});
+    }
+    result.manifest.recordings.append({.id = u"d"_s, .fileSizeBytes = -5});
+    launch(showImportPreview(app.context().ui, result, std::nullopt));
+    ASSERT_TRUE(app->waitFor(u"share-import-preview"_s));
+    const QString most =
+        QString::number(double(maxBundleTotalBytes) / (1024.0 * 1024.0), 'f', 1) + u" MB"_s;
+    EXPECT_THAT(app->visibleTexts(), Contains(most));
+    app->click(app.l10n().cancelButton());
+    EXPECT_TRUE(app->waitForGone(u"share-import-preview"_s));
+}
+
+// A right-to-left sentence carries a bare file ending's dot to its far side: ".orvel" would read
+// "orvel.". The hint keeps the ending as a file manager writes it, in either direction.
+TEST_F(ShareScreenTest, TheImportHintWritesTheFileEndingAsItIsInEitherDirection) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        app.state().settings().setUiLanguage(language);
+        const auto* hint = app->find(u"share-import-bundle-hint"_s).findChild<Label*>();
+        ASSERT_NE(hint, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return hint->text().contains(u"orvel"_s); }));
+        const QString text = hint->text();
+        QTextLayout layout(text, hint->font());
+        QTextOption option;
+        option.setTextDirection(language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        layout.createLine().setLineWidth(100000);
+        layout.endLayout();
+        const qsizetype dot = text.indexOf(u".orvel"_s);
+        ASSERT_GE(dot, 0) << language.toStdString();
+        const auto leftOf = [&](qsizetype index) {
+            return layout.glyphRuns(int(index), 1).constFirst().boundingRect().left();
+        };
+        EXPECT_LT(leftOf(dot), leftOf(dot + 1)) << language.toStdString() << ": the dot leads";
+    }
+}
+
+// Qt clips each widget against all of its siblings as it paints: a bundle of thousands of takes
+// held the window for seconds while its rows shared one parent.
+TEST_F(ShareScreenTest, ListsTheTakesOfAHugeBundleInSmallGroups) {
+    BundleImportResult result;
+    for (int index = 0; index < 1000; ++index) {
+        BundleRecording take{.id = u"take_%1"_s.arg(index)};
+        take.label = u"Take %1"_s.arg(index);
+        result.manifest.recordings.append(take);
+    }
+    showImportResult(app.context().ui, result, 1000, std::nullopt, {}, [] {});
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    const QWidget& sheet = app->find(u"share-import-result"_s);
+    EXPECT_THAT(app->visibleTexts(), Contains(u"Take 0"_s));
+    qsizetype most = 0;
+    for (const QWidget* widget : sheet.findChildren<QWidget*>()) {
+        most = std::max(most, widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
+    }
+    EXPECT_LE(most, 100);
+}
+
+TEST_F(ShareScreenTest, NamesAReceivedTakeWithABlankNameAsAnUntitledOne) {
+    BundleImportResult result;
+    BundleRecording take{.id = u"take_1"_s};
+    take.label = u"   "_s;
+    result.manifest.recordings.append(take);
+    showImportResult(app.context().ui, result, 1, std::nullopt, {}, [] {});
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    EXPECT_THAT(app->visibleTexts(), Contains(app.l10n().customPassageFallbackTitle()));
+}
+
+TEST(ImportSheets, RoundALengthOfAnySizeToSeconds) {
+    const std::pair<qint64, QString> cases[] = {
+        {0, u"0:00"_s},   {499, u"0:00"_s},
+        {500, u"0:01"_s}, {61'500, u"1:02"_s},
+        {-5, u"0:00"_s},  {std::numeric_limits<qint64>::max(), u"153722867280912:56"_s},
+    };
+    for (const auto& [milliseconds, shown] : cases) {
+        EXPECT_EQ(formatDurationMs(milliseconds), shown) << milliseconds;
+    }
+}
+
+// A label's colon is the language's own: French sets it apart, Chinese writes it full width.
+TEST(ImportSheets, WritesEachLabelsColonAsItsLanguageDoes) {
+    const std::pair<QString, QString> cases[] = {
+        {u"en"_s, u"Project:"_s}, {u"fr"_s, u"Projet :"_s}, {u"zh"_s, u"项目："_s}};
+    for (const auto& [language, shown] : cases) {
+        TestWindow window;
+        window.localization.setLanguage(language);
+        BundleImportResult result;
+        result.manifest.project.name = u"North team"_s;
+        showImportResult(window.ui(), result, 0, std::nullopt, {}, [] {});
+        EXPECT_TRUE(window.waitFor(shown)) << language.toStdString();
+    }
+}
+
+} // namespace
+} // namespace orvel::test

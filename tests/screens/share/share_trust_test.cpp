@@ -1,0 +1,66 @@
+#include "share_screen_fixture.h"
+
+#include "l10n/display_text.h"
+#include "models/identity/public_identity_code.h"
+#include "providers/settings/settings_store.h"
+#include "services/security/identity_service.h"
+#include "services/security/secure_store_keys.h"
+#include "services/security/trust_circle_service.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/waiting.h"
+#include "views/kit/controls/label.h"
+
+#include <gmock/gmock.h>
+
+namespace orvel::test {
+namespace {
+
+TEST_F(ShareScreenTest, ShowsTheWholeFingerprintInANarrowWindow) {
+    app->resize(360, 560);
+    const QString fingerprint = app.context().identity.identity()->fingerprint;
+    const auto* shown = dynamic_cast<const Label*>(&app->find(fingerprint));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isElided()) << fingerprint.toStdString();
+}
+
+// A locked store hides who is in the circles; it must not be taken for their having no one.
+TEST(ShareScreenTrust, SaysSoWhenTheCirclesCannotBeRead) {
+    TestApp app;
+    std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
+    app.secrets.failingCalls = {u"read "_s + secure_keys::trustCircles};
+    app.navigator().showTab(tabIndex::share);
+    ASSERT_TRUE(app->waitFor(u"trust-circles-unreadable"_s));
+    EXPECT_FALSE(app->shows(app.l10n().trustCirclesEmptyTitle()));
+}
+
+// The snack bar that tells of a removal names the person and the circle apart from its sentence,
+// whose direction a name in another script would otherwise take over.
+TEST(ShareScreenTrust, TellsOfARemovalWithTheNameSetApartFromTheSentence) {
+    TestApp app;
+    std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
+    ScriptedSecureStore peerSecrets;
+    IdentityService peers(peerSecrets, app.context().clock);
+    const DeviceIdentity peer = await(peers.createIdentity(u"بولا"_s, u"ar"_s));
+    {
+        TrustCircleService circles(app.secrets, app.context().clock);
+        await(circles.initialize());
+        const TrustCircle team =
+            await(circles.createCircle(u"فريق"_s, app.context().identity.identity()));
+        await(circles.addMember(team.id, *parsePublicIdentityCode(buildPublicIdentityTextCode(peer),
+                                                                  app.context().clock.now())));
+    }
+    app.navigator().showTab(tabIndex::share);
+    app->click(u"trust-member-remove-"_s + peer.fingerprint);
+    app->click(app.l10n().yesButton());
+    EXPECT_TRUE(waitUntil([&] {
+        return app.snackBarText() == app.l10n().trustCirclesMemberRemoved(isolated(u"بولا"_s));
+    })) << app.snackBarText().toStdString();
+    app->click(app.l10n().deleteAction());
+    app->click(app.l10n().yesButton());
+    EXPECT_TRUE(waitUntil([&] {
+        return app.snackBarText() == app.l10n().trustCirclesCircleDeleted(isolated(u"فريق"_s));
+    })) << app.snackBarText().toStdString();
+}
+
+} // namespace
+} // namespace orvel::test

@@ -1,0 +1,326 @@
+#include "translate_tab_fixture.h"
+
+#include "app/main_window.h"
+#include "models/recording/pending_take.h"
+#include "providers/comments/comment_store.h"
+#include "providers/selection/reference_audio_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/store/topics.h"
+#include "screens/translate/recorder_reference_layout.h"
+#include "screens/translate/reference_selector.h"
+#include "services/readers/notes/otn_content_service.h"
+#include "services/resource_root/resource_storage_state.h"
+
+#include "support/app/test_app.h"
+#include "support/audio/scripted_player.h"
+#include "support/audio/sound.h"
+#include "support/content/fixture_content.h"
+#include "support/manual_clock.h"
+#include "support/ui/accessible_controls.h"
+#include "support/waiting.h"
+#include "views/kit/controls/chip.h"
+#include "views/kit/controls/floating_action_button.h"
+#include "views/recorder/recording_panel.h"
+#include "views/reference_player/reference_audio_player.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(TranslateTab, TheRecorderTakesTheWholeTabAndGivesItBack) {
+    addTake();
+    app->click(u"Play"_s);
+    ASSERT_TRUE(app->waitFor(u"Pause"_s));
+    const QPointer<test::ScriptedPlayer> player = app.audio.player();
+    chooseFromMenu(u"Edit"_s);
+    ASSERT_TRUE(app->waitFor(u"Close"_s));
+    EXPECT_NE(player->state(), PlayerState::playing);
+    EXPECT_FALSE(app->shows(u"Info"_s) || app->shows(u"Recording 1"_s));
+
+    // The keyboard, in the recorder, comes back to the record button.
+    app->press(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    app->goBack();
+    EXPECT_TRUE(app->waitFor(u"Recording 1"_s));
+    EXPECT_TRUE(app->shows(u"Info"_s));
+    EXPECT_FALSE(app.state().settings().isRecording());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->toolTip(), app.l10n().newRecording());
+}
+
+TEST_F(TranslateTab, TheKeyboardWaitsOnTheUndoOfADiscardAndThenGoesOnFromTheRecordButton) {
+    const AppLocalizations& l10n = app.l10n();
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
+                       : QString();
+    };
+    const auto discardByKeyboard = [&] {
+        app->press(Qt::Key_Tab);
+        app->goBack();
+        ASSERT_TRUE(app->waitFor(l10n.saveRecordingDialog()));
+        for (int stop = 0; stop < 4 && focusedName() != l10n.discardButton(); ++stop) {
+            app->press(Qt::Key_Tab);
+        }
+        app->press(Qt::Key_Space);
+        ASSERT_TRUE(app->waitFor(l10n.discardedUndoMessage()));
+    };
+    app->click(l10n.newRecording());
+    ASSERT_TRUE(app->waitFor(l10n.closeButton()));
+    app->clickWhenReady(l10n.newRecording());
+    ASSERT_TRUE(app->waitFor(l10n.pauseTooltip()));
+    app.audio.microphone()->speak(test::tone(440, 1500ms));
+    app->click(l10n.pauseTooltip());
+    ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+
+    discardByKeyboard();
+    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == l10n.undoAction(); }));
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+
+    discardByKeyboard();
+    ASSERT_TRUE(test::waitUntil([&] { return focusedName() == l10n.undoAction(); }));
+    app->press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), l10n.closeButton());
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText().isEmpty(); }));
+    EXPECT_EQ(focusedName(), l10n.newRecording());
+}
+
+TEST_F(TranslateTab, EveryStopOfTheKeyboardBesideTheRecorderIsAControl) {
+    addTake();
+    app->resize(360, 560);
+    app->click(*app->all<FloatingActionButton>().front());
+    ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
+    // A stop that is none shows no ring, and the keyboard seems lost there.
+    for (int stop = 0; stop < 12; ++stop) {
+        app->press(Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(focus);
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(test::isControl(read->role()))
+            << "stop " << stop << ": " << focus->metaObject()->className();
+    }
+}
+
+TEST_F(TranslateTab, TheRecorderOffersThePassagesTakesAndLocksThemWhileRecording) {
+    addTwoTakes();
+    app->click(*app->all<FloatingActionButton>().front());
+    ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
+    QStringList chips;
+    for (const Chip* chip : app->all<Chip>()) {
+        if (chip->objectName() == u"reference-chip"_s) {
+            chips.append(chip->text());
+        }
+    }
+    EXPECT_EQ(chips, (QStringList{u"Recording 1 (0:10)"_s, u"Recording 2 (0:10)"_s}));
+
+    // Listening to the first, then recording over it: the player pauses and stands back.
+    auto& reference = app->find<ReferenceAudioPlayer>().controller();
+    launch(reference.transport().togglePlayPause());
+    ASSERT_TRUE(test::waitUntil([&] { return reference.playhead().isPlaying(); }));
+    auto& lock = app->find<LockWhileRecording>();
+    EXPECT_FALSE(lock.isLocked());
+    app->click(app.l10n().newRecording());
+    ASSERT_TRUE(app->waitFor(app.l10n().pauseTooltip()));
+    EXPECT_TRUE(lock.isLocked());
+    EXPECT_TRUE(
+        test::waitUntil([&] { return reference.playhead().state() == PlayerState::paused; }));
+    EXPECT_TRUE(lock.testAttribute(Qt::WA_TransparentForMouseEvents));
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(&lock);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->childCount(), 0);
+    EXPECT_TRUE(heard->state().invisible);
+    // The keyboard goes round the recorder past the player, and keeps its focus.
+    for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+        for (int stop = 0; stop < 30; ++stop) {
+            app->press(modifiers ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+            const QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << "after " << stop << " stops";
+            EXPECT_FALSE(lock.isAncestorOf(focus)) << focus->metaObject()->className();
+        }
+    }
+
+    app.audio.microphone()->speak(test::tone(300, 1s));
+    app->click(app.l10n().pauseTooltip());
+    ASSERT_TRUE(test::waitUntil([&] { return !lock.isLocked(); }));
+    EXPECT_GT(heard->childCount(), 0);
+
+    // Choosing the other chip switches the player, which stays on it for the passage.
+    app->click(u"Recording 2 (0:10)"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return reference.reference().sourceId == u"take-2"_s; }));
+}
+
+TEST_F(TranslateTab, AReferenceChosenFromTheKeyboardKeepsTheFocus) {
+    addTwoTakes();
+    app->click(*app->all<FloatingActionButton>().front());
+    ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
+    QWidget* second = referenceChip(u"Recording 2 (0:10)"_s);
+    ASSERT_NE(second, nullptr);
+    second->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return app->find<ReferenceAudioPlayer>().controller().reference().sourceId == u"take-2"_s;
+    }));
+    app->settle();
+    const QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, referenceChip(u"Recording 2 (0:10)"_s));
+}
+
+TEST_F(TranslateTab, AReferenceThatGoesWhileTheKeyboardIsOnItHandsItToAnother) {
+    addTwoTakes();
+    app.addTake(test::makeTake(u"take-3"_s));
+    app->click(*app->all<FloatingActionButton>().front());
+    ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
+    ASSERT_NE(referenceChip(u"Recording 2 (0:10)"_s), nullptr);
+    referenceChip(u"Recording 2 (0:10)"_s)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(app.state().takes().softDeleteRecording(u"take-2"_s));
+    // The takes after it are numbered one lower.
+    ASSERT_TRUE(test::waitUntil([&] { return !referenceChip(u"Recording 3 (0:10)"_s); }));
+    app->settle();
+    const QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName(), u"reference-chip"_s);
+    EXPECT_TRUE(focus->isVisible());
+
+    // One that stays while the others change keeps it.
+    referenceChip(u"Recording 1 (0:10)"_s)->setFocus(Qt::TabFocusReason);
+    app.addTake(test::makeTake(u"take-4"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return referenceChip(u"Recording 3 (0:10)"_s); }));
+    app->settle();
+    ASSERT_NE(referenceChip(u"Recording 1 (0:10)"_s), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), referenceChip(u"Recording 1 (0:10)"_s));
+}
+
+TEST_F(TranslateTab, TheReferencePlayerGoesBesideTheRecorderInAWideWindow) {
+    addTwoTakes();
+    app->click(*app->all<FloatingActionButton>().front());
+    ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
+    auto& layout = app->find<RecorderReferenceLayout>();
+    app.window().resize(719, 700);
+    ASSERT_TRUE(test::waitUntil([&] { return layout.width() < 720; }));
+    EXPECT_FALSE(layout.isLandscape());
+    auto& player = app->find<ReferenceAudioPlayer>();
+    const auto& selector = app->find<ReferenceSelector>();
+    EXPECT_LT(selector.geometry().bottom(), player.mapTo(&layout, QPoint(0, 0)).y() + 1);
+    app.window().resize(1100, 700);
+    ASSERT_TRUE(test::waitUntil([&] { return layout.isLandscape(); }));
+    EXPECT_TRUE(player.options().fillsAvailableHeight);
+    // Four tenths of the width, beside the recorder.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return player.isVisible() && player.mapTo(&layout, QPoint(player.width(), 0)).x() < 460;
+    }));
+    // Collapsed, the card is only its header; open, it takes the height of its pane.
+    ASSERT_FALSE(player.isExpanded());
+    const auto cardHeight = [&] { return player.card()->height(); };
+    EXPECT_TRUE(test::waitUntil([&] { return cardHeight() < player.height() / 3; }))
+        << cardHeight() << " of " << player.height();
+    player.toggleExpanded();
+    EXPECT_TRUE(test::waitUntil([&] { return cardHeight() > player.height() * 9 / 10; }))
+        << cardHeight() << " of " << player.height();
+    player.toggleExpanded();
+
+    // Back in a narrow window, the box above the recorder hugs the card; the recorder takes the
+    // rest.
+    app.window().resize(360, 560);
+    ASSERT_TRUE(test::waitUntil([&] { return !layout.isLandscape(); }));
+    const auto& panel = app->find<RecordingPanel>();
+    const auto cardBottom = [&] {
+        return player.card()->mapTo(&layout, QPoint(0, player.card()->height())).y();
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return panel.geometry().top() <= cardBottom() + 2; }))
+        << panel.geometry().top() << " " << cardBottom();
+}
+
+TEST_F(TranslateTab, TensOfThousandsOfNotesAreGroupedApartAndOfferedInTheirSections) {
+    // A hostile bundle's notes on every number of a wide passage, in seven sections.
+    constexpr int count = 49'000;
+    constexpr int sections = 7;
+    test::writeManyTranslatorNotes(app.profile.supportPath(u"content_bundles/ofxotn/eng/41"_s),
+                                   count, sections);
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    const QString wide = u"41001001-41999999"_s;
+    OtnContentService& reader = app.context().content.translatorNotes;
+    launch(reader.refresh(u"eng"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return reader.findNotesForPassage(wide).size() == count; }));
+    for (int section = 0; section < sections; ++section) {
+        ReferenceAudio pin;
+        pin.type = ReferenceKind::otn;
+        pin.sourceId = u"eng:%1-%2"_s.arg(section).arg(section + 1);
+        app.state().referenceAudio().togglePinReferenceAudio(pin);
+    }
+    app->settle();
+    // The chips of the offered notes, which are named after the verses they cover.
+    const auto offeredNotes = [&] {
+        QStringList chips;
+        for (const Chip* chip : app->all<Chip>()) {
+            if (chip->objectName() == u"reference-chip"_s && chip->text().startsWith(u"Mark"_s)) {
+                chips.append(chip->text());
+            }
+        }
+        return chips;
+    };
+
+    app->click(app.l10n().newRecording());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<RecordingPanel>().empty(); }));
+    app->settle();
+
+    QTimer::singleShot(0, &app.window(), [&] {
+        app.state().selection().selectPericope(test::makePericope(u"wide"_s, wide));
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return offeredNotes().size() == sections; }));
+    // Another notice of the state finds the same notes grouped already.
+    emit app.state().changed(allTopics);
+    app->settle();
+    ASSERT_EQ(offeredNotes().size(), sections);
+    EXPECT_EQ(offeredNotes().front(), u"Mark 1:0\u2013"_s + QString::number(count - sections));
+}
+
+TEST(TranslateTabStart, SweepsTheSessionsThatNoRecordOrRecoveryNames) {
+    test::ManualClock clock(SystemClock().now());
+    test::TestApp app({.clock = &clock});
+    app.state().selection().selectPericope(test::makePericope());
+    app.state().settings().setTabIndex(tabIndex::translate);
+    const auto session = [&](const QString& name) {
+        return app.profile.supportPath(u"recordings/"_s + name);
+    };
+    TranslationRecording take = test::makeTake();
+    take.filePath =
+        test::writeAudioFile(session(u"edit_taken"_s) + u"/segment_1.m4a"_s, test::tone(440, 1s));
+    app.addTake(take);
+    RefineComment comment = test::makeComment();
+    comment.audioPath = test::writeAudioFile(session(u"edit_commented"_s) + u"/segment_1.m4a"_s,
+                                             test::tone(440, 1s));
+    app.state().comments().addRefineComment(comment);
+    app.save();
+    app.stop();
+
+    const QString marked = session(u"translations_marked"_s);
+    const PendingTake pending{.sessionDirectory = marked,
+                              .segments = {{.id = u"seg_1"_s,
+                                            .filePath = test::writeAudioFile(
+                                                marked + u"/segment_1.m4a"_s, test::tone(440, 1s)),
+                                            .duration = 1s}},
+                              .pericopeId = take.pericopeId};
+    test::makeFile(app.profile.supportPath(u"pending_take.json"_s), toJsonBytes(pending.toJson()));
+    const QString abandoned = test::makeFile(session(u"edit_abandoned"_s) + u"/segment_1.m4a"_s);
+    // The comments are read only after the first screen, and the sweep must wait for them.
+    clock.advance(2h);
+    app.start();
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(abandoned); }));
+    for (const QString& kept : {u"edit_taken"_s, u"edit_commented"_s, u"translations_marked"_s}) {
+        EXPECT_TRUE(QDir(session(kept)).exists(u"segment_1.m4a"_s)) << kept.toStdString();
+    }
+}
+
+} // namespace
+} // namespace orvel

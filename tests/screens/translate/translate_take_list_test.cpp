@@ -1,0 +1,124 @@
+#include "translate_tab_fixture.h"
+
+#include "app/main_window.h"
+#include "screens/translate/take_card.h"
+#include "screens/translate/take_list_view.h"
+#include "services/translate/take_list.h"
+
+#include "support/audio/sound.h"
+#include "support/ui/stepped_animation_timer.h"
+#include "support/waiting.h"
+#include "views/kit/controls/busy_overlay.h"
+#include "views/kit/controls/progress.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/keyed_column.h"
+#include "views/kit/theme/motion.h"
+
+#include <QPointer>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(TranslateTab, APassageWithManyTakesGetsItsCardsOverSeveralTurns) {
+    app.state().selection().selectPericope(test::makePericope(u"passage-2"_s, u"43003019"_s));
+    for (int number = 1; number <= 4; ++number) {
+        app.addTake(test::makeTake(u"take-%1"_s.arg(number)));
+    }
+    app->settle();
+    const auto cards = [this] { return app.window().findChildren<TakeCard*>(); };
+    ASSERT_TRUE(cards().isEmpty());
+
+    // Opening the passage builds one card at once and leaves the window free for the rest.
+    app.state().selection().selectPericope(test::makePericope());
+    ASSERT_EQ(cards().size(), 1);
+    const QPointer<TakeCard> first = cards().front();
+    ASSERT_TRUE(test::waitUntil([&] { return cards().size() == 4; }));
+    EXPECT_EQ(app->all<TakeCard>().front(), first);
+
+    // A take that comes later adds its card beside those that stand.
+    app.addTake(test::makeTake(u"take-5"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return cards().size() == 5; }));
+    EXPECT_EQ(app->all<TakeCard>().front(), first);
+}
+
+TEST_F(TranslateTab, TakesThatComeAndGoWhileTheCardsAreOnTheirWayEndInTheListsOrder) {
+    app.state().selection().selectPericope(test::makePericope(u"passage-2"_s, u"43003019"_s));
+    for (int number = 1; number <= 5; ++number) {
+        app.addTake(test::makeTake(u"take-%1"_s.arg(number)));
+    }
+    app->settle();
+    app.state().selection().selectPericope(test::makePericope());
+    app.addTake(test::makeTake(u"take-6"_s));
+    app.state().takes().removeRecording(u"take-2"_s);
+    app.state().takes().removeRecording(u"take-5"_s);
+
+    const auto& rows = *app->find<TakeListView>().findChild<KeyedColumn*>();
+    const auto expected = [this] {
+        QStringList keys;
+        for (const TakeListEntry& entry : takeListEntries(app.state(), app.l10n())) {
+            keys.append((entry.take.isDeleted() ? u"deleted_"_s : u"take_"_s) + entry.take.id);
+        }
+        return keys;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return rows.keys() == expected(); }))
+        << rows.keys().join(u' ').toStdString() << " | " << expected().join(u' ').toStdString();
+    EXPECT_TRUE(rows.keys().contains(u"take_take-6"_s));
+    EXPECT_FALSE(rows.keys().contains(u"take_take-2"_s));
+}
+
+// The overlay of an import dims a passage without takes, and its ring leaves the hint readable.
+TEST_F(TranslateTab, TheRingOfAnImportLeavesTheHintOfAnEmptyPassageInView) {
+    for (const QSize size : {QSize(1100, 760), QSize(360, 640)}) {
+        app->resize(size.width(), size.height());
+        auto& list = app->find<TakeListView>();
+        QWidget& hint = app->find(app.l10n().tapMicToRecord());
+        list.setBusy(true);
+        app->settle();
+        auto* ring = list.findChild<BusyOverlay*>()->findChild<ProgressRing*>();
+        const QRect ringArea(ring->mapTo(&list, QPoint()), ring->size());
+        const QRect hintArea(hint.mapTo(&list, QPoint()), hint.size());
+        EXPECT_TRUE(ring->isVisible()) << size.width();
+        EXPECT_FALSE(ringArea.intersects(hintArea)) << size.width();
+        list.setBusy(false);
+    }
+}
+
+TEST_F(TranslateTab, OnlyAFullSwipeSendsATakeToRefine) {
+    addTake();
+    QWidget& card = app->find<TakeCard>();
+    QWidget& play = app->find(u"Play"_s);
+    const QPoint start = play.mapTo(&card, play.rect().center());
+    app->drag(card, start, start + QPoint(63, 0));
+    EXPECT_FALSE(takes().focus().refineRecording());
+
+    app->mouseDown(card, start);
+    app->mouseMove(card, start + QPoint(64, 0));
+    app->mouseMove(card, start);
+    app->mouseUp();
+    EXPECT_TRUE(takes().focus().refineRecording());
+    EXPECT_TRUE(app.audio.player()->calls().isEmpty());
+}
+
+TEST_F(TranslateTab, TheListGlidesDownToAnImportedTakeInThreeTenthsOfASecond) {
+    for (int index = 0; index < 12; ++index) {
+        app.addTake(test::makeTake(u"take-%1"_s.arg(index)));
+    }
+    app->settle();
+    const QScrollBar& bar =
+        *app->find<TakeListView>().findChild<ScrollColumn*>()->verticalScrollBar();
+    ASSERT_EQ(bar.value(), 0);
+    upload(u"Upload audio"_s, test::writeAudioFile(outside(u"one.wav"_s), test::tone(440, 1s)));
+    // Held from here, the glide moves only as the test moves it.
+    test::SteppedAnimationTimer animations;
+    setMotionEnabled(app.window(), true);
+    ASSERT_TRUE(says(u"Add section markers for this audio?"_s));
+    app->settle();
+    test::expectGlideToTheEnd(animations, bar, 300ms);
+}
+
+} // namespace
+} // namespace orvel

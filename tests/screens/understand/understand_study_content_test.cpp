@@ -1,0 +1,222 @@
+#include "understand_tab_fixture.h"
+
+#include "models/key_terms/key_term_query.h"
+#include "providers/selection/reference_audio_store.h"
+#include "providers/settings/settings_store.h"
+#include "screens/understand/understand_screen.h"
+#include "screens/understand/understand_sections.h"
+#include "screens/understand/understand_view.h"
+#include "services/key_terms/active_glossary.h"
+#include "services/reference_playback/understand_playback_controller.h"
+#include "support/content/fixture_content.h"
+#include "support/waiting.h"
+#include "views/content_views/expanded_content.h"
+#include "views/kit/overlays/immersive_sheet.h"
+#include "views/kit/overlays/paged_sheet.h"
+#include "views/reference_cards/scripture_card.h"
+#include "views/speech/sentence_text.h"
+#include "views/understand/notes_section.h"
+#include "views/understand/scripture_section.h"
+#include "views/understand/study_guide_media_section.h"
+#include "views/understand/study_guide_section.h"
+#include "views/understand_terms/article_section.h"
+#include "views/understand_terms/article_sheet.h"
+#include "views/understand_terms/key_term_section.h"
+#include "views/understand_terms/key_term_sheet.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+/// Mark 1:1–8 in an ancient-text project, with the fixture Bible, guide and translator notes.
+class UnderstandContent : public UnderstandTab {
+protected:
+    UnderstandContent() {
+        // The fixture's media addresses lead nowhere; offline, nothing reaches for them.
+        app.network.setKinds({ConnectionKind::none});
+        const QString bundles = app.profile.supportPath(u"content_bundles"_s);
+        for (const auto& [id, folder] : {std::pair{u"ofxbible-eng-41"_s, u"ofxbible"_s},
+                                         {u"ofxguide-eng-41"_s, u"ofxguide"_s},
+                                         {u"ofxotn-eng-41"_s, u"ofxotn"_s}}) {
+            extractBundle(test::fixtureBundle(id), bundles + u'/' + folder + u"/eng/41"_s);
+        }
+        app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+        makeAncient();
+        choose(test::makePericope(u"mark"_s, markOpening));
+        launch(frame().reloadServices());
+        EXPECT_TRUE(test::waitUntil([&] {
+            const UnderstandPassageContent& content = frame().content();
+            return content.biblePassages.size() == 1 && !content.guidePericopes.isEmpty() &&
+                   !content.translatorNoteGroups.isEmpty();
+        }));
+        app->settle();
+    }
+
+    ScriptureSection& scripture() const {
+        return *app->find<UnderstandScreen>().view().findChild<ScriptureSection*>();
+    }
+    QString scriptureKey() const {
+        return scripturePassageKey(frame().content().biblePassages.front());
+    }
+};
+
+TEST_F(UnderstandContent, CardsLiveThroughChangesAndRegisterAsReferences) {
+    ASSERT_EQ(scripture().cardKeys(), QStringList{scriptureKey()});
+    const ScriptureCard* card = scripture().cardFor(scriptureKey());
+    ASSERT_TRUE(card);
+
+    QStringList types;
+    for (const ReferenceAudio& reference :
+         app.state().referenceAudio().availableReferenceAudios()) {
+        types.append(codeOf(reference.type));
+    }
+    EXPECT_TRUE(types.contains(u"scripture"_s) && types.contains(u"fiaStep"_s) &&
+                types.contains(u"otn"_s))
+        << types.join(u',').toStdString();
+
+    addSource(u"rec_50"_s);
+    frame().toggleBiblesCollapsed();
+    frame().toggleBiblesCollapsed();
+    app->settle();
+    EXPECT_EQ(scripture().cardFor(scriptureKey()), card) << "updated in place, not made again";
+}
+
+TEST_F(UnderstandContent, ANoteReadAloudEndsWithTheWindowEvenWhenTheVoiceNeverAnswers) {
+    app.speech.speech.stalling = {u"stop"_s, u"pause"_s};
+    app->click(app.l10n().ttsListen());
+    ASSERT_TRUE(test::waitUntil([&] { return !app.speech.speech.spoken.isEmpty(); }));
+    app.state().settings().setTabIndex(tabIndex::translate);
+    app->settle();
+    app.requestClose();
+    EXPECT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+}
+
+TEST_F(UnderstandContent, TheRefinePanelShowsOnlyWhatIsPinned) {
+    const ReferenceAudio bible =
+        ScriptureSection::pinReference({.passage = frame().content().biblePassages.front()});
+    app.state().referenceAudio().togglePinReferenceAudio(bible);
+    auto& panel = app.show(
+        new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
+    ASSERT_TRUE(test::waitUntil([&] { return panel.frame().content().biblePassages.size() == 1; }));
+    const UnderstandPassageContent& shown = panel.frame().content();
+    EXPECT_TRUE(shown.guidePericopes.isEmpty());
+    EXPECT_TRUE(shown.translatorNoteGroups.isEmpty());
+    EXPECT_EQ(shown.sections, QList{UnderstandSection::bibles});
+}
+
+TEST_F(UnderstandContent, AScriptureCardOpensInTheFocusViewAndABibleCollapsesForEveryPassage) {
+    frame().enterFocus(scriptureKey());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<ImmersiveSheetLayer>().isEmpty(); }));
+    app->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return !frame().focusKey(); }));
+
+    frame().toggleBiblesCollapsed();
+    choose(test::makePericope(u"mark-2"_s, u"41001001-41001004"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return frame().content().pericope.id == u"mark-2"; }));
+    EXPECT_TRUE(scripture().isCollapsed());
+}
+
+/// With the fixture dictionary as well.
+class UnderstandTerms : public UnderstandContent {
+protected:
+    UnderstandTerms() {
+        extractBundle(test::fixtureBundle(u"ofxdict-eng-0"_s),
+                      app.profile.supportPath(u"content_bundles/ofxdict/eng/0"_s));
+        app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+        launch(frame().reloadServices());
+        EXPECT_TRUE(
+            test::waitUntil([&] { return !frame().content().dictionaryEntries.isEmpty(); }));
+        app->settle();
+    }
+
+    template <typename Section>
+    Section& section(int index = 0) const {
+        return *app->find<UnderstandScreen>().view().findChildren<Section*>().at(index);
+    }
+};
+
+TEST_F(UnderstandTerms, KeyTermsAndArticlesFollowTheNotesAndOpenInTheirSheets) {
+    using enum UnderstandSection;
+    const QList<UnderstandSection>& sections = frame().content().sections;
+    ASSERT_TRUE(sections.contains(keyTerms) && sections.contains(dictionary));
+    EXPECT_FALSE(sections.contains(translationWords)) << "none is installed";
+    const auto& terms = section<KeyTermSection>();
+    const auto& dictionaryArticles = section<ArticleSection>(1);
+    const auto& notes = section<NotesSection>();
+    ASSERT_TRUE(terms.isVisible() && dictionaryArticles.isVisible());
+    EXPECT_LT(notes.y(), terms.y());
+    EXPECT_LT(terms.y(), dictionaryArticles.y());
+    EXPECT_LT(dictionaryArticles.y(), section<StudyGuideMediaSection>().y());
+
+    app->click(u"repent"_s);
+    auto& termSheet = app->find<FiaKeyTermSheet>();
+    EXPECT_EQ(termSheet.currentTerm().name, u"repent"_s);
+    EXPECT_TRUE(termSheet.pages().canGoNext() || termSheet.pages().pageIndex() == 1);
+    app->click(app.l10n().projectKeyTermSeedAdd(1));
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSeedAlreadyAdded()));
+    EXPECT_TRUE(findProjectKeyTermByLabel(sortedActiveKeyTerms(app.state()), u"repent"_s));
+    app->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return app->all<FiaKeyTermSheet>().isEmpty(); }));
+
+    // Every language of articles starts folded.
+    EXPECT_FALSE(app->shows(u"River"_s));
+    app->click(articleSectionTitle(app.l10n(), ArticleKind::dictionary) + u" · English"_s);
+    app->click(u"River"_s);
+    auto& articleSheet = app->find<DictionaryEntrySheet>();
+    EXPECT_EQ(articleSheet.currentArticle().title, u"River"_s);
+
+    // A passage it is about opens on the study tab.
+    app->click(app.l10n().projectKeyTermPassageCount(1));
+    app->click(u"Mark 1:4–5"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app->all<DictionaryEntrySheet>().isEmpty(); }));
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::understand);
+    ASSERT_TRUE(app.state().selection().selectedPericope());
+    EXPECT_EQ(app.state().selection().selectedPericope()->indexReference, u"41001004-41001005"_s);
+}
+
+TEST_F(UnderstandTerms, AnArticleOnTheStudyTabOffersTheTabsVoices) {
+    ASSERT_FALSE(app.context().understand.referencePlayer.core.tts.voices().isEmpty());
+    app->click(articleSectionTitle(app.l10n(), ArticleKind::dictionary) + u" · English"_s);
+    app->click(u"River"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<DictionaryEntrySheet>().isEmpty(); }));
+    app->settle();
+    app->click(app.l10n().ttsChangeVoice());
+    EXPECT_TRUE(app->waitFor(app.l10n().systemVoice()));
+}
+
+TEST_F(UnderstandTerms, AKeyTermLinkedInAStepOpensItsSheet) {
+    const QStringList steps = section<StudyGuideSection>().cardKeys();
+    ASSERT_FALSE(steps.isEmpty());
+    if (!app.state().settings().showPlaybackText(PlaybackTextContentType::fia)) {
+        app.state().settings().toggleShowPlaybackText(PlaybackTextContentType::fia);
+    }
+    auto& sections = *app->find<UnderstandScreen>().view().findChild<UnderstandSections*>();
+    test::await(sections.playback().focus().toggleExpanded(steps.last()));
+    frame().enterFocus(steps.last());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<ExpandedContent>().isEmpty(); }));
+    app->settle();
+    SentenceText* text = nullptr;
+    int offset = 0;
+    for (const ExpandedContent* content : app->all<ExpandedContent>()) {
+        for (int block = 0; block < content->blocks().blockCount(); ++block) {
+            SentenceText* view = content->blocks().blockView(block);
+            int at = 0;
+            for (const SentenceSpan& span : view->spans()) {
+                if (span.text == u"messenger" && span.onTap) {
+                    text = view;
+                    offset = at;
+                }
+                at += int(span.text.size());
+            }
+        }
+    }
+    ASSERT_TRUE(text) << "the step links its key term";
+    app->click(*text, text->characterRect(offset + 2).center());
+    auto& sheet = app->find<FiaKeyTermSheet>();
+    EXPECT_EQ(sheet.currentTerm().name, u"messenger"_s);
+    EXPECT_TRUE(sheet.hasDefinition());
+}
+
+} // namespace
+} // namespace orvel

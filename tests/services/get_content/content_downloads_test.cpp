@@ -1,0 +1,184 @@
+#include "content_engines_fixture.h"
+
+#include "models/content/catalog_rules.h"
+#include "services/get_content/content_downloads.h"
+#include "services/get_content/running_content_work.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/platform/folder_snapshot.h"
+#include "support/platform/temp_profile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+TEST_F(ContentEngines, DownloadsAnEntryInstallsItAndSaysSo) {
+    const CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
+    auto running = _downloads->download(guide);
+    EXPECT_TRUE(_downloads->isDownloading(guide.id));
+    EXPECT_EQ(test::await(std::move(running)), DownloadResult::succeeded());
+    EXPECT_EQ(status(guide.id), BundleStatus::installed);
+    EXPECT_FALSE(_downloads->hasRunningDownloads());
+    EXPECT_EQ(snackBars(), QStringList{guide.id + u" ✓"_s});
+    EXPECT_TRUE(downloadsLeft().isEmpty()) << "the ZIP goes once it is installed";
+    ASSERT_TRUE(test::waitUntil([&] { return !_installed.isEmpty(); }));
+    EXPECT_EQ(_installed[0].id, guide.id);
+
+    EXPECT_EQ(test::await(_downloads->download(guide)), DownloadResult::skipped())
+        << "nothing is left to download";
+}
+
+TEST_F(ContentEngines, ADownloadFinishesAfterTheScreenCloses) {
+    const CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
+    auto running = _downloads->download(guide);
+    delete _view;
+    EXPECT_EQ(test::await(std::move(running)), DownloadResult::succeeded());
+    EXPECT_EQ(status(guide.id), BundleStatus::installed);
+    EXPECT_TRUE(snackBars().isEmpty()) << "nothing shows once the screen is gone";
+    EXPECT_TRUE(downloadsLeft().isEmpty());
+}
+
+TEST_F(ContentEngines, ClearsLeftDownloadsOnlyWhileNoDownloadOrMoveMayUseThem) {
+    // A finished file while a download runs may be the one it installs; a move takes it along.
+    RunningContentWork& work = _context->services.work;
+    ResourceStorageState& storage = _app.context().resourceStorage;
+    struct Case {
+        bool downloading;
+        bool moving;
+        bool kept;
+    };
+    for (const Case& at :
+         {Case{true, false, true}, Case{false, true, true}, Case{false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << at.downloading << at.moving);
+        QFile file(test::makeFile(root() + u"/catalog_downloads/ofxguide-eng-41.zip"_s));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                     QFileDevice::FileModificationTime));
+        file.close();
+        if (at.downloading) {
+            ASSERT_TRUE(work.beginDownload(u"ofxtn-eng-41"_s));
+        }
+        storage.setMigrationRunning(at.moving);
+        test::await(_downloads->removeFilesLeftByCutInstalls());
+        EXPECT_EQ(downloadsLeft().size(), at.kept ? 1 : 0);
+        work.endDownload(u"ofxtn-eng-41"_s);
+        storage.setMigrationRunning(false);
+    }
+}
+
+TEST_F(ContentEngines, ADownloadTappedWhileLeftFilesAreClearedWaitsForTheClearing) {
+    // Among many left files lies the entry's own finished ZIP, which the download would take as
+    // done while the clearing deletes it.
+    const CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
+    const QString folder = root() + u"/catalog_downloads/"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(test::fixtureBundle(guide.id),
+                            folder + catalogDownloadFileName(guide.url).value()));
+    for (int left = 0; left < 3000; ++left) {
+        QFile file(folder + u"left-%1.zip"_s.arg(left));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    auto clearing = _downloads->removeFilesLeftByCutInstalls();
+    auto running = _downloads->download(guide);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") > 0 || running.isReady(); }));
+    EXPECT_TRUE(clearing.isReady()) << "the download used the folder while it was cleared";
+    EXPECT_EQ(test::await(std::move(running)), DownloadResult::succeeded());
+    EXPECT_EQ(status(guide.id), BundleStatus::installed);
+    EXPECT_TRUE(downloadsLeft().isEmpty());
+}
+
+TEST_F(ContentEngines, EntriesWhoseAddressesEndAlikeDownloadInTurn) {
+    const CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
+    CatalogEntry notes = entry(u"ofxtn-eng-41"_s);
+    const QString name = catalogDownloadFileName(guide.url).value();
+    const QString elsewhere = test::fixtureContentFolder() + u"/elsewhere/"_s;
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QFile::remove(elsewhere + name);
+    ASSERT_TRUE(QFile::copy(test::fixtureBundle(notes.id), elsewhere + name));
+    notes.url.replace(u"/bundles/"_s + notes.id + u".zip"_s, u"/elsewhere/"_s + name);
+    ASSERT_EQ(catalogDownloadFileName(notes.url), name);
+
+    _stalled.insert(u"/bundles/"_s + name);
+    auto first = _downloads->download(guide);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") > 0; }));
+    auto second = _downloads->download(notes);
+    EXPECT_TRUE(_downloads->isDownloading(notes.id));
+    EXPECT_FALSE(test::waitUntil([&] { return requestsFor("/elsewhere/") > 0; },
+                                 std::chrono::milliseconds(500)))
+        << "the second download wrote the file of the first";
+    _stalled.clear();
+    _server.releaseStalled();
+    EXPECT_EQ(test::await(std::move(first)), DownloadResult::succeeded());
+    EXPECT_EQ(test::await(std::move(second)), DownloadResult::succeeded());
+    EXPECT_EQ(status(guide.id), BundleStatus::installed);
+    EXPECT_EQ(status(notes.id), BundleStatus::installed);
+    EXPECT_TRUE(downloadsLeft().isEmpty());
+}
+
+TEST_F(ContentEngines, ClearsNoFileBeyondALinkInPlaceOfTheDownloadsFolder) {
+    const QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    QFile file(test::makeFile(elsewhere.filePath(u"letter.zip"_s)));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    const QString folder = root() + u"/catalog_downloads"_s;
+    ASSERT_TRUE(!QFileInfo::exists(folder) || QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+
+    test::await(_downloads->removeFilesLeftByCutInstalls());
+    EXPECT_TRUE(file.exists()) << "a file outside the downloads folder was deleted";
+}
+
+TEST_F(ContentEngines, ADownloadThatOutlivesTheApplicationEndsQuietly) {
+    auto running = _downloads->download(entry(u"ofxguide-eng-41"_s));
+    ASSERT_TRUE(_downloads->isDownloading(u"ofxguide-eng-41"_s));
+    _app.stop();
+    EXPECT_TRUE(test::waitUntil([&] { return running.isReady(); }));
+}
+
+TEST_F(ContentEngines, OffersACardOnceARunIsShortOfSpace) {
+    _card = _app.profile.outsidePath(u"card"_s);
+    ASSERT_TRUE(QDir().mkpath(_card));
+    _internalFreeBytes = 1024;
+    const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxtn-eng-41"_s)};
+    auto declining = _downloads->downloadAll(section, u"s"_s, u"Mark"_s);
+    _app->clickWhenReady(_app.l10n().preloadedCardLowSpaceDismiss());
+    test::await(std::move(declining));
+    EXPECT_EQ(snackBars(), QStringList{u"Mark — 2 of 2 resources did not download. Not enough "
+                                       u"storage. Free up space and try again."_s})
+        << "the second entry fails without asking again";
+    EXPECT_EQ(requestsFor("/bundles/"), 0);
+
+    auto switching = _downloads->download(entry(u"ofxguide-eng-41"_s));
+    _app->clickWhenReady(_app.l10n().preloadedCardLowSpaceConfirm());
+    EXPECT_EQ(test::await(std::move(switching)), DownloadResult::succeeded());
+    EXPECT_EQ(snackBars(), (QStringList{u"Using resources from Kit"_s, u"ofxguide-eng-41 ✓"_s}));
+    EXPECT_TRUE(
+        QFile::exists(_card + u"/orvel_resources/content_bundles/ofxguide/eng/41/book.json"_s));
+}
+
+TEST_F(ContentEngines, TheDownloadLinksLeaveNoCopyBehindOnceDelivered) {
+    const QString target = _app.profile.outsidePath(u"links.html"_s);
+    _app.fileDialogs.saveTargets = {target};
+    auto delivering =
+        _transfers->deliverDownloadLinks({entry(u"ofxbible-eng-41"_s)}, false, u"John"_s);
+    _app->clickWhenReady(_app.l10n().exportDestinationSaveButton());
+    test::await(std::move(delivering));
+    EXPECT_TRUE(readFile(target).contains(entry(u"ofxbible-eng-41"_s).url.toUtf8()));
+    const auto staged = [this] {
+        return test::filesBelow(_app.profile.folders().orvelTempDirectory(), u"*.html"_s);
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return staged().isEmpty(); }))
+        << staged().join(u' ').toStdString();
+}
+
+} // namespace
+} // namespace orvel

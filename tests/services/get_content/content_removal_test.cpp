@@ -1,0 +1,116 @@
+#include "content_engines_fixture.h"
+
+#include "services/content/content_cache_service.h"
+#include "services/get_content/content_downloads.h"
+#include "services/get_content/content_readers.h"
+#include "services/readers/bible/bible_service.h"
+#include "support/platform/temp_profile.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+TEST_F(ContentEngines, RemovesABooksAudioAndKeepsItsText) {
+    const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
+    ASSERT_EQ(test::await(_audio->downloadBookAudio(bible)), DownloadResult::succeeded());
+    test::await(listInstalled());
+    const QStringList audio = *_audio->knownAudioUrls(bible.id);
+    auto removing = _removal->confirmRemoveAudio({bible});
+    _app->clickWhenReady(_app.l10n().yesButton());
+    test::await(std::move(removing));
+    EXPECT_EQ(snackBars(), QStringList{u"Audio removed"_s});
+    EXPECT_FALSE(_provider.isCached(audio[0]));
+    EXPECT_EQ(status(bible.id), BundleStatus::installed);
+
+    test::await(_removal->confirmRemoveAudio({bible}));
+    EXPECT_EQ(snackBars(), QStringList{u"Nothing to remove"_s}) << "and no question is asked";
+}
+
+TEST_F(ContentEngines, RemovingEverythingCountsABundleItCouldNotRemove) {
+    ASSERT_EQ(test::await(_downloads->download(entry(u"ofxguide-eng-41"_s), false)).kind,
+              DownloadKind::succeeded);
+    // Listed, but its publisher names no folder that may be deleted.
+    test::makeFile(root() + u"/content_bundles/odd/eng/5/manifest.json"_s,
+                   R"({"contentType":"bible_text","publisher":"..","languageCode":"eng",
+                       "bookNumber":5,"version":"1"})");
+    auto removing = _removal->confirmRemoveAllContent();
+    _app->clickWhenReady(_app.l10n().yesButton());
+    test::await(std::move(removing));
+    EXPECT_EQ(snackBars(), QStringList{u"Could not remove from device"_s});
+    EXPECT_EQ(status(u"ofxguide-eng-41"_s), BundleStatus::available);
+}
+
+TEST_F(ContentEngines, RemovingEverythingRemovesWhatCameInWhileItWasConfirmed) {
+    auto removing = _removal->confirmRemoveAllContent();
+    ASSERT_TRUE(test::waitUntil([&] { return _app->tryFind(_app.l10n().yesButton()); }));
+    ASSERT_EQ(test::await(_downloads->download(entry(u"ofxguide-eng-41"_s))).kind,
+              DownloadKind::succeeded);
+    _app->clickWhenReady(_app.l10n().yesButton());
+    test::await(std::move(removing));
+    EXPECT_EQ(snackBars().last(), u"All downloaded content removed"_s);
+    EXPECT_EQ(status(u"ofxguide-eng-41"_s), BundleStatus::available);
+    EXPECT_TRUE(_installed.isEmpty());
+}
+
+TEST_F(ContentEngines, ReclaimLeavesTheCacheAloneAfterAListingThatSkippedABundle) {
+    ContentCacheService& cache = _app.context().contentCacheService;
+    const QString address = u"https://media.orvel.test/orphan.mp3"_s;
+    ASSERT_TRUE(test::await(
+        cache.importLocalFile(address, test::makeFile(_app.profile.outsidePath(u"a.mp3"_s)))));
+    test::makeFile(root() + u"/content_bundles/ofxbible/eng/41/manifest.json"_s, "{ broken");
+    test::await(listInstalled());
+    ASSERT_TRUE(_bundles->lastListingSkippedFolders());
+    test::await(_removal->reclaimOrphanCache(true));
+    EXPECT_TRUE(cache.isCached(address));
+
+    QDir(root() + u"/content_bundles"_s).removeRecursively();
+    test::await(listInstalled());
+    test::await(_removal->reclaimOrphanCache(true));
+    EXPECT_FALSE(cache.isCached(address)) << "with nothing installed, nothing is referenced";
+}
+
+TEST_F(ContentEngines, ReadersReloadBeforeTheirNextUseOnceTheirContentChanged) {
+    ContentReaders& readers = *_context->readers;
+    ASSERT_EQ(test::await(readers.guidesLoaded()), &_readers.guides);
+    EXPECT_TRUE(_readers.guides.getPericopesForBook(41, u"eng"_s).isEmpty());
+    ASSERT_TRUE(
+        test::await(_bundles->importContentBundle(test::fixtureBundle(u"ofxguide-eng-41"_s))));
+    test::await(readers.guidesLoaded());
+    EXPECT_TRUE(_readers.guides.getPericopesForBook(41, u"eng"_s).isEmpty())
+        << "no reload without need";
+
+    readers.invalidateFor(entry(u"ofxguide-eng-41"_s));
+    EXPECT_TRUE(readers.isGuidesStale());
+    auto first = readers.guidesLoaded();
+    auto second = readers.guidesLoaded();
+    test::await(std::move(first));
+    test::await(std::move(second));
+    EXPECT_FALSE(readers.isGuidesStale());
+    EXPECT_EQ(_readers.guides.getPericopesForBook(41, u"eng"_s).size(), 1);
+}
+
+TEST_F(ContentEngines, CallersOfAReloadEndWhenTheirReaderGoesMeanwhile) {
+    ASSERT_TRUE(
+        test::await(_bundles->importContentBundle(test::fixtureBundle(u"ofxbible-eng-41"_s))));
+    auto bible = std::make_unique<BibleService>(
+        BibleServiceDependencies{.preferences = _app.context().preferences,
+                                 .folders = _app.context().folders,
+                                 .storage = _app.context().resourceStorage,
+                                 .fingerprints = _readers.fingerprints,
+                                 .terms = _app.context().contentTerms.endUserTerms,
+                                 .contentLanguages = [] { return QStringList{u"eng"_s}; }});
+    ContentReaders readers(bible.get(), nullptr);
+    auto reloading = readers.bibleLoaded();
+    auto waiting = readers.bibleLoaded();
+    ASSERT_FALSE(reloading.isReady()) << "the reload reads the installed bundle off the thread";
+    bible.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return reloading.isReady() && waiting.isReady(); }))
+        << "neither waits for a reload that was cancelled";
+    EXPECT_EQ(test::await(readers.bibleLoaded()), nullptr);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,95 @@
+#include "support/ui/test_window.h"
+#include "utils/literals.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/overlays/sheet.h"
+
+#include <QAccessible>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+TEST(SnackBar, QueuesAboveSheetsAndReportsHowEachEnded) {
+    test::TestWindow w;
+    QList<SnackBarEnd> ends;
+    const auto note = [&ends](SnackBarEnd end) { ends.append(end); };
+    bool undone = false;
+    SnackBarHost& bars = w.ui().snackBars;
+    bars.show({.text = u"Removed"_s,
+               .actionLabel = u"Undo"_s,
+               .onAction = [&] { undone = true; },
+               .duration = SnackBar::untilDismissed,
+               .onEnd = note});
+    bars.show({.text = u"Brief"_s, .duration = std::chrono::milliseconds(1), .onEnd = note});
+    bars.show({.text = u"Stays"_s, .duration = SnackBar::untilDismissed, .onEnd = note});
+    bars.show({.text = u"Never seen"_s, .onEnd = note});
+    w.ui().sheets.open();
+
+    w.press(Qt::Key_Tab);
+    w.press(Qt::Key_Return);
+    EXPECT_TRUE(undone);
+    ASSERT_TRUE(w.waitFor(u"Stays"_s));
+    bars.clear();
+    EXPECT_EQ(ends, (QList{SnackBarEnd::Action, SnackBarEnd::TimedOut, SnackBarEnd::Dismissed,
+                           SnackBarEnd::Dismissed}));
+    EXPECT_EQ(w.snackBarText(), QString());
+}
+
+TEST(SnackBar, AnActionGivenTheKeyboardGivesItBackWhenItsBarEnds) {
+    test::TestWindow w;
+    auto* first = new Button({.text = u"First"_s});
+    auto* second = new Button({.text = u"Second"_s});
+    w.show(boxed(row({first, second})));
+    second->setFocus(Qt::TabFocusReason);
+    SnackBarHost& bars = w.ui().snackBars;
+    bars.show({.text = u"Saved"_s, .duration = SnackBar::untilDismissed});
+    EXPECT_FALSE(bars.focusAction());
+    bars.clear();
+
+    bars.show({.text = u"Discarded"_s,
+               .actionLabel = u"Undo"_s,
+               .onAction = [] {},
+               .duration = std::chrono::milliseconds(50)});
+    ASSERT_TRUE(bars.focusAction());
+    EXPECT_EQ(QApplication::focusWidget(), &w.find(u"Undo"_s));
+    EXPECT_TRUE(test::waitUntil([&] { return bars.view() == nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
+TEST(SnackBar, IsAnAlertThatAScreenReaderSpeaks) {
+    test::TestWindow w;
+    w.ui().snackBars.show({.text = u"Saved"_s, .duration = SnackBar::untilDismissed});
+    ASSERT_TRUE(w.waitFor(u"Saved"_s));
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w.ui().snackBars.view());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(bar->text(QAccessible::Name), u"Saved"_s);
+}
+
+TEST(SnackBar, RisesAboveAFloorThatComesBack) {
+    test::TestWindow w;
+    auto& content = w.show(new QWidget);
+    auto* floor = new QWidget(&content);
+    floor->setGeometry(0, content.height() - 80, content.width(), 80);
+    SnackBarHost& bars = w.ui().snackBars;
+    bars.keepAbove(floor);
+    floor->hide();
+    bars.show({.text = u"Saved"_s, .duration = SnackBar::untilDismissed});
+    ASSERT_TRUE(w.waitFor(u"Saved"_s));
+    const auto bottomOfBar = [&] {
+        QWidget& view = *bars.view();
+        return view.mapTo(view.window(), QPoint(0, view.height())).y();
+    };
+    const auto topOfFloor = [&] { return floor->mapTo(floor->window(), QPoint()).y(); };
+    EXPECT_GT(bottomOfBar(), topOfFloor()) << "the floor is hidden, so the bar sits lower";
+
+    floor->show();
+    EXPECT_TRUE(test::waitUntil([&] { return bottomOfBar() <= topOfFloor(); }));
+    floor->move(0, floor->y() - 100);
+    EXPECT_TRUE(test::waitUntil([&] { return bottomOfBar() <= topOfFloor(); }));
+}
+
+} // namespace
+} // namespace orvel
