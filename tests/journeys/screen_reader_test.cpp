@@ -104,26 +104,6 @@ QStringList faultsOf(test::TestApp& app) {
     return found.faults + test::tabbingFaults(app.driver(), top, found.reachable);
 }
 
-TEST(ScreenReader, NamesAndReachesEveryControlOfTheWelcomesEntrySteps) {
-    test::TestApp app({.install = test::Install::empty});
-    EXPECT_EQ(faultsOf(app), QStringList()) << "language";
-    app->click(app.l10n().continueButton());
-    ASSERT_TRUE(app->waitFor(app.l10n().welcomeRestoreBackupButton()));
-    EXPECT_EQ(faultsOf(app), QStringList()) << "setup";
-    app->click(app.l10n().welcomeRestoreBackupButton());
-    app->settle();
-    EXPECT_EQ(faultsOf(app), QStringList()) << "recovery";
-
-    app->goBack();
-    app->click(app.l10n().welcomeStartNewButton());
-    ASSERT_TRUE(app->waitFor(app.l10n().welcomeNameHint()));
-    EXPECT_EQ(faultsOf(app), QStringList()) << "name";
-    app->type(u"Ana"_s);
-    app->click(app.l10n().continueButton());
-    ASSERT_TRUE(app->waitFor(app.l10n().projectTypeLabel()));
-    EXPECT_EQ(faultsOf(app), QStringList()) << "project";
-}
-
 /// A row of buttons that changes as the focus moves, and the faults of a keyboard round in it.
 class ChangingButtonRow {
 public:
@@ -503,6 +483,32 @@ INSTANTIATE_TEST_SUITE_P(, ScreenReaderInEachDirection, testing::Values(u"en"_s,
 QString focusedName() {
     QWidget* focused = QApplication::focusWidget();
     return focused ? accessibleNameOf(focused) : QString();
+}
+
+TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheWelcomesEntrySteps) {
+    test::TestApp app({.install = test::Install::empty, .language = GetParam()});
+    const AppLocalizations& l10n = app.l10n();
+    // Tab comes into the languages at the one in use, as into any group of choices, so a round
+    // that starts after it never meets those before it, which the arrows reach.
+    const bool inUseComesFirst = GetParam() == u"en";
+    EXPECT_EQ(inUseComesFirst ? faultsOf(app) : test::readAccessibly(app.window()).faults,
+              QStringList())
+        << "language";
+    app->click(l10n.continueButton());
+    ASSERT_TRUE(app->waitFor(l10n.welcomeRestoreBackupButton()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "setup";
+    app->click(l10n.welcomeRestoreBackupButton());
+    app->settle();
+    EXPECT_EQ(faultsOf(app), QStringList()) << "recovery";
+
+    app->goBack();
+    app->click(l10n.welcomeStartNewButton());
+    ASSERT_TRUE(app->waitFor(l10n.welcomeNameHint()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "name";
+    app->type(u"Ana"_s);
+    app->click(l10n.continueButton());
+    ASSERT_TRUE(app->waitFor(l10n.projectTypeLabel()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "project";
 }
 
 TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheShareTabsSheetsWhenNarrow) {
