@@ -1,6 +1,7 @@
 #include "screen_reader.h"
 
 #include "app/app_navigator.h"
+#include "app/main_window.h"
 #include "l10n/app_localizations.h"
 #include "providers/assist/assist_store.h"
 #include "providers/comments/comment_store.h"
@@ -20,6 +21,7 @@
 #include "support/key_terms/term_builders.h"
 #include "support/platform/temp_profile.h"
 #include "support/refine/refine_stage.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_catalog_sheet.h"
@@ -46,26 +48,6 @@ using namespace std::chrono_literals;
 QString accessibleDescriptionOf(QWidget* widget) {
     return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description)
                   : QString();
-}
-
-TEST(ScreenReader, NamesAndReachesEveryControlOfTheWelcomesEntrySteps) {
-    test::TestApp app({.install = test::Install::empty});
-    EXPECT_EQ(faultsOf(app), QStringList()) << "language";
-    app->click(app.l10n().continueButton());
-    ASSERT_TRUE(app->waitFor(app.l10n().welcomeRestoreBackupButton()));
-    EXPECT_EQ(faultsOf(app), QStringList()) << "setup";
-    app->click(app.l10n().welcomeRestoreBackupButton());
-    app->settle();
-    EXPECT_EQ(faultsOf(app), QStringList()) << "recovery";
-
-    app->goBack();
-    app->click(app.l10n().welcomeStartNewButton());
-    ASSERT_TRUE(app->waitFor(app.l10n().welcomeNameHint()));
-    EXPECT_EQ(faultsOf(app), QStringList()) << "name";
-    app->type(u"Ana"_s);
-    app->click(app.l10n().continueButton());
-    ASSERT_TRUE(app->waitFor(app.l10n().projectTypeLabel()));
-    EXPECT_EQ(faultsOf(app), QStringList()) << "project";
 }
 
 TEST(ScreenReader, NamesAndReachesEveryControlOfThePagesWhoseFlowsAreServices) {
@@ -118,6 +100,32 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfThePagesWhoseFlowsAreServices) {
 }
 
 class ScreenReaderInEachDirection : public testing::TestWithParam<QString> {};
+
+TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheWelcomesEntrySteps) {
+    test::TestApp app({.install = test::Install::empty, .language = GetParam()});
+    const AppLocalizations& l10n = app.l10n();
+    // Tab comes into the languages at the one in use, as into any group of choices, so a round
+    // that starts after it never meets those before it, which the arrows reach.
+    const bool inUseComesFirst = GetParam() == u"en";
+    EXPECT_EQ(inUseComesFirst ? faultsOf(app) : test::readAccessibly(app.window()).faults,
+              QStringList())
+        << "language";
+    app->click(l10n.continueButton());
+    ASSERT_TRUE(app->waitFor(l10n.welcomeRestoreBackupButton()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "setup";
+    app->click(l10n.welcomeRestoreBackupButton());
+    app->settle();
+    EXPECT_EQ(faultsOf(app), QStringList()) << "recovery";
+
+    app->goBack();
+    app->click(l10n.welcomeStartNewButton());
+    ASSERT_TRUE(app->waitFor(l10n.welcomeNameHint()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "name";
+    app->type(u"Ana"_s);
+    app->click(l10n.continueButton());
+    ASSERT_TRUE(app->waitFor(l10n.projectTypeLabel()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "project";
+}
 
 TEST_P(ScreenReaderInEachDirection,
        NamesAndReachesInReadingOrderEveryControlOfCardsSheetsAndLists) {

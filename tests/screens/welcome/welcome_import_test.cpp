@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace orvel {
 namespace {
@@ -208,6 +209,11 @@ TEST_F(WelcomeImport, RefusesWhatIsNoExportAndStaysOnTheSetup) {
         ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
         cut.write("PK\x03\x04 cut short");
     }
+    // Nothing to read from, and a pipe would hold its reader until someone wrote to it.
+    const QString pipe = samples.filePath(u"pipe.zip"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = samples.filePath(u"folder.ptf"_s);
+    QDir().mkpath(folder);
     const std::pair<QStringList, QString> cases[] = {
         {{container},
          withFileEndingsIsolated(u"This is a BTT Recorder .tr file. In BTT Recorder, export the "
@@ -217,10 +223,14 @@ TEST_F(WelcomeImport, RefusesWhatIsNoExportAndStaysOnTheSetup) {
          withFileEndingsIsolated(
              u"That file wasn't recognized. Import a recordings export (.zip) from another app."_s)},
         {{damaged}, couldNotRead},
+        {{pipe}, couldNotRead},
+        {{folder}, couldNotRead},
         {{}, u"This file is not on the device. Download it locally first, then import."_s},
     };
     app->click(u"Continue"_s);
     for (const auto& [files, message] : cases) {
+        // Each case is to say its own message, not to find the one before still showing.
+        app.context().ui.snackBars.clear();
         pickOnSetupStep(files);
         EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == message; }))
             << message.toStdString();
