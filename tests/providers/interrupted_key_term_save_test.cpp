@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_KEY_TERM_SAVE_PROFILE";
 constexpr const char* draftVariable = "ORVEL_INTERRUPTED_KEY_TERM_DRAFT_PROFILE";
 constexpr const char* sweepVariable = "ORVEL_INTERRUPTED_KEY_TERM_SWEEP_PROFILE";
+constexpr const char* editVariable = "ORVEL_INTERRUPTED_KEY_TERM_EDIT_PROFILE";
 constexpr int termCount = 5'000;
 const QString projectId = u"p1"_s;
 
@@ -99,6 +100,66 @@ TEST(InterruptedKeyTermSave, AKilledSaveLeavesTheOldGlossaryOrTheNewOneWhole) {
                        ASSERT_EQ(generations.size(), 1);
                        EXPECT_GE(generations.begin()->section(u' ', 1).toInt(), saved);
                    });
+}
+
+/// The glossary after `step` edits of one term each: every third deletes the term, the others
+/// give it that step's text. As the list is kept in the stored order, a term keeps its place.
+QList<ProjectKeyTerm> editedGlossary(int step) {
+    QList<ProjectKeyTerm> terms = glossary(0);
+    for (int done = 1; done <= step; ++done) {
+        ProjectKeyTerm& term = terms[(done * 37) % termCount];
+        if (done % 3 == 0) {
+            term.deletedAt = Timestamp::fromMilliseconds(done);
+        } else {
+            term.translation.text = u"step %1"_s.arg(done);
+        }
+    }
+    return terms;
+}
+
+/// In the child: saves one term after another into a large glossary, as the editor does, and says
+/// each once it is durable.
+TEST(InterruptedKeyTermSave, ChildEditsOneTermAtATime) {
+    ORVEL_CHILD_TEST_VALUE(base, editVariable);
+    test::ReopenedInstall install(base);
+    OrvelAppState& state = install.state;
+    state.projects().createProject(test::makeProject(projectId));
+    ASSERT_TRUE(test::await(state.keyTerms().saveProjectKeyTermsApart(glossary(0), projectId)));
+    for (int step = 1;; ++step) {
+        const ProjectKeyTerm edited = editedGlossary(step).at((step * 37) % termCount);
+        if (edited.isDeleted()) {
+            state.keyTerms().deleteProjectKeyTerm(edited.id, projectId);
+        } else {
+            state.keyTerms().saveProjectKeyTerm(edited, projectId);
+        }
+        ASSERT_TRUE(test::await(state.flush()));
+        test::tellParent(step);
+    }
+}
+
+TEST(InterruptedKeyTermSave, AKilledTermSaveLeavesTheGlossaryOfOneStepWhole) {
+    const auto shown = [](const ProjectKeyTerm& term) {
+        return term.id + u' ' + term.translation.text + (term.isDeleted() ? u" gone"_s : QString());
+    };
+    killRepeatedly(
+        {u"InterruptedKeyTermSave.ChildEditsOneTermAtATime"_s, editVariable, 30, 300ms, 4},
+        [&shown](test::ReopenedInstall& install, int saved) {
+            const Project* project = install.state.projects().projectById(projectId);
+            ASSERT_TRUE(project);
+            QStringList stored;
+            for (const auto& [id, term] : project->keyTerms) {
+                stored.append(shown(term));
+            }
+            const auto glossaryOf = [&shown](int step) {
+                QStringList terms;
+                for (const ProjectKeyTerm& term : editedGlossary(step)) {
+                    terms.append(shown(term));
+                }
+                return terms;
+            };
+            EXPECT_TRUE(stored == glossaryOf(saved) || stored == glossaryOf(saved + 1))
+                << "the glossary of step " << saved << " or the next";
+        });
 }
 
 const QStringList draftedTerms = {u"new"_s, u"grace"_s, u"faith"_s};

@@ -416,5 +416,106 @@ TEST_F(KeyTerms, AClearNeverOvertakesTheWritesBeforeIt) {
     EXPECT_TRUE(await(drafts().readAll()).drafts.isEmpty());
 }
 
+TEST_F(KeyTerms, EveryWayOfChangingTheGlossaryIsStoredAsTheWindowHoldsIt) {
+    const auto numbered = [](int index) {
+        return ProjectKeyTerm{.id = u"t%1"_s.arg(index),
+                              .term = {.label = u"Word %1"_s.arg(index)}};
+    };
+    QList<ProjectKeyTerm> many;
+    for (int index = 0; index < 150; ++index) {
+        many.append(numbered(index));
+    }
+    ASSERT_TRUE(await(store().saveProjectKeyTermsApart(many, projectId)));
+    install->projects().createProject(test::makeProject(u"other"_s));
+    store().saveProjectKeyTerms({numbered(1), numbered(900)}, u"other"_s);
+    install->projects().setActiveProject(projectId);
+    const auto project = [this] { return *install->projects().projectById(projectId); };
+    const auto update = [this, &project](const std::function<void(KeyTermMap&)>& edit) {
+        Project changed = project();
+        edit(changed.keyTerms);
+        install->projects().updateProject(changed);
+    };
+    const Project stale = project();
+
+    using Edit = std::function<void()>;
+    const std::pair<const char*, Edit> edits[] = {
+        {"one term", [&] { store().saveProjectKeyTerm(numbered(3), projectId); }},
+        {"a new term", [&] { store().saveProjectKeyTerm(grace(), projectId); }},
+        {"a deletion", [&] { store().deleteProjectKeyTerm(u"t4"_s, projectId); }},
+        {"an incoming glossary",
+         [&] {
+             ProjectKeyTerm later = numbered(5);
+             later.translation.text = u"Later"_s;
+             later.updatedAt = install.clock().nowUtc() + 1h;
+             install->projectImports().mergeIncomingKeyTerms(
+                 projectId, {{later.id, later}, {u"t700"_s, numbered(700)}}, {});
+         }},
+        {"a hundred terms at once",
+         [&] {
+             QList<ProjectKeyTerm> edited = many.mid(20, 100);
+             for (ProjectKeyTerm& term : edited) {
+                 term.translation.text = u"Batch"_s;
+             }
+             store().saveProjectKeyTerms(edited, projectId);
+         }},
+        {"a term renamed",
+         [&] {
+             update([](KeyTermMap& terms) {
+                 ProjectKeyTerm term = *terms.get(u"t6"_s);
+                 terms.remove(term.id);
+                 term.id = u"t6-renamed"_s;
+                 terms.insert(term.id, term);
+             });
+         }},
+        {"a term put last",
+         [&] {
+             update([](KeyTermMap& terms) {
+                 const ProjectKeyTerm term = *terms.get(u"t0"_s);
+                 terms.remove(term.id);
+                 terms.insert(term.id, term);
+             });
+         }},
+        {"terms dropped by a test",
+         [&] {
+             update([](KeyTermMap& terms) {
+                 terms.removeIf(
+                     [](const QString& id, const ProjectKeyTerm&) { return id.endsWith(u'7'); });
+             });
+         }},
+        {"a save on a worker",
+         [&] { ASSERT_TRUE(await(store().saveProjectKeyTermsApart({numbered(8)}, projectId))); }},
+        {"another project's glossary",
+         [&] {
+             update([this](KeyTermMap& terms) {
+                 terms = install->projects().projectById(u"other"_s)->keyTerms;
+             });
+         }},
+        {"an older copy of the project", [&] { install->projects().updateProject(stale); }},
+        {"one term after that", [&] { store().saveProjectKeyTerm(numbered(9), projectId); }},
+        {"no terms", [&] { update([](KeyTermMap& terms) { terms.clear(); }); }},
+    };
+    const auto storedTerms = [this] {
+        for (const PreferenceRow& row : install.preferences().rows(u"projects"_s)) {
+            if (row.id == projectId) {
+                // The terms hold no recordings, whose paths are stored otherwise.
+                return Project::fromJson(parseJson(row.json)).keyTerms;
+            }
+        }
+        return KeyTermMap();
+    };
+    for (const auto& [what, edit] : edits) {
+        edit();
+        install.settle();
+        const KeyTermMap shown = project().keyTerms;
+        const KeyTermMap stored = storedTerms();
+        EXPECT_TRUE(std::ranges::equal(stored.map(), shown.map())) << "after " << what;
+        if (std::string_view(what) == "an older copy of the project") {
+            install.restart();
+            EXPECT_TRUE(std::ranges::equal(project().keyTerms.map(), shown.map()))
+                << "after " << what << " and a restart";
+        }
+    }
+}
+
 } // namespace
 } // namespace orvel

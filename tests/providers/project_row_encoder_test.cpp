@@ -3,6 +3,11 @@
 #include "models/key_terms/key_term_audio_path.h"
 #include "support/records/builders.h"
 #include "utils/json.h"
+#include "utils/json_codec.h"
+
+#include <QRandomGenerator>
+
+#include <numeric>
 
 namespace orvel {
 namespace {
@@ -138,6 +143,62 @@ TEST(ProjectRowEncoder, EncodesOnlyTheTermsThatChangedOrWereNotMadeOnAWorker) {
     EXPECT_EQ(terms.value(u"m"_s).term.label, u"Peace"_s) << "changed";
     EXPECT_EQ(terms.value(u"f"_s).term.label, u"Marked"_s) << "made on a worker";
     EXPECT_EQ(terms.value(u"h"_s).term.label, u"Joy"_s) << "changed since it was made";
+}
+
+TEST(ProjectRowEncoder, GivesTheGlossaryOfWhicheverCopyIsSavedAfterEditsApart) {
+    // Copies of one glossary are edited apart and saved in turn, as a sheet that copied the
+    // project before another save does; some edits start a new line of copies.
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    const auto anyId = [&random] { return u"t%1"_s.arg(random.bounded(90)); };
+    using Edit = std::function<void(KeyTermMap&, const KeyTermMap& other)>;
+    const Edit edits[] = {
+        [&](KeyTermMap& m, const KeyTermMap&) { m[anyId()].term.label = anyId(); },
+        [&](KeyTermMap& m, const KeyTermMap&) {
+            if (ProjectKeyTerm* term = m.find(anyId())) {
+                term->translation.text += u'x';
+            }
+        },
+        [&](KeyTermMap& m, const KeyTermMap&) { m.remove(anyId()); },
+        [&](KeyTermMap& m, const KeyTermMap&) {
+            const QString id = anyId();
+            const ProjectKeyTerm term = m.value(id, {.id = id});
+            m.remove(id);
+            m.insert(id, term);
+        },
+        [&](KeyTermMap& m, const KeyTermMap&) {
+            const int mod = random.bounded(2, 9);
+            m.removeIf([mod](const QString& id, const ProjectKeyTerm&) {
+                return id.sliced(1).toInt() % mod == 0;
+            });
+        },
+        [&](KeyTermMap& m, const KeyTermMap&) { m.insertIfAbsent(anyId(), {}); },
+        [&](KeyTermMap& m, const KeyTermMap& other) { m = other; },
+        [&](KeyTermMap& m, const KeyTermMap&) { m.edit()[anyId()].remark.text = u"r"_s; },
+        [&](KeyTermMap& m, const KeyTermMap&) { m = keyTermsFromJson(encodeJson(m.map())); },
+        [](KeyTermMap& m, const KeyTermMap&) { m.clear(); },
+    };
+    const std::array<int, std::size(edits)> weights{30, 20, 12, 10, 2, 10, 6, 3, 3, 1};
+    std::vector<Project> copies(4, makeProject(u"p"_s));
+    ProjectRowEncoder encoder(support);
+    for (int step = 0; step < 1000; ++step) {
+        Project& project = copies.at(random.bounded(int(copies.size())));
+        const Project& other = copies.at(random.bounded(int(copies.size())));
+        int pick = random.bounded(std::accumulate(weights.begin(), weights.end(), 0));
+        size_t edit = 0;
+        while (pick >= weights.at(edit)) {
+            pick -= weights.at(edit++);
+        }
+        edits[edit](project.keyTerms, other.keyTerms);
+        ASSERT_EQ(project.keyTerms == other.keyTerms,
+                  project.keyTerms.map() == other.keyTerms.map())
+            << "seed " << seed << ", step " << step;
+        ASSERT_EQ(KeyTermMap::sameInOrder(project.keyTerms, other.keyTerms),
+                  std::ranges::equal(project.keyTerms.map(), other.keyTerms.map()))
+            << "seed " << seed << ", step " << step;
+        ASSERT_EQ(encoder.encode(project), ProjectRowEncoder(support).encode(project))
+            << "seed " << seed << ", step " << step << ", edit " << edit;
+    }
 }
 
 } // namespace

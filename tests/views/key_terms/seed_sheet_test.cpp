@@ -1,6 +1,7 @@
 #include "app/app_scope.h"
 #include "app/main_window.h"
 #include "models/key_terms/key_term_query.h"
+#include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "services/content/install/content_bundle_service.h"
@@ -8,6 +9,7 @@
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "support/platform/scripted_disk.h"
+#include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -19,6 +21,7 @@
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -183,6 +186,45 @@ TEST(ProjectKeyTermSeedSheet, StaysOpenWithItsTicksWhenTheDiskRefusesTheTerms) {
     EXPECT_TRUE(app->find(app.l10n().projectKeyTermSeedAdd(1)).isEnabled());
     app->goBack();
     test::await(std::move(shown));
+}
+
+TEST(ProjectKeyTermSeedSheet, AddsToTheGlossaryAsItIsOnceTheTermsAreMade) {
+    test::TestApp app;
+    const KeyTermsContext& keyTerms = app.context().keyTerms;
+    const std::shared_ptr<ContentBundleService> bundles = keyTerms.makeBundles();
+    ASSERT_TRUE(test::await(bundles->importContentBundle(test::fixtureBundle(u"ofxdict-eng-0"_s))));
+    const QString projectId = app.state().projects().activeProjectId();
+    auto shown = showProjectKeyTermSeedSheet(
+        keyTerms, {.listInstalledEntries = [bundles] { return installedEntries(bundles); },
+                   .projectId = projectId});
+    auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(test::waitUntil([&] { return rowOf(*list, u"River"_s).isValid(); }));
+    tapRow(app, *list, u"River"_s);
+
+    // The terms are made on a worker: a project chosen meanwhile takes none of them.
+    // Pressed without waiting, so that the change below comes before the worker's answer.
+    const auto press = [&] {
+        QTest::mouseClick(&app->find(app.l10n().projectKeyTermSeedAdd(1)), Qt::LeftButton);
+    };
+    press();
+    app.state().projects().createProject(test::makeProject(u"other"_s));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return app.snackBarText() == app.l10n().projectKeyTermSaveFailed(); }));
+    EXPECT_TRUE(activeKeyTerms(app.state()).isEmpty());
+    app.state().projects().setActiveProject(projectId);
+    EXPECT_TRUE(activeKeyTerms(app.state()).isEmpty());
+
+    // A term of the same word saved meanwhile gains the source, and no second term is made.
+    press();
+    app.state().keyTerms().saveProjectKeyTerm({.id = u"hand"_s, .term = {.label = u"river"_s}},
+                                              projectId);
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSeedAttachedCount(1)));
+    test::await(std::move(shown));
+    const QList<ProjectKeyTerm> terms = activeKeyTerms(app.state());
+    ASSERT_EQ(terms.size(), 1);
+    EXPECT_EQ(terms.at(0).id, u"hand"_s);
+    EXPECT_EQ(terms.at(0).sources.size(), 1);
 }
 
 TEST(ProjectKeyTermSeedSheet, TellsAReaderARowsTitleAndDetailApartWithTheLanguagesOwnComma) {

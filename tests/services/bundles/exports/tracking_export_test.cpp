@@ -1,5 +1,7 @@
 #include "providers/comments/comment_store.h"
 #include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
 #include "services/bundles/exports/tracking_export_service.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
@@ -102,6 +104,73 @@ TEST_F(TrackingExport, ListsATakeFiledUnderALaterPassageOfTheSameVersesThere) {
         listed.append(row.recordingId + u' ' + row.passage);
     }
     EXPECT_EQ(listed, QStringList({u"t1 "_s + first.title, u"t3 "_s + first.title, u"t2 Again"_s}));
+}
+
+TEST_F(TrackingExport, ListsTheTakesThatEachPassageListsAloneLessThoseListedBefore) {
+    struct Filed {
+        const char* id;
+        const char* passage;
+        const char* reference;
+        qint64 created;
+        const char* project = "p1";
+    };
+    const Filed filed[] = {
+        {"same", "a", "41001001-41001008", 5},
+        {"moved-away", "a-again", "41002001-41002005", 1},
+        {"again", "a-again", "41001001-41001008", 5},
+        {"overlapping", "b", "41001005-41001012", 3},
+        {"moved-here", "c", "41001001-41001008", 5},
+        {"unlisted-passage", "x", "41001009-41001013", 2},
+        {"other-project", "a", "41001001-41001008", 0, "p2"},
+        {"no-project", "a", "41001001-41001008", 4, ""},
+        {"later", "a", "41001001-41001008", 9},
+    };
+    for (const Filed& each : filed) {
+        TranslationRecording take =
+            addTake(QString::fromUtf8(each.id), QString::fromUtf8(each.passage),
+                    QString::fromUtf8(each.reference), QString::fromUtf8(each.project));
+        take.createdAt = Timestamp::fromMilliseconds(1'741'356'300'000 + each.created);
+        install.addTake(take);
+    }
+    QList<Pericope> passages;
+    for (const auto& [id, reference] : {std::pair{"a", "41001001-41001008"},
+                                        {"ab", "41001005-41001012"},
+                                        {"a-again", "41001001-41001008"},
+                                        {"b", "41001009-41001013"},
+                                        {"c", "41002001-41002005"}}) {
+        passages.append(test::makePericope(QString::fromUtf8(id), QString::fromUtf8(reference)));
+        passages.last().title = QString::fromUtf8(id);
+    }
+    const auto listed = [this](const QList<Pericope>& order) {
+        QStringList rows;
+        for (const TrackingRow& row : buildTrackingRows(install.state(), order, scope)) {
+            rows.append(row.recordingId + u' ' + row.passage);
+        }
+        return rows;
+    };
+    // What listing each passage's takes alone, and leaving out those listed before, gives.
+    const auto eachAlone = [this](const QList<Pericope>& order) {
+        QStringList rows;
+        QSet<QString> written;
+        for (const Pericope& passage : order) {
+            for (const auto& take :
+                 install->takes().recordingsForPericopeInProjects(passage, scope)) {
+                if (!written.contains(take.id)) {
+                    written.insert(take.id);
+                    rows.append(take.id + u' ' + passage.title);
+                }
+            }
+        }
+        return rows;
+    };
+    QList<Pericope> reversed(passages.rbegin(), passages.rend());
+    for (const bool inclusive : {false, true}) {
+        install->settings().setShowInclusiveRecordings(inclusive);
+        for (const QList<Pericope>& order : {passages, reversed, passages + passages}) {
+            EXPECT_EQ(listed(order), eachAlone(order)) << "inclusive " << inclusive;
+            EXPECT_FALSE(listed(order).isEmpty());
+        }
+    }
 }
 
 TEST_F(TrackingExport, NamesStagesAsTheProjectsListDoes) {
