@@ -11,6 +11,7 @@
 #include "services/bundles/bundle_service.h"
 #include "support/audio/sound.h"
 #include "support/child_test.h"
+#include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
@@ -19,7 +20,6 @@
 #include "utils/literals.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -96,16 +96,6 @@ TEST(InterruptedBundleImport, ChildImports) {
     test::tellParentAndAwaitTheKill("imported");
 }
 
-/// Every file below `folder`.
-QStringList filesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator entries(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        files.append(entries.next());
-    }
-    return files;
-}
-
 TEST(InterruptedBundleImport, AKilledImportIsThereWholeOrNotAtAllAndOursIsKept) {
     QRandomGenerator random(QRandomGenerator::global()->generate());
     const QTemporaryDir made;
@@ -149,8 +139,8 @@ TEST(InterruptedBundleImport, AKilledImportIsThereWholeOrNotAtAllAndOursIsKept) 
         for (const TranslationRecording& take : theirs) {
             EXPECT_GT(QFileInfo(take.filePath).size(), 0) << take.id.toStdString();
         }
-        for (const QString& file : filesBelow(folder)) {
-            EXPECT_TRUE(named.contains(QFileInfo(file).absoluteFilePath()))
+        for (const QString& file : test::filesBelow(folder)) {
+            EXPECT_TRUE(named.contains(QFileInfo(QDir(folder).filePath(file)).absoluteFilePath()))
                 << "nothing names " << file.toStdString() << " in round " << round;
         }
     }
