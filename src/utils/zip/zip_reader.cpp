@@ -46,9 +46,32 @@ constexpr qsizetype zip64LocatorBytes = 20;
 constexpr quint32 zip64EndRecordSignature = 0x06064b50;
 constexpr qsizetype zip64EndRecordCountAt = 32;
 
-/// The number of entries that the end of the archive at `path` declares, or none where it cannot
-/// be read there. The library reads every entry's record as it opens an archive, which for
-/// millions of them takes gigabytes before the number can be refused.
+/// The number of entries that the end record at `record` in the file declares, in the 64-bit
+/// record where the 16-bit field is full and a locator leads to one.
+quint64 declaredCountOf(QFile& file, qint64 record, QByteArrayView fields) {
+    const quint16 count = qFromLittleEndian<quint16>(fields.data() + endRecordCountAt);
+    const qint64 locator = record - zip64LocatorBytes;
+    if (count != 0xFFFF || locator < 0 || !file.seek(locator)) {
+        return count;
+    }
+    const QByteArray located = file.read(zip64LocatorBytes);
+    if (located.size() != zip64LocatorBytes ||
+        qFromLittleEndian<quint32>(located.constData()) != zip64LocatorSignature ||
+        !file.seek(qint64(qFromLittleEndian<quint64>(located.constData() + 8)))) {
+        return count;
+    }
+    const QByteArray wide = file.read(zip64EndRecordCountAt + 8);
+    if (wide.size() != zip64EndRecordCountAt + 8 ||
+        qFromLittleEndian<quint32>(wide.constData()) != zip64EndRecordSignature) {
+        return count;
+    }
+    return qFromLittleEndian<quint64>(wide.constData() + zip64EndRecordCountAt);
+}
+
+/// The most entries that an end record near the end of the archive at `path` declares, or none
+/// where there is none. The library reads every entry's record as it opens an archive, which for
+/// millions of them takes gigabytes before the number can be refused; it also reads the
+/// directories of the other end records it finds there, so none of them may lead it on.
 std::optional<quint64> declaredEntryCount(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() < endRecordBytes) {
@@ -61,27 +84,15 @@ std::optional<quint64> declaredEntryCount(const QString& path) {
     const QByteArray tail = file.readAll();
     QByteArray signature(4, '\0');
     qToLittleEndian(endRecordSignature, signature.data());
-    const qsizetype end = tail.lastIndexOf(signature, tail.size() - endRecordBytes);
-    if (end < 0) {
-        return std::nullopt;
+    std::optional<quint64> most;
+    // From -1, the search would begin again at the end.
+    for (qsizetype at = tail.lastIndexOf(signature, tail.size() - endRecordBytes); at >= 0;
+         at = at == 0 ? -1 : tail.lastIndexOf(signature, at - 1)) {
+        const quint64 count =
+            declaredCountOf(file, tailStart + at, QByteArrayView(tail).sliced(at, endRecordBytes));
+        most = std::max(most.value_or(0), count);
     }
-    const quint16 count = qFromLittleEndian<quint16>(tail.constData() + end + endRecordCountAt);
-    const qint64 locator = tailStart + end - zip64LocatorBytes;
-    if (count != 0xFFFF || locator < 0 || !file.seek(locator)) {
-        return count;
-    }
-    const QByteArray located = file.read(zip64LocatorBytes);
-    if (located.size() != zip64LocatorBytes ||
-        qFromLittleEndian<quint32>(located.constData()) != zip64LocatorSignature ||
-        !file.seek(qint64(qFromLittleEndian<quint64>(located.constData() + 8)))) {
-        return count;
-    }
-    const QByteArray record = file.read(zip64EndRecordCountAt + 8);
-    if (record.size() != zip64EndRecordCountAt + 8 ||
-        qFromLittleEndian<quint32>(record.constData()) != zip64EndRecordSignature) {
-        return count;
-    }
-    return qFromLittleEndian<quint64>(record.constData() + zip64EndRecordCountAt);
+    return most;
 }
 
 /// Opens the source that `makeSource` creates.

@@ -350,8 +350,12 @@ TEST_F(BundleImport, RefusesTooManyEntriesBeforeReadingTheirRecords) {
     damaged[damaged.indexOf(record, damaged.indexOf(record) + 4) + 3] = 'X';
     const QString unreadable = bundles.path(u"unreadable.orvel"_s);
     writeFileDurably(unreadable, damaged);
+    // A second end record behind the first, of one entry, would lead a reader to the first.
+    char decoy[22] = {'\x50', '\x4b', '\x05', '\x06', 0, 0, 0, 0, 1, 0, 1};
+    const QString hidden = bundles.path(u"hidden.orvel"_s);
+    writeFileDurably(hidden, damaged + QByteArray(decoy, sizeof decoy));
 
-    for (const QString& path : {many, unreadable}) {
+    for (const QString& path : {many, unreadable, hidden}) {
         const QString folder = bundles.freshImportFolder();
         EXPECT_EQ(importFailure(bundles, path, folder),
                   u"Bundle has too many archive entries (65537)"_s);
