@@ -77,7 +77,13 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
 
     // A name in the sentence's own script still reads as a file name, its extension at the end.
     const QString saved = app.profile.outsidePath(arabic ? u"مراجعة.orvel"_s : u"refine.orvel"_s);
-    exportTo(app, saved);
+    app.fileDialogs.saveTargets.append(saved);
+    app->click(u"share-export-button"_s);
+    std::ignore = app->waitFor(app.l10n().exportDestinationSaveButton());
+    app->settle();
+    shoot(u"share-export-destination"_s);
+    app->click(app.l10n().exportDestinationSaveButton());
+    std::ignore = waitUntil([&] { return !app.snackBarText().isEmpty(); });
     app->settle();
     shoot(u"share-exported"_s);
     context.ui.snackBars.clear();

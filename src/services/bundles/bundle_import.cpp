@@ -1,6 +1,7 @@
 #include "services/bundles/bundle_import.h"
 
 #include "services/bundles/bundle_exception.h"
+#include "services/bundles/bundle_limits.h"
 #include "utils/crypto/aes_gcm.h"
 #include "utils/files.h"
 #include "utils/hash.h"
@@ -28,7 +29,9 @@ std::shared_ptr<ZipReader> openBundleArchive(const QString& path) {
         throw BundleException("Bundle file not found: "_L1 + path);
     }
     try {
-        return std::make_shared<ZipReader>(path);
+        return std::make_shared<ZipReader>(path, maxBundleEntries);
+    } catch (const TooManyEntriesError& error) {
+        throw BundleException(u"Bundle has too many archive entries (%1)"_s.arg(error.count()));
     } catch (const ZipError&) {
         throw BundleException(u"Invalid bundle ZIP data"_s, std::current_exception());
     }

@@ -16,4 +16,17 @@ public:
     using ZipError::ZipError;
 };
 
+/// An archive's directory lists more entries than its reader takes.
+class TooManyEntriesError : public ArchiveBoundsError {
+public:
+    explicit TooManyEntriesError(unsigned long long count)
+        : ArchiveBoundsError("The archive has too many entries."), _count(count) {}
+
+    /// As the archive's directory declares it.
+    [[nodiscard]] unsigned long long count() const { return _count; }
+
+private:
+    unsigned long long _count;
+};
+
 } // namespace orvel

@@ -3,8 +3,10 @@
 #include "utils/files.h"
 #include "utils/literals.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QScopeGuard>
+#include <QtEndian>
 #include <zip.h>
 
 #include <algorithm>
@@ -31,6 +33,66 @@ ZipMethod methodOf(const zip_stat_t& stat) {
     default:
         return ZipMethod::other;
     }
+}
+
+/// The end of central directory record: its signature, and where it keeps the number of entries.
+constexpr quint32 endRecordSignature = 0x06054b50;
+constexpr qsizetype endRecordBytes = 22;
+constexpr qsizetype endRecordCountAt = 10;
+constexpr qsizetype mostCommentBytes = 0xFFFF;
+/// Where the 64-bit record keeps the number, and the locator before the end record its place.
+constexpr quint32 zip64LocatorSignature = 0x07064b50;
+constexpr qsizetype zip64LocatorBytes = 20;
+constexpr quint32 zip64EndRecordSignature = 0x06064b50;
+constexpr qsizetype zip64EndRecordCountAt = 32;
+
+/// The number of entries that the end record at `record` in the file declares, in the 64-bit
+/// record where the 16-bit field is full and a locator leads to one.
+quint64 declaredCountOf(QFile& file, qint64 record, QByteArrayView fields) {
+    const quint16 count = qFromLittleEndian<quint16>(fields.data() + endRecordCountAt);
+    const qint64 locator = record - zip64LocatorBytes;
+    if (count != 0xFFFF || locator < 0 || !file.seek(locator)) {
+        return count;
+    }
+    const QByteArray located = file.read(zip64LocatorBytes);
+    if (located.size() != zip64LocatorBytes ||
+        qFromLittleEndian<quint32>(located.constData()) != zip64LocatorSignature ||
+        !file.seek(qint64(qFromLittleEndian<quint64>(located.constData() + 8)))) {
+        return count;
+    }
+    const QByteArray wide = file.read(zip64EndRecordCountAt + 8);
+    if (wide.size() != zip64EndRecordCountAt + 8 ||
+        qFromLittleEndian<quint32>(wide.constData()) != zip64EndRecordSignature) {
+        return count;
+    }
+    return qFromLittleEndian<quint64>(wide.constData() + zip64EndRecordCountAt);
+}
+
+/// The most entries that an end record near the end of the archive at `path` declares, or none
+/// where there is none. The library reads every entry's record as it opens an archive, which for
+/// millions of them takes gigabytes before the number can be refused; it also reads the
+/// directories of the other end records it finds there, so none of them may lead it on.
+std::optional<quint64> declaredEntryCount(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < endRecordBytes) {
+        return std::nullopt;
+    }
+    const qint64 tailStart = std::max<qint64>(0, file.size() - endRecordBytes - mostCommentBytes);
+    if (!file.seek(tailStart)) {
+        return std::nullopt;
+    }
+    const QByteArray tail = file.readAll();
+    QByteArray signature(4, '\0');
+    qToLittleEndian(endRecordSignature, signature.data());
+    std::optional<quint64> most;
+    // From -1, the search would begin again at the end.
+    for (qsizetype at = tail.lastIndexOf(signature, tail.size() - endRecordBytes); at >= 0;
+         at = at == 0 ? -1 : tail.lastIndexOf(signature, at - 1)) {
+        const quint64 count =
+            declaredCountOf(file, tailStart + at, QByteArrayView(tail).sliced(at, endRecordBytes));
+        most = std::max(most.value_or(0), count);
+    }
+    return most;
 }
 
 /// Opens the source that `makeSource` creates.
@@ -70,13 +132,22 @@ ZipEntry entryAt(zip_t* archive, zip_uint64_t index) {
                 static_cast<qint64>(std::min<zip_uint64_t>(stat.comp_size, anyFileSize))};
 }
 
+/// Opens the archive at `path`, unless its end declares more than `maxEntries`.
+zip_t* openFileArchive(const QString& path, qsizetype maxEntries) {
+    if (maxEntries < std::numeric_limits<qsizetype>::max()) {
+        if (const auto count = declaredEntryCount(path); count && *count > quint64(maxEntries)) {
+            throw TooManyEntriesError(*count);
+        }
+    }
+    return openArchive([&path](zip_error_t* error) {
+        return zip_source_file_create(path.toUtf8().constData(), 0, -1, error);
+    });
+}
+
 } // namespace
 
 ZipReader::ZipReader(const QString& path, qsizetype maxEntries)
-    : ZipReader(openArchive([&path](zip_error_t* error) {
-                    return zip_source_file_create(path.toUtf8().constData(), 0, -1, error);
-                }),
-                {}, maxEntries) {}
+    : ZipReader(openFileArchive(path, maxEntries), {}, maxEntries) {}
 
 ZipReader ZipReader::fromBytes(QByteArray bytes) {
     // The library would take no bytes for an archive without entries.
@@ -93,7 +164,7 @@ ZipReader::ZipReader(zip* archive, QByteArray bytes, qsizetype maxEntries)
     : _bytes(std::move(bytes)), _archive(archive, zip_discard) {
     const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(archive, 0));
     if (count > zip_uint64_t(maxEntries)) {
-        throw ArchiveBoundsError("The archive has too many entries.");
+        throw TooManyEntriesError(count);
     }
     for (zip_uint64_t index = 0; index < count; ++index) {
         _entries.append(entryAt(archive, index));

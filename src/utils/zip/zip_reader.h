@@ -39,7 +39,7 @@ struct ZipEntry {
 /// time may use a reader.
 class ZipReader {
 public:
-    /// Reads only the directory. Throws `ArchiveBoundsError`, before reading any entry's record,
+    /// Reads only the directory. Throws `TooManyEntriesError`, before reading any entry's record,
     /// when the archive holds more than `maxEntries`.
     explicit ZipReader(const QString& path,
                        qsizetype maxEntries = std::numeric_limits<qsizetype>::max());

@@ -1,5 +1,6 @@
 #include "bundle_fixture.h"
 #include "models/bundles/manifest/canonical_json.h"
+#include "services/bundles/bundle_limits.h"
 #include "services/bundles/bundle_validation.h"
 #include "services/security/crypto_service.h"
 #include "support/waiting.h"
@@ -333,6 +334,33 @@ TEST_F(BundleImport, StopsReadingAnEntryAtItsDeclaredSize) {
     const QString folder = bundles.freshImportFolder();
     EXPECT_FALSE(importFailure(bundles, bundles.path(u"short.orvel"_s), folder).isEmpty());
     EXPECT_FALSE(QFile::exists(folder));
+}
+
+// The count is read from the archive's end: reading a record for each of millions of entries would
+// take gigabytes before they could be refused.
+TEST_F(BundleImport, RefusesTooManyEntriesBeforeReadingTheirRecords) {
+    auto entries = readArchive(signedRefine());
+    while (entries.size() <= maxBundleEntries) {
+        entries.append({u"x/%1"_s.arg(entries.size()), {}});
+    }
+    const QString many = bundles.path(u"many.orvel"_s);
+    writeArchive(many, entries);
+    QByteArray damaged = readFile(many);
+    const QByteArray record("\x50\x4b\x01\x02", 4);
+    damaged[damaged.indexOf(record, damaged.indexOf(record) + 4) + 3] = 'X';
+    const QString unreadable = bundles.path(u"unreadable.orvel"_s);
+    writeFileDurably(unreadable, damaged);
+    // A second end record behind the first, of one entry, would lead a reader to the first.
+    char decoy[22] = {'\x50', '\x4b', '\x05', '\x06', 0, 0, 0, 0, 1, 0, 1};
+    const QString hidden = bundles.path(u"hidden.orvel"_s);
+    writeFileDurably(hidden, damaged + QByteArray(decoy, sizeof decoy));
+
+    for (const QString& path : {many, unreadable, hidden}) {
+        const QString folder = bundles.freshImportFolder();
+        EXPECT_EQ(importFailure(bundles, path, folder),
+                  u"Bundle has too many archive entries (65537)"_s);
+        EXPECT_FALSE(QFile::exists(folder));
+    }
 }
 
 TEST_F(BundleImport, ACancelledImportLeavesNoFolder) {

@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <limits>
+
 namespace orvel {
 namespace {
 
@@ -416,10 +418,13 @@ private:
         if (_counts.commentsImported == 0 || _fullStateRestore) {
             return;
         }
+        // The next round after the highest that came, where a round can hold it.
+        const int next =
+            _highestRound < std::numeric_limits<int>::max() ? _highestRound + 1 : _highestRound;
         const Project* project = _state.projects().findProject(_projectId);
-        if (project && project->currentRound < _highestRound + 1) {
+        if (project && project->currentRound < next) {
             Project advanced = *project;
-            advanced.currentRound = _highestRound + 1;
+            advanced.currentRound = next;
             _state.projects().updateProject(std::move(advanced));
         }
     }

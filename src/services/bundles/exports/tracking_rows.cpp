@@ -17,10 +17,14 @@
 namespace orvel {
 namespace {
 
-/// Rounds halves away from zero.
+/// Rounds halves away from zero, for a small positive denominator and any numerator.
 qint64 roundedQuotient(qint64 numerator, qint64 denominator) {
-    const qint64 half = denominator / 2;
-    return numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
+    const qint64 quotient = numerator / denominator;
+    const qint64 remainder = numerator % denominator;
+    if (2 * (remainder < 0 ? -remainder : remainder) < denominator) {
+        return quotient;
+    }
+    return numerator < 0 ? quotient - 1 : quotient + 1;
 }
 
 using ProjectFacts = TrackingSource::ProjectFacts;

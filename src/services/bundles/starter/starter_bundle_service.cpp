@@ -11,6 +11,7 @@
 #include "providers/takes/take_store.h"
 #include "services/bundles/apply/bundle_import_apply_service.h"
 #include "services/bundles/apply/incoming_work.h"
+#include "services/bundles/bundle_limits.h"
 #include "services/bundles/bundle_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -422,7 +423,7 @@ Json StarterBundleService::starterGiftPayload(const Project& project) {
 QCoro::Task<std::optional<StarterGift>> StarterBundleService::readStarterGift(QString path) {
     try {
         co_return co_await offThread([path]() -> std::optional<StarterGift> {
-            ZipReader archive(path);
+            ZipReader archive(path, maxBundleEntries);
             const ZipEntry* entry = archive.find(u"starter.json");
             if (!entry) {
                 return std::nullopt;

@@ -192,6 +192,22 @@ TEST_F(BundleApply, ARefineBundleMergesTwiceButBringsItsCommentsOnce) {
     }
 }
 
+// A peer's bundle may hold any round; the next after the highest a record holds is that one.
+TEST_F(BundleApply, ACommentOfTheHighestRoundLeavesTheProjectAtIt) {
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s)};
+    manifest.comments = {{.id = u"c1"_s,
+                          .recordingId = u"a"_s,
+                          .text = u"Again"_s,
+                          .round = std::numeric_limits<int>::max()}};
+    BundleImportResult result = extracted(manifest);
+    result.signatureValid = true;
+    EXPECT_EQ(countsOf(apply(result)),
+              (BundleImportApplyResult{.added = 1, .commentsImported = 1}));
+    EXPECT_EQ(install->projects().projectById(u"p1"_s)->currentRound,
+              std::numeric_limits<int>::max());
+}
+
 TEST_F(BundleApply, AnApplyThatOutlivesItsStoreEndsQuietly) {
     BundleManifest manifest = refineManifest();
     manifest.recordings = {bundleTake(u"a"_s)};

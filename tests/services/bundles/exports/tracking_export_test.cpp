@@ -233,6 +233,24 @@ TEST_F(TrackingExport, GivesAChapterTheLowestStageOfItsPassages) {
     EXPECT_EQ(rows[1].stage, std::nullopt);
 }
 
+// A received take keeps the length its bundle declares when its audio cannot be measured.
+TEST_F(TrackingExport, RoundsALengthOfAnySizeToSeconds) {
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    const std::pair<qint64, qint64> cases[] = {
+        {-1500, -2}, {most, most / 1000 + 1}, {least, least / 1000 - 1}};
+    for (const auto& [milliseconds, seconds] : cases) {
+        auto take = addTake(u"t%1"_s.arg(milliseconds), u"a"_s, u"41001001-41001008"_s);
+        take.durationMs = milliseconds;
+        install.addTake(take);
+        const auto rows = buildTrackingRows(
+            install.state(), {test::makePericope(u"a"_s, u"41001001-41001008"_s)}, scope);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].durationSeconds, seconds) << milliseconds;
+        install->takes().removeRecording(take.id);
+    }
+}
+
 TEST_F(TrackingExport, WritesWorkbooksThatSpreadsheetProgramsRead) {
     const QTemporaryDir temporary;
     const TrackingExportService service(AppFolders({.systemTemporary = temporary.path()}));

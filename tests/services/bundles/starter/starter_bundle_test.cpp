@@ -2,6 +2,7 @@
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "services/bundles/bundle_limits.h"
 #include "services/bundles/bundle_service.h"
 #include "services/bundles/starter/starter_bundle_service.h"
 #include "support/audio/sound.h"
@@ -10,6 +11,7 @@
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "utils/zip/zip_reader.h"
+#include "utils/zip/zip_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -207,6 +209,19 @@ TEST_F(StarterBundles, RefusesWhatIsNoStarter) {
             EXPECT_EQ(error.message(), message);
         }
     }
+}
+
+// Its gift is read before anything else of it: from an archive of any size, the records of all its
+// entries would be.
+TEST_F(StarterBundles, ReadsNoGiftFromMoreEntriesThanABundleHolds) {
+    const QString path = receiver.state.outsidePath(u"many.orvel-starter"_s);
+    ZipWriter writer(path, ZipCompression::store);
+    writer.addBytes(u"starter.json"_s, R"({"format": "orvel-starter", "version": 1})");
+    for (qsizetype entry = 1; entry <= maxBundleEntries; ++entry) {
+        writer.addBytes(u"x/%1"_s.arg(entry), {});
+    }
+    writer.finish();
+    EXPECT_FALSE(await(StarterBundleService::readStarterGift(path)));
 }
 
 TEST_F(StarterBundles, ReadsAPaddedGiftWhileTheWindowGoesOn) {

@@ -1,0 +1,151 @@
+// Kills a process while it imports a received bundle, and checks at the next start that the
+// bundle is there whole or not at all, and that the receiver's own work is as it was.
+
+#include "platform/folders/app_folders.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/store/store_core.h"
+#include "providers/takes/take_store.h"
+#include "services/bundles/apply/bundle_import_apply_service.h"
+#include "services/bundles/apply/bundle_import_journal.h"
+#include "services/bundles/bundle_service.h"
+#include "support/audio/sound.h"
+#include "support/child_test.h"
+#include "support/platform/folder_snapshot.h"
+#include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_BUNDLE_IMPORT_PROFILE";
+/// Enough takes that converting their audio takes seconds.
+constexpr int takeCount = 24;
+const QString ownProject = u"own"_s;
+/// The receiver's take, whose id a take of the bundle claims.
+const QString ownTake = u"rec_shared"_s;
+const QByteArray ownAudio = "the receiver's only copy";
+
+QString bundlePath(const QString& base) {
+    return base + u"/outside/received.orvel"_s;
+}
+
+QString recordingsIn(const AppFolders& folders) {
+    return folders.orvelApplicationSupportDirectory() + u"/recordings"_s;
+}
+
+/// A refine bundle of another project, one of whose takes has the id of the receiver's take.
+void writeBundle(const QString& base) {
+    test::TestInstall sender;
+    Project project = test::makeProject(u"theirs"_s);
+    project.name = u"Mark"_s;
+    BundleExportRequest request{
+        .bundleType = BundleType::refine, .project = project, .securityLevel = SecurityLevel::open};
+    for (int index = 0; index < takeCount; ++index) {
+        const QString id = index == 0 ? ownTake : u"rec_%1"_s.arg(index);
+        TranslationRecording take = test::makeTake(id, u"passage-%1"_s.arg(index), project.id);
+        take.filePath = test::writeTakeAudio(sender, id, test::tone(300 + 10 * index, 400ms));
+        request.recordings.append(take);
+        request.recordingFiles.insert(id, take.filePath);
+    }
+    BundleService bundles(sender.folders(), sender.clock());
+    const QString path = test::await(bundles.exportBundle(request, {}));
+    QDir().mkpath(QFileInfo(bundlePath(base)).path());
+    ASSERT_TRUE(QFile::rename(path, bundlePath(base)));
+}
+
+/// The receiver before the bundle comes: a project of its own with one take.
+void writeReceiver(const QString& base) {
+    test::ReopenedInstall install(base);
+    test::await(install.state.awaitInitialLoad());
+    install.state.projects().createProject(test::makeProject(ownProject));
+    TranslationRecording mine = test::makeTake(ownTake, u"passage-1"_s, ownProject);
+    mine.label = u"Mine"_s;
+    mine.filePath =
+        test::makeFile(recordingsIn(install.profile.folders) + u"/mine.m4a"_s, ownAudio);
+    install.state.takes().addRecording(mine);
+    ASSERT_TRUE(test::await(install.state.flush()));
+}
+
+/// In the child: imports the bundle as the Share screen does, and then waits for the kill.
+TEST(InterruptedBundleImport, ChildImports) {
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    test::ReopenedInstall install(base);
+    test::await(install.state.awaitInitialLoad());
+    BundleService bundles(install.profile.folders, install.clock);
+    BundleImportApplyService apply(install.state, install.profile.preferences, Ffmpeg::locate());
+    const QString folder = recordingsIn(install.profile.folders) + u"/import_1"_s;
+    ASSERT_TRUE(test::await(noteBundleImportStarted(install.profile.preferences, folder)));
+    BundleImportResult result =
+        test::await(bundles.importBundle(bundlePath(base), {.extractDir = folder}));
+    (void)test::await(apply.applyImportResult(std::move(result), std::nullopt));
+    noteBundleImportEnded(install.profile.preferences, folder);
+    ASSERT_TRUE(test::await(install.state.flush()));
+    test::tellParentAndAwaitTheKill("imported");
+}
+
+TEST(InterruptedBundleImport, AKilledImportIsThereWholeOrNotAtAllAndOursIsKept) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const QTemporaryDir made;
+    writeBundle(made.path());
+    int cutShort = 0;
+    for (int round = 0; round < 6; ++round) {
+        const QTemporaryDir base;
+        writeReceiver(base.path());
+        QDir().mkpath(QFileInfo(bundlePath(base.path())).path());
+        ASSERT_TRUE(QFile::copy(bundlePath(made.path()), bundlePath(base.path())));
+        const QString recordings = recordingsIn(test::profileFoldersIn(base.path()));
+        const QString folder = recordings + u"/import_1"_s;
+        // The kill falls in the extraction, the conversions, the storing or after them.
+        ASSERT_TRUE(test::killChildTestOnceTrue(
+            {u"InterruptedBundleImport.ChildImports"_s, profileVariable, base.path()}, recordings,
+            [&] { return QFileInfo::exists(folder); }, 1500ms, random, 120s));
+
+        test::ReopenedInstall next(base.path());
+        test::await(next.state.awaitInitialLoad());
+        cutShort += int(!unfinishedBundleImports(next.profile.preferences).isEmpty());
+        (void)test::await(resolveUnfinishedBundleImports(next.state, next.profile.preferences));
+        test::await(next.state.flush());
+
+        const auto mine = next.state.takes().recordingById(ownTake);
+        ASSERT_TRUE(mine) << "round " << round;
+        EXPECT_EQ(mine->projectId, ownProject);
+        EXPECT_EQ(mine->label, u"Mine"_s);
+        EXPECT_EQ(readFile(mine->filePath), ownAudio);
+
+        const QList<TranslationRecording> theirs =
+            next.state.takes().recordingsForProjectId(u"theirs"_s);
+        QSet<QString> named;
+        for (const TranslationRecording& take : next.state.takes().recordingsForProjectId({})) {
+            named.insert(QFileInfo(take.filePath).absoluteFilePath());
+        }
+        if (next.state.projects().findProject(u"theirs"_s)) {
+            EXPECT_EQ(theirs.size(), takeCount - 1) << "round " << round;
+        } else {
+            EXPECT_TRUE(theirs.isEmpty()) << "round " << round;
+        }
+        for (const TranslationRecording& take : theirs) {
+            EXPECT_GT(QFileInfo(take.filePath).size(), 0) << take.id.toStdString();
+        }
+        for (const QString& file : test::filesBelow(folder)) {
+            EXPECT_TRUE(named.contains(QFileInfo(QDir(folder).filePath(file)).absoluteFilePath()))
+                << "nothing names " << file.toStdString() << " in round " << round;
+        }
+    }
+    EXPECT_GT(cutShort, 0) << "no kill fell inside an import";
+}
+
+} // namespace
+} // namespace orvel
