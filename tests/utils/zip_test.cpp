@@ -103,6 +103,19 @@ TEST_F(Zip, RefusesAnEntryThatIsNotWhatItDeclares) {
     }
 }
 
+TEST_F(Zip, FindsNoFileInALinkOfItsName) {
+    std::ignore = shell(u"ln -s /etc/hostname index.json; mkdir m; echo '{}' > m/index.json; "
+                        "zip -qy a.zip index.json m/index.json"_s);
+    ZipReader reader(path);
+    const ZipEntry* link = reader.find(u"index.json");
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isLink);
+    EXPECT_EQ(reader.findFile(u"index.json"), nullptr) << "a link's content is a path";
+    const ZipEntry* file = reader.findFile(u"m/index.json");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(reader.read(*file, 10), "{}\n");
+}
+
 TEST_F(Zip, TellsAnEmptyArchiveFromNoArchive) {
     EXPECT_THROW(ZipReader{path}, ZipError);
     for (const QByteArray& bytes : {QByteArray(), verses}) {

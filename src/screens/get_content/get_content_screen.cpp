@@ -261,7 +261,7 @@ void GetContentScreen::showRegion() {
 
 void GetContentScreen::showNothingAvailable(bool searching) {
     const AppLocalizations& l10n = _app.l10n();
-    const std::optional<QString>& error = _controller->error();
+    const std::optional<QString> error = _controller->error();
     const bool showsError = error && !searching;
     _nothingIcon->setIcon(showsError ? Icon::CloudOff : Icon::Inbox);
     _nothingTitle->setText(showsError ? *error : l10n.catalogEmpty());

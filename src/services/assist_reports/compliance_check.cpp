@@ -84,7 +84,7 @@ ComplianceCheck::Body ComplianceCheck::body() const {
     if (_offlineEmpty) {
         return Body::offlineEmpty;
     }
-    if (!_error.isEmpty()) {
+    if (_failure) {
         return Body::error;
     }
     return _report ? Body::report : Body::nothing;
@@ -135,7 +135,7 @@ void ComplianceCheck::show(const CachedComplianceReport& saved, bool otherLangua
 }
 
 void ComplianceCheck::serveOfflineFallback() {
-    _error.clear();
+    _failure.reset();
     if (const auto saved = _services.state.assist().anyCachedComplianceReport(_inputs.takeId)) {
         show(*saved, false, true);
         return;
@@ -160,7 +160,7 @@ void ComplianceCheck::regenerate() {
 void ComplianceCheck::cancel() {
     ++_token;
     _loading = false;
-    _error = l10nForUiLanguage(_services.state.settings().uiLanguage()).assistCancelled();
+    _failure = AssistFailure::cancelled;
     emit changed();
 }
 
@@ -172,7 +172,7 @@ void ComplianceCheck::setInputs(ComplianceCheckInputs inputs) {
     _inputs = std::move(inputs);
     const int token = ++_token;
     _loading = false;
-    _error.clear();
+    _failure.reset();
     _report.reset();
     _noBackTranslation = _offlineEmpty = _offlineStale = _otherLanguage = false;
     emit changed();
@@ -189,7 +189,7 @@ QCoro::Task<> ComplianceCheck::generate(QString backTranslation, QString fingerp
     std::unique_ptr<AiService> assistant =
         _services.createAssistant ? _services.createAssistant() : nullptr;
     if (!assistant) {
-        _error = l10n.assistUnavailable();
+        _failure = AssistFailure::unavailable;
         emit changed();
         co_return;
     }
@@ -220,7 +220,7 @@ QCoro::Task<> ComplianceCheck::generate(QString backTranslation, QString fingerp
     } catch (const std::exception& error) {
         qCWarning(lcCompliance) << "The check of a back translation failed:" << error.what();
         if (isCurrent()) {
-            _error = l10n.assistError();
+            _failure = AssistFailure::failed;
         }
     }
     if (isCurrent()) {
@@ -231,7 +231,7 @@ QCoro::Task<> ComplianceCheck::generate(QString backTranslation, QString fingerp
 
 ComplianceCheck::Request ComplianceCheck::beginRequest() {
     _loading = true;
-    _error.clear();
+    _failure.reset();
     _offlineEmpty = _offlineStale = _otherLanguage = false;
     // The answer belongs to the project that asked; it is dropped when another became active.
     Request request{.token = ++_token,

@@ -3,6 +3,7 @@
 #include "models/assist/compliance_report.h"
 #include "models/assist/translation_brief.h"
 #include "models/passages/pericope.h"
+#include "services/assist_reports/assist_failure.h"
 #include "services/assist_reports/assistant_access.h"
 #include "utils/task.h"
 
@@ -57,7 +58,9 @@ public:
     [[nodiscard]] const std::optional<ComplianceReport>& report() const { return _report; }
     /// The language of the report shown.
     [[nodiscard]] const QString& reportLanguage() const { return _reportLanguage; }
-    [[nodiscard]] const QString& errorText() const { return _error; }
+    /// What went wrong with the last request, kept until the next one. The view words it in the
+    /// language of the moment.
+    [[nodiscard]] std::optional<AssistFailure> failure() const { return _failure; }
     /// A saved report is shown because the device is offline.
     [[nodiscard]] bool isOfflineStale() const { return _offlineStale; }
     /// The report shown is in another language than the interface's.
@@ -99,7 +102,7 @@ private:
     bool _started = false;
     bool _loading = false;
     int _token = 0;
-    QString _error;
+    std::optional<AssistFailure> _failure;
     std::optional<ComplianceReport> _report;
     bool _noBackTranslation = false;
     bool _offlineEmpty = false;

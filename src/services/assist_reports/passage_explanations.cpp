@@ -95,7 +95,7 @@ void PassageExplanations::toggleGroupCollapsed() {
     emit changed();
 }
 
-std::optional<ExplanationFailure> PassageExplanations::failure(const QString& key) const {
+std::optional<AssistFailure> PassageExplanations::failure(const QString& key) const {
     const auto found = _failures.constFind(key);
     return found == _failures.cend() ? std::nullopt : std::optional(*found);
 }
@@ -139,7 +139,7 @@ void PassageExplanations::generate(const Pericope& passage, ExplainPassageReques
     std::unique_ptr<AiService> assistant =
         _services.createAssistant ? _services.createAssistant() : nullptr;
     if (!assistant) {
-        _failures.insert(key, ExplanationFailure::unavailable);
+        _failures.insert(key, AssistFailure::unavailable);
         emit changed();
         return;
     }
@@ -178,7 +178,7 @@ QCoro::Task<> PassageExplanations::run(std::unique_ptr<AiService> assistant, QSt
     } catch (const std::exception& error) {
         qCWarning(lcExplanation) << "Explaining a passage failed:" << error.what();
         if (isCurrent()) {
-            _failures.insert(key, ExplanationFailure::failed);
+            _failures.insert(key, AssistFailure::failed);
         }
     }
     if (isCurrent()) {

@@ -6,6 +6,7 @@
 #include "models/passages/pericope.h"
 #include "models/passages/scripture_passage.h"
 #include "models/references/reference_audio.h"
+#include "services/assist_reports/assist_failure.h"
 #include "services/assist_reports/assistant_access.h"
 #include "utils/task.h"
 
@@ -58,14 +59,6 @@ struct PassageExplanationServices {
     AssistantFactory createAssistant;
 };
 
-/// Why a card's last request brought no explanation.
-enum class ExplanationFailure : quint8 {
-    /// No assistant is set up on this device.
-    unavailable,
-    /// The assistant could not be reached or gave no usable answer.
-    failed,
-};
-
 /// The study tab's explanations of passages, without widgets: which cards are open, which wait
 /// for the assistant, and what went wrong. A request is never interrupted: each start and each
 /// cancel moves the card's generation on, and an answer acts only while its own is current. An
@@ -84,7 +77,7 @@ public:
     [[nodiscard]] bool isGenerating(const QString& key) const { return _generating.contains(key); }
     /// What went wrong with the card's last request, kept until the next one. The card words it
     /// in the language of the moment.
-    [[nodiscard]] std::optional<ExplanationFailure> failure(const QString& key) const;
+    [[nodiscard]] std::optional<AssistFailure> failure(const QString& key) const;
 
     /// Opens the card without asking for anything, as before reading it aloud.
     void expand(const QString& key);
@@ -107,7 +100,7 @@ private:
     bool _groupCollapsed = false;
     QSet<QString> _expanded;
     QSet<QString> _generating;
-    QHash<QString, ExplanationFailure> _failures;
+    QHash<QString, AssistFailure> _failures;
     QHash<QString, int> _generations;
 };
 

@@ -97,21 +97,6 @@ auto readingPackage(Read read) {
     }
 }
 
-/// Whether the package holds `entry` as a file of its own. The content of a link is the path that
-/// it points to, never the entry that it is named as.
-bool isPackageFile(const ZipEntry& entry) {
-    return entry.isFile && !entry.isLink;
-}
-
-/// The first file of exactly this name, or null.
-const ZipEntry* findPackageFile(const ZipReader& archive, QStringView name) {
-    const QList<ZipEntry>& entries = archive.entries();
-    const auto found = std::ranges::find_if(entries, [name](const ZipEntry& entry) {
-        return isPackageFile(entry) && entry.name == name;
-    });
-    return found == entries.end() ? nullptr : &*found;
-}
-
 /// Each once, though several projects may name one.
 QSet<QString> bundleNames(const RecoveryPackageIndex& index) {
     QSet<QString> names;
@@ -122,11 +107,11 @@ QSet<QString> bundleNames(const RecoveryPackageIndex& index) {
 }
 
 RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
-    const ZipEntry* payload = findPackageFile(archive, payloadEntryName);
+    const ZipEntry* payload = archive.findFile(payloadEntryName);
     if (!payload) {
         throw RecoveryPackageException(u"Recovery package missing recovery.bin"_s);
     }
-    const ZipEntry* index = findPackageFile(archive, indexEntryName);
+    const ZipEntry* index = archive.findFile(indexEntryName);
     if (!index) {
         throw RecoveryPackageException(u"Recovery package missing index.json"_s);
     }
@@ -140,7 +125,7 @@ RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
     QHash<QString, const ZipEntry*> firstFiles;
     for (const ZipEntry& entry : archive.entries()) {
         // Of files that share a name, the largest: whichever of them is read, none is larger.
-        if (isPackageFile(entry)) {
+        if (entry.isRegularFile()) {
             qint64& size = fileSizes[entry.name];
             size = std::max(size, entry.size);
             if (!firstFiles.contains(entry.name)) {
@@ -518,8 +503,7 @@ RecoveryPackageService::unpackProject(std::shared_ptr<ZipReader> archive,
                                       QString folder, RecoveringIdentity recovering) {
     co_await guarded(this, offThread([archive, bundle, name = entry.bundleFilename] {
                          readingPackage([&] {
-                             writeArchiveEntryToFile(*archive, *findPackageFile(*archive, name),
-                                                     bundle);
+                             writeArchiveEntryToFile(*archive, *archive->findFile(name), bundle);
                          });
                      }));
     const BundleImportResult probe =
@@ -550,7 +534,7 @@ RecoveryPackageService::readCollaboratorSnapshot(QString path, ExchangeKeyPair e
                          now = _clock.now().toLocal()]() -> std::optional<RecoveryCollaborators> {
             try {
                 const auto archive = openPackage(path);
-                const ZipEntry* entry = findPackageFile(*archive, collaboratorsEntryName);
+                const ZipEntry* entry = archive->findFile(collaboratorsEntryName);
                 if (!entry) {
                     return std::nullopt;
                 }

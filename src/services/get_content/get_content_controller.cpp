@@ -74,6 +74,10 @@ QString GetContentController::contentLanguage() const {
     return contentLanguageForInterface(uiLanguage());
 }
 
+std::optional<QString> GetContentController::error() const {
+    return _refreshFailed ? std::optional(l10n().catalogRefreshFailed()) : std::nullopt;
+}
+
 void GetContentController::loadLanguagePreference() {
     const auto stored = _app.state.settings().contentLanguagePreference();
     if (!stored || _languageChosen) {
@@ -89,7 +93,7 @@ QCoro::Task<> GetContentController::initialize(std::shared_ptr<CatalogService> c
     } catch (const std::exception& error) {
         qCWarning(logGetContent) << "The catalogue did not start:" << error.what();
         _loading = false;
-        _error = l10n().catalogRefreshFailed();
+        _refreshFailed = true;
         reindex();
         emit statusChanged();
         co_return;
@@ -121,15 +125,12 @@ QCoro::Task<> GetContentController::runRefresh(std::shared_ptr<CatalogService> c
     _refreshing = false;
     if (succeeded) {
         _refreshSucceeded = true;
-        _error.reset();
+        _refreshFailed = false;
         reindex();
     } else if (catalog->visibleEntries().isEmpty()) {
-        // A failure leaves the catalogue as it was, so the index stands.
-        if (catalog->lastRefreshWasNetworkFailure()) {
-            _error.reset();
-        } else {
-            _error = l10n().catalogRefreshFailed();
-        }
+        // A failure leaves the catalogue as it was, so the index stands. No connection is no
+        // failure.
+        _refreshFailed = !catalog->lastRefreshWasNetworkFailure();
     }
     emit statusChanged();
     syncBadgeCount();

@@ -55,7 +55,9 @@ public:
     [[nodiscard]] bool isLoading() const { return _loading; }
     [[nodiscard]] bool isRefreshing() const { return _refreshing; }
     [[nodiscard]] bool isOnline() const { return _online; }
-    [[nodiscard]] const std::optional<QString>& error() const { return _error; }
+    /// Why the catalogue shows nothing, in the interface language of the moment; none when
+    /// nothing failed.
+    [[nodiscard]] std::optional<QString> error() const;
 
     [[nodiscard]] const ContentIndex& index() const { return _index; }
     [[nodiscard]] const QList<CatalogEntry>& installedEntries() const override {
@@ -144,7 +146,8 @@ private:
     bool _refreshing = false;
     bool _online = true;
     bool _refreshSucceeded = false;
-    std::optional<QString> _error;
+    /// Kept as a fact, not as words, so that its text follows the interface language.
+    bool _refreshFailed = false;
 
     std::optional<QString> _selectedLanguage;
     bool _languageChosen = false;

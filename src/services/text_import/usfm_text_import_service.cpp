@@ -26,7 +26,7 @@ bool isVerseNumberOfAKey(int verse) {
 
 /// The text type of an entry of a text export, or none for any other entry.
 std::optional<QString> textTypeOfEntry(const ZipEntry& entry) {
-    if (!entry.isFile || entry.isLink) {
+    if (!entry.isRegularFile()) {
         return std::nullopt;
     }
     const auto path = containedEntryPath(entry.name);

@@ -177,8 +177,9 @@ const ZipEntry* ZipReader::find(QStringView name) const {
 }
 
 const ZipEntry* ZipReader::findFile(QStringView name) const {
-    const auto found = std::ranges::find_if(
-        _entries, [name](const ZipEntry& entry) { return entry.isFile && entry.name == name; });
+    const auto found = std::ranges::find_if(_entries, [name](const ZipEntry& entry) {
+        return entry.isRegularFile() && entry.name == name;
+    });
     return found == _entries.end() ? nullptr : &*found;
 }
 

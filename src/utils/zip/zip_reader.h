@@ -33,6 +33,10 @@ struct ZipEntry {
     ZipMethod method = ZipMethod::stored;
     /// As it lies in the archive.
     qint64 compressedSize = 0;
+
+    /// A file of its own: neither a folder nor a link, whose content is only the path that it
+    /// points to, whatever it is named.
+    [[nodiscard]] bool isRegularFile() const { return isFile && !isLink; }
 };
 
 /// Reads a ZIP or ZIP64 archive entry by entry. Calls block and throw `ZipError`; one thread at a
@@ -49,7 +53,7 @@ public:
     [[nodiscard]] const QList<ZipEntry>& entries() const { return _entries; }
     /// The first entry with exactly this name, or null.
     [[nodiscard]] const ZipEntry* find(QStringView name) const;
-    /// The first file, not folder, with exactly this name, or null.
+    /// The first file with exactly this name, passing over folders and links, or null.
     [[nodiscard]] const ZipEntry* findFile(QStringView name) const;
 
     /// Hands the content to `consume` piece by piece, never more than the entry declares. Damage

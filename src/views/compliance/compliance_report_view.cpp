@@ -115,6 +115,11 @@ QString ComplianceReportView::reportHtml() const {
                   : QString();
 }
 
+QString ComplianceReportView::failureText() const {
+    const std::optional<AssistFailure> failure = _check->failure();
+    return failure ? assistFailureText(*failure, _app.l10n()) : QString();
+}
+
 void ComplianceReportView::showReportActions() {
     if (!_check->hasReport()) {
         return;
@@ -156,7 +161,7 @@ void ComplianceReportView::refreshBody() {
     if (body == ComplianceCheck::Body::report) {
         detail = _check->reportLanguage() + u'\n' + reportHtml();
     } else if (body == ComplianceCheck::Body::error) {
-        detail = _check->errorText();
+        detail = failureText();
     }
     auto shape = std::pair(body, detail);
     if (_bodyShape == shape) {
@@ -193,13 +198,12 @@ QWidget* ComplianceReportView::makeBody(ComplianceCheck::Body body) {
     case ComplianceCheck::Body::offlineEmpty:
         return centeredHint(Icon::CloudOff, l10n.assistOffline());
     case ComplianceCheck::Body::error:
-        return boxed(
-            row({.spacing = 8},
-                {expanded(label(_check->errorText(), type::bodyMedium.colored(colors::error))),
-                 new Button({.text = l10n.retryButton(),
-                             .icon = Icon::Refresh,
-                             .kind = ButtonKind::Text,
-                             .onTap = [this] { _check->regenerate(); }})}));
+        return boxed(row({.spacing = 8},
+                         {expanded(label(failureText(), type::bodyMedium.colored(colors::error))),
+                          new Button({.text = l10n.retryButton(),
+                                      .icon = Icon::Refresh,
+                                      .kind = ButtonKind::Text,
+                                      .onTap = [this] { _check->regenerate(); }})}));
     case ComplianceCheck::Body::report: {
         const QString html = reportHtml();
         const QString& language = _check->reportLanguage();
@@ -225,7 +229,7 @@ QString ComplianceReportView::heardText(ComplianceCheck::Body body) const {
     case ComplianceCheck::Body::report:
         return htmlToPlainText(reportHtml(), {.forSpeech = false});
     case ComplianceCheck::Body::error:
-        return _check->errorText();
+        return failureText();
     case ComplianceCheck::Body::offlineEmpty:
         return l10n.assistOffline();
     case ComplianceCheck::Body::noBackTranslation:

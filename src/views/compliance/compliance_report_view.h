@@ -54,6 +54,8 @@ private:
     /// What a reader hears of the body when it ends a wait.
     [[nodiscard]] QString heardText(ComplianceCheck::Body body) const;
     [[nodiscard]] QString reportHtml() const;
+    /// What went wrong, in the interface language of the moment; empty when nothing did.
+    [[nodiscard]] QString failureText() const;
     void tellActions();
 
     const ComplianceReportContext& _app;

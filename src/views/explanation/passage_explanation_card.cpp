@@ -41,17 +41,8 @@ bool isOnline(const ExplanationCardContext& app) {
 }
 
 /// What the prompt says went wrong; empty when nothing did.
-QString failureText(std::optional<ExplanationFailure> failure, const AppLocalizations& l10n) {
-    if (!failure) {
-        return {};
-    }
-    switch (*failure) {
-    case ExplanationFailure::unavailable:
-        return l10n.assistUnavailable();
-    case ExplanationFailure::failed:
-        return l10n.assistError();
-    }
-    Q_UNREACHABLE();
+QString failureText(std::optional<AssistFailure> failure, const AppLocalizations& l10n) {
+    return failure ? assistFailureText(*failure, l10n) : QString();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "l10n/app_localizations.h"
 #include "l10n/display_text.h"
 #include "l10n/interface_language.h"
 #include "providers/projects/project_store.h"
@@ -283,6 +284,10 @@ TEST_F(GetContentScreenTest, ABadAnswerWithNothingCachedIsAFailure) {
     const OpenPage page = openFromChoose(app);
     EXPECT_EQ(page.controller().error(), app.l10n().catalogRefreshFailed());
     EXPECT_TRUE(app->shows(app.l10n().catalogRefreshFailed()));
+    // The failure is told in the language chosen since.
+    app.state().settings().setUiLanguage(u"fr"_s);
+    EXPECT_TRUE(app->waitFor(app.l10n().catalogRefreshFailed()));
+    EXPECT_FALSE(app->shows(l10nForUiLanguage(u"en"_s).catalogRefreshFailed()));
 }
 
 TEST_F(GetContentScreenTest, TheImportButtonHasTheKeyboardBackWhenItsImportEnds) {

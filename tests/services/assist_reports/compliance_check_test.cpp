@@ -74,7 +74,7 @@ TEST_F(ComplianceCheckTest, AsksOnceWithTheOpenTextAndTheGuideThenServesTheSaved
     first->start();
     EXPECT_EQ(first->body(), Body::loading);
     ASSERT_TRUE(settles(*first));
-    ASSERT_EQ(first->body(), Body::report) << first->errorText().toStdString();
+    ASSERT_EQ(first->body(), Body::report) << int(first->failure().value_or(AssistFailure{}));
     EXPECT_EQ(first->report()->findings.size(), 1);
 
     const QList<Json> bodies = bodiesOf(u"assess_back_translation"_s);
@@ -148,7 +148,7 @@ TEST_F(ComplianceCheckTest, ACancelledRequestNeitherShowsNorSavesItsLateAnswer) 
     ASSERT_TRUE(test::waitUntil([&] { return backend.heldAnswers() == 1; }));
     waiting->cancel();
     EXPECT_EQ(waiting->body(), Body::error);
-    EXPECT_EQ(waiting->errorText(), app.l10n().assistCancelled());
+    EXPECT_EQ(waiting->failure(), AssistFailure::cancelled);
 
     QSignalSpy changes(waiting.get(), &ComplianceCheck::changed);
     backend.releaseHeldAnswers();
@@ -179,7 +179,7 @@ TEST_F(ComplianceCheckTest, FailuresSayWhatHappenedAndRetryAsks) {
     failing->start();
     ASSERT_TRUE(settles(*failing));
     EXPECT_EQ(failing->body(), Body::error);
-    EXPECT_EQ(failing->errorText(), app.l10n().assistError());
+    EXPECT_EQ(failing->failure(), AssistFailure::failed);
 
     backend.answerAi(u"assess_back_translation"_s, reportAnswer());
     failing->regenerate();
@@ -198,7 +198,7 @@ TEST_F(ComplianceCheckTest, FailuresSayWhatHappenedAndRetryAsks) {
                               .backTranslation = backTranslation});
     unconfigured->start();
     EXPECT_EQ(unconfigured->body(), Body::error);
-    EXPECT_EQ(unconfigured->errorText(), app.l10n().assistUnavailable());
+    EXPECT_EQ(unconfigured->failure(), AssistFailure::unavailable);
 }
 
 TEST_F(ComplianceCheckTest, NewInputsStartOverAndDropTheOldRequest) {

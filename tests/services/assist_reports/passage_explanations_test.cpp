@@ -202,7 +202,7 @@ TEST_F(PassageExplanationsTest, AFailureIsKeptUntilTheNextAttempt) {
     const ExplainPassageRequest request = requestFor(mark);
     explanations.toggleExpanded(mark, request);
     ASSERT_TRUE(settles(mark));
-    EXPECT_EQ(explanations.failure(key), ExplanationFailure::failed);
+    EXPECT_EQ(explanations.failure(key), AssistFailure::failed);
     explanations.toggleExpanded(mark, request);
     explanations.toggleExpanded(mark, request);
     app->settle();
@@ -213,7 +213,7 @@ TEST_F(PassageExplanationsTest, AFailureIsKeptUntilTheNextAttempt) {
          .connectivity = app.context().brief.connectivity,
          .createAssistant = [] { return std::unique_ptr<AiService>(); }});
     unconfigured.generate(mark, request);
-    EXPECT_EQ(unconfigured.failure(key), ExplanationFailure::unavailable);
+    EXPECT_EQ(unconfigured.failure(key), AssistFailure::unavailable);
     EXPECT_FALSE(unconfigured.isGenerating(key));
 }
 

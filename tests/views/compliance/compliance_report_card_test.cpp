@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 
+#include "l10n/app_localizations.h"
 #include "providers/assist/assist_store.h"
 #include "providers/settings/settings_store.h"
 #include "support/assist/assist_rig.h"
@@ -96,6 +97,28 @@ TEST_F(ComplianceReportCardTest, OffersTheReportsActionsOnlyWhileOneIsShown) {
     app->settle();
     EXPECT_FALSE(showsActions()) << "an error has no actions";
     EXPECT_TRUE(card.isExpanded());
+}
+
+TEST_F(ComplianceReportCardTest, WhatWentWrongIsSaidInTheLanguageChosenSince) {
+    ComplianceReportCard& card = showCard();
+    backend.failNext(u"ai-assist"_s, {});
+    card.setExpanded(true);
+    ASSERT_TRUE(app->waitFor(app.l10n().assistError()));
+    app.state().settings().setUiLanguage(u"fr"_s);
+    ASSERT_TRUE(app->waitFor(app.l10n().assistError()));
+    EXPECT_FALSE(app->shows(l10nForUiLanguage(u"en"_s).assistError()));
+
+    backend.holdAnswers(u"ai-assist"_s);
+    app->click(app.l10n().retryButton());
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldAnswers() == 1; }));
+    clock.advance(std::chrono::seconds(aiWaitCancelFromSeconds + 1));
+    ASSERT_TRUE(app->waitFor(app.l10n().aiWaitCancel()));
+    app->click(app.l10n().aiWaitCancel());
+    ASSERT_TRUE(app->waitFor(app.l10n().assistCancelled()));
+    app.state().settings().setUiLanguage(u"ar"_s);
+    EXPECT_TRUE(app->waitFor(app.l10n().assistCancelled()));
+    EXPECT_FALSE(app->shows(l10nForUiLanguage(u"fr"_s).assistCancelled()));
+    backend.releaseHeldAnswers();
 }
 
 TEST_F(ComplianceReportCardTest, FoldingDropsTheRequestAndMaximisingFoldsTheCard) {
