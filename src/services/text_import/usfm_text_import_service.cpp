@@ -95,7 +95,7 @@ bool UsfmTextImportService::isTextExport(const QString& path) {
 
 QSet<QString> UsfmTextImportService::textTypesIn(const QString& path) {
     try {
-        const ZipReader archive(path);
+        const ZipReader archive(path, textExportBounds.maxEntries);
         validateToolExportBounds(archive, textExportBounds);
         return typesOf(archive);
     } catch (const std::exception&) {
@@ -104,7 +104,7 @@ QSet<QString> UsfmTextImportService::textTypesIn(const QString& path) {
 }
 
 QList<ImportedVerseText> UsfmTextImportService::readTextExport(const QString& path) {
-    ZipReader archive(path);
+    ZipReader archive(path, textExportBounds.maxEntries);
     validateToolExportBounds(archive, textExportBounds);
     QList<ImportedVerseText> verses;
     for (const ZipEntry& entry : archive.entries()) {
