@@ -15,9 +15,9 @@
 namespace orvel {
 namespace {
 
-// As the imports of other tools' archives.
-constexpr ArchiveBounds textExportBounds{.maxEntries = 65'536,
-                                         .maxTotalBytes = qint64(4) * 1024 * 1024 * 1024};
+// A text export holds a file or two for each book.
+constexpr ArchiveBounds textExportBounds{.maxEntries = 4096,
+                                         .maxTotalBytes = qint64(512) * 1024 * 1024};
 constexpr qint64 maxUsfmFileBytes = 64 * 1024 * 1024;
 
 bool isVerseNumberOfAKey(int verse) {
