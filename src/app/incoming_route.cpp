@@ -49,7 +49,8 @@ std::optional<QString> extensionByContent(const QString& path) {
         return std::nullopt;
     }
     try {
-        const ZipReader archive(path);
+        // No reader it is handed to takes more than an archive from outside may hold.
+        const ZipReader archive(path, outsideArchiveBounds.maxEntries);
         for (const auto& [entry, extensionOfKind] : tellingEntries) {
             if (archive.find(entry)) {
                 // A BTT export has a "manifest.json" of its own at the top, and stays an archive.

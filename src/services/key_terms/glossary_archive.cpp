@@ -397,7 +397,7 @@ std::optional<GlossaryContents> decodeGlossaryArchive(ZipReader& archive) {
 
 std::optional<GlossaryContents> decodeGlossaryArchiveFile(const QString& path) {
     try {
-        ZipReader archive(path);
+        ZipReader archive(path, glossaryArchiveBounds.maxEntries);
         return decodeGlossaryArchive(archive);
     } catch (const std::exception&) {
         return std::nullopt;

@@ -15,9 +15,9 @@
 namespace orvel {
 namespace {
 
-// As the imports of other tools' archives.
-constexpr ArchiveBounds textExportBounds{.maxEntries = 65'536,
-                                         .maxTotalBytes = qint64(4) * 1024 * 1024 * 1024};
+// A text export holds a file or two for each book.
+constexpr ArchiveBounds textExportBounds{.maxEntries = 4096,
+                                         .maxTotalBytes = qint64(512) * 1024 * 1024};
 constexpr qint64 maxUsfmFileBytes = 64 * 1024 * 1024;
 
 bool isVerseNumberOfAKey(int verse) {
@@ -95,7 +95,7 @@ bool UsfmTextImportService::isTextExport(const QString& path) {
 
 QSet<QString> UsfmTextImportService::textTypesIn(const QString& path) {
     try {
-        const ZipReader archive(path);
+        const ZipReader archive(path, textExportBounds.maxEntries);
         validateToolExportBounds(archive, textExportBounds);
         return typesOf(archive);
     } catch (const std::exception&) {
@@ -104,7 +104,7 @@ QSet<QString> UsfmTextImportService::textTypesIn(const QString& path) {
 }
 
 QList<ImportedVerseText> UsfmTextImportService::readTextExport(const QString& path) {
-    ZipReader archive(path);
+    ZipReader archive(path, textExportBounds.maxEntries);
     validateToolExportBounds(archive, textExportBounds);
     QList<ImportedVerseText> verses;
     for (const ZipEntry& entry : archive.entries()) {

@@ -30,7 +30,7 @@ template <typename Result>
                              const std::function<Result(ZipReader&, const ApmExport&)>& action,
                              Result fallback) {
     try {
-        ZipReader archive(path);
+        ZipReader archive(path, apmExportBounds.maxEntries);
         validateToolExportBounds(archive, apmExportBounds);
         const auto apm = readApmExport(archive);
         return apm ? action(archive, *apm) : fallback;

@@ -48,7 +48,7 @@ OrderedMap<QString, AvttPassageFiles> groupAvttPassages(const ZipReader& archive
 
 int avttRecordingCount(const QString& path) {
     try {
-        const ZipReader archive(path);
+        const ZipReader archive(path, avttExportBounds.maxEntries);
         validateToolExportBounds(archive, avttExportBounds);
         int count = 0;
         for (const auto& [key, files] : groupAvttPassages(archive)) {

@@ -41,7 +41,7 @@ firstReadable(ZipReader& archive, QStringView name,
 }
 
 ZipReader openCheckedArchive(const QString& path) {
-    ZipReader archive(path);
+    ZipReader archive(path, bttExportBounds.maxEntries);
     validateToolExportBounds(archive, bttExportBounds);
     return archive;
 }

@@ -58,7 +58,7 @@ struct OpenedToolExport {
 template <typename Read>
 [[nodiscard]] auto openToolExport(const QString& path, ArchiveBounds bounds, Read read)
     -> OpenedToolExport<std::invoke_result_t<Read&, ZipReader&>> {
-    auto archive = std::make_shared<ZipReader>(path);
+    auto archive = std::make_shared<ZipReader>(path, bounds.maxEntries);
     validateToolExportBounds(*archive, bounds);
     auto contents = read(*archive);
     // What the reader built on its way, such as the trees of an export's tables, is freed now; on a

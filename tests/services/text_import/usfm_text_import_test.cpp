@@ -224,7 +224,17 @@ TEST_F(UsfmTextImport, AVerseTooLongForAFieldRefusesTheWholeFileAndChangesNoTake
 }
 
 TEST_F(UsfmTextImport, RecognisesOnlyUsfmInTheFoldersOfTextTypes) {
+    // A text export holds a file or two for each book, and never thousands of entries.
+    const auto padded = [](qsizetype count) {
+        QList<std::pair<QString, QString>> files{{u"backTranslation/MRK.usfm"_s, u"\\id MRK"_s}};
+        while (files.size() < count) {
+            files.append({u"x/%1"_s.arg(files.size()), QString()});
+        }
+        return files;
+    };
     const std::pair<QList<std::pair<QString, QString>>, QSet<QString>> cases[] = {
+        {padded(4096), {u"back_translation"_s}},
+        {padded(4097), {}},
         {{{u"backTranslation/MRK.usfm"_s, u"\\id MRK"_s}}, {u"back_translation"_s}},
         {{{u"x/transcription/MRK.USFM"_s, u"\\id MRK"_s}}, {u"transcription"_s}},
         {{{u"backTranslation/MRK.txt"_s, u"MRK 1:1\tx"_s}}, {}},

@@ -37,6 +37,19 @@ QByteArray encodedAudio(const Sound& sound, const QString& name) {
     return file.readAll();
 }
 
+void writeArchiveOfManyEntries(const QString& path,
+                               const QList<std::pair<QString, QByteArray>>& leading,
+                               qsizetype count) {
+    ZipWriter writer(path, ZipCompression::store);
+    for (const auto& [name, bytes] : leading) {
+        writer.addBytes(name, bytes);
+    }
+    while (writer.entryCount() < count) {
+        writer.addBytes(u"x/%1"_s.arg(writer.entryCount()), {});
+    }
+    writer.finish();
+}
+
 ApmExportFixture& ApmExportFixture::project(const QString& id, const QString& name,
                                             const QString& language) {
     return row(u"projects"_s, apmRow(id, {{"name", name}, {"language-name", language}}));

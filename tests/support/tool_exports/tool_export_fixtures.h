@@ -16,6 +16,12 @@ namespace orvel::test {
 /// The sound encoded by the extension of `name` (".mp3", ".m4a", ".wav").
 [[nodiscard]] QByteArray encodedAudio(const Sound& sound, const QString& name);
 
+/// Writes at `path` a stored archive of these entries followed by empty ones up to `count`, more
+/// than any reader of an archive from outside takes.
+void writeArchiveOfManyEntries(const QString& path,
+                               const QList<std::pair<QString, QByteArray>>& leading,
+                               qsizetype count);
+
 /// Writes at `path` an AVTT export whose only take, of Mark 1:3-4, is no sound at all.
 void writeSoundlessAvttExport(const QString& path);
 
