@@ -4,6 +4,7 @@
 #include "utils/literals.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QScopeGuard>
 #include <QtEndian>
@@ -73,6 +74,11 @@ quint64 declaredCountOf(QFile& file, qint64 record, QByteArrayView fields) {
 /// millions of them takes gigabytes before the number can be refused; it also reads the
 /// directories of the other end records it finds there, so none of them may lead it on.
 std::optional<quint64> declaredEntryCount(const QString& path) {
+    // A pipe would hold the open until something writes to it; the library refuses what is not a
+    // file by itself.
+    if (!QFileInfo(path).isFile()) {
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() < endRecordBytes) {
         return std::nullopt;
