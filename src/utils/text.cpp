@@ -107,6 +107,11 @@ bool isDirectionalFormatting(QChar unit) {
     }
 }
 
+bool isDirectionMark(QChar unit) {
+    return unit == u'\u200E' || unit == u'\u200F' || unit == u'\u061C' ||
+           isDirectionalFormatting(unit);
+}
+
 QString printableName(QStringView text) {
     QString name = printableLine(text);
     name.removeIf(isDirectionalFormatting);

@@ -30,6 +30,9 @@ namespace orvel {
 /// Whether `unit` embeds, overrides or isolates a direction, or ends such a span: in a name from
 /// elsewhere, one could turn the text around it.
 [[nodiscard]] bool isDirectionalFormatting(QChar unit);
+/// `isDirectionalFormatting`, or one of the marks that set the direction of the text beside them
+/// (left-to-right, right-to-left and Arabic letter marks).
+[[nodiscard]] bool isDirectionMark(QChar unit);
 /// A name from elsewhere as shown beside other text: `printableLine` without the marks of
 /// direction, by which it could turn the text that follows it around.
 [[nodiscard]] QString printableName(QStringView text);

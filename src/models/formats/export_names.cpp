@@ -65,8 +65,10 @@ QString buildVerseTextExportStem(Timestamp timestamp, const QString& passageRefe
 
 QString sanitizeFilenameSegment(const QString& text) {
     static const Pattern forbidden(uR"([<>:"/\\|?*\x00-\x1F])");
-    return withoutTrailing(
-        collapseWhitespace(forbidden.replaceAll(replaceLoneSurrogates(text), u" ")), u". ");
+    // A mark of direction could show the name turned around, "x.exe" dressed as "exe.x".
+    QString bare = replaceLoneSurrogates(text);
+    bare.removeIf(isDirectionMark);
+    return withoutTrailing(collapseWhitespace(forbidden.replaceAll(bare, u" ")), u". ");
 }
 
 QString guardReservedFilenameStem(const QString& stem) {

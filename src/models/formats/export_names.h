@@ -21,7 +21,8 @@ namespace orvel {
                                                const QString& projectName,
                                                const QString& typeLabel);
 
-/// The text without what a file name may not hold or end in. May be empty.
+/// The text without what a file name may not hold or end in, nor the marks of direction that
+/// could show it as a file of another kind. May be empty.
 [[nodiscard]] QString sanitizeFilenameSegment(const QString& text);
 
 /// Puts "_" before a stem that Windows reserves for a device.

@@ -22,13 +22,17 @@ constexpr int shadowSpread = 4;
 /// A custom passage with a drag handle. It rises from the list while that is held.
 class OrganizedRow : public QWidget {
 public:
-    explicit OrganizedRow(const AppLocalizations& l10n)
-        : _handle(new DragHandle(l10n.organizePassages())) {
+    OrganizedRow() : _handle(new DragHandle({})) {
         setLayout(row({.padding = {0, 0, 8, 0}}, {spacer(), _handle}));
         _handle->installEventFilter(this);
     }
 
-    void setTile(const PassageRowTile& tile, int listWidth) {
+    void setTile(const PassageRowTile& tile, int listWidth, const AppLocalizations& l10n) {
+        // The language may have changed since the row was made. A screen reader hears of each
+        // new name, so the same one is not given again.
+        if (const QString name = l10n.organizePassages(); _handle->toolTip() != name) {
+            _handle->setTooltip(name);
+        }
         // A refresh reaches every row, and a row that would look the same is left alone.
         if (tile == _tile && listWidth == _listWidth) {
             return;
@@ -102,12 +106,12 @@ void PassageOrganizer::refresh() {
     const int listWidth = std::min(window()->width(), readingWidth);
     _rows->sync(
         _chooser.catalog().passagesOf(DivisionType::custom), &Pericope::id,
-        [this](const Pericope&) { return new OrganizedRow(_app.l10n()); },
+        [](const Pericope&) { return new OrganizedRow; },
         [&](OrganizedRow& organized, const Pericope& pericope) {
             PassageRowTile tile =
                 customPassageTile(pericope, _chooser.summaries().of(pericope), _app.l10n());
             tile.selected = selected && selected->id == pericope.id;
-            organized.setTile(tile, listWidth);
+            organized.setTile(tile, listWidth, _app.l10n());
         });
 }
 

@@ -41,6 +41,16 @@ TEST(ExportNames, FitTheFileSystemInEveryScript) {
 
 TEST(FileNames, AreSafeOnWindows) {
     EXPECT_EQ(sanitizeFilenameSegment(u" a:?b\\\x01 c. ."_s), u"a b c");
+    // Each mark of direction, which could show "gpj.exe" as "exe.jpg".
+    for (const char16_t mark : {u'\u202A', u'\u202B', u'\u202C', u'\u202D', u'\u202E', u'\u2066',
+                                u'\u2067', u'\u2068', u'\u2069', u'\u200E', u'\u200F', u'\u061C'}) {
+        const QString name = u"photo"_s + QChar(mark) + u"gpj.exe"_s;
+        EXPECT_EQ(sanitizeFilenameSegment(name), u"photogpj.exe") << int(mark);
+    }
+    EXPECT_EQ(sanitizeFilenameSegment(u"\u202E\u0645\u0631\u0642\u0633 \u200F."_s),
+              u"\u0645\u0631\u0642\u0633");
+    EXPECT_EQ(buildOrvelExportName({}, u"zip", exportTime(), u"Mark\u202Epiz.exe"_s),
+              u"orvel_markpiz.exe_2025-03-07_1405Z.zip");
     EXPECT_EQ(guardReservedFilenameStem(u" CON."_s), u"_CON");
     EXPECT_EQ(guardReservedFilenameStem(u"lpt9"_s), u"_lpt9");
     EXPECT_EQ(guardReservedFilenameStem(u"com10"_s), u"com10");

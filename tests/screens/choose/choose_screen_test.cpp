@@ -1,5 +1,6 @@
 #include "app/app_navigator.h"
 #include "app/main_window.h"
+#include "l10n/app_localizations.h"
 #include "models/projects/stage_labels.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -287,6 +289,18 @@ TEST_F(ChooseScreenTest, AReaderHearsWhichPassageEachHandleMoves) {
         heard.append(QAccessible::queryAccessibleInterface(handle)->text(QAccessible::Description));
     }
     EXPECT_EQ(heard, QStringList({u"First"_s, u"Second"_s}));
+
+    // The rows outlive a change of language, and their handles follow it.
+    app.state().settings().setUiLanguage(u"es"_s);
+    const QString organize = l10nForUiLanguage(u"es"_s).organizePassages();
+    ASSERT_NE(organize, u"Organize passages"_s);
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QList<DragHandle*> handles = app.window().findChildren<DragHandle*>();
+        return std::ranges::all_of(handles, [&](DragHandle* handle) {
+            return QAccessible::queryAccessibleInterface(handle)->text(QAccessible::Name) ==
+                   organize;
+        });
+    }));
 }
 
 TEST_F(ChooseScreenTest, OpeningABookBringsItsChaptersIntoViewAndMovesNothingThatShows) {

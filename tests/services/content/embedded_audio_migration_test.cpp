@@ -31,6 +31,7 @@ TEST(EmbeddedAudioName, IsOnePlainNameOrNothing) {
         {"https://h/a/..%2F..%2Fsecret.mp3", "secret.m4a"},
         {"https://h/a/x%5Cy.mp3", ""},
         {"https://h/a/x%3Ay.mp3", ""},
+        {"https://h/a/x%E2%80%AEy.mp3", ""},
     };
     for (const auto& [url, name] : cases) {
         EXPECT_EQ(embeddedAudioNameFromUrl(QString::fromUtf8(url)), name) << url;
