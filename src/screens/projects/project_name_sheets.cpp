@@ -3,6 +3,7 @@
 #include "models/projects/stage_labels.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
+#include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "screens/projects/project_stages_sheet.h"
 #include "screens/projects/projects_context.h"
@@ -14,6 +15,7 @@
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "utils/typed_name.h"
+#include "views/context/navigator.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/controls/toggles.h"
@@ -118,6 +120,10 @@ private:
         const Project project =
             newProjectFrom(_app.state, {.name = _name->text(), .type = *_type, .stages = _stages},
                            _app.clock.now());
+        // A project that could not be saved leaves the user where they were, in a collection's
+        // view too, which choosing the new project ended.
+        const Collection* viewed = _app.state.collections().viewedCollection();
+        const QString viewedId = viewed ? viewed->id : QString();
         _busy = true;
         refresh();
         try {
@@ -125,6 +131,9 @@ private:
                                                  _app.l10n().backupRecoveryNoIdentity(),
                                                  _app.l10n().backupRecoveryCloudUnknownError()));
         } catch (const ProjectCreationFailed&) {
+            if (!viewedId.isEmpty()) {
+                _app.navigator.enterCollectionView(viewedId);
+            }
             // The sheet stays for another try.
             _busy = false;
             refresh();

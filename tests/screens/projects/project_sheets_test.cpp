@@ -272,6 +272,30 @@ TEST(CreateProject, SaysThatAProjectWasNotSavedAndStaysForAnotherTry) {
     EXPECT_EQ(projects.activeProjectId(), project.id);
 }
 
+TEST(CreateProject, LeavesTheCollectionInViewWhenAProjectWasNotSaved) {
+    TestApp app;
+    for (const QString& name : {u"A"_s, u"B"_s}) {
+        app.state().projects().putProject(named(name));
+    }
+    app.state().collections().createCollection(
+        {.id = u"c"_s, .name = u"All"_s, .projectIds = {u"id-A"_s, u"id-B"_s}});
+    app.navigator().enterCollectionView(u"c"_s);
+    const int tab = app.state().settings().currentTabIndex();
+    auto created = showCreateProjectSheet(app.context().projects);
+    app->type(u"Luke"_s);
+    app->click(localizedLabel(ProjectType::health, app.l10n()));
+    app.profile.disk().setFailing(true);
+    app->click(u"Create Project"_s);
+    ASSERT_TRUE(app->waitFor(app.l10n().projectCreateFailed()));
+    EXPECT_TRUE(app.state().collections().isViewingCollection());
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tab);
+
+    app.profile.disk().setFailing(false);
+    app->click(u"Create Project"_s);
+    EXPECT_TRUE(test::await(std::move(created)).has_value());
+    EXPECT_FALSE(app.state().collections().isViewingCollection());
+}
+
 // By the keyboard alone: the button that was pressed keeps the focus for the next try.
 TEST(CreateProject, KeepsTheKeyboardOnTheButtonWhenAProjectWasNotSaved) {
     TestApp app;
