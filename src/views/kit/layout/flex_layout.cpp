@@ -192,6 +192,19 @@ void FlexLayout::addAll(const QList<QWidget*>& children) {
     }
 }
 
+void FlexLayout::move(int from, int to) {
+    if (from == to || std::min(from, to) < 0 || std::max(from, to) >= count()) {
+        return;
+    }
+    const auto first = _entries.begin();
+    if (from < to) {
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    } else {
+        std::rotate(first + to, first + from, first + from + 1);
+    }
+    invalidate();
+}
+
 void FlexLayout::setFlex(const QWidget* child, int flex) {
     for (Entry& entry : _entries) {
         if (entry.item->widget() == child && entry.flex != flex) {

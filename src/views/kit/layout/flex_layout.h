@@ -72,6 +72,9 @@ public:
     /// Adds `children` at the end and lays them out once, however many they are: Qt lays a shown
     /// parent out again as each new child in it shows. A hidden one is laid out when it shows.
     void addAll(const QList<QWidget*>& children);
+    /// Moves the child at `from` to `to`, where it then is, keeping its item and so the size hints
+    /// that the item holds; the children between shift by one.
+    void move(int from, int to);
 
     /// Creates a widget from its options and adds it: `add<Label>({.text = name})`.
     template <typename Widget>

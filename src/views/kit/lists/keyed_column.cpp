@@ -117,10 +117,9 @@ int KeyedColumn::indexOfRowAround(const QWidget& inner) const {
 }
 
 void KeyedColumn::moveRow(int from, int to) {
-    QList<KeyedRow> rows = _rows;
-    rows.move(from, to);
-    const qsizetype standing = std::min(from, to);
-    arrange(standing, rows.mid(standing));
+    // Only the row moves: those it passes keep their layout items and the size hints those hold.
+    _rows.move(from, to);
+    _column->move(from, to);
     _column->activate();
 }
 
