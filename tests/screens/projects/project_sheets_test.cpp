@@ -249,17 +249,23 @@ TEST(CreateProject, StampsOnlyAStageListThatWasChosen) {
     EXPECT_TRUE(app.state().projects().isCoordinator());
 }
 
+/// Opens the new project sheet and presses "Create Project" while the disk fails every write.
+auto createOnAFailingDisk(TestApp& app) {
+    auto created = showCreateProjectSheet(app.context().projects);
+    app->type(u"Luke"_s);
+    app->click(localizedLabel(ProjectType::health, app.l10n()));
+    app.profile.disk().setFailing(true);
+    app->click(u"Create Project"_s);
+    return created;
+}
+
 // A project that could not be saved is not kept, so that trying again makes one project.
 TEST(CreateProject, SaysThatAProjectWasNotSavedAndStaysForAnotherTry) {
     TestApp app;
     const ProjectStore& projects = app.state().projects();
     const QString active = projects.activeProjectId();
     const qsizetype before = projects.projects().size();
-    auto created = showCreateProjectSheet(app.context().projects);
-    app->type(u"Luke"_s);
-    app->click(localizedLabel(ProjectType::health, app.l10n()));
-    app.profile.disk().setFailing(true);
-    app->click(u"Create Project"_s);
+    auto created = createOnAFailingDisk(app);
     ASSERT_TRUE(app->waitFor(app.l10n().projectCreateFailed()));
     EXPECT_FALSE(created.isReady());
     EXPECT_EQ(projects.projects().size(), before);
@@ -281,11 +287,7 @@ TEST(CreateProject, LeavesTheCollectionInViewWhenAProjectWasNotSaved) {
         {.id = u"c"_s, .name = u"All"_s, .projectIds = {u"id-A"_s, u"id-B"_s}});
     app.navigator().enterCollectionView(u"c"_s);
     const int tab = app.state().settings().currentTabIndex();
-    auto created = showCreateProjectSheet(app.context().projects);
-    app->type(u"Luke"_s);
-    app->click(localizedLabel(ProjectType::health, app.l10n()));
-    app.profile.disk().setFailing(true);
-    app->click(u"Create Project"_s);
+    auto created = createOnAFailingDisk(app);
     ASSERT_TRUE(app->waitFor(app.l10n().projectCreateFailed()));
     EXPECT_TRUE(app.state().collections().isViewingCollection());
     EXPECT_EQ(app.state().settings().currentTabIndex(), tab);
