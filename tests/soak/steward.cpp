@@ -16,6 +16,7 @@
 #include "services/key_terms/active_glossary.h"
 #include "soak/audit.h"
 #include "soak/steward_window.h"
+#include "support/get_content/get_content_rows.h"
 #include "support/key_terms/term_builders.h"
 #include "support/platform/scripted_file_dialogs.h"
 #include "support/records/builders.h"
@@ -29,7 +30,6 @@
 #include "views/key_terms/project_key_term_sheet.h"
 #include "views/key_terms/term_sources_section.h"
 #include "views/kit/controls/pressable.h"
-#include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/understand_terms/key_term_sheet.h"
 
@@ -59,25 +59,6 @@ std::optional<ContentRow> rowOf(const GetContentScreen& screen, const QString& e
         }
     }
     return std::nullopt;
-}
-
-void tapText(const UiDriver& ui, const GetContentScreen& screen, const QString& key) {
-    ListView& view = screen.list().view();
-    const QList<ContentRow>& rows = screen.list().rows();
-    for (int at = 0; at < rows.size(); ++at) {
-        if (rows.at(at).key != key) {
-            continue;
-        }
-        const QModelIndex index = view.model()->index(at, 0);
-        view.scrollTo(index);
-        for (const RowZone& zone : view.zonesOf(index)) {
-            if (zone.id == static_cast<int>(ContentRowZone::text)) {
-                ui.click(*view.viewport(), zone.rect.center());
-                return;
-            }
-        }
-    }
-    throw std::runtime_error("No download control for " + key.toStdString());
 }
 
 } // namespace
@@ -205,7 +186,10 @@ void Steward::installContent() {
         const QString id = _dice.oneOf(offered);
         noteCopyAskedFor(id);
         _window.step("install");
-        tapText(_ui, screen, rowOf(screen, id)->key);
+        const QString key = rowOf(screen, id)->key;
+        if (!tapRow(_ui, screen, key, ContentRowZone::text)) {
+            throw std::runtime_error("No download control for " + key.toStdString());
+        }
         bool began = false;
         std::ignore = waitUntil(
             [&] {

@@ -12,6 +12,7 @@
 #include "support/app/test_app.h"
 #include "support/content/content_catalogue_server.h"
 #include "support/content/fixture_content.h"
+#include "support/get_content/get_content_rows.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
@@ -44,31 +45,12 @@ struct OpenPage {
     [[nodiscard]] GetContentController& controller() const { return screen.controller(); }
 
     [[nodiscard]] std::optional<ContentRow> row(const QString& entryId) const {
-        for (const ContentRow& row : screen.list().rows()) {
-            if (row.entryId == entryId) {
-                return row;
-            }
-        }
-        return std::nullopt;
+        return test::bookRow(screen, entryId);
     }
 
     void tap(const QString& key, ContentRowZone zone) const {
-        ListView& view = screen.list().view();
-        const QList<ContentRow>& rows = screen.list().rows();
-        for (int at = 0; at < rows.size(); ++at) {
-            if (rows.at(at).key != key) {
-                continue;
-            }
-            const QModelIndex index = view.model()->index(at, 0);
-            view.scrollTo(index);
-            for (const RowZone& found : view.zonesOf(index)) {
-                if (found.id == static_cast<int>(zone)) {
-                    app->click(*view.viewport(), found.rect.center());
-                    return;
-                }
-            }
-        }
-        FAIL() << "no such control: " << key.toStdString();
+        ASSERT_TRUE(test::tapRow(app.driver(), screen, key, zone))
+            << "no such control: " << key.toStdString();
     }
 };
 

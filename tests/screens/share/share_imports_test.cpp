@@ -100,11 +100,7 @@ TEST_F(ShareScreenTest, AnAncientProjectsUsfmTextSaysWhatItsImportReplaces) {
 }
 
 TEST_F(ShareScreenTest, TakesInContentBundlesAndResourcePacks) {
-    const QString bundle = app.profile.outsidePath(u"guide.orvel"_s);
-    QDir().mkpath(QFileInfo(bundle).path());
-    ASSERT_TRUE(QFile::copy(fixtureBundle(u"ofxguide-eng-41"_s), bundle));
-    app.fileDialogs.filesToPick.append({bundle});
-    app->click(u"share-import"_s);
+    ASSERT_NO_FATAL_FAILURE(importCopyOf(u"ofxguide-eng-41"_s, u"guide.orvel"_s));
     EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().bundleImported(); }));
     EXPECT_FALSE(app->shows(u"share-import-result"_s)) << "no sharing bundle";
     app.context().ui.snackBars.clear();
@@ -134,11 +130,7 @@ TEST_F(ShareScreenTest, TakesInContentBundlesAndResourcePacks) {
 }
 
 TEST_F(ShareScreenTest, AppOnlyContentWaitsForItsTermsAndADeclineSaysNothing) {
-    const QString locked = app.profile.outsidePath(u"locked.orvel"_s);
-    QDir().mkpath(QFileInfo(locked).path());
-    ASSERT_TRUE(QFile::copy(fixtureBundle(u"ofxlocked-eng-43"_s), locked));
-    app.fileDialogs.filesToPick.append({locked});
-    app->click(u"share-import"_s);
+    ASSERT_NO_FATAL_FAILURE(importCopyOf(u"ofxlocked-eng-43"_s, u"locked.orvel"_s));
     ASSERT_TRUE(waitUntil([&] { return app.context().ui.sheets.isShowing(); }));
     app->press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return app->find(u"share-import"_s).isEnabled(); }));

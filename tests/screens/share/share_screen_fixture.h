@@ -4,10 +4,13 @@
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "services/security/identity_service.h"
+#include "support/content/fixture_content.h"
 #include "support/refine/refine_stage.h"
 #include "support/waiting.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <gmock/gmock.h>
 
 namespace orvel::test {
@@ -40,6 +43,15 @@ protected:
             [&] { return app.snackBarText().startsWith(app.l10n().bundleExported(recordings)); }));
         app.context().ui.snackBars.clear();
         return saved;
+    }
+
+    /// Imports a copy of the fixture bundle `id` that lies outside the application as `name`.
+    void importCopyOf(const QString& id, const QString& name) {
+        const QString bundle = app.profile.outsidePath(name);
+        QDir().mkpath(QFileInfo(bundle).path());
+        ASSERT_TRUE(QFile::copy(fixtureBundle(id), bundle));
+        app.fileDialogs.filesToPick.append({bundle});
+        app->click(u"share-import"_s);
     }
 
     TestApp app;

@@ -15,6 +15,7 @@
 #include "support/app/test_app.h"
 #include "support/content/content_catalogue_server.h"
 #include "support/content/fixture_content.h"
+#include "support/get_content/get_content_rows.h"
 #include "support/readers/installed_readers.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
@@ -212,27 +213,6 @@ TEST_F(UnderstandTab, AFailedLoadKeepsItsErrorUntilRetried) {
     EXPECT_TRUE(readers.walksEnded());
 }
 
-/// Taps a control of a row of the Get Content page that is open.
-void tapRow(const test::TestApp& app, GetContentScreen& screen, const QString& entryId,
-            ContentRowZone zone) {
-    ListView& view = screen.list().view();
-    const QList<ContentRow>& rows = screen.list().rows();
-    for (int at = 0; at < rows.size(); ++at) {
-        if (rows.at(at).entryId != entryId) {
-            continue;
-        }
-        const QModelIndex index = view.model()->index(at, 0);
-        view.scrollTo(index);
-        for (const RowZone& found : view.zonesOf(index)) {
-            if (found.id == static_cast<int>(zone)) {
-                app->click(*view.viewport(), found.rect.center());
-                return;
-            }
-        }
-    }
-    FAIL() << "no such row: " << entryId.toStdString();
-}
-
 TEST(UnderstandGetContent, ABibleDownloadedFromThePromptShowsOnClosingThePage) {
     QCoreApplication::setApplicationVersion(u"1.0.0"_s);
     test::ContentCatalogueServer catalogue;
@@ -250,7 +230,9 @@ TEST(UnderstandGetContent, ABibleDownloadedFromThePromptShowsOnClosingThePage) {
     ASSERT_TRUE(test::waitUntil(
         [&] { return !page.controller().isLoading() && !page.controller().isRefreshing(); }));
     EXPECT_EQ(page.controller().selectedBook(), 41) << "on the passage's book";
-    tapRow(app, page, u"ofxbible-eng-41"_s, ContentRowZone::text);
+    const std::optional<ContentRow> bible = test::bookRow(page, u"ofxbible-eng-41"_s);
+    ASSERT_TRUE(bible);
+    ASSERT_TRUE(test::tapRow(app.driver(), page, bible->key, ContentRowZone::text));
     ASSERT_TRUE(test::waitUntil([&] {
         for (const ContentRow& row : page.list().rows()) {
             if (row.entryId == u"ofxbible-eng-41" && row.text) {

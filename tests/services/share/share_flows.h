@@ -91,6 +91,12 @@ protected:
         }
     }
 
+    /// Gives Kano the ancient type of project.
+    void makeProjectAncient() {
+        project.projectType = ProjectType::ancient;
+        amina.install->projects().updateProject(project);
+    }
+
     /// A file of Mark's back translation, outside the application, called `name`.
     QString writeTextFile(const QString& name,
                           const QByteArray& usfm = "\\id MRK\n\\c 1\n\\v 1 Begin\n") {

@@ -12,9 +12,7 @@ namespace {
 using testing::ElementsAre;
 
 TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {
-    Project ancient = project;
-    ancient.projectType = ProjectType::ancient;
-    amina.install->projects().updateProject(ancient);
+    makeProjectAncient();
     TranslationRecording take = takes.first();
     take.indexReference = u"41001001-41001008"_s;
     take.verseMarkers = {
@@ -62,9 +60,7 @@ TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {
 }
 
 TEST_F(ShareFlows, TheTextOfferAsksTypeByTypeUntilEachCameInOrTheUserStops) {
-    Project ancient = project;
-    ancient.projectType = ProjectType::ancient;
-    amina.install->projects().updateProject(ancient);
+    makeProjectAncient();
     TranslationRecording take = takes.first();
     take.indexReference = u"41001001-41001002"_s;
     take.verseMarkers = {{.verseStart = 41001001, .positionMs = 0},
@@ -76,7 +72,7 @@ TEST_F(ShareFlows, TheTextOfferAsksTypeByTypeUntilEachCameInOrTheUserStops) {
     // Transcription is asked first, but the file holds none: it says so and asks again.
     amina.view.textTypeAnswers = {u"transcription"_s, u"back_translation"_s};
     amina.dialogs.filesToPick = {{backOnly}, {backOnly}};
-    await(amina.imports.offerTextImport(ancient));
+    await(amina.imports.offerTextImport(project));
 
     EXPECT_THAT(amina.view.errors, ElementsAre(u"This file doesn't contain Transcription text."_s));
     EXPECT_THAT(amina.view.successes, ElementsAre(u"Added text to 1 recording."_s));
@@ -117,8 +113,7 @@ TEST_F(ShareFlows, ATextExportStartsOnTheProjectItIsNamedAfterElseOnTheOpenOne) 
 
 // Projects may come and go while the user chooses where a text goes.
 TEST_F(ShareFlows, ATextGoesToTheChosenProjectThoughProjectsChangedWhileItWasChosen) {
-    project.projectType = ProjectType::ancient;
-    amina.install->projects().updateProject(project);
+    makeProjectAncient();
     amina.install->projects().setActiveProject(project.id);
     amina.view.whileChoosingTextProject = [this] {
         for (int index = 0; index < 64; ++index) {
@@ -133,8 +128,7 @@ TEST_F(ShareFlows, ATextGoesToTheChosenProjectThoughProjectsChangedWhileItWasCho
 }
 
 TEST_F(ShareFlows, ATextWhoseChosenProjectIsDeletedWhileItWasChosenGoesNowhere) {
-    project.projectType = ProjectType::ancient;
-    amina.install->projects().updateProject(project);
+    makeProjectAncient();
     amina.install->projects().setActiveProject(project.id);
     amina.view.whileChoosingTextProject = [this] { amina.install->deleteProject(project.id); };
     const QString path = writeTextFile(u"texts.zip"_s);

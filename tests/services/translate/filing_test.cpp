@@ -1,5 +1,6 @@
+#include "filing_fixture.h"
+
 #include "platform/preferences/preference_store.h"
-#include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
@@ -7,11 +8,9 @@
 #include "providers/takes/take_store.h"
 #include "services/translate/pending_take_recovery.h"
 #include "services/translate/recorder_hosting.h"
-#include "support/audio/audio_rig.h"
 #include "support/audio/sound.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
-#include "support/state/test_install.h"
 #include "support/waiting.h"
 
 #include <QDir>
@@ -22,14 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Filing : public testing::Test {
+class Filing : public test::FilingFixture {
 protected:
-    Filing() {
-        install->identities().setLocalFingerprint(u"my-own-words"_s);
-        install->projects().createProject(test::makeProject());
-        install->selection().selectPericope(test::makePericope());
-    }
-
     QString folder(const QString& name) { return install.supportPath(u"recordings/"_s + name); }
     SentTake sentFrom(const QString& session) {
         test::makeFile(folder(session) + u"/segment_1.aac"_s);
@@ -64,9 +57,6 @@ protected:
     TakeList takes() { return install->takes().takesInProject(u"project-1"_s); }
     bool hasMarker(const QString& name) { return QFile::exists(install.supportPath(name)); }
 
-    test::TestInstall install;
-    test::AudioRig rig{install.folders()};
-    TakeFiling filing{install.state(), rig.recording()};
     RecorderHosting hosting{install.state(), rig.recording(), filing};
     PendingTakeRecovery recovery{install.state(), rig.recording(), filing};
     /// As the Translate tab does.

@@ -1,15 +1,11 @@
-#include "providers/identities/identity_store.h"
+#include "filing_fixture.h"
+
 #include "providers/images/image_store.h"
-#include "providers/projects/project_store.h"
-#include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
 #include "services/translate/passage_imports.h"
-#include "services/translate/take_filing.h"
-#include "support/audio/audio_rig.h"
 #include "support/images/photos.h"
 #include "support/platform/scripted_file_dialogs.h"
 #include "support/records/builders.h"
-#include "support/state/test_install.h"
 #include "support/waiting.h"
 
 #include <QDir>
@@ -50,12 +46,9 @@ QByteArray cues(quint32 count) {
     return chunk("cue ", points);
 }
 
-class PassageImporting : public testing::Test {
+class PassageImporting : public test::FilingFixture {
 protected:
     PassageImporting() {
-        install->identities().setLocalFingerprint(u"my-own-words"_s);
-        install->projects().createProject(test::makeProject());
-        install->selection().selectPericope(test::makePericope());
         QObject::connect(&imports, &PassageImports::noticed, &imports,
                          [this](ImportNotice notice) { notices.append(notice); });
         QObject::connect(&imports, &PassageImports::markersImported, &imports,
@@ -77,10 +70,7 @@ protected:
         return QDir(install.supportPath(u"recordings"_s)).entryList(QDir::Files);
     }
 
-    test::TestInstall install;
-    test::AudioRig rig{install.folders()};
     test::ScriptedFileDialogs dialogs;
-    TakeFiling filing{install.state(), rig.recording()};
     PassageImports imports{install.state(), rig.recording(), dialogs, filing};
     QList<ImportNotice> notices;
     QList<int> importedCounts;

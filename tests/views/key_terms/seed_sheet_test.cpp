@@ -31,6 +31,27 @@ QCoro::Task<QList<CatalogEntry>> installedEntries(std::shared_ptr<ContentBundleS
     co_return co_await bundles->listInstalledEntries(false);
 }
 
+/// The content service once the fixture bundles `ids` are installed; none when one was refused.
+std::shared_ptr<ContentBundleService> installedFixtures(const test::TestApp& app,
+                                                        const QStringList& ids) {
+    std::shared_ptr<ContentBundleService> bundles = app.context().keyTerms.makeBundles();
+    for (const QString& id : ids) {
+        if (!test::await(bundles->importContentBundle(test::fixtureBundle(id)))) {
+            return nullptr;
+        }
+    }
+    return bundles;
+}
+
+/// Shows the open project's seed sheet over what `bundles` lists as installed.
+QCoro::Task<> showSeedSheet(const test::TestApp& app,
+                            std::shared_ptr<ContentBundleService> bundles) {
+    return showProjectKeyTermSeedSheet(
+        app.context().keyTerms,
+        {.listInstalledEntries = [bundles] { return installedEntries(bundles); },
+         .projectId = app.state().projects().activeProjectId()});
+}
+
 TEST(ProjectKeyTermSeedSheet, WithNothingInstalledOffersAHandMadeTermAndTheDownload) {
     test::TestApp app;
     const QString projectId = app.state().projects().activeProjectId();
@@ -92,17 +113,9 @@ void tapRow(const test::TestApp& app, ListView& list, const QString& title) {
 
 TEST(ProjectKeyTermSeedSheet, AddsTheTickedTermsOfTheInstalledContentWithTheirPassages) {
     test::TestApp app;
-    const KeyTermsContext& keyTerms = app.context().keyTerms;
-    const std::shared_ptr<ContentBundleService> bundles = keyTerms.makeBundles();
-    for (const QString& id : {u"ofxguide-eng-41"_s, u"ofxdict-eng-0"_s}) {
-        ASSERT_TRUE(test::await(bundles->importContentBundle(test::fixtureBundle(id))));
-    }
-    const QString projectId = app.state().projects().activeProjectId();
-    const auto open = [&] {
-        return showProjectKeyTermSeedSheet(
-            keyTerms, {.listInstalledEntries = [bundles] { return installedEntries(bundles); },
-                       .projectId = projectId});
-    };
+    const auto bundles = installedFixtures(app, {u"ofxguide-eng-41"_s, u"ofxdict-eng-0"_s});
+    ASSERT_TRUE(bundles);
+    const auto open = [&] { return showSeedSheet(app, bundles); };
     auto shown = open();
     auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
     ASSERT_TRUE(list);
@@ -158,12 +171,9 @@ TEST(ProjectKeyTermSeedSheet, AddsTheTickedTermsOfTheInstalledContentWithTheirPa
 
 TEST(ProjectKeyTermSeedSheet, StaysOpenWithItsTicksWhenTheDiskRefusesTheTerms) {
     test::TestApp app;
-    const KeyTermsContext& keyTerms = app.context().keyTerms;
-    const std::shared_ptr<ContentBundleService> bundles = keyTerms.makeBundles();
-    ASSERT_TRUE(test::await(bundles->importContentBundle(test::fixtureBundle(u"ofxdict-eng-0"_s))));
-    auto shown = showProjectKeyTermSeedSheet(
-        keyTerms, {.listInstalledEntries = [bundles] { return installedEntries(bundles); },
-                   .projectId = app.state().projects().activeProjectId()});
+    const auto bundles = installedFixtures(app, {u"ofxdict-eng-0"_s});
+    ASSERT_TRUE(bundles);
+    auto shown = showSeedSheet(app, bundles);
     auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
     ASSERT_TRUE(list);
     ASSERT_TRUE(test::waitUntil([&] { return rowOf(*list, u"River"_s).isValid(); }));
@@ -190,13 +200,10 @@ TEST(ProjectKeyTermSeedSheet, StaysOpenWithItsTicksWhenTheDiskRefusesTheTerms) {
 
 TEST(ProjectKeyTermSeedSheet, AddsToTheGlossaryAsItIsOnceTheTermsAreMade) {
     test::TestApp app;
-    const KeyTermsContext& keyTerms = app.context().keyTerms;
-    const std::shared_ptr<ContentBundleService> bundles = keyTerms.makeBundles();
-    ASSERT_TRUE(test::await(bundles->importContentBundle(test::fixtureBundle(u"ofxdict-eng-0"_s))));
+    const auto bundles = installedFixtures(app, {u"ofxdict-eng-0"_s});
+    ASSERT_TRUE(bundles);
     const QString projectId = app.state().projects().activeProjectId();
-    auto shown = showProjectKeyTermSeedSheet(
-        keyTerms, {.listInstalledEntries = [bundles] { return installedEntries(bundles); },
-                   .projectId = projectId});
+    auto shown = showSeedSheet(app, bundles);
     auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
     ASSERT_TRUE(list);
     ASSERT_TRUE(test::waitUntil([&] { return rowOf(*list, u"River"_s).isValid(); }));
@@ -231,13 +238,9 @@ TEST(ProjectKeyTermSeedSheet, TellsAReaderARowsTitleAndDetailApartWithTheLanguag
     const std::pair<QString, QString> cases[] = {{u"en"_s, u", "_s}, {u"ar"_s, u"، "_s}};
     for (const auto& [language, comma] : cases) {
         test::TestApp app({.language = language});
-        const KeyTermsContext& keyTerms = app.context().keyTerms;
-        const std::shared_ptr<ContentBundleService> bundles = keyTerms.makeBundles();
-        ASSERT_TRUE(
-            test::await(bundles->importContentBundle(test::fixtureBundle(u"ofxdict-eng-0"_s))));
-        auto shown = showProjectKeyTermSeedSheet(
-            keyTerms, {.listInstalledEntries = [bundles] { return installedEntries(bundles); },
-                       .projectId = app.state().projects().activeProjectId()});
+        const auto bundles = installedFixtures(app, {u"ofxdict-eng-0"_s});
+        ASSERT_TRUE(bundles);
+        auto shown = showSeedSheet(app, bundles);
         auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
         ASSERT_TRUE(list);
         const auto desert = [&] {

@@ -320,6 +320,17 @@ constexpr const char* pictureProperty = "orvelPicture";
 constexpr const char* timelineProperty = "orvelTimeline";
 constexpr const char* groupProperty = "orvelGroup";
 
+/// The roles of plain widgets marked as alerts, painted text, pictures or groups; a widget with
+/// more than one mark takes the first.
+struct MarkedRole {
+    const char* property;
+    QAccessible::Role role;
+};
+constexpr MarkedRole markedRoles[] = {{alertProperty, QAccessible::AlertMessage},
+                                      {paintedTextProperty, QAccessible::StaticText},
+                                      {pictureProperty, QAccessible::Graphic},
+                                      {groupProperty, QAccessible::Grouping}};
+
 QAccessibleInterface* kitAccessibility(const QString& className, QObject* object) {
     const auto is = [&className](const QMetaObject& meta) {
         return className == QLatin1StringView(meta.className());
@@ -339,26 +350,16 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
     if (is(Layer::staticMetaObject)) {
         return new LayerAccessibility(static_cast<Layer*>(object));
     }
-    if (auto* widget = qobject_cast<QWidget*>(object);
-        widget && widget->property(alertProperty).toBool()) {
-        return new QAccessibleWidget(widget, QAccessible::AlertMessage);
-    }
-    if (auto* widget = qobject_cast<QWidget*>(object);
-        widget && widget->property(paintedTextProperty).toBool()) {
-        return new QAccessibleWidget(widget, QAccessible::StaticText);
-    }
-    if (auto* widget = qobject_cast<QWidget*>(object);
-        widget && widget->property(pictureProperty).toBool()) {
-        return new QAccessibleWidget(widget, QAccessible::Graphic);
-    }
-    if (auto* widget = qobject_cast<QWidget*>(object);
-        widget && widget->property(groupProperty).toBool()) {
-        return new QAccessibleWidget(widget, QAccessible::Grouping);
-    }
-    if (auto* widget = qobject_cast<QWidget*>(object);
-        widget && widget->property(timelineProperty).toBool()) {
-        if (TimelineSource* source = timelineSourceOf(*widget)) {
-            return new TimelineAccessibility(widget, *source);
+    if (auto* widget = qobject_cast<QWidget*>(object)) {
+        for (const auto& [property, role] : markedRoles) {
+            if (widget->property(property).toBool()) {
+                return new QAccessibleWidget(widget, role);
+            }
+        }
+        if (widget->property(timelineProperty).toBool()) {
+            if (TimelineSource* source = timelineSourceOf(*widget)) {
+                return new TimelineAccessibility(widget, *source);
+            }
         }
     }
     if (is(ChoiceBar::staticMetaObject)) {
