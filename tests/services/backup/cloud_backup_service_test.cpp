@@ -19,6 +19,7 @@
 #include "utils/async.h"
 #include "utils/base64.h"
 #include "utils/files.h"
+#include "utils/folder_tree.h"
 
 #include <QDir>
 
@@ -148,6 +149,22 @@ TEST_F(CloudBackupServiceTest, StampsEachBackupAfterTheLast) {
     EXPECT_EQ(lastCheckpoint["expectedBaseCheckpointId"].get<QString>(),
               first.state.lastCheckpointId);
     EXPECT_EQ(_backend.requestsTo("enroll-project").size(), 1);
+}
+
+TEST_F(CloudBackupServiceTest, LeavesNoWrittenBundleBehindWhetherOrNotItWasQueued) {
+    const QDir temporary(_profile.folders().orvelTempDirectory());
+    const auto leftOver = [&] {
+        return temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    (void)backUp();
+    EXPECT_EQ(leftOver(), QStringList());
+
+    // The payloads cannot be stored, so the written bundle is never taken from where it lies.
+    deleteTreeQuietly(_profile.supportPath("managed_cloud_backup/payloads"));
+    test::makeFile(_profile.supportPath("managed_cloud_backup/payloads"), "not a folder");
+    _clock.advance(std::chrono::seconds(1));
+    EXPECT_THROW(backUp(), std::exception);
+    EXPECT_EQ(leftOver(), QStringList());
 }
 
 TEST_F(CloudBackupServiceTest, RebindsARecoveredProjectWithASignedProof) {
