@@ -13,6 +13,7 @@
 #include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
+#include "support/records/takes_on_disk.h"
 #include "support/security/keyed_install.h"
 #include "support/waiting.h"
 #include "utils/files.h"
@@ -30,27 +31,17 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* baseVariable = "ORVEL_INTERRUPTED_CHECKPOINT_BASE";
-constexpr int takeCount = 3;
-constexpr qsizetype takeBytes = 4 * 1024 * 1024;
 const QString projectId = u"kano"_s;
 
-QString takePath(const QString& base, int index) {
-    return u"%1/takes/take_%2.m4a"_s.arg(base).arg(index);
-}
-
-/// The checkpoint only reads the takes: any byte that changed shows.
-QByteArray takeAudio(int index) {
-    return QByteArray(takeBytes, char('a' + index));
+test::TakesOnDisk takesIn(const QString& base) {
+    return {.base = base, .projectId = projectId};
 }
 
 ManagedCloudBackupProjectSnapshot snapshotIn(const QString& base) {
-    ManagedCloudBackupProjectSnapshot snapshot{.project = test::makeProject(projectId)};
-    for (int index = 0; index < takeCount; ++index) {
-        TranslationRecording take =
-            test::makeTake(u"take_%1"_s.arg(index), u"passage-1"_s, projectId);
-        take.filePath = takePath(base, index);
+    ManagedCloudBackupProjectSnapshot snapshot{.project = test::makeProject(projectId),
+                                               .recordings = takesIn(base).takes()};
+    for (const TranslationRecording& take : snapshot.recordings) {
         snapshot.recordingFiles.insert(take.id, take.filePath);
-        snapshot.recordings.append(take);
     }
     return snapshot;
 }
@@ -91,18 +82,14 @@ TEST(InterruptedCheckpoint, LeavesEveryQueuedCheckpointWholeAndNothingElse) {
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         const QTemporaryDir base;
-        for (int index = 0; index < takeCount; ++index) {
-            writeFileDurably(takePath(base.path(), index), takeAudio(index));
-        }
+        takesIn(base.path()).write();
         const auto child = test::startChildTest(u"InterruptedCheckpoint.ChildQueuesCheckpoints"_s,
                                                 baseVariable, base.path());
         // Anywhere in the second checkpoint or the third, after one that was queued.
         const int done = test::killOnceCounted(*child, 1, 1500ms, random);
         ASSERT_GE(done, 1);
 
-        for (int index = 0; index < takeCount; ++index) {
-            EXPECT_EQ(readFile(takePath(base.path(), index)), takeAudio(index)) << index;
-        }
+        EXPECT_EQ(takesIn(base.path()).changed(), QList<int>());
         test::ReopenedProfile profile(base.path());
         test::ManualClock clock;
         ManagedCloudBackupUploadQueueService queue(profile.preferences, clock);
