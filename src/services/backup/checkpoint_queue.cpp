@@ -3,6 +3,7 @@
 #include "services/backup/records/backup_errors.h"
 #include "services/backup/upload_queue_service.h"
 #include "services/bundles/cloud_backup_bundle_exporter.h"
+#include "services/file_delivery/export_cleanup.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/pattern.h"
@@ -105,16 +106,20 @@ ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
         throw ManagedCloudBackupPayloadException(
             QStringLiteral("Managed backup checkpoint bundle was not created"));
     }
-    MeasuredPayload file;
+    std::optional<MeasuredPayload> file;
+    std::exception_ptr failure;
     try {
         file = co_await guarded(&_alive, ManagedCloudBackupPayloadFileStore::measure(path));
     } catch (const std::exception&) {
-        QFile::remove(path);
-        throw;
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await deleteExportStagingFile(path);
+        std::rethrow_exception(failure);
     }
     co_return ManagedCloudBackupPreparedPayload{
-        .entry = checkpointEntry(request, checkpointId, localProjectId, file, now),
-        .file = std::move(file)};
+        .entry = checkpointEntry(request, checkpointId, localProjectId, *file, now),
+        .file = std::move(*file)};
 }
 
 ManagedCloudBackupCheckpointQueueService::ManagedCloudBackupCheckpointQueueService(
@@ -148,16 +153,21 @@ ManagedCloudBackupCheckpointQueueService::queueSyncCheckpoint(
     // service does: then the flow ends before it touches them.
     ManagedCloudBackupPreparedPayload prepared =
         co_await guarded(&_alive, &_queue, _builder.buildSyncCheckpoint(std::move(request)));
+    // The bundle was written alone in a folder of its own, which goes with what is left of it
+    // however the queueing ends: every backup would otherwise leave one behind until the next
+    // start.
+    const QString bundle = prepared.file.path;
+    co_return co_await withCleanup(queuePrepared(std::move(prepared)),
+                                   [bundle] { return deleteExportStagingFile(bundle); });
+}
+
+QCoro::Task<ManagedCloudBackupCheckpointQueueResult>
+ManagedCloudBackupCheckpointQueueService::queuePrepared(
+    ManagedCloudBackupPreparedPayload prepared) {
     if (auto found = existing(prepared.entry.id)) {
-        QFile::remove(prepared.file.path);
         co_return std::move(*found);
     }
-    try {
-        co_await guarded(&_alive, &_queue, _payloads.adoptPayload(prepared.file, prepared.entry));
-    } catch (const std::exception&) {
-        QFile::remove(prepared.file.path);
-        throw;
-    }
+    co_await guarded(&_alive, &_queue, _payloads.adoptPayload(prepared.file, prepared.entry));
     // A checkpoint holds the whole project, so one that waits is needless beside a newer one:
     // while the backend keeps failing, each change would otherwise queue another copy of the
     // project with its audio.

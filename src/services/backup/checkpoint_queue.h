@@ -84,6 +84,9 @@ public:
 
 private:
     std::optional<ManagedCloudBackupCheckpointQueueResult> existing(const QString& id) const;
+    /// Moves a built checkpoint into the payload store and the queue.
+    QCoro::Task<ManagedCloudBackupCheckpointQueueResult>
+    queuePrepared(ManagedCloudBackupPreparedPayload prepared);
 
     ManagedCloudBackupUploadQueueService& _queue;
     ManagedCloudBackupPayloadFileStore& _payloads;

@@ -4,6 +4,7 @@
 #include "services/backup/backend/cloud_config.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/cloud_backup_service.h"
+#include "services/backup/enrollment_service.h"
 #include "services/backup/records/backup_errors.h"
 #include "services/backup/recovery_keys.h"
 #include "services/backup/upload_queue_service.h"
@@ -19,6 +20,7 @@
 #include "utils/async.h"
 #include "utils/base64.h"
 #include "utils/files.h"
+#include "utils/folder_tree.h"
 
 #include <QDir>
 
@@ -150,6 +152,22 @@ TEST_F(CloudBackupServiceTest, StampsEachBackupAfterTheLast) {
     EXPECT_EQ(_backend.requestsTo("enroll-project").size(), 1);
 }
 
+TEST_F(CloudBackupServiceTest, LeavesNoWrittenBundleBehindWhetherOrNotItWasQueued) {
+    const QDir temporary(_profile.folders().orvelTempDirectory());
+    const auto leftOver = [&] {
+        return temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    (void)backUp();
+    EXPECT_EQ(leftOver(), QStringList());
+
+    // The payloads cannot be stored, so the written bundle is never taken from where it lies.
+    deleteTreeQuietly(_profile.supportPath("managed_cloud_backup/payloads"));
+    test::makeFile(_profile.supportPath("managed_cloud_backup/payloads"), "not a folder");
+    _clock.advance(std::chrono::seconds(1));
+    EXPECT_THROW(backUp(), std::exception);
+    EXPECT_EQ(leftOver(), QStringList());
+}
+
 TEST_F(CloudBackupServiceTest, RebindsARecoveredProjectWithASignedProof) {
     const auto first = backUp();
     _states.saveState("project-1",
@@ -231,6 +249,55 @@ TEST_F(CloudBackupServiceTest, RecordsAFailedUploadOnTheProject) {
     _backend.heal();
     _backend.failNext("support-org-bootstrap", {.status = 500, .body = R"({"error":"down"})"});
     EXPECT_THROW(backUp(), ManagedCloudBackupApiException);
+}
+
+TEST_F(CloudBackupServiceTest, EnrolsUnderThePolicyAskedForAndSavesOnlyAUsableAnswer) {
+    ManagedCloudBackupEnrollmentService enrollment(*_api, _identities, _states, _secrets);
+    const ExchangeKeyPair exchange = test::await(_identities.getExchangeKeyPair());
+    const auto enrol = [&](ManagedCloudBackupEnrollment request) {
+        return test::await(enrollment.enrollWithDefaultSupportOrg(std::move(request)));
+    };
+    const auto sentPolicy = [&] {
+        return parseJson(_backend.requestsTo("enroll-project").last().body)["networkPolicy"];
+    };
+    (void)enrol({.localProjectId = "project-1",
+                 .appProjectId = "project-1",
+                 .identity = _identity,
+                 .exchangeKeyPair = exchange,
+                 .networkPolicy = CloudBackupNetworkPolicy::wifiOnly});
+    EXPECT_EQ(sentPolicy(), "wifi_only");
+    const CloudBackupState saved = *_states.stateForLocalProject("project-1");
+
+    // Whatever the answer says, a project just enrolled needs no binding again; an answer that
+    // names no backup project changes nothing here.
+    _backend.failNext("enroll-project",
+                      {.status = 200,
+                       .body = R"({"state":{"projectId":"bp-9","orgId":"org-support",)"
+                               R"("requiresAuthRebind":true}})"});
+    EXPECT_FALSE(enrol({.localProjectId = "project-2",
+                        .appProjectId = "project-2",
+                        .identity = _identity,
+                        .exchangeKeyPair = exchange})
+                     .state.requiresAuthRebind);
+    EXPECT_EQ(sentPolicy(), "wifi_and_mobile");
+    EXPECT_FALSE(_states.stateForLocalProject("project-2")->requiresAuthRebind);
+    _backend.failNext("enroll-project", {.status = 200, .body = R"({"state":{"orgId":"o"}})"});
+    EXPECT_THROW(enrol({.localProjectId = "project-1",
+                        .appProjectId = "project-1",
+                        .identity = _identity,
+                        .exchangeKeyPair = exchange}),
+                 std::invalid_argument);
+    EXPECT_EQ(_states.stateForLocalProject("project-1"), saved);
+
+    // A re-binding is signed, so it is refused without the keys before the backend hears of it.
+    const qsizetype sent = _backend.requestsTo("enroll-project").size();
+    EXPECT_THROW(enrol({.localProjectId = "project-1",
+                        .appProjectId = "project-1",
+                        .identity = _identity,
+                        .exchangeKeyPair = exchange,
+                        .recoveredBackupProjectId = saved.projectId}),
+                 CloudBackupStateError);
+    EXPECT_EQ(_backend.requestsTo("enroll-project").size(), sent);
 }
 
 } // namespace

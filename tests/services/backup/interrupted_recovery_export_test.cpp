@@ -9,6 +9,7 @@
 #include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
+#include "support/records/takes_on_disk.h"
 #include "support/security/keyed_install.h"
 #include "support/waiting.h"
 #include "utils/files.h"
@@ -26,27 +27,17 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* baseVariable = "ORVEL_INTERRUPTED_RECOVERY_EXPORT_BASE";
-constexpr int takeCount = 3;
-constexpr qsizetype takeBytes = 4 * 1024 * 1024;
 const QString projectId = u"kano"_s;
 
-QString takePath(const QString& base, int index) {
-    return u"%1/takes/take_%2.m4a"_s.arg(base).arg(index);
-}
-
-/// The export only reads the takes: any byte that changed shows.
-QByteArray takeAudio(int index) {
-    return QByteArray(takeBytes, char('a' + index));
+test::TakesOnDisk takesIn(const QString& base) {
+    return {.base = base, .projectId = projectId};
 }
 
 RecoveryPackageProjectExport projectIn(const QString& base) {
-    RecoveryPackageProjectExport project{.project = test::makeProject(projectId)};
-    for (int index = 0; index < takeCount; ++index) {
-        TranslationRecording take =
-            test::makeTake(u"take_%1"_s.arg(index), u"passage-1"_s, projectId);
-        take.filePath = takePath(base, index);
+    RecoveryPackageProjectExport project{.project = test::makeProject(projectId),
+                                         .takes = takesIn(base).takes()};
+    for (const TranslationRecording& take : project.takes) {
         project.takeFiles.insert(take.id, take.filePath);
-        project.takes.append(take);
     }
     return project;
 }
@@ -73,18 +64,14 @@ TEST(InterruptedRecoveryExport, LeavesWholePackagesOrNoneAndTheTakesAsTheyWere) 
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         const QTemporaryDir base;
-        for (int index = 0; index < takeCount; ++index) {
-            writeFileDurably(takePath(base.path(), index), takeAudio(index));
-        }
+        takesIn(base.path()).write();
         const auto child = test::startChildTest(u"InterruptedRecoveryExport.ChildExportsPackages"_s,
                                                 baseVariable, base.path());
         // Anywhere in the second package or the third, after one that was handed over.
         const int done = test::killOnceCounted(*child, 1, 1500ms, random);
         ASSERT_GE(done, 1);
 
-        for (int index = 0; index < takeCount; ++index) {
-            EXPECT_EQ(readFile(takePath(base.path(), index)), takeAudio(index)) << index;
-        }
+        EXPECT_EQ(takesIn(base.path()).changed(), QList<int>());
         const AppFolders folders = test::profileFoldersIn(base.path());
         const QString temporary = folders.orvelTempDirectory();
         const QStringList packages =

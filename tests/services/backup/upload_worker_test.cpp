@@ -166,6 +166,16 @@ TEST_F(UploadWorkerTest, KeepsAFailedEntryWithASafeReason) {
         {"create-upload-url",
          {.status = 503, .body = R"({"error":"busy","requestId":"req-1"})"},
          "503 create-upload-url failed (req-1): busy"},
+        // Answers of the wrong shape, or that send the upload elsewhere, fail only their entry.
+        {"create-upload-url",
+         {.status = 200, .body = R"({"signedUrl":5})"},
+         "Managed backup upload failed"},
+        {"complete-upload",
+         {.status = 200, .body = "[]"},
+         "200 Managed backup response was not a JSON object"},
+        {"put",
+         {.status = 307, .body = "", .headers = {{"Location", "https://elsewhere.example/"}}},
+         "307 Signed upload failed"},
         // Kept with the entry and the project's state, and shown, only as far as anyone reads.
         {"complete-upload",
          {.status = 400, .body = R"({"error":")" + QByteArray(1 << 20, 'e') + R"("})"},

@@ -17,25 +17,26 @@ namespace {
 /// Function answers are small; the assistant's are the largest.
 constexpr qint64 maxAnswerBytes = 16 * 1024 * 1024;
 
-QString decodeBody(const QByteArray& bytes, const QByteArray& contentType) {
+/// The body's text by the charset of its content type: UTF-8 for JSON that names none, Latin-1
+/// for anything else that names none. None for bytes that the charset does not allow.
+std::optional<QString> decodeBody(const QByteArray& bytes, const QByteArray& contentType) {
     const QByteArray lower = contentType.toLower();
-    const qsizetype at = lower.indexOf("charset=");
-    if (at >= 0) {
-        QByteArray charset = contentType.mid(at + 8);
+    QByteArray charset = "UTF-8";
+    if (const qsizetype at = lower.indexOf("charset="); at >= 0) {
+        charset = contentType.mid(at + 8);
         charset = charset.left(charset.indexOf(';')).trimmed();
         if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2) {
             charset = charset.mid(1, charset.size() - 2);
         }
-        QStringDecoder decoder(charset.constData());
-        if (decoder.isValid()) {
-            return decoder.decode(bytes);
-        }
-        return QString::fromUtf8(bytes);
+    } else if (!lower.trimmed().startsWith("application/json")) {
+        return QString::fromLatin1(bytes);
     }
-    if (lower.trimmed().startsWith("application/json")) {
-        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid()) {
+        decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     }
-    return QString::fromLatin1(bytes);
+    QString text = decoder.decode(bytes);
+    return decoder.hasError() ? std::nullopt : std::make_optional(std::move(text));
 }
 
 void refuseIncompleteUpload(const CloudBackupUploadQueueEntry& entry) {
@@ -166,8 +167,11 @@ ManagedCloudBackupApiClient::sendOnce(QString name, QByteArray body,
     std::optional<Json> json = co_await guarded(
         &_alive,
         offThread([bytes, contentType = response->header("Content-Type")]() -> std::optional<Json> {
-            const QString text = decodeBody(bytes, contentType);
-            return text.isEmpty() ? std::optional(Json::object()) : tryParseJson(text);
+            const std::optional<QString> text = decodeBody(bytes, contentType);
+            if (!text) {
+                return std::nullopt;
+            }
+            return text->isEmpty() ? std::optional(Json::object()) : tryParseJson(*text);
         }));
     if (!json) {
         throw ManagedCloudBackupApiException(

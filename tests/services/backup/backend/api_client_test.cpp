@@ -108,6 +108,10 @@ TEST_F(BackendClientTest, TurnsEveryRefusalIntoOneErrorWithItsStatus) {
          502,
          "Managed backup response was not valid JSON"},
         {{.status = 200, .body = "[1]"}, 200, "Managed backup response was not a JSON object"},
+        // Text that is not UTF-8 is no answer, even where the parser would take what is left.
+        {{.status = 200, .body = "{\"signedUrl\":\"\xff\"}"},
+         200,
+         "Managed backup response was not valid JSON"},
         {{.status = 404, .body = R"({"error":"busy"})"}, 404, "busy"},
         {{.status = 500,
           .body = R"({"error":"object missing","stage":"storage","requestId":"req-7"})"},

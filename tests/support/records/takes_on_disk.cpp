@@ -1,0 +1,43 @@
+#include "support/records/takes_on_disk.h"
+
+#include "support/records/builders.h"
+#include "utils/files.h"
+
+namespace orvel::test {
+
+QString TakesOnDisk::path(int index) const {
+    return QStringLiteral("%1/takes/take_%2.m4a").arg(base).arg(index);
+}
+
+QByteArray TakesOnDisk::audio(int index) const {
+    return QByteArray(bytes, char('a' + index));
+}
+
+void TakesOnDisk::write() const {
+    for (int index = 0; index < count; ++index) {
+        writeFileDurably(path(index), audio(index));
+    }
+}
+
+QList<TranslationRecording> TakesOnDisk::takes() const {
+    QList<TranslationRecording> made;
+    for (int index = 0; index < count; ++index) {
+        TranslationRecording take =
+            makeTake(QStringLiteral("take_%1").arg(index), QStringLiteral("passage-1"), projectId);
+        take.filePath = path(index);
+        made.append(take);
+    }
+    return made;
+}
+
+QList<int> TakesOnDisk::changed() const {
+    QList<int> changed;
+    for (int index = 0; index < count; ++index) {
+        if (tryReadFile(path(index)) != audio(index)) {
+            changed.append(index);
+        }
+    }
+    return changed;
+}
+
+} // namespace orvel::test

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/takes/translation_recording.h"
+
+#include <QList>
+#include <QString>
+
+namespace orvel::test {
+
+/// Takes of one passage whose audio lies in a folder of its own, for a test that kills a process
+/// while it reads them: each file is its own letter over and over, so any byte that changed shows.
+struct TakesOnDisk {
+    QString base;
+    QString projectId;
+    int count = 3;
+    qsizetype bytes = 4 * 1024 * 1024;
+
+    [[nodiscard]] QString path(int index) const;
+    [[nodiscard]] QByteArray audio(int index) const;
+    /// Writes every take's audio.
+    void write() const;
+    /// The takes, each naming its file.
+    [[nodiscard]] QList<TranslationRecording> takes() const;
+    /// The indexes of the takes whose file is not as `write` left it.
+    [[nodiscard]] QList<int> changed() const;
+};
+
+} // namespace orvel::test
