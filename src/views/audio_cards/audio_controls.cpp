@@ -42,8 +42,6 @@ AudioControls::AudioControls(const Ui& ui, AudioControlsActions actions)
         _nextVerse->setTooltip(l10n.nextVerse());
         _speed->setTooltip(l10n.ttsSpeechSpeed());
         _voice->setTooltip(l10n.ttsChangeVoice());
-        // The controls keep their places in every language; the toggle's own words do not.
-        _textToggle->setLayoutDirection(l10n.layoutDirection());
         refresh();
     });
 }

@@ -17,7 +17,12 @@ PlaybackTextToggle::PlaybackTextToggle(const Ui& ui, const QColor& color, Callba
       _label(label({}, type::labelLarge.sized(13).semiBold(), 1)) {
     setLayout(row({.padding = {12, 0}, .justify = Align::Center},
                   {new HeaderPill(new HeaderPillLine({_icon, gap(6), _label}))}));
-    ui.onLanguage(this, [this](const AppLocalizations&) { refresh(); });
+    ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        // A transport row keeps its controls' places in every language, but the toggle's own word
+        // reads in the language's direction, led by its icon.
+        setLayoutDirection(l10n.layoutDirection());
+        refresh();
+    });
 }
 
 void PlaybackTextToggle::setShowingText(bool showing) {

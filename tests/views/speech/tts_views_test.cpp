@@ -1,6 +1,9 @@
 #include "support/speech/speech_rig.h"
 #include "support/ui/test_window.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
 #include "views/speech/playback_notices.h"
+#include "views/speech/playback_text_toggle.h"
 #include "views/speech/sentence_text.h"
 #include "views/speech/speed_chip.h"
 #include "views/speech/tts_controls.h"
@@ -85,6 +88,17 @@ TEST_F(TtsViews, TheBarAdoptsItsOwnTextAndLetsGoForAnother) {
     EXPECT_TRUE(w.waitFor(u"Pause"_s));
     await(tts.speak(u"Something else."_s));
     EXPECT_TRUE(w.waitFor(u"Listen"_s));
+}
+
+TEST_F(TtsViews, TheBarNeverMirrorsButItsTextToggleReadsInTheLanguage) {
+    w.show(new TtsControls(w.ui(), tts, {.text = story}, {.onToggleText = [] {}}));
+    w.localization.setLanguage(u"ar"_s);
+    w.settle();
+    const auto xOf = [&](const QWidget& widget) { return widget.mapTo(&w.window, QPoint()).x(); };
+    EXPECT_LT(xOf(w.find(w.l10n().ttsListen())), xOf(w.find(w.l10n().ttsSpeechSpeed())));
+    // The toggle's icon leads its word, which in Arabic is on the right.
+    const auto& toggle = w.find<PlaybackTextToggle>();
+    EXPECT_GT(xOf(*toggle.findChild<IconView*>()), xOf(*toggle.findChild<Label*>()));
 }
 
 TEST_F(TtsViews, TheUserIsToldWhyNothingIsHeardAndNoticesDoNotPileUp) {
