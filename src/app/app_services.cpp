@@ -293,7 +293,8 @@ void AppServices::startBackgroundWork(const MainWindow& window) {
             launch(sweepAbandonedExportStagingAtStartup(_platform.folders, _startedAt));
             launch(sweepAbandonedWorkFoldersAtStartup(_platform.folders, _startedAt,
                                                       resourcePackImportWorkPrefix));
-            launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
+            launch(
+                sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock, _startedAt));
             launch(_fileDelivery.sweepCutShortCopies(_startedAt));
         }
     };
