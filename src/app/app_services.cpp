@@ -101,10 +101,11 @@ AppServices::makePackImport(std::shared_ptr<CatalogService> catalog) {
         .folders = _platform.folders,
         .storage = _resourceStorage,
         .cache = _contentCacheService,
-        .ledger = {
-            .ensureInitialized = [catalog] { return catalog->initialize(); },
-            .markInstalled = [catalog](QString id,
-                                       QString version) { catalog->markInstalled(id, version); }}});
+        .ledger = {.ensureInitialized = [catalog] { return catalog->initialize(); },
+                   .markInstalled =
+                       [catalog](QList<std::pair<QString, QString>> bundles) {
+                           catalog->markAllInstalled(bundles);
+                       }}});
 }
 
 std::unique_ptr<RecoveryPackageService> AppServices::makeRecoveryPackages() const {
