@@ -101,10 +101,11 @@ AppServices::makePackImport(std::shared_ptr<CatalogService> catalog) {
         .folders = _platform.folders,
         .storage = _resourceStorage,
         .cache = _contentCacheService,
-        .ledger = {
-            .ensureInitialized = [catalog] { return catalog->initialize(); },
-            .markInstalled = [catalog](QString id,
-                                       QString version) { catalog->markInstalled(id, version); }}});
+        .ledger = {.ensureInitialized = [catalog] { return catalog->initialize(); },
+                   .markInstalled =
+                       [catalog](QList<std::pair<QString, QString>> bundles) {
+                           catalog->markAllInstalled(bundles);
+                       }}});
 }
 
 std::unique_ptr<RecoveryPackageService> AppServices::makeRecoveryPackages() const {
@@ -293,7 +294,8 @@ void AppServices::startBackgroundWork(const MainWindow& window) {
             launch(sweepAbandonedExportStagingAtStartup(_platform.folders, _startedAt));
             launch(sweepAbandonedWorkFoldersAtStartup(_platform.folders, _startedAt,
                                                       resourcePackImportWorkPrefix));
-            launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
+            launch(
+                sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock, _startedAt));
             launch(_fileDelivery.sweepCutShortCopies(_startedAt));
         }
     };

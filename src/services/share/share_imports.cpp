@@ -282,12 +282,13 @@ QCoro::Task<> ShareImports::importResourcePack(QString path) {
              .folders = content.folders,
              .storage = content.storage,
              .cache = content.cache,
-             .ledger = {.ensureInitialized =
-                            [catalog = &content.catalog] { return readCatalogAfresh(catalog); },
-                        .markInstalled =
-                            [catalog = &content.catalog](QString id, QString version) {
-                                catalog->markInstalled(id, version);
-                            }}});
+             .ledger = {
+                 .ensureInitialized = [catalog =
+                                           &content.catalog] { return readCatalogAfresh(catalog); },
+                 .markInstalled =
+                     [catalog = &content.catalog](QList<std::pair<QString, QString>> bundles) {
+                         catalog->markAllInstalled(bundles);
+                     }}});
         result = co_await guarded(this, packs.importPack(path));
     } catch (const std::exception&) {
         failed = true;

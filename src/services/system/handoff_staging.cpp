@@ -47,6 +47,25 @@ void sweep(const QString& parent, Timestamp cutoff, QLatin1StringView namePrefix
     }
 }
 
+/// Whether the staging folder `entry` was made before `runStart` and holds no file that ends in
+/// `finishedSuffix`: its export was cut short by a crash or a kill before it wrote its file, which
+/// was then never handed over. Blocks.
+bool isCutShort(const QFileInfo& entry, Timestamp runStart, QLatin1StringView finishedSuffix) {
+    const auto made = timeInName(entry);
+    if (!made || Timestamp::fromMicroseconds(*made) >= runStart) {
+        return false;
+    }
+    try {
+        return std::ranges::none_of(listFolder(entry.absoluteFilePath()),
+                                    [finishedSuffix](const QFileInfo& file) {
+                                        return file.fileName().endsWith(finishedSuffix);
+                                    });
+    } catch (const FileError&) {
+        // What it holds is unknown: it goes with the sweep of the stale ones.
+        return false;
+    }
+}
+
 } // namespace
 
 Timestamp handoffRetentionCutoff(const Clock& clock) {
@@ -61,12 +80,19 @@ QCoro::Task<> sweepStaleHandoffStaging(const QString& parent, const Clock& clock
     return offThread([parent, cutoff = handoffRetentionCutoff(clock)] { sweep(parent, cutoff); });
 }
 
-QCoro::Task<> sweepStaleHandoffStagingAtStartup(const AppFolders& folders, const Clock& clock) {
-    return offThread([folders, cutoff = handoffRetentionCutoff(clock)] {
+QCoro::Task<> sweepStaleHandoffStagingAtStartup(const AppFolders& folders, const Clock& clock,
+                                                Timestamp runStart) {
+    return offThread([folders, cutoff = handoffRetentionCutoff(clock), runStart] {
         try {
             const QDir temporary(folders.orvelTempDirectory());
             sweep(temporary.filePath(shareStagingName), cutoff);
             sweep(temporary.filePath(resourcePackStagingName), cutoff);
+            // A pack that a kill cut short may run to gigabytes, which need not wait for hours.
+            for (const QFileInfo& child : listFolder(temporary.filePath(resourcePackStagingName))) {
+                if (isCutShort(child, runStart, resourcePackSuffix)) {
+                    deleteTreeQuietly(child.absoluteFilePath());
+                }
+            }
             sweep(temporary.path(), cutoff, incomingCopyPrefix);
         } catch (const std::exception& error) {
             qCDebug(lcStaging) << "The sweep ended early:" << error.what();

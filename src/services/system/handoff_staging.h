@@ -22,9 +22,14 @@ inline constexpr QLatin1StringView incomingCopyPrefix("incoming_");
 
 /// Deletes the stale children of `parent`. Throws `FileError` when it cannot be listed.
 [[nodiscard]] QCoro::Task<> sweepStaleHandoffStaging(const QString& parent, const Clock& clock);
-/// Sweeps both staging parents and the copies of incoming files. Never fails.
+/// The name of every resource pack ends so.
+inline constexpr QLatin1StringView resourcePackSuffix(".orvel");
+
+/// Sweeps both staging parents and the copies of incoming files, and the folders in which a
+/// resource pack of a run before `runStart` was being written when that run ended. Never fails.
 [[nodiscard]] QCoro::Task<> sweepStaleHandoffStagingAtStartup(const AppFolders& folders,
-                                                              const Clock& clock);
+                                                              const Clock& clock,
+                                                              Timestamp runStart);
 
 /// Sweeps `parent` and makes a new, empty folder in it.
 [[nodiscard]] QCoro::Task<QString> allocateRetainedStagingDirectory(const QString& parent,

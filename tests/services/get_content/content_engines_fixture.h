@@ -137,8 +137,8 @@ protected:
             .cache = app.contentCacheService,
             .ledger = {.ensureInitialized = [&catalog] { return catalog.initialize(); },
                        .markInstalled =
-                           [&catalog](const QString& id, const QString& version) {
-                               catalog.markInstalled(id, version);
+                           [&catalog](const QList<std::pair<QString, QString>>& bundles) {
+                               catalog.markAllInstalled(bundles);
                            }}});
     }
 

@@ -30,14 +30,34 @@ TEST(HandoffStaging, SweepsByTheTimeInANameOrElseByModificationTime) {
     const QString unrelated = stage(u"%1/a"_s, 9h);
     const auto exists = [](const QString& path) { return QFile::exists(path); };
 
-    await(sweepStaleHandoffStagingAtStartup(profile.folders(), clock));
+    await(sweepStaleHandoffStagingAtStartup(profile.folders(), clock, clock.now()));
     EXPECT_TRUE(std::ranges::none_of(stale, exists));
     EXPECT_TRUE(std::ranges::all_of(fresh, exists));
 
     clock.advance(5h);
-    await(sweepStaleHandoffStagingAtStartup(profile.folders(), clock));
+    await(sweepStaleHandoffStagingAtStartup(profile.folders(), clock, clock.now()));
     EXPECT_TRUE(std::ranges::none_of(fresh, exists));
     EXPECT_TRUE(exists(unrelated));
+}
+
+TEST(HandoffStaging, SweepsAtOnceAPackThatAnEarlierRunDidNotFinish) {
+    const test::TempProfile profile;
+    const test::ManualClock clock(SystemClock().now());
+    const QDir staging(profile.folders().orvelTempDirectory() + u"/orvel_resource_pack_export"_s);
+    const auto stage = [&](std::chrono::seconds age, const QString& name) {
+        return makeFile(staging.filePath(
+            u"%1/%2"_s.arg((clock.now() - age).microsecondsSinceEpoch()).arg(name)));
+    };
+    const QString cutShort = stage(1h, u"8f0c.part.x1y2z3"_s);
+    const QStringList kept{stage(2h, u"a-resources.orvel"_s),
+                           // An export of this run may be writing its pack now.
+                           stage(-1s, u"8f0d.part"_s)};
+
+    await(sweepStaleHandoffStagingAtStartup(profile.folders(), clock, clock.now()));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(cutShort).path()));
+    for (const QString& file : kept) {
+        EXPECT_TRUE(QFile::exists(file)) << qPrintable(file);
+    }
 }
 
 TEST(HandoffStaging, AllocatesTheNextFreeNameOfAThousand) {

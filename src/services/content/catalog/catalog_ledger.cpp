@@ -1,8 +1,9 @@
 #include "services/content/catalog/catalog_ledger.h"
 
 #include "utils/json.h"
+#include "utils/json_codec.h"
 
-#include <QStringList>
+#include <QMap>
 
 namespace orvel {
 
@@ -22,13 +23,13 @@ std::optional<QHash<QString, QString>> parseCatalogLedger(QStringView text) {
 }
 
 QString catalogLedgerText(const QHash<QString, QString>& ledger) {
-    Json object = Json::object();
-    QStringList ids = ledger.keys();
-    ids.sort();
-    for (const QString& id : ids) {
-        object[id.toStdString()] = ledger.value(id);
+    // By id, so that one ledger reads alike however it was filled. Set one by one, the members
+    // of an ordered object are each looked for among those before: thousands of ids took seconds.
+    QMap<QString, QString> byId;
+    for (auto entry = ledger.cbegin(); entry != ledger.cend(); ++entry) {
+        byId.insert(entry.key(), entry.value());
     }
-    return toJsonText(object);
+    return toJsonText(encodeJson(byId));
 }
 
 } // namespace orvel

@@ -545,8 +545,14 @@ int CatalogService::newSinceSeenForProjectType(ProjectType type) {
 }
 
 void CatalogService::markInstalled(const QString& id, const QString& version) {
-    _dismissed.remove(id);
-    _installed.insert(id, version);
+    markAllInstalled({{id, version}});
+}
+
+void CatalogService::markAllInstalled(const QList<std::pair<QString, QString>>& bundles) {
+    for (const auto& [id, version] : bundles) {
+        _dismissed.remove(id);
+        _installed.insert(id, version);
+    }
     ledgerChanged();
     saveBundleState();
     emit changed();

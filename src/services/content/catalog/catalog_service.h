@@ -83,6 +83,9 @@ public:
     void markCatalogSeen();
 
     void markInstalled(const QString& id, const QString& version);
+    /// Each (id, version) as `markInstalled` records it, in order, with one save and one
+    /// announcement: a pack may bring thousands.
+    void markAllInstalled(const QList<std::pair<QString, QString>>& bundles);
     void markUninstalled(const QString& id, const std::optional<QString>& dismissedVersion = {});
     /// Records the bundles found under the resource root as installed. A change of the root, of
     /// its bundles or of the ledgers while the folders are read has them read again, so that what

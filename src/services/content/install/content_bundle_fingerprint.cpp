@@ -20,8 +20,10 @@ QString contentBundleFingerprint(const QString& folder) {
         return {};
     }
     QStringList items;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System,
-                       QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    // The readers never read through a link, so what one leads to is no part of their content;
+    // followed, a link to the top of the disk would make every walk one of the whole disk.
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QFileInfo file = files.nextFileInfo();
         const qint64 modified = file.lastModified().toMSecsSinceEpoch();

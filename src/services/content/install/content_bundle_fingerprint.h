@@ -30,7 +30,7 @@ inline const QString provisionalContentBundleFingerprint =
 inline const QString pendingContentBundleFingerprint =
     QChar(0) + QStringLiteral("orvel:content-bundle-fingerprint-pending");
 
-/// Blocks while it walks the tree, following links.
+/// Blocks while it walks the tree. Links, and what they lead to, are left out.
 [[nodiscard]] QString contentBundleFingerprint(const QString& folder);
 
 /// What a reader's scan is given: the "content_bundles" folder, the reader's own selector (a

@@ -92,13 +92,14 @@ struct BookFolders {
 
 BookFolders bookFolders(const QString& contentRoot) {
     BookFolders found;
-    const auto subfolders = [&found](const QString& folder) {
+    const auto subfolders = [&found](const QString& folder, bool books) {
         QStringList inside;
         try {
             for (const QFileInfo& entry : listFolder(folder)) {
-                // A bundle on its way in or out is not installed.
+                // A bundle on its way in or out is not installed. Only a book folder is ever on
+                // its way: a publisher or language of such a name is one like any other.
                 if (entry.isDir() && !entry.isSymLink() &&
-                    !isBundleLeftoverName(entry.fileName())) {
+                    !(books && isBundleLeftoverName(entry.fileName()))) {
                     inside.append(entry.filePath());
                 }
             }
@@ -107,9 +108,9 @@ BookFolders bookFolders(const QString& contentRoot) {
         }
         return inside;
     };
-    for (const QString& publisher : subfolders(contentRoot)) {
-        for (const QString& language : subfolders(publisher)) {
-            found.books.append(subfolders(language));
+    for (const QString& publisher : subfolders(contentRoot, false)) {
+        for (const QString& language : subfolders(publisher, false)) {
+            found.books.append(subfolders(language, true));
         }
     }
     return found;

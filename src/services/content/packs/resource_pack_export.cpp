@@ -158,7 +158,7 @@ QString buildResourcePackExportName(const QString& label) {
     while (name.endsWith(u'-')) {
         name.chop(1);
     }
-    return (name.isEmpty() ? u"resources"_s : name) + u".orvel"_s;
+    return (name.isEmpty() ? u"resources"_s : name) + resourcePackSuffix;
 }
 
 ResourcePackExportService::ResourcePackExportService(ContentBundleService& bundles,

@@ -395,21 +395,20 @@ QCoro::Task<ResourcePackImportResult> ResourcePackImportService::Import::run() {
     // The cache lists its new copies a moment after taking them in; until its manifest names them
     // on the disk, a crash would leave files that nothing lists, so the import is not done before.
     co_await _owner.whileInstalled(_deps.cache.flushManifest());
-    int installed = 0;
+    QList<std::pair<QString, QString>> installed;
     for (qsizetype index = 0; index < _importable.size(); ++index) {
         // Only what is on disk is installed: a resource without files in the pack is not.
         if (_committed.contains(_keys[index])) {
-            ++installed;
-            if (_deps.ledger.markInstalled) {
-                _deps.ledger.markInstalled(_importable[index].catalogId,
-                                           _importable[index].version);
-            }
+            installed.append({_importable[index].catalogId, _importable[index].version});
         }
+    }
+    if (_deps.ledger.markInstalled && !installed.isEmpty()) {
+        _deps.ledger.markInstalled(installed);
     }
     co_return ResourcePackImportResult{
         .failedMediaCount = failedMedia,
         .skippedAppOnlyCount = int(_pack.manifest.resources.size() - _importable.size()),
-        .installedBundleCount = installed,
+        .installedBundleCount = int(installed.size()),
         .cachedMediaCount = cachedMedia};
 }
 

@@ -33,7 +33,8 @@ struct ResourcePackImportResult {
 /// The catalogue's installed ledger, as far as a pack import records in it.
 struct InstalledLedger {
     std::function<QCoro::Task<>()> ensureInitialized{};
-    std::function<void(QString catalogId, QString version)> markInstalled{};
+    /// Given every bundle of a pack at once, as (catalogue id, version) in the pack's order.
+    std::function<void(QList<std::pair<QString, QString>> bundles)> markInstalled{};
 };
 
 struct ResourcePackImportDependencies {

@@ -20,6 +20,7 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -103,6 +104,22 @@ TEST(CatalogLedger, KeepsItsIdsAsWrittenAndRefusesOtherForms) {
     for (const QStringView damaged : {u"[]", u"{\"a\": 1}", u"{"}) {
         EXPECT_EQ(parseCatalogLedger(damaged), std::nullopt) << damaged.toString().toStdString();
     }
+}
+
+TEST(CatalogLedger, WritesThousandsOfIdsInOrderAtOnce) {
+    // Each bundle of a pack is recorded by a whole write of the ledger.
+    constexpr int idCount = 20'000;
+    QHash<QString, QString> ledger;
+    for (int index = idCount; index > 0; --index) {
+        ledger.insert(u"pub-l%1-40"_s.arg(index), u"1"_s);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QString text = catalogLedgerText(ledger);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(text.startsWith(uR"({"pub-l1-40":"1","pub-l10-40":"1",)"_s))
+        << qPrintable(text.first(60));
+    EXPECT_EQ(parseCatalogLedger(text), ledger);
 }
 
 TEST_F(CatalogServiceTest, SendsNothingWithoutAHost) {

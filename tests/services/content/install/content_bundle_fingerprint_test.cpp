@@ -54,6 +54,18 @@ TEST_F(ContentFingerprint, ChangesWithEveryFileButNotWithFolders) {
     EXPECT_EQ(contentBundleFingerprint(root), resized);
 }
 
+TEST_F(ContentFingerprint, NeverLeavesTheTreeThroughALink) {
+    // What the readers read never goes through a link, so neither does the walk: a link to the
+    // root of the disk would make every walk one of the whole disk.
+    makeFile(root + u"/qv/eng/40/book.json"_s, "{}");
+    const QString before = contentBundleFingerprint(root);
+    const QString outside = makeFile(profile.outsidePath(u"elsewhere/a.json"_s), "{}");
+    ASSERT_TRUE(QFile::link(QFileInfo(outside).path(), root + u"/qv/eng/40/folder"_s));
+    ASSERT_TRUE(QFile::link(outside, root + u"/qv/eng/40/file.json"_s));
+    ASSERT_TRUE(QFile::link(u"/"_s, root + u"/qv/disk"_s));
+    EXPECT_EQ(contentBundleFingerprint(root), before);
+}
+
 TEST_F(ContentFingerprint, SharesAWalkUntilTheDiskMoves) {
     makeFile(root + u"/a"_s);
     ContentBundleFingerprints walks(state);

@@ -453,6 +453,27 @@ TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
     }
 }
 
+TEST_F(ContentBundleInstall, ListsAndDeletesABundleWhosePublisherOrLanguageEndsAsALeftover) {
+    // Only a book folder is ever staged, parked or moved out, so only a book folder's name can mark
+    // a leftover: a publisher or language of such a name is one like any other.
+    const std::pair<QString, QString> cases[] = {{u"qv.orvel-extracting"_s, u"eng"_s},
+                                                 {u"qv"_s, u"eng.orvel-removing"_s}};
+    for (const auto& [publisher, language] : cases) {
+        const auto installed =
+            install({{u"manifest.json"_s,
+                      manifest(uR"("publisher":"%1","languageCode":"%2","bookNumber":40)"_s.arg(
+                          publisher, language))},
+                     {u"book.json"_s, "{}"}});
+        ASSERT_TRUE(installed) << qPrintable(publisher);
+        const auto listed = test::await(service().listInstalledEntries());
+        ASSERT_EQ(listed.size(), 1) << qPrintable(publisher);
+        EXPECT_EQ(listed[0].id, installed->catalogId());
+        EXPECT_FALSE(service().lastListingSkippedFolders());
+        EXPECT_TRUE(test::await(service().deleteContentBundle(publisher, language, 40)));
+        EXPECT_FALSE(QFile::exists(installed->path));
+    }
+}
+
 TEST_F(ContentBundleInstall, ListsPastAPipeInAManifestsPlace) {
     ASSERT_TRUE(install({{u"manifest.json"_s, guideManifest}}));
     ensureFolder(bundles() + u"/qv/eng/41"_s);

@@ -87,7 +87,9 @@ TEST_F(FixtureContent, TheResourcePackInstallsEveryBundleOffline) {
          .folders = profile.folders(),
          .storage = storage,
          .cache = cache,
-         .ledger = {.markInstalled = [&](QString, QString) { ++recorded; }}});
+         .ledger = {.markInstalled = [&](const QList<std::pair<QString, QString>>& bundles) {
+             recorded += int(bundles.size());
+         }}});
     const auto result = test::await(packs.importPack(test::fixturePack(u"resources-ofx.orvel"_s)));
     ASSERT_TRUE(result);
     EXPECT_EQ(*result,

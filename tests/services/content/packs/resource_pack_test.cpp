@@ -52,8 +52,9 @@ struct Install {
              .storage = storage,
              .cache = cache,
              .ledger = {.ensureInitialized = {},
-                        .markInstalled = [this](QString id, QString version) {
-                            ledger.append({id, version});
+                        .markInstalled = [this](const QList<std::pair<QString, QString>>& bundles) {
+                            ledger.append(bundles);
+                            ++ledgerWrites;
                         }}});
         return test::await(service.importPack(pack));
     }
@@ -78,6 +79,8 @@ struct Install {
     HttpClient http;
     ContentCacheService cache{profile.preferences(), profile.folders(), storage, http, clock};
     QList<std::pair<QString, QString>> ledger;
+    /// How often the import wrote to the ledger.
+    int ledgerWrites = 0;
 
 private:
     ContentBundleService _bundles{{.preferences = profile.preferences(),
@@ -206,6 +209,26 @@ TEST(ResourcePack, TakesOnlyWhatLiesWhereThePackSays) {
                             {u"pack.json"_s, packJson(resourceJson("qv", 5))}});
     EXPECT_TRUE(other.importPack(headless));
     EXPECT_TRUE(listFolder(other.profile.supportPath(u"content_bundles"_s)).isEmpty());
+    EXPECT_EQ(other.ledgerWrites, 0);
+}
+
+TEST(ResourcePack, RecordsAllItsBundlesInOneWriteOfTheLedger) {
+    // Each write is one of the whole ledger, and an announcement that the screens answer: one
+    // for each of a pack's thousands of bundles held the window for minutes.
+    Install receiver;
+    QList<ArchiveEntry> entries;
+    QStringList resources;
+    for (const int book : {3, 1, 2}) {
+        entries.append({u"bundles/qv/eng/%1/manifest.json"_s.arg(book), manifestOf("qv", book)});
+        resources.append(resourceJson("qv", book));
+    }
+    entries.append({u"pack.json"_s, packJson(resources.join(u','))});
+    ASSERT_TRUE(receiver.importPack(
+        test::writeArchive(receiver.profile.outsidePath(u"pack.orvel"_s), entries)));
+    EXPECT_EQ(receiver.ledger,
+              (QList<std::pair<QString, QString>>{
+                  {u"qv-eng-3"_s, u"2"_s}, {u"qv-eng-1"_s, u"2"_s}, {u"qv-eng-2"_s, u"2"_s}}));
+    EXPECT_EQ(receiver.ledgerWrites, 1);
 }
 
 TEST(ResourcePack, ListsItsMediaInTheCacheOnTheDiskBeforeItReportsThem) {
@@ -588,8 +611,13 @@ TEST(ResourcePack, AnImportThatOutlivesItsInstallEndsQuietly) {
          .folders = profile.folders(),
          .storage = *storage,
          .cache = *cache,
-         .ledger = {.ensureInitialized = {},
-                    .markInstalled = [&installed](QString id, QString) { installed.append(id); }}});
+         .ledger = {
+             .ensureInitialized = {},
+             .markInstalled = [&installed](const QList<std::pair<QString, QString>>& bundles) {
+                 for (const auto& bundle : bundles) {
+                     installed.append(bundle.first);
+                 }
+             }}});
     EXPECT_TRUE(test::endsCancelled(service.importPack(pack), [&] {
         cache.reset();
         storage.reset();
