@@ -276,6 +276,15 @@ TEST_F(BundleImport, WritesNothingOutsideItsFolderForHostileNames) {
               QStringList());
 }
 
+// Half a surrogate pair has no UTF-8 form: the manifest and the archive name the same stand-in.
+TEST_F(BundleImport, ATakeWhoseIdHoldsHalfASurrogatePairArrivesWithItsAudio) {
+    bundles.addTake(u"t"_s + QChar(0xD800), "lone");
+    const BundleImportResult result =
+        bundles.importBundle(signedRefine(), bundles.freshImportFolder());
+    EXPECT_EQ(readFile(result.audioFiles.value(u"t\uFFFD"_s)), "lone");
+    EXPECT_EQ(result.signatureValid, true);
+}
+
 // A link holds the path that it names: unpacked, a comment's voice would be that path.
 TEST_F(BundleImport, TakesNoLinkForAFileTheManifestNames) {
     BundleExportRequest request = bundles.request(BundleType::refine, SecurityLevel::signedOnly);
