@@ -1,11 +1,12 @@
 #include "utils/json.h"
 
 #include "utils/json_parser.h"
+#include "utils/text.h"
 
 #include <QStringDecoder>
 
 void nlohmann::adl_serializer<QString>::to_json(orvel::Json& json, const QString& text) {
-    json = text.toStdString();
+    json = orvel::jsonUtf8(text);
 }
 
 void nlohmann::adl_serializer<QString>::from_json(const orvel::Json& json, QString& text) {
@@ -16,6 +17,10 @@ void nlohmann::adl_serializer<QString>::from_json(const orvel::Json& json, QStri
 }
 
 namespace orvel {
+
+std::string jsonUtf8(const QString& text) {
+    return (text.isValidUtf16() ? text : replaceLoneSurrogates(text)).toStdString();
+}
 
 QString jsonText(std::string_view utf8) {
     const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));

@@ -31,6 +31,11 @@ enum class JsonStyle { compact, twoSpaces };
 [[nodiscard]] QByteArray toJsonBytes(const Json& json, JsonStyle style = JsonStyle::compact);
 [[nodiscard]] QString toJsonText(const Json& json, JsonStyle style = JsonStyle::compact);
 
+/// The UTF-8 form of a key or text for a document. Half of a surrogate pair that stands alone,
+/// which UTF-8 cannot hold, becomes U+FFFD: Qt's own encoding writes a plain "?", which reads back
+/// as though it had been typed.
+[[nodiscard]] std::string jsonUtf8(const QString& text);
+
 /// A key or text of a document, exactly as written: Qt's own decoding drops a leading byte-order
 /// mark, which in a key or a value is content.
 [[nodiscard]] QString jsonText(std::string_view utf8);

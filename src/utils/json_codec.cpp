@@ -113,7 +113,7 @@ Json encodeReal(double value) {
 }
 
 Json encodeText(QAnyStringView value) {
-    return value.toString().toStdString();
+    return jsonUtf8(value.toString());
 }
 
 Json encodeItems(std::vector<Json> items) {

@@ -200,10 +200,10 @@ template <typename T>
         std::vector<Json> values;
         for (auto entry = value.begin(); entry != value.end(); ++entry) {
             if constexpr (requires { entry.key(); }) {
-                keys.push_back(entry.key().toStdString());
+                keys.push_back(jsonUtf8(entry.key()));
                 values.push_back(encodeJson(entry.value()));
             } else {
-                keys.push_back(entry->first.toStdString());
+                keys.push_back(jsonUtf8(entry->first));
                 values.push_back(encodeJson(entry->second));
             }
         }

@@ -8,6 +8,8 @@
 #include "utils/files.h"
 #include "utils/json.h"
 
+#include <QDir>
+
 namespace orvel {
 namespace {
 
@@ -397,6 +399,32 @@ TEST_F(KeyTerms, AnOlderDraftThatCannotBeReadStaysAndOneThatIsOutdatedGoes) {
     ASSERT_EQ(index.drafts.size(), 1);
     EXPECT_EQ(index.drafts.front().sourceText, u"own"_s);
     EXPECT_FALSE(QFile::exists(older));
+}
+
+TEST_F(KeyTerms, ATermOfAnyIdHasADraft) {
+    const QString folder = install.supportPath(u"project_key_term_drafts"_s);
+    // Up to 179 bytes, the id's encoding fits a file's name as it is.
+    for (const qsizetype length : {179, 180, 2000}) {
+        const QString id(length, u'g');
+        await(drafts().write({.projectId = projectId, .termId = id, .sourceText = u"Grace"_s}));
+        EXPECT_EQ(await(drafts().loadFor(projectId, id)).draft.value().sourceText, u"Grace"_s);
+        EXPECT_EQ(await(drafts().readAll()).drafts.size(), 1);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).value(0).startsWith(u"cDE.Z2dn"_s),
+                  length == 179);
+        await(drafts().clear(projectId, id));
+        EXPECT_TRUE(QDir(folder).isEmpty()) << length;
+    }
+}
+
+TEST_F(KeyTerms, ADraftTooLargeToBeOursIsReportedAndKept) {
+    const QString file =
+        test::makeFile(install.supportPath(u"project_key_term_drafts/cDE.bmV3.json"_s),
+                       R"({"projectId":"p1","termId":"new","sourceText":")" +
+                           QByteArray(5 * 1024 * 1024, 'a') + R"("})");
+    EXPECT_TRUE(await(drafts().loadFor(projectId, termId)).failed);
+    EXPECT_TRUE(await(drafts().readAll()).someUnreadable);
+    await(drafts().clear(projectId, termId));
+    EXPECT_TRUE(QFile::exists(file));
 }
 
 TEST_F(KeyTerms, ADraftOfAnotherTermIsReportedAndNeverCleared) {

@@ -539,6 +539,19 @@ TEST(Json, ReadsKeysAndTextsAsWritten) {
     EXPECT_EQ(jsonText("plain"), u"plain"_s);
 }
 
+// UTF-8 has no form for half a surrogate pair; a "?" in its place would read as typed.
+TEST(Json, WritesHalfASurrogatePairAsTheReplacementCharacter) {
+    const QString lone = u"a"_s + QChar(0xD800) + u"b"_s + QChar(0xDC00);
+    const QString read = u"a\uFFFDb\uFFFD"_s;
+    const QString pair = u"\U0001F600"_s;
+    EXPECT_EQ(Json(lone).get<QString>(), read);
+    EXPECT_EQ(Json(pair).get<QString>(), pair);
+    EXPECT_EQ(decodeJson<QString>(JsonWriter().set("name", lone).take()["name"]), read);
+    const auto map = decodeJson<QMap<QString, QString>>(
+        parseJson(toJsonBytes(encodeJson(QMap<QString, QString>{{lone, pair}}))));
+    EXPECT_EQ(map, (QMap<QString, QString>{{read, pair}}));
+}
+
 TEST(JsonReader, FindsEveryKeyThatIsThereAndNoOther) {
     std::vector<std::string> keys;
     for (std::size_t length = 0; length <= 70; ++length) {

@@ -2,11 +2,19 @@
 
 #include "models/key_terms/lenient_number.h"
 #include "utils/base64.h"
+#include "utils/hash.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 
 namespace orvel {
+namespace {
+
+constexpr auto jsonEnding = ".json"_L1;
+/// What a file system takes, less the ending that a durable write gives its temporary file.
+constexpr qsizetype longestDraftName = 255 - 7;
+
+} // namespace
 
 QStringList ProjectKeyTermDraft::audioPaths() const {
     QStringList paths{translationAudioPath, remarkAudioPath};
@@ -51,10 +59,15 @@ std::optional<ProjectKeyTermDraft> ProjectKeyTermDraft::tryParse(const Json& jso
 }
 
 QString projectKeyTermDraftMarkerName(const QString& projectId, const QString& termId) {
-    const auto encoded = [](const QString& id) {
-        return encodeBase64Url(id.toUtf8()).remove(u'=');
+    const auto encoded = [](const QByteArray& bytes) {
+        return encodeBase64Url(bytes).remove(u'=');
     };
-    return u"%1.%2.json"_s.arg(encoded(projectId), encoded(termId));
+    const QString name = encoded(projectId.toUtf8()) + u'.' + encoded(termId.toUtf8());
+    if (name.size() + jsonEnding.size() <= longestDraftName) {
+        return name + jsonEnding;
+    }
+    // A single part, which no pair of encoded ids gives; the draft inside names its ids.
+    return encoded(sha256(name.toUtf8())) + jsonEnding;
 }
 
 } // namespace orvel

@@ -41,7 +41,8 @@ struct ProjectKeyTermDraftIndex {
     bool someUnreadable = false;
 };
 
-/// The name of a draft's file. Ids are encoded, since they may hold any character.
+/// The name of a draft's file. Ids are encoded, since they may hold any character; ids too long for
+/// a file's name give a name made from their digest.
 [[nodiscard]] QString projectKeyTermDraftMarkerName(const QString& projectId,
                                                     const QString& termId);
 

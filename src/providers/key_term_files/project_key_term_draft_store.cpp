@@ -11,6 +11,8 @@ namespace orvel {
 namespace {
 
 constexpr auto temporarySuffix = ".tmp"_L1;
+/// Far more than anyone types for one term; a larger file is no draft of ours.
+constexpr qint64 maxDraftBytes = 4 * 1024 * 1024;
 /// The entries of the drafts folder that may be a draft's, or part of a write of one.
 constexpr auto draftEntries = QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::CaseSensitive;
 
@@ -24,7 +26,9 @@ public:
     explicit DraftFile(QString path) : _path(std::move(path)) {}
 
     [[nodiscard]] bool exists() const { return QFile::exists(readablePath()); }
-    [[nodiscard]] QByteArray bytes() const { return tryReadFile(readablePath()).value_or(""_ba); }
+    [[nodiscard]] QByteArray bytes() const {
+        return tryReadFile(readablePath(), maxDraftBytes).value_or(""_ba);
+    }
 
     [[nodiscard]] std::optional<ProjectKeyTermDraft> read() const {
         const auto json = tryParseJson(bytes());

@@ -100,13 +100,14 @@ QCoro::Task<> TakeMenu::copyToMine() {
 }
 
 QCoro::Task<> TakeMenu::share() {
+    const TranslationRecording take = _entry.take;
     // The delivery passes over a file that is not there, which would leave the tap unanswered.
-    if (const auto failure = preflightTakeAudioPath(_entry.take.filePath)) {
+    if (const auto failure = co_await guarded(this, preflightTakeAudio(take.filePath))) {
         _app.ui.snackBars.show(takeAudioFailureMessage(_app.l10n(), *failure));
         co_return;
     }
     if (!co_await guarded(this, shareTakeAudio(_app.fileDelivery, _app.state.projects(),
-                                               deliveryViewFor(_app.ui, this), _entry.take))) {
+                                               deliveryViewFor(_app.ui, this), take))) {
         _app.ui.snackBars.show(_app.l10n().exportFailed());
     }
 }

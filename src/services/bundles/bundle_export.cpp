@@ -261,7 +261,7 @@ void gatherKeyTermAudio(const ProjectKeyTerm& term, qint64 overhead, BundleManif
 Json keyTermsJson(const KeyTermMap& terms) {
     Json json = Json::object();
     for (const auto& [id, term] : terms) {
-        json[id.toStdString()] = term.toJson();
+        json[jsonUtf8(id)] = term.toJson();
     }
     return json;
 }

@@ -52,7 +52,7 @@ Json readJsonEntry(ZipReader& archive, const ZipEntry& entry) {
 QHash<QString, ZipEntry> indexFileEntries(const QList<ZipEntry>& entries) {
     QHash<QString, ZipEntry> index;
     for (const ZipEntry& entry : entries) {
-        if (entry.isFile) {
+        if (entry.isRegularFile()) {
             index.insert(entry.name, entry);
         }
     }

@@ -40,7 +40,7 @@ struct ExtractAttempt {
 [[nodiscard]] Json readJsonEntry(ZipReader& archive, const ZipEntry& entry);
 [[nodiscard]] QByteArray readSmallEntry(ZipReader& archive, const ZipEntry& entry);
 
-/// The file entries by name; of a name that occurs twice the later one.
+/// The file entries by name, passing over links; of a name that occurs twice the later one.
 [[nodiscard]] QHash<QString, ZipEntry> indexFileEntries(const QList<ZipEntry>& entries);
 
 /// The manifest of a probe: empty but for the sender and the recipients.

@@ -73,7 +73,7 @@ OpenedBundle openPlainBundle(const QString& path) {
     }
     const auto manifest =
         std::find_if(archive.entries().begin(), archive.entries().end(), [](const ZipEntry& e) {
-            return e.isFile &&
+            return e.isRegularFile() &&
                    (e.name == u"manifest.json"_s || e.name.endsWith(u"/manifest.json"_s));
         });
     if (manifest == archive.entries().end()) {

@@ -223,7 +223,8 @@ void validateArchiveEntries(const QList<ZipEntry>& entries, const BundleManifest
 
     QSet<QString> seen;
     for (const ZipEntry& entry : entries) {
-        if (!entry.isFile) {
+        // A link is passed over: unpacked, it would be a file holding the path that it names.
+        if (!entry.isRegularFile()) {
             continue;
         }
         const QString& name = entry.name;

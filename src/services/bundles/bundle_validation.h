@@ -15,7 +15,8 @@ void validateArchiveBounds(const QList<ZipEntry>& entries);
 /// The manifest's own rules. `fromEnvelope` for a manifest that was sealed in an envelope.
 void validateManifest(const BundleManifest& manifest, bool fromEnvelope);
 
-/// Every entry is safe and expected, and every expected entry is there.
+/// Every file entry is safe and expected, and every expected entry is there as a file, not as a
+/// link.
 void validateArchiveEntries(const QList<ZipEntry>& entries, const BundleManifest& manifest,
                             bool isEnvelope);
 

@@ -2,6 +2,7 @@
 
 #include "utils/files.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "utils/zip/zip_reader.h"
 
 #include <QDateTime>
@@ -117,7 +118,8 @@ StoredZipWriter::CentralEntry StoredZipWriter::beginEntry(const QString& name, q
     if (name.contains(QChar(0))) {
         throw std::runtime_error("An archive entry name holds a NUL character.");
     }
-    QByteArray utf8 = name.toUtf8();
+    // As the manifest writes it: Qt's own encoding makes half a surrogate pair a "?".
+    QByteArray utf8 = replaceLoneSurrogates(name).toUtf8();
     // Its length has 16 bits in both headers; a longer name would corrupt the archive.
     if (utf8.size() > maxNameBytes) {
         throw std::runtime_error("An archive entry name is too long.");

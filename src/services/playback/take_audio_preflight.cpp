@@ -1,6 +1,7 @@
 #include "services/playback/take_audio_preflight.h"
 
 #include "l10n/app_localizations.h"
+#include "utils/async.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,10 @@ std::optional<TakeAudioOpenFailure> preflightTakeAudioPath(const QString& path) 
         return TakeAudioOpenFailure::unreadable;
     }
     return std::nullopt;
+}
+
+QCoro::Task<std::optional<TakeAudioOpenFailure>> preflightTakeAudio(QString path) {
+    co_return co_await offThread([path] { return preflightTakeAudioPath(path); });
 }
 
 QString takeAudioFailureMessage(const AppLocalizations& l10n, TakeAudioOpenFailure failure) {

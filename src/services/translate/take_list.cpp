@@ -13,6 +13,7 @@
 #include "providers/takes/take_store.h"
 #include "scripture/reference_format.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 namespace orvel {
 
@@ -95,7 +96,9 @@ QString takeSourceLabel(const TranslationRecording& take, const QString& uiLangu
     if (const auto reference = formatIndexReference(take.indexReference, uiLanguage)) {
         return joined({origin, *reference}, u" · "_s);
     }
-    return origin.isEmpty() ? take.pericopeId : origin + u" passage"_s;
+    // A peer's passage id is shown as it came only once it can neither break the line nor turn the
+    // text beside it around.
+    return origin.isEmpty() ? printableName(take.pericopeId) : origin + u" passage"_s;
 }
 
 QString statusPillTooltip(const TakeListEntry& entry, const AppLocalizations& l10n) {

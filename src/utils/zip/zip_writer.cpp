@@ -2,6 +2,7 @@
 
 #include "utils/files.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "utils/uuid.h"
 
 #include <QDir>
@@ -50,7 +51,8 @@ void ZipWriter::addFile(const QString& name, const QString& path) {
 
 void ZipWriter::add(const QString& name, zip_source* source) {
     const zip_int64_t index =
-        source ? zip_file_add(_archive.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8)
+        source ? zip_file_add(_archive.get(), replaceLoneSurrogates(name).toUtf8().constData(),
+                              source, ZIP_FL_ENC_UTF_8)
                : -1;
     if (index < 0) {
         zip_source_free(source);
@@ -120,9 +122,10 @@ QByteArray buildZipInMemory(const QList<std::pair<QString, QByteArray>>& entries
     for (const auto& [name, bytes] : entries) {
         zip_source_t* source =
             zip_source_buffer(archive.get(), bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        const zip_int64_t index = source ? zip_file_add(archive.get(), name.toUtf8().constData(),
-                                                        source, ZIP_FL_ENC_UTF_8)
-                                         : -1;
+        const zip_int64_t index =
+            source ? zip_file_add(archive.get(), replaceLoneSurrogates(name).toUtf8().constData(),
+                                  source, ZIP_FL_ENC_UTF_8)
+                   : -1;
         if (index < 0) {
             zip_source_free(source);
             throw ZipError(zip_strerror(archive.get()));

@@ -23,6 +23,38 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdarg>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+/// The file whose openings on the application's own thread are counted, while a test names one.
+std::atomic<const char*> watchedFile = nullptr;
+std::atomic<int> opensOnTheWindowThread = 0;
+
+} // namespace
+
+// Stands in for the system's call, to tell who opens a take's file: on a slow or hung disk the
+// opening can take seconds, and on the window's thread those seconds freeze the window.
+extern "C" int open64(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    const char* watched = watchedFile.load();
+    if (watched && std::strcmp(path, watched) == 0 && ::gettid() == ::getpid()) {
+        ++opensOnTheWindowThread;
+    }
+    return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
+
 namespace orvel {
 namespace {
 
@@ -155,6 +187,17 @@ TEST_F(TranslateTab, ACardShowsTheHeardVerseAndPlaysOnThroughAChangeOfStatus) {
     QFile::remove(take.filePath);
     app->click(u"Play"_s);
     EXPECT_TRUE(says(u"That recording is no longer on this device."_s));
+}
+
+TEST_F(TranslateTab, SharingATakeLeavesItsFileToAWorker) {
+    const TranslationRecording take = addTake();
+    const QByteArray path = QFile::encodeName(take.filePath);
+    watchedFile = path.constData();
+    app.fileDialogs.saveTargets = {outside(u"shared.m4a"_s)};
+    chooseFromMenu(u"Share"_s);
+    EXPECT_TRUE(app->waitFor(app.l10n().exportDestinationSaveButton()));
+    watchedFile = nullptr;
+    EXPECT_EQ(opensOnTheWindowThread, 0);
 }
 
 TEST_F(TranslateTab, LeavingTheTabPausesTheCard) {

@@ -3,6 +3,7 @@
 #include "services/bundles/bundle_limits.h"
 #include "services/bundles/bundle_validation.h"
 #include "services/security/crypto_service.h"
+#include "support/content/test_archive.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "utils/base64.h"
@@ -275,6 +276,40 @@ TEST_F(BundleImport, WritesNothingOutsideItsFolderForHostileNames) {
               QStringList());
 }
 
+// Half a surrogate pair has no UTF-8 form: the manifest and the archive name the same stand-in.
+TEST_F(BundleImport, ATakeWhoseIdHoldsHalfASurrogatePairArrivesWithItsAudio) {
+    bundles.addTake(u"t"_s + QChar(0xD800), "lone");
+    const BundleImportResult result =
+        bundles.importBundle(signedRefine(), bundles.freshImportFolder());
+    EXPECT_EQ(readFile(result.audioFiles.value(u"t\uFFFD"_s)), "lone");
+    EXPECT_EQ(result.signatureValid, true);
+}
+
+// A link holds the path that it names: unpacked, a comment's voice would be that path.
+TEST_F(BundleImport, TakesNoLinkForAFileTheManifestNames) {
+    BundleExportRequest request = bundles.request(BundleType::refine, SecurityLevel::signedOnly);
+    request.comments = {{.id = u"c1"_s,
+                         .recordingId = u"t1"_s,
+                         .text = u"voice"_s,
+                         .audioPath = makeFile(bundles.path(u"voice.m4a"_s), "voice")}};
+    const QString voice = BundleComment::entryNameFor(u"c1"_s);
+    for (const QString& linked : {voice, u"manifest.json"_s}) {
+        QList<ArchiveEntry> entries;
+        for (const auto& [name, bytes] :
+             readArchive(bundles.exportBundle(request, bundles.signedBy(ana)))) {
+            entries.append({.name = name,
+                            .bytes = name == linked ? "/etc/passwd"_ba : bytes,
+                            .isLink = name == linked});
+        }
+        const QString folder = bundles.freshImportFolder();
+        EXPECT_EQ(
+            importFailure(bundles, writeArchive(bundles.path(u"linked.orvel"_s), entries), folder),
+            linked == voice ? "Expected file missing from bundle: "_L1 + voice
+                            : u"Invalid bundle: manifest.json not found"_s);
+        EXPECT_FALSE(QFile::exists(folder));
+    }
+}
+
 // Readers take an entry's name up to a NUL, so a name that holds one stands for another entry's.
 TEST_F(BundleImport, TakesNoOtherBytesForATakeFromANameWithANul) {
     auto entries = readArchive(signedRefine());
@@ -543,6 +578,12 @@ TEST(BundleValidation, ExpectsExactlyTheFilesTheManifestNames) {
         {entries({u"manifest.json"_s}), u"Expected file missing from bundle: audio/t.m4a"_s},
         {entries({u"audio/t.m4a"_s, u"manifest.json"_s, u"a//b"_s}),
          u"Unsafe archive path detected: a//b"_s},
+        {{{.name = u"manifest.json"_s}, {.name = u"audio/t.m4a"_s, .isLink = true}},
+         u"Expected file missing from bundle: audio/t.m4a"_s},
+        {{{.name = u"manifest.json"_s},
+          {.name = u"audio/t.m4a"_s},
+          {.name = u"../x"_s, .isLink = true}},
+         {}},
     };
     for (const auto& [list, message] : cases) {
         try {

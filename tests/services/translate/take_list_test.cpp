@@ -84,6 +84,8 @@ TEST(TakeList, ABlankNameReceivedWithATakeCountsAsNone) {
 TEST(TakeList, ASourceWithoutAReferenceIsNamedByItsOrigin) {
     EXPECT_EQ(takeSourceLabel({.pericopeId = u"bsb-4"_s}, u"en"_s), u"BSB passage"_s);
     EXPECT_EQ(takeSourceLabel({.pericopeId = u"other"_s}, u"en"_s), u"other"_s);
+    EXPECT_EQ(takeSourceLabel({.pericopeId = u"\u202Eother\npassage\u0007"_s}, u"en"_s),
+              u"other passage"_s);
 }
 
 TEST(TakeList, TheStatusTooltipNamesWhoChangedIt) {

@@ -424,7 +424,7 @@ QCoro::Task<std::optional<StarterGift>> StarterBundleService::readStarterGift(QS
     try {
         co_return co_await offThread([path]() -> std::optional<StarterGift> {
             ZipReader archive(path, maxBundleEntries);
-            const ZipEntry* entry = archive.find(u"starter.json");
+            const ZipEntry* entry = archive.findFile(u"starter.json");
             if (!entry) {
                 return std::nullopt;
             }
