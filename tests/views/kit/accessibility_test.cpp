@@ -142,6 +142,38 @@ TEST(Accessibility, DescribesByTheTooltipOnlyWhatItsNameDoesNotAlreadySay) {
     }
 }
 
+// A reader on a row hears its subtitle after its title, unless the screen said it another way.
+TEST(Accessibility, DescribesARowByTheSubtitleItShows) {
+    auto* namedWhole = new ListRow({.title = u"English"_s, .subtitle = u"12 resources"_s});
+    namedWhole->setAccessibleName(u"English, 12 resources for Mark"_s);
+    auto* describedOwn = new ListRow({.title = u"Internal"_s, .subtitle = u"4 GB free"_s});
+    describedOwn->setAccessibleDescription(u"4 GB free, 1 GB used"_s);
+    const std::pair<QWidget*, QString> cases[] = {
+        {new ListRow({.title = u"Backup"_s, .subtitle = u"Last backup: today"_s, .onTap = [] {}}),
+         u"Last backup: today"_s},
+        {new ListRow({.title = u"Backup"_s}), QString()},
+        {new SwitchRow({.title = u"Sound"_s, .subtitle = u"Plays a tone as recording starts"_s}),
+         u"Plays a tone as recording starts"_s},
+        {namedWhole, QString()},
+        {describedOwn, u"4 GB free, 1 GB used"_s},
+    };
+    QWidget owner;
+    for (const auto& [widget, description] : cases) {
+        widget->setParent(&owner);
+        const QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(widget);
+        EXPECT_EQ(node.text(QAccessible::Description), description)
+            << node.text(QAccessible::Name).toStdString();
+    }
+    // A subtitle that changes or goes changes what is heard with it.
+    auto* changing = new ListRow({.title = u"Backup"_s, .subtitle = u"Never"_s});
+    changing->setParent(&owner);
+    changing->setSubtitle(u"Today"_s);
+    QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(changing);
+    EXPECT_EQ(node.text(QAccessible::Description), u"Today"_s);
+    changing->setSubtitle({});
+    EXPECT_EQ(node.text(QAccessible::Description), QString());
+}
+
 TEST(Accessibility, ATimelineIsASliderWhereTheKeysMoveItAndElseShowsHowFarItPlayed) {
     qint64 position = 12'400;
     qint64 length = 20'000;
