@@ -1,6 +1,7 @@
 #include "views/helper_chat/helper_chat_bubble.h"
 
 #include "l10n/app_localizations.h"
+#include "utils/text.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
@@ -16,6 +17,16 @@ namespace {
 
 constexpr double bubbleWidthShare = 0.85;
 constexpr int bubbleRadius = 16;
+
+/// What tells the buttons of one turn from those of the next to a reader: its first line.
+QString openingLine(const QString& text) {
+    for (const QString& line : splitLines(text)) {
+        if (hasVisibleText(line)) {
+            return printableLine(trim(line));
+        }
+    }
+    return {};
+}
 
 } // namespace
 
@@ -62,8 +73,14 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
         } else {
             _formatted->setMarkdown(turn.text);
         }
+        const QString shown = shownText();
         if (_arrives) {
-            setAccessibleName(shownText());
+            setAccessibleName(shown);
+        }
+        for (IconButton* button : {_play, _more}) {
+            if (button) {
+                button->setAccessibleDescription(openingLine(shown));
+            }
         }
     }
     if (_play) {
