@@ -18,16 +18,6 @@ namespace {
 constexpr double bubbleWidthShare = 0.85;
 constexpr int bubbleRadius = 16;
 
-/// What tells the buttons of one turn from those of the next to a reader: its first line.
-QString openingLine(const QString& text) {
-    for (const QString& line : splitLines(text)) {
-        if (hasVisibleText(line)) {
-            return printableLine(trim(line));
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 HelperChatBubble::HelperChatBubble(const HelperTurn& turn, HelperChatBubbleActions actions)
@@ -77,9 +67,10 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
         if (_arrives) {
             setAccessibleName(shown);
         }
+        // A reader going from turn to turn hears whose buttons these are.
         for (IconButton* button : {_play, _more}) {
             if (button) {
-                button->setAccessibleDescription(openingLine(shown));
+                button->setAccessibleDescription(firstShownLine(shown));
             }
         }
     }
