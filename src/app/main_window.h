@@ -40,6 +40,7 @@ public:
     void openFile(const QString& path);
     /// Closes without a question, once the work is as safe as it can be made.
     void closeForShutdown() { _quit.requestUnattended(); }
+    [[nodiscard]] const QuitFlow& quitFlow() const { return _quit; }
 
 signals:
     /// End the application with code 0.

@@ -24,6 +24,10 @@ public:
     /// For a log-out or shutdown, where nobody may be there to answer: saves what can be saved, and
     /// then ends whatever came of it.
     void requestUnattended();
+    /// Whether the window says what the end waits for, or will once the wait has taken a moment.
+    [[nodiscard]] bool saysWhyItWaits() const {
+        return _waitingNotice.isActive() || _waiting.isOpen();
+    }
 
 signals:
     /// For preferences that are not worth a question: the store tries once to save them as it

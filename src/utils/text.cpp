@@ -130,6 +130,15 @@ QStringList splitLines(QStringView text) {
     return lines;
 }
 
+QString firstShownLine(QStringView text) {
+    for (const QString& line : splitLines(text)) {
+        if (hasVisibleText(line)) {
+            return printableLine(trim(line));
+        }
+    }
+    return {};
+}
+
 QString truncateText(QStringView text, qsizetype maxUnits) {
     if (text.size() <= maxUnits) {
         return text.toString();

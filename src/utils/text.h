@@ -38,6 +38,9 @@ namespace orvel {
 [[nodiscard]] QString printableName(QStringView text);
 /// Splits at LF, CR LF and CR. A final line break starts no further line.
 [[nodiscard]] QStringList splitLines(QStringView text);
+/// The first line that shows anything, trimmed and as `printableLine` gives it: what tells a long
+/// text from others like it in a few words.
+[[nodiscard]] QString firstShownLine(QStringView text);
 
 /// At most `maxUnits` UTF-16 units, one fewer where the cut would split a surrogate pair.
 [[nodiscard]] QString truncateText(QStringView text, qsizetype maxUnits);

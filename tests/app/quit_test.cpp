@@ -10,6 +10,8 @@
 #include "support/waiting.h"
 #include "views/context/app_lifecycle.h"
 
+#include <QSignalSpy>
+
 #include <memory>
 #include <optional>
 
@@ -133,11 +135,13 @@ TEST(Quit, ASecondCloseLeavesTheQuestionOfTheFirstToBeAnswered) {
         barrier.arm();
         return ExitAnswer::cancel;
     });
+    const QSignalSpy saved(&barrier, &DesktopQuitBarrier::exitRequired);
     app.requestClose();
     barrier.release();
-    // Longer than the quit takes to say that it waits.
-    EXPECT_FALSE(test::waitUntil([&] { return app->shows(app.l10n().quitWaitingForSave()); },
-                                 std::chrono::seconds(1)));
+    // Once the editors are counted out, the quit that asks has nothing on its way to say.
+    ASSERT_TRUE(test::waitUntil([&] { return saved.count() == 1; }));
+    EXPECT_FALSE(app.window().quitFlow().saysWhyItWaits());
+    EXPECT_FALSE(app->shows(app.l10n().quitWaitingForSave()));
     app->click(app.l10n().closeButton());
     EXPECT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
 }

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
@@ -65,6 +66,8 @@ BriefTurnBubble::BriefTurnBubble(const BriefTurn& turn, const AppLocalizations& 
         _speaker = new IconButton(
             {.color = colors::onSurfaceVariant, .iconSize = 20, .onTap = std::move(speak)});
         setSpeaking(speaking, l10n);
+        // A reader going from message to message hears which one each button reads.
+        _speaker->setAccessibleDescription(firstShownLine(turn.text));
         content->add(aligned(Align::End, _speaker));
     }
     _bubble =

@@ -1,6 +1,7 @@
 #include "views/helper_chat/helper_chat_bubble.h"
 
 #include "l10n/app_localizations.h"
+#include "utils/text.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
@@ -62,8 +63,15 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
         } else {
             _formatted->setMarkdown(turn.text);
         }
+        const QString shown = shownText();
         if (_arrives) {
-            setAccessibleName(shownText());
+            setAccessibleName(shown);
+        }
+        // A reader going from turn to turn hears whose buttons these are.
+        for (IconButton* button : {_play, _more}) {
+            if (button) {
+                button->setAccessibleDescription(firstShownLine(shown));
+            }
         }
     }
     if (_play) {

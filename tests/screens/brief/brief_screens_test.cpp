@@ -13,10 +13,13 @@
 #include "utils/text.h"
 #include "views/brief/brief_sections.h"
 #include "views/brief/brief_unlock_card.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/snack_bar.h"
+
+#include <QAccessible>
 
 #include <gtest/gtest.h>
 
@@ -337,6 +340,23 @@ TEST(BriefDisplay, LeavesOutEmptyFieldsAndReadsAloudOnlyWhenAsked) {
     EXPECT_FALSE(app->shows(app.l10n().briefSectionStyle()));
     app->click(app.l10n().briefReadAloudTooltip());
     EXPECT_EQ(spoken, 1);
+}
+
+// Every message has a button that reads it aloud, and a reader going from one to the next hears
+// which message each reads.
+TEST(BriefDisplay, TellsTheReadAloudButtonOfEachMessageByItsFirstLine) {
+    const AppLocalizations l10n;
+    const std::pair<BriefTurn, QString> cases[] = {
+        {{BriefTurnRole::assistant, u"Who will listen?\nAnd where?"_s}, u"Who will listen?"_s},
+        {{BriefTurnRole::user, u"\n  Families along the river. "_s},
+         u"Families along the river."_s},
+    };
+    for (const auto& [turn, opening] : cases) {
+        const BriefTurnBubble bubble(turn, l10n, [] {});
+        const QAccessibleInterface& node =
+            *QAccessible::queryAccessibleInterface(bubble.findChild<IconButton*>());
+        EXPECT_EQ(node.text(QAccessible::Description), opening);
+    }
 }
 
 TEST(BriefDisplay, TheUnlockCardOffersDismissalOnlyWhenGivenAWay) {

@@ -89,6 +89,28 @@ TEST(HelperChatBubble, GivesItsActionsWholeTouchTargets) {
     }
 }
 
+// Every turn has a button of its actions, and a reader going from one to the next hears whose it
+// is.
+TEST(HelperChatBubble, TellsItsButtonsFromThoseOfOtherTurnsByItsFirstLine) {
+    const AppLocalizations l10n;
+    HelperChatBubble question({.id = u"q"_s, .role = HelperTurnRole::user}, {});
+    question.update({.id = u"q"_s, .text = u"Is verse 2 clear?"_s}, false, l10n);
+    HelperChatBubble reply({.id = u"a"_s, .role = HelperTurnRole::assistant}, {});
+    reply.update({.id = u"a"_s,
+                  .role = HelperTurnRole::assistant,
+                  .text = u"\n**Verse 2**\n\nThe rendering keeps the sense."_s},
+                 false, l10n);
+    const std::pair<const HelperChatBubble*, QString> cases[] = {
+        {&question, u"Is verse 2 clear?"_s}, {&reply, u"Verse 2"_s}};
+    for (const auto& [bubble, opening] : cases) {
+        for (IconButton* button : bubble->findChildren<IconButton*>()) {
+            const QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(button);
+            EXPECT_EQ(node.text(QAccessible::Description), opening)
+                << node.text(QAccessible::Name).toStdString();
+        }
+    }
+}
+
 class HelperChatSheetTest : public testing::Test {
 protected:
     test::TestAppOptions options() {

@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <gtest/gtest.h>
+#include <span>
 
 namespace orvel {
 
@@ -122,6 +123,16 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
     EXPECT_TRUE(toggle->isChecked());
 }
 
+/// Gives each widget to `owner`, and expects a reader to hear it described as its case says.
+void expectDescriptions(QWidget& owner, std::span<const std::pair<QWidget*, QString>> cases) {
+    for (const auto& [widget, description] : cases) {
+        widget->setParent(&owner);
+        const QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(widget);
+        EXPECT_EQ(node.text(QAccessible::Description), description)
+            << node.text(QAccessible::Name).toStdString();
+    }
+}
+
 TEST(Accessibility, DescribesByTheTooltipOnlyWhatItsNameDoesNotAlreadySay) {
     auto* verified = new IconView({.icon = Icon::Check});
     verified->setToolTip(u"Verified identity"_s);
@@ -134,12 +145,34 @@ TEST(Accessibility, DescribesByTheTooltipOnlyWhatItsNameDoesNotAlreadySay) {
         {speed, u"Speech speed"_s},
     };
     QWidget owner;
-    for (const auto& [widget, description] : cases) {
-        widget->setParent(&owner);
-        const QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(widget);
-        EXPECT_EQ(node.text(QAccessible::Description), description)
-            << node.text(QAccessible::Name).toStdString();
-    }
+    expectDescriptions(owner, cases);
+}
+
+// A reader on a row hears its subtitle after its title, unless the screen said it another way.
+TEST(Accessibility, DescribesARowByTheSubtitleItShows) {
+    auto* namedWhole = new ListRow({.title = u"English"_s, .subtitle = u"12 resources"_s});
+    namedWhole->setAccessibleName(u"English, 12 resources for Mark"_s);
+    auto* describedOwn = new ListRow({.title = u"Internal"_s, .subtitle = u"4 GB free"_s});
+    describedOwn->setAccessibleDescription(u"4 GB free, 1 GB used"_s);
+    const std::pair<QWidget*, QString> cases[] = {
+        {new ListRow({.title = u"Backup"_s, .subtitle = u"Last backup: today"_s, .onTap = [] {}}),
+         u"Last backup: today"_s},
+        {new ListRow({.title = u"Backup"_s}), QString()},
+        {new SwitchRow({.title = u"Sound"_s, .subtitle = u"Plays a tone as recording starts"_s}),
+         u"Plays a tone as recording starts"_s},
+        {namedWhole, QString()},
+        {describedOwn, u"4 GB free, 1 GB used"_s},
+    };
+    QWidget owner;
+    expectDescriptions(owner, cases);
+    // A subtitle that changes or goes changes what is heard with it.
+    auto* changing = new ListRow({.title = u"Backup"_s, .subtitle = u"Never"_s});
+    changing->setParent(&owner);
+    changing->setSubtitle(u"Today"_s);
+    QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(changing);
+    EXPECT_EQ(node.text(QAccessible::Description), u"Today"_s);
+    changing->setSubtitle({});
+    EXPECT_EQ(node.text(QAccessible::Description), QString());
 }
 
 TEST(Accessibility, ATimelineIsASliderWhereTheKeysMoveItAndElseShowsHowFarItPlayed) {

@@ -238,7 +238,14 @@ public:
             return firstLabelText(button);
         }
         if (kind == QAccessible::Description) {
-            return besideName(QAccessibleWidget::text(kind), text(QAccessible::Name));
+            const QString name = text(QAccessible::Name);
+            const QString described = besideName(QAccessibleWidget::text(kind), name);
+            if (!described.isEmpty()) {
+                return described;
+            }
+            // A name that a screen made to say the detail already is not followed by it again.
+            const QString detail = button.shownDetail();
+            return name.contains(detail) ? QString() : detail;
         }
         return QAccessibleWidget::text(kind);
     }

@@ -1,5 +1,6 @@
 #include "views/kit/controls/list_row.h"
 
+#include <QAccessible>
 #include <QMetaMethod>
 
 namespace orvel {
@@ -30,6 +31,19 @@ ListRow::ListRow(Options options)
 void ListRow::setTitle(const QString& title) {
     _title->setText(title);
     setAccessibleName(title);
+}
+
+void ListRow::setSubtitle(const QString& subtitle) {
+    const bool changed = subtitle != _subtitle->text();
+    _subtitle->setTextOrHide(subtitle);
+    if (changed) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString ListRow::shownDetail() const {
+    return _subtitle->isVisibleTo(this) ? _subtitle->text() : QString();
 }
 
 void ListRow::setIcon(Icon icon, const QColor& color) {

@@ -43,7 +43,7 @@ public:
     explicit ListRow(Options options);
 
     void setTitle(const QString& title);
-    void setSubtitle(const QString& subtitle) { _subtitle->setTextOrHide(subtitle); }
+    void setSubtitle(const QString& subtitle);
     void setIcon(Icon icon, const QColor& color = {});
     void setSelected(bool selected);
     void setOnTap(Callback callback);
@@ -55,6 +55,9 @@ public:
 
     [[nodiscard]] Label& title() const { return *_title; }
     [[nodiscard]] Label& subtitle() const { return *_subtitle; }
+
+    /// The subtitle while it shows.
+    [[nodiscard]] QString shownDetail() const override;
 
 protected:
     void connectNotify(const QMetaMethod& signal) override;

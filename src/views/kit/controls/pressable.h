@@ -54,6 +54,9 @@ public:
     [[nodiscard]] bool isAnnouncedDisabled() const { return _announcedDisabled; }
     /// At work, showing a spinner, and taking no taps meanwhile; screen readers hear it as busy.
     [[nodiscard]] virtual bool isBusy() const { return false; }
+    /// What it shows under its name, as a row's subtitle, which screen readers hear as its
+    /// description where nothing else describes it.
+    [[nodiscard]] virtual QString shownDetail() const { return {}; }
 
 protected:
     /// Lays the hover, press and focus looks over `shape`, in the colour of the content.
