@@ -10,6 +10,7 @@
 #include "support/app/test_app.h"
 #include "support/key_terms/term_builders.h"
 #include "support/records/builders.h"
+#include "support/reference_cards/unpressed_section_actions.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "views/audio_cards/card_colors.h"
@@ -36,28 +37,6 @@ constexpr int afterMs = 300;
 /// that it has, and not many times more.
 constexpr double layoutsOfTheTexts = 3;
 
-/// Answers nothing: the benchmark only lists the cards.
-struct NoActions final : StudyGuideSectionActions {
-    void playStep(const StepAudio&) override {}
-    void seekStepBy(const StepAudio&, int) override {}
-    void seekStep(const StepAudio&, std::chrono::milliseconds) override {}
-    void selectStepRange(const QString&, qint64, qint64, qint64) override {}
-    void clearStepRange(const QString&) override {}
-    void cycleSpeed() override {}
-    void toggleReadAloud(const InlineText&) override {}
-    void readFromSentence(const InlineText&, int) override {}
-    void beforeReadAloud() override {}
-    QCoro::Task<> cycleSpeechRate() override { co_return; }
-    void changeVoice(std::function<void()>) override {}
-    void toggleStudyGuideText() override {}
-    void toggleStepExpanded(const QString&, const QString&) override {}
-    void openFocus(const QString&) override {}
-    void downloadStepAudio(const QString&, const QString&) override {}
-    void cancelStepDownload(const QString&) override {}
-    void togglePin(const ReferenceAudio&) override {}
-    void openKeyTerm(const QString&, const std::optional<FiaKeyTerm>&, bool) override {}
-};
-
 FiaPericope guide(int steps) {
     FiaPericope pericope{.id = QStringLiteral("long"),
                          .language = QStringLiteral("eng"),
@@ -71,8 +50,8 @@ FiaPericope guide(int steps) {
     return pericope;
 }
 
-Milliseconds listSteps(test::TestApp& app, int steps) {
-    NoActions actions;
+/// `actions` outlive the page, which goes at the next turn of the event loop.
+Milliseconds listSteps(test::TestApp& app, test::UnpressedSectionActions& actions, int steps) {
     auto* section =
         new StudyGuideSection(app.context().ui, app.context().speech.sharedRuntimeInstance(),
                               app.context().content.guides, {}, actions);
@@ -144,11 +123,12 @@ Milliseconds expandVerses(test::TestApp& app, int verses, int& shownWidth) {
 
 void run(Report& report) {
     test::TestApp app;
+    test::UnpressedSectionActions actions;
     const auto reportPause = [&](const QString& name, Milliseconds pause) {
         report({.name = name, .measured = pause.count(), .baseline = answeringPause, .limit = 1});
     };
     reportPause(QStringLiteral("16,000 study steps listed, longest pause"),
-                median(rounds, [&] { return listSteps(app, manySteps); }));
+                median(rounds, [&] { return listSteps(app, actions, manySteps); }));
     reportPause(QStringLiteral("a key term of a 1 MB label shown, longest pause"),
                 median(rounds, [&] { return showTermDetails(app, hugeLabel); }));
     int shownWidth = 0;
