@@ -5,6 +5,7 @@
 #include "services/speech/speech_services.h"
 #include "services/speech/tts_service.h"
 #include "support/reference_cards/fixture_references.h"
+#include "support/reference_cards/unpressed_section_actions.h"
 #include "support/waiting.h"
 #include "views/audio_cards/card_buttons.h"
 #include "views/kit/layout/scroll_column.h"
@@ -17,43 +18,6 @@ namespace orvel::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// The sections' actions, none of which the pictures press.
-struct Unpressed final : ScriptureSectionActions, StudyGuideSectionActions, NotesSectionActions {
-    void playScripture(const ScripturePassage&) override {}
-    void seekScriptureBy(const ScripturePassage&, int) override {}
-    void seekScripture(const ScripturePassage&, std::chrono::milliseconds) override {}
-    void goToAdjacentVerse(const ScripturePassage&, int) override {}
-    void goToVerse(const ScripturePassage&, int) override {}
-    void longPressVerse(const ScripturePassage&, int) override {}
-    void selectScriptureRange(const ScripturePassage&, qint64, qint64) override {}
-    void clearScriptureSelection(const ScripturePassage&) override {}
-    void tapScriptureSpeed(const ScripturePassage&) override {}
-    void toggleScriptureText() override {}
-    void toggleScriptureExpanded(const ScripturePassage&) override {}
-    void openScriptureFocus(const ScripturePassage&) override {}
-    void openCopyright(const BibleTranslationInfo&) override {}
-    void playStep(const StepAudio&) override {}
-    void seekStepBy(const StepAudio&, int) override {}
-    void seekStep(const StepAudio&, std::chrono::milliseconds) override {}
-    void selectStepRange(const QString&, qint64, qint64, qint64) override {}
-    void clearStepRange(const QString&) override {}
-    void cycleSpeed() override {}
-    void toggleStudyGuideText() override {}
-    void toggleStepExpanded(const QString&, const QString&) override {}
-    void downloadStepAudio(const QString&, const QString&) override {}
-    void cancelStepDownload(const QString&) override {}
-    void openKeyTerm(const QString&, const std::optional<FiaKeyTerm>&, bool) override {}
-    void toggleNotesText() override {}
-    QCoro::Task<> pauseForCollapse(const QString&, const QString&) override { co_return; }
-    void toggleReadAloud(const InlineText&) override {}
-    void readFromSentence(const InlineText&, int) override {}
-    void beforeReadAloud() override {}
-    QCoro::Task<> cycleSpeechRate() override { co_return; }
-    void changeVoice(std::function<void()>) override {}
-    void openFocus(const QString&) override {}
-    void togglePin(const ReferenceAudio&) override {}
-};
 
 /// The study tab's sections by themselves, over the fixture content, with a passage paused in its
 /// middle, a recorded step open and a note open.
@@ -115,7 +79,7 @@ struct SectionsGallery {
 };
 
 const Scene sections("understand-sections", [](TestApp& app, const Shoot& shoot) {
-    Unpressed unpressed;
+    UnpressedSectionActions unpressed;
     SectionsGallery gallery(app);
     const AppScope& scope = gallery.scope;
     const UnderstandConditions conditions{.uiLanguage = scope.l10n().localeName(),

@@ -55,8 +55,10 @@ void TakeCardTexts::setPosition(std::optional<qint64> positionMs) {
 
 void TakeCardTexts::setExpanded(bool expanded) {
     _expanded = expanded;
-    feedList();
+    // Shown before it is fed: a list shown lays itself out at once, at whatever width it had
+    // while hidden, and a long take's texts would be laid out there for nothing.
     refresh();
+    feedList();
 }
 
 void TakeCardTexts::feedList() {

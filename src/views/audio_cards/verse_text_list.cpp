@@ -51,8 +51,9 @@ void VerseTextList::setMarkers(const QList<TranslationVerseMarker>& markers) {
     }
     _entries = entries;
     _active = _followed = std::nullopt;
-    _text->setEntries(entries);
+    // Shown before the texts go in, for the same reason: the column is laid out as it shows.
     _scroll->setVisible(!entries.isEmpty());
+    _text->setEntries(entries);
     setSizePolicy(QSizePolicy::Preferred, _fillsHeight && !entries.isEmpty()
                                               ? QSizePolicy::Expanding
                                               : QSizePolicy::Preferred);

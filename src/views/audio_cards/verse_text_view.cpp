@@ -174,6 +174,15 @@ QSize VerseTextView::sizeHint() const {
     return {preferredWidth, qCeil(document()->size().height())};
 }
 
+int VerseTextView::heightForWidth(int width) const {
+    // At the width that it is shown at, the shown document is measured as it is laid out to be
+    // drawn: a copy laid out there as well would double the work for a long take.
+    if (width == qRound(document()->textWidth())) {
+        return qCeil(document()->size().height());
+    }
+    return OrvelSelectableRegion::heightForWidth(width);
+}
+
 void VerseTextView::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(viewport());

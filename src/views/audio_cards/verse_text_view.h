@@ -19,6 +19,7 @@ public:
     [[nodiscard]] QRectF entryRect(int entry) const;
 
     [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

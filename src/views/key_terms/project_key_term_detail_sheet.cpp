@@ -26,6 +26,14 @@ constexpr int sectionGap = 16;
 constexpr int editGap = 20;
 /// Of the top corners, as the other sheets of a term have them.
 constexpr int detailSheetRadius = 16;
+/// A label from a peer may be of any size, and wrapping a megabyte of it holds the window for
+/// most of a second. A source word is read in far less.
+constexpr qsizetype shownLabelLength = 2'000;
+
+QString shownLabel(const QString& label) {
+    const QString word = trim(label);
+    return word.size() > shownLabelLength ? truncateText(word, shownLabelLength) + u'…' : word;
+}
 
 /// A term that carries only what its marks know of it. It is never stored.
 ProjectKeyTerm termForMissingGlossary(const TakeTermMark& mark,
@@ -125,7 +133,7 @@ private:
     void refresh() {
         const ProjectKeyTerm* live = liveKeyTerm(_app.state, _term.id);
         const ProjectKeyTerm& term = live ? *live : _term;
-        _word->setTextOrHide(trim(term.term.label));
+        _word->setTextOrHide(shownLabel(term.term.label));
         setShown(*_noWord, !term.term.hasLabel());
         _rendering->setNote(term.translation, _playback.isPlaying(term.translation.audioPath));
         _remark->setNote(term.remark, _playback.isPlaying(term.remark.audioPath));

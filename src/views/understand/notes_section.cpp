@@ -22,8 +22,7 @@
 #include "views/kit/lists/keyed_column.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
-
-#include <QPaintEvent>
+#include "views/understand/listing_tail.h"
 
 namespace orvel {
 namespace {
@@ -34,8 +33,6 @@ constexpr std::chrono::milliseconds textResize{180};
 /// What a card that has not been made yet stands in for: a closed card with a two-line title.
 constexpr int placeholderHeight = 72;
 constexpr int manyNewRows = 12;
-/// How many rows are listed at first, and how many more each time the list's end shows.
-constexpr int rowsPerTurn = 40;
 constexpr int headerHeight = 44;
 
 QString setting(const char* value) {
@@ -69,29 +66,6 @@ void showLicenseOf(const Ui& ui, NotesKind kind) {
                           .notice = translator ? translatorNotesLicenseNotice()
                                                : translationNotesLicenseNotice()});
 }
-
-/// Stands for the rows that are not listed yet, at about their height, and asks for them when it
-/// is first drawn, that is when it scrolls into view.
-class Tail : public QWidget {
-public:
-    explicit Tail(std::function<void()> onShown) : _onShown(std::move(onShown)) {}
-
-    void setStandIn(int height) {
-        setMinimumHeight(height);
-        _asked = false;
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!std::exchange(_asked, true)) {
-            QMetaObject::invokeMethod(this, _onShown, Qt::QueuedConnection);
-        }
-    }
-
-private:
-    std::function<void()> _onShown;
-    bool _asked = false;
-};
 
 } // namespace
 
@@ -352,7 +326,7 @@ void NotesSection::setCards(const QList<NotesCardSpec>& cards) {
         return _rows->rowFor(card.reference.key()) != nullptr;
     });
     if (another) {
-        _listedRows = rowsPerTurn;
+        _listedRows = rowsListedPerTurn;
     }
     _cards.clear();
     for (const NotesCardSpec& card : cards) {
@@ -447,14 +421,9 @@ QList<LanguageRow> NotesSection::listRows() const {
             }
         }
     });
-    if (rows.size() > _listedRows) {
-        int height = 0;
-        for (const Row& item : rows.mid(_listedRows)) {
-            height += item.kind == Row::Kind::item ? placeholderHeight : headerHeight;
-        }
-        rows.resize(_listedRows);
-        rows.append({.kind = Row::Kind::tail, .key = u"tail"_s, .height = height});
-    }
+    endInTail(rows, _listedRows, [](const Row& item) {
+        return item.kind == Row::Kind::item ? placeholderHeight : headerHeight;
+    });
     return rows;
 }
 
@@ -501,8 +470,8 @@ QWidget* NotesSection::makeRow(const Row& item) {
     case Row::Kind::credit:
         return new CreditLine(creditOf(_ui.l10n(), _kind), [this] { showLicenseOf(_ui, _kind); });
     case Row::Kind::tail:
-        return new Tail([this] {
-            _listedRows += rowsPerTurn;
+        return new ListingTail([this] {
+            _listedRows += rowsListedPerTurn;
             rebuildLayout(false);
         });
     case Row::Kind::label:
@@ -525,7 +494,7 @@ void NotesSection::fillRow(QWidget& widget, const Row& item, const QString& titl
         static_cast<CreditLine&>(widget).setText(creditOf(_ui.l10n(), _kind));
         break;
     case Row::Kind::tail:
-        static_cast<Tail&>(widget).setStandIn(item.height);
+        static_cast<ListingTail&>(widget).setStandIn(item.height);
         break;
     case Row::Kind::label:
         break;

@@ -20,9 +20,9 @@
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
 #include "views/understand/language_folds.h"
+#include "views/understand/listing_tail.h"
 #include "views/understand/step_card_state.h"
 
-#include <QPaintEvent>
 #include <QSet>
 
 namespace orvel {
@@ -32,6 +32,9 @@ constexpr int seekSeconds = 5;
 constexpr QColor headerAccent = colors::blue;
 /// What a step that has not been made yet stands in for: a closed card.
 constexpr int placeholderHeight = 72;
+/// What a header, a reference or the credit line stands in for before it is listed.
+constexpr int otherRowHeight = 44;
+constexpr int rowSpacing = 8;
 
 } // namespace
 
@@ -300,7 +303,7 @@ StudyGuideSection::StudyGuideSection(const Ui& ui, TtsService& tts, const FiaCon
       _guides(guides),
       _lookups(std::move(lookups)),
       _actions(actions),
-      _rows(new KeyedColumn({.spacing = 8})),
+      _rows(new KeyedColumn({.spacing = rowSpacing})),
       _speechRefresher(ui, this, [this] { refreshAll(); }) {
     setLayout(column({_rows}));
     _speechRefresher.on(&tts, &TtsService::changed);
@@ -341,6 +344,15 @@ QColor StudyGuideSection::focusAccent(int stepIndex) {
 }
 
 void StudyGuideSection::setPericopes(const QList<FiaPericope>& pericopes) {
+    // Other guides start at the top; the same ones keep what they have listed.
+    const bool others = std::ranges::none_of(pericopes, [this](const FiaPericope& pericope) {
+        return std::ranges::any_of(_pericopes, [&](const FiaPericope& shown) {
+            return shown.id == pericope.id && shown.language == pericope.language;
+        });
+    });
+    if (others) {
+        _listedRows = rowsListedPerTurn;
+    }
     _pericopes = pericopes;
     rebuildLayout();
 }
@@ -412,13 +424,7 @@ QWidget* StudyGuideSection::createFocusCard(const QString& key) {
 }
 
 QStringList StudyGuideSection::cardKeys() const {
-    QStringList keys;
-    for (const QString& key : _rows->keys()) {
-        if (dynamic_cast<StepSlot*>(_rows->rowFor(key))) {
-            keys.append(key);
-        }
-    }
-    return keys;
+    return _stepKeys;
 }
 
 StepCard* StudyGuideSection::cardFor(const QString& key) const {
@@ -484,8 +490,19 @@ void StudyGuideSection::appendPericopeRows(QList<Row>& rows, const FiaPericope& 
 }
 
 void StudyGuideSection::rebuildLayout() {
-    const QList<Row> rows = listRows();
+    QList<Row> rows = listRows();
     const bool severalLanguages = std::ranges::count(rows, Row::Kind::header, &Row::kind) > 1;
+    _stepKeys.clear();
+    for (const Row& item : std::as_const(rows)) {
+        if (item.kind == Row::Kind::item) {
+            _stepKeys.append(item.key);
+        }
+    }
+    // A guide of thousands of steps would hold the window while a row is made for each: the rest
+    // are listed as the user scrolls to them.
+    endInTail(rows, _listedRows, [](const Row& item) {
+        return (item.kind == Row::Kind::item ? placeholderHeight : otherRowHeight) + rowSpacing;
+    });
     _rows->sync(
         rows, &Row::key, [this](const Row& item) { return makeRow(item); },
         [this, severalLanguages](QWidget& widget, const Row& item) {
@@ -509,7 +526,10 @@ QWidget* StudyGuideSection::makeRow(const Row& item) {
     case Row::Kind::credit:
         return new CreditLine(studyGuideCredit(_ui), [this] { showStudyGuideLicense(_ui); });
     case Row::Kind::tail:
-        break;
+        return new ListingTail([this] {
+            _listedRows += rowsListedPerTurn;
+            rebuildLayout();
+        });
     }
     return nullptr;
 }
@@ -531,6 +551,7 @@ void StudyGuideSection::fillRow(QWidget& widget, const Row& item, bool severalLa
         static_cast<CreditLine&>(widget).setText(studyGuideCredit(_ui));
         break;
     case Row::Kind::tail:
+        static_cast<ListingTail&>(widget).setStandIn(item.height);
         break;
     }
 }

@@ -8,6 +8,7 @@
 #include "views/kit/refresher.h"
 #include "views/kit/ui.h"
 #include "views/understand/language_folds.h"
+#include "views/understand/listing_tail.h"
 #include "views/understand/understand_conditions.h"
 
 #include <QHash>
@@ -117,7 +118,7 @@ public:
     /// date until it is destroyed.
     [[nodiscard]] QWidget* createFocusCard(const QString& key);
 
-    /// The keys of the listed steps, in order.
+    /// The keys of the listed steps, in order, also of those further down than the rows made yet.
     [[nodiscard]] QStringList cardKeys() const;
     /// Null until the step's card has been made, as it first scrolls into view.
     [[nodiscard]] StepCard* cardFor(const QString& key) const;
@@ -147,6 +148,9 @@ private:
     QList<FiaPericope> _pericopes;
     /// The passages of the rows last listed, in their order.
     QList<FiaPericope> _listed;
+    QStringList _stepKeys;
+    /// How many rows the column holds; a tail stands for the others until it scrolls into view.
+    int _listedRows = rowsListedPerTurn;
     bool _pinnedOnly = false;
     LanguageFolds _folds;
     KeyedColumn* _rows;

@@ -193,6 +193,21 @@ TEST_F(KeyTermSheets, TheDetailsShowAnEditAndCloseWithTheDeletedTerm) {
     EXPECT_EQ(liveKeyTerm(app.state(), faith.id), nullptr);
 }
 
+TEST_F(KeyTermSheets, TheDetailsShowOnlyTheStartOfAHugeLabel) {
+    ProjectKeyTerm huge = test::makeTerm(u"Mercy"_s);
+    huge.term.label = u"mercy "_s.repeated(200'000);
+    test::addTerms(app.state(), {huge});
+    showProjectKeyTermDetailSheet(app.context().keyTerms, huge, {});
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermsGroupUntranslated()));
+    const auto labels = app->all<Label>();
+    const auto word = std::ranges::find_if(
+        labels, [](const Label* label) { return label->text().startsWith(u"mercy mercy"_s); });
+    ASSERT_NE(word, labels.end());
+    EXPECT_LE((*word)->text().size(), 2'001);
+    EXPECT_TRUE((*word)->text().endsWith(u'…'));
+    EXPECT_TRUE(huge.term.label.startsWith((*word)->text().chopped(1)));
+}
+
 TEST_F(KeyTermSheets, TheRecordButtonStaysUnderThePointerWhileItRecords) {
     showProjectKeyTermSheet(app.context().keyTerms, {});
     ASSERT_TRUE(app->waitFor(app.l10n().recordVoiceNote()));

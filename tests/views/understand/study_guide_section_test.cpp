@@ -6,6 +6,7 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/keyed_column.h"
 #include "views/reference_cards/step_card.h"
 #include "views/reference_cards/step_download_ring.h"
 #include "views/understand/credit_line.h"
@@ -239,6 +240,41 @@ TEST_F(StudyGuideSectionTest, DownloadIsOfferedOnlyForARemoteUncachedRecordingAn
     app->settle();
     app->click(*card(u"eng:g:0"_s).findChild<StepDownloadRing*>());
     EXPECT_EQ(intents.last(), u"cancel eng:g:0"_s);
+}
+
+TEST_F(StudyGuideSectionTest, AGuideOfThousandsOfStepsListsItsRowsAsTheyScrollIntoView) {
+    const FiaPericope pericope = guide(u"eng"_s, u"long"_s, u"01001001-01001005"_s, 2000);
+    section->setPericopes({pericope});
+    app->settle();
+    const KeyedColumn& rows = *section->findChild<KeyedColumn*>();
+    EXPECT_EQ(section->cardKeys().size(), 2000);
+    EXPECT_EQ(section->cardKeys().last(), u"eng:long:1999"_s);
+    EXPECT_LT(rows.keys().size(), 100);
+    EXPECT_FALSE(hasCredit());
+
+    // The rows listed stay, and more follow whenever the end of the list shows.
+    StepCard* first = &card(u"eng:long:0"_s);
+    ScrollColumn* scroll = nullptr;
+    for (QWidget* parent = section->parentWidget(); parent && !scroll;
+         parent = parent->parentWidget()) {
+        scroll = qobject_cast<ScrollColumn*>(parent);
+    }
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            scroll->scrollToEnd();
+            return section->cardFor(u"eng:long:1999"_s) != nullptr;
+        },
+        60s));
+    EXPECT_TRUE(hasCredit());
+    EXPECT_EQ(section->cardFor(u"eng:long:0"_s), first);
+
+    // The same guide again keeps what it has listed; another starts at the top.
+    section->setPericopes({pericope});
+    EXPECT_NE(section->cardFor(u"eng:long:1999"_s), nullptr);
+    section->setPericopes({guide(u"eng"_s, u"other"_s, u"01002001-01002005"_s, 2000)});
+    app->settle();
+    EXPECT_LT(rows.keys().size(), 100);
 }
 
 TEST_F(StudyGuideSectionTest, PinnedOnlyShowsThePinnedStepsAlone) {
