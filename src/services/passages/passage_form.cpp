@@ -17,12 +17,12 @@ int bookNumberOf(const RangeEntry& entry) {
     return entry.book.isEmpty() ? 0 : canonicalBookNumber(entry.book).value_or(0);
 }
 
-/// None for an empty field.
+/// None for an empty field. The digits may be those of the user's script.
 std::optional<int> readNumber(const QString& text, int least, const QString& error) {
     if (isBlank(text)) {
         return std::nullopt;
     }
-    const std::optional<int> number = parseInt(text);
+    const std::optional<int> number = parseInt(withAsciiDigits(text));
     if (!number || *number < least) {
         throw PassageFormException(error);
     }
