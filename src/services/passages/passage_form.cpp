@@ -149,7 +149,8 @@ PassageForm::PassageForm(PassageFormMode formMode, std::optional<CustomPassage> 
         return;
     }
     title = initial->title;
-    partCount = initial->partCount.value_or(0);
+    // A passage from another install may bring any number: the counter could not step back to it.
+    partCount = std::clamp(initial->partCount.value_or(0), 0, maxPartCount);
     excludesFromProgress = !initial->countsTowardProgress;
     // A single range stored without its book name is listed too: an entry without a book would
     // save the passage with no reference at all.

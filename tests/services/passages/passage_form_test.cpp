@@ -150,6 +150,16 @@ TEST(PassageForm, KeepsAPastedTitleOnOneLineWithoutControlCharacters) {
     EXPECT_THROW(std::ignore = form.toPassage(english, test::recordTime()), PassageFormException);
 }
 
+TEST(PassageForm, OpensOnANumberOfSectionsThatItsCounterCanShow) {
+    const std::pair<std::optional<int>, int> cases[] = {
+        {std::nullopt, 0}, {12, 12}, {1'000'000'000, PassageForm::maxPartCount}, {-3, 0}};
+    for (const auto& [stored, shown] : cases) {
+        const PassageForm form(PassageFormMode::sections,
+                               CustomPassage{.title = u"Story"_s, .partCount = stored});
+        EXPECT_EQ(form.partCount, shown) << stored.value_or(-1);
+    }
+}
+
 TEST(PassageForm, EachModeAsksForWhatItNeeds) {
     EXPECT_EQ(saveRefusal(PassageForm(PassageFormMode::sections)), u"Enter a title"_s);
     EXPECT_EQ(saveRefusal(PassageForm(PassageFormMode::reference)),
