@@ -56,8 +56,10 @@ TEST(PassageForm, MakesARangeOfWhatWasTypedAndReopensOnIt) {
         {john("3", "16", "18"), u"43003016-43003018"_s, u"3:16–18"_s},
         {john("3", "16", "2", "4"), u"43003016-43004002"_s, u"3:16–4:2"_s},
         {john("3", "16", "", "4"), u"43003016-43004999"_s, u"3:16–4:54"_s},
-        // Keyboards of Arabic, Hindi and Lao may write the digits of their own script.
+        // Keyboards of Arabic, Hindi and Lao may write the digits of their own script, and a
+        // Chinese input method full-width ones.
         {john("٣", "١٦", "١٨"), u"43003016-43003018"_s, u"3:16–18"_s},
+        {john("３", "１６"), u"43003016-43003016"_s, u"3:16"_s},
         {john("३", "१६"), u"43003016-43003016"_s, u"3:16"_s},
         {john("໓"), u"43003001-43003036"_s, u"3:1–36"_s},
     };
