@@ -212,6 +212,16 @@ std::optional<int> parseInt(QStringView text) {
     return value && std::in_range<int>(*value) ? std::make_optional(int(*value)) : std::nullopt;
 }
 
+QString withAsciiDigits(QStringView text) {
+    QString folded = text.toString();
+    for (QChar& unit : folded) {
+        if (unit.category() == QChar::Number_DecimalDigit) {
+            unit = QChar(u'0' + unit.digitValue());
+        }
+    }
+    return folded;
+}
+
 std::optional<double> parseDouble(QStringView text) {
     text = withoutOuterSpace(text);
     bool ok = false;

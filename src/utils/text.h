@@ -56,6 +56,9 @@ namespace orvel {
 /// ASCII digits with an optional sign and white space around them; nothing when out of range.
 [[nodiscard]] std::optional<qint64> parseInt64(QStringView text);
 [[nodiscard]] std::optional<int> parseInt(QStringView text);
+/// The decimal digits of every script as ASCII digits, so that a number typed on a keyboard that
+/// writes Arabic-Indic, Devanagari or Lao digits reads as the same number.
+[[nodiscard]] QString withAsciiDigits(QStringView text);
 /// A finite decimal number with a point, whatever the locale.
 [[nodiscard]] std::optional<double> parseDouble(QStringView text);
 

@@ -44,6 +44,8 @@ BookField::BookField(const Ui& ui)
       _listFrame(new Surface({colors::surfaceContainerLowest, 12, colors::outlineVariant},
                              padded({1, 4}, _list))) {
     _optionNames->setParent(this);
+    // A reader who moves down into the list hears what it offers.
+    _list->setAccessibleName(ui.l10n().bookLabel());
     _field->addTrailing(_clear);
     _field->lineEdit()->installEventFilter(this);
     _list->installEventFilter(this);

@@ -17,12 +17,12 @@ int bookNumberOf(const RangeEntry& entry) {
     return entry.book.isEmpty() ? 0 : canonicalBookNumber(entry.book).value_or(0);
 }
 
-/// None for an empty field.
+/// None for an empty field. The digits may be those of the user's script.
 std::optional<int> readNumber(const QString& text, int least, const QString& error) {
     if (isBlank(text)) {
         return std::nullopt;
     }
-    const std::optional<int> number = parseInt(text);
+    const std::optional<int> number = parseInt(withAsciiDigits(text));
     if (!number || *number < least) {
         throw PassageFormException(error);
     }
@@ -149,7 +149,8 @@ PassageForm::PassageForm(PassageFormMode formMode, std::optional<CustomPassage> 
         return;
     }
     title = initial->title;
-    partCount = initial->partCount.value_or(0);
+    // A passage from another install may bring any number: the counter could not step back to it.
+    partCount = std::clamp(initial->partCount.value_or(0), 0, maxPartCount);
     excludesFromProgress = !initial->countsTowardProgress;
     // A single range stored without its book name is listed too: an entry without a book would
     // save the passage with no reference at all.

@@ -5,6 +5,7 @@
 #include "scripture/book_names.h"
 #include "utils/ordered_map.h"
 #include "utils/pattern.h"
+#include "utils/text.h"
 
 #include <map>
 
@@ -34,7 +35,8 @@ QList<Pericope> searchPassages(const QList<Pericope>& pericopes, const QString& 
         return pericopes;
     }
     QList<Pericope> found;
-    if (const auto reference = parseBibleReference(query)) {
+    // The chapter and verse may be typed in the digits of the user's script.
+    if (const auto reference = parseBibleReference(withAsciiDigits(query))) {
         found = findByReference(pericopes, *reference);
     }
     if (found.isEmpty()) {

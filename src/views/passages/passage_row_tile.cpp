@@ -46,15 +46,15 @@ RowCursor contentOf(const QRect& rect, Qt::LayoutDirection direction) {
 void drawChipAndTitle(QPainter& painter, const QRect& rect, const PassageRowTile& tile,
                       const ChipMetrics& metrics) {
     RowCursor line(rect, directionOf(painter));
-    if (!tile.reference.isEmpty()) {
+    if (const QString reference = printableLine(tile.reference); !reference.isEmpty()) {
         // Where space is short the title gives way: a reference that is cut says nothing.
-        const QSize size(std::min(rect.width(), textWidth(tile.reference, chipStyle) +
-                                                    2 * metrics.padding.width()),
-                         chipStyle.lineHeight() + 2 * metrics.padding.height());
+        const QSize size(
+            std::min(rect.width(), textWidth(reference, chipStyle) + 2 * metrics.padding.width()),
+            chipStyle.lineHeight() + 2 * metrics.padding.height());
         const QRectF chip = centeredIn(line.takeStart(size.width(), metrics.gapAfter), size);
         drawBox(painter, chip,
                 {.color = colors::primaryContainer, .radius = static_cast<double>(metrics.radius)});
-        drawText(painter, chip.adjusted(4, 0, -4, 0), tile.reference, chipStyle,
+        drawText(painter, chip.adjusted(4, 0, -4, 0), reference, chipStyle,
                  {.align = TextAlign::Center});
     }
     if (!tile.title.isEmpty() && line.rest().width() >= leastTitleWidth) {
@@ -85,7 +85,7 @@ void drawTitled(QPainter& painter, const QRect& rect, const PassageRowTile& tile
     drawText(painter,
              QRect(rect.x(), title.y() + height + referenceGap, rect.width(),
                    referenceStyle.lineHeight()),
-             tile.reference, referenceStyle);
+             printableLine(tile.reference), referenceStyle);
 }
 
 } // namespace

@@ -29,9 +29,9 @@ struct PassageRowTile {
 
     Form form = Form::work;
     std::optional<RecordingStatus> status;
+    /// The reference, the title and the detail may come from another install's records. They are
+    /// drawn on one line each, without control characters, which a font would draw as boxes.
     QString reference;
-    /// The title and the detail may come from another install's records. They are drawn on one
-    /// line each, without control characters, which a font would draw as boxes.
     QString title;
     QString detail;
     PassageBadges trailing;

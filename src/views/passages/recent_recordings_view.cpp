@@ -145,6 +145,10 @@ RecentRecordingsView::RecentRecordingsView(const ViewContext& app, const Clock& 
 }
 
 void RecentRecordingsView::setContent(Content content) {
+    // A reader on the list hears what it holds, and of a new name only when it is new.
+    if (const QString name = _app.l10n().divisionRecent(); _list->accessibleName() != name) {
+        _list->setAccessibleName(name);
+    }
     if (!content.rows.isEmpty()) {
         _states->showContent();
     } else {

@@ -254,6 +254,10 @@ TEST_F(ChooseScreenTest, EscapeClosesTheListOfBooksBeforeTheForm) {
         app->fill(app->find(u"Book"_s), u"Joh"_s);
         if (fromTheList) {
             app->press(Qt::Key_Down);
+            // A reader hears which list the keyboard went into.
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(QApplication::focusWidget())
+                          ->text(QAccessible::Name),
+                      u"Book"_s);
         }
         ASSERT_TRUE(app->shows(u"1 John"_s));
         app->press(Qt::Key_Escape);

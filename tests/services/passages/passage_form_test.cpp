@@ -56,6 +56,12 @@ TEST(PassageForm, MakesARangeOfWhatWasTypedAndReopensOnIt) {
         {john("3", "16", "18"), u"43003016-43003018"_s, u"3:16–18"_s},
         {john("3", "16", "2", "4"), u"43003016-43004002"_s, u"3:16–4:2"_s},
         {john("3", "16", "", "4"), u"43003016-43004999"_s, u"3:16–4:54"_s},
+        // Keyboards of Arabic, Hindi and Lao may write the digits of their own script, and a
+        // Chinese input method full-width ones.
+        {john("٣", "١٦", "١٨"), u"43003016-43003018"_s, u"3:16–18"_s},
+        {john("３", "１６"), u"43003016-43003016"_s, u"3:16"_s},
+        {john("३", "१६"), u"43003016-43003016"_s, u"3:16"_s},
+        {john("໓"), u"43003001-43003036"_s, u"3:1–36"_s},
     };
     for (const auto& [entry, indexReference, reference] : cases) {
         PassageForm form(PassageFormMode::reference);
@@ -78,6 +84,7 @@ TEST(PassageForm, SaysWhatIsWrongWithARange) {
         {john("x"), u"Invalid chapter number"_s},
         {john("22"), u"John has only 21 chapters"_s},
         {john("3000000"), u"John has only 21 chapters"_s},
+        {john("٢٢"), u"John has only 21 chapters"_s},
         {john("3", "0"), u"Invalid start verse"_s},
         {john("3", "37"), u"Chapter 3 has only 36 verses"_s},
         {john("3", "1", "", "2"), u"End chapter must be ≥ 3"_s},
@@ -143,6 +150,16 @@ TEST(PassageForm, KeepsAPastedTitleOnOneLineWithoutControlCharacters) {
     EXPECT_EQ(form.toPassage(english, test::recordTime()).title, u"The garden of Eden"_s);
     form.title = u"\n\t\x07"_s;
     EXPECT_THROW(std::ignore = form.toPassage(english, test::recordTime()), PassageFormException);
+}
+
+TEST(PassageForm, OpensOnANumberOfSectionsThatItsCounterCanShow) {
+    const std::pair<std::optional<int>, int> cases[] = {
+        {std::nullopt, 0}, {12, 12}, {1'000'000'000, PassageForm::maxPartCount}, {-3, 0}};
+    for (const auto& [stored, shown] : cases) {
+        const PassageForm form(PassageFormMode::sections,
+                               CustomPassage{.title = u"Story"_s, .partCount = stored});
+        EXPECT_EQ(form.partCount, shown) << stored.value_or(-1);
+    }
 }
 
 TEST(PassageForm, EachModeAsksForWhatItNeeds) {

@@ -44,6 +44,7 @@ TEST(PassageSearch, FindsAChapterByItsBookAndChapterOrAVerseInIt) {
         {english, u"Luke 2:53"_s, {}},
         {arabic, u"لوقا 2"_s, {u"chapter-42002"_s}},
         {arabic, u"لوقا 2:14"_s, {u"chapter-42002"_s}},
+        {arabic, u"لوقا ٢:١٤"_s, {u"chapter-42002"_s}},
         {arabic, u"Luke 3"_s, {u"chapter-42003"_s}},
         {sections, u"Luke 2"_s, {u"bsb-42002001-42002007"_s}},
         {sections, u"Luke 2:14"_s, {u"bsb-42002008-42002020"_s}},

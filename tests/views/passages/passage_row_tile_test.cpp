@@ -22,8 +22,12 @@ QImage picture(const PassageRowTile& tile) {
 TEST(PassageRowTile, DrawsNoBoxForAControlCharacterFromAnotherInstall) {
     using Form = PassageRowTile::Form;
     for (const Form form : {Form::work, Form::chip, Form::titled}) {
-        const PassageRowTile plain{.form = form, .title = u"Harvest song"_s, .detail = u"Hill"_s};
+        const PassageRowTile plain{.form = form,
+                                   .reference = u"Ruth 1:1–5"_s,
+                                   .title = u"Harvest song"_s,
+                                   .detail = u"Hill"_s};
         PassageRowTile hostile = plain;
+        hostile.reference = u"Ruth\u0007 1:1\u0001–5"_s;
         hostile.title = u"Harvest\u0007 song\u0001"_s;
         hostile.detail = u"Hi\u001Bll"_s;
         EXPECT_EQ(picture(hostile), picture(plain)) << static_cast<int>(form);

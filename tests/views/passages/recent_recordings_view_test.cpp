@@ -84,9 +84,11 @@ TEST_F(RecentRecordings, NameEachTakeOnceAndOpenItsTexts) {
     EXPECT_TRUE(app->shows(u"Genesis 1:1–5 · The beginning"_s));
     EXPECT_EQ(buttonsOf(0), (QStringList{u"Back Translation"_s, u"Transcription"_s, u"More"_s}));
     EXPECT_EQ(buttonsOf(1), QStringList{u"More"_s});
-    // A screen reader hears the texts that the buttons open, after the row's status and time.
-    QAccessibleInterface* first =
-        QAccessible::queryAccessibleInterface(&app->find<ListView>())->child(0);
+    // A screen reader hears what the list holds, and the texts that a row's buttons open after
+    // its status and time.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&app->find<ListView>());
+    EXPECT_EQ(list->text(QAccessible::Name), u"Recent"_s);
+    QAccessibleInterface* first = list->child(0);
     EXPECT_TRUE(
         first->text(QAccessible::Description).endsWith(u", Back Translation, Transcription"_s))
         << first->text(QAccessible::Description).toStdString();
