@@ -380,12 +380,17 @@ private:
     }
 
     QCoro::Task<> addToCircle() {
-        // One change at a time: a second tap while the first is stored would add the peer again,
-        // over a key replacement that is under way.
+        // One change at a time, for the code that was verified: a second tap while the first is
+        // stored would add the peer again, over a key replacement that is under way, and a code
+        // entered meanwhile would be added in place of the one whose fingerprint was compared.
         _addPeer->setBusy(true);
-        const auto idle = qScopeGuard([button = QPointer(_addPeer)] {
-            if (button) {
-                button->setBusy(false);
+        _startOver->setEnabled(false);
+        const auto idle = qScopeGuard([add = QPointer(_addPeer), startOver = QPointer(_startOver)] {
+            if (add) {
+                add->setBusy(false);
+            }
+            if (startOver) {
+                startOver->setEnabled(true);
             }
         });
         co_await addOrReplaceKeys();

@@ -21,6 +21,11 @@ void ScriptedSecureStore::keepIn(const QString& path) {
     }
 }
 
+void ScriptedSecureStore::release() {
+    hanging = false;
+    std::exchange(_held, Promise<>()).resolve();
+}
+
 void ScriptedSecureStore::keep() const {
     if (_keptIn.isEmpty()) {
         return;
@@ -68,7 +73,7 @@ QCoro::Task<> ScriptedSecureStore::enter(QString call) {
         onCall();
     }
     if (hanging) {
-        co_await _never.task();
+        co_await _held.task();
     }
     const auto matches = [&call](const QString& start) { return call.startsWith(start); };
     if (unreadable || std::ranges::any_of(failingCalls, matches)) {

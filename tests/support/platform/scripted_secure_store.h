@@ -19,7 +19,7 @@ public:
     QStringList calls;
     /// Every call fails, as with a locked keychain.
     bool unreadable = false;
-    /// No call ever answers.
+    /// No call answers until `release`.
     bool hanging = false;
     /// Calls whose names begin with one of these fail.
     QStringList failingCalls;
@@ -34,6 +34,9 @@ public:
     /// answers.
     void keepIn(const QString& path);
 
+    /// Ends `hanging`, and lets the calls that hang answer.
+    void release();
+
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<Entries> readAll() override;
     QCoro::Task<> write(QString key, QString value) override;
@@ -46,7 +49,7 @@ private:
 
     QString _keptIn;
 
-    Promise<> _never;
+    Promise<> _held;
 };
 
 } // namespace orvel::test

@@ -450,6 +450,39 @@ TEST_F(TrustExchangeSheetTest, TakesNoSecondTapWhileTheAdditionIsStored) {
     EXPECT_FALSE(await(std::move(sheet)).has_value());
 }
 
+// While the circle of a verified code is stored, which waits on the keychain, no other code may
+// take its place: the person whose fingerprint was compared is the one added.
+TEST_F(TrustExchangeSheetTest, KeepsTheVerifiedCodeWhileItsAdditionIsStored) {
+    test::ScriptedSecureStore otherSecrets;
+    IdentityService otherIdentity{otherSecrets, clock};
+    const DeviceIdentity other = await(otherIdentity.createIdentity(u"Chidi"_s, u"en"_s));
+    auto sheet = openShown();
+    enterCode(buildPublicIdentityTextCode(peer));
+    window.click(u"Add to Trust Circle"_s);
+    window.fill(window.find(u"trust-exchange-circle-name-field"_s), u"Team"_s);
+    rig.secrets.hanging = true;
+    window.click(u"Yes"_s);
+    ASSERT_TRUE(window.waitForGone(u"New Circle"_s));
+
+    window.click(u"Enter Code"_s);
+    if (window.tryFind(u"trust-exchange-code-field"_s)) {
+        enterCode(buildPublicIdentityTextCode(other));
+    }
+    rig.secrets.release();
+    ASSERT_TRUE(window.waitFor(u"Member added to "_s + isolated(u"Team"_s)));
+    ASSERT_EQ(circles.circles().size(), 1);
+    QStringList members;
+    const TrustCircle team = circles.circles().first();
+    for (const TrustMember& member : team.members) {
+        members.append(member.fingerprint);
+    }
+    EXPECT_EQ(members, QStringList({own.fingerprint, peer.fingerprint}));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported.first().fingerprint, peer.fingerprint);
+    window.goBack();
+    std::ignore = await(std::move(sheet));
+}
+
 TEST_F(TrustExchangeSheetTest, AsksBeforeReplacingTheKeysOfAKnownFingerprint) {
     TrustMember stale = peerWithOtherKeys();
     stale.displayName = u"Bola (old phone)"_s;
