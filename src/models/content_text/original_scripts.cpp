@@ -4,19 +4,48 @@
 #include "utils/literals.h"
 #include "utils/pattern.h"
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
 constexpr QStringView placeholder = u"\uE001";
 
+/// Where the bold and italic closing tags, and the white space between them, that follow
+/// `position` end.
+qsizetype pastClosingEmphasis(const QString& html, qsizetype position) {
+    static constexpr QStringView closers[] = {u"</strong>", u"</em>", u"</b>", u"</i>"};
+    while (true) {
+        qsizetype next = position;
+        while (next < html.size() && html.at(next).isSpace()) {
+            ++next;
+        }
+        const QStringView rest = QStringView(html).sliced(next);
+        const auto* closer =
+            std::ranges::find_if(closers, [&](QStringView tag) { return rest.startsWith(tag); });
+        if (closer == std::end(closers)) {
+            return position;
+        }
+        position = next + closer->size();
+    }
+}
+
 } // namespace
 
 QString markOriginalScriptSpans(const QString& html) {
-    static const Pattern directionSpan(uR"((?:<(?:strong|em|b|i)\b[^>]*>\s*)*)"
-                                       uR"(<span[^>]*direction:\s*(?:ltr|rtl)[^>]*>.*?</span>)"
-                                       uR"((?:\s*</(?:strong|em|b|i)>)*)",
-                                       {.dotAll = true});
-    return directionSpan.replaceAll(html, placeholder);
+    // A span with a text direction in its attributes, with the bold and italic tags right around
+    // it. The quantifiers that stop at ">" take what they reach, so that a tag which never ends
+    // is passed over once.
+    static const Pattern directionSpan(uR"((?:<(?:strong|em|b|i)\b[^>]*+>\s*)*)"
+                                       uR"(<(span)(?:[^>d]|d(?!irection:\s*(?:ltr|rtl)))*+)"
+                                       uR"(direction:\s*(?:ltr|rtl)[^>]*+>)");
+    QList<ClosedHtmlElement> spans = closedHtmlElements(html, directionSpan);
+    for (ClosedHtmlElement& span : spans) {
+        span.end = pastClosingEmphasis(html, span.end);
+    }
+    return replaceHtmlElements(html, spans, [](const ClosedHtmlElement&) {
+        return std::optional<QString>(placeholder.toString());
+    });
 }
 
 QString stripOriginalScripts(const QString& text) {

@@ -40,15 +40,15 @@ QString speechRewriteReferenceLabel(const QString& label, const QString& path,
 }
 
 /// None when the anchor is to be read as it stands.
-std::optional<QString> shortLinkSpeechReplacement(const Pattern::Match& anchor,
+std::optional<QString> shortLinkSpeechReplacement(const ClosedHtmlElement& anchor,
                                                   const Language& language) {
     static const Pattern digit(uR"(\p{Nd})");
     static const Pattern sentenceBreak(u"[.!?;]");
     static const Pattern leadingSpace(uR"(^[^\S\n]*)");
     static const Pattern trailingSpace(uR"([^\S\n]*$)");
 
-    const QString path = anchor.captured(1);
-    const QString label = htmlCharacters(anchor.captured(2));
+    const QString path = anchor.opening.captured(2);
+    const QString label = htmlCharacters(anchor.innerHtml);
     if (isBlank(label)) {
         return std::nullopt;
     }
@@ -69,9 +69,17 @@ std::optional<QString> shortLinkSpeechReplacement(const Pattern::Match& anchor,
 ShortLinkSpeech::ShortLinkSpeech(const QString& host) {
     if (!host.isEmpty()) {
         _anchor.emplace(
-            uR"re(<a\s+href="https?://%1/([^"]+)"[^>]*>(.*?)</a>)re"_s.arg(Pattern::escape(host)),
+            uR"re(<(a)\s+href="https?://%1/([^"]+)"[^>]*>)re"_s.arg(Pattern::escape(host)),
             PatternOptions{.ignoreCase = true});
     }
+}
+
+QList<ClosedHtmlElement> ShortLinkSpeech::anchors(const QString& html) const {
+    if (!_anchor) {
+        return {};
+    }
+    return closedHtmlElements(html, *_anchor,
+                              {.caseSensitivity = Qt::CaseInsensitive, .withinLine = true});
 }
 
 const ShortLinkSpeech& ShortLinkSpeech::configured() {
@@ -81,26 +89,20 @@ const ShortLinkSpeech& ShortLinkSpeech::configured() {
 
 QString ShortLinkSpeech::expandShortLinksForSpeech(const QString& html,
                                                    const Language& bookNameLanguage) const {
-    if (!_anchor) {
-        return html;
-    }
-    return _anchor->replaceAll(html, [&](const Pattern::Match& anchor) {
-        return shortLinkSpeechReplacement(anchor, bookNameLanguage).value_or(anchor.captured());
+    return replaceHtmlElements(html, anchors(html), [&](const ClosedHtmlElement& anchor) {
+        return shortLinkSpeechReplacement(anchor, bookNameLanguage);
     });
 }
 
 QList<SpeechSubstitution>
 ShortLinkSpeech::plainSubstitutions(const QString& html, const Language& bookNameLanguage) const {
-    if (!_anchor) {
-        return {};
-    }
     QList<SpeechSubstitution> substitutions;
-    for (const auto& anchor : _anchor->allMatches(html)) {
+    for (const ClosedHtmlElement& anchor : anchors(html)) {
         const auto replacement = shortLinkSpeechReplacement(anchor, bookNameLanguage);
         if (!replacement) {
             continue;
         }
-        const QString from = collapseSpacesAndBlankLines(htmlCharacters(anchor.captured(2)));
+        const QString from = collapseSpacesAndBlankLines(htmlCharacters(anchor.innerHtml));
         const QString to = collapseSpacesAndBlankLines(htmlCharacters(*replacement));
         if (from != to) {
             substitutions.append({from, to});

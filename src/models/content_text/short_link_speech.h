@@ -1,7 +1,7 @@
 #pragma once
 
+#include "models/content_text/html_markup.h"
 #include "models/spoken_text/speech_rewrites.h"
-#include "utils/pattern.h"
 
 namespace orvel {
 
@@ -23,6 +23,8 @@ public:
     plainSubstitutions(const QString& html, const std::optional<QString>& bookNameLanguage) const;
 
 private:
+    [[nodiscard]] QList<ClosedHtmlElement> anchors(const QString& html) const;
+
     std::optional<Pattern> _anchor;
 };
 

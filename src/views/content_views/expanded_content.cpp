@@ -24,7 +24,7 @@ const TextStyle& bodyStyle() {
 /// paragraph inside a quotation belongs to the quotation.
 QList<ClosedHtmlElement> stepBlocks(const QString& html) {
     static const Pattern opening(uR"(<(p|h[1-5]|blockquote|li)\b[^>]*>)", {.ignoreCase = true});
-    return closedHtmlElements(html, opening, Qt::CaseInsensitive);
+    return closedHtmlElements(html, opening, {.caseSensitivity = Qt::CaseInsensitive});
 }
 
 QString spokenTextOf(const QString& html, const QString& contentLanguage) {

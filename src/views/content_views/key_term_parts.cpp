@@ -10,8 +10,11 @@ namespace orvel {
 namespace {
 
 const Pattern& keyTermMarker() {
+    // Each tag is read up to the first attribute that marks it, and the quantifiers that stop at
+    // ">" take what they reach, so that a tag which never ends is passed over once.
     static const Pattern pattern(
-        uR"re(<span[^>]*data-resourceType="FIAKeyTerms"[^>]*>(.*?)</span>|<a\s[^>]*href\s*=\s*['"]#t(\d+)['"][^>]*>(.*?)</a>)re",
+        uR"re(<span(?:[^>d]|d(?!ata-resourceType="FIAKeyTerms"))*+data-resourceType="FIAKeyTerms"[^>]*+>(.*?)</span>)re"
+        uR"re(|<a\s(?:[^>h]|h(?!ref\s*=\s*['"]#t\d+['"]))*+href\s*=\s*['"]#t(\d+)['"][^>]*+>(.*?)</a>)re",
         {.ignoreCase = true, .dotAll = true});
     return pattern;
 }

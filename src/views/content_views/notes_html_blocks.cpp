@@ -5,8 +5,6 @@
 #include "utils/literals.h"
 #include "utils/pattern.h"
 
-#include <QSet>
-
 namespace orvel {
 namespace {
 
@@ -115,33 +113,9 @@ QList<NotesHtmlBlock> notesHtmlBlocks(const QString& html) {
     return blocks;
 }
 
-QList<ClosedHtmlElement> closedHtmlElements(const QString& html, const Pattern& opening,
-                                            Qt::CaseSensitivity closing) {
-    QList<ClosedHtmlElement> elements;
-    QSet<QString> neverClosed;
-    qsizetype cursor = 0;
-    for (const Pattern::Match& match : opening.allMatches(html)) {
-        const QString tag = match.captured(1);
-        const QString name = closing == Qt::CaseInsensitive ? tag.toLower() : tag;
-        if (match.capturedStart() < cursor || neverClosed.contains(name)) {
-            continue;
-        }
-        const qsizetype innerStart = match.capturedEnd();
-        const qsizetype close = html.indexOf(u"</"_s + tag + u'>', innerStart, closing);
-        if (close < 0) {
-            neverClosed.insert(name);
-            continue;
-        }
-        cursor = close + tag.size() + 3;
-        elements.append(
-            {.tag = tag, .innerHtml = html.mid(innerStart, close - innerStart), .end = cursor});
-    }
-    return elements;
-}
-
 QList<ClosedHtmlElement> notesListItems(const QString& listHtml) {
     static const Pattern item(uR"(<(li)\b[^>]*>)");
-    return closedHtmlElements(listHtml, item, Qt::CaseSensitive);
+    return closedHtmlElements(listHtml, item);
 }
 
 QString skipInterBlockFiller(const QString& text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/content_text/html_markup.h"
+
 #include <QList>
 #include <QString>
 
@@ -9,8 +11,6 @@
 // Where the blocks of notes HTML lie, in the HTML and in its display text.
 
 namespace orvel {
-
-class Pattern;
 
 /// A heading, paragraph, quote or list, with its inner HTML.
 struct NotesHtmlBlock {
@@ -32,20 +32,6 @@ struct NotesHtmlBlock {
 /// Where the closing tag of the `tag` opened just before `position` begins, past any of the same
 /// name nested in it; -1 when there is none.
 [[nodiscard]] qsizetype findClosingTag(const QString& html, const QString& tag, qsizetype position);
-
-/// An element of content HTML, from its opening tag through the first closing tag of its name.
-struct ClosedHtmlElement {
-    QString tag;
-    QString innerHtml;
-    /// Where its closing tag ends.
-    qsizetype end = 0;
-};
-
-/// The elements, one after another, that `opening` (whose first group is the tag name) begins and
-/// the next closing tag of that name ends, as a lazy match of both would find them. A tag that is
-/// never closed costs one search, not one for each of its openings.
-[[nodiscard]] QList<ClosedHtmlElement>
-closedHtmlElements(const QString& html, const Pattern& opening, Qt::CaseSensitivity closing);
 
 /// The items of a list's inner HTML, each with where it ends in that HTML.
 [[nodiscard]] QList<ClosedHtmlElement> notesListItems(const QString& listHtml);

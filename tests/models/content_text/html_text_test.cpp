@@ -5,6 +5,8 @@
 #include "scripture/speech_citations.h"
 #include "utils/literals.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -73,10 +75,31 @@ TEST(ShortLinks, AreSpokenAsReferences) {
         {link(u"John3:16-John3:17", u"ici"), u"fra"_s, u"Jean 3:16 à 17"_s},
         {link(u"Sir1:1-Sir1:2", u"ici"), u"fra"_s, u"Sirach 1:1 to 2"_s},
         {uR"(<a href="https://linksXexample/John3:16">here</a>)"_s, {}, u"here"_s},
+        {link(u"John3:16", u"this\nverse"), {}, u"this\nverse"_s},
+        {link(u"Gen1:1", u"a\n") + link(u"John3:16", u"this verse"), {}, u"a\nJohn 3:16"_s},
     };
     for (const auto& [html, language, expected] : cases) {
         EXPECT_EQ(spoken(html, language), expected);
     }
+}
+
+// Content from outside may hold tags that never end. Each such tag is passed over once, rather
+// than searched to the end of the text from each of its kind, which held the window for seconds.
+TEST(HtmlText, MarkupThatNeverEndsCostsNoMoreThanItsLength) {
+    constexpr qsizetype length = 1'000'000;
+    const auto times = [&](const QString& piece) { return piece.repeated(length / piece.size()); };
+    const std::pair<QString, HtmlTextOptions> cases[] = {
+        {times(uR"(<a href="https://links.example/Gen1:1">x)"_s), {}},
+        {u"<span"_s + times(u" direction: rtl"_s), {.dropOriginalScripts = true}},
+        {times(u"<span style=\"direction: ltr\">λ"_s), {.dropOriginalScripts = true}},
+    };
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto& [html, options] : cases) {
+        EXPECT_FALSE(spoken(html).isNull());
+        EXPECT_FALSE(htmlToPlainText(html, options, ShortLinkSpeech(u"links.example"_s)).isNull());
+    }
+    EXPECT_LT(timer.elapsed(), 10'000);
 }
 
 TEST(HtmlText, MapsTheSpokenTextBackAcrossLinksRangesAndBooks) {

@@ -4,6 +4,8 @@
 #include "views/content_views/expanded_content.h"
 #include "views/speech/sentence_text.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -107,6 +109,23 @@ TEST(KeyTermParts, ALinkIsLedByItsKeyAndAnswersOnItsLabelOnly) {
     window.click(text, text.characterRect(label + 15).center());
     EXPECT_EQ(taps.size(), 1);
     EXPECT_EQ(text.accessibleName(), u"The shepherd and the sheep."_s);
+}
+
+// A tag that never ends, however many marks it repeats, is read once, not once for each mark.
+TEST(KeyTermParts, ATagThatNeverEndsCostsNoMoreThanItsLength) {
+    constexpr qsizetype length = 1'000'000;
+    const auto times = [&](const QString& piece) { return piece.repeated(length / piece.size()); };
+    const QString cases[] = {
+        u"<span"_s + times(uR"( data-resourceType="FIAKeyTerms")"_s),
+        u"<a"_s + times(uR"( href="#t7")"_s),
+    };
+    QStringList taps;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& html : cases) {
+        EXPECT_EQ(keyTermRichParts(html + u">shepherd"_s, linksRecording(taps)).size(), 1);
+    }
+    EXPECT_LT(timer.elapsed(), 10'000);
 }
 
 const QString twoParagraphs =
