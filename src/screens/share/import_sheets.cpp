@@ -62,21 +62,22 @@ QWidget* authorCard(const AppLocalizations& l10n, const ImportSheetAuthor& shown
          .boxSize = 44,
          .box = {.color = trusted ? colors::green100 : colors::orange100, .radius = 22}});
     const QString name = shownName(author.displayName);
+    // A fingerprint that no signature proves is as foreign as a name.
+    const QString fingerprint = shownName(author.fingerprint);
     // The mark belongs to the name: it follows it rather than the card's far edge.
     auto* nameLine = new TrailingHugRow(
-        label(isBlank(name) ? author.fingerprint : name, type::titleSmall.bold(), 1),
+        label(isBlank(name) ? fingerprint : name, type::titleSmall.bold(), 1),
         new IconView(
             {.icon = trusted ? Icon::Verified : Icon::HelpOutline, .size = 16, .color = strong}),
         6);
     auto* details = column({.spacing = 2},
                            {nameLine, label(trusted ? l10n.trustedAuthor() : l10n.unknownAuthor(),
                                             type::bodySmall.colored(strong))});
-    if (!author.fingerprint.isEmpty()) {
-        details->add(
-            row({.spacing = 4},
-                {new IconView({.icon = Icon::Fingerprint, .size = 12, .color = colors::outline}),
-                 expanded(label(author.fingerprint,
-                                type::bodySmall.sized(10).colored(colors::outline), 1))}));
+    if (!fingerprint.isEmpty()) {
+        details->add(row(
+            {.spacing = 4},
+            {new IconView({.icon = Icon::Fingerprint, .size = 12, .color = colors::outline}),
+             expanded(label(fingerprint, type::bodySmall.sized(10).colored(colors::outline), 1))}));
     }
     return new Surface({.color = fill, .radius = 12, .border = border},
                        row({.padding = 12, .spacing = 12}, {avatar, expanded(details)}));

@@ -5,6 +5,7 @@
 #include "utils/literals.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -49,8 +50,9 @@ ZipReader openCheckedArchive(const QString& path) {
 } // namespace
 
 bool isBttContainer(const QString& path) {
+    // A pipe in a file's place would hold the reader, and the import, until something wrote to it.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         return false;
     }
     return file.read(4) == "aoh!";

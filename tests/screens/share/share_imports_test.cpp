@@ -15,6 +15,7 @@
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/async.h"
+#include "utils/zip/zip_reader.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/overlays/sheet.h"
 
@@ -43,6 +44,35 @@ TEST_F(ShareScreenTest, TheLastImportNamesItsAuthorOnOneLineTheRightWayRound) {
     // Set apart in the line, as every name from elsewhere is in a sentence.
     EXPECT_TRUE(
         app->shows(app.l10n().importedRecordings(2) + u" · "_s + isolated(u"anima Yusuf"_s)));
+}
+
+// An edited manifest fails its signature, and the author shown is the one it claims: a claimed
+// fingerprint, which stands in for a missing name, is as foreign as a name.
+TEST_F(ShareScreenTest, AClaimedFingerprintIsShownAsPlainlyAsAName) {
+    const QString bundle = exportForReview(2);
+    const QString fingerprint = app.context().identity.identity()->fingerprint;
+    QList<ArchiveEntry> entries;
+    {
+        ZipReader archive(bundle);
+        for (const ZipEntry& entry : archive.entries()) {
+            entries.append({entry.name, archive.read(entry, qint64(1) << 30)});
+        }
+    }
+    for (ArchiveEntry& entry : entries) {
+        if (entry.name == u"manifest.json") {
+            entry.bytes.replace("\"Amina\"", "\"\"");
+            entry.bytes.replace(fingerprint.toUtf8(), R"(\u202Eanima\u202C\nYusuf)");
+        }
+    }
+    writeArchive(bundle, entries);
+    app.fileDialogs.filesToPick.append({bundle});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    const QStringList shown = app->visibleTexts();
+    EXPECT_THAT(shown, Contains(u"anima Yusuf"_s));
+    for (const QString& text : shown) {
+        EXPECT_FALSE(text.contains(u'\n') || text.contains(QChar(0x202E))) << text.toStdString();
+    }
 }
 
 TEST_F(ShareScreenTest, NamesATakeOfAPassageThatTheBundleLeftOutByThePassageKnownHere) {

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace orvel::test {
 namespace {
 
@@ -101,11 +103,15 @@ TEST_F(ShareFlows, RefusesDamagedFilesOneByOneAndLeavesNothingBehind) {
     }
     const QString folderNamedLikeABundle = bola.install.outsidePath(u"folder.orvel"_s);
     QDir().mkpath(folderNamedLikeABundle);
+    // Nothing ever writes to it: a reader that opened it would wait for ever.
+    const QString pipeNamedLikeAnExport = bola.install.outsidePath(u"pipe.tr"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipeNamedLikeAnExport).constData(), 0600), 0);
     const QStringList hostile = {
         test::makeFile(bola.install.outsidePath(u"empty.orvel"_s), {}),
         test::makeFile(bola.install.outsidePath(u"junk.orvel"_s), QByteArray(5000, '\x7f')),
         test::makeFile(bola.install.outsidePath(u"half.orvel"_s), truncated),
         folderNamedLikeABundle,
+        pipeNamedLikeAnExport,
         zipOf(u"bare.orvel"_s, {{u"readme.txt"_s, "hello"}}),
         zipOf(u"list.orvel"_s, {{u"manifest.json"_s, "[]"}}),
         zipOf(u"nulls.orvel"_s, {{u"manifest.json"_s, QByteArray(100000, '\0')}}),
