@@ -162,6 +162,7 @@ private:
     void claimPlaybackFocus() override { _focus.claim(); }
     void releasePlaybackFocusIfOwned() override { _focus.releaseIfOwned(); }
     [[nodiscard]] bool ownsPlaybackFocus() const override { return _focus.isOwned(); }
+    [[nodiscard]] bool playbackTakenByAnother() const override { return _focus.isTakenByAnother(); }
 
     // What an inline reading needs of the player
     [[nodiscard]] std::optional<PreservedPlaybackState>

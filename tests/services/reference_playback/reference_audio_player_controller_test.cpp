@@ -362,6 +362,25 @@ TEST_F(ReferencePlayerTest, PlaysNoFileOutsideTheInstalledContent) {
     }
 }
 
+// The user gave up waiting and played something else: the step whose audio then fails is not read
+// aloud over it.
+TEST_F(ReferencePlayerTest, AStartThatFailsAfterAnotherPlayerTookOverLeavesThatOnePlaying) {
+    const QString otherPlayer = u"take:other"_s;
+    auto& controller = open(studyStepWith(u"/audio/step.mp3"_s));
+    run(controller.transport().togglePlayPause()); // So that the engine is there to hold.
+    run(controller.transport().stop());
+    Promise<> opening = device().stall();
+    launch(controller.transport().togglePlayPause());
+    settle();
+    rig.playback().coordinator().activate(otherPlayer);
+    settle();
+    opening.reject(PlaybackException(u"The stream never answered"_s));
+    settle();
+    EXPECT_FALSE(tts.isActive());
+    EXPECT_TRUE(owns(otherPlayer));
+    EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
+}
+
 TEST_F(ReferencePlayerTest, AStartThatFailsLeavesNoClaimOnPlayback) {
     const ReferenceAudio withoutPassage{.type = ReferenceKind::scripture,
                                         .sourceId = u"web"_s,
