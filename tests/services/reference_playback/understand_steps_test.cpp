@@ -5,6 +5,7 @@
 #include "services/reference_playback/understand_playback_rig.h"
 #include "support/network/scripted_https_server.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,23 @@ TEST_F(UnderstandPlaybackTest, AStepThatCannotBePlayedIsReadAloudOrSaysSo) {
     device().failNextPlay();
     run(controller->steps().play(lao));
     EXPECT_EQ(notices, QStringList{u"lao"_s});
+}
+
+// The user gave up waiting and played something else: the step whose audio then fails is not read
+// aloud over it.
+TEST_F(UnderstandPlaybackTest, AStepThatFailsAfterAnotherPlayerTookOverLeavesThatOnePlaying) {
+    const QString otherPlayer = u"take:other"_s;
+    run(controller->steps().play(step()));
+    run(controller->focus().stopAudio());
+    Promise<> opening = device().stall();
+    launch(controller->steps().play(step()));
+    settle();
+    rig.playback().coordinator().activate(otherPlayer);
+    settle();
+    opening.reject(PlaybackException(u"The stream never answered"_s));
+    settle();
+    EXPECT_FALSE(tts.isActive());
+    EXPECT_TRUE(owns(otherPlayer));
 }
 
 TEST_F(UnderstandPlaybackTest, DownloadsAStepForOfflineAndReportsFailedFiles) {
