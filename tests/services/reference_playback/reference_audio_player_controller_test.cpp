@@ -369,13 +369,8 @@ TEST_F(ReferencePlayerTest, AStartThatFailsAfterAnotherPlayerTookOverLeavesThatO
     auto& controller = open(studyStepWith(u"/audio/step.mp3"_s));
     run(controller.transport().togglePlayPause()); // So that the engine is there to hold.
     run(controller.transport().stop());
-    Promise<> opening = device().stall();
-    launch(controller.transport().togglePlayPause());
-    settle();
-    rig.playback().coordinator().activate(otherPlayer);
-    settle();
-    opening.reject(PlaybackException(u"The stream never answered"_s));
-    settle();
+    failAfterAnotherPlayerTookOver([&] { return controller.transport().togglePlayPause(); },
+                                   otherPlayer);
     EXPECT_FALSE(tts.isActive());
     EXPECT_TRUE(owns(otherPlayer));
     EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);

@@ -5,7 +5,6 @@
 #include "services/reference_playback/understand_playback_rig.h"
 #include "support/network/scripted_https_server.h"
 #include "support/waiting.h"
-#include "utils/async.h"
 
 #include <gtest/gtest.h>
 
@@ -119,13 +118,7 @@ TEST_F(UnderstandPlaybackTest, AStepThatFailsAfterAnotherPlayerTookOverLeavesTha
     const QString otherPlayer = u"take:other"_s;
     run(controller->steps().play(step()));
     run(controller->focus().stopAudio());
-    Promise<> opening = device().stall();
-    launch(controller->steps().play(step()));
-    settle();
-    rig.playback().coordinator().activate(otherPlayer);
-    settle();
-    opening.reject(PlaybackException(u"The stream never answered"_s));
-    settle();
+    failAfterAnotherPlayerTookOver([&] { return controller->steps().play(step()); }, otherPlayer);
     EXPECT_FALSE(tts.isActive());
     EXPECT_TRUE(owns(otherPlayer));
 }
