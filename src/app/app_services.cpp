@@ -17,6 +17,7 @@
 #include "services/file_delivery/export_cleanup.h"
 #include "services/passages/passage_catalog.h"
 #include "services/resource_root/resource_migration_journal.h"
+#include "services/resource_root/resource_root.h"
 #include "services/security/trust_circle_service.h"
 #include "services/system/handoff_staging.h"
 #include "services/tool_imports/tool_import_journal.h"
@@ -185,7 +186,16 @@ ReferencePlayerServices AppServices::referencePlayerServices() {
                      .state = _state,
                      .connectivity = _connectivity,
                      .sources = _referenceAudioSources},
-            .savedStates = _savedReferenceStates};
+            .savedStates = _savedReferenceStates,
+            .resourceRoot = [this] { return resourceRoot(); }};
+}
+
+std::optional<QString> AppServices::resourceRoot() const {
+    try {
+        return orvelResourceRootDirectory(_platform.preferences, _platform.folders);
+    } catch (const FolderException&) {
+        return std::nullopt;
+    }
 }
 
 AssistantFactory AppServices::assistant() {

@@ -88,6 +88,8 @@ private:
     [[nodiscard]] CloudBackupServices cloudBackupServices();
     /// What every player of references is made from.
     [[nodiscard]] ReferencePlayerServices referencePlayerServices();
+    /// The folder of the installed content as it stands now; none when it cannot be had.
+    [[nodiscard]] std::optional<QString> resourceRoot() const;
     /// A new client of the assistant for each request; none without the backend's settings.
     [[nodiscard]] AssistantFactory assistant();
     [[nodiscard]] QCoro::Task<> loadShellCatalog();

@@ -8,7 +8,6 @@
 #include "services/bundles/exports/project_text_export_service.h"
 #include "services/bundles/exports/recordings_zip_export_service.h"
 #include "services/bundles/exports/tracking_export_service.h"
-#include "services/resource_root/resource_root.h"
 #include "services/security/trust_circle_service.h"
 
 namespace orvel {
@@ -41,14 +40,7 @@ UnderstandContext StageContexts::understand(const AppScope& scope, AppServices& 
             scope.contentCache,
             scope.fileDelivery,
             scope.screenWake,
-            [&services]() -> std::optional<QString> {
-                try {
-                    return orvelResourceRootDirectory(services._platform.preferences,
-                                                      services._platform.folders);
-                } catch (const FolderException&) {
-                    return std::nullopt;
-                }
-            },
+            [&services] { return services.resourceRoot(); },
             services._notesText,
             scope.contentTerms,
             scope.content,

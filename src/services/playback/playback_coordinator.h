@@ -17,6 +17,10 @@ public:
 
     [[nodiscard]] const std::optional<QString>& activeOwnerId() const { return _activeOwnerId; }
     [[nodiscard]] bool isOwner(const QString& ownerId) const { return _activeOwnerId == ownerId; }
+    /// Another owner than `ownerId` plays now.
+    [[nodiscard]] bool isHeldByAnother(const QString& ownerId) const {
+        return _activeOwnerId && *_activeOwnerId != ownerId;
+    }
 
     void activate(const QString& ownerId);
     /// Does nothing unless `ownerId` is the active owner.

@@ -7,8 +7,12 @@
 #include "services/reference_playback/reference_audio_sources.h"
 #include "services/speech/tts_service.h"
 #include "services/system/connectivity_provider.h"
+#include "utils/remote_url.h"
+
+#include <QDir>
 
 namespace orvel {
+namespace {
 
 bool readAloudInstead(const QString& url, const QString& locale,
                       const PlaybackCoreServices& services) {
@@ -20,6 +24,36 @@ bool readAloudInstead(const QString& url, const QString& locale,
         .unmetered = services.connectivity.isUnmetered(),
         .voiceAvailable = services.tts.canSpeak(locale),
     });
+}
+
+} // namespace
+
+bool isPlayableContentAudio(const QString& address, const std::optional<QString>& resourceRoot) {
+    if (isRemoteHttpUrl(address)) {
+        return true;
+    }
+    const QString path = QDir::fromNativeSeparators(address.trimmed());
+    if (!resourceRoot || resourceRoot->isEmpty() || !QDir::isAbsolutePath(path)) {
+        return false;
+    }
+    const QString root = QDir::cleanPath(QDir::fromNativeSeparators(*resourceRoot));
+    const QString clean = QDir::cleanPath(path);
+    return clean.startsWith(root.endsWith(u'/') ? root : root + u'/');
+}
+
+std::optional<AudioSource> playableContentAudioSource(const QString& address,
+                                                      const std::optional<QString>& resourceRoot,
+                                                      ReferenceAudioSources& sources) {
+    if (!isPlayableContentAudio(address, resourceRoot)) {
+        return std::nullopt;
+    }
+    return sources.audioSource(address);
+}
+
+bool readContentAloudInstead(const QString& url, const std::optional<QString>& resourceRoot,
+                             const QString& locale, const PlaybackCoreServices& services) {
+    return readAloudInstead(isPlayableContentAudio(url, resourceRoot) ? url : QString(), locale,
+                            services);
 }
 
 } // namespace orvel

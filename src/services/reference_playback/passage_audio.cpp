@@ -297,6 +297,11 @@ QCoro::Task<> PassageAudio::fallBack() {
     if (!_host.playedPassage() || _host.playedKey() != deadKey) {
         co_return;
     }
+    // Something else was played while the stream would not start: the card only stops.
+    if (_host.playbackTakenByAnother()) {
+        _host.giveUpPassageAudio();
+        co_return;
+    }
     const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline(dead);
     if (!timeline.markers.isEmpty() &&
         _services.tts.hasVoiceForLocale(_host.scriptureTtsLocale(dead))) {

@@ -49,6 +49,8 @@ public:
     [[nodiscard]] virtual QCoro::Task<> readAloudFrom(int verse) = 0;
     /// Neither the stream nor a voice: the card stops before the notice.
     virtual void giveUpPassageAudio() = 0;
+    /// Another player holds playback now, which the card gives way to rather than read over it.
+    [[nodiscard]] virtual bool playbackTakenByAnother() const = 0;
 
 protected:
     ~PassageAudioHost() = default;

@@ -159,6 +159,10 @@ bool PassagePlayback::ignoresPositions() const {
     return _card.scriptureUsesTts();
 }
 
+bool PassagePlayback::playbackTakenByAnother() const {
+    return _focus.isTakenByAnother();
+}
+
 std::optional<AudioSource> PassagePlayback::passageAudioSource(const QString& address) {
     return _modes.contentAudioSource(address);
 }

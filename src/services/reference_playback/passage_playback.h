@@ -80,6 +80,7 @@ private:
     [[nodiscard]] QString scriptureLanguage(const ScripturePassage& passage) const override;
     [[nodiscard]] QCoro::Task<> readAloudFrom(int verse) override;
     void giveUpPassageAudio() override;
+    [[nodiscard]] bool playbackTakenByAnother() const override;
 
     ScriptureRangeSelection& _selection;
     PassageReadAloud& _readAloud;

@@ -40,6 +40,10 @@ bool PlaybackFocus::isOwned() const {
     return _coordinator.isOwner(_ownerId);
 }
 
+bool PlaybackFocus::isTakenByAnother() const {
+    return _coordinator.isHeldByAnother(_ownerId);
+}
+
 void PlaybackFocus::handleCoordinatorChanged() {
     if (isOwned()) {
         return;

@@ -31,6 +31,8 @@ public:
     void claim();
     void releaseIfOwned();
     [[nodiscard]] bool isOwned() const;
+    /// Another player holds playback now.
+    [[nodiscard]] bool isTakenByAnother() const;
     /// The coordinator's owner changed: another player that took over pauses the tab.
     void handleCoordinatorChanged();
 

@@ -9,25 +9,8 @@
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
 #include "utils/literals.h"
-#include "utils/remote_url.h"
-
-#include <QDir>
 
 namespace orvel {
-
-bool PlaybackModeChoice::isPlayableContentAudio(const QString& address,
-                                                const std::optional<QString>& resourceRoot) {
-    if (isRemoteHttpUrl(address)) {
-        return true;
-    }
-    const QString path = QDir::fromNativeSeparators(address.trimmed());
-    if (!resourceRoot || resourceRoot->isEmpty() || !QDir::isAbsolutePath(path)) {
-        return false;
-    }
-    const QString root = QDir::cleanPath(QDir::fromNativeSeparators(*resourceRoot));
-    const QString clean = QDir::cleanPath(path);
-    return clean.startsWith(root.endsWith(u'/') ? root : root + u'/');
-}
 
 PlaybackModeChoice::PlaybackModeChoice(const UnderstandPlaybackServices& services,
                                        const ActiveCard& card)
@@ -38,18 +21,11 @@ std::optional<QString> PlaybackModeChoice::resourceRoot() const {
 }
 
 std::optional<AudioSource> PlaybackModeChoice::contentAudioSource(const QString& address) const {
-    if (!isPlayableContentAudio(address, resourceRoot())) {
-        return std::nullopt;
-    }
-    return _services.core.sources.audioSource(address);
+    return playableContentAudioSource(address, resourceRoot(), _services.core.sources);
 }
 
-bool PlaybackModeChoice::contentAudioShouldUseTts(QString url, const QString& locale) const {
-    // Audio that may not be played counts as none.
-    if (!isPlayableContentAudio(url, resourceRoot())) {
-        url.clear();
-    }
-    return readAloudInstead(url, locale, _services.core);
+bool PlaybackModeChoice::contentAudioShouldUseTts(const QString& url, const QString& locale) const {
+    return readContentAloudInstead(url, resourceRoot(), locale, _services.core);
 }
 
 QString PlaybackModeChoice::scriptureLanguage(const ScripturePassage& passage) const {

@@ -17,16 +17,12 @@ class ActiveCard;
 /// active passage, and that timeline's verse markers, length and verse windows.
 class PlaybackModeChoice {
 public:
-    /// Whether content audio may be played: a web address, or a file under the resource root.
-    [[nodiscard]] static bool isPlayableContentAudio(const QString& address,
-                                                     const std::optional<QString>& resourceRoot);
-
     PlaybackModeChoice(const UnderstandPlaybackServices& services, const ActiveCard& card);
 
     /// The source of content audio that may be played; none for anything else.
     [[nodiscard]] std::optional<AudioSource> contentAudioSource(const QString& address) const;
     /// What the source rule decides for content audio at `url`, read in `locale` otherwise.
-    [[nodiscard]] bool contentAudioShouldUseTts(QString url, const QString& locale) const;
+    [[nodiscard]] bool contentAudioShouldUseTts(const QString& url, const QString& locale) const;
 
     /// The language of the passage's translation, "eng" when it is not known.
     [[nodiscard]] QString scriptureLanguage(const ScripturePassage& passage) const;

@@ -5,7 +5,6 @@
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_services.h"
-#include "services/reference_playback/reference_audio_sources.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
@@ -202,11 +201,6 @@ void ReferenceAudioPlayerController::setListening(bool listening) {
 ScriptureTtsTimeline ReferenceAudioPlayerController::scriptureTtsTimeline() const {
     const auto& passage = reference().passage;
     return passage ? scriptureTtsTimeline(*passage) : ScriptureTtsTimeline{};
-}
-
-std::optional<AudioSource>
-ReferenceAudioPlayerController::passageAudioSource(const QString& address) {
-    return _services.core.sources.audioSource(address);
 }
 
 QString ReferenceAudioPlayerController::scriptureLanguage(const ScripturePassage&) const {

@@ -115,6 +115,9 @@ private:
     [[nodiscard]] bool speaksOwnText() const;
 
     // What the passage, a file, the ranges and the transport need of the player
+    [[nodiscard]] std::optional<AudioSource> contentAudioSource(const QString& address) override {
+        return _sourceRule.contentAudioSource(address);
+    }
     [[nodiscard]] bool isStopping() const override { return _transport.isStopping(); }
     [[nodiscard]] QCoro::Task<> finishVersePreview() override {
         return _ranges.finishVersePreview();
@@ -128,7 +131,9 @@ private:
     }
     [[nodiscard]] QString playedKey() const override { return reference().key(); }
     [[nodiscard]] bool ignoresPositions() const override { return isStopping(); }
-    [[nodiscard]] std::optional<AudioSource> passageAudioSource(const QString& address) override;
+    [[nodiscard]] std::optional<AudioSource> passageAudioSource(const QString& address) override {
+        return contentAudioSource(address);
+    }
     [[nodiscard]] QString scriptureLanguage(const ScripturePassage&) const override;
     [[nodiscard]] QCoro::Task<> readAloudFrom(int verse) override {
         return _transport.readAloudFrom(verse);
@@ -157,6 +162,7 @@ private:
     void claimPlaybackFocus() override { _focus.claim(); }
     void releasePlaybackFocusIfOwned() override { _focus.releaseIfOwned(); }
     [[nodiscard]] bool ownsPlaybackFocus() const override { return _focus.isOwned(); }
+    [[nodiscard]] bool playbackTakenByAnother() const override { return _focus.isTakenByAnother(); }
 
     // What an inline reading needs of the player
     [[nodiscard]] std::optional<PreservedPlaybackState>
@@ -186,7 +192,7 @@ private:
 
     ReferencePlayerServices _services;
     ReferencePlayerConfig _config;
-    ReferenceSourceRule _sourceRule{_services.core};
+    ReferenceSourceRule _sourceRule{_services.core, _services.resourceRoot};
 
     ReferencePlayhead _playhead;
     PlaybackCore _core;

@@ -4,12 +4,16 @@
 #include "platform/audio/audio_player.h"
 #include "utils/task.h"
 
+#include <optional>
+
 namespace orvel {
 
 /// What playing a reference on its player's engine needs of the player.
 class ReferenceEngineHost {
 public:
     [[nodiscard]] virtual const ReferenceAudio& reference() const = 0;
+    /// What to play for content audio at the address; none where it may not be played.
+    [[nodiscard]] virtual std::optional<AudioSource> contentAudioSource(const QString& address) = 0;
     virtual void claimPlaybackFocus() = 0;
     /// A stop is under way; positions mean nothing meanwhile.
     [[nodiscard]] virtual bool isStopping() const = 0;

@@ -70,6 +70,10 @@ bool ReferenceFocus::isOwned() const {
     return _services.playback.coordinator().isOwner(ownerId());
 }
 
+bool ReferenceFocus::isTakenByAnother() const {
+    return _services.playback.coordinator().isHeldByAnother(ownerId());
+}
+
 void ReferenceFocus::releaseStale() {
     _owner->releaseStalePlayback(ownerId());
 }

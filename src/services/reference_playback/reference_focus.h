@@ -43,6 +43,8 @@ public:
     void claim();
     void releaseIfOwned();
     [[nodiscard]] bool isOwned() const;
+    /// Another player holds playback now.
+    [[nodiscard]] bool isTakenByAnother() const;
     /// Before the configuration changes: lets go of playback held for the reference left.
     void releaseStale();
     /// After it changed: holds playback under the new owner id.

@@ -3,6 +3,7 @@
 #include "models/references/reference_audio.h"
 #include "services/reference_playback/playback_core_services.h"
 
+#include <functional>
 #include <optional>
 
 namespace orvel {
@@ -15,6 +16,9 @@ struct ReferencePlayerServices {
     PlaybackCoreServices core;
     /// Shared by all players of the application.
     SavedReferenceStates& savedStates;
+    /// The folder that installed content lives in, asked afresh at each use; none when unknown.
+    /// Content audio plays only from there or from the web.
+    std::function<std::optional<QString>()> resourceRoot;
 };
 
 /// What the host screen says about the one reference a player plays. A new configuration replaces

@@ -19,19 +19,29 @@ const QString& scriptureLanguage(const ReferenceAudio& reference) {
 
 } // namespace
 
-ReferenceSourceRule::ReferenceSourceRule(PlaybackCoreServices services) : _services(services) {}
+ReferenceSourceRule::ReferenceSourceRule(PlaybackCoreServices services,
+                                         std::function<std::optional<QString>()> resourceRoot)
+    : _services(services), _resourceRoot(std::move(resourceRoot)) {}
+
+std::optional<QString> ReferenceSourceRule::resourceRoot() const {
+    return _resourceRoot ? _resourceRoot() : std::nullopt;
+}
+
+std::optional<AudioSource> ReferenceSourceRule::contentAudioSource(const QString& address) const {
+    return playableContentAudioSource(address, resourceRoot(), _services.sources);
+}
 
 bool ReferenceSourceRule::scriptureShouldUseTts(const ReferenceAudio& reference) const {
     if (!reference.passage || !reference.passage->hasAudio()) {
         return true;
     }
-    return readAloudInstead(reference.passage->audioSegments.first().audioUrl,
-                            scriptureTtsLocale(reference), _services);
+    return readContentAloudInstead(reference.passage->audioSegments.first().audioUrl,
+                                   resourceRoot(), scriptureTtsLocale(reference), _services);
 }
 
 bool ReferenceSourceRule::fiaStepShouldUseTts(const ReferenceAudio& reference) const {
-    return readAloudInstead(reference.audioUrl.value_or(QString()), inlineTtsLocale(reference),
-                            _services);
+    return readContentAloudInstead(reference.audioUrl.value_or(QString()), resourceRoot(),
+                                   inlineTtsLocale(reference), _services);
 }
 
 bool ReferenceSourceRule::hasRecordedAudio(const ReferenceAudio& reference) const {

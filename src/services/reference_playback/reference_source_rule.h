@@ -2,18 +2,24 @@
 
 #include "models/references/playback_text_content_type.h"
 #include "models/references/reference_audio.h"
+#include "platform/audio/audio_source.h"
 #include "services/reference_playback/playback_core_services.h"
 
 #include <Qt>
+
+#include <functional>
+#include <optional>
 
 namespace orvel {
 
 /// What a reference player decides from the reference itself and the app's settings: whether it
 /// has recorded audio to play or is read aloud, in which speech locale and text direction, what
-/// an inline reading of it speaks, and which kind of text its card shows.
+/// an inline reading of it speaks, and which kind of text its card shows. Content audio counts
+/// only where it is a web address or a file of the installed content.
 class ReferenceSourceRule {
 public:
-    explicit ReferenceSourceRule(PlaybackCoreServices services);
+    ReferenceSourceRule(PlaybackCoreServices services,
+                        std::function<std::optional<QString>()> resourceRoot);
 
     /// What the source rule decides for a passage now: its first chapter file, or reading aloud
     /// when it has none.
@@ -23,6 +29,8 @@ public:
     [[nodiscard]] bool hasRecordedAudio(const ReferenceAudio& reference) const;
     /// Whether a voice can read the reference in its speech locale.
     [[nodiscard]] bool hasVoiceFor(const ReferenceAudio& reference) const;
+    /// What to play for a passage's or a step's audio; none where it may not be played.
+    [[nodiscard]] std::optional<AudioSource> contentAudioSource(const QString& address) const;
 
     /// A step without audio, or an inline note with text.
     [[nodiscard]] static bool usesInlineTts(const ReferenceAudio& reference);
@@ -38,7 +46,10 @@ public:
     scriptureTextDirection(const ReferenceAudio& reference);
 
 private:
+    [[nodiscard]] std::optional<QString> resourceRoot() const;
+
     PlaybackCoreServices _services;
+    std::function<std::optional<QString>()> _resourceRoot;
 };
 
 } // namespace orvel

@@ -155,6 +155,10 @@ QCoro::Task<> ReferenceTransport::fallBackAfterFailedStart() {
     // The claim made for the start would outlast it: nothing plays that an interruption could
     // pause, and the engine, which never played, says nothing that would give it up.
     _host.releasePlaybackFocusIfOwned();
+    // Something else was played while this start was under way: it is not read over.
+    if (_host.playbackTakenByAnother()) {
+        co_return;
+    }
     const QString text = ReferenceSourceRule::inlineTtsTextFor(_host.reference());
     if (!text.isEmpty() &&
         _tts.hasVoiceForLocale(ReferenceSourceRule::inlineTtsLocale(_host.reference()))) {

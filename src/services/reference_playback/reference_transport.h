@@ -34,6 +34,8 @@ public:
     [[nodiscard]] virtual ScriptureTtsTimeline scriptureTtsTimeline() const = 0;
     virtual void claimPlaybackFocus() = 0;
     virtual void releasePlaybackFocusIfOwned() = 0;
+    /// Another player holds playback now, which a failed start gives way to.
+    [[nodiscard]] virtual bool playbackTakenByAnother() const = 0;
     /// A start that nothing overtook has begun; another player may have taken playback meanwhile.
     [[nodiscard]] virtual QCoro::Task<> startedPlaying() = 0;
 

@@ -3,10 +3,10 @@
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
-#include "services/reference_playback/reference_audio_sources.h"
 #include "services/reference_playback/reference_playhead.h"
 #include "services/reference_playback/shared_engine.h"
 #include "utils/async.h"
+#include "utils/literals.h"
 
 #include <QFileInfo>
 
@@ -46,9 +46,13 @@ QCoro::Task<> SingleFileAudio::positionGenericAudio(qint64 ms, bool play) {
     if (address.isEmpty()) {
         co_return;
     }
+    auto source = _host.contentAudioSource(address);
+    if (!source) {
+        throw PlaybackException(u"The audio is not installed content"_s);
+    }
     const qint64 limit = _playhead.duration().count();
     const qint64 target = limit < 1 ? ms : std::clamp<qint64>(ms, 0, limit);
-    co_await positionLoadable(_services.sources.audioSource(address), target, play);
+    co_await positionLoadable(std::move(*source), target, play);
     _playhead.setPosition(milliseconds(target));
 }
 

@@ -145,6 +145,10 @@ QCoro::Task<> StepAudioPlayback::handleDeadStep(StepAudio step) {
     if (_card.isStep(step.key)) {
         _card.clear();
     }
+    // Something else was played while the step would not start: it is not read over.
+    if (_focus.isTakenByAnother()) {
+        co_return;
+    }
     if (!step.speechText.isEmpty() && _services.core.tts.canSpeak(step.locale)) {
         co_await _reading.toggle({.key = step.key, .text = step.speechText, .locale = step.locale});
         co_return;

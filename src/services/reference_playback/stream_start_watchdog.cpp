@@ -4,6 +4,8 @@ namespace orvel {
 
 StreamStartWatchdog::StreamStartWatchdog(std::chrono::milliseconds timeout) {
     _timer.setSingleShot(true);
+    // A coarse timer may fire a few percent early, and so give up a stream that was about to start.
+    _timer.setTimerType(Qt::PreciseTimer);
     _timer.setInterval(timeout);
     QObject::connect(&_timer, &QTimer::timeout, [this] {
         auto onDead = std::exchange(_onDead, nullptr);

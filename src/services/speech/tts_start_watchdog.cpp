@@ -7,6 +7,8 @@ namespace orvel {
 TtsStartWatchdog::TtsStartWatchdog(const TtsService& tts, std::chrono::milliseconds timeout)
     : _tts(tts) {
     _timer.setSingleShot(true);
+    // A coarse timer may fire a few percent early, and so abandon a start that was on its way.
+    _timer.setTimerType(Qt::PreciseTimer);
     _timer.setInterval(timeout);
     _timer.callOnTimeout([this] {
         // A copy, because the action may well clear the watchdog.

@@ -24,6 +24,8 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int failureIconSize = 40;
+/// How far an arrow key moves the position bar, as on the audio tracks.
+constexpr milliseconds keySeekStep{5000};
 
 QColor lightTranslucent() {
     return faded(colors::white, 0.7);
@@ -99,6 +101,7 @@ void DesktopVideoView::open() {
     _position = new Slider({.color = colors::white, .slim = true, .onChanged = [this](int ms) {
                                 _player->seek(milliseconds(ms));
                             }});
+    _position->setSingleStep(int(keySeekStep.count()));
     _time = new Label(
         {.text = formatAudioPosition({}), .style = type::labelMedium.colored(colors::white)});
     // Transport controls keep their direction in every language.
@@ -154,6 +157,7 @@ void DesktopVideoView::refreshControls() {
     _playPause->setIcon(playing ? Icon::Pause : Icon::PlayArrow);
     _playPause->setToolTip(playing ? _l10n.pauseTooltip() : _l10n.playTooltip());
     _playPause->setAccessibleName(_playPause->toolTip());
+    _position->setAccessibleName(_l10n.videoType());
     const qint64 total = _player->duration().value_or(milliseconds{}).count();
     _position->setMaximum(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
     if (!_position->isSliderDown()) {

@@ -11,6 +11,7 @@
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/bible/passage_reference_resolver.h"
 #include "services/readers/guides/fia_content_service.h"
+#include "services/reference_playback/audio_source_choice.h"
 #include "services/reference_playback/understand_playback_controller.h"
 #include "services/speech/tts_service.h"
 #include "services/system/connectivity_provider.h"
@@ -112,7 +113,7 @@ KeyTermAudioOptions keyTermAudioOptions(const TermSheetServices& services) {
         // Only a web address or a file of the installed content plays; a web address is kept in
         // the media cache for the next time.
         .audioSource = [&cache, &folders](const QString& address) -> std::optional<AudioSource> {
-            if (!PlaybackModeChoice::isPlayableContentAudio(address, folders.resourceRoot())) {
+            if (!isPlayableContentAudio(address, folders.resourceRoot())) {
                 return std::nullopt;
             }
             if (isRemoteHttpUrl(address)) {

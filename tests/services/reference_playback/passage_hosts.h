@@ -50,7 +50,8 @@ public:
         _player = std::make_unique<ReferenceAudioPlayerController>(
             ReferencePlayerServices{{_rigs.rig.playback(), _rigs.tts, _rigs.install.state(),
                                      _rigs.connectivity, _rigs.sources},
-                                    *_saved},
+                                    *_saved,
+                                    [this] { return std::optional(_rigs.root); }},
             ReferencePlayerConfig{.reference = std::move(reference),
                                   .savedStateNamespace = u"passage-1"_s,
                                   .hostTabIndex = tabIndex::translate},

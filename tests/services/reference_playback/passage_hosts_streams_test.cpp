@@ -3,6 +3,7 @@
 
 #include "services/reference_playback/passage_hosts.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,23 @@ TYPED_TEST(PassageHostTest, AStreamPausedBeforeItStartedIsWatchedAgainWhenPlayed
     EXPECT_EQ(this->speech.speech.spoken.first(), u"A voice of one calling in the wilderness."_s);
     EXPECT_EQ(this->host.state(), PlayerState::playing);
     EXPECT_EQ(this->device().source(), std::nullopt) << "the stalled stream is let go";
+}
+
+// The user gave up waiting and played something else: the stream that then turns out dead is
+// not read aloud over it.
+TYPED_TEST(PassageHostTest, AStreamThatDiesAfterAnotherPlayerTookOverLeavesThatOnePlaying) {
+    this->host.open(this->passage(this->remote(u"/mrk_002.mp3"_s)));
+    this->run(this->host.seek(4000ms));
+    Promise<> opening = this->device().stall(); // A stream opens only once its sound has begun.
+    launch(this->host.play());
+    this->settle();
+    this->rig.playback().coordinator().activate(this->anotherPlayersId);
+    std::ignore = waitUntil([] { return false; }, 3 * shortTimings.streamStartLimit);
+    opening.resolve();
+    this->settle();
+    EXPECT_TRUE(this->speech.speech.spoken.isEmpty());
+    EXPECT_TRUE(this->owns(this->anotherPlayersId));
+    EXPECT_NE(this->host.state(), PlayerState::playing);
 }
 
 TYPED_TEST(PassageHostTest, AFileTheEngineRefusesAtTheJoinIsReadAloudInstead) {

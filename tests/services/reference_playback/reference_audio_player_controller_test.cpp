@@ -96,7 +96,9 @@ protected:
     }
 
     ReferencePlayerServices services() {
-        return {{rig.playback(), tts, install.state(), connectivity, sources}, saved};
+        return {{rig.playback(), tts, install.state(), connectivity, sources}, saved, [] {
+                    return std::optional(u"/audio"_s);
+                }};
     }
     ReferenceAudioPlayerController& open(ReferenceAudio reference,
                                          std::optional<QString> space = u"passage-1"_s) {
@@ -339,6 +341,39 @@ TEST_F(ReferencePlayerTest, AnotherPlayerSilencesAStepReadAloudForWantOfItsAudio
     rig.playback().coordinator().activate(u"take:other"_s);
     ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
     EXPECT_TRUE(saved.forNamespace(u"passage-1"_s).value(step.key()).isResumableReading());
+}
+
+// Installed content names the audio of its cards; a file elsewhere on the device is never opened
+// for it, and the passage or step is read aloud instead.
+TEST_F(ReferencePlayerTest, PlaysNoFileOutsideTheInstalledContent) {
+    const QString elsewhere = makeFile(install.outsidePath(u"private.mp3"_s));
+    ReferenceAudio passage = scripture();
+    passage.passage->audioSegments = {{elsewhere, 0.0, 7.0}};
+    passage.audioUrl = elsewhere;
+    for (const ReferenceAudio& reference : {passage, studyStepWith(elsewhere)}) {
+        const std::string key = reference.key().toStdString();
+        auto& controller = open(reference);
+        EXPECT_FALSE(controller.sourceRule().hasRecordedAudio(reference)) << key;
+        run(controller.transport().togglePlayPause());
+        EXPECT_TRUE(waitUntil([&] { return tts.isPlaying(); })) << key;
+        for (const auto* device : rig.devices().players()) {
+            EXPECT_FALSE(device->source()) << key;
+        }
+    }
+}
+
+// The user gave up waiting and played something else: the step whose audio then fails is not read
+// aloud over it.
+TEST_F(ReferencePlayerTest, AStartThatFailsAfterAnotherPlayerTookOverLeavesThatOnePlaying) {
+    const QString otherPlayer = u"take:other"_s;
+    auto& controller = open(studyStepWith(u"/audio/step.mp3"_s));
+    run(controller.transport().togglePlayPause()); // So that the engine is there to hold.
+    run(controller.transport().stop());
+    failAfterAnotherPlayerTookOver([&] { return controller.transport().togglePlayPause(); },
+                                   otherPlayer);
+    EXPECT_FALSE(tts.isActive());
+    EXPECT_TRUE(owns(otherPlayer));
+    EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
 }
 
 TEST_F(ReferencePlayerTest, AStartThatFailsLeavesNoClaimOnPlayback) {

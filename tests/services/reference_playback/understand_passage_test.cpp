@@ -4,6 +4,7 @@
 #include "models/references/reference_audio.h"
 #include "models/spoken_text/sentences.h"
 #include "providers/settings/settings_store.h"
+#include "services/reference_playback/audio_source_choice.h"
 #include "services/reference_playback/understand_playback_rig.h"
 #include "support/waiting.h"
 
@@ -197,10 +198,9 @@ TEST_F(UnderstandPlaybackTest, OnlyWebAddressesAndFilesOfInstalledContentArePlay
         {u""_s, false},
     };
     for (const auto& [address, playable] : cases) {
-        EXPECT_EQ(PlaybackModeChoice::isPlayableContentAudio(address, root), playable)
-            << address.toStdString();
+        EXPECT_EQ(isPlayableContentAudio(address, root), playable) << address.toStdString();
     }
-    EXPECT_FALSE(PlaybackModeChoice::isPlayableContentAudio(root + u"/a.mp3"_s, {}));
+    EXPECT_FALSE(isPlayableContentAudio(root + u"/a.mp3"_s, {}));
 
     ScripturePassage foreign = passage();
     foreign.audioSegments = {{u"/etc/passwd"_s, 0.0, 7.0}};

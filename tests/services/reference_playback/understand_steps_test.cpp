@@ -112,6 +112,17 @@ TEST_F(UnderstandPlaybackTest, AStepThatCannotBePlayedIsReadAloudOrSaysSo) {
     EXPECT_EQ(notices, QStringList{u"lao"_s});
 }
 
+// The user gave up waiting and played something else: the step whose audio then fails is not read
+// aloud over it.
+TEST_F(UnderstandPlaybackTest, AStepThatFailsAfterAnotherPlayerTookOverLeavesThatOnePlaying) {
+    const QString otherPlayer = u"take:other"_s;
+    run(controller->steps().play(step()));
+    run(controller->focus().stopAudio());
+    failAfterAnotherPlayerTookOver([&] { return controller->steps().play(step()); }, otherPlayer);
+    EXPECT_FALSE(tts.isActive());
+    EXPECT_TRUE(owns(otherPlayer));
+}
+
 TEST_F(UnderstandPlaybackTest, DownloadsAStepForOfflineAndReportsFailedFiles) {
     const QString url = remote(u"/step2.mp3"_s);
     const QString key = step().key;

@@ -8,6 +8,8 @@
 #include "support/waiting.h"
 #include "utils/async.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -224,6 +226,19 @@ TEST_F(TtsServiceTest, WatchdogBarksOnlyAtAnEngineThatNeverStarts) {
     watchdog.begin([&] { ++aborts; });
     ASSERT_TRUE(waitUntil([&] { return !watchdog.armed(); }));
     EXPECT_EQ(aborts, 1);
+}
+
+TEST_F(TtsServiceTest, WatchdogNeverBarksBeforeItsTime) {
+    constexpr auto limit = 1000ms;
+    TtsStartWatchdog watchdog(tts, limit);
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer clock;
+        qint64 abortedAfterMs = -1;
+        clock.start();
+        watchdog.begin([&] { abortedAfterMs = clock.elapsed(); });
+        ASSERT_TRUE(waitUntil([&] { return abortedAfterMs >= 0; }, 5s));
+        EXPECT_GE(abortedAfterMs, limit.count()) << "round " << round;
+    }
 }
 
 TEST_F(TtsServiceTest, APromptUsesThePreferencesAndYieldsToOtherPlayers) {

@@ -7,6 +7,8 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/reference_cards/copyright_sheet.h"
 
+#include <QFileInfo>
+
 namespace orvel::test {
 
 ReferenceCardGallery::ReferenceCardGallery(Services services, const FixtureReferences& references)
@@ -14,12 +16,16 @@ ReferenceCardGallery::ReferenceCardGallery(Services services, const FixtureRefer
     _connectivity.initialize();
     const EndUserTermsContext& terms = services.terms;
     auto* scroll = new ScrollColumn({.padding = {0, 12}, .spacing = 4, .maxWidth = readingWidth});
-    const ReferencePlayerServices playerServices{.core = {.playback = terms.playback,
-                                                          .tts = services.tts,
-                                                          .state = terms.state,
-                                                          .connectivity = _connectivity,
-                                                          .sources = _sources},
-                                                 .savedStates = _saved};
+    const ReferencePlayerServices playerServices{
+        .core = {.playback = terms.playback,
+                 .tts = services.tts,
+                 .state = terms.state,
+                 .connectivity = _connectivity,
+                 .sources = _sources},
+        .savedStates = _saved,
+        .resourceRoot = [root = QFileInfo(services.bundlesFolder).path()] {
+            return std::optional(root);
+        }};
     const auto add = [&](const ReferenceAudio& reference, bool stepCardStyle) {
         auto* player = new ReferenceAudioPlayer(
             terms.ui, services.clock, playerServices,

@@ -4,10 +4,12 @@
 #include "support/audio/virtual_sound.h"
 #include "support/platform/scripted_desktop.h"
 #include "support/platform/temp_profile.h"
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/literals.h"
+#include "views/kit/controls/slider.h"
 #include "views/media/desktop_video_view.h"
 #include "views/media/media_gate.h"
 
@@ -85,6 +87,24 @@ TEST_F(MediaViews, AVideoPlaysInTheWindowAtItsSpeedAndIsHeard) {
     auto& faster =
         app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = video, .rate = 1.5}));
     EXPECT_NEAR(speedOf(*faster.player()), 1.5, 0.25);
+}
+
+TEST_F(MediaViews, AVideoIsNamedForAScreenReaderAndMovedByTheKeyboard) {
+    const QString video = makeVideo(folder.filePath(u"step.mp4"_s));
+    auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = video}));
+    ASSERT_TRUE(test::waitUntil([&] { return view.player() && view.player()->duration(); }));
+    const test::AccessibleReading reading = test::readAccessibly(view);
+    EXPECT_EQ(reading.faults, QStringList());
+    EXPECT_EQ(reading.reachable.size(), 2);
+
+    // An arrow key moves by a stretch that can be heard, not by a millisecond.
+    MpvVideoPlayer& player = *view.player();
+    app.click(app.l10n().pauseTooltip());
+    player.seek(3000ms);
+    ASSERT_TRUE(test::waitUntil([&] { return player.isPaused() && player.position() >= 2900ms; }));
+    view.findChild<Slider*>()->setFocus();
+    app.press(Qt::Key_Left);
+    EXPECT_TRUE(test::waitUntil([&] { return player.position() < 1000ms; }));
 }
 
 TEST_F(MediaViews, AVideoPlayedAgainFromItsEndStartsOver) {

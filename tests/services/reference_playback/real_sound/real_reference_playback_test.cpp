@@ -41,7 +41,8 @@ protected:
     playerOf(const ReferenceAudio& reference) {
         return std::make_unique<ReferenceAudioPlayerController>(
             ReferencePlayerServices{{rig.playback(), tts, install.state(), connectivity, sources},
-                                    saved},
+                                    saved,
+                                    [this] { return std::optional(folder.path()); }},
             ReferencePlayerConfig{.reference = reference,
                                   .savedStateNamespace = u"p"_s,
                                   .hostTabIndex = tabIndex::translate});
