@@ -355,6 +355,7 @@ void ProgressSummaryScreen::selectCoverageDivision(DivisionType division) {
 }
 
 QCoro::Task<> ProgressSummaryScreen::loadCoveragePassages() {
+    const int load = ++_coverageLoad;
     const DivisionType division = _coverageDivision;
     const QString projectId = _app.state.projects().activeProjectId();
     _divisions->setSelected(segmentOf(division));
@@ -364,8 +365,9 @@ QCoro::Task<> ProgressSummaryScreen::loadCoveragePassages() {
     if (isScripture()) {
         passages = co_await guarded(
             this, _app.divisionPassages.load(division, _app.state.settings().uiLanguage()));
-        // A load for a division that the user has meanwhile left is dropped.
-        if (division != _coverageDivision || projectId != _app.state.projects().activeProjectId()) {
+        // A load that a later one overtook is dropped: the user has meanwhile chosen another
+        // division, project or language, whose list may well have been ready sooner.
+        if (load != _coverageLoad) {
             co_return;
         }
     }

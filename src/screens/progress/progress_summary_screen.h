@@ -64,6 +64,8 @@ private:
     ProgressWorkbooks* _workbooks;
     int _tabIndex = coverageTab;
     DivisionType _coverageDivision;
+    /// Counts the loads of the coverage tab's passages: only the latest shows.
+    int _coverageLoad = 0;
     bool _coverageLoaded = false;
     bool _unlockDismissed = false;
 

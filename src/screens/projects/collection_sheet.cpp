@@ -9,7 +9,6 @@
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/text.h"
-#include "utils/typed_name.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/controls/section_header.h"
@@ -110,7 +109,7 @@ private:
                            chosen.locksOut(project));
             });
         const bool hasEnough = chosen.areEnough();
-        _submit->setReady(hasEnough && !typedName(_name->text()).isEmpty(),
+        _submit->setReady(hasEnough && hasVisibleText(_name->text()),
                           hasEnough ? QString() : l10n.collectionChooseAtLeastTwo());
     }
 

@@ -146,7 +146,7 @@ private:
         finish(project);
     }
 
-    [[nodiscard]] bool hasName() const { return !typedName(_name->text()).isEmpty(); }
+    [[nodiscard]] bool hasName() const { return hasVisibleText(_name->text()); }
 
     const ProjectsContext& _app;
     std::optional<ProjectType> _type;
@@ -171,15 +171,15 @@ public:
             new SubmitButton(Icon::Check, app.l10n().renameSaveButton(), [this] { save(); });
         add(_name);
         footer().add(submit);
-        submit->setReady(!typedName(_name->text()).isEmpty());
+        submit->setReady(hasVisibleText(_name->text()));
         connect(_name, &TextField::textChanged, submit,
-                [submit](const QString& name) { submit->setReady(!typedName(name).isEmpty()); });
+                [submit](const QString& name) { submit->setReady(hasVisibleText(name)); });
     }
 
 private:
     void save() {
         const QString name = typedName(_name->text());
-        if (name.isEmpty()) {
+        if (!hasVisibleText(name)) {
             return;
         }
         if (const Project* stored = _app.state.projects().findProject(_projectId)) {

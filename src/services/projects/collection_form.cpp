@@ -1,6 +1,7 @@
 #include "services/projects/collection_form.h"
 
 #include "providers/projects/project_store.h"
+#include "utils/text.h"
 #include "utils/typed_name.h"
 #include "utils/uuid.h"
 
@@ -27,7 +28,7 @@ std::optional<Collection> collectionFromForm(const std::optional<Collection>& ex
                                              const QString& name, const CollectionMembers& members,
                                              Timestamp now) {
     const QString kept = typedName(name);
-    if (kept.isEmpty() || !members.areEnough()) {
+    if (!hasVisibleText(kept) || !members.areEnough()) {
         return std::nullopt;
     }
     Collection collection = existing.value_or(Collection{.id = newUuid(), .createdAt = now});

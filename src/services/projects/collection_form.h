@@ -35,7 +35,7 @@ struct CollectionMembers {
                                                   const QStringList& chosen);
 
 /// The collection that the form describes: `existing` with a new name and members, or a new
-/// collection made `now`. None while the name is blank or the members are too few.
+/// collection made `now`. None while the name shows nothing or the members are too few.
 [[nodiscard]] std::optional<Collection>
 collectionFromForm(const std::optional<Collection>& existing, const QString& name,
                    const CollectionMembers& members, Timestamp now);

@@ -10,10 +10,12 @@
 #include "services/assist/ai_service.h"
 #include "services/assist_reports/progress_scan.h"
 #include "services/assist_reports/progress_summary_controller.h"
+#include "services/passages/division_passage_service.h"
 #include "support/app/test_app.h"
 #include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
+#include "support/passages/sample_passages.h"
 #include "support/platform/folder_snapshot.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
@@ -441,6 +443,23 @@ TEST_F(ProgressScreenTest, TheButtonShowsOnlyForAScriptureProjectOutsideACollect
     app.state().collections().createCollection({.id = u"team"_s, .projectIds = {u"project-1"_s}});
     app.state().collections().enterCollectionView(u"team"_s);
     EXPECT_TRUE(app->waitForGone(app.l10n().briefProjectProgressButton()));
+}
+
+// The list in the language left is read after the one in the language chosen again, which was
+// read already: what it finds comes last, and must not show.
+TEST_F(ProgressScreenTest, ShowsThePassagesInTheLanguageChosenLast) {
+    test::TestApp app(options());
+    test::packageSampleLists(app.profile);
+    openWithOneTake(app, u"01001001-01001002"_s);
+    app->click(app.l10n().divisionBsb());
+    ASSERT_TRUE(app->waitFor(u"The beginning"_s));
+    app.state().settings().setUiLanguage(u"es"_s);
+    app.state().settings().setUiLanguage(u"en"_s);
+    std::ignore =
+        test::await(app.context().progress.divisionPassages.load(DivisionType::bsb, u"es"_s));
+    app->settle();
+    EXPECT_TRUE(app->shows(u"The beginning"_s));
+    EXPECT_FALSE(app->shows(u"El principio"_s));
 }
 
 TEST_F(ProgressScreenTest, OpensARecordedPassageOnTheTranslateTab) {

@@ -9,6 +9,7 @@
 #include "screens/projects/project_selector_sheet.h"
 #include "screens/projects/project_stages_sheet.h"
 #include "screens/projects/project_tiles.h"
+#include "services/projects/collection_form.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 #include "support/thread_clock.h"
@@ -192,6 +193,43 @@ TEST(ProjectSelector, ShowsAndKeepsANameAsOnePrintableLine) {
     app->fill(app->find(u"Project name"_s), u"River\u0007 team "_s);
     app->press(Qt::Key_Return);
     EXPECT_EQ(app.state().projects().activeProject()->name, u"River team"_s);
+}
+
+// Marks of direction, zero-width spaces and soft hyphens, as a name pasted from elsewhere may
+// hold, draw nothing: a project or collection so named would show as a blank tile and bar.
+TEST(ProjectSheets, RefuseANameThatShowsNothing) {
+    TestApp app;
+    const QString invisible = u" \u200F\u200B\u2066\u00AD\uFEFF "_s;
+    for (const QString& member : {u"Hill"_s, u"River"_s}) {
+        app.state().projects().putProject(named(member));
+    }
+    auto created = showCreateProjectSheet(app.context().projects);
+    app->click(localizedLabel(ProjectType::health, app.l10n()));
+    app->fill(app->find(app.l10n().projectName()), invisible);
+    EXPECT_FALSE(app->find(app.l10n().createProject()).isEnabled());
+    EXPECT_TRUE(app->shows(app.l10n().projectNeedsName()));
+    app->goBack();
+    EXPECT_EQ(test::await(std::move(created)), std::nullopt);
+
+    showProjectSelectorSheet(app.context().projects);
+    app->rightClick(u"project-1"_s);
+    app->click(app.l10n().editAction());
+    const QString name = app.state().projects().activeProject()->name;
+    app->fill(app->find(app.l10n().projectName()), invisible);
+    EXPECT_FALSE(app->find(app.l10n().renameSaveButton()).isEnabled());
+    app->press(Qt::Key_Return);
+    EXPECT_EQ(app.state().projects().activeProject()->name, name);
+    app->goBack();
+
+    showCollectionSheet(app.context().projects);
+    app->fill(app->find(app.l10n().collectionNameLabel()), invisible);
+    app->click(u"Hill"_s);
+    app->click(u"River"_s);
+    EXPECT_FALSE(app->find(app.l10n().createCollection()).isEnabled());
+    const CollectionMembers members =
+        collectionMembers(app.state().projects(), {u"id-Hill"_s, u"id-River"_s});
+    ASSERT_TRUE(members.areEnough());
+    EXPECT_EQ(collectionFromForm({}, invisible, members, test::recordTime()), std::nullopt);
 }
 
 TEST(ProjectIndicator, ShortensALongListOfMembers) {

@@ -1,0 +1,130 @@
+// Kills a process again and again while it makes projects, renames them and changes their stage
+// lists, each life on the profile that the kill before left, and checks that every change that was
+// durable is there, whole, and that the active project is one that exists.
+
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "support/child_test.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "utils/literals.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_PROJECT_EDITS_PROFILE";
+
+/// Each project takes three steps: it is made, renamed, and given a numbered list of stages.
+constexpr int stepsPerProject = 3;
+
+QString projectIdAt(int firstStep) {
+    return u"p-%1"_s.arg(firstStep);
+}
+
+int stageCountAt(int firstStep) {
+    return 1 + firstStep % maxStageCount;
+}
+
+/// The step that made `project`, and the last of its steps that the store holds.
+struct Steps {
+    int first = 0;
+    int last = 0;
+};
+
+std::optional<Steps> stepsOf(const Project& project) {
+    bool numbered = false;
+    const int first = project.id.sliced(2).toInt(&numbered);
+    if (!project.id.startsWith(u"p-") || !numbered) {
+        return std::nullopt;
+    }
+    const bool renamed = project.name == u"Renamed %1"_s.arg(first);
+    const bool staged = project.stages.mode == StageListMode::numbered;
+    return Steps{first, first + (staged ? 2 : renamed ? 1 : 0)};
+}
+
+int lastStep(const ProjectStore& projects) {
+    int last = 0;
+    for (const Project& project : projects.allProjectsIncludingDeleted()) {
+        if (const auto steps = stepsOf(project)) {
+            last = std::max(last, steps->last);
+        }
+    }
+    return last;
+}
+
+/// In the child: goes on from the last step that the profile holds, and says each step once it is
+/// durable.
+TEST(InterruptedProjectEdits, ChildEditsProjectsStepByStep) {
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    test::ReopenedInstall install(base);
+    ProjectStore& projects = install.state.projects();
+    for (int step = lastStep(projects) + 1;; ++step) {
+        const int first = step - (step - 1) % stepsPerProject;
+        const QString id = projectIdAt(first);
+        if (step == first) {
+            Project project = test::makeProject(id);
+            project.name = u"New %1"_s.arg(first);
+            project.creatorFingerprint.clear();
+            projects.createProject(project);
+        } else if (step == first + 1) {
+            Project project = *projects.projectById(id);
+            project.name = u"Renamed %1"_s.arg(first);
+            projects.updateProject(project);
+        } else {
+            const StageListUpdate update = install.state.tryUpdateStageList(
+                id, {.mode = StageListMode::numbered, .count = stageCountAt(first)});
+            ASSERT_FALSE(update.denied || update.blockingStage);
+        }
+        ASSERT_TRUE(test::await(install.state.flush()));
+        test::tellParent(step);
+    }
+}
+
+TEST(InterruptedProjectEdits, AKillAnywhereKeepsEveryDurableEditWhole) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const QTemporaryDir base;
+    const test::ChildTest child{u"InterruptedProjectEdits.ChildEditsProjectsStepByStep"_s,
+                                profileVariable, base.path()};
+    const test::ChildLives lives{.lives = 8, .mostFurther = 7, .within = 20ms};
+    test::killLifeAfterLife(child, lives, random, [&](int& saved, int life) {
+        test::ReopenedInstall install(base.path());
+        const ProjectStore& projects = install.state.projects();
+        ASSERT_FALSE(install.state.isStoreUnreadable()) << "life " << life;
+        const int last = lastStep(projects);
+        ASSERT_GE(last, saved) << "life " << life;
+        saved = last;
+        for (int first = 1; first <= last; first += stepsPerProject) {
+            const Project* project = projects.projectById(projectIdAt(first));
+            ASSERT_TRUE(project) << first << " in life " << life;
+            // A later step never stands without the ones before it.
+            const int reached = stepsOf(*project)->last;
+            EXPECT_EQ(reached, std::min(last, first + stepsPerProject - 1))
+                << project->name.toStdString() << " in life " << life;
+            EXPECT_EQ(project->name == u"New %1"_s.arg(first), reached == first);
+            if (reached == first + 2) {
+                EXPECT_EQ(project->stages.count, stageCountAt(first));
+                EXPECT_GE(project->stages.editCount, 1);
+            }
+        }
+        const int projectCount = (last + stepsPerProject - 1) / stepsPerProject;
+        EXPECT_EQ(std::ranges::count_if(
+                      projects.allProjectsIncludingDeleted(),
+                      [](const Project& project) { return stepsOf(project).has_value(); }),
+                  projectCount);
+        // The newest project was made active as it was made.
+        EXPECT_EQ(projects.activeProjectId(),
+                  projectIdAt(1 + (projectCount - 1) * stepsPerProject));
+    });
+}
+
+} // namespace
+} // namespace orvel
