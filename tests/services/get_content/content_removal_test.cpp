@@ -8,6 +8,7 @@
 #include "utils/async.h"
 #include "views/kit/layout/flex_layout.h"
 
+#include <QApplication>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ QCoro::Task<> askToRemove(std::shared_ptr<GetContentDialogs> dialogs,
         {.removes = RemovedContent::content, .title = u"Remove?"_s, .body = u"It goes."_s});
 }
 
-TEST(RemovalQuestion, SpreadsItsAnswersEvenlyAndTakesEscapeAsNo) {
+TEST(RemovalQuestion, SpreadsItsAnswersEvenlyAndAnswersFromTheKeyboard) {
     for (const char* language : {"en", "ar"}) {
         for (const int width : {360, 1100}) {
             test::TestApp app({.language = QString::fromLatin1(language)});
@@ -100,9 +101,17 @@ TEST(RemovalQuestion, SpreadsItsAnswersEvenlyAndTakesEscapeAsNo) {
             EXPECT_NEAR(before, between, 2) << qPrintable(label);
             EXPECT_NEAR(between, after, 2) << qPrintable(label);
 
-            app->press(Qt::Key_Escape);
+            // The keyboard starts on the answer that keeps the content.
+            EXPECT_EQ(QApplication::focusWidget(), &no) << qPrintable(label);
+            const bool narrow = width < 400;
+            if (narrow) {
+                app->press(Qt::Key_Tab);
+                app->press(Qt::Key_Return);
+            } else {
+                app->press(Qt::Key_Escape);
+            }
             ASSERT_TRUE(test::waitUntil([&] { return answer->has_value(); })) << qPrintable(label);
-            EXPECT_EQ(*answer, false) << qPrintable(label);
+            EXPECT_EQ(*answer, narrow) << qPrintable(label);
         }
     }
 }
