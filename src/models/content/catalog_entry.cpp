@@ -27,6 +27,18 @@ qint64 truncatedCount(const JsonReader& reader, JsonReader::Key key) {
     return static_cast<qint64>(number);
 }
 
+/// More than any file of content holds, and little enough that twice a size, or the sizes of a
+/// whole catalogue added up, still fit in a number.
+constexpr qint64 maxCatalogSizeBytes = qint64(1) << 44;
+
+/// A size in bytes, refused when it is beyond any content.
+qint64 sizeInBytes(qint64 bytes) {
+    if (bytes > maxCatalogSizeBytes || bytes < -maxCatalogSizeBytes) {
+        throw JsonError("A size in the catalogue is out of range");
+    }
+    return bytes;
+}
+
 /// A code of the catalogue's project types. Unknown codes give nothing, rather than the
 /// fallback that the project record reads them as.
 std::optional<ProjectType> catalogProjectType(const QString& code) {
@@ -97,11 +109,11 @@ CatalogEntry CatalogEntry::fromJson(const Json& json) {
     entry.bookNumber = reader.get<qint64>("bookNumber");
     entry.bookName = reader.get<QString>("bookName");
     entry.version = reader.get<QString>("version");
-    entry.sizeBytes = reader.get<qint64>("sizeBytes");
-    entry.audioSizeBytes = truncatedCount(reader, "audioSizeBytes");
+    entry.sizeBytes = sizeInBytes(reader.get<qint64>("sizeBytes"));
+    entry.audioSizeBytes = sizeInBytes(truncatedCount(reader, "audioSizeBytes"));
     entry.audioFileCount = truncatedCount(reader, "audioFileCount");
     entry.audioPackUrl = reader.get<QString>("audioPackUrl");
-    entry.audioPackSizeBytes = truncatedCount(reader, "audioPackSizeBytes");
+    entry.audioPackSizeBytes = sizeInBytes(truncatedCount(reader, "audioPackSizeBytes"));
     entry.url = reader.get<QString>("url");
     entry.checksum = reader.get<QString>("checksum");
     entry.license = reader.get<QString>("license");

@@ -352,10 +352,10 @@ QCoro::Task<> ContentRemoval::reclaimOrphanCache(bool listingComplete) {
     }
     _reclaiming = true;
     const auto end = qScopeGuard([this] { _reclaiming = false; });
-    co_await runReclaim(listingComplete);
+    co_await runReclaim();
 }
 
-QCoro::Task<> ContentRemoval::runReclaim(bool) {
+QCoro::Task<> ContentRemoval::runReclaim() {
     ContentCacheProvider& cache = *_context->services.cacheProvider;
     if (!_context->isShown()) {
         co_return;

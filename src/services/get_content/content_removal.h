@@ -68,7 +68,7 @@ private:
     [[nodiscard]] QCoro::Task<> confirmRemoveCached(QList<CatalogEntry> entries, CachedKind kind);
     [[nodiscard]] QCoro::Task<bool> confirmDestructive(QString body, RemovedContent removes,
                                                        QString title);
-    [[nodiscard]] QCoro::Task<> runReclaim(bool listingComplete);
+    [[nodiscard]] QCoro::Task<> runReclaim();
     [[nodiscard]] qint64 removalFreedBundleBytes(const CatalogEntry& entry) const;
 
     std::shared_ptr<const ContentEngineContext> _context;

@@ -54,6 +54,20 @@ TEST(CatalogEntry, RefusesValuesOfTheWrongType) {
     }
 }
 
+TEST(CatalogEntry, RefusesSizesThatNoContentHas) {
+    // Twice a size, or the sizes of a whole catalogue, must still be a number.
+    for (const char* json :
+         {R"({"sizeBytes": 9223372036854775807})", R"({"sizeBytes": -9223372036854775807})",
+          R"({"audioSizeBytes": 4611686018427387904})", R"({"audioPackSizeBytes": 1e18})"}) {
+        EXPECT_THROW((void)entryFrom(json), JsonError) << json;
+    }
+    const CatalogEntry large = entryFrom(R"({"sizeBytes": 17592186044416, "audioSizeBytes": -1,
+        "audioPackSizeBytes": 5000000000.5})");
+    EXPECT_EQ(large.sizeBytes, qint64(1) << 44);
+    EXPECT_EQ(large.audioSizeBytes, -1);
+    EXPECT_EQ(large.audioPackSizeBytes, 5'000'000'000);
+}
+
 TEST(Catalog, ReadsReleasesLeniently) {
     const Catalog fromList =
         Catalog::fromJson(parseJson(QByteArrayView(R"({"bundles": [], "appReleases": []})")));

@@ -5,7 +5,10 @@
 #include "services/get_content/content_readers.h"
 #include "services/readers/bible/bible_service.h"
 #include "support/platform/temp_profile.h"
+#include "utils/async.h"
+#include "views/kit/layout/flex_layout.h"
 
+#include <QApplication>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -53,6 +56,64 @@ TEST_F(ContentEngines, RemovingEverythingRemovesWhatCameInWhileItWasConfirmed) {
     EXPECT_EQ(snackBars().last(), u"All downloaded content removed"_s);
     EXPECT_EQ(status(u"ofxguide-eng-41"_s), BundleStatus::available);
     EXPECT_TRUE(_installed.isEmpty());
+}
+
+QCoro::Task<> askToRemove(std::shared_ptr<GetContentDialogs> dialogs,
+                          std::shared_ptr<std::optional<bool>> answer) {
+    *answer = co_await dialogs->confirmRemoval(
+        {.removes = RemovedContent::content, .title = u"Remove?"_s, .body = u"It goes."_s});
+}
+
+TEST(RemovalQuestion, SpreadsItsAnswersEvenlyAndAnswersFromTheKeyboard) {
+    for (const char* language : {"en", "ar"}) {
+        for (const int width : {360, 1100}) {
+            test::TestApp app({.language = QString::fromLatin1(language)});
+            app->resize(width, 740);
+            auto* page = new QWidget;
+            app.show(page);
+            const auto dialogs = std::make_shared<GetContentDialogs>(
+                app.context().ui, app.context().contentTerms, page);
+            auto answer = std::make_shared<std::optional<bool>>();
+            launch(askToRemove(dialogs, answer));
+            QWidget& no = app->find(app.l10n().noButton());
+            QWidget& yes = app->find(app.l10n().yesButton());
+            app->settle();
+            const QString label = QString::fromLatin1(language) + u' ' + QString::number(width);
+
+            const QWidget& line = *no.parentWidget();
+            const QRect noAt(no.mapTo(&line, QPoint()), no.size());
+            const QRect yesAt(yes.mapTo(&line, QPoint()), yes.size());
+            for (const QRect& at : {noAt, yesAt}) {
+                EXPECT_GE(at.width(), 100) << qPrintable(label);
+                EXPECT_GE(at.height(), 48) << qPrintable(label);
+            }
+            EXPECT_EQ(noAt.center().y(), yesAt.center().y()) << qPrintable(label);
+            // "No" comes first in the reading direction.
+            const bool leftToRight = QString::fromLatin1(language) == u"en"_s;
+            const QRect& first = leftToRight ? noAt : yesAt;
+            const QRect& second = leftToRight ? yesAt : noAt;
+            const Padding padding = qobject_cast<FlexLayout*>(line.layout())->options().padding;
+            const QRect content = line.rect().adjusted(padding.start, 0, -padding.end, 0);
+            const int before = first.left() - content.left();
+            const int between = second.left() - first.right();
+            const int after = content.right() - second.right();
+            EXPECT_GT(before, 0) << qPrintable(label);
+            EXPECT_NEAR(before, between, 2) << qPrintable(label);
+            EXPECT_NEAR(between, after, 2) << qPrintable(label);
+
+            // The keyboard starts on the answer that keeps the content.
+            EXPECT_EQ(QApplication::focusWidget(), &no) << qPrintable(label);
+            const bool narrow = width < 400;
+            if (narrow) {
+                app->press(Qt::Key_Tab);
+                app->press(Qt::Key_Return);
+            } else {
+                app->press(Qt::Key_Escape);
+            }
+            ASSERT_TRUE(test::waitUntil([&] { return answer->has_value(); })) << qPrintable(label);
+            EXPECT_EQ(*answer, narrow) << qPrintable(label);
+        }
+    }
 }
 
 TEST_F(ContentEngines, ReclaimLeavesTheCacheAloneAfterAListingThatSkippedABundle) {

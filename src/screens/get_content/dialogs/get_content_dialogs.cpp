@@ -4,6 +4,7 @@
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/import_failure/import_failure.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/kit/theme/colors.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr int warningIconSize = 48;
 constexpr int answerWidth = 100;
 constexpr int answerHeight = 48;
+constexpr int answersGap = 8;
 
 Icon iconFor(RemovedContent removes) {
     if (removes == RemovedContent::audio) {
@@ -71,16 +73,18 @@ QCoro::Task<bool> GetContentDialogs::confirmRemoval(RemovalQuestion question) {
                                            .icon = iconFor(question.removes),
                                            .iconColor = colors::error,
                                            .iconSize = warningIconSize});
-    dialog.addAction({.text = l10n.noButton(),
-                      .kind = ButtonKind::Outlined,
-                      .height = answerHeight,
-                      .minWidth = answerWidth,
-                      .onTap = [&dialog] { dialog.finish(false); }});
-    dialog.addAction({.text = l10n.yesButton(),
-                      .color = colors::error,
-                      .height = answerHeight,
-                      .minWidth = answerWidth,
-                      .onTap = [&dialog] { dialog.finish(true); }});
+    auto* no = new Button({.text = l10n.noButton(),
+                           .kind = ButtonKind::Outlined,
+                           .height = answerHeight,
+                           .minWidth = answerWidth,
+                           .onTap = [&dialog] { dialog.finish(false); }});
+    auto* yes = new Button({.text = l10n.yesButton(),
+                            .color = colors::error,
+                            .height = answerHeight,
+                            .minWidth = answerWidth,
+                            .onTap = [&dialog] { dialog.finish(true); }});
+    // Apart, with room on both sides, so that a hurried tap does not land on the other answer.
+    dialog.add(row({.padding = {0, answersGap, 0, 0}}, {spacer(), no, spacer(), yes, spacer()}));
     const std::optional<bool> answer = co_await dialog.result<bool>();
     co_return answer.value_or(false);
 }
