@@ -42,10 +42,15 @@ void ListingTail::focusInEvent(QFocusEvent* event) {
     QWidget* next = nullptr;
     if (back) {
         next = stops.isEmpty() ? nullptr : stops.back();
-    } else if (QLayoutItem* item = column->layout()->itemAt(at); item && item->widget()) {
-        const auto found = std::ranges::find_if(
-            stops, [row = item->widget()](QWidget* stop) { return row->isAncestorOf(stop); });
-        next = found == stops.end() ? nullptr : *found;
+    } else {
+        // The first of them may be a line that takes no focus, as a passage's reference.
+        for (int index = at; index >= 0 && next == nullptr && index < column->layout()->count();
+             ++index) {
+            const QWidget* row = column->layout()->itemAt(index)->widget();
+            const auto found = std::ranges::find_if(
+                stops, [row](QWidget* stop) { return row && row->isAncestorOf(stop); });
+            next = found == stops.end() ? nullptr : *found;
+        }
     }
     if (next != nullptr && next != this) {
         focusStop(*next, event->reason());
