@@ -131,10 +131,23 @@ QStringList splitLines(QStringView text) {
 }
 
 QString firstShownLine(QStringView text) {
+    // Enough to tell one text from the next: a whole paragraph would be heard again with each
+    // control that it describes.
+    constexpr qsizetype mostShown = 80;
     for (const QString& line : splitLines(text)) {
-        if (hasVisibleText(line)) {
-            return printableLine(trim(line));
+        if (!hasVisibleText(line)) {
+            continue;
         }
+        QString shown = printableLine(trim(line));
+        if (shown.size() <= mostShown) {
+            return shown;
+        }
+        shown = truncateText(shown, mostShown);
+        // At a word's end, unless the words are too long to keep half of it.
+        if (const qsizetype space = shown.lastIndexOf(u' '); space > mostShown / 2) {
+            shown.truncate(space);
+        }
+        return trimEnd(shown) + u'\u2026';
     }
     return {};
 }

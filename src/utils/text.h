@@ -39,7 +39,7 @@ namespace orvel {
 /// Splits at LF, CR LF and CR. A final line break starts no further line.
 [[nodiscard]] QStringList splitLines(QStringView text);
 /// The first line that shows anything, trimmed and as `printableLine` gives it: what tells a long
-/// text from others like it in a few words.
+/// text from others like it in a few words. A long line is cut after a word, and ends in "…".
 [[nodiscard]] QString firstShownLine(QStringView text);
 
 /// At most `maxUnits` UTF-16 units, one fewer where the cut would split a surrogate pair.

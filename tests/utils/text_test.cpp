@@ -33,6 +33,21 @@ TEST(Text, PutsTextOnOnePrintableLine) {
     }
 }
 
+// What tells a message from the next is its opening words, not the whole of a long first line.
+TEST(Text, OpensATextWithItsFirstShownLineInAFewWords) {
+    const QString words = u"The rendering keeps the sense of the verse "_s.repeated(20);
+    const std::pair<QString, QString> cases[] = {
+        {u"\n \u200e\n  Who will listen?\r\nAnd where?"_s, u"Who will listen?"_s},
+        {words,
+         u"The rendering keeps the sense of the verse The rendering keeps the sense of the\u2026"_s},
+        {u"x"_s.repeated(200), u"x"_s.repeated(80) + u'\u2026'},
+        {u"\n\t\n"_s, QString()},
+    };
+    for (const auto& [text, opening] : cases) {
+        EXPECT_EQ(firstShownLine(text), opening) << text.left(20).toStdString();
+    }
+}
+
 TEST(Text, NeverCutsASurrogatePair) {
     EXPECT_EQ(truncateText(u"a😀b", 2), u"a"_s);
     EXPECT_EQ(truncateText(u"a😀b", 3), u"a😀"_s);

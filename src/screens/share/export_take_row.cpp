@@ -30,9 +30,10 @@ QString exportTakeSubtitle(const TranslationRecording& take, const QString& pass
     if (!allPassages && label == take.pericopeId) {
         return duration;
     }
-    // A passage title may come from another tool, with marks of direction that would turn the
-    // length around.
-    return isolated(label) + u" · "_s + duration;
+    // A passage title or id may come from another tool or install, with marks of direction that
+    // would turn the length around, or line breaks and control characters that a font draws as
+    // boxes.
+    return isolated(printableLine(label)) + u" · "_s + duration;
 }
 
 ExportTakeRow::ExportTakeRow(const Ui& ui, const TranslationRecording& take,

@@ -1,10 +1,19 @@
 #include "views/understand/listing_tail.h"
 
 #include "utils/literals.h"
+#include "views/kit/input/focus_order.h"
 
+#include <QFocusEvent>
+#include <QLayout>
 #include <QMetaObject>
 
+#include <limits>
+
 namespace orvel {
+
+ListingTail::ListingTail(std::function<void(bool all)> list) : _list(std::move(list)) {
+    setFocusPolicy(Qt::TabFocus);
+}
 
 void ListingTail::setStandIn(int height) {
     setMinimumHeight(height);
@@ -14,7 +23,37 @@ void ListingTail::setStandIn(int height) {
 void ListingTail::paintEvent(QPaintEvent*) {
     if (!std::exchange(_asked, true)) {
         // Not while painting: the rows listed change the layout.
-        QMetaObject::invokeMethod(this, _onShown, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [list = _list] { list(false); }, Qt::QueuedConnection);
+    }
+}
+
+void ListingTail::focusInEvent(QFocusEvent* event) {
+    QWidget* column = parentWidget();
+    if (column == nullptr || column->layout() == nullptr) {
+        return;
+    }
+    // Tab goes on to the first of the rows listed now, where the tail stood. Shift+Tab comes
+    // from below, so it lists all the rest and goes on to the last of them, as a list that held
+    // them all would; the tail then goes.
+    const bool back = event->reason() == Qt::BacktabFocusReason;
+    const int at = column->layout()->indexOf(this);
+    _list(back);
+    const QWidgetList stops = focusStops(*column);
+    QWidget* next = nullptr;
+    if (back) {
+        next = stops.isEmpty() ? nullptr : stops.back();
+    } else {
+        // The first of them may be a line that takes no focus, as a passage's reference.
+        for (int index = at; index >= 0 && next == nullptr && index < column->layout()->count();
+             ++index) {
+            const QWidget* row = column->layout()->itemAt(index)->widget();
+            const auto found = std::ranges::find_if(
+                stops, [row](QWidget* stop) { return row && row->isAncestorOf(stop); });
+            next = found == stops.end() ? nullptr : *found;
+        }
+    }
+    if (next != nullptr && next != this) {
+        focusStop(*next, event->reason());
     }
 }
 
@@ -29,6 +68,10 @@ void endInTail(QList<LanguageRow>& rows, qsizetype listed,
     }
     rows.resize(listed);
     rows.append({.kind = LanguageRow::Kind::tail, .key = u"tail"_s, .height = height});
+}
+
+int rowsListedAfter(int listed, bool all) {
+    return all ? std::numeric_limits<int>::max() : listed + rowsListedPerTurn;
 }
 
 } // namespace orvel

@@ -12,18 +12,21 @@ namespace orvel {
 inline constexpr int rowsListedPerTurn = 40;
 
 /// Stands for the rows of a section that are not listed yet, at about their height, and asks for
-/// them when it is first drawn, that is when it scrolls into view.
+/// them when it is first drawn, that is when it scrolls into view. Tab stops at it too: the rows
+/// are listed then and the focus goes on into them, so that the keyboard meets every row.
 class ListingTail : public QWidget {
 public:
-    explicit ListingTail(std::function<void()> onShown) : _onShown(std::move(onShown)) {}
+    /// `list(all)` lists the next rows, or all that are left when `all` is true.
+    explicit ListingTail(std::function<void(bool all)> list);
 
     void setStandIn(int height);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
-    std::function<void()> _onShown;
+    std::function<void(bool)> _list;
     bool _asked = false;
 };
 
@@ -31,5 +34,8 @@ private:
 /// `heightOf` makes them together.
 void endInTail(QList<LanguageRow>& rows, qsizetype listed,
                const std::function<int(const LanguageRow&)>& heightOf);
+
+/// What a section's count of listed rows becomes when its tail asks for `all` or the next rows.
+[[nodiscard]] int rowsListedAfter(int listed, bool all);
 
 } // namespace orvel

@@ -466,12 +466,12 @@ QWidget* NotesSection::makeRow(const Row& item) {
         return _folds.makeHeader(item.language, item.collapsed, Icon::StickyNote2,
                                  notesAccent(_kind), [this] { rebuildLayout(); });
     case Row::Kind::item:
-        return new Slot(placeholderHeight, [this] { return new Card(*this, false); });
+        return new Slot(placeholderHeight, true, [this] { return new Card(*this, false); });
     case Row::Kind::credit:
         return new CreditLine(creditOf(_ui.l10n(), _kind), [this] { showLicenseOf(_ui, _kind); });
     case Row::Kind::tail:
-        return new ListingTail([this] {
-            _listedRows += rowsListedPerTurn;
+        return new ListingTail([this](bool all) {
+            _listedRows = rowsListedAfter(_listedRows, all);
             rebuildLayout(false);
         });
     case Row::Kind::label:

@@ -94,7 +94,7 @@ public:
 
 private:
     class Card;
-    using Slot = DeferredSlot<Card>;
+    using Slot = TabbableDeferredSlot<Card>;
 
     /// `mayHide`: the rows may be laid out out of sight, for a new list rather than more of one.
     void rebuildLayout(bool mayHide = true);

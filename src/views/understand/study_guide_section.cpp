@@ -522,12 +522,12 @@ QWidget* StudyGuideSection::makeRow(const Row& item) {
                                           {new Label({.style = type::labelMedium.semiBold()})})),
                           spacer()}));
     case Row::Kind::item:
-        return new StepSlot(placeholderHeight, [this] { return new StepView(*this, false); });
+        return new StepSlot(placeholderHeight, true, [this] { return new StepView(*this, false); });
     case Row::Kind::credit:
         return new CreditLine(studyGuideCredit(_ui), [this] { showStudyGuideLicense(_ui); });
     case Row::Kind::tail:
-        return new ListingTail([this] {
-            _listedRows += rowsListedPerTurn;
+        return new ListingTail([this](bool all) {
+            _listedRows = rowsListedAfter(_listedRows, all);
             rebuildLayout();
         });
     }

@@ -127,7 +127,7 @@ public:
 
 private:
     class StepView;
-    using StepSlot = DeferredSlot<StepView>;
+    using StepSlot = TabbableDeferredSlot<StepView>;
 
     void rebuildLayout();
     /// Also lists, in `_listed`, the passages that the rows show.

@@ -199,6 +199,11 @@ TEST(ExportOptionsSheet, KeepsAPassageTitlesOverrideAwayFromTheTakesLength) {
     take.durationMs = 3000;
     EXPECT_EQ(exportTakeSubtitle(take, u"\u202E1 kraM"_s, true), u"\u20681 kraM\u2069 · 0:03"_s);
     EXPECT_EQ(exportTakeSubtitle(take, QString(), false), u"0:03"_s);
+    // One line, whatever the title or, without one, the passage id holds.
+    EXPECT_EQ(exportTakeSubtitle(take, u"Psalm\n23\u0007"_s, true),
+              u"\u2068Psalm 23\u2069 · 0:03"_s);
+    take.pericopeId = u"p\r\n1"_s;
+    EXPECT_EQ(exportTakeSubtitle(take, QString(), true), u"\u2068p  1\u2069 · 0:03"_s);
 }
 
 // A label from another install may hold control characters, which a font draws as boxes.

@@ -10,13 +10,16 @@
 #include "views/audio_cards/card_buttons.h"
 #include "views/content_views/otn_rich_content.h"
 #include "views/kit/controls/section_header.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/theme/motion.h"
 #include "views/speech/speed_chip.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
+#include "views/understand/listing_tail.h"
 #include "views/understand/notes_section.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -150,6 +153,33 @@ TEST_F(NotesSectionTest, CardsAreMadeOnlyAsTheyScrollIntoView) {
         return section->madeCardKeys().contains(last);
     }));
     EXPECT_LT(section->madeCardKeys().size(), 60);
+}
+
+TEST_F(NotesSectionTest, TabGoesDownThroughCardsNotMadeNorListedYet) {
+    QList<NotesCardSpec> cards;
+    for (int verse = 1; verse <= rowsListedPerTurn * 2 + 5; ++verse) {
+        cards.append(notes(u"eng"_s, verse));
+    }
+    section->setCards(cards);
+    ASSERT_TRUE(test::waitUntil([&] { return !section->madeCardKeys().isEmpty(); }));
+    focusStops(*section).first()->setFocus(Qt::TabFocusReason);
+    const auto depth = [&] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && section->isAncestorOf(focused) ? focused->mapTo(section, QPoint()).y()
+                                                         : -1;
+    };
+    // Down to the credit line below the last card, without a card passed over on the way.
+    int steps = 0;
+    for (int last = depth(); steps < 2000; ++steps) {
+        app->press(Qt::Key_Tab);
+        if (depth() < last) {
+            break;
+        }
+        last = depth();
+    }
+    EXPECT_TRUE(section->madeCardKeys().contains(cards.last().reference.key()));
+    EXPECT_GE(steps, cards.size());
+    EXPECT_TRUE(QApplication::focusWidget() && section->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(NotesSectionTest, LanguagesKeepTheirOrderAndTheCreditFollowsTheOpenOnes) {

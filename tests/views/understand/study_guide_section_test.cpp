@@ -5,14 +5,18 @@
 #include "views/audio_cards/transport_buttons.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/section_header.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/reference_cards/step_card.h"
 #include "views/reference_cards/step_download_ring.h"
 #include "views/understand/credit_line.h"
+#include "views/understand/listing_tail.h"
 #include "views/understand/study_guide_section.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
+#include <numeric>
 
 namespace orvel {
 namespace {
@@ -275,6 +279,57 @@ TEST_F(StudyGuideSectionTest, AGuideOfThousandsOfStepsListsItsRowsAsTheyScrollIn
     section->setPericopes({guide(u"eng"_s, u"other"_s, u"01002001-01002005"_s, 2000)});
     app->settle();
     EXPECT_LT(rows.keys().size(), 100);
+}
+
+TEST_F(StudyGuideSectionTest, TheKeyboardReachesEveryStepOfALongGuideBothWays) {
+    // Steps that have not scrolled into view yet, nor been listed, are each a stop on the way:
+    // Tab goes down from the first step, and Shift+Tab from it round to the last and up. Among
+    // short passages, the first row listed after a turn is a reference, which takes no focus.
+    const auto oneLong = [](const QString& id) {
+        return QList{
+            guide(u"eng"_s, u"long-"_s + id, u"01001001-01001005"_s, rowsListedPerTurn * 2 + 5)};
+    };
+    const auto shortOnes = [](const QString& id) {
+        QList<FiaPericope> pericopes{guide(u"eng"_s, u"short-"_s + id, u"01001001-01001001"_s, 2)};
+        for (int verse = 2; verse <= rowsListedPerTurn * 2; ++verse) {
+            const QString reference = u"01001%1-01001%1"_s.arg(verse, 3, 10, QChar(u'0'));
+            pericopes.append(guide(u"eng"_s, id + QString::number(verse), reference, 1));
+        }
+        return pericopes;
+    };
+    for (const auto& guides : {std::function(oneLong), std::function(shortOnes)}) {
+        for (const bool forward : {true, false}) {
+            SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+            section->setPericopes(guides(forward ? u"down"_s : u"up"_s));
+            const QStringList keys = section->cardKeys();
+            SCOPED_TRACE(keys.size());
+            const auto stepOfFocus = [&]() -> qsizetype {
+                const QWidget* focused = QApplication::focusWidget();
+                for (qsizetype at = 0; focused && at < keys.size(); ++at) {
+                    if (const StepCard* card = section->cardFor(keys.at(at));
+                        card && card->isAncestorOf(focused)) {
+                        return at;
+                    }
+                }
+                return -1;
+            };
+            focusStops(card(keys.first())).first()->setFocus(Qt::TabFocusReason);
+            QList<qsizetype> reached{0};
+            for (qsizetype press = 0; press < keys.size() * 20 && reached.size() < keys.size();
+                 ++press) {
+                app->press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+                if (const qsizetype now = stepOfFocus(); now >= 0 && now != reached.last()) {
+                    reached.append(now);
+                }
+            }
+            QList<qsizetype> expected(keys.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            if (!forward) {
+                std::reverse(expected.begin() + 1, expected.end());
+            }
+            EXPECT_EQ(reached, expected);
+        }
+    }
 }
 
 TEST_F(StudyGuideSectionTest, PinnedOnlyShowsThePinnedStepsAlone) {
