@@ -444,7 +444,8 @@ QCoro::Task<> AudioDownloads::downloadAllAudio(QList<CatalogEntry> entries, QStr
         if (result.kind == DownloadKind::succeeded) {
             ++succeeded;
         } else {
-            if (++failed == 1) {
+            ++failed;
+            if (!failure) {
                 failure = result.message;
             }
         }

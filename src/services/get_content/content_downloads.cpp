@@ -422,8 +422,9 @@ QCoro::Task<> ContentDownloads::downloadAll(QList<CatalogEntry> entries, QString
         if (result.kind == DownloadKind::succeeded) {
             ++succeeded;
         } else if (result.kind == DownloadKind::failed) {
-            // The first failure gives the reason, also when it has no words of its own.
-            if (++failed == 1) {
+            ++failed;
+            // The first failure that has words gives the reason, even when an earlier one had none.
+            if (!failure) {
                 failure = result.message;
             }
         }

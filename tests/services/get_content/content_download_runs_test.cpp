@@ -22,14 +22,14 @@ TEST_F(ContentEngines, ABatchWithABadFileSaysWhatDidNotDownload) {
     EXPECT_FALSE(_downloads->isSectionDownloading(u"notes_eng"_s));
 }
 
-TEST_F(ContentEngines, ABatchGivesTheReasonOfItsFirstFailureEvenWhenItHasNone) {
+TEST_F(ContentEngines, ABatchGivesTheReasonOfItsFirstFailureThatHasOne) {
     CatalogEntry unnamed = entry(u"ofxguide-eng-41"_s);
     unnamed.url = unnamed.url.first(unnamed.url.lastIndexOf(u'/') + 1);
     _corrupt.insert(u"/bundles/ofxotn-eng-41.zip"_s);
     test::await(_downloads->downloadAll({unnamed, entry(u"ofxotn-eng-41"_s)}, u"s"_s, u"Mark"_s));
-    EXPECT_EQ(snackBars(),
-              QStringList{u"Mark — 2 of 2 resources did not download. Download failed"_s})
-        << "a later failure's reason is not the first one's";
+    EXPECT_EQ(snackBars(), QStringList{u"Mark — 2 of 2 resources did not download. Downloaded "
+                                       u"file is corrupted. Please try again."_s})
+        << "a failure without words leaves the reason to the next failure that has some";
 }
 
 TEST_F(ContentEngines, APausedBatchFinishesTheCurrentEntryAndStaysQuiet) {
