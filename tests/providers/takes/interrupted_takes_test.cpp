@@ -1,6 +1,7 @@
-// Kills a process at random moments while it records, renames, copies, imports and deletes takes,
-// and checks that every change it had made durable is there once it starts again, that an import
-// is there whole or not at all, and that the next start is never left unable to read its takes.
+// Kills a process at random moments while it records, renames, copies, imports, re-records and
+// deletes takes, and checks that every change it had made durable is there once it starts again,
+// that an import is there whole or not at all, that a take's record and its audio always agree,
+// and that the next start is never left unable to read its takes.
 
 #include "stores_fixture.h"
 #include "support/child_test.h"
@@ -19,6 +20,7 @@ using Take = TranslationRecording;
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_TAKES_PROFILE";
 constexpr const char* repairVariable = "ORVEL_INTERRUPTED_REPAIR_PROFILE";
 constexpr const char* removalVariable = "ORVEL_INTERRUPTED_REMOVAL_PROFILE";
+constexpr const char* reRecordingVariable = "ORVEL_INTERRUPTED_RE_RECORDING_PROFILE";
 constexpr int takesToRemove = 400;
 constexpr int takesPerImport = 5;
 constexpr int notesPerImport = 3;
@@ -308,6 +310,85 @@ TEST(InterruptedTakes, AKillDuringARemovalNeverLeavesATakeWithoutItsAudio) {
             }
         }
     }
+}
+
+/// The audio that another install of the local identity recorded again in `turn`.
+QByteArray reRecordedAudio(int turn) {
+    return "again " + QByteArray::number(turn);
+}
+
+/// A take that came from elsewhere, as its newer form in `turn` would: the same source, new audio
+/// in a file of its own, and its turn as its label.
+Take newerForm(const Install& install, const Take& stored, int turn) {
+    Take incoming = stored;
+    incoming.filePath = test::makeFile(install.audioPath(u"%1-v%2"_s.arg(stored.id).arg(turn)),
+                                       reRecordedAudio(turn));
+    incoming.checksum = sha256Hex(reRecordedAudio(turn));
+    incoming.fileSizeBytes = reRecordedAudio(turn).size();
+    incoming.createdAt = Timestamp::fromMilliseconds(stored.createdAt.millisecondsSinceEpoch() + 1);
+    incoming.sourceExportedEditCount = turn;
+    incoming.labelEditCount = turn;
+    incoming.label = QString::number(turn);
+    return incoming;
+}
+
+/// In the child: each turn, the local identity's take and another author's take of the same
+/// passage come again from elsewhere with new audio, the first outside a batch and the second
+/// inside one, each displacing the audio it had. It then says the turn once all of it is durable.
+TEST(InterruptedTakes, ChildTakesNewAudioTurnAfterTurn) {
+    ORVEL_CHILD_TEST_VALUE(base, reRecordingVariable);
+    Install install(base);
+    TakeStore& takes = install.takes;
+    for (const auto& [id, author] :
+         {std::pair(u"own"_s, install.context.fingerprint), std::pair(u"theirs"_s, u"other"_s)}) {
+        if (!takes.recordingById(id)) {
+            Take take = test::makeTake(id, u"passage-1"_s);
+            take.filePath = test::makeFile(install.audioPath(id), reRecordedAudio(0));
+            take.checksum = sha256Hex(reRecordedAudio(0));
+            take.authorFingerprint = author;
+            take.sourceRecordingId = id;
+            takes.addRecording(take);
+        }
+    }
+    EXPECT_TRUE(test::await(install.core.flush()));
+    for (int turn = takes.recordingById(u"own"_s)->labelEditCount + 1;; ++turn) {
+        const Take own = newerForm(install, *takes.recordingById(u"own"_s), turn);
+        EXPECT_EQ(test::await(takes.imports().importOrMergeRecording(own)),
+                  RecordingImportResult::updated);
+        test::await(install.core.runWithBatchedRecordingUpdates([&]() -> QCoro::Task<> {
+            const Take theirs = newerForm(install, *takes.recordingById(u"theirs"_s), turn);
+            EXPECT_EQ(co_await takes.imports().importOrMergeRecording(theirs),
+                      RecordingImportResult::updated);
+        }));
+        EXPECT_TRUE(test::await(install.core.flush()));
+        test::tellParent(turn);
+    }
+}
+
+TEST(InterruptedTakes, AKillWhileNewAudioDisplacesTheOldNeverLeavesATakeWithoutItsAudio) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const QTemporaryDir base;
+    const test::ChildTest child{u"InterruptedTakes.ChildTakesNewAudioTurnAfterTurn"_s,
+                                reRecordingVariable, base.path()};
+    const test::ChildLives lives{.lives = 10, .mostFurther = 3, .within = 200ms};
+    test::killLifeAfterLife(child, lives, random, [&](int saved, int life) {
+        Install install(base.path());
+        ASSERT_FALSE(install.takes.recordingsLoadIncomplete()) << "life " << life;
+        ASSERT_EQ(install.takes.allRecordings().size(), 2) << "life " << life;
+        for (const QString& id : {u"own"_s, u"theirs"_s}) {
+            const auto take = install.takes.recordingById(id);
+            ASSERT_TRUE(take) << id.toStdString() << " in life " << life;
+            const int turn = take->labelEditCount;
+            EXPECT_GE(turn, saved) << id.toStdString() << " in life " << life;
+            // The record and its audio are of one turn, whatever the kill cut short.
+            QFile audio(take->filePath);
+            ASSERT_TRUE(audio.open(QIODevice::ReadOnly))
+                << take->filePath.toStdString() << " in life " << life;
+            EXPECT_EQ(audio.readAll(), reRecordedAudio(turn)) << "life " << life;
+            EXPECT_EQ(take->checksum, sha256Hex(reRecordedAudio(turn))) << "life " << life;
+            EXPECT_EQ(take->label.value_or(u"0"_s), QString::number(turn)) << "life " << life;
+        }
+    });
 }
 
 } // namespace
