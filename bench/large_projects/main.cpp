@@ -221,6 +221,12 @@ void run(Report& report) {
             .measured = moved.count(),
             .baseline = fewMoved.count(),
             .limit = std::nullopt});
+    // A move shows the list once, with the project's new time of change: more would be a second
+    // pass over every row.
+    report({.name = u"passage moved in organise mode against a refresh, 3,000 passages"_s,
+            .measured = moved.count(),
+            .baseline = refreshed.count(),
+            .limit = 5.8});
     report({.name = u"one key term saved, of 40,000 against 400"_s,
             .measured = termSaveCost(40'000).count(),
             .baseline = termSaveCost(400).count(),

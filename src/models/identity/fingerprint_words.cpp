@@ -10,8 +10,6 @@
 namespace orvel {
 namespace {
 
-constexpr qsizetype wordsPerFingerprint = 3;
-
 /// Codes and native names, English first.
 constexpr std::pair<QStringView, QStringView> languages[] = {
     {u"en", u"English"},  {u"ar", u"العربية"},

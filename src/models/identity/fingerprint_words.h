@@ -9,6 +9,14 @@
 
 namespace orvel {
 
+inline constexpr qsizetype wordsPerFingerprint = 3;
+/// No word of any list is longer, and none may be added that is.
+inline constexpr qsizetype longestFingerprintWord = 32;
+/// The longest text that can be a fingerprint: its words and the hyphens between them. Whatever
+/// another install claims to be one is no longer than this.
+inline constexpr qsizetype longestFingerprint =
+    wordsPerFingerprint * longestFingerprintWord + wordsPerFingerprint - 1;
+
 struct FingerprintLanguage {
     QString code;
     QString nativeName;

@@ -63,20 +63,28 @@ void CustomPassageEditor::move(int from, int to) {
     order.move(from, to);
     const auto anchor = to + 1 < order.size() ? std::make_optional(order[to + 1].id) : std::nullopt;
     service().moveActiveBefore(anchor, order[to].id);
-    finishChange();
+    // The service holds the catalogue's list, now in this order: it need not be made again.
+    finishChange(std::move(order));
 }
 
 CustomPassageService& CustomPassageEditor::service() const {
     return _catalog.customPassagesOf(_state.projects().activeProjectId());
 }
 
-void CustomPassageEditor::finishChange() {
-    _catalog.refreshCustomPassages();
-    if (const Project* active = _state.projects().activeProject()) {
-        Project stamped = *active;
-        stamped.updatedAt = _clock.now();
-        _state.projects().updateProject(std::move(stamped));
+void CustomPassageEditor::finishChange(std::optional<QList<Pericope>> edited) {
+    const Project* active = _state.projects().activeProject();
+    const Timestamp now = _clock.now();
+    // A record that the stamp leaves as it was tells nobody of anything.
+    if (!active || active->updatedAt == now) {
+        _catalog.refreshCustomPassages(std::move(edited));
+        return;
     }
+    Project stamped = *active;
+    stamped.updatedAt = now;
+    // What shows the passages follows the project's record, as every list of takes does: the
+    // stamp brings the new list to the screen, which draws it once rather than twice.
+    _catalog.takeEditedCustomPassages(std::move(edited));
+    _state.projects().updateProject(std::move(stamped));
 }
 
 } // namespace orvel

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "models/passages/custom_passage.h"
+#include "models/passages/pericope.h"
+
+#include <optional>
 
 namespace orvel {
 
@@ -30,7 +33,8 @@ public:
 private:
     /// The catalogue's own list, so that a change is read neither by this nor by its refresh.
     [[nodiscard]] CustomPassageService& service() const;
-    void finishChange();
+    /// `edited` is the catalogue's new list of custom passages when the change has made it.
+    void finishChange(std::optional<QList<Pericope>> edited = std::nullopt);
 
     OrvelAppState& _state;
     const Clock& _clock;

@@ -117,10 +117,18 @@ void PassageCatalog::startLoad() {
     _recent.reset();
 }
 
-void PassageCatalog::refreshCustomPassages() {
-    readCustomPassages();
-    _projectListIsStale = true;
+void PassageCatalog::refreshCustomPassages(std::optional<QList<Pericope>> edited) {
+    takeEditedCustomPassages(std::move(edited));
     emit changed();
+}
+
+void PassageCatalog::takeEditedCustomPassages(std::optional<QList<Pericope>> edited) {
+    if (edited) {
+        _lists[DivisionType::custom] = std::move(*edited);
+    } else {
+        readCustomPassages();
+    }
+    _projectListIsStale = true;
 }
 
 void PassageCatalog::catchUp() {

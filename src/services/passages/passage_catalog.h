@@ -47,8 +47,12 @@ public:
     [[nodiscard]] CustomPassageService& customPassagesOf(const QString& projectId) const;
 
     void reload();
-    /// After the custom passages were edited.
-    void refreshCustomPassages();
+    /// After the custom passages were edited. `edited` is their new list when the edit has made it
+    /// already.
+    void refreshCustomPassages(std::optional<QList<Pericope>> edited = std::nullopt);
+    /// The same, for an edit that a change of the active project's record follows at once: that
+    /// change tells the screens.
+    void takeEditedCustomPassages(std::optional<QList<Pericope>> edited = std::nullopt);
     /// Brings the current division up to date with the takes. Call it just before showing it:
     /// the Project list reads them all.
     void catchUp();

@@ -27,6 +27,10 @@ TEST(FingerprintWords, NeverChange) {
     for (const auto& [language, digest] : digests) {
         const QStringList& words = wordListForLanguage(language);
         EXPECT_EQ(QSet(words.begin(), words.end()).size(), 256) << language.toString();
+        // Bundles that name a longer author are refused.
+        for (const QString& word : words) {
+            EXPECT_LE(word.size(), longestFingerprintWord) << word.toStdString();
+        }
         EXPECT_EQ(sha256Hex(words.join(u'\n')), digest.toString()) << language.toString();
     }
 }

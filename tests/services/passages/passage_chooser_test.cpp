@@ -261,6 +261,42 @@ TEST_F(PassageChooserTest, CustomPassagesKeepTheirOrderNamesAndProgressFlags) {
     EXPECT_FALSE(chooser.isOrganizing());
 }
 
+TEST_F(PassageChooserTest, AnEditOfCustomPassagesReachesTheScreenOnceWithTheNewList) {
+    chooser.chooseDivision(custom);
+    for (const QString& title : {u"A"_s, u"B"_s, u"C"_s}) {
+        addCustom(title);
+    }
+    struct Told {
+        QStringList titles;
+        Timestamp stamp;
+    };
+    QList<Told> told;
+    QObject::connect(&chooser, &PassageChooser::changed, &chooser, [&] {
+        told.append({titlesOf(chooser.catalog().passagesOf(custom)),
+                     install->projects().activeProject()->updatedAt});
+    });
+    const struct {
+        std::chrono::milliseconds wait;
+        int from;
+        int to;
+        QStringList titles;
+    } moves[] = {
+        {.wait = 1s, .from = 0, .to = 2, .titles = {u"B"_s, u"C"_s, u"A"_s}},
+        // Within the same millisecond the stamp changes nothing.
+        {.wait = 0s, .from = 0, .to = 1, .titles = {u"C"_s, u"B"_s, u"A"_s}},
+    };
+    for (const auto& [wait, from, to, titles] : moves) {
+        install.clock().advance(wait);
+        told.clear();
+        editor.move(from, to);
+        ASSERT_EQ(told.size(), 1) << wait.count();
+        EXPECT_EQ(told[0].titles, titles);
+        EXPECT_EQ(told[0].stamp, install.clock().now());
+    }
+    chooser.catalog().refreshCustomPassages();
+    EXPECT_EQ(titlesOf(chooser.catalog().passagesOf(custom)), moves[1].titles) << "as stored";
+}
+
 TEST_F(PassageChooserTest, SavingTheEditOfAPassageThatHasGoneChangesNothing) {
     addCustom(u"Kept"_s);
     const TranslationRecording take = addUnreferencedTake(u"rec_1"_s, u"Gone"_s);

@@ -14,11 +14,14 @@
 #include "support/child_test.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,55 @@ TEST(InterruptedWipe, TheNextStartFinishesAWipeKilledWhileItEmptiedTheFolders) {
     ProfileStores stores(folders);
     EXPECT_EQ(stores.preferences.keys(), QStringList()) << "the start goes on as a fresh install";
     EXPECT_TRUE(test::await(stores.secrets.readAll()).isEmpty());
+}
+
+TEST(InterruptedWipe, PreferencesThatCannotBeOpenedAreDeletedOrTheWipeStaysMarked) {
+    struct Case {
+        const char* name;
+        /// What is in the place of the preference database.
+        std::function<void(const QString& path)> make;
+        bool staysMarked = false;
+    };
+    const QByteArray remembered = "the chosen content folder";
+    const Case cases[] = {
+        {.name = "not a database",
+         .make = [&](const QString& path) { test::makeFile(path, "not sqlite " + remembered); }},
+        // A database file that cannot be deleted.
+        {.name = "a folder",
+         .make = [&](const QString& path) { test::makeFile(path + u"/kept"_s, remembered); },
+         .staysMarked = true},
+    };
+    for (const auto& [name, make, staysMarked] : cases) {
+        const QTemporaryDir base;
+        const AppFolders folders = test::profileFoldersIn(base.path());
+        const QString support = folders.orvelApplicationSupportDirectory();
+        const QString take = test::makeFile(support + u"/recordings/take.m4a"_s);
+        {
+            ProfileStores stores(folders);
+            stores.preferences.setBool(u"setting"_s, true);
+            ASSERT_TRUE(test::await(stores.preferences.flush()));
+        }
+        for (const QString& file :
+             QDir(folders.profileDirectory()).entryList({u"preferences*"_s})) {
+            ASSERT_TRUE(QFile::remove(folders.profileDirectory() + u'/' + file)) << name;
+        }
+        make(folders.preferencesPath());
+        writeEmergencyDeleteMarker(folders, {.roots = {support}, .exports = {}});
+
+        EXPECT_EQ(test::await(finishInterruptedWipe(folders, nullptr, [] {})), nullptr) << name;
+        EXPECT_FALSE(QFile::exists(take)) << name;
+        EXPECT_EQ(hasEmergencyDeleteMarker(folders), staysMarked) << name;
+        if (!staysMarked) {
+            PreferenceStore preferences(folders.preferencesPath());
+            preferences.openBlocking();
+            EXPECT_EQ(preferences.keys(), QStringList()) << name;
+            for (const QString& file : QDir(folders.profileDirectory()).entryList(QDir::Files)) {
+                EXPECT_FALSE(
+                    readFile(folders.profileDirectory() + u'/' + file).contains(remembered))
+                    << name << " " << file.toStdString();
+            }
+        }
+    }
 }
 
 TEST(InterruptedWipe, AStartWithoutTheMarkerOfAWipeDeletesNothing) {

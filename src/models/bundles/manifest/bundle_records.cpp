@@ -1,5 +1,6 @@
 #include "models/bundles/manifest/bundle_records.h"
 
+#include "models/identity/fingerprint_words.h"
 #include "models/key_terms/edit_count.h"
 #include "models/projects/project.h"
 #include "models/takes/translation_recording.h"
@@ -42,6 +43,15 @@ OrderedMap<QString, QStringList> reactionsFromJson(const Json& json) {
             decodeJson<std::optional<QStringList>>(fingerprints).value_or(QStringList()));
     }
     return reactions;
+}
+
+/// A longer text is no fingerprint, and would only cost every screen that shows its author.
+QString fingerprintFrom(const JsonReader& in, JsonReader::Key key) {
+    QString fingerprint = in.get<QString>(key);
+    if (fingerprint.size() > longestFingerprint) {
+        throw JsonError('"' + std::string(key) + "\": longer than any fingerprint");
+    }
+    return fingerprint;
 }
 
 QString lenientText(const JsonReader& in, JsonReader::Key key) {
@@ -174,6 +184,7 @@ BundleRecording BundleRecording::fromJson(const Json& json) {
     const JsonReader in(json);
     const auto time = [&in](JsonReader::Key key) { return in.tryGet<Timestamp>(key); };
     const auto count = [&in](JsonReader::Key key) { return countFromJson(in.raw(key)); };
+    const auto by = [&in](JsonReader::Key key) { return fingerprintFrom(in, key); };
     const TermAnnotations terms = bundleTermAnnotations(json);
     const Json& termStamp = in.raw("termMarksUpdatedAt");
     return {
@@ -191,26 +202,26 @@ BundleRecording BundleRecording::fromJson(const Json& json) {
         .sourceRecordingId = in.optional<QString>("sourceRecordingId"),
         .version = in.get<QString>("version"),
         .sourceExportedAt = time("sourceExportedAt"),
-        .sourceExportedBy = in.get<QString>("sourceExportedBy"),
+        .sourceExportedBy = by("sourceExportedBy"),
         .sourceExportedEditCount = count("sourceExportedEditCount"),
         .verseMarkersUpdatedAt = time("verseMarkersUpdatedAt"),
-        .verseMarkersUpdatedBy = in.get<QString>("verseMarkersUpdatedBy"),
+        .verseMarkersUpdatedBy = by("verseMarkersUpdatedBy"),
         .verseMarkersEditCount = count("verseMarkersEditCount"),
-        .btUpdatedBy = in.get<QString>("btUpdatedBy"),
+        .btUpdatedBy = by("btUpdatedBy"),
         .btUpdatedAt = time("btUpdatedAt"),
         .btEditCount = count("btEditCount"),
-        .txUpdatedBy = in.get<QString>("txUpdatedBy"),
+        .txUpdatedBy = by("txUpdatedBy"),
         .txUpdatedAt = time("txUpdatedAt"),
         .txEditCount = count("txEditCount"),
-        .authorFingerprint = in.get<QString>("authorFingerprint"),
+        .authorFingerprint = by("authorFingerprint"),
         .createdAt = time("createdAt"),
-        .statusChangedBy = in.get<QString>("statusChangedBy"),
+        .statusChangedBy = by("statusChangedBy"),
         .statusChangedAt = time("statusChangedAt"),
         .statusEditCount = count("statusEditCount"),
         .labelUpdatedAt = time("labelUpdatedAt"),
-        .labelUpdatedBy = in.get<QString>("labelUpdatedBy"),
+        .labelUpdatedBy = by("labelUpdatedBy"),
         .labelEditCount = count("labelEditCount"),
-        .referenceUpdatedBy = in.get<QString>("referenceUpdatedBy"),
+        .referenceUpdatedBy = by("referenceUpdatedBy"),
         .referenceUpdatedAt = time("referenceUpdatedAt"),
         .referenceEditCount = count("referenceEditCount"),
         .countsTowardProgress = in.tryGet<bool>("countsTowardProgress").value_or(true),
@@ -276,7 +287,7 @@ BundleComment BundleComment::fromJson(const Json& json) {
     return {.id = in.get<QString>("id"),
             .recordingId = in.get<QString>("recordingId"),
             .filename = in.optional<QString>("filename"),
-            .authorFingerprint = in.get<QString>("authorFingerprint"),
+            .authorFingerprint = fingerprintFrom(in, "authorFingerprint"),
             .authorName = in.get<QString>("authorName"),
             .authorIsImported = in.raw("authorIsImported") == Json(true),
             .audioReferenceMs = in.optional<qint64>("audioReferenceMs"),

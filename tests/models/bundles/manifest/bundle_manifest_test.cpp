@@ -2,6 +2,7 @@
 
 #include "models/bundles/manifest/bundle_envelope.h"
 #include "models/bundles/manifest/bundle_paths.h"
+#include "models/identity/fingerprint_words.h"
 #include "utils/literals.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,29 @@ TEST(BundleManifest, RefusesValuesOfTheWrongType) {
                              R"({"version": 2, "project": "Mark"})",
                              R"({"version": 2, "comments": [{"reactions": {"x": [1]}}]})"}) {
         EXPECT_THROW((void)BundleManifest::fromJson(parse(text)), JsonError) << text;
+    }
+}
+
+TEST(BundleManifest, RefusesAuthorsLongerThanAnyFingerprint) {
+    const auto manifestWith = [](const char* list, const char* key, qsizetype length) {
+        return parse(
+            u"{\"version\": 2, \"%1\": [{\"%2\": \"%3\"}]}"_s.arg(list, key, QString(length, u'w'))
+                .toUtf8()
+                .constData());
+    };
+    const std::pair<const char*, const char*> fields[] = {
+        {"comments", "authorFingerprint"},
+        {"recordings", "authorFingerprint"},
+        {"recordings", "btUpdatedBy"},
+        {"recordings", "statusChangedBy"},
+    };
+    for (const auto& [list, key] : fields) {
+        EXPECT_NO_THROW((void)BundleManifest::fromJson(manifestWith(list, key, longestFingerprint)))
+            << key;
+        EXPECT_THROW(
+            (void)BundleManifest::fromJson(manifestWith(list, key, longestFingerprint + 1)),
+            JsonError)
+            << key;
     }
 }
 
