@@ -163,8 +163,9 @@ private:
                              .state = _state}};
 
     ManagedCloudBackupStateService _backupStates{_platform.preferences, _platform.clock};
-    ManagedCloudBackupUploadQueueService _backupQueue{_platform.preferences, _platform.clock};
     ManagedCloudBackupPayloadFileStore _backupPayloads{_state.supportFolder()};
+    ManagedCloudBackupUploadQueueService _backupQueue{_platform.preferences, _platform.clock,
+                                                      &_backupPayloads};
     CloudBackupAutomation _cloudBackup{cloudBackupDependencies()};
 };
 

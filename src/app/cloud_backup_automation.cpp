@@ -50,15 +50,7 @@ QCoro::Task<> CloudBackupAutomation::build(int generation) {
     }
     ManagedCloudBackupShared& shared = _dependencies.shared;
     shared.states.ensureInitialized();
-    if (!shared.queue.isInitialized()) {
-        shared.queue.initialize();
-        QStringList queued;
-        for (const CloudBackupUploadQueueEntry& entry : shared.queue.entries()) {
-            queued.append(entry.id);
-        }
-        // Before anything is queued in this run: a crash may have left payloads of no entry.
-        launch(shared.payloads.sweepPayloadsExcept(queued));
-    }
+    shared.queue.ensureInitialized();
     OrvelAppState& state = _dependencies.state;
     _service = ManagedCloudBackupAutoBackupService::fromCloudConfig(
         _dependencies.config, cloudBackupAccessorsOf(state, _dependencies.preferences), shared,

@@ -1,6 +1,7 @@
 #include "models/content/catalog_rules.h"
 
 #include "models/formats/export_names.h"
+#include "utils/hash.h"
 #include "utils/json.h"
 #include "utils/json_codec.h"
 #include "utils/text.h"
@@ -116,7 +117,14 @@ std::optional<QString> catalogDownloadFileName(const QString& url) {
     if (name.isEmpty() || name == u"." || name == u".." || sanitizeFilenameSegment(name) != name) {
         return std::nullopt;
     }
-    return name;
+    // Addresses of other entries may end alike. A download cut short is resumed from the file
+    // of its name, so that name must hold the whole address: else one download could continue
+    // another's bytes, or take its finished file for its own.
+    constexpr qsizetype addressDigits = 16;
+    const QString address = sha256Hex(QStringView(url)).first(addressDigits);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const qsizetype stemEnd = dot > 0 ? dot : name.size();
+    return name.first(stemEnd) + u'-' + address + name.sliced(stemEnd);
 }
 
 QString formatContentBytes(qint64 bytes) {

@@ -23,7 +23,8 @@ namespace orvel {
                                                         QStringView runningVersion);
 
 /// The name that an address's download takes: its decoded last path segment, when that is one
-/// plain file name.
+/// plain file name, with the first digits of the address's SHA-256 before its extension
+/// ("guide-0123456789abcdef.zip").
 [[nodiscard]] std::optional<QString> catalogDownloadFileName(const QString& url);
 
 /// "1.5 GB", "12 MB", "2 KB", "0 B".

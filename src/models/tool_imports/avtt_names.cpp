@@ -424,7 +424,8 @@ QString avttProjectNameFromZip(const QString& fileName) {
     }
     name = trim(removeMatch(namePatterns().avttExportTimestamp,
                             removeMatch(namePatterns().leadingToolWord, name)));
-    if (name.isEmpty()) {
+    // What is left may be only a zero-width space or a joiner: a name that shows nothing.
+    if (!hasVisibleText(name)) {
         return shown;
     }
     return collapseWhitespace(name.replace(u'-', u' '));

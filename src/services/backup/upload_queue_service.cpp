@@ -68,10 +68,12 @@ QList<CloudBackupUploadQueueEntry> readStoredQueue(const PreferenceStore& prefer
 } // namespace
 
 ManagedCloudBackupUploadQueueService::ManagedCloudBackupUploadQueueService(
-    PreferenceStore& preferences, const Clock& clock)
-    : _preferences(preferences), _clock(clock) {}
+    PreferenceStore& preferences, const Clock& clock,
+    const ManagedCloudBackupPayloadFileStore* payloads)
+    : _preferences(preferences), _clock(clock), _payloads(payloads) {}
 
 void ManagedCloudBackupUploadQueueService::initialize() {
+    const bool firstLoad = !_initialized;
     QList<CloudBackupUploadQueueEntry> loaded = readStoredQueue(_preferences);
     bool reset = false;
     const Timestamp now = _clock.nowUtc();
@@ -86,7 +88,24 @@ void ManagedCloudBackupUploadQueueService::initialize() {
     if (reset) {
         persist();
     }
+    if (firstLoad) {
+        sweepPayloadsOfNoEntry();
+    }
     emit changed();
+}
+
+void ManagedCloudBackupUploadQueueService::sweepPayloadsOfNoEntry() const {
+    if (!_payloads) {
+        return;
+    }
+    QStringList queued;
+    for (const CloudBackupUploadQueueEntry& entry : _entries) {
+        queued.append(entry.id);
+    }
+    // A crash may have left a payload between its writing and the queueing of its entry. Nothing
+    // is queued before the queue has loaded, and the sweep lists the folder as it starts: what
+    // this run saves afterwards stays, whoever loaded the queue.
+    launch(_payloads->sweepPayloadsExcept(queued));
 }
 
 void ManagedCloudBackupUploadQueueService::requireInitialized() const {

@@ -23,7 +23,9 @@ class ManagedCloudBackupUploadQueueService : public QObject {
 public:
     static constexpr std::chrono::seconds retryDelay{300};
 
-    ManagedCloudBackupUploadQueueService(PreferenceStore& preferences, const Clock& clock);
+    /// With `payloads`, the first load of the queue deletes their files of no entry.
+    ManagedCloudBackupUploadQueueService(PreferenceStore& preferences, const Clock& clock,
+                                         const ManagedCloudBackupPayloadFileStore* payloads = {});
 
     /// Loads the stored queue, skipping entries that cannot be read, and turns entries that were
     /// uploading when the last run ended back into queued ones.
@@ -80,8 +82,11 @@ private:
     void sortAndPersist();
     void persist();
 
+    void sweepPayloadsOfNoEntry() const;
+
     PreferenceStore& _preferences;
     const Clock& _clock;
+    const ManagedCloudBackupPayloadFileStore* _payloads;
     QList<CloudBackupUploadQueueEntry> _entries;
     QHash<QString, QString> _completedCheckpoints;
     bool _initialized = false;

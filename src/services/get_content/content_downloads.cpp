@@ -190,8 +190,8 @@ QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool 
 
 QCoro::Task<DownloadResult> ContentDownloads::runDownload(CatalogEntry entry,
                                                           std::optional<QString> label) {
-    // Entries whose addresses end alike download to one file, so they take turns; the file goes
-    // only once the install is over.
+    // Entries of one address download to one file, so they take turns; the file goes only once
+    // the install is over.
     const DownloadFileClaim claim = co_await guarded(
         &_work, _work.claimDownloadFile(catalogDownloadFileName(entry.url).value_or(entry.id)));
     if (co_await guarded(&_work, lowSpaceCardOutcome(neededBytesFor(entry))) ==

@@ -77,51 +77,44 @@ void TakePlayer::playStretch(Stretch stretch, qint64 fromMs) {
 }
 
 void TakePlayer::start(qint64 fromMs) {
-    const auto generation = beginStart(fromMs);
-    if (!generation) {
-        return;
-    }
+    const quint64 generation = beginStart(fromMs);
     setState(PlayerState::playing);
     // The engine keeps the order of the calls, so nothing can come between these.
     launch(engine().setPlaybackRate(_rate));
-    launch(watchStart(engine().play(AudioSource::file(_path), milliseconds(_positionMs)),
-                      *generation));
+    launch(
+        watchStart(engine().play(AudioSource::file(_path), milliseconds(_positionMs)), generation));
 }
 
 void TakePlayer::resume() {
-    const auto generation = beginStart(_positionMs);
-    if (!generation) {
-        return;
-    }
+    const quint64 generation = beginStart(_positionMs);
     setState(PlayerState::playing);
     launch(engine().seek(milliseconds(_positionMs)));
-    launch(watchStart(engine().resume(), *generation));
+    launch(watchStart(engine().resume(), generation));
 }
 
 void TakePlayer::cue(qint64 atMs) {
     const bool needsSource = isStopped();
-    const auto generation = beginStart(atMs);
-    if (!generation) {
-        return;
-    }
+    const quint64 generation = beginStart(atMs);
     setState(PlayerState::paused);
     launch(engine().setPlaybackRate(_rate));
     auto opening = needsSource ? engine().setSource(AudioSource::file(_path)) : engine().pause();
     launch(engine().seek(milliseconds(_positionMs)));
-    launch(watchStart(std::move(opening), *generation));
+    launch(watchStart(std::move(opening), generation));
 }
 
-std::optional<quint64> TakePlayer::beginStart(qint64 positionMs) {
-    if (!ensureOpenable()) {
-        return std::nullopt;
-    }
+quint64 TakePlayer::beginStart(qint64 positionMs) {
+    _positionBeforeStart = _positionMs;
     _stretch.reset();
     _pausedStretch.reset();
     _starting = true;
     ++_unfencedStarts;
     QMetaObject::invokeMethod(this, [this] { --_unfencedStarts; }, Qt::QueuedConnection);
     setPosition(withinRecording(positionMs));
-    return ++_generation;
+    const quint64 generation = ++_generation;
+    _checkedStart = generation;
+    _refusedWhileChecked = false;
+    launch(checkFile(_path, generation));
+    return generation;
 }
 
 void TakePlayer::pause() {
@@ -177,8 +170,7 @@ PlaybackAudioEngine& TakePlayer::engine() {
         _engine = _services.createEngine();
         connect(_engine.get(), &AudioPlayer::positionChanged, this, &TakePlayer::onEnginePosition);
         connect(_engine.get(), &AudioPlayer::playerCompleted, this, &TakePlayer::onCompleted);
-        connect(_engine.get(), &AudioPlayer::playerFailed, this,
-                [this] { fail(TakeAudioOpenFailure::playbackRefused); });
+        connect(_engine.get(), &AudioPlayer::playerFailed, this, [this] { refuse(_generation); });
         connect(_engine.get(), &AudioPlayer::durationChanged, this, [this](milliseconds duration) {
             if (!isStopped() &&
                 std::exchange(_measuredDurationMs, duration.count()) != _measuredDurationMs) {
@@ -189,22 +181,44 @@ PlaybackAudioEngine& TakePlayer::engine() {
     return *_engine;
 }
 
-bool TakePlayer::ensureOpenable() {
-    const auto failure = preflightTakeAudioPath(_path);
-    if (failure) {
-        fail(*failure);
+QCoro::Task<> TakePlayer::checkFile(QString path, quint64 generation) {
+    // On a worker: a take on a slow or hung disk would otherwise hold the window. What it finds
+    // names the failure, even where the engine refused the file first.
+    const auto failure = co_await guarded(this, preflightTakeAudio(std::move(path)));
+    if (_checkedStart != generation) {
+        co_return;
     }
-    return !failure;
+    _checkedStart.reset();
+    // A pause or a stop overtook the start.
+    if (generation != _generation) {
+        co_return;
+    }
+    if (failure) {
+        // A file that cannot play leaves the playhead where it was.
+        setPosition(_positionBeforeStart);
+        fail(*failure);
+    } else if (std::exchange(_refusedWhileChecked, false)) {
+        fail(TakeAudioOpenFailure::playbackRefused);
+    }
+}
+
+void TakePlayer::refuse(quint64 generation) {
+    // A start that was overtaken has nothing more to say.
+    if (generation != _generation) {
+        return;
+    }
+    if (_checkedStart == generation) {
+        _refusedWhileChecked = true;
+        return;
+    }
+    fail(TakeAudioOpenFailure::playbackRefused);
 }
 
 QCoro::Task<> TakePlayer::watchStart(QCoro::Task<> opening, quint64 generation) {
     try {
         co_await guarded(this, std::move(opening));
     } catch (const std::exception&) {
-        // A start that was overtaken has nothing more to say.
-        if (generation == _generation) {
-            fail(TakeAudioOpenFailure::playbackRefused);
-        }
+        refuse(generation);
         co_return;
     }
     if (generation == _generation) {
@@ -223,6 +237,7 @@ void TakePlayer::finishStretch() {
 
 void TakePlayer::fail(TakeAudioOpenFailure failure) {
     ++_generation;
+    _checkedStart.reset();
     _starting = false;
     _stretch.reset();
     setState(PlayerState::stopped);

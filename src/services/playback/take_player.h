@@ -15,8 +15,8 @@ class PlaybackOwner;
 class PlaybackServices;
 
 /// One recording on its timeline of verse markers, as every take player plays it: starts, pauses,
-/// seeks and speeds, a stretch that ends by itself, the check of the file before anything plays,
-/// and the claim on single playback.
+/// seeks and speeds, a stretch that ends by itself, the check of the file as it starts, and the
+/// claim on single playback.
 ///
 /// Its state changes with the call, not when the engine catches up, so quick taps never cross; the
 /// engine's reports are taken only once the start that they could belong to has ended. Signals are
@@ -108,11 +108,13 @@ signals:
 private:
     /// Made on first use.
     PlaybackAudioEngine& engine();
-    [[nodiscard]] bool ensureOpenable();
     void start(qint64 fromMs);
-    /// The number of the start that may now go ahead; none when the file cannot be played.
-    [[nodiscard]] std::optional<quint64> beginStart(qint64 positionMs);
+    /// The number of the start that now goes ahead, while its file is looked at.
+    [[nodiscard]] quint64 beginStart(qint64 positionMs);
     void finishStretch();
+    QCoro::Task<> checkFile(QString path, quint64 generation);
+    /// The engine could not play what the start gave it.
+    void refuse(quint64 generation);
     QCoro::Task<> watchStart(QCoro::Task<> opening, quint64 generation);
     void fail(TakeAudioOpenFailure failure);
     void setState(PlayerState state);
@@ -140,6 +142,10 @@ private:
     bool _starting = false;
     /// Starts whose fence, sent through the event loop behind them, has not come back yet.
     int _unfencedStarts = 0;
+    /// The start whose file is being looked at, and whether the engine refused it meanwhile.
+    std::optional<quint64> _checkedStart;
+    bool _refusedWhileChecked = false;
+    qint64 _positionBeforeStart = 0;
 };
 
 } // namespace orvel

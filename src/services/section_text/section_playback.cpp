@@ -127,12 +127,18 @@ void SectionPlayback::clearSelection() {
 }
 
 QCoro::Task<> SectionPlayback::playFrom(qint64 positionMs) {
-    if (const auto failure = preflightTakeAudioPath(_take.filePath)) {
+    // The file is looked at on a worker, as a slow or hung disk would hold the window. A pause,
+    // a failure or another start meanwhile makes this one go no further.
+    const quint64 generation = ++_generation;
+    const auto failure = co_await guarded(this, preflightTakeAudio(_take.filePath));
+    if (generation != _generation) {
+        co_return;
+    }
+    if (failure) {
         fail(*failure);
         co_return;
     }
     _owner.claimPlayback();
-    const quint64 generation = ++_generation;
     _isPlaying = _isStarting = true;
     moveTo(positionMs);
     try {

@@ -10,6 +10,7 @@
 #include "services/tool_imports/btt_import_service.h"
 #include "services/tool_imports/tool_import_journal.h"
 #include "utils/async.h"
+#include "utils/text.h"
 #include "utils/zip/zip_reader.h"
 
 #include <QFileInfo>
@@ -95,12 +96,15 @@ QCoro::Task<QString> WelcomeImport::projectName() const {
         const QString fromFileName = avttProjectNameFromZip(QFileInfo(path).fileName());
         switch (format) {
         case ToolExportKind::apm: {
+            // A name that shows nothing is no name.
             const QString named = apmSuggestedProjectName(path);
-            return named.isEmpty() ? fromFileName : named;
+            return hasVisibleText(named) ? named : fromFileName;
         }
-        case ToolExportKind::btt:
+        case ToolExportKind::btt: {
             // The manifest alone names a BTT project.
-            return bttSuggestedProjectName(path);
+            const QString named = bttSuggestedProjectName(path);
+            return hasVisibleText(named) ? named : QString();
+        }
         case ToolExportKind::avtt:
             break;
         }

@@ -200,6 +200,16 @@ TEST_F(TranslateTab, SharingATakeLeavesItsFileToAWorker) {
     EXPECT_EQ(opensOnTheWindowThread, 0);
 }
 
+TEST_F(TranslateTab, PlayingATakeLeavesItsFileToAWorker) {
+    const TranslationRecording take = addTake();
+    const QByteArray path = QFile::encodeName(take.filePath);
+    watchedFile = path.constData();
+    app->click(u"Play"_s);
+    EXPECT_TRUE(app->waitFor(u"Pause"_s));
+    watchedFile = nullptr;
+    EXPECT_EQ(opensOnTheWindowThread, 0);
+}
+
 TEST_F(TranslateTab, LeavingTheTabPausesTheCard) {
     addTake();
     app->click(u"Play"_s);

@@ -2,6 +2,7 @@
 #include "support/app/test_app.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
+#include "support/platform/temp_profile.h"
 #include "support/tool_exports/sample_exports.h"
 
 #include <QDir>
@@ -50,6 +51,10 @@ protected:
 
 TEST_F(WelcomeCloudBackupTest, SharesTheCodeAndBacksTheNewProjectUp) {
     TestApp app(withBackend());
+    // What a crash between writing a payload and queueing its entry left. The new project's
+    // backup is the first to load the queue, long before the tabs start the automatic backup.
+    const QString left =
+        test::makeFile(app.profile.supportPath(u"managed_cloud_backup/payloads/left.bin"_s));
     createProject(app);
     ASSERT_TRUE(app->waitFor(app.l10n().welcomeCloudBackupTitle()));
     app->click(app.l10n().welcomeCloudBackupButton());
@@ -74,6 +79,7 @@ TEST_F(WelcomeCloudBackupTest, SharesTheCodeAndBacksTheNewProjectUp) {
     EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudActivateButton()));
     EXPECT_FALSE(app->shows(app.l10n().backButton()));
     EXPECT_EQ(_backend.confirmedCheckpoints().size(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(left); }));
     app->click(app.l10n().continueButton());
     EXPECT_TRUE(reachesTabs(app));
 }

@@ -110,6 +110,18 @@ TEST_F(WelcomeImport, AnApmExportBecomesTheFirstProject) {
     EXPECT_EQ(app.state().takes().takesInProject(project->id).size(), 2);
 }
 
+TEST_F(WelcomeImport, AnExportWhoseProjectNameShowsNothingIsNamedAfterItsFile) {
+    // A zero-width space and a word joiner: the export names its project, but nothing shows.
+    test::writeSampleApmExport(
+        samples, {.file = u"Luke draft.ptf"_s, .project = u"\u200B\u2060"_s, .language = u""_s});
+    ASSERT_TRUE(continueWithExport(samples.filePath(u"Luke draft.ptf"_s),
+                                   u"2 recordings ready to import"_s) &&
+                reachesTabs());
+    const Project* project = app.state().projects().activeProject();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->name, u"Luke draft.ptf"_s);
+}
+
 TEST_F(WelcomeImport, NotesTheProjectBeforeItIsMadeSoThatACrashTakesItBack) {
     PreferenceStore& preferences = app.profile.preferences();
     // What the journal named at the moment the project first stood in the state.

@@ -182,6 +182,24 @@ TEST_F(UploadQueueTest, PayloadsGoInOnlyWhenTheyMatchTheirEntry) {
     EXPECT_FALSE(payloads.hasPayload("orphan"));
 }
 
+TEST_F(UploadQueueTest, ItsFirstLoadDeletesThePayloadsOfNoEntryAndNoLaterOne) {
+    ManagedCloudBackupPayloadFileStore payloads(_profile.supportPath());
+    _profile.preferences().setString(queueKey, R"([{"id":"waiting","status":"failed"}])");
+    test::makeFile(payloads.payloadPath("waiting"), "waiting");
+    // What a crash between writing a payload and queueing its entry leaves.
+    test::makeFile(payloads.payloadPath("left"), "left");
+    ManagedCloudBackupUploadQueueService queue(_profile.preferences(), _clock, &payloads);
+
+    queue.ensureInitialized();
+    EXPECT_TRUE(test::waitUntil([&] { return !payloads.hasPayload("left"); }));
+    EXPECT_TRUE(payloads.hasPayload("waiting"));
+
+    // Written in this run, and not yet queued: a load again must leave it.
+    test::makeFile(payloads.payloadPath("new"), "new");
+    queue.initialize();
+    EXPECT_FALSE(test::waitUntil([&] { return !payloads.hasPayload("new"); }, 300ms));
+}
+
 TEST_F(UploadQueueTest, APayloadWhileTheProfileIsAwayFailsAndMakesNothingInItsPlace) {
     ManagedCloudBackupPayloadFileStore payloads(_profile.supportPath());
     const QByteArray bytes(10, 'x');

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -93,29 +94,28 @@ TEST_F(ContentEngines, ADownloadTappedWhileLeftFilesAreClearedWaitsForTheClearin
     EXPECT_TRUE(downloadsLeft().isEmpty());
 }
 
-TEST_F(ContentEngines, EntriesWhoseAddressesEndAlikeDownloadInTurn) {
+TEST_F(ContentEngines, EntriesWhoseAddressesEndAlikeDownloadAtOnceToFilesOfTheirOwn) {
     const CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
     CatalogEntry notes = entry(u"ofxtn-eng-41"_s);
-    const QString name = catalogDownloadFileName(guide.url).value();
+    const QString last = QUrl(guide.url).fileName();
     const QString elsewhere = test::fixtureContentFolder() + u"/elsewhere/"_s;
     ASSERT_TRUE(QDir().mkpath(elsewhere));
-    QFile::remove(elsewhere + name);
-    ASSERT_TRUE(QFile::copy(test::fixtureBundle(notes.id), elsewhere + name));
-    notes.url.replace(u"/bundles/"_s + notes.id + u".zip"_s, u"/elsewhere/"_s + name);
-    ASSERT_EQ(catalogDownloadFileName(notes.url), name);
+    QFile::remove(elsewhere + last);
+    ASSERT_TRUE(QFile::copy(test::fixtureBundle(notes.id), elsewhere + last));
+    notes.url.replace(u"/bundles/"_s + notes.id + u".zip"_s, u"/elsewhere/"_s + last);
+    ASSERT_EQ(QUrl(notes.url).fileName(), last);
+    EXPECT_NE(catalogDownloadFileName(notes.url), catalogDownloadFileName(guide.url));
 
-    _stalled.insert(u"/bundles/"_s + name);
+    _stalled.insert(u"/bundles/"_s + last);
     auto first = _downloads->download(guide);
     ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") > 0; }));
     auto second = _downloads->download(notes);
-    EXPECT_TRUE(_downloads->isDownloading(notes.id));
-    EXPECT_FALSE(test::waitUntil([&] { return requestsFor("/elsewhere/") > 0; },
-                                 std::chrono::milliseconds(500)))
-        << "the second download wrote the file of the first";
+    EXPECT_TRUE(test::waitUntil([&] { return requestsFor("/elsewhere/") > 0; }))
+        << "the second download waited for a file that is not its own";
+    EXPECT_EQ(test::await(std::move(second)), DownloadResult::succeeded());
     _stalled.clear();
     _server.releaseStalled();
     EXPECT_EQ(test::await(std::move(first)), DownloadResult::succeeded());
-    EXPECT_EQ(test::await(std::move(second)), DownloadResult::succeeded());
     EXPECT_EQ(status(guide.id), BundleStatus::installed);
     EXPECT_EQ(status(notes.id), BundleStatus::installed);
     EXPECT_TRUE(downloadsLeft().isEmpty());

@@ -5,6 +5,8 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -104,6 +106,41 @@ TEST_F(TakePlayerTest, TheEndOfWhatPlayedBeforeAStartDoesNotStopIt) {
     settle();
     EXPECT_TRUE(player.isStopped());
     EXPECT_EQ(player.positionMs(), 0);
+}
+
+TEST_F(TakePlayerTest, SaysWhatIsWrongWithTheFileEvenWhereTheEngineRefusedItFirst) {
+    QList<TakeAudioOpenFailure> failures;
+    QObject::connect(&player, &TakePlayer::failed,
+                     [&failures](TakeAudioOpenFailure failure) { failures.append(failure); });
+    const struct {
+        const char* name;
+        bool fileKept;
+        TakeAudioOpenFailure failure;
+    } cases[] = {
+        {"the file is sound", true, TakeAudioOpenFailure::playbackRefused},
+        {"the file is gone", false, TakeAudioOpenFailure::missing},
+    };
+    for (const auto& [name, fileKept, failure] : cases) {
+        SCOPED_TRACE(name);
+        failures.clear();
+        if (!fileKept) {
+            QFile::remove(player.path());
+        }
+        device().failNextPlay();
+        player.play(0);
+        EXPECT_TRUE(failures.isEmpty()) << "the window waited for the disk";
+        EXPECT_TRUE(test::waitUntil([&] { return !failures.isEmpty(); }));
+        settle();
+        EXPECT_EQ(failures, QList{failure});
+        EXPECT_TRUE(player.isStopped());
+    }
+
+    // The look at the file of a start that a pause overtook says nothing.
+    failures.clear();
+    player.play(0);
+    player.pause();
+    EXPECT_FALSE(test::waitUntil([&] { return !failures.isEmpty(); }, 200ms));
+    EXPECT_TRUE(player.isPaused());
 }
 
 TEST(TakePlayer, AnOccasionalPlayerMakesItsEngineOnlyToPlay) {

@@ -203,6 +203,7 @@ TEST_F(RefinePlayerTest, SaysWhyATakeCannotBePlayed) {
 
     QFile::remove(take.filePath);
     player.playRange({1000, 2000});
+    ASSERT_TRUE(test::waitUntil([&] { return failures.size() == 2; }));
     EXPECT_TRUE(is(stopped, 0));
     EXPECT_EQ(failures,
               (QList{TakeAudioOpenFailure::playbackRefused, TakeAudioOpenFailure::missing}));

@@ -11,6 +11,7 @@
 #include "utils/files.h"
 
 #include <QFile>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -18,8 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// The scripted devices answer within a few turns of the event loop.
+/// The scripted devices answer within a few turns of the event loop, and the look at a take's
+/// file within the work of the pool.
 void settle() {
+    QThreadPool::globalInstance()->waitForDone();
     for (int turn = 0; turn < 5; ++turn) {
         test::await(delay({}));
     }
@@ -129,6 +132,23 @@ TEST_F(SectionFlows, SaysWhyATakeCannotBePlayed) {
               (QList{TakeAudioOpenFailure::playbackRefused, TakeAudioOpenFailure::missing}));
     EXPECT_FALSE(playback.isPlaying());
     EXPECT_FALSE(rig.playback().coordinator().activeOwnerId());
+}
+
+TEST_F(SectionFlows, LooksAtTheTakesFileWithoutHoldingTheWindow) {
+    QFile::remove(take.filePath);
+    playback.togglePlay();
+    EXPECT_TRUE(failures.isEmpty()) << "the window waited for the disk";
+    settle();
+    EXPECT_EQ(failures, QList{TakeAudioOpenFailure::missing});
+
+    // A pause while the file is looked at leaves nothing to start.
+    writeFileDurably(take.filePath, QByteArray(8192, 'a'));
+    play();
+    playback.seekToAdjacentVerse(1);
+    playback.pause();
+    settle();
+    EXPECT_FALSE(playback.isPlaying());
+    EXPECT_EQ(player().state(), PlayerState::paused);
 }
 
 TEST_F(SectionFlows, AChipPlacesAMarkerOrGoesToTheOneItHas) {

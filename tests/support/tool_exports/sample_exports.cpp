@@ -34,14 +34,14 @@ void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& 
 
 } // namespace
 
-void writeSampleApmExport(const QDir& folder) {
+void writeSampleApmExport(const QDir& folder, const SampleApmNames& names) {
     const Json verses = toJsonText(Json::array(
         {{{"name", "Verse"},
           {"regionInfo",
            {{"regions", Json::array({{{"start", 0}, {"end", 1.2}, {"label", "1:1"}},
                                      {{"start", 1.2}, {"end", 2.5}, {"label", "1:2"}}})}}}}}));
     ApmExportFixture()
-        .project(u"7"_s, u"Luke"_s, u"Hausa"_s)
+        .project(u"7"_s, names.project, names.language)
         .row(u"plans"_s, apmRow(u"3"_s, {}, {{"project", {{"data", {{"id", 7}}}}}}))
         .row(u"sections"_s, apmRow(u"5"_s, {{"plan-id", 3}, {"sequencenum", "1"}}))
         .row(u"passages"_s, apmRow(u"10"_s, {{"section-id", 5},
@@ -92,7 +92,7 @@ void writeSampleApmExport(const QDir& folder) {
         .file(u"media/v2.m4a"_s, spoken(u"In the beginning, the word"_s, u"a.m4a"_s))
         .file(u"media/p2.mp3"_s, spoken(u"And the word was with God"_s, u"a.mp3"_s))
         .file(u"media/comment.m4a"_s, spoken(u"Please say this more slowly"_s, u"a.m4a"_s))
-        .write(folder.filePath(u"apm_two_passages.ptf"_s));
+        .write(folder.filePath(names.file));
 }
 
 void writeSampleAvttExport(const QDir& folder) {

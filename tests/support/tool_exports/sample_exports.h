@@ -7,8 +7,14 @@
 
 namespace orvel::test {
 
-/// "apm_two_passages.ptf".
-void writeSampleApmExport(const QDir& folder);
+/// What the sample APM export is called, and what it calls its project.
+struct SampleApmNames {
+    QString file = QStringLiteral("apm_two_passages.ptf");
+    QString project = QStringLiteral("Luke");
+    QString language = QStringLiteral("Hausa");
+};
+
+void writeSampleApmExport(const QDir& folder, const SampleApmNames& names = {});
 /// "AVTT-My-Project_2024_05_01T10_20_30Z.zip".
 void writeSampleAvttExport(const QDir& folder);
 /// "btt_mark.zip" and the refused container "mark.tr".

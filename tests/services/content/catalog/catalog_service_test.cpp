@@ -1,3 +1,4 @@
+#include "models/content/catalog_rules.h"
 #include "platform/network/http_client.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/packaged_data/sensitive_asset_format.h"
@@ -561,7 +562,10 @@ TEST_F(CatalogServiceTest, DownloadsABundleUnderItsOwnPlainName) {
                        .url = files.url(u"/bundles/guide%20one.zip"_s).toString(),
                        .checksum = sha256Hex(zip)};
     const auto path = test::await(catalog->downloadBundle(entry, {}));
-    EXPECT_EQ(path, root(u"catalog_downloads/guide one.zip"_s));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(QFileInfo(*path).absolutePath(), root(u"catalog_downloads"_s));
+    EXPECT_TRUE(QFileInfo(*path).fileName().startsWith(u"guide one-"_s)) << path->toStdString();
+    EXPECT_TRUE(path->endsWith(u".zip"_s)) << path->toStdString();
     EXPECT_EQ(catalog->lastDownloadError(), std::nullopt);
 
     for (const QString& url :
@@ -604,7 +608,8 @@ TEST_F(CatalogServiceTest, ResumesACutBundleAndInstallsOnlyAWholeOne) {
                                   .folders = _profile.folders(),
                                   .storage = _storage,
                                   .termsAccepted = [] { return false; }});
-    const QString destination = root(u"catalog_downloads/guide.zip"_s);
+    const QString destination =
+        root(u"catalog_downloads/"_s + catalogDownloadFileName(entry.url).value());
 
     EXPECT_EQ(test::await(catalog->downloadBundle(entry, {})), std::nullopt);
     EXPECT_EQ(catalog->lastDownloadError(), CatalogDownloadError::network);
@@ -626,6 +631,43 @@ TEST_F(CatalogServiceTest, ResumesACutBundleAndInstallsOnlyAWholeOne) {
     EXPECT_EQ(catalog->lastDownloadError(), CatalogDownloadError::corrupt);
     EXPECT_FALSE(QFile::exists(destination));
     EXPECT_FALSE(QFile::exists(destination + u".part"_s));
+}
+
+TEST_F(CatalogServiceTest, NeverContinuesTheCutDownloadOfAnotherAddressThatEndsAlike) {
+    // Of one size, so that only their bytes tell them apart.
+    const QHash<QByteArray, QByteArray> bodies{{"/a/bundle.zip", QByteArray(4096, 'a')},
+                                               {"/b/bundle.zip", QByteArray(4096, 'b')}};
+    bool cut = true;
+    ScriptedHttpsServer files([&](const ReceivedRequest& request) {
+        const QByteArray body = bodies.value(request.path);
+        const QByteArray range = request.header("range");
+        const qint64 from = range.isEmpty() ? 0 : range.sliced(6).chopped(1).toLongLong();
+        return ScriptedResponse{.status = range.isEmpty() ? 200 : 206,
+                                .body = body.sliced(from),
+                                .cutAfter = cut && request.path == "/a/bundle.zip"
+                                                ? std::optional<qint64>(1000)
+                                                : std::nullopt};
+    });
+    const auto catalog = makeCatalog(u""_s);
+    const auto entryOf = [&](const QByteArray& path) {
+        return CatalogEntry{.id = QString::fromUtf8(path),
+                            .sizeBytes = 4096,
+                            .url = files.url(QString::fromUtf8(path)).toString(),
+                            .checksum = sha256Hex(bodies.value(path))};
+    };
+    EXPECT_EQ(test::await(catalog->downloadBundle(entryOf("/a/bundle.zip"), {})), std::nullopt);
+
+    const auto other = test::await(catalog->downloadBundle(entryOf("/b/bundle.zip"), {}));
+    ASSERT_TRUE(other) << "it went on from the other's bytes";
+    EXPECT_EQ(files.requests().last().header("range"), "");
+    EXPECT_EQ(readFile(*other), bodies.value("/b/bundle.zip"));
+
+    cut = false;
+    const auto resumed = test::await(catalog->downloadBundle(entryOf("/a/bundle.zip"), {}));
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(files.requests().last().header("range"), "bytes=1000-");
+    EXPECT_EQ(readFile(*resumed), bodies.value("/a/bundle.zip"));
+    EXPECT_NE(*resumed, *other);
 }
 
 } // namespace
