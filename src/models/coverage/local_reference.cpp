@@ -1,5 +1,6 @@
 #include "models/coverage/local_reference.h"
 
+#include "scripture/index_reference.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 
@@ -46,7 +47,12 @@ std::optional<QString> indexRefFromBounds(const QString& startRef, const QString
         return std::nullopt;
     }
     const auto padded = [](qint64 bound) { return u"%1"_s.arg(bound, 8, 10, QChar(u'0')); };
-    return padded(*start) + u'-' + padded(*end);
+    QString reference = padded(*start) + u'-' + padded(*end);
+    // A number below zero or past eight digits, or of no book, names no verse.
+    if (!parsePaddedIndexRange(reference)) {
+        return std::nullopt;
+    }
+    return reference;
 }
 
 } // namespace orvel

@@ -157,10 +157,18 @@ TEST(LocalReference, ListsEachReadableAssociationOnceInOrder) {
         QString endRef;
     };
     const QList<Association> associations = {
-        {u"43003016"_s, u"43003018"_s}, {u" 1001001 "_s, u"1001005"_s},
-        {u"43003016"_s, u"43003018"_s}, {u"43003018"_s, u"43003016"_s},
-        {u"43003016"_s, u""_s},         {u"abc"_s, u"43003016"_s},
+        {u"43003016"_s, u"43003018"_s},
+        {u" 1001001 "_s, u"1001005"_s},
+        {u"43003016"_s, u"43003018"_s},
+        {u"43003018"_s, u"43003016"_s},
+        {u"43003016"_s, u""_s},
+        {u"abc"_s, u"43003016"_s},
         {u"40005003"_s, u"40005003"_s},
+        // Numbers that are no verses: below zero, past eight digits, or of no book.
+        {u"-41001001"_s, u"41001002"_s},
+        {u"410010011"_s, u"410010012"_s},
+        {u"00001001"_s, u"00001002"_s},
+        {u"99001001"_s, u"99001002"_s},
     };
     EXPECT_EQ(
         indexRefsFromAssociations(associations),

@@ -149,7 +149,10 @@ std::any DictionaryContentService::build(const std::optional<Json>& sendable, co
     const JsonReader reader(*sendable);
     for (const Json& item : jsonItems(reader.array("entries"))) {
         const DictionaryEntry entry = DictionaryEntry::fromJson(item);
-        indexByBook(entry, index.entries.size(), index.entriesByBook);
+        const qsizetype place = index.entries.size();
+        indexByBook(entry, place, index.entriesByBook);
+        index.entriesByContentId[entry.contentId].append(place);
+        index.entriesByReferenceId[entry.referenceId].append(place);
         index.entries.append(entry);
         index.entriesByKey.insert(entry.entryKey(), entry);
     }
@@ -168,14 +171,14 @@ QStringList DictionaryContentService::provenance() const {
 }
 
 std::optional<DictionaryEntry>
-DictionaryContentService::lookupByIntId(qint64 id, qint64 DictionaryEntry::* field,
+DictionaryContentService::lookupByIntId(qint64 id, const QHash<qint64, QList<qsizetype>>& places,
                                         const std::optional<QString>& language) const {
     if (id == 0) {
         return std::nullopt;
     }
-    for (const DictionaryEntry& entry : _index.entries) {
-        if (entry.*field == id &&
-            (!language || language->isEmpty() || entry.language == *language)) {
+    for (const qsizetype place : places.value(id)) {
+        const DictionaryEntry& entry = _index.entries.at(place);
+        if (!language || language->isEmpty() || entry.language == *language) {
             return entry;
         }
     }
@@ -185,13 +188,13 @@ DictionaryContentService::lookupByIntId(qint64 id, qint64 DictionaryEntry::* fie
 std::optional<DictionaryEntry>
 DictionaryContentService::lookupByContentId(qint64 id,
                                             const std::optional<QString>& language) const {
-    return lookupByIntId(id, &DictionaryEntry::contentId, language);
+    return lookupByIntId(id, _index.entriesByContentId, language);
 }
 
 std::optional<DictionaryEntry>
 DictionaryContentService::lookupByReferenceId(qint64 id,
                                               const std::optional<QString>& language) const {
-    return lookupByIntId(id, &DictionaryEntry::referenceId, language);
+    return lookupByIntId(id, _index.entriesByReferenceId, language);
 }
 
 QList<DictionaryEntry>

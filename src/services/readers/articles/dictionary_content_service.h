@@ -48,13 +48,17 @@ private:
         QHash<QString, DictionaryEntry> entriesByKey;
         /// Book number to the places in `entries` of the articles about it, so in title order.
         QHash<qint64, QList<qsizetype>> entriesByBook;
+        /// Each id to the places in `entries` of the articles that carry it, in load order: an
+        /// article's links are looked up one by one as it is shown.
+        QHash<qint64, QList<qsizetype>> entriesByContentId;
+        QHash<qint64, QList<qsizetype>> entriesByReferenceId;
         QStringList provenance;
     };
 
     [[nodiscard]] static std::any build(const std::optional<Json>& sendable, const QString&);
 
     [[nodiscard]] std::optional<DictionaryEntry>
-    lookupByIntId(qint64 id, qint64 DictionaryEntry::* field,
+    lookupByIntId(qint64 id, const QHash<qint64, QList<qsizetype>>& places,
                   const std::optional<QString>& language) const;
 
     ContentType _contentType;

@@ -6,6 +6,8 @@
 #include "utils/json.h"
 #include "utils/literals.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -107,6 +109,37 @@ TEST_F(ArticleReader, IndexesArticlesByBookForEachContentType) {
     EXPECT_EQ(words.lookupByContentId(7)->title, u"Grace"_s);
     EXPECT_EQ(words.provenance(), QStringList{u"Words"_s});
     EXPECT_FALSE(words.needsReload());
+}
+
+TEST_F(ArticleReader, AnArticleFullOfLinksIsAnsweredWithoutAWalkOfTheLibrary) {
+    QStringList library;
+    for (int id = 1; id <= 10000; ++id) {
+        library.append(uR"({"title": "Article %1", "index_reference": "a%1", "language": "%2",
+                            "content_id": %1, "reference_id": %3, "content": "<p>Text</p>"})"_s
+                           .arg(id)
+                           .arg(id % 2 == 0 ? u"spa"_s : u"eng"_s)
+                           .arg(id + 50000));
+    }
+    writeBundle(u"ofxdict/eng/0"_s, "dictionary", library.join(u','));
+    DictionaryContentService dictionary(dependencies);
+    test::await(dictionary.initialize());
+    ASSERT_EQ(dictionary.entries().size(), 10000);
+    EXPECT_EQ(dictionary.lookupByReferenceId(50002)->contentId, 2);
+    EXPECT_EQ(dictionary.lookupByReferenceId(50002, u"eng"_s), std::nullopt);
+    EXPECT_EQ(dictionary.lookupByContentId(3, u"eng"_s)->referenceId, 50003);
+
+    // Each link of an article that leads nowhere is looked for in four ways as it is shown.
+    QElapsedTimer timer;
+    timer.start();
+    int found = 0;
+    for (qint64 id = 100001; id <= 110000; ++id) {
+        found += int(dictionary.lookupByReferenceId(id, u"eng"_s).has_value()) +
+                 int(dictionary.lookupByContentId(id, u"eng"_s).has_value()) +
+                 int(dictionary.lookupByReferenceId(id).has_value()) +
+                 int(dictionary.lookupByContentId(id).has_value());
+    }
+    EXPECT_EQ(found, 0);
+    EXPECT_LT(timer.elapsed(), 1000);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "views/understand/media_sheets.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,31 @@ TEST_F(VideoSheetTest, ACachedVideoPlaysAtOnceOfflineAndCountsAsUsed) {
     EXPECT_EQ(sheet.localFile(), cache.localPath(address));
     EXPECT_TRUE(plays(sheet));
     EXPECT_GT(cache.entry(address)->lastAccessedAt, imported);
+}
+
+TEST_F(VideoSheetTest, ACutEmptyOrForeignFileShowsTheErrorMark) {
+    QFile whole(makeVideo(root + u"/whole.mp4"_s));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const std::pair<QString, QByteArray> files[] = {
+        {u"cut.mp4"_s, bytes.first(bytes.size() / 2)},
+        {u"empty.mp4"_s, {}},
+        {u"words.mp4"_s, "Not a video at all"},
+        {u"picture.mp4"_s,
+         QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
+                                "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==")},
+    };
+    for (const auto& [name, content] : files) {
+        QFile file(root + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        VideoPlayerSheet& sheet = open(file.fileName());
+        auto* view = sheet.findChild<DesktopVideoView*>();
+        ASSERT_NE(view, nullptr) << name.toStdString();
+        EXPECT_TRUE(test::waitUntil([view] { return view->hasFailed(); })) << name.toStdString();
+        delete &sheet;
+    }
 }
 
 } // namespace
