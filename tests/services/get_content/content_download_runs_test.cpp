@@ -17,8 +17,8 @@ TEST_F(ContentEngines, ABatchWithABadFileSaysWhatDidNotDownload) {
                                        u"file is corrupted. Please try again."_s});
     EXPECT_EQ(status(u"ofxguide-eng-41"_s), BundleStatus::installed);
     EXPECT_EQ(status(u"ofxotn-eng-41"_s), BundleStatus::available);
-    EXPECT_FALSE(downloadsLeft().contains(u"ofxguide-eng-41.zip"_s));
-    EXPECT_FALSE(downloadsLeft().contains(u"ofxtn-eng-41.zip"_s));
+    EXPECT_FALSE(downloadsLeft().contains(downloadName(u"ofxguide-eng-41"_s)));
+    EXPECT_FALSE(downloadsLeft().contains(downloadName(u"ofxtn-eng-41"_s)));
     EXPECT_FALSE(_downloads->isSectionDownloading(u"notes_eng"_s));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/content/catalog_rules.h"
 #include "screens/get_content/dialogs/get_content_dialogs.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
@@ -158,6 +159,10 @@ protected:
     [[nodiscard]] QString root() const { return _app.profile.supportPath(); }
     [[nodiscard]] QStringList downloadsLeft() const {
         return QDir(root() + u"/catalog_downloads"_s).entryList(QDir::Files);
+    }
+    /// The name that the entry's download is kept under while it is on the disk.
+    [[nodiscard]] QString downloadName(const QString& id) const {
+        return catalogDownloadFileName(entry(id).url).value();
     }
     [[nodiscard]] BundleStatus status(const QString& id) const {
         return _app.context().catalog.statusOf(entry(id));

@@ -1,4 +1,5 @@
 #include "app/app_scope.h"
+#include "models/content/catalog_rules.h"
 #include "platform/preferences/preference_store.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/content_cache_service.h"
@@ -189,8 +190,8 @@ TEST(EndUserTerms, GuardTheInstallationOfAppOnlyContent) {
     EXPECT_EQ(*declined, false);
     EXPECT_EQ(context.catalog.statusOf(entry), BundleStatus::available);
     // Nor does the installation itself take it unasked.
-    EXPECT_EQ(test::await(bundles.importContentBundle(
-                  app.profile.supportPath(u"catalog_downloads/guide.zip"_s))),
+    EXPECT_EQ(test::await(bundles.importContentBundle(app.profile.supportPath(
+                  u"catalog_downloads/"_s + catalogDownloadFileName(entry.url).value()))),
               std::nullopt);
     EXPECT_EQ(bundles.lastImportError(), ContentBundleImportError::termsRequired);
 
