@@ -76,7 +76,9 @@ public:
     [[nodiscard]] static Json body(const char* operation, const Json& request);
 
 private:
-    [[nodiscard]] QCoro::Task<Json> call(const char* operation, Json request);
+    /// Calls `operation` and reads its answer as a `Record`.
+    template <typename Record>
+    [[nodiscard]] QCoro::Task<Record> call(const char* operation, Json request);
 
     std::unique_ptr<ManagedCloudBackupApiClient> _api;
     BackendFunctionCaller _call;
