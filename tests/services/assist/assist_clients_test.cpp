@@ -281,6 +281,15 @@ TEST(AssistAnswers, AreReadAwayFromTheWindow) {
     EXPECT_LT(longestHold(
                   [&] { return ai.explainPassage({.passageText = u"p"_s, .reference = u"r"_s}); }),
               100ms);
+
+    // Millions of empty answers would make as many blank lines to lay out.
+    Json reply = Json::object();
+    reply["responses"] = QStringList(2'000'000, QString());
+    CloudHelperChatClient chat(answering(reply));
+    EXPECT_THROW(test::await(chat.ask({.conversationId = u"c"_s, .message = u"?"_s})), JsonError);
+    CloudHelperChatClient again(answering(std::move(reply)));
+    EXPECT_LT(longestHold([&] { return again.ask({.conversationId = u"c"_s, .message = u"?"_s}); }),
+              100ms);
 }
 
 TEST_F(AssistClientsTest, StandInRefusesBodiesThatBreakTheirForm) {
