@@ -3,6 +3,9 @@
 #include "utils/enum_codes.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
+#include "utils/uuid.h"
+
+#include <QSet>
 
 namespace orvel {
 namespace {
@@ -40,9 +43,19 @@ Json HelperChatThread::toJson() const {
 
 HelperChatThread HelperChatThread::fromJson(const Json& json) {
     const JsonReader in(json);
+    QList<HelperTurn> turns = in.get<QList<HelperTurn>>("turns");
+    // A turn is starred and deleted by its id: a copied turn of an edited file would otherwise go
+    // with the one that the user deleted.
+    QSet<QString> ids;
+    for (HelperTurn& turn : turns) {
+        if (ids.contains(turn.id)) {
+            turn.id = newUuid();
+        }
+        ids.insert(turn.id);
+    }
     return {
         .conversationId = in.idOrNew("conversationId"),
-        .turns = in.get<QList<HelperTurn>>("turns"),
+        .turns = std::move(turns),
         .lastSentBriefRevision = in.optional<qint64>("lastSentBriefRevision"),
     };
 }

@@ -2,6 +2,7 @@
 
 #include "services/backup/backend/api_client.h"
 #include "services/backup/backend/cloud_config.h"
+#include "utils/async.h"
 #include "utils/json.h"
 
 namespace orvel {
@@ -32,35 +33,40 @@ Json CloudAiClient::body(const char* operation, const Json& request) {
     return body;
 }
 
-QCoro::Task<Json> CloudAiClient::call(const char* operation, Json request) {
+template <typename Record>
+QCoro::Task<Record> CloudAiClient::call(const char* operation, Json request) {
     Json answer = co_await _call(functionName, body(operation, request));
-    if (toJsonBytes(answer).size() > assistantAnswerLimit) {
-        throw JsonError("The assistant's answer is too long to show");
-    }
-    co_return answer;
+    // An answer may be megabytes long: it is measured, read and freed away from the window's
+    // thread, which gets back only what was read.
+    co_return co_await offThread([answer = std::move(answer)]() mutable {
+        const Json taken = std::move(answer);
+        if (toJsonBytes(taken).size() > assistantAnswerLimit) {
+            throw JsonError("The assistant's answer is too long to show");
+        }
+        return Record::fromJson(taken);
+    });
 }
 
 QCoro::Task<ComplianceReport>
 CloudAiClient::assessBackTranslation(AssessBackTranslationRequest request) {
-    co_return ComplianceReport::fromJson(
-        co_await call("assess_back_translation", request.toJson()));
+    return call<ComplianceReport>("assess_back_translation", request.toJson());
 }
 
 QCoro::Task<TranslationBrief> CloudAiClient::translateBrief(TranslateBriefRequest request) {
-    co_return TranslationBrief::fromJson(co_await call("translate_brief", request.toJson()));
+    return call<TranslationBrief>("translate_brief", request.toJson());
 }
 
 QCoro::Task<BriefInterviewResult>
 CloudAiClient::conductBriefInterview(BriefInterviewRequest request) {
-    co_return BriefInterviewResult::fromJson(co_await call("brief_interview", request.toJson()));
+    return call<BriefInterviewResult>("brief_interview", request.toJson());
 }
 
 QCoro::Task<ProgressSummary> CloudAiClient::summarizeProgress(SummarizeProgressRequest request) {
-    co_return ProgressSummary::fromJson(co_await call("summarize_progress", request.toJson()));
+    return call<ProgressSummary>("summarize_progress", request.toJson());
 }
 
 QCoro::Task<ExplainPassageResult> CloudAiClient::explainPassage(ExplainPassageRequest request) {
-    co_return ExplainPassageResult::fromJson(co_await call("explain_passage", request.toJson()));
+    return call<ExplainPassageResult>("explain_passage", request.toJson());
 }
 
 bool aiBackendConfigured() {

@@ -44,8 +44,8 @@ public:
 /// so that the wait ends as the caller says and not as a cut connection.
 inline constexpr std::chrono::milliseconds assistantIdleTimeout = std::chrono::minutes(5);
 
-/// The most text that one answer of the assistant may hold, as JSON for "ai-assist" and as its
-/// texts for the chat. Far above any answer that it gives, and below what the window lays out
+/// The most text that one answer of the assistant may hold, as JSON for "ai-assist" and as the
+/// text that the chat shows. Far above any answer that it gives, and below what the window lays out
 /// without a pause that people notice; a longer answer is refused as unreadable.
 inline constexpr qsizetype assistantAnswerLimit = 64 * 1024;
 
@@ -76,7 +76,9 @@ public:
     [[nodiscard]] static Json body(const char* operation, const Json& request);
 
 private:
-    [[nodiscard]] QCoro::Task<Json> call(const char* operation, Json request);
+    /// Calls `operation` and reads its answer as a `Record`.
+    template <typename Record>
+    [[nodiscard]] QCoro::Task<Record> call(const char* operation, Json request);
 
     std::unique_ptr<ManagedCloudBackupApiClient> _api;
     BackendFunctionCaller _call;

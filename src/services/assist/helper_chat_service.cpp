@@ -6,6 +6,7 @@
 #include "services/backup/records/backup_errors.h"
 #include "utils/async.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace orvel {
@@ -98,9 +99,11 @@ private:
 
 HelperChatResult readAnswer(const Json& answer) {
     HelperChatResult result = HelperChatResult::fromJson(answer);
-    // The spoken version may be long; what is shown may not.
+    // The spoken version may be long; what is shown may not, and a blank line stands between
+    // every two responses.
+    const qsizetype separators = 2 * std::max(result.responses.size() - 1, qsizetype(0));
     const qsizetype shown = std::accumulate(
-        result.responses.cbegin(), result.responses.cend(), qsizetype(0),
+        result.responses.cbegin(), result.responses.cend(), separators,
         [](qsizetype sum, const QString& response) { return sum + response.size(); });
     if (shown > assistantAnswerLimit) {
         throw JsonError("The helper's answer is too long to show");
@@ -129,9 +132,13 @@ QCoro::Task<HelperChatResult> CloudHelperChatClient::ask(HelperChatRequest reque
     std::exception_ptr failure;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         try {
-            const Json answer =
-                co_await withTimeout(_call(functionName, request.toJson()), _timeLimit);
-            co_return readAnswer(answer);
+            Json answer = co_await withTimeout(_call(functionName, request.toJson()), _timeLimit);
+            // An answer may be megabytes long: it is read and freed away from the window's
+            // thread, which gets back only what was read.
+            co_return co_await offThread([answer = std::move(answer)]() mutable {
+                const Json taken = std::move(answer);
+                return readAnswer(taken);
+            });
         } catch (const Cancelled&) {
             throw;
         } catch (...) {

@@ -94,6 +94,13 @@ TEST(AssistRecords, OddValuesTakeTheirDefaults) {
     const Json stored = thread.toJson();
     thread.turns[0].voiceAudioBase64 = u"AAAA"_s;
     EXPECT_EQ(thread.toJson(), stored);
+
+    // Deleting one of two turns that share an id would take both.
+    const auto copied = HelperChatThread::fromJson(
+        json(R"({"turns":[{"id":"k","text":"a"},{"id":"k","text":"b"},{"id":"k","text":"c"}]})"));
+    EXPECT_EQ(copied.turns[0].id, u"k");
+    const QSet<QString> ids{copied.turns[0].id, copied.turns[1].id, copied.turns[2].id};
+    EXPECT_EQ(ids.size(), 3);
 }
 
 TEST(AssistRecords, AnswersWriteTheirFlagsOnlyWhenSetAndRefuseWrongTypes) {

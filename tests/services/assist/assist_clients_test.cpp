@@ -12,6 +12,7 @@
 #include "utils/json_codec.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,55 @@ TEST_F(AssistClientsTest, RefusesAnAnswerTooLongToShow) {
             EXPECT_THROW(test::await(chat()->ask(question)), JsonError);
         }
     }
+}
+
+QCoro::Task<Json> give(std::shared_ptr<Json> answer) {
+    co_return std::move(*answer);
+}
+
+/// A backend that answers `answer` once, without a copy on the window's thread.
+BackendFunctionCaller answering(Json answer) {
+    return [answer = std::make_shared<Json>(std::move(answer))](QString, Json) {
+        return give(answer);
+    };
+}
+
+/// The longest time that the window's thread did not get to its events while the task that `start`
+/// gives ran.
+template <typename Start>
+std::chrono::milliseconds longestHold(Start start) {
+    QElapsedTimer sinceLast;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longest = std::max(longest, sinceLast.restart()); });
+    sinceLast.start();
+    ticks.start();
+    try {
+        std::ignore = test::await(start());
+    } catch (const JsonError&) {
+    }
+    return std::chrono::milliseconds(std::max(longest, sinceLast.elapsed()));
+}
+
+// An answer of many megabytes, refused as too long to show, leaves the window free meanwhile.
+TEST(AssistAnswers, AreReadAwayFromTheWindow) {
+    Json explanation = Json::object();
+    explanation["keyTermNotes"] = QStringList(150'000, QString(90, u'a'));
+    CloudAiClient ai(answering(std::move(explanation)));
+    EXPECT_LT(longestHold(
+                  [&] { return ai.explainPassage({.passageText = u"p"_s, .reference = u"r"_s}); }),
+              100ms);
+
+    // Millions of empty answers would make as many blank lines to lay out.
+    Json reply = Json::object();
+    reply["responses"] = QStringList(2'000'000, QString());
+    CloudHelperChatClient chat(answering(reply));
+    EXPECT_THROW(test::await(chat.ask({.conversationId = u"c"_s, .message = u"?"_s})), JsonError);
+    CloudHelperChatClient again(answering(std::move(reply)));
+    EXPECT_LT(longestHold([&] { return again.ask({.conversationId = u"c"_s, .message = u"?"_s}); }),
+              100ms);
 }
 
 TEST_F(AssistClientsTest, StandInRefusesBodiesThatBreakTheirForm) {
