@@ -174,9 +174,11 @@ void PassageForm::addRange(const AppLocalizations& l10n) {
 }
 
 CustomPassage PassageForm::toPassage(const AppLocalizations& l10n, Timestamp now) const {
+    // A title of marks and spaces alone names nothing that a row could show.
+    const QString typedTitle = typedName(title);
     CustomPassage passage{
         .id = initial ? initial->id : u"custom-%1"_s.arg(now.millisecondsSinceEpoch()),
-        .title = typedName(title),
+        .title = hasVisibleText(typedTitle) ? typedTitle : QString(),
         .createdAt = initial ? initial->createdAt : now,
         .countsTowardProgress = !excludesFromProgress,
     };
