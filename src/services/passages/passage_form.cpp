@@ -202,12 +202,13 @@ CustomPassage PassageForm::toPassage(const AppLocalizations& l10n, Timestamp now
 }
 
 QStringList bookOptions(const QString& query, const QString& language) {
-    const QString wanted = query.toLower();
+    // "1 Samuel" may be typed with the digit of the user's script.
+    const QString wanted = foldedForSearch(query);
     QStringList options;
     for (int book = 1; book <= bookCount; ++book) {
         const QString english = localizedBookName(book);
-        if (localizedBookName(book, language).toLower().contains(wanted) ||
-            english.toLower().contains(wanted)) {
+        if (foldedForSearch(localizedBookName(book, language)).contains(wanted) ||
+            foldedForSearch(english).contains(wanted)) {
             options.append(english);
         }
     }

@@ -179,6 +179,9 @@ TEST(PassageForm, EachModeAsksForWhatItNeeds) {
                   PassageForm(PassageFormMode::referenceOnly, CustomPassage{.title = u"Story"_s})),
               u"Select a book first"_s);
     EXPECT_EQ(bookOptions(u"jua"_s, u"es"_s).value(0), u"John"_s);
+    // A book's number may be typed in the digits of the user's script.
+    EXPECT_EQ(bookOptions(u"໑ ຊາ"_s, u"lo"_s), QStringList{u"1 Samuel"_s});
+    EXPECT_EQ(bookOptions(u"٢ sam"_s, u"ar"_s), QStringList{u"2 Samuel"_s});
 }
 
 TEST(PassageCorrections, CopiesOnlyTheVersesThatHaveText) {
