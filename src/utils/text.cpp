@@ -235,6 +235,10 @@ QString withAsciiDigits(QStringView text) {
     return folded;
 }
 
+QString foldedForSearch(QStringView text) {
+    return withAsciiDigits(text.toString().toLower());
+}
+
 std::optional<double> parseDouble(QStringView text) {
     text = withoutOuterSpace(text);
     bool ok = false;

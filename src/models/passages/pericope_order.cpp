@@ -39,10 +39,10 @@ int comparePericopesCanonically(const Pericope& a, const Pericope& b) {
 }
 
 bool pericopeMatchesSearchQuery(const Pericope& pericope, const QString& query) {
-    const QString wanted = query.toLower();
-    return wanted.isEmpty() || pericope.title.toLower().contains(wanted) ||
-           pericope.reference.toLower().contains(wanted) ||
-           pericope.book.toLower().contains(wanted);
+    const QString wanted = foldedForSearch(query);
+    return wanted.isEmpty() || foldedForSearch(pericope.title).contains(wanted) ||
+           foldedForSearch(pericope.reference).contains(wanted) ||
+           foldedForSearch(pericope.book).contains(wanted);
 }
 
 } // namespace orvel

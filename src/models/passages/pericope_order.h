@@ -12,7 +12,8 @@ namespace orvel {
 /// Negative, zero or positive: by book, unknown books last, then by first verse.
 [[nodiscard]] int comparePericopesCanonically(const Pericope& a, const Pericope& b);
 
-/// Whether the title, reference or book holds the query, in any case. An empty query matches.
+/// Whether the title, reference or book holds the query, in any case and in the digits of any
+/// script. An empty query matches.
 [[nodiscard]] bool pericopeMatchesSearchQuery(const Pericope& pericope, const QString& query);
 
 } // namespace orvel

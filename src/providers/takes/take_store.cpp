@@ -365,7 +365,8 @@ int TakeStore::updatePassageReference(const QString& newReference, const Pericop
 }
 
 int TakeStore::updatePassageLabel(const QString& newLabel, const Pericope& passage) {
-    if (newLabel.isEmpty()) {
+    // A label of marks and spaces alone would leave the passage showing nothing.
+    if (!hasVisibleText(newLabel)) {
         return 0;
     }
     return editEach(ownTakesOf(passage), [&, by = editor()](const Take& take) {

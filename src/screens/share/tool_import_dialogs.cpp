@@ -3,6 +3,7 @@
 #include "l10n/display_text.h"
 #include "utils/literals.h"
 #include "utils/text.h"
+#include "utils/typed_name.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/controls/toggles.h"
@@ -57,7 +58,7 @@ struct TargetForm {
             existingRow->setChecked(!createNew);
         }
         name->setEnabled(createNew);
-        import->setEnabled(!createNew || !isBlank(name->text()));
+        import->setEnabled(!createNew || hasVisibleText(name->text()));
     }
 
     void choose(bool createNewProject) {
@@ -67,7 +68,7 @@ struct TargetForm {
 
     [[nodiscard]] ImportTargetChoice choice(const QString& existingId) const {
         if (createNew) {
-            return {.newProjectName = trim(name->text()), .importAllTakes = importAllTakes};
+            return {.newProjectName = typedName(name->text()), .importAllTakes = importAllTakes};
         }
         return {.existingProjectId = existingId, .importAllTakes = importAllTakes};
     }

@@ -174,9 +174,11 @@ void PassageForm::addRange(const AppLocalizations& l10n) {
 }
 
 CustomPassage PassageForm::toPassage(const AppLocalizations& l10n, Timestamp now) const {
+    // A title of marks and spaces alone names nothing that a row could show.
+    const QString typedTitle = typedName(title);
     CustomPassage passage{
         .id = initial ? initial->id : u"custom-%1"_s.arg(now.millisecondsSinceEpoch()),
-        .title = typedName(title),
+        .title = hasVisibleText(typedTitle) ? typedTitle : QString(),
         .createdAt = initial ? initial->createdAt : now,
         .countsTowardProgress = !excludesFromProgress,
     };
@@ -200,12 +202,13 @@ CustomPassage PassageForm::toPassage(const AppLocalizations& l10n, Timestamp now
 }
 
 QStringList bookOptions(const QString& query, const QString& language) {
-    const QString wanted = query.toLower();
+    // "1 Samuel" may be typed with the digit of the user's script.
+    const QString wanted = foldedForSearch(query);
     QStringList options;
     for (int book = 1; book <= bookCount; ++book) {
         const QString english = localizedBookName(book);
-        if (localizedBookName(book, language).toLower().contains(wanted) ||
-            english.toLower().contains(wanted)) {
+        if (foldedForSearch(localizedBookName(book, language)).contains(wanted) ||
+            foldedForSearch(english).contains(wanted)) {
             options.append(english);
         }
     }

@@ -1,5 +1,7 @@
 #include "services/passages/recent_rows.h"
 
+#include "utils/text.h"
+
 namespace orvel {
 
 RecentRows::RecentRows(QList<RecentRecording> rows, const ProjectName& projectName)
@@ -7,13 +9,13 @@ RecentRows::RecentRows(QList<RecentRecording> rows, const ProjectName& projectNa
     for (const auto& [take, pericope] : std::as_const(_all)) {
         const QStringList texts{pericope.title, pericope.book, pericope.reference,
                                 projectName ? projectName(take.projectId) : QString()};
-        _searchTexts.append(texts.join(u'\n').toLower());
+        _searchTexts.append(foldedForSearch(texts.join(u'\n')));
         _places.append(size());
     }
 }
 
 RecentRows RecentRows::matching(const QString& query) const {
-    const QString wanted = query.toLower();
+    const QString wanted = foldedForSearch(query);
     RecentRows rows = *this;
     rows._places.removeIf([&](int place) { return !_searchTexts[place].contains(wanted); });
     return rows;

@@ -22,7 +22,8 @@ public:
     [[nodiscard]] bool isEmpty() const { return _places.isEmpty(); }
     [[nodiscard]] const RecentRecording& at(int row) const { return _all.at(_places.at(row)); }
 
-    /// Those whose passage holds the query in its title, book or reference, in any case.
+    /// Those whose passage holds the query in its title, book or reference, in any case and in the
+    /// digits of any script.
     [[nodiscard]] RecentRows matching(const QString& query) const;
     [[nodiscard]] RecentRows reversed() const;
 

@@ -1,6 +1,7 @@
 #include "views/coverage/coverage_delegate.h"
 
 #include "models/projects/stage_labels.h"
+#include "utils/text.h"
 #include "views/status/recording_status_visuals.h"
 #include "views/status/workflow_status_pill.h"
 
@@ -136,8 +137,11 @@ void CoverageDelegate::paintTexts(QPainter& painter, const QRect& rect,
     const auto& [passage, coverage, placement] = entry;
     const bool isCovered = coverage.state != CoverageState::none;
     const bool isPartial = coverage.state == CoverageState::partial;
-    const QString title = coverageRowTitle(passage);
-    const bool hasReference = !passage.reference.isEmpty() && passage.reference != title;
+    // The title and the reference may come from another install's takes. They are drawn without
+    // control characters, which a font would draw as boxes.
+    const QString title = printableLine(coverageRowTitle(passage));
+    const QString reference = printableLine(passage.reference);
+    const bool hasReference = !reference.isEmpty() && reference != title;
     const TextStyle titleStyle =
         type::bodyMedium.colored(isCovered ? colors::onSurface : colors::outline);
 
@@ -148,12 +152,12 @@ void CoverageDelegate::paintTexts(QPainter& painter, const QRect& rect,
 
     RowCursor details(block.adjusted(0, height - detailHeight, 0, 0), directionOf(painter));
     if (hasReference) {
-        const QRect tag = details.takeStart(
-            std::min(textWidth(passage.reference, detailStyle) + 12, block.width()), 6);
+        const QRect tag =
+            details.takeStart(std::min(textWidth(reference, detailStyle) + 12, block.width()), 6);
         drawBox(painter, tag,
                 {.color = isCovered ? colors::secondaryContainer : colors::surfaceContainerHighest,
                  .radius = 7});
-        drawText(painter, tag.adjusted(6, 0, -6, 0), passage.reference,
+        drawText(painter, tag.adjusted(6, 0, -6, 0), reference,
                  detailStyle.colored(isCovered ? colors::onSecondaryContainer : colors::outline),
                  {.direction = Qt::LeftToRight});
     }

@@ -5,6 +5,7 @@
 #include "services/security/trust_exchange.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/choice_bar.h"
@@ -429,7 +430,8 @@ private:
             co_return co_await guarded(this, pickCircle(circles));
         }
         const auto name = co_await guarded(this, askNewCircleName());
-        if (!name || name->isEmpty()) {
+        // A name of marks and spaces alone would list a circle that shows nothing.
+        if (!name || !hasVisibleText(*name)) {
             co_return std::nullopt;
         }
         try {

@@ -103,6 +103,9 @@ TEST_F(Takes, AStatusChangeLeavesOneAuditComment) {
 TEST_F(Takes, PassageWideEditsLeaveOtherAuthorsAlone) {
     addTake(a, [](Take& take) { take.verseMarkers = test::makeMarkers(2); });
     const Take theirs = addTake(b, [](Take& take) { take.authorFingerprint = u"other"_s; });
+    for (const QString& unseen : {QString(), u" \u200F\u200B "_s}) {
+        EXPECT_EQ(takes().updatePassageLabel(unseen, {.indexReference = john}), 0);
+    }
     EXPECT_EQ(takes().updatePassageLabel(u"Name"_s, {.indexReference = john}), 1);
     EXPECT_EQ(takes().updatePassageLabel(u"Name"_s, {.indexReference = john}), 0);
     EXPECT_EQ(takes().updatePassageReference(genesis, {.indexReference = john}), 1);

@@ -78,6 +78,13 @@ TEST(ImportTargetDialog, PreselectsTheMatchingProjectAndNeedsANameOnlyForANewOne
     w.click(name);
     w.type(u"  Zaria "_s);
     EXPECT_TRUE(import.isEnabled());
+    // A name of marks that show nothing would make a project that the list shows blank.
+    name.setText(u" \u200F\u2066\u200B "_s);
+    w.settle();
+    EXPECT_FALSE(import.isEnabled());
+    name.setText(u"  Zaria\u0007 "_s);
+    w.settle();
+    EXPECT_TRUE(import.isEnabled());
     w.click(u"Add to “\u2068Kano\u2069”"_s);
     EXPECT_FALSE(name.isEnabled()) << "the name is not the existing project's";
     w.click(name);

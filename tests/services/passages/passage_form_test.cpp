@@ -150,6 +150,15 @@ TEST(PassageForm, KeepsAPastedTitleOnOneLineWithoutControlCharacters) {
     EXPECT_EQ(form.toPassage(english, test::recordTime()).title, u"The garden of Eden"_s);
     form.title = u"\n\t\x07"_s;
     EXPECT_THROW(std::ignore = form.toPassage(english, test::recordTime()), PassageFormException);
+    // Marks that show nothing are no title either, with or without a reference.
+    const QString unseen = u" \u200F\u200B\u2066 "_s;
+    form.title = unseen;
+    EXPECT_EQ(saveRefusal(form), u"Enter a title"_s);
+    PassageForm referenced(PassageFormMode::reference);
+    referenced.title = unseen;
+    EXPECT_EQ(saveRefusal(referenced), u"Enter a title or select a book"_s);
+    referenced.entry = {.book = u"Ruth"_s, .chapter = u"1"_s};
+    EXPECT_EQ(referenced.toPassage(english, test::recordTime()).title, QString());
 }
 
 TEST(PassageForm, OpensOnANumberOfSectionsThatItsCounterCanShow) {
@@ -170,6 +179,9 @@ TEST(PassageForm, EachModeAsksForWhatItNeeds) {
                   PassageForm(PassageFormMode::referenceOnly, CustomPassage{.title = u"Story"_s})),
               u"Select a book first"_s);
     EXPECT_EQ(bookOptions(u"jua"_s, u"es"_s).value(0), u"John"_s);
+    // A book's number may be typed in the digits of the user's script.
+    EXPECT_EQ(bookOptions(u"໑ ຊາ"_s, u"lo"_s), QStringList{u"1 Samuel"_s});
+    EXPECT_EQ(bookOptions(u"٢ sam"_s, u"ar"_s), QStringList{u"2 Samuel"_s});
 }
 
 TEST(PassageCorrections, CopiesOnlyTheVersesThatHaveText) {

@@ -1,6 +1,7 @@
 #include "services/passages/passage_search.h"
 
 #include "services/passages/division_passages.h"
+#include "services/passages/recent_rows.h"
 #include "utils/literals.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,13 @@ TEST(PassageSearch, FindsAChapterByItsBookAndChapterOrAVerseInIt) {
          .title = u"Two visits"_s,
          .indexReference = u"42001005-42001010;42003001-42003006"_s},
     };
+    // Found by the text of its reference, which holds ASCII digits in every language.
+    const QList<Pericope> referenced = {
+        {.id = u"fia-9"_s,
+         .book = u"Luke"_s,
+         .reference = u"Luke 2:8–20"_s,
+         .title = u"Psalm 23"_s},
+    };
     const struct {
         const QList<Pericope>& list;
         QString query;
@@ -54,6 +62,12 @@ TEST(PassageSearch, FindsAChapterByItsBookAndChapterOrAVerseInIt) {
         {sections, u"Luke 3:2"_s, {u"custom-1735689600000"_s}},
         {sections, u"Luke 1:20"_s, {}},
         {sections, u"shepherd"_s, {u"bsb-42002008-42002020"_s}},
+        {referenced, u"2:8"_s, {u"fia-9"_s}},
+        {referenced, u"٢:٨"_s, {u"fia-9"_s}},
+        {referenced, u"۲:۸"_s, {u"fia-9"_s}},
+        {referenced, u"२:८"_s, {u"fia-9"_s}},
+        {referenced, u"psalm ２３"_s, {u"fia-9"_s}},
+        {referenced, u"٢:٩"_s, {}},
     };
     for (const auto& [list, query, ids] : cases) {
         EXPECT_EQ(idsOf(searchPassages(list, query)), ids) << query.toStdString();
@@ -63,6 +77,21 @@ TEST(PassageSearch, FindsAChapterByItsBookAndChapterOrAVerseInIt) {
 TEST(PassageSearch, ABookAloneStillFindsEachOfItsChaptersByName) {
     EXPECT_EQ(searchPassages(buildChapterPericopes(u"en"_s), u"luke"_s).size(), 24);
     EXPECT_EQ(searchPassages(buildChapterPericopes(u"ar"_s), u"لوقا"_s).size(), 24);
+}
+
+// The Recent list is searched as the passages are: a chapter and verse in the digits of the user's
+// script find the takes of that reference.
+TEST(RecentRowsSearch, FindsAReferenceTypedInAnyScriptsDigits) {
+    const auto row = [](const QString& reference) {
+        return RecentRecording{.pericope = {.book = u"Luke"_s, .reference = reference}};
+    };
+    const RecentRows rows({row(u"Luke 2:8–20"_s), row(u"Luke 3:1–6"_s)});
+    for (const QString& query : {u"2:8"_s, u"٢:٨"_s, u"२:८"_s, u"LUKE ٢"_s}) {
+        const RecentRows found = rows.matching(query);
+        ASSERT_EQ(found.size(), 1) << query.toStdString();
+        EXPECT_EQ(found.at(0).pericope.reference, u"Luke 2:8–20"_s);
+    }
+    EXPECT_TRUE(rows.matching(u"٢:٩"_s).isEmpty());
 }
 
 } // namespace

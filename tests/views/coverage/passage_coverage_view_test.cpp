@@ -230,6 +230,30 @@ TEST_F(Coverage, TellsAReaderHowFarEachPassageHasCome) {
               u"Peer"_s);
 }
 
+// A title and a reference may come from another install's takes: a control character in them is
+// drawn as no box.
+TEST_F(Coverage, DrawsNoBoxForAControlCharacterFromAnotherInstall) {
+    record(first, draft);
+    auto& view = app.show(new PassageCoverageView(app.context(), [](const Pericope&) {}));
+    const auto& model = *view.findChild<CoverageModel*>();
+    const auto picture = [&](const QString& title, const QString& reference) {
+        view.setPassages({{.id = u"First"_s,
+                           .book = u"John"_s,
+                           .reference = reference,
+                           .title = title,
+                           .indexReference = first}},
+                         {u"project-1"_s});
+        EXPECT_TRUE(test::waitUntil([&] {
+            return model.rowCount() == 2 &&
+                   model.rowAt(model.index(1)).entry->passage.title == title;
+        }));
+        app->settle();
+        return app->find<ListView>().viewport()->grab().toImage();
+    };
+    const QImage plain = picture(u"Harvest song"_s, u"1:1–10"_s);
+    EXPECT_EQ(picture(u"Harvest\u0007 song\u0001"_s, u"1:1\u001B–10"_s), plain);
+}
+
 TEST_F(Coverage, JoinsWhatAReaderHearsWithTheLanguagesOwnComma) {
     record(first, affirmed);
     show();

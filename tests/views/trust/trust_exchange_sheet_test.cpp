@@ -483,6 +483,20 @@ TEST_F(TrustExchangeSheetTest, KeepsTheVerifiedCodeWhileItsAdditionIsStored) {
     std::ignore = await(std::move(sheet));
 }
 
+// A name of marks that show nothing makes no circle: the sheet stays on the verified code.
+TEST_F(TrustExchangeSheetTest, MakesNoCircleWhoseNameShowsNothing) {
+    auto sheet = openShown();
+    enterCode(buildPublicIdentityTextCode(peer));
+    window.click(u"Add to Trust Circle"_s);
+    window.fill(window.find(u"trust-exchange-circle-name-field"_s), u" \u200F\u200B\u2066 "_s);
+    window.click(u"Yes"_s);
+    ASSERT_TRUE(window.waitForGone(u"New Circle"_s));
+    EXPECT_TRUE(window.shows(u"Add to Trust Circle"_s));
+    EXPECT_TRUE(circles.circles().isEmpty());
+    EXPECT_TRUE(reported.isEmpty());
+    leaveWithoutMember(std::move(sheet));
+}
+
 TEST_F(TrustExchangeSheetTest, AsksBeforeReplacingTheKeysOfAKnownFingerprint) {
     TrustMember stale = peerWithOtherKeys();
     stale.displayName = u"Bola (old phone)"_s;
