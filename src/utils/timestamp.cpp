@@ -37,7 +37,9 @@ std::optional<seconds> localOffsetOfInstant(qint64 secondsSinceEpoch) {
     return seconds(parts.tm_gmtoff);
 }
 
-/// Keeps the difference of any two parsed times within 64 bits of microseconds.
+/// Keeps the difference of any two parsed times within 64 bits of microseconds: a time is read only
+/// when it falls within this many years of year 0 in UTC. Its text may name the year beyond, which
+/// a local clock shows in the first or last hours of that span.
 constexpr int furthestYear = 99'999;
 
 /// The parts of an ISO-8601 text, each empty where the text has none.
@@ -214,7 +216,7 @@ std::optional<ParsedTime> parseIso(const QString& text) {
     const QDate date(year > 0 ? year : year - 1, parts->month.toInt(), parts->day.toInt());
     const microseconds timeOfDay =
         hours(hour) + minutes(minute) + seconds(second) + fractionOfSecond(parts->fraction);
-    if (!date.isValid() || std::abs(year) > furthestYear || minute > 59 || second > 60 ||
+    if (!date.isValid() || std::abs(year) > furthestYear + 1 || minute > 59 || second > 60 ||
         (hour > 23 && timeOfDay != 24h)) {
         return std::nullopt;
     }
@@ -225,10 +227,6 @@ std::optional<ParsedTime> parseIso(const QString& text) {
     const minutes offset = hours(parts->zoneHour.toInt()) + minutes(parts->zoneMinute.toInt());
     return ParsedTime{.wallTime = wallTime,
                       .offset = parts->zone.startsWith(u'-') ? -offset : offset};
-}
-
-Timestamp utcTime(const ParsedTime& time) {
-    return Timestamp::fromMicroseconds((time.wallTime - *time.offset).count());
 }
 
 constexpr bool isLeapYear(int year) {
@@ -252,6 +250,21 @@ constexpr qint64 daysSinceEpoch(int year, int month, int day) {
 }
 
 static_assert(daysSinceEpoch(1970, 1, 1) == 0 && daysSinceEpoch(2000, 3, 1) == 11'017);
+
+constexpr microseconds earliestInstant = days(daysSinceEpoch(-furthestYear, 1, 1));
+constexpr microseconds latestInstant = days(daysSinceEpoch(furthestYear + 1, 1, 1)) - 1us;
+
+/// The time at `instant`, unless it lies outside the span that every time is read from.
+std::optional<Timestamp> timeWithinSpan(microseconds instant, Timestamp::Zone zone) {
+    if (instant < earliestInstant || instant > latestInstant) {
+        return std::nullopt;
+    }
+    return Timestamp::fromMicroseconds(instant.count(), zone);
+}
+
+std::optional<Timestamp> utcTime(const ParsedTime& time) {
+    return timeWithinSpan(time.wallTime - *time.offset, Timestamp::Zone::utc);
+}
 
 /// The UTC form that records are written in, "2025-03-01T08:15:00.000Z" with a fraction of any
 /// length or none, read as `parseIso` reads it. Nothing for any other text, valid or not.
@@ -323,7 +336,7 @@ std::optional<Timestamp> Timestamp::tryParse(const QString& text) {
     if (time->offset) {
         return utcTime(*time);
     }
-    return fromMicroseconds((time->wallTime - localOffsetAt(time->wallTime)).count(), Zone::local);
+    return timeWithinSpan(time->wallTime - localOffsetAt(time->wallTime), Zone::local);
 }
 
 std::optional<Timestamp> Timestamp::tryParseUtf8(std::string_view text) {
@@ -385,8 +398,7 @@ std::optional<Timestamp> TimestampReader::tryParse(const QString& text) {
     if (known == _localOffsets.end()) {
         known = _localOffsets.emplace(second, localOffsetAt(time->wallTime).count()).first;
     }
-    return Timestamp::fromMicroseconds((time->wallTime - seconds(known->second)).count(),
-                                       Timestamp::Zone::local);
+    return timeWithinSpan(time->wallTime - seconds(known->second), Timestamp::Zone::local);
 }
 
 } // namespace orvel

@@ -150,5 +150,25 @@ TEST(Timestamp, WritesLocalTimesAroundAClockChangeAndInAZoneChangedMeanwhile) {
     EXPECT_EQ(Timestamp().toLocal().toIso8601(), u"1970-01-01T05:45:00.000"_s);
 }
 
+// A local clock shows the first and last hours of the span of times in the year beyond it, and
+// what it shows there must read as the time it is; a time beyond the span must not read at all.
+TEST(Timestamp, EveryTimeReadIsWrittenSoThatItReadsAgain) {
+    const std::pair<const char*, const char*> zones[] = {{"<+0545>-5:45", "+099999-12-31T23:59Z"},
+                                                         {"<-05>5", "-099999-01-01T00:00Z"}};
+    for (const auto& [zone, edge] : zones) {
+        const test::ScopedTimeZone scope(zone);
+        const Timestamp time = Timestamp::tryParse(QString::fromLatin1(edge)).value();
+        for (const Timestamp written : {time, time.toLocal()}) {
+            EXPECT_EQ(Timestamp::tryParse(written.toIso8601()), written) << written;
+        }
+    }
+    const test::ScopedTimeZone west("<-05>5");
+    for (const char* beyond : {"+099999-12-31T23:00-05:00", "+099999-12-31T23:00",
+                               "-099999-01-01T00:00+01:00", "+100000-01-01T00:00Z"}) {
+        EXPECT_EQ(Timestamp::tryParse(QString::fromLatin1(beyond)), std::nullopt) << beyond;
+        EXPECT_EQ(TimestampReader().tryParse(QString::fromLatin1(beyond)), std::nullopt) << beyond;
+    }
+}
+
 } // namespace
 } // namespace orvel
