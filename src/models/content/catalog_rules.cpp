@@ -106,17 +106,26 @@ QList<CatalogEntry> visibleCatalogEntries(const QList<CatalogEntry>& entries,
     return kept;
 }
 
-std::optional<QString> catalogDownloadFileName(const QString& url) {
+std::optional<QString> catalogDownloadEarlierFileName(const QString& url) {
     const QUrl parsed(url);
     if (!parsed.isValid()) {
         return std::nullopt;
     }
     const QString path = parsed.path(QUrl::FullyDecoded);
-    const QString name = path.sliced(path.lastIndexOf(u'/') + 1);
+    QString name = path.sliced(path.lastIndexOf(u'/') + 1);
     // The name is written, replaced and deleted, so what decoding gives must stay one plain name.
     if (name.isEmpty() || name == u"." || name == u".." || sanitizeFilenameSegment(name) != name) {
         return std::nullopt;
     }
+    return name;
+}
+
+std::optional<QString> catalogDownloadFileName(const QString& url) {
+    const std::optional<QString> plain = catalogDownloadEarlierFileName(url);
+    if (!plain) {
+        return std::nullopt;
+    }
+    const QString& name = *plain;
     // Addresses of other entries may end alike. A download cut short is resumed from the file
     // of its name, so that name must hold the whole address: else one download could continue
     // another's bytes, or take its finished file for its own.

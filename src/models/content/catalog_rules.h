@@ -26,6 +26,8 @@ namespace orvel {
 /// plain file name, with the first digits of the address's SHA-256 before its extension
 /// ("guide-0123456789abcdef.zip").
 [[nodiscard]] std::optional<QString> catalogDownloadFileName(const QString& url);
+/// The name that earlier versions gave the download: the plain last segment alone.
+[[nodiscard]] std::optional<QString> catalogDownloadEarlierFileName(const QString& url);
 
 /// "1.5 GB", "12 MB", "2 KB", "0 B".
 [[nodiscard]] QString formatContentBytes(qint64 bytes);
