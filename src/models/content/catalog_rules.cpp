@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvel {
@@ -106,6 +107,19 @@ QList<CatalogEntry> visibleCatalogEntries(const QList<CatalogEntry>& entries,
     return kept;
 }
 
+namespace {
+
+/// The digits of an address's SHA-256 in the name of its download.
+constexpr qsizetype addressDigits = 16;
+
+/// Where the extension of a file name begins; its end when it has none.
+qsizetype stemEnd(QStringView name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? dot : name.size();
+}
+
+} // namespace
+
 std::optional<QString> catalogDownloadEarlierFileName(const QString& url) {
     const QUrl parsed(url);
     if (!parsed.isValid()) {
@@ -129,11 +143,18 @@ std::optional<QString> catalogDownloadFileName(const QString& url) {
     // Addresses of other entries may end alike. A download cut short is resumed from the file
     // of its name, so that name must hold the whole address: else one download could continue
     // another's bytes, or take its finished file for its own.
-    constexpr qsizetype addressDigits = 16;
     const QString address = sha256Hex(QStringView(url)).first(addressDigits);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const qsizetype stemEnd = dot > 0 ? dot : name.size();
-    return name.first(stemEnd) + u'-' + address + name.sliced(stemEnd);
+    const qsizetype end = stemEnd(name);
+    return name.first(end) + u'-' + address + name.sliced(end);
+}
+
+bool namesAddressedDownload(QStringView name) {
+    const QStringView stem = name.first(stemEnd(name));
+    const QStringView address = stem.last(std::min(stem.size(), addressDigits));
+    return stem.size() > addressDigits && stem[stem.size() - addressDigits - 1] == u'-' &&
+           std::ranges::all_of(address, [](QChar unit) {
+               return (unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'f');
+           });
 }
 
 QString formatContentBytes(qint64 bytes) {
