@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvel {
@@ -106,25 +107,54 @@ QList<CatalogEntry> visibleCatalogEntries(const QList<CatalogEntry>& entries,
     return kept;
 }
 
-std::optional<QString> catalogDownloadFileName(const QString& url) {
+namespace {
+
+/// The digits of an address's SHA-256 in the name of its download.
+constexpr qsizetype addressDigits = 16;
+
+/// Where the extension of a file name begins; its end when it has none.
+qsizetype stemEnd(QStringView name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? dot : name.size();
+}
+
+} // namespace
+
+std::optional<QString> catalogDownloadEarlierFileName(const QString& url) {
     const QUrl parsed(url);
     if (!parsed.isValid()) {
         return std::nullopt;
     }
     const QString path = parsed.path(QUrl::FullyDecoded);
-    const QString name = path.sliced(path.lastIndexOf(u'/') + 1);
+    QString name = path.sliced(path.lastIndexOf(u'/') + 1);
     // The name is written, replaced and deleted, so what decoding gives must stay one plain name.
     if (name.isEmpty() || name == u"." || name == u".." || sanitizeFilenameSegment(name) != name) {
         return std::nullopt;
     }
+    return name;
+}
+
+std::optional<QString> catalogDownloadFileName(const QString& url) {
+    const std::optional<QString> plain = catalogDownloadEarlierFileName(url);
+    if (!plain) {
+        return std::nullopt;
+    }
+    const QString& name = *plain;
     // Addresses of other entries may end alike. A download cut short is resumed from the file
     // of its name, so that name must hold the whole address: else one download could continue
     // another's bytes, or take its finished file for its own.
-    constexpr qsizetype addressDigits = 16;
     const QString address = sha256Hex(QStringView(url)).first(addressDigits);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const qsizetype stemEnd = dot > 0 ? dot : name.size();
-    return name.first(stemEnd) + u'-' + address + name.sliced(stemEnd);
+    const qsizetype end = stemEnd(name);
+    return name.first(end) + u'-' + address + name.sliced(end);
+}
+
+bool namesAddressedDownload(QStringView name) {
+    const QStringView stem = name.first(stemEnd(name));
+    const QStringView address = stem.last(std::min(stem.size(), addressDigits));
+    return stem.size() > addressDigits && stem[stem.size() - addressDigits - 1] == u'-' &&
+           std::ranges::all_of(address, [](QChar unit) {
+               return (unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'f');
+           });
 }
 
 QString formatContentBytes(qint64 bytes) {

@@ -26,6 +26,11 @@ namespace orvel {
 /// plain file name, with the first digits of the address's SHA-256 before its extension
 /// ("guide-0123456789abcdef.zip").
 [[nodiscard]] std::optional<QString> catalogDownloadFileName(const QString& url);
+/// The name that earlier versions gave the download: the plain last segment alone.
+[[nodiscard]] std::optional<QString> catalogDownloadEarlierFileName(const QString& url);
+/// Whether a file name has the digits of an address before its extension, as the name of every
+/// download of content and of audio packs has; those of earlier versions had none.
+[[nodiscard]] bool namesAddressedDownload(QStringView name);
 
 /// "1.5 GB", "12 MB", "2 KB", "0 B".
 [[nodiscard]] QString formatContentBytes(qint64 bytes);

@@ -422,13 +422,12 @@ QString avttProjectNameFromZip(const QString& fileName) {
     if (const qsizetype zip = name.toLower().lastIndexOf(u".zip"); zip > 0) {
         name.truncate(zip);
     }
-    name = trim(removeMatch(namePatterns().avttExportTimestamp,
-                            removeMatch(namePatterns().leadingToolWord, name)));
-    // What is left may be only a zero-width space or a joiner: a name that shows nothing.
-    if (!hasVisibleText(name)) {
-        return shown;
-    }
-    return collapseWhitespace(name.replace(u'-', u' '));
+    name = collapseWhitespace(removeMatch(namePatterns().avttExportTimestamp,
+                                          removeMatch(namePatterns().leadingToolWord, name))
+                                  .replace(u'-', u' '));
+    // What is left may be only dashes, or a zero-width space or a joiner: a name that shows
+    // nothing.
+    return hasVisibleText(name) ? name : shown;
 }
 
 } // namespace orvel

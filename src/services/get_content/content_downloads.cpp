@@ -27,10 +27,13 @@ namespace {
 
 Q_LOGGING_CATEGORY(logDownloads, "orvel.get_content.downloads")
 
-/// Deletes the finished downloads in `folder`, which no download may touch meanwhile.
+/// Deletes the finished downloads in `folder`, which no download may touch meanwhile, and the
+/// partial ones that no download resumes: those that an earlier version named otherwise.
 void removeFinishedDownloads(const QString& folder) {
     forEachPlainFileName(folder, [&](const QString& name) {
-        if (!name.endsWith(partialDownloadSuffix) && !QFile::remove(QDir(folder).filePath(name))) {
+        const bool resumable = name.endsWith(partialDownloadSuffix) &&
+                               namesAddressedDownload(name.chopped(partialDownloadSuffix.size()));
+        if (!resumable && !QFile::remove(QDir(folder).filePath(name))) {
             qCWarning(logDownloads) << "A left download could not be deleted:" << name;
         }
     });

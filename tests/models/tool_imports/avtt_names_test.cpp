@@ -95,7 +95,9 @@ TEST(AvttNames, StemsAndProjectNames) {
         {u"AVTT_2024_05_01T10_20_30Z.zip"_s, u"AVTT_2024_05_01T10_20_30Z.zip"_s},
         {u"AVTT-My\u202E-Project\n.zip"_s, u"My Project"_s},
         {u"AVTT-\u200B\u2060_2024_05_01T10_20_30Z.zip"_s,
-         u"AVTT-\u200B\u2060_2024_05_01T10_20_30Z.zip"_s}};
+         u"AVTT-\u200B\u2060_2024_05_01T10_20_30Z.zip"_s},
+        {u"--.zip"_s, u"--.zip"_s},
+        {u"AVTT_-\u200B-.zip"_s, u"AVTT_-\u200B-.zip"_s}};
     for (const auto& [file, name] : projects) {
         EXPECT_EQ(avttProjectNameFromZip(file), name) << file.toStdString();
     }

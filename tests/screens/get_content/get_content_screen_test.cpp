@@ -106,7 +106,8 @@ TEST_F(GetContentScreenTest, ClearsTheDownloadsThatAnInstallCutShortLeftButResum
     // would stay for good, and the partial one of a download that it cut.
     const QString folder = app.profile.supportPath(u"catalog_downloads"_s);
     const QString finished = test::makeFile(folder + u"/ofxguide-eng-41.zip"_s, "zip");
-    const QString partial = test::makeFile(folder + u"/ofxbible-eng-41.zip.part"_s, "part");
+    const QString partial =
+        test::makeFile(folder + u"/ofxbible-eng-41-0123456789abcdef.zip.part"_s, "part");
     for (const QString& path : {finished, partial}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&

@@ -73,6 +73,25 @@ TEST_F(ContentEngines, ClearsLeftDownloadsOnlyWhileNoDownloadOrMoveMayUseThem) {
     }
 }
 
+TEST_F(ContentEngines, KeepsOnlyThePartialDownloadsThatADownloadResumes) {
+    const QString folder = root() + u"/catalog_downloads/"_s;
+    const QStringList resumable = {u"guide-0123456789abcdef.zip.part"_s,
+                                   u"audiopack-ofxguide-eng-41-0123456789abcdef.orvel.part"_s};
+    // Partial files of an earlier version, named without the address, and one whose digits are
+    // no address's.
+    const QStringList earlier = {u"guide.zip.part"_s, u"audiopack-ofxguide-eng-41.orvel.part"_s,
+                                 u"guide-0123456789ABCDEF.zip.part"_s};
+    for (const QString& name : resumable + earlier) {
+        test::makeFile(folder + name);
+    }
+    test::await(_downloads->removeFilesLeftByCutInstalls());
+    QStringList left = downloadsLeft();
+    left.sort();
+    QStringList kept = resumable;
+    kept.sort();
+    EXPECT_EQ(left, kept);
+}
+
 TEST_F(ContentEngines, ADownloadTappedWhileLeftFilesAreClearedWaitsForTheClearing) {
     // Among many left files lies the entry's own finished ZIP, which the download would take as
     // done while the clearing deletes it.

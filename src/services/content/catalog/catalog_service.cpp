@@ -653,6 +653,13 @@ CatalogService::downloadBundle(CatalogEntry entry, std::function<void(qint64, qi
         _lastDownloadError = CatalogDownloadError::unknown;
         co_return std::nullopt;
     }
+    // What an earlier version left under the plain name, cut short or never installed, is resumed
+    // and removed by nothing now, and may be most of a bundle.
+    co_await whileInstalled(offThread(
+        [earlier = QDir(*folder).filePath(catalogDownloadEarlierFileName(entry.url).value())] {
+            QFile::remove(earlier);
+            QFile::remove(earlier + partialDownloadSuffix.toString());
+        }));
     co_return co_await whileInstalled(downloadUrlToFile(entry.url, QDir(*folder).filePath(*name),
                                                         entry.sizeBytes, std::move(onProgress),
                                                         entry.checksum));

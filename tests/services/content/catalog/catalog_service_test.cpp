@@ -561,12 +561,22 @@ TEST_F(CatalogServiceTest, DownloadsABundleUnderItsOwnPlainName) {
                        .sizeBytes = zip.size(),
                        .url = files.url(u"/bundles/guide%20one.zip"_s).toString(),
                        .checksum = sha256Hex(zip)};
+    // An earlier version named the download by the last segment alone, and may have been cut
+    // short in the middle of it: nothing resumes such a file now.
+    const QStringList earlier = {root(u"catalog_downloads/guide one.zip"_s),
+                                 root(u"catalog_downloads/guide one.zip.part"_s)};
+    for (const QString& left : earlier) {
+        test::makeFile(left);
+    }
     const auto path = test::await(catalog->downloadBundle(entry, {}));
     ASSERT_TRUE(path);
     EXPECT_EQ(QFileInfo(*path).absolutePath(), root(u"catalog_downloads"_s));
     EXPECT_TRUE(QFileInfo(*path).fileName().startsWith(u"guide one-"_s)) << path->toStdString();
     EXPECT_TRUE(path->endsWith(u".zip"_s)) << path->toStdString();
     EXPECT_EQ(catalog->lastDownloadError(), std::nullopt);
+    for (const QString& left : earlier) {
+        EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
+    }
 
     for (const QString& url :
          {files.url(u"/bundles/..%5C..%5Cpreferences.sqlite"_s).toString(),
