@@ -593,7 +593,12 @@ ResourceMigration::~ResourceMigration() = default;
 
 QCoro::Task<ResourceMigrationOutcome> ResourceMigration::run(ResourceMigrationRequest request) {
     ResourceStorageState& storage = _dependencies.storage;
-    if (QDir::cleanPath(request.sourceContentRoot) == QDir::cleanPath(request.destContentRoot)) {
+    // Another name for the active root, through a link on the way to either, holds the content
+    // already: a move would take the copy for a whole one, and then delete both with the source.
+    if (co_await guarded(&storage, offThread([source = request.sourceContentRoot,
+                                              dest = request.destContentRoot] {
+            return isSameFolder(source, dest);
+        }))) {
         co_return ResourceMigrationOutcome{};
     }
     if (storage.migrationRunning()) {

@@ -215,6 +215,29 @@ TEST_F(ResourceMove, RefusesADestinationWithALinkOnTheWayAndTouchesNothingOutsid
     EXPECT_TRUE(QFile::exists(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s));
 }
 
+TEST_F(ResourceMove, TakesAPlaceThatIsTheActiveRootUnderAnotherNameForThatRoot) {
+    ensureFolder(card);
+    ASSERT_EQ(move(toCard()).status, Status::succeeded);
+    const auto before = test::folderSnapshot(cardRoot).keys();
+    // The same card reached by another name, and the same root reached through a link of its own.
+    const QString alias = profile.outsidePath(u"alias"_s);
+    const QString shortcut = profile.outsidePath(u"shortcut"_s);
+    ASSERT_TRUE(QFile::link(card, alias));
+    ensureFolder(shortcut);
+    ASSERT_TRUE(QFile::link(cardRoot, shortcut + u"/orvel_resources"_s));
+    for (const QString& parent : {alias, shortcut}) {
+        const auto outcome = move({.sourceContentRoot = cardRoot,
+                                   .destContentRoot = parent + u"/orvel_resources"_s,
+                                   .destParentPath = parent,
+                                   .destKind = ResourceStorageKind::custom});
+        EXPECT_EQ(outcome.status, Status::succeeded) << qPrintable(parent);
+        EXPECT_TRUE(outcome.phases.isEmpty()) << qPrintable(parent);
+        EXPECT_EQ(test::folderSnapshot(cardRoot).keys(), before) << qPrintable(parent);
+        EXPECT_EQ(activeRoot(), cardRoot);
+        EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+    }
+}
+
 TEST_F(ResourceMove, TakesNothingAlongThatALinkInTheContentLeadsTo) {
     ensureFolder(card);
     const QString outside = profile.outsidePath(u"mine"_s);
