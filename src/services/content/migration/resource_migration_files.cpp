@@ -22,6 +22,11 @@ void collectFiles(const QString& folder, const QString& root, QStringList& files
         if (entry.isSymLink()) {
             continue;
         }
+        // A name of bytes that no text reads cannot be opened by the name that the listing gives:
+        // the copy would pass it over, and the source's deletion would take it all the same.
+        if (!entry.exists()) {
+            throw FileError(entry.filePath(), u"The name cannot be read"_s);
+        }
         if (entry.isDir()) {
             collectFiles(entry.filePath(), root, files);
         } else if (entry.isFile() && !entry.fileName().endsWith(u".migrating"_s) &&

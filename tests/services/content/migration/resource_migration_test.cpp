@@ -19,7 +19,9 @@
 #include <memory>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +238,24 @@ TEST_F(ResourceMove, TakesAPlaceThatIsTheActiveRootUnderAnotherNameForThatRoot) 
         EXPECT_EQ(activeRoot(), cardRoot);
         EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
     }
+}
+
+TEST_F(ResourceMove, KeepsAFileWhoseNameIsNoText) {
+    ensureFolder(card);
+    // A name of bytes that no text encoding reads, as a card written elsewhere may hold.
+    const QByteArray folder = QFile::encodeName(internal + u"/content_bundles/qv/eng/40/audio"_s);
+    const QByteArray odd = folder + "/\xff\xfe take.mp3";
+    const int handle = ::open(odd.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(::write(handle, "odd", 3), 3);
+    ::close(handle);
+
+    const auto outcome = move(toCard());
+    EXPECT_EQ(outcome.status, Status::verifyFailed);
+    EXPECT_EQ(outcome.failedPhase, Phase::precheck);
+    EXPECT_EQ(::access(odd.constData(), F_OK), 0);
+    EXPECT_EQ(activeRoot(), internal);
+    EXPECT_FALSE(QFileInfo::exists(cardRoot));
 }
 
 TEST_F(ResourceMove, TakesNothingAlongThatALinkInTheContentLeadsTo) {
