@@ -258,6 +258,26 @@ TEST_F(ResourceMove, KeepsAFileWhoseNameIsNoText) {
     EXPECT_FALSE(QFileInfo::exists(cardRoot));
 }
 
+TEST_F(ResourceMove, RefusesAPlaceHoldingAFileWhereTheCopyNeedsAFolder) {
+    // What stands in the way, with the name that the refusal gives.
+    const std::pair<QString, QString> cases[] = {
+        {u"content_cache"_s, u"ab12.mp3"_s},
+        {u"content_bundles/qv/eng/40/audio"_s, u"1.mp3"_s},
+        {u"catalog_cache.enc/mine.txt"_s, u"catalog_cache.enc"_s},
+    };
+    for (const auto& [file, name] : cases) {
+        deleteTreeQuietly(card);
+        makeFile(cardRoot + u'/' + file, "mine");
+        const auto outcome = move(toCard());
+        EXPECT_EQ(outcome.status, Status::refusedConflict) << qPrintable(file);
+        EXPECT_EQ(outcome.failedPhase, Phase::precheck) << qPrintable(file);
+        EXPECT_EQ(outcome.detail, name) << qPrintable(file);
+        EXPECT_EQ(readFile(cardRoot + u'/' + file), "mine") << qPrintable(file);
+        EXPECT_EQ(activeRoot(), internal);
+        EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+    }
+}
+
 TEST_F(ResourceMove, TakesNothingAlongThatALinkInTheContentLeadsTo) {
     ensureFolder(card);
     const QString outside = profile.outsidePath(u"mine"_s);
