@@ -388,6 +388,13 @@ QCoro::Task<> ResourceMigration::Run::cleanUp(bool keepJournal) {
 }
 
 QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
+    // Another name for the active root, through a link on the way to either, holds the content
+    // already: a move would take the copy for a whole one, and then delete both with the source.
+    if (co_await guarded(&_deps.storage, offThread([source = _source, dest = _dest] {
+            return isSameFolder(source, dest);
+        }))) {
+        co_return ResourceMigrationOutcome{};
+    }
     _poll.start();
     if (auto ended = co_await guarded(&_deps.storage, checkBeforeCopy())) {
         co_return *ended;
@@ -593,12 +600,7 @@ ResourceMigration::~ResourceMigration() = default;
 
 QCoro::Task<ResourceMigrationOutcome> ResourceMigration::run(ResourceMigrationRequest request) {
     ResourceStorageState& storage = _dependencies.storage;
-    // Another name for the active root, through a link on the way to either, holds the content
-    // already: a move would take the copy for a whole one, and then delete both with the source.
-    if (co_await guarded(&storage, offThread([source = request.sourceContentRoot,
-                                              dest = request.destContentRoot] {
-            return isSameFolder(source, dest);
-        }))) {
+    if (QDir::cleanPath(request.sourceContentRoot) == QDir::cleanPath(request.destContentRoot)) {
         co_return ResourceMigrationOutcome{};
     }
     if (storage.migrationRunning()) {
