@@ -87,6 +87,9 @@ protected:
 
     QCoro::Task<> changeRoot() {
         ++rootChanges;
+        if (onRootChange) {
+            onRootChange();
+        }
         if (failRootChange) {
             throw std::runtime_error("The catalogue could not reload");
         }
@@ -106,6 +109,7 @@ protected:
     const QString cardRoot = card + u"/orvel_resources"_s;
     std::function<bool()> isCancelled = [] { return false; };
     std::function<void()> afterCopy;
+    std::function<void()> onRootChange;
     bool failRootChange = false;
     int rootChanges = 0;
     QList<std::pair<qint64, qint64>> progress;
@@ -358,6 +362,27 @@ TEST_F(ResourceMove, RollsBackAFailedSwitchAndFollowsTheOldRootAgain) {
     EXPECT_EQ(resourceBytesConsumedSync(cardRoot), 0);
     EXPECT_TRUE(QFile::exists(internal + u"/content_cache/ab12.mp3"_s));
     EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+}
+
+TEST_F(ResourceMove, KeepsTheCopyWhenTheSwitchCannotBeTakenBackOnTheDisk) {
+    ensureFolder(card);
+    // The switch reaches the disk; then the disk fills up, and the step after it fails.
+    failRootChange = true;
+    onRootChange = [this] { profile.disk().setFailing(true); };
+    const auto outcome = move(toCard());
+    EXPECT_EQ(outcome.status, Status::commitFailed);
+
+    // The application ends there; the next start reads what reached the disk, and settles the
+    // move from there.
+    PreferenceStore& reopened = profile.reopenPreferences();
+    profile.disk().setFailing(false);
+    ResourceStorageState next;
+    test::await(recoverInterruptedResourceMigration(reopened, profile.folders(), next));
+    const QString active = orvelResourceRootDirectory(reopened, profile.folders());
+    EXPECT_EQ(QFileInfo(active + u"/content_bundles/qv/eng/40/audio/1.mp3"_s).size(), 700'000)
+        << qPrintable(active);
+    EXPECT_TRUE(QFile::exists(active + u"/content_cache/ab12.mp3"_s)) << qPrintable(active);
+    EXPECT_EQ(readResourceMigrationJournal(reopened), std::nullopt);
 }
 
 TEST_F(ResourceMove, StopsForTheWipeAndLeavesTheFoldersToIt) {
