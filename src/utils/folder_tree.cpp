@@ -118,6 +118,14 @@ QCoro::Task<qint64> calculateDirectorySize(QString folder) {
     co_return co_await offThread([folder] { return sumDirectoryBytes(folder); });
 }
 
+bool isSameFolder(const QString& a, const QString& b) {
+    if (QDir::cleanPath(a) == QDir::cleanPath(b)) {
+        return true;
+    }
+    const QString real = QFileInfo(a).canonicalFilePath();
+    return !real.isEmpty() && real == QFileInfo(b).canonicalFilePath();
+}
+
 std::optional<QString> linkOnTheWay(const QString& base, const QString& path) {
     const QString top = QDir::cleanPath(base);
     const QString target = QDir::cleanPath(path);

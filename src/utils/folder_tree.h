@@ -44,6 +44,9 @@ void forEachPlainFileName(const QString& folder, const std::function<void(const 
 /// way holds no link. Entries that do not exist end the way: nothing below them can be a link.
 [[nodiscard]] std::optional<QString> linkOnTheWay(const QString& base, const QString& path);
 
+/// Whether both paths name one folder, also where a link leads from one to the other.
+[[nodiscard]] bool isSameFolder(const QString& a, const QString& b);
+
 /// Deletes a file or a link, but never a folder. Best effort.
 void deleteFileQuietly(const QString& path);
 /// Deletes a file, a link, or a folder with all that can be deleted of it. Best effort.

@@ -33,15 +33,6 @@ QString normalised(const QString& path) {
     return path.isEmpty() ? QString() : QDir::cleanPath(path);
 }
 
-/// Whether both name one folder, also where a link leads from one to the other.
-bool isSameFolder(const QString& a, const QString& b) {
-    if (a == b) {
-        return true;
-    }
-    const QString real = QFileInfo(a).canonicalFilePath();
-    return !real.isEmpty() && real == QFileInfo(b).canonicalFilePath();
-}
-
 /// Every half-copied file below the root, not following links.
 QStringList migratingTemps(const QString& root) {
     QStringList found;

@@ -138,6 +138,9 @@ private:
     [[nodiscard]] QCoro::Task<> changeRoot();
     [[nodiscard]] QCoro::Task<> rollBack(SavedPreferences snapshot);
     [[nodiscard]] QCoro::Task<> cleanUp(bool keepJournal = false);
+    /// After a failed switch. While the disk may still name the destination as the root, its copy
+    /// stays whole with the journal, which the next start settles from what it finds there.
+    [[nodiscard]] QCoro::Task<> cleanUpUnlessSwitched();
     // A card that is going away can hold a call on it for long: these run on a worker.
     [[nodiscard]] QCoro::Task<bool> sourceReachable() const;
     [[nodiscard]] QCoro::Task<> markDestForMediaScanners() const;
@@ -149,6 +152,8 @@ private:
     ResourceMigrationOutcome _outcome;
     Plan _plan;
     bool _destWasEmpty = true;
+    /// Whether the preferences on the disk name the source again after a failed switch.
+    bool _switchUndone = true;
     QStringList _copied;
     std::shared_ptr<WorkerSignals> _signals = std::make_shared<WorkerSignals>();
     QTimer _poll;
@@ -344,7 +349,7 @@ QCoro::Task<SavedPreferences> ResourceMigration::Run::commit() {
 
 QCoro::Task<> ResourceMigration::Run::rollBack(SavedPreferences snapshot) {
     snapshot.restore(_deps.preferences);
-    co_await guarded(&_deps.storage, _deps.preferences.flush());
+    _switchUndone = co_await guarded(&_deps.storage, _deps.preferences.flush());
     try {
         co_await guarded(&_deps.storage, changeRoot());
     } catch (const ResourceStorageWipeInterrupt&) {
@@ -387,7 +392,22 @@ QCoro::Task<> ResourceMigration::Run::cleanUp(bool keepJournal) {
     }
 }
 
+QCoro::Task<> ResourceMigration::Run::cleanUpUnlessSwitched() {
+    if (_switchUndone) {
+        co_await guarded(&_deps.storage, cleanUp());
+    } else {
+        qCWarning(logMigration) << "The old root could not be named again; the copy stays";
+    }
+}
+
 QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
+    // Another name for the active root, through a link on the way to either, holds the content
+    // already: a move would take the copy for a whole one, and then delete both with the source.
+    if (co_await guarded(&_deps.storage, offThread([source = _source, dest = _dest] {
+            return isSameFolder(source, dest);
+        }))) {
+        co_return ResourceMigrationOutcome{};
+    }
     _poll.start();
     if (auto ended = co_await guarded(&_deps.storage, checkBeforeCopy())) {
         co_return *ended;
@@ -543,14 +563,14 @@ QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::swi
         if (_deps.storage.wipeStarted()) {
             co_return end(Status::interrupted);
         }
-        co_await guarded(&_deps.storage, cleanUp());
+        co_await guarded(&_deps.storage, cleanUpUnlessSwitched());
         co_return end(Status::commitFailed);
     }
     checkWipe();
     co_await guarded(&_deps.storage, delay(0ms));
     if (!co_await guarded(&_deps.storage, writeJournal(migration_phase::committed))) {
         co_await guarded(&_deps.storage, rollBack(*snapshot));
-        co_await guarded(&_deps.storage, cleanUp());
+        co_await guarded(&_deps.storage, cleanUpUnlessSwitched());
         co_return end(Status::commitFailed);
     }
     co_return std::nullopt;

@@ -22,6 +22,11 @@ void collectFiles(const QString& folder, const QString& root, QStringList& files
         if (entry.isSymLink()) {
             continue;
         }
+        // A name of bytes that no text reads cannot be opened by the name that the listing gives:
+        // the copy would pass it over, and the source's deletion would take it all the same.
+        if (!entry.exists()) {
+            throw FileError(entry.filePath(), u"The name cannot be read"_s);
+        }
         if (entry.isDir()) {
             collectFiles(entry.filePath(), root, files);
         } else if (entry.isFile() && !entry.fileName().endsWith(u".migrating"_s) &&
@@ -29,6 +34,24 @@ void collectFiles(const QString& folder, const QString& root, QStringList& files
             files.append(entry.filePath());
         }
     }
+}
+
+/// Whether something at the destination stands where the copy must put a folder on the way to
+/// `relativePath`, or a folder where it must put the file.
+bool blockedAtDest(const QString& dest, const QString& relativePath) {
+    QString way = dest;
+    const QStringList segments = relativePath.split(u'/', Qt::SkipEmptyParts);
+    for (qsizetype index = 0; index < segments.size(); ++index) {
+        way += u'/' + segments[index];
+        const QFileInfo entry(way);
+        if (!entry.exists()) {
+            return false;
+        }
+        if (entry.isDir() == (index == segments.size() - 1)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -95,8 +118,9 @@ Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind ki
         }
         const QFileInfo existing(QDir(dest).filePath(relative));
         // A link at the destination, at whatever level, might lead the copy, and the clean-up
-        // after it, out of the root: the place holds something other than what is moved there.
-        if (linkOnTheWay(dest, existing.filePath())) {
+        // after it, out of the root; a file in a folder's place, or a folder in a file's, would
+        // stop the copy half-way: the place holds something other than what is moved there.
+        if (linkOnTheWay(dest, existing.filePath()) || blockedAtDest(dest, relative)) {
             plan.refusal = ResourceMigrationStatus::refusedConflict;
             plan.detail = name;
             return plan;

@@ -19,7 +19,9 @@
 #include <memory>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,9 @@ protected:
 
     QCoro::Task<> changeRoot() {
         ++rootChanges;
+        if (onRootChange) {
+            onRootChange();
+        }
         if (failRootChange) {
             throw std::runtime_error("The catalogue could not reload");
         }
@@ -104,6 +109,7 @@ protected:
     const QString cardRoot = card + u"/orvel_resources"_s;
     std::function<bool()> isCancelled = [] { return false; };
     std::function<void()> afterCopy;
+    std::function<void()> onRootChange;
     bool failRootChange = false;
     int rootChanges = 0;
     QList<std::pair<qint64, qint64>> progress;
@@ -215,6 +221,67 @@ TEST_F(ResourceMove, RefusesADestinationWithALinkOnTheWayAndTouchesNothingOutsid
     EXPECT_TRUE(QFile::exists(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s));
 }
 
+TEST_F(ResourceMove, TakesAPlaceThatIsTheActiveRootUnderAnotherNameForThatRoot) {
+    ensureFolder(card);
+    ASSERT_EQ(move(toCard()).status, Status::succeeded);
+    const auto before = test::folderSnapshot(cardRoot).keys();
+    // The same card reached by another name, and the same root reached through a link of its own.
+    const QString alias = profile.outsidePath(u"alias"_s);
+    const QString shortcut = profile.outsidePath(u"shortcut"_s);
+    ASSERT_TRUE(QFile::link(card, alias));
+    ensureFolder(shortcut);
+    ASSERT_TRUE(QFile::link(cardRoot, shortcut + u"/orvel_resources"_s));
+    for (const QString& parent : {alias, shortcut}) {
+        const auto outcome = move({.sourceContentRoot = cardRoot,
+                                   .destContentRoot = parent + u"/orvel_resources"_s,
+                                   .destParentPath = parent,
+                                   .destKind = ResourceStorageKind::custom});
+        EXPECT_EQ(outcome.status, Status::succeeded) << qPrintable(parent);
+        EXPECT_TRUE(outcome.phases.isEmpty()) << qPrintable(parent);
+        EXPECT_EQ(test::folderSnapshot(cardRoot).keys(), before) << qPrintable(parent);
+        EXPECT_EQ(activeRoot(), cardRoot);
+        EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+    }
+}
+
+TEST_F(ResourceMove, KeepsAFileWhoseNameIsNoText) {
+    ensureFolder(card);
+    // A name of bytes that no text encoding reads, as a card written elsewhere may hold.
+    const QByteArray folder = QFile::encodeName(internal + u"/content_bundles/qv/eng/40/audio"_s);
+    const QByteArray odd = folder + "/\xff\xfe take.mp3";
+    const int handle = ::open(odd.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(::write(handle, "odd", 3), 3);
+    ::close(handle);
+
+    const auto outcome = move(toCard());
+    EXPECT_EQ(outcome.status, Status::verifyFailed);
+    EXPECT_EQ(outcome.failedPhase, Phase::precheck);
+    EXPECT_EQ(::access(odd.constData(), F_OK), 0);
+    EXPECT_EQ(activeRoot(), internal);
+    EXPECT_FALSE(QFileInfo::exists(cardRoot));
+}
+
+TEST_F(ResourceMove, RefusesAPlaceHoldingAFileWhereTheCopyNeedsAFolder) {
+    // What stands in the way, with the name that the refusal gives.
+    const std::pair<QString, QString> cases[] = {
+        {u"content_cache"_s, u"ab12.mp3"_s},
+        {u"content_bundles/qv/eng/40/audio"_s, u"1.mp3"_s},
+        {u"catalog_cache.enc/mine.txt"_s, u"catalog_cache.enc"_s},
+    };
+    for (const auto& [file, name] : cases) {
+        deleteTreeQuietly(card);
+        makeFile(cardRoot + u'/' + file, "mine");
+        const auto outcome = move(toCard());
+        EXPECT_EQ(outcome.status, Status::refusedConflict) << qPrintable(file);
+        EXPECT_EQ(outcome.failedPhase, Phase::precheck) << qPrintable(file);
+        EXPECT_EQ(outcome.detail, name) << qPrintable(file);
+        EXPECT_EQ(readFile(cardRoot + u'/' + file), "mine") << qPrintable(file);
+        EXPECT_EQ(activeRoot(), internal);
+        EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+    }
+}
+
 TEST_F(ResourceMove, TakesNothingAlongThatALinkInTheContentLeadsTo) {
     ensureFolder(card);
     const QString outside = profile.outsidePath(u"mine"_s);
@@ -295,6 +362,27 @@ TEST_F(ResourceMove, RollsBackAFailedSwitchAndFollowsTheOldRootAgain) {
     EXPECT_EQ(resourceBytesConsumedSync(cardRoot), 0);
     EXPECT_TRUE(QFile::exists(internal + u"/content_cache/ab12.mp3"_s));
     EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+}
+
+TEST_F(ResourceMove, KeepsTheCopyWhenTheSwitchCannotBeTakenBackOnTheDisk) {
+    ensureFolder(card);
+    // The switch reaches the disk; then the disk fills up, and the step after it fails.
+    failRootChange = true;
+    onRootChange = [this] { profile.disk().setFailing(true); };
+    const auto outcome = move(toCard());
+    EXPECT_EQ(outcome.status, Status::commitFailed);
+
+    // The application ends there; the next start reads what reached the disk, and settles the
+    // move from there.
+    PreferenceStore& reopened = profile.reopenPreferences();
+    profile.disk().setFailing(false);
+    ResourceStorageState next;
+    test::await(recoverInterruptedResourceMigration(reopened, profile.folders(), next));
+    const QString active = orvelResourceRootDirectory(reopened, profile.folders());
+    EXPECT_EQ(QFileInfo(active + u"/content_bundles/qv/eng/40/audio/1.mp3"_s).size(), 700'000)
+        << qPrintable(active);
+    EXPECT_TRUE(QFile::exists(active + u"/content_cache/ab12.mp3"_s)) << qPrintable(active);
+    EXPECT_EQ(readResourceMigrationJournal(reopened), std::nullopt);
 }
 
 TEST_F(ResourceMove, StopsForTheWipeAndLeavesTheFoldersToIt) {
