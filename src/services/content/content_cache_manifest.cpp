@@ -323,8 +323,10 @@ void mergeResourceContentCacheManifests(const QString& destinationRoot, const QS
         return;
     }
     for (const auto& [key, entry] : source) {
-        if (const auto path =
-                resolveContentCacheManifestLocalPath(entry.localPath, destinationCache)) {
+        // By its place in the source's cache: the folders above that may hold a "content_cache"
+        // of their own, where the path's first one would lead astray.
+        if (const auto path = resolveContentCacheManifestLocalPath(
+                storedManifestPath(entry.localPath, sourceCache), destinationCache)) {
             CacheEntry moved = entry;
             moved.localPath = *path;
             merged.insert(key, moved);

@@ -94,6 +94,13 @@ QString ContentCacheService::absolutePath(const QString& stored) const {
     return _cacheFolder + stored;
 }
 
+CacheEntry ContentCacheService::located(const QString& key, const CacheEntry& stored) const {
+    CacheEntry entry = stored;
+    entry.url = key;
+    entry.localPath = absolutePath(stored.localPath);
+    return entry;
+}
+
 QCoro::Task<> ContentCacheService::initialize() {
     if (_initialized) {
         co_return;
@@ -175,11 +182,9 @@ QCoro::Task<> ContentCacheService::onResourceStorageRootChanged() {
 }
 
 std::optional<CacheEntry> ContentCacheService::entry(const QString& url) const {
-    auto found = _entries.get(canonicalUrl(url));
-    if (found) {
-        found->localPath = absolutePath(found->localPath);
-    }
-    return found;
+    const QString key = canonicalUrl(url);
+    const CacheEntry* found = _entries.find(key);
+    return found ? std::make_optional(located(key, *found)) : std::nullopt;
 }
 
 bool ContentCacheService::isCached(const QString& url) const {
@@ -362,9 +367,7 @@ QCoro::Task<qint64> ContentCacheService::evict(qint64 total, qint64 target,
             (secondPass && cached.sizeBytes > unpinnedCeiling)) {
             continue;
         }
-        CacheEntry candidate = cached;
-        candidate.localPath = absolutePath(cached.localPath);
-        candidates.push_back(std::move(candidate));
+        candidates.push_back(located(key, cached));
         candidateBytes += cached.sizeBytes;
     }
     if (secondPass && total - candidateBytes > target) {
@@ -455,6 +458,8 @@ void ContentCacheService::markUsed(const QString& url) {
         return;
     }
     CacheEntry used = *_entries.find(key);
+    // Stored under its key, whatever address its record holds.
+    used.url = key;
     used.lastAccessedAt = _clock.now();
     putEntry(used);
     saveManifest();
@@ -536,9 +541,7 @@ QCoro::Task<CacheRemoval> ContentCacheService::removeKeys(QStringList keys) {
     for (const QString& key : keys) {
         if (const CacheEntry* found = _entries.find(key); found && !seen.contains(key)) {
             seen.insert(key);
-            CacheEntry target = *found;
-            target.localPath = absolutePath(found->localPath);
-            targets.push_back(std::move(target));
+            targets.push_back(located(key, *found));
         }
     }
     const auto [removal, gone] = co_await guarded(this, offThread([targets = std::move(targets)] {

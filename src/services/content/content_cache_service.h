@@ -132,6 +132,9 @@ private:
     /// Where the cache keeps an address's copy, relative to its folder.
     [[nodiscard]] static QString storedFilePath(const QString& url, const QString& extension);
     [[nodiscard]] QString absolutePath(const QString& stored) const;
+    /// A copy of the entry under `key`, with its file's absolute path. It names the key as its
+    /// address, which is what every use and removal goes by, whatever address the record holds.
+    [[nodiscard]] CacheEntry located(const QString& key, const CacheEntry& stored) const;
     [[nodiscard]] QCoro::Task<> loadWithEpochRetry();
     [[nodiscard]] QCoro::Task<std::optional<QString>> runDownload(QString url, QString stored,
                                                                   MediaDownloadOptions options);

@@ -247,5 +247,24 @@ TEST(CacheManifestMerge, MovesTheSourceEntriesOntoTheDestination) {
     EXPECT_TRUE(readFile(destinationCache + u"/manifest.json"_s).contains("\"video/v.mp4\""));
 }
 
+TEST(CacheManifestMerge, MovesEntriesOfASourceRootInsideAFolderNamedLikeTheCache) {
+    // The first "content_cache" of such a path is not the cache's own folder.
+    QTemporaryDir folder;
+    const QString source = folder.filePath(u"content_cache/library"_s);
+    const QString destination = folder.filePath(u"destination"_s);
+    const QString sourceCache = source + u"/content_cache"_s;
+    writeContentCacheManifest(
+        {{u"https://a/s.mp3"_s,
+          {.url = u"https://a/s.mp3"_s, .localPath = sourceCache + u"/audio/s.mp3"_s}}},
+        sourceCache, sourceCache + u"/manifest.json"_s);
+
+    mergeResourceContentCacheManifests(destination, source);
+    const QString destinationCache = destination + u"/content_cache"_s;
+    const auto merged =
+        readContentCacheManifest(destinationCache + u"/manifest.json"_s, destinationCache);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->value(u"https://a/s.mp3"_s).localPath, destinationCache + u"/audio/s.mp3"_s);
+}
+
 } // namespace
 } // namespace orvel

@@ -362,6 +362,32 @@ TEST_F(ContentCacheTest, KeepsAnEntryOnlyWhereAFileCanBeRead) {
     EXPECT_TRUE(_cache->entry(twin));
 }
 
+TEST_F(ContentCacheTest, TakesEachEntryForTheAddressThatKeysIt) {
+    // A record that names another address than its key: a use or a removal of the key must not
+    // reach the entry of the address that the record names.
+    const QString root = cacheRoot();
+    const QString mislabelled = u"https://a/mislabelled.mp3"_s;
+    const QString other = u"https://a/other.mp3"_s;
+    const QString otherFile = test::makeFile(root + u"/audio/other.mp3"_s, "other");
+    const CacheManifest entries{
+        {mislabelled,
+         {.url = other,
+          .localPath = test::makeFile(root + u"/audio/mislabelled.mp3"_s, "mis"),
+          .sizeBytes = 3}},
+        {other, {.url = other, .localPath = otherFile, .sizeBytes = 5}},
+    };
+    writeContentCacheManifest(entries, root, root + u"/manifest.json"_s);
+    test::await(_cache->initialize());
+    EXPECT_EQ(_cache->entry(mislabelled)->url, mislabelled);
+
+    _cache->markUsed(mislabelled);
+    EXPECT_EQ(_cache->entry(other)->localPath, otherFile);
+    EXPECT_EQ(test::await(_cache->removeUrls({mislabelled})).removed, 1);
+    EXPECT_FALSE(_cache->entry(mislabelled));
+    EXPECT_EQ(_cache->localPath(other), otherFile);
+    EXPECT_EQ(_cache->totalCachedBytes(), 5);
+}
+
 TEST_F(ContentCacheTest, KeepsEachEntrysPlaceThroughASaveAndALoad) {
     const QString root = cacheRoot();
     const QString outside = test::makeFile(_profile.outsidePath(u"elsewhere/outside.mp3"_s));
