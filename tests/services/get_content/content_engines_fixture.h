@@ -45,7 +45,16 @@ public:
     ListedBundles(std::shared_ptr<ContentBundleService> bundles, CatalogService& catalog)
         : _bundles(std::move(bundles)), _catalog(catalog) {}
 
-    QCoro::Task<> list() { _installed = co_await _bundles->listInstalledEntries(); }
+    /// As with the page's controller, what a listing found never takes the place of what a later
+    /// listing found: a download's listing may end after the removal's that began after it.
+    QCoro::Task<> list() {
+        const int listing = ++_listings;
+        QList<CatalogEntry> installed = co_await _bundles->listInstalledEntries();
+        if (listing > _listed) {
+            _listed = listing;
+            _installed = std::move(installed);
+        }
+    }
     QCoro::Task<> reloadInstalledNow() override { return list(); }
     void syncBadgeCount() override {}
     const QList<CatalogEntry>& installedEntries() const override { return _installed; }
@@ -61,6 +70,8 @@ private:
     std::shared_ptr<ContentBundleService> _bundles;
     CatalogService& _catalog;
     QList<CatalogEntry> _installed;
+    int _listings = 0;
+    int _listed = 0;
 };
 
 /// The fixture content served over HTTPS, a profile with a project, and the engines made on it as
