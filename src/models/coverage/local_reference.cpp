@@ -48,8 +48,9 @@ std::optional<QString> indexRefFromBounds(const QString& startRef, const QString
     }
     const auto padded = [](qint64 bound) { return u"%1"_s.arg(bound, 8, 10, QChar(u'0')); };
     QString reference = padded(*start) + u'-' + padded(*end);
-    // A number below zero or past eight digits, or of no book, names no verse.
-    if (!parsePaddedIndexRange(reference)) {
+    // A number below zero or past eight digits, or of no book, names no verse; nor does a range
+    // that ends in another book, which no list of verses nor reference text can read.
+    if (!parsePaddedIndexRange(reference) || !parseIndexRange(reference)) {
         return std::nullopt;
     }
     return reference;

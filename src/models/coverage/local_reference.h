@@ -40,7 +40,8 @@ private:
 };
 
 /// The range from `startRef` to `endRef`, both trimmed integers, padded to 8 digits; none when
-/// either is not an integer, names no verse of a book, or the end lies before the start.
+/// either is not an integer, names no verse of a book, or the end lies before the start or in
+/// another book.
 [[nodiscard]] std::optional<QString> indexRefFromBounds(const QString& startRef,
                                                         const QString& endRef);
 

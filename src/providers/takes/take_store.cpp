@@ -16,6 +16,7 @@
 #include "utils/literals.h"
 #include "utils/stored_path.h"
 #include "utils/text.h"
+#include "utils/typed_name.h"
 #include "utils/uuid.h"
 
 #include <QDir>
@@ -235,7 +236,10 @@ QCoro::Task<> TakeStore::settleCutShortCopies() {
 }
 
 bool TakeStore::renameRecording(const QString& takeId, const QString& text) {
-    const auto label = isBlank(text) ? std::nullopt : std::make_optional(trim(text));
+    // Kept as names are, on one line; a name of marks and spaces alone would leave the take showing
+    // nothing, and counts as none.
+    const QString name = typedName(text);
+    const auto label = hasVisibleText(name) ? std::make_optional(name) : std::nullopt;
     return edit(takeId, [&](const Take& take) { return withLabel(take, label, editor()); });
 }
 

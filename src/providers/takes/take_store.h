@@ -69,7 +69,7 @@ public:
     /// Stores a copy with its own audio file. Throws `FileError`, and stores nothing, without one.
     QCoro::Task<TranslationRecording> copyRecordingToMine(TranslationRecording take);
 
-    /// A blank text removes the label.
+    /// The label as a typed name; a text that shows nothing removes the label.
     bool renameRecording(const QString& takeId, const QString& text);
     bool setRecordingMarkers(const QString& takeId, const QList<TranslationVerseMarker>& markers);
     bool setRecordingWaveform(const QString& takeId, const QList<double>& samples);

@@ -1,7 +1,6 @@
 #include "views/coverage/coverage_delegate.h"
 
 #include "models/projects/stage_labels.h"
-#include "utils/text.h"
 #include "views/status/recording_status_visuals.h"
 #include "views/status/workflow_status_pill.h"
 
@@ -137,10 +136,8 @@ void CoverageDelegate::paintTexts(QPainter& painter, const QRect& rect,
     const auto& [passage, coverage, placement] = entry;
     const bool isCovered = coverage.state != CoverageState::none;
     const bool isPartial = coverage.state == CoverageState::partial;
-    // The title and the reference may come from another install's takes. They are drawn without
-    // control characters, which a font would draw as boxes.
-    const QString title = printableLine(coverageRowTitle(passage));
-    const QString reference = printableLine(passage.reference);
+    const QString title = coverageRowTitle(passage);
+    const QString reference = coverageRowReference(passage);
     const bool hasReference = !reference.isEmpty() && reference != title;
     const TextStyle titleStyle =
         type::bodyMedium.colored(isCovered ? colors::onSurface : colors::outline);

@@ -7,6 +7,7 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/context/state_refresher.h"
 #include "views/context/view_context.h"
 
@@ -165,7 +166,13 @@ int CoverageModel::rowCount(const QModelIndex& parent) const {
 }
 
 QString coverageRowTitle(const Pericope& passage) {
-    return passage.title.isEmpty() ? passage.reference : passage.title;
+    // The title and the reference may come from another install's takes.
+    QString title = printableLine(passage.title);
+    return hasVisibleText(title) ? title : coverageRowReference(passage);
+}
+
+QString coverageRowReference(const Pericope& passage) {
+    return printableLine(passage.reference);
 }
 
 QString CoverageModel::descriptionOf(const CoveredPassage& entry) const {
@@ -184,7 +191,7 @@ QString CoverageModel::descriptionOf(const CoveredPassage& entry) const {
     } else if (coverage.state == CoverageState::none) {
         parts.append(l10n.coverageNotYet());
     }
-    const QString& reference = entry.passage.reference;
+    const QString reference = coverageRowReference(entry.passage);
     if (!reference.isEmpty() && reference != coverageRowTitle(entry.passage)) {
         parts.append(reference);
     }

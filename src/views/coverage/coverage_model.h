@@ -95,7 +95,10 @@ private:
     mutable QHash<QString, PassageMediaBadges> _media;
 };
 
-/// A chapter has no title, and goes by its reference.
+/// A chapter has no title, and goes by its reference; so does a passage whose title shows nothing.
+/// Both come without control characters, which a font would draw as boxes.
 [[nodiscard]] QString coverageRowTitle(const Pericope& passage);
+/// The reference as a row shows it, without control characters.
+[[nodiscard]] QString coverageRowReference(const Pericope& passage);
 
 } // namespace orvel

@@ -6,6 +6,7 @@
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/text.h"
+#include "utils/typed_name.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/choice_bar.h"
@@ -466,7 +467,7 @@ private:
         }
         dialog.addAction(l10n().noButton(), [&dialog] { dialog.dismiss(); });
         dialog.addPrimaryAction(l10n().yesButton(),
-                                [&dialog, field] { dialog.finish(field->text().trimmed()); });
+                                [&dialog, field] { dialog.finish(typedName(field->text())); });
         co_return co_await dialog.result<QString>();
     }
 

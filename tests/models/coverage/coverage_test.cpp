@@ -169,6 +169,9 @@ TEST(LocalReference, ListsEachReadableAssociationOnceInOrder) {
         {u"410010011"_s, u"410010012"_s},
         {u"00001001"_s, u"00001002"_s},
         {u"99001001"_s, u"99001002"_s},
+        // Ends that leave the book: past its last chapter into another, or into none.
+        {u"01050026"_s, u"02001001"_s},
+        {u"66022021"_s, u"99999999"_s},
     };
     EXPECT_EQ(
         indexRefsFromAssociations(associations),

@@ -263,6 +263,21 @@ TEST_F(TakeStorage, ARowNamedLikeAnotherRecordKeepsItAndTheNewRecordGetsAFreeNam
     EXPECT_EQ(stored(b).label, u"Kept"_s);
 }
 
+// A typed label is kept on one line, and one that shows nothing is no label.
+TEST_F(TakeStorage, KeepsARenamedTakesLabelAsATypedName) {
+    addTake(a);
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {u" Morning\u2028take\u0007 "_s, u"Morning take"_s},
+        {u"\u200B\u2066 \u200F"_s, std::nullopt},
+        {u"  "_s, std::nullopt},
+    };
+    for (const auto& [typed, kept] : cases) {
+        takes().renameRecording(a, u"Before"_s);
+        takes().renameRecording(a, typed);
+        EXPECT_EQ(stored(a).label, kept) << typed.toStdString();
+    }
+}
+
 // A take is found by its own passage also where it is filed under another.
 TEST_F(TakeStorage, ATakeFiledUnderAnotherPassageIsFoundByItsOwn) {
     const auto put = [this](const QString& group, const Take& take) {

@@ -252,6 +252,11 @@ TEST_F(Coverage, DrawsNoBoxForAControlCharacterFromAnotherInstall) {
     };
     const QImage plain = picture(u"Harvest song"_s, u"1:1–10"_s);
     EXPECT_EQ(picture(u"Harvest\u0007 song\u0001"_s, u"1:1\u001B–10"_s), plain);
+
+    // A title that shows nothing leaves the row to its reference, as no title does.
+    const QImage untitled = picture(QString(), u"1:1–10"_s);
+    EXPECT_EQ(picture(u"\u0007\u200B\u2066"_s, u"1:1–10"_s), untitled);
+    EXPECT_EQ(model.data(model.index(1), Qt::DisplayRole).toString(), u"1:1–10"_s);
 }
 
 TEST_F(Coverage, JoinsWhatAReaderHearsWithTheLanguagesOwnComma) {

@@ -291,15 +291,16 @@ TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirs
 
     window.click(u"Add to Trust Circle"_s);
     ASSERT_TRUE(window.waitFor(u"New Circle"_s));
-    window.fill(window.find(u"trust-exchange-circle-name-field"_s), u" Team "_s);
+    // With a line separator, at which a layout would break the name.
+    window.fill(window.find(u"trust-exchange-circle-name-field"_s), u" Team\u2028A "_s);
     window.click(u"Yes"_s);
-    ASSERT_TRUE(window.waitFor(u"Member added to "_s + isolated(u"Team"_s)));
+    ASSERT_TRUE(window.waitFor(u"Member added to "_s + isolated(u"Team A"_s)));
     EXPECT_TRUE(
         window.shows(isolated(u"Bola"_s) +
                      u" can open what you send. They cannot send back until they add you."_s));
     ASSERT_EQ(circles.circles().size(), 1);
     const TrustCircle team = circles.circles().first();
-    EXPECT_EQ(team.name, u"Team"_s);
+    EXPECT_EQ(team.name, u"Team A"_s);
     ASSERT_EQ(team.members.size(), 2);
     EXPECT_EQ(team.members.at(0).fingerprint, own.fingerprint);
     EXPECT_EQ(team.members.at(1).publicExchangeKey, encodeBase64(peer.publicExchangeKey));
