@@ -111,6 +111,9 @@ namespace {
 
 /// The digits of an address's SHA-256 in the name of its download.
 constexpr qsizetype addressDigits = 16;
+/// The bytes that file systems give a name, less those of the "-" and digits of the address and
+/// of the ".part" that a download cut short ends in.
+constexpr qsizetype downloadNameRoom = 255 - 1 - addressDigits - 5;
 
 /// Where the extension of a file name begins; its end when it has none.
 qsizetype stemEnd(QStringView name) {
@@ -145,7 +148,15 @@ std::optional<QString> catalogDownloadFileName(const QString& url) {
     // another's bytes, or take its finished file for its own.
     const QString address = sha256Hex(QStringView(url)).first(addressDigits);
     const qsizetype end = stemEnd(name);
-    return name.first(end) + u'-' + address + name.sliced(end);
+    QString stem = name.first(end);
+    QString extension = name.sliced(end);
+    // A name that fits is kept whole, as downloads cut short are found by it. A longer one loses
+    // the end of its stem, and of its extension only where that alone leaves no room.
+    if (name.toUtf8().size() > downloadNameRoom) {
+        extension = trimEnd(truncateUtf8(extension, downloadNameRoom));
+        stem = truncateUtf8(stem, downloadNameRoom - extension.toUtf8().size());
+    }
+    return stem + u'-' + address + extension;
 }
 
 bool namesAddressedDownload(QStringView name) {

@@ -132,7 +132,7 @@ QCoro::Task<> EmergencyDeleteService::run(std::function<void()> clearAppState) {
     _preferences.clear();
     _preferences.setWritesStopped(identityGone);
     co_await guarded(this, _preferences.flush());
-    co_await takeMarkerAway();
+    co_await takeMarkerAway(_options.leavesWorkBehind);
 
     if (_firstError) {
         throw EmergencyDeleteIncomplete(_firstError, identityGone);
@@ -284,9 +284,12 @@ QCoro::Task<> EmergencyDeleteService::leaveMarker(EmergencyDeleteMarker files) {
     }
 }
 
-QCoro::Task<> EmergencyDeleteService::takeMarkerAway() {
-    co_await guarded(
-        this, offThreadPromptly([folders = _folders] { removeEmergencyDeleteMarker(folders); }));
+QCoro::Task<> EmergencyDeleteService::takeMarkerAway(std::function<bool()> keep) {
+    co_await guarded(this, offThreadPromptly([folders = _folders, keep = std::move(keep)] {
+                         if (!keep || !keep()) {
+                             removeEmergencyDeleteMarker(folders);
+                         }
+                     }));
 }
 
 QStringList EmergencyDeleteService::rootsToWipe() const {

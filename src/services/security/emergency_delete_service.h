@@ -39,6 +39,9 @@ struct EmergencyDeleteOptions {
     std::chrono::milliseconds storeTimeout = 45s;
     /// For deleting all exported files.
     std::chrono::milliseconds exportDeleteBudget = 45s;
+    /// Asked off the main thread once the wipe has ended: whether it left on the disk what a
+    /// later start must still remove, so that the marker stays for that start.
+    std::function<bool()> leavesWorkBehind{};
 };
 
 /// Removes everything that the application keeps on the computer: secrets, preferences, records,
@@ -68,7 +71,8 @@ private:
     QCoro::Task<> wipeFiles(QStringList roots, QStringList exports);
     [[nodiscard]] QCoro::Task<EmergencyDeleteMarker> filesToDelete();
     [[nodiscard]] QCoro::Task<> leaveMarker(EmergencyDeleteMarker files);
-    [[nodiscard]] QCoro::Task<> takeMarkerAway();
+    /// Unless `keep` says that the marker is still needed.
+    [[nodiscard]] QCoro::Task<> takeMarkerAway(std::function<bool()> keep = {});
     [[nodiscard]] QStringList rootsToWipe() const;
     [[nodiscard]] QCoro::Task<> settleContentMove();
     /// After a wipe that did not finish, content may be moved again.

@@ -63,29 +63,23 @@ openedPreferences(const AppFolders& folders, std::unique_ptr<PreferenceReadAhead
 
 /// The same wipe that the user started, on stores of its own that are gone before the application
 /// opens its own on the same files.
-QCoro::Task<> wipeAgain(AppFolders folders, EmergencyDeleteMarker marker,
-                        std::unique_ptr<PreferenceReadAhead> preferencesRead) {
+QCoro::Task<> wipeAgain(AppFolders folders, std::unique_ptr<PreferenceReadAhead> preferencesRead) {
     auto preferences = co_await openedPreferences(folders, std::move(preferencesRead));
-    const bool preferencesOpen = preferences->isOpen();
     SystemKeychain keychain;
     EncryptedSecureStore secrets(folders.secretsPath(), keychain);
     ExportedFileRegistry registry(secrets);
-    EmergencyDeleteService wipe(secrets, *preferences, registry, folders);
+    // Settings of the wiped profile that could be neither read nor deleted are still on the disk:
+    // the marker stays, and the next start tries again.
+    EmergencyDeleteService wipe(
+        secrets, *preferences, registry, folders,
+        {.leavesWorkBehind = [folders, preferencesOpen = preferences->isOpen()] {
+            return !preferencesOpen && anyPreferenceFileLeft(folders);
+        }});
     try {
         co_await wipe.run([] {});
     } catch (const EmergencyDeleteIncomplete& incomplete) {
         qCWarning(lcInterrupted) << "The unfinished wipe ended with a failure:"
                                  << incomplete.what();
-    }
-    if (!preferencesOpen && anyPreferenceFileLeft(folders)) {
-        // The settings of the wiped profile are still on the disk: the next start tries again.
-        co_await offThreadPromptly([&folders, &marker] {
-            try {
-                writeEmergencyDeleteMarker(folders, marker);
-            } catch (const FileError& error) {
-                qCWarning(lcInterrupted) << "The unfinished wipe leaves no marker:" << error.what();
-            }
-        });
     }
 }
 
@@ -102,14 +96,13 @@ finishInterruptedWipe(AppFolders folders, std::unique_ptr<PreferenceReadAhead> p
         // The start says why the profile cannot be opened.
         co_return preferencesRead;
     }
-    auto marker = readEmergencyDeleteMarker(folders);
-    if (!marker) {
+    if (!readEmergencyDeleteMarker(folders)) {
         removeEmergencyDeleteMarker(folders);
         co_return preferencesRead;
     }
     qCInfo(lcInterrupted) << "Finishing an emergency wipe that was cut short";
     finishing();
-    co_await wipeAgain(std::move(folders), std::move(*marker), std::move(preferencesRead));
+    co_await wipeAgain(std::move(folders), std::move(preferencesRead));
     co_return nullptr;
 }
 

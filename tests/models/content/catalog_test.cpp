@@ -162,6 +162,39 @@ TEST(VisibleEntries, LeaveOutWhatCouldNeverBeInstalled) {
     }
 }
 
+TEST(DownloadFileNames, FitAFileSystemNameWithTheirPartialSuffix) {
+    const auto named = [](const QString& segment) {
+        return catalogDownloadFileName(u"https://a.example/"_s + segment).value();
+    };
+    // A short name stays as it was, so that downloads cut short by it are resumed.
+    const QString shortName = named(u"guide.zip"_s);
+    EXPECT_TRUE(shortName.startsWith(u"guide-"_s) && shortName.endsWith(u".zip"_s)) << shortName;
+    EXPECT_EQ(shortName.size(), 9 + 17);
+    // With its "-", digest and ".part", the longest name that is kept takes all 255 bytes.
+    const QString longestKept = QString(233 - 4, u'b') + u".zip"_s;
+    EXPECT_EQ(named(longestKept).size(), longestKept.size() + 17);
+    const QString cases[] = {
+        QString(300, u'a') + u".zip"_s,
+        QString(120, QChar(0x0915)) + u".zip"_s,
+        // Cut between the halves of a pair, the name would not be valid.
+        u"a"_s + u"\U0001F600"_s.repeated(100) + u".orvel"_s,
+        u"a."_s + QString(300, u'z'),
+        QString(233 - 4 + 1, u'b') + u".zip"_s,
+    };
+    for (const QString& segment : cases) {
+        const QString name = named(segment);
+        EXPECT_LE((name + u".part"_s).toUtf8().size(), 255) << name;
+        EXPECT_TRUE(namesAddressedDownload(name)) << name;
+        EXPECT_TRUE(name.isValidUtf16()) << name;
+        // The starts of the stem and the extension, around the digest.
+        const qsizetype dot = name.lastIndexOf(u'.');
+        EXPECT_TRUE(segment.startsWith(name.first(dot - 17))) << name;
+        EXPECT_TRUE(segment.sliced(segment.lastIndexOf(u'.')).startsWith(name.sliced(dot))) << name;
+    }
+    EXPECT_TRUE(named(cases[0]).endsWith(u".zip"_s));
+    EXPECT_NE(named(QString(300, u'a') + u"1.zip"_s), named(QString(300, u'a') + u"2.zip"_s));
+}
+
 TEST(ContentBytes, AreShownInTheLargestFittingUnit) {
     const std::pair<qint64, const char*> cases[] = {
         {0, "0 B"},

@@ -19,11 +19,19 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <QScopeGuard>
+
+#include <array>
+#include <cerrno>
 #include <functional>
+#include <system_error>
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace orvel {
 namespace {
@@ -47,6 +55,29 @@ int filesBelow(const QStringList& folders) {
         }
     }
     return count;
+}
+
+/// The names of the files deleted directly in `folder` while `during` ran.
+QStringList deletedWhile(const QString& folder, const std::function<void()>& during) {
+    const int watcher = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watcher < 0) {
+        throw std::system_error(errno, std::generic_category(), "inotify_init1");
+    }
+    const auto closing = qScopeGuard([watcher] { ::close(watcher); });
+    if (inotify_add_watch(watcher, QFile::encodeName(folder).constData(), IN_DELETE) < 0) {
+        throw std::system_error(errno, std::generic_category(), folder.toStdString());
+    }
+    during();
+    QStringList deleted;
+    alignas(inotify_event) std::array<char, 1 << 16> events{};
+    for (ssize_t size = 0; (size = ::read(watcher, events.data(), events.size())) > 0;) {
+        for (ssize_t at = 0; at < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events.data() + at);
+            deleted.append(QFile::decodeName(event->name));
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    return deleted;
 }
 
 /// A profile's stores, opened as the application opens them.
@@ -151,9 +182,15 @@ TEST(InterruptedWipe, PreferencesThatCannotBeOpenedAreDeletedOrTheWipeStaysMarke
         make(folders.preferencesPath());
         writeEmergencyDeleteMarker(folders, {.roots = {support}, .exports = {}});
 
-        EXPECT_EQ(test::await(finishInterruptedWipe(folders, nullptr, [] {})), nullptr) << name;
+        const QStringList deleted = deletedWhile(folders.profileDirectory(), [&] {
+            EXPECT_EQ(test::await(finishInterruptedWipe(folders, nullptr, [] {})), nullptr) << name;
+        });
         EXPECT_FALSE(QFile::exists(take)) << name;
         EXPECT_EQ(hasEmergencyDeleteMarker(folders), staysMarked) << name;
+        // Were it taken away for a moment, a kill then would leave the settings unmarked.
+        EXPECT_EQ(deleted.contains(QFileInfo(emergencyDeleteMarkerPath(folders)).fileName()),
+                  !staysMarked)
+            << name;
         if (!staysMarked) {
             PreferenceStore preferences(folders.preferencesPath());
             preferences.openBlocking();

@@ -16,7 +16,7 @@ Json envelopeSenderToJson(const BundleEnvelopeSender& sender) {
 BundleEnvelopeSender envelopeSenderFromJson(const Json& json) {
     const JsonReader in = JsonReader::orEmpty(json);
     return {.publicKey = in.get<QString>("publicKey"),
-            .fingerprint = in.get<QString>("fingerprint"),
+            .fingerprint = bundleFingerprintFrom(in, "fingerprint"),
             .publicExchangeKey = in.get<QString>("publicExchangeKey")};
 }
 

@@ -45,20 +45,19 @@ OrderedMap<QString, QStringList> reactionsFromJson(const Json& json) {
     return reactions;
 }
 
-/// A longer text is no fingerprint, and would only cost every screen that shows its author.
-QString fingerprintFrom(const JsonReader& in, JsonReader::Key key) {
+QString lenientText(const JsonReader& in, JsonReader::Key key) {
+    return in.lenient<QString>(key);
+}
+
+} // namespace
+
+QString bundleFingerprintFrom(const JsonReader& in, std::string_view key) {
     QString fingerprint = in.get<QString>(key);
     if (fingerprint.size() > longestFingerprint) {
         throw JsonError('"' + std::string(key) + "\": longer than any fingerprint");
     }
     return fingerprint;
 }
-
-QString lenientText(const JsonReader& in, JsonReader::Key key) {
-    return in.lenient<QString>(key);
-}
-
-} // namespace
 
 QString codeOf(WorkflowState state) {
     return workflowCodes.codeOf(state);
@@ -102,7 +101,7 @@ BundleProject BundleProject::fromJson(const Json& json) {
             .bookCodes = in.get<QStringList>("bookCodes"),
             .projectType = in.get<QString>("projectType", u"tradition"_s),
             .colorIndex = in.get<int>("colorIndex", -1),
-            .creatorFingerprint = in.get<QString>("creatorFingerprint"),
+            .creatorFingerprint = bundleFingerprintFrom(in, "creatorFingerprint"),
             .publishedRecordings = in.get<OrderedMap<QString, QString>>("publishedRecordings"),
             .stages = in.containsKey("stages")
                           ? std::optional(ProjectStageList::fromJson(in.raw("stages")))
@@ -184,7 +183,7 @@ BundleRecording BundleRecording::fromJson(const Json& json) {
     const JsonReader in(json);
     const auto time = [&in](JsonReader::Key key) { return in.tryGet<Timestamp>(key); };
     const auto count = [&in](JsonReader::Key key) { return countFromJson(in.raw(key)); };
-    const auto by = [&in](JsonReader::Key key) { return fingerprintFrom(in, key); };
+    const auto by = [&in](JsonReader::Key key) { return bundleFingerprintFrom(in, key); };
     const TermAnnotations terms = bundleTermAnnotations(json);
     const Json& termStamp = in.raw("termMarksUpdatedAt");
     return {
@@ -287,7 +286,7 @@ BundleComment BundleComment::fromJson(const Json& json) {
     return {.id = in.get<QString>("id"),
             .recordingId = in.get<QString>("recordingId"),
             .filename = in.optional<QString>("filename"),
-            .authorFingerprint = fingerprintFrom(in, "authorFingerprint"),
+            .authorFingerprint = bundleFingerprintFrom(in, "authorFingerprint"),
             .authorName = in.get<QString>("authorName"),
             .authorIsImported = in.raw("authorIsImported") == Json(true),
             .audioReferenceMs = in.optional<qint64>("audioReferenceMs"),
@@ -373,7 +372,7 @@ BundleAuthor bundleAuthorFromJson(const Json& json) {
     const JsonReader in(json);
     return {.displayName = in.get<QString>("displayName"),
             .publicKey = in.get<QString>("publicKey"),
-            .fingerprint = in.get<QString>("fingerprint"),
+            .fingerprint = bundleFingerprintFrom(in, "fingerprint"),
             .publicExchangeKey = in.get<QString>("publicExchangeKey")};
 }
 

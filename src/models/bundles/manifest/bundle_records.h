@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string_view>
 
 // The entries of a sharing bundle's manifest. Readers throw `JsonError` for a value of the wrong
 // type, except where a lenient reading is documented; texts and lists that the JSON lacks read as
@@ -18,6 +19,7 @@
 
 namespace orvel {
 
+class JsonReader;
 struct Project;
 
 /// How far a take in a bundle has come. The codes are those of a take's status.
@@ -203,6 +205,11 @@ struct BundleKeyTermAudio {
 
 [[nodiscard]] Json bundleAuthorToJson(const BundleAuthor& author);
 [[nodiscard]] BundleAuthor bundleAuthorFromJson(const Json& json);
+
+/// The fingerprint under `key` of a record, empty where there is none. Throws `JsonError` for a
+/// text longer than any fingerprint, which is none and would only cost every screen that shows
+/// or compares it.
+[[nodiscard]] QString bundleFingerprintFrom(const JsonReader& in, std::string_view key);
 
 /// A recipient's copy of a bundle's data key.
 struct BundleRecipientKey {

@@ -5,6 +5,8 @@
 #include "models/identity/fingerprint_words.h"
 #include "utils/literals.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -141,25 +143,25 @@ TEST(BundleManifest, RefusesValuesOfTheWrongType) {
 }
 
 TEST(BundleManifest, RefusesAuthorsLongerThanAnyFingerprint) {
-    const auto manifestWith = [](const char* list, const char* key, qsizetype length) {
-        return parse(
-            u"{\"version\": 2, \"%1\": [{\"%2\": \"%3\"}]}"_s.arg(list, key, QString(length, u'w'))
-                .toUtf8()
-                .constData());
+    const auto manifest = [](const Json& json) { (void)BundleManifest::fromJson(json); };
+    const auto envelope = [](const Json& json) { (void)BundleEnvelope::fromJson(json); };
+    const std::pair<const char*, std::function<void(const Json&)>> shapes[] = {
+        {R"({"version": 2, "comments": [{"authorFingerprint": "%1"}]})", manifest},
+        {R"({"version": 2, "recordings": [{"authorFingerprint": "%1"}]})", manifest},
+        {R"({"version": 2, "recordings": [{"btUpdatedBy": "%1"}]})", manifest},
+        {R"({"version": 2, "recordings": [{"statusChangedBy": "%1"}]})", manifest},
+        {R"({"version": 2, "project": {"creatorFingerprint": "%1"}})", manifest},
+        {R"({"version": 2, "author": {"fingerprint": "%1"}})", manifest},
+        {R"({"sender": {"fingerprint": "%1"}})", envelope},
     };
-    const std::pair<const char*, const char*> fields[] = {
-        {"comments", "authorFingerprint"},
-        {"recordings", "authorFingerprint"},
-        {"recordings", "btUpdatedBy"},
-        {"recordings", "statusChangedBy"},
-    };
-    for (const auto& [list, key] : fields) {
-        EXPECT_NO_THROW((void)BundleManifest::fromJson(manifestWith(list, key, longestFingerprint)))
-            << key;
-        EXPECT_THROW(
-            (void)BundleManifest::fromJson(manifestWith(list, key, longestFingerprint + 1)),
-            JsonError)
-            << key;
+    for (const auto& [shape, read] : shapes) {
+        const auto with = [shape](qsizetype length) {
+            return parseJson(QString::fromUtf8(shape).arg(QString(length, u'w')).toUtf8());
+        };
+        // An empty field is what a bundle holds where its author is not known.
+        EXPECT_NO_THROW(read(with(0))) << shape;
+        EXPECT_NO_THROW(read(with(longestFingerprint))) << shape;
+        EXPECT_THROW(read(with(longestFingerprint + 1)), JsonError) << shape;
     }
 }
 
