@@ -32,16 +32,18 @@ PassageBadges takeBadges(const PassageSummary& summary, const AppLocalizations& 
         badges << PassageBadge::transcription(l10n);
     }
     if (summary.unreadCount > 0) {
-        badges << PassageBadge::unreadComments(summary.unreadCount);
+        badges << PassageBadge::unreadComments(summary.unreadCount, l10n);
     }
     return badges;
 }
 
-PassageBadges workflowBadges(const PassageMarks& marks, const QString& pericopeId) {
+PassageBadges workflowBadges(const PassageMarks& marks, const QString& pericopeId,
+                             const AppLocalizations& l10n) {
     if (marks.isNewlyImported(pericopeId)) {
-        return {PassageBadge::newlyImported()};
+        return {PassageBadge::newlyImported(l10n)};
     }
-    return marks.isExported(pericopeId) ? PassageBadges{PassageBadge::exported()} : PassageBadges();
+    return marks.isExported(pericopeId) ? PassageBadges{PassageBadge::exported(l10n)}
+                                        : PassageBadges();
 }
 
 } // namespace
@@ -144,8 +146,8 @@ PassageRowTile PassageListModel::tileAt(int row) const {
         tile = customPassageTile(pericope, summary, l10n);
     } else {
         tile = bareTile(pericope);
-        tile.trailing =
-            workflowBadges(_app.state.takes().marks(), pericope.id) + takeBadges(summary, l10n);
+        tile.trailing = workflowBadges(_app.state.takes().marks(), pericope.id, l10n) +
+                        takeBadges(summary, l10n);
     }
     if (tile.form == Form::work && summary.lastActivity) {
         tile.status = summary.highestStatus;
