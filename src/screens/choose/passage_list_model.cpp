@@ -52,6 +52,10 @@ QString BookHeader::fraction() const {
     return u"%1/%2"_s.arg(recordedCount).arg(passageCount);
 }
 
+QString BookHeader::description(const AppLocalizations& l10n) const {
+    return l10n.bookPassagesRecorded(recordedCount, passageCount);
+}
+
 PassageRowTile customPassageTile(const Pericope& pericope, const PassageSummary& summary,
                                  const AppLocalizations& l10n) {
     return {
@@ -200,7 +204,8 @@ QVariant PassageListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return isHeader(row) ? headerAt(row).book : bareTile(passageAt(row)).name();
     case Qt::AccessibleDescriptionRole:
-        return isHeader(row) ? QVariant() : tileAt(row).description(_app.l10n());
+        return isHeader(row) ? headerAt(row).description(_app.l10n())
+                             : tileAt(row).description(_app.l10n());
     case ListView::menuRole:
         return _hasActions && !isHeader(row);
     case ListView::expandedRole:
