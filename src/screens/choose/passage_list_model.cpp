@@ -32,22 +32,28 @@ PassageBadges takeBadges(const PassageSummary& summary, const AppLocalizations& 
         badges << PassageBadge::transcription(l10n);
     }
     if (summary.unreadCount > 0) {
-        badges << PassageBadge::unreadComments(summary.unreadCount);
+        badges << PassageBadge::unreadComments(summary.unreadCount, l10n);
     }
     return badges;
 }
 
-PassageBadges workflowBadges(const PassageMarks& marks, const QString& pericopeId) {
+PassageBadges workflowBadges(const PassageMarks& marks, const QString& pericopeId,
+                             const AppLocalizations& l10n) {
     if (marks.isNewlyImported(pericopeId)) {
-        return {PassageBadge::newlyImported()};
+        return {PassageBadge::newlyImported(l10n)};
     }
-    return marks.isExported(pericopeId) ? PassageBadges{PassageBadge::exported()} : PassageBadges();
+    return marks.isExported(pericopeId) ? PassageBadges{PassageBadge::exported(l10n)}
+                                        : PassageBadges();
 }
 
 } // namespace
 
 QString BookHeader::fraction() const {
     return u"%1/%2"_s.arg(recordedCount).arg(passageCount);
+}
+
+QString BookHeader::description(const AppLocalizations& l10n) const {
+    return l10n.bookPassagesRecorded(recordedCount, passageCount);
 }
 
 PassageRowTile customPassageTile(const Pericope& pericope, const PassageSummary& summary,
@@ -144,8 +150,8 @@ PassageRowTile PassageListModel::tileAt(int row) const {
         tile = customPassageTile(pericope, summary, l10n);
     } else {
         tile = bareTile(pericope);
-        tile.trailing =
-            workflowBadges(_app.state.takes().marks(), pericope.id) + takeBadges(summary, l10n);
+        tile.trailing = workflowBadges(_app.state.takes().marks(), pericope.id, l10n) +
+                        takeBadges(summary, l10n);
     }
     if (tile.form == Form::work && summary.lastActivity) {
         tile.status = summary.highestStatus;
@@ -198,7 +204,8 @@ QVariant PassageListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return isHeader(row) ? headerAt(row).book : bareTile(passageAt(row)).name();
     case Qt::AccessibleDescriptionRole:
-        return isHeader(row) ? QVariant() : tileAt(row).description(_app.l10n());
+        return isHeader(row) ? headerAt(row).description(_app.l10n())
+                             : tileAt(row).description(_app.l10n());
     case ListView::menuRole:
         return _hasActions && !isHeader(row);
     case ListView::expandedRole:

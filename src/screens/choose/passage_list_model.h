@@ -20,6 +20,8 @@ struct BookHeader {
 
     /// "3/12".
     [[nodiscard]] QString fraction() const;
+    /// What a reader hears of the counts that the header shows.
+    [[nodiscard]] QString description(const AppLocalizations& l10n) const;
 };
 
 /// The shown passages as the rows of a list: under a header for each book, or for Mine as they

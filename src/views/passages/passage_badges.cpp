@@ -40,12 +40,18 @@ void drawPassageBadge(QPainter& painter, const QRect& rect, const PassageBadge& 
 
 } // namespace
 
-PassageBadge PassageBadge::newlyImported() {
-    return {.icon = Icon::FiberNew, .color = colors::orange700, .iconSize = 18};
+PassageBadge PassageBadge::newlyImported(const AppLocalizations& l10n) {
+    return {.icon = Icon::FiberNew,
+            .color = colors::orange700,
+            .iconSize = 18,
+            .tooltip = l10n.passageNewlyImported()};
 }
 
-PassageBadge PassageBadge::exported() {
-    return {.icon = Icon::CheckCircle, .color = colors::green700, .iconSize = 18};
+PassageBadge PassageBadge::exported(const AppLocalizations& l10n) {
+    return {.icon = Icon::CheckCircle,
+            .color = colors::green700,
+            .iconSize = 18,
+            .tooltip = l10n.passageExported()};
 }
 
 PassageBadge PassageBadge::takes(int count, const AppLocalizations& l10n) {
@@ -55,8 +61,11 @@ PassageBadge PassageBadge::takes(int count, const AppLocalizations& l10n) {
             .tooltip = l10n.recordingCount(count)};
 }
 
-PassageBadge PassageBadge::unreadComments(int count) {
-    return {.icon = Icon::ChatBubble, .color = colors::green, .count = QString::number(count)};
+PassageBadge PassageBadge::unreadComments(int count, const AppLocalizations& l10n) {
+    return {.icon = Icon::ChatBubble,
+            .color = colors::green,
+            .count = QString::number(count),
+            .tooltip = l10n.unreadCommentCount(count)};
 }
 
 PassageBadge PassageBadge::backTranslation(const AppLocalizations& l10n) {

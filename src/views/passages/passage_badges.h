@@ -20,10 +20,10 @@ struct PassageBadge {
     QString tooltip;
     PassageZone zone = PassageZone::none;
 
-    [[nodiscard]] static PassageBadge newlyImported();
-    [[nodiscard]] static PassageBadge exported();
+    [[nodiscard]] static PassageBadge newlyImported(const AppLocalizations& l10n);
+    [[nodiscard]] static PassageBadge exported(const AppLocalizations& l10n);
     [[nodiscard]] static PassageBadge takes(int count, const AppLocalizations& l10n);
-    [[nodiscard]] static PassageBadge unreadComments(int count);
+    [[nodiscard]] static PassageBadge unreadComments(int count, const AppLocalizations& l10n);
     /// The buttons that open a take's texts, and the one that opens the row's actions.
     [[nodiscard]] static PassageBadge backTranslation(const AppLocalizations& l10n);
     [[nodiscard]] static PassageBadge transcription(const AppLocalizations& l10n);

@@ -412,7 +412,8 @@ TEST_F(ChooseScreenTest, AReaderHearsWhichPassagesAListHoldsAndWhetherABookIsOpe
     EXPECT_FALSE(chapter->state().expandable) << "a passage neither opens nor closes";
 }
 
-// A reader on a row hears what its badges show: how many takes it has and which texts.
+// A reader on a row hears what its badges show: how many takes it has and which texts, and on a
+// book's header how many of its passages have takes.
 TEST_F(ChooseScreenTest, AScreenReaderHearsWhatARowsBadgesShow) {
     openScripture();
     addTakeWithText();
@@ -433,6 +434,8 @@ TEST_F(ChooseScreenTest, AScreenReaderHearsWhatARowsBadgesShow) {
     };
     const AppLocalizations& l10n = app.l10n();
     const QString told = l10n.recordingCount(1) + u", "_s + l10n.backTranslationLabel();
+    EXPECT_EQ(descriptionOf(u"Genesis"_s), u"1 of 50 passages recorded"_s);
+    EXPECT_EQ(descriptionOf(u"Exodus"_s), u"0 of 40 passages recorded"_s);
     app->click(u"Genesis"_s);
     EXPECT_EQ(descriptionOf(u"Genesis 1:1–31"_s), told);
     EXPECT_EQ(descriptionOf(u"Genesis 2:1–25"_s), QString()) << "nothing recorded";

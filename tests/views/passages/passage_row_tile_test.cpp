@@ -53,5 +53,32 @@ TEST(PassageRowTile, TellsAReaderItsPartsApartWithTheLanguagesOwnComma) {
     }
 }
 
+// The marks of an import, an export and comments not yet seen are only drawn: a reader hears them.
+TEST(PassageRowTile, TellsAReaderTheMarksThatOnlyShowAsIcons) {
+    const struct {
+        const char* language;
+        QString imported;
+        QString exported;
+    } cases[] = {
+        {"en", u"Newly imported, 1 recording, 2 new comments"_s,
+         u"Exported, 1 recording, 1 new comment"_s},
+        {"ar", u"مستورد حديثًا، تسجيل واحد، 2 تعليقات جديدة"_s,
+         u"تم تصديره، تسجيل واحد، تعليق جديد واحد"_s},
+    };
+    for (const auto& [language, imported, exported] : cases) {
+        const AppLocalizations l10n = lookupAppLocalizations(Locale(language));
+        const PassageRowTile fresh{.title = u"Harvest song"_s,
+                                   .trailing = {PassageBadge::newlyImported(l10n),
+                                                PassageBadge::takes(1, l10n),
+                                                PassageBadge::unreadComments(2, l10n)}};
+        EXPECT_EQ(fresh.description(l10n), imported) << language;
+        const PassageRowTile sent{.title = u"Harvest song"_s,
+                                  .trailing = {PassageBadge::exported(l10n),
+                                               PassageBadge::takes(1, l10n),
+                                               PassageBadge::unreadComments(1, l10n)}};
+        EXPECT_EQ(sent.description(l10n), exported) << language;
+    }
+}
+
 } // namespace
 } // namespace orvel
