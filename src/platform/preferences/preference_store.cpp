@@ -174,6 +174,10 @@ void PreferenceStore::replaceRows(const QString& key, std::vector<PreferenceRow>
     change(key, [&](auto& contents) { contents.replaceRows(key, std::move(rows)); });
 }
 
+quint64 PreferenceStore::revision(const QString& key) const {
+    return _revisionBase + _writeCounts.value(key);
+}
+
 void PreferenceStore::putSideValue(const SideValue& side) {
     change({}, [&](auto& contents) { contents.putSideValue(side); });
 }
@@ -214,6 +218,7 @@ void PreferenceStore::releaseRows(const QString& key) {
 void PreferenceStore::clear() {
     if (isOpen()) {
         _contents->clear();
+        startRevisionsAfresh();
         _writer->schedule();
     }
 }
@@ -241,6 +246,7 @@ PreferenceStore::load(const std::shared_ptr<PreferenceDatabase>& database,
 
 void PreferenceStore::adopt(std::unique_ptr<PreferenceContents> contents) {
     _contents = std::move(contents);
+    startRevisionsAfresh();
     _writer = std::make_unique<PreferenceWriter>(*_contents, *_database, _retryInterval);
     connect(_writer.get(), &PreferenceWriter::saved, this, &PreferenceStore::saved);
     connect(_writer.get(), &PreferenceWriter::failingChanged, this,
@@ -286,9 +292,16 @@ void PreferenceStore::change(const QString& key,
         return;
     }
     edit(*_contents);
+    ++_writeCounts[key];
     if (_contents->hasUnsavedChanges()) {
         _writer->schedule();
     }
+}
+
+void PreferenceStore::startRevisionsAfresh() {
+    // Past any count of writes that a key could have reached.
+    _revisionBase += quint64(1) << 32;
+    _writeCounts.clear();
 }
 
 } // namespace orvel
