@@ -1,4 +1,5 @@
 #include "models/identity/fingerprint_words.h"
+#include "models/tool_imports/import_source.h"
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/images/image_store.h"
@@ -135,6 +136,26 @@ TEST_F(BundleApply, APeersMarkerEndsNoEarlierThanItStarts) {
     for (qsizetype index = 0; index < stored->verseMarkers.size(); ++index) {
         EXPECT_EQ(stored->verseMarkers[index].verseEnd, ends[index].second) << ends[index].first;
     }
+}
+
+// More markers than a book has verses come only from a damaged or hostile bundle, and would hold
+// the window at every merge and view of the take: the first of them are kept.
+TEST_F(BundleApply, APeersTakeKeepsNoMoreMarkersThanABookHasVerses) {
+    BundleRecording take = bundleTake(u"a"_s);
+    take.verseMarkers.clear();
+    for (int verse = 1; verse <= 10'000; ++verse) {
+        take.verseMarkers.append({.verseStart = verse, .verseEnd = verse, .positionMs = verse});
+    }
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {take};
+    BundleImportResult result = extracted(manifest);
+    result.signatureValid = true;
+    std::ignore = apply(result);
+
+    const auto stored = install->takes().recordingById(u"a"_s);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->verseMarkers.size(), mostImportedVerseMarkers);
+    EXPECT_EQ(stored->verseMarkers.last().verseStart, mostImportedVerseMarkers);
 }
 
 TEST_F(BundleApply, ARefineBundleMergesTwiceButBringsItsCommentsOnce) {
