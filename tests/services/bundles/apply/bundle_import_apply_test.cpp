@@ -108,6 +108,16 @@ protected:
             service.applyImportResult(std::move(result), std::move(identity), std::move(trust)));
     }
 
+    /// The take as it is stored once a signed refine bundle of it alone is applied.
+    std::optional<TranslationRecording> appliedAlone(const BundleRecording& take) {
+        BundleManifest manifest = refineManifest();
+        manifest.recordings = {take};
+        BundleImportResult result = extracted(manifest);
+        result.signatureValid = true;
+        std::ignore = apply(result);
+        return install->takes().recordingById(take.id);
+    }
+
     [[nodiscard]] QString extractionFolder(int number) const {
         return install.supportPath(u"recordings/import_%1"_s.arg(number));
     }
@@ -124,13 +134,7 @@ TEST_F(BundleApply, APeersMarkerEndsNoEarlierThanItStarts) {
         take.verseMarkers.append(
             {.verseStart = 5, .verseEnd = end, .positionMs = 100 * take.verseMarkers.size()});
     }
-    BundleManifest manifest = refineManifest();
-    manifest.recordings = {take};
-    BundleImportResult result = extracted(manifest);
-    result.signatureValid = true;
-    std::ignore = apply(result);
-
-    const auto stored = install->takes().recordingById(u"a"_s);
+    const auto stored = appliedAlone(take);
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->verseMarkers.size(), std::size(ends));
     for (qsizetype index = 0; index < stored->verseMarkers.size(); ++index) {
@@ -146,13 +150,7 @@ TEST_F(BundleApply, APeersTakeKeepsNoMoreMarkersThanABookHasVerses) {
     for (int verse = 1; verse <= 10'000; ++verse) {
         take.verseMarkers.append({.verseStart = verse, .verseEnd = verse, .positionMs = verse});
     }
-    BundleManifest manifest = refineManifest();
-    manifest.recordings = {take};
-    BundleImportResult result = extracted(manifest);
-    result.signatureValid = true;
-    std::ignore = apply(result);
-
-    const auto stored = install->takes().recordingById(u"a"_s);
+    const auto stored = appliedAlone(take);
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->verseMarkers.size(), mostImportedVerseMarkers);
     EXPECT_EQ(stored->verseMarkers.last().verseStart, mostImportedVerseMarkers);
