@@ -174,10 +174,6 @@ void PreferenceStore::replaceRows(const QString& key, std::vector<PreferenceRow>
     change(key, [&](auto& contents) { contents.replaceRows(key, std::move(rows)); });
 }
 
-quint64 PreferenceStore::revision(const QString& key) const {
-    return _revisionBase + _writeCounts.value(key);
-}
-
 void PreferenceStore::putSideValue(const SideValue& side) {
     change({}, [&](auto& contents) { contents.putSideValue(side); });
 }
@@ -218,7 +214,6 @@ void PreferenceStore::releaseRows(const QString& key) {
 void PreferenceStore::clear() {
     if (isOpen()) {
         _contents->clear();
-        startRevisionsAfresh();
         _writer->schedule();
     }
 }
@@ -246,7 +241,6 @@ PreferenceStore::load(const std::shared_ptr<PreferenceDatabase>& database,
 
 void PreferenceStore::adopt(std::unique_ptr<PreferenceContents> contents) {
     _contents = std::move(contents);
-    startRevisionsAfresh();
     _writer = std::make_unique<PreferenceWriter>(*_contents, *_database, _retryInterval);
     connect(_writer.get(), &PreferenceWriter::saved, this, &PreferenceStore::saved);
     connect(_writer.get(), &PreferenceWriter::failingChanged, this,
@@ -292,16 +286,9 @@ void PreferenceStore::change(const QString& key,
         return;
     }
     edit(*_contents);
-    ++_writeCounts[key];
     if (_contents->hasUnsavedChanges()) {
         _writer->schedule();
     }
-}
-
-void PreferenceStore::startRevisionsAfresh() {
-    // Past any count of writes that a key could have reached.
-    _revisionBase += quint64(1) << 32;
-    _writeCounts.clear();
 }
 
 } // namespace orvel

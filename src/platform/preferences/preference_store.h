@@ -85,9 +85,6 @@ public:
     void replaceGroup(const QString& key, const QString& group, std::vector<PreferenceRow> rows);
     /// The same for a whole list. Groups that exist keep their place.
     void replaceRows(const QString& key, std::vector<PreferenceRow> rows);
-    /// Grows by one with each write under `key`, and by far more when the whole store is loaded or
-    /// cleared, so that whoever read a list can tell that it is still as it was read.
-    [[nodiscard]] quint64 revision(const QString& key) const;
     /// Writes new side bytes now, so that they leave memory before the row that will carry them
     /// is written. Until a row refers to them they are no part of any list, and opening the store
     /// drops them if none ever does.
@@ -133,7 +130,6 @@ private:
     /// when it cannot be read.
     [[nodiscard]] PreferenceContents& withList(const QString& key) const;
     [[nodiscard]] const PreferenceContents& readableList(const QString& key) const;
-    void startRevisionsAfresh();
     /// Makes an edit that touches only what is under `key`.
     void change(const QString& key, const std::function<void(PreferenceContents&)>& edit);
 
@@ -144,10 +140,6 @@ private:
     bool _writesStopped = false;
     std::unique_ptr<PreferenceContents> _contents;
     std::unique_ptr<PreferenceWriter> _writer;
-    /// The writes made under each key since the store was last loaded or cleared.
-    QHash<QString, quint64> _writeCounts;
-    /// What every revision starts from, raised at each load and clear.
-    quint64 _revisionBase = 0;
     /// The lists read late that are on their way from the disk.
     QHash<QString, Promise<>> _listReads;
 };

@@ -21,21 +21,11 @@ public:
             _entries.push_back(
                 {std::move(row), json ? tryDecodeJson<Passage>(*json) : std::nullopt});
         }
-        _revision = _preferences.revision(_key);
     }
 
     [[nodiscard]] bool isCurrent() const {
-        // A list of thousands is asked after at each look at it: it is compared only when something
-        // has been written under its key.
-        const quint64 revision = _preferences.revision(_key);
-        if (_revision == revision) {
-            return true;
-        }
         try {
-            const bool same =
-                std::ranges::equal(_preferences.rows(_key), _entries, {}, {}, &Entry::row);
-            _revision = same ? std::optional(revision) : std::nullopt;
-            return same;
+            return std::ranges::equal(_preferences.rows(_key), _entries, {}, {}, &Entry::row);
         } catch (const PreferenceTypeException&) {
             return false;
         }
@@ -76,7 +66,7 @@ public:
         std::erase_if(_entries, [&](const Entry& entry) {
             const bool goes = entry.passage && test(*entry.passage);
             if (goes) {
-                keepingInStep([&] { _preferences.removeRow(_key, {}, entry.row.id); });
+                _preferences.removeRow(_key, {}, entry.row.id);
             }
             return goes;
         });
@@ -91,14 +81,13 @@ public:
         auto moved = std::move(*found);
         _entries.erase(found);
         _entries.insert(anchorId ? find(*anchorId) : _entries.end(), std::move(moved));
-        keepingInStep([&] { _preferences.replaceRows(_key, rows()); });
+        _preferences.replaceRows(_key, rows());
     }
 
     /// Makes this the list under another key.
     void moveTo(const QString& key) {
         _preferences.replaceRows(key, rows());
         _preferences.remove(std::exchange(_key, key));
-        _revision.reset();
     }
 
 private:
@@ -151,24 +140,12 @@ private:
     void write(Entry& entry, const Passage& passage) {
         entry.passage = passage;
         entry.row.json = toJsonBytes(passage.toJson());
-        keepingInStep([&] { _preferences.putRow(_key, entry.row); });
-    }
-
-    /// Makes one write of the list's own. A list in step with the store stays so, unless the store
-    /// refused the write or another was made meanwhile.
-    template <typename Write>
-    void keepingInStep(Write write) {
-        const quint64 before = _preferences.revision(_key);
-        write();
-        const bool inStep = _revision == before && _preferences.revision(_key) == before + 1;
-        _revision = inStep ? std::optional(before + 1) : std::nullopt;
+        _preferences.putRow(_key, entry.row);
     }
 
     PreferenceStore& _preferences;
     QString _key;
     std::vector<Entry> _entries;
-    /// The store's revision of the list when it was last known to hold these rows.
-    mutable std::optional<quint64> _revision;
 };
 
 } // namespace orvel

@@ -2,27 +2,17 @@
 
 #include "providers/comments/comment_store.h"
 #include "providers/orvel_app_state.h"
-#include "providers/projects/collection_store.h"
-#include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 
 namespace orvel {
 
-PassageSummaries::PassageSummaries(OrvelAppState& state) : _state(state), _scope(takeScope()) {
+PassageSummaries::PassageSummaries(OrvelAppState& state) : _state(state) {
     connect(&state, &OrvelAppState::changed, this, [this](Topics topics) {
-        topics &= takeListTopics | Topic::comments | Topic::passageMarks;
-        if (!topics) {
-            return;
-        }
-        // A project's record changes with every edit of its passages; the takes that the rows sum
-        // up change with it only when the projects that they are taken from do.
-        auto scope = takeScope();
-        if (topics != Topic::projects || scope != _scope) {
+        if (topics & (takeListTopics | Topic::comments | Topic::passageMarks)) {
             _summaries.clear();
             _recorded.clear();
-            _scope = std::move(scope);
+            emit changed();
         }
-        emit changed();
     });
 }
 
@@ -43,15 +33,6 @@ int PassageSummaries::countRecorded(const QList<Pericope>& pericopes) const {
         }
         return *known;
     }));
-}
-
-PassageSummaries::TakeScope PassageSummaries::takeScope() const {
-    const CollectionStore& collections = _state.collections();
-    return {.activeProjectId = _state.projects().activeProjectId(),
-            .coordinator = _state.projects().isCoordinator(),
-            .collection = collections.isViewingCollection()
-                              ? std::optional(collections.collectionScopeProjectIds())
-                              : std::nullopt};
 }
 
 PassageSummary PassageSummaries::summarize(const Pericope& pericope) const {

@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QObject>
-#include <QSet>
 
 namespace orvel {
 
@@ -39,20 +38,9 @@ signals:
     void changed();
 
 private:
-    /// What, besides the takes themselves, decides which takes count for a passage.
-    struct TakeScope {
-        QString activeProjectId;
-        bool coordinator = false;
-        std::optional<QSet<QString>> collection;
-        bool operator==(const TakeScope&) const = default;
-    };
-
-    [[nodiscard]] TakeScope takeScope() const;
     [[nodiscard]] PassageSummary summarize(const Pericope& pericope) const;
 
     OrvelAppState& _state;
-    /// The scope in which the summaries below were made.
-    TakeScope _scope;
     /// By id and reference, since a custom passage keeps its id through an edit.
     mutable QHash<std::pair<QString, QString>, PassageSummary> _summaries;
     mutable QHash<QString, bool> _recorded;

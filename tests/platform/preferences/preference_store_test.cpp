@@ -455,23 +455,6 @@ TEST_F(Preferences, WritesASideValueAheadOfItsRowAndDropsOneThatNoRowTook) {
     EXPECT_EQ(profile.disk().readSideValue(2), std::nullopt);
 }
 
-TEST_F(Preferences, AKeysRevisionGrowsWithEachWriteUnderItAndAtAWipe) {
-    const quint64 start = store().revision(list);
-    store().putRow(list, row(u"a"_s));
-    store().setString(key, u"x"_s);
-    EXPECT_EQ(store().revision(list), start + 1);
-    store().setWritesStopped(true);
-    store().removeRow(list, {}, u"a"_s);
-    store().setWritesStopped(false);
-    EXPECT_EQ(store().revision(list), start + 1);
-    store().replaceRows(list, {row(u"b"_s)});
-    EXPECT_EQ(store().revision(list), start + 2);
-    const quint64 keyBefore = store().revision(key);
-    store().clear();
-    EXPECT_GT(store().revision(list), start + 2);
-    EXPECT_GT(store().revision(key), keyBefore);
-}
-
 TEST_F(Preferences, ClearCancelsWhatIsQueuedAndLeavesNoTrace) {
     store().putRow(
         list, {.id = key, .json = "a-secret", .side = SideValue("a-secret"_ba.repeated(9000))});
