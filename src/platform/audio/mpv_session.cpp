@@ -1,6 +1,7 @@
 #include "platform/audio/mpv_session.h"
 
 #include "platform/audio/audio_player.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 
 #include <QFile>
@@ -157,6 +158,11 @@ QByteArray addressOf(const AudioSource& source) {
     Q_UNREACHABLE();
 }
 
+/// Whether finding the address reads the disk, which may be slow or hung.
+bool touchesDisk(const AudioSource& source) {
+    return source.kind == AudioSource::Kind::file || source.kind == AudioSource::Kind::editList;
+}
+
 QByteArray yesOrNo(bool value) {
     return value ? "yes" : "no";
 }
@@ -241,7 +247,8 @@ mpv_handle* createCore(const OptionList& options) {
 
 MpvSession::MpvSession(const AudioSource& source, const Options& options, QObject* parent)
     : QObject(parent), _start(options.start) {
-    const QByteArray address = addressOf(source);
+    const std::optional<QByteArray> address =
+        touchesDisk(source) ? std::nullopt : std::optional(addressOf(source));
     _mpv = createCore(optionsFor(source, options));
     if (source.kind == AudioSource::Kind::bytes) {
         _bytes = std::make_shared<QByteArray>(source.data);
@@ -261,7 +268,27 @@ MpvSession::MpvSession(const AudioSource& source, const Options& options, QObjec
     // Not "on_unload": a seek that mpv takes while it waits there, at the end of a file, makes it
     // abort the whole process. While it waits here, as the file opens, no seek is sent.
     mpv_hook_add(_mpv, 0, "on_preloaded", 0);
-    command({"loadfile", address});
+    if (address) {
+        command({"loadfile", *address});
+    } else {
+        launch(loadFromDisk(source));
+    }
+}
+
+QCoro::Task<> MpvSession::loadFromDisk(AudioSource source) {
+    QByteArray address;
+    try {
+        address = co_await guarded(this, offThread([source] { return addressOf(source); }));
+    } catch (const PlaybackException& error) {
+        if (_mpv) {
+            emit failed(QString::fromUtf8(error.what()));
+        }
+        co_return;
+    }
+    // Closed meanwhile, it opens nothing.
+    if (_mpv) {
+        command({"loadfile", address});
+    }
 }
 
 MpvSession::~MpvSession() {

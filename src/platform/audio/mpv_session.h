@@ -26,7 +26,8 @@ public:
         bool paused = false;
     };
 
-    /// Starts to open the source. Throws `PlaybackException`.
+    /// Starts to open the source. Throws `PlaybackException` for a source that cannot be opened at
+    /// all; a file is looked at on a worker, and one that is missing or not audio ends in `failed`.
     MpvSession(const AudioSource& source, const Options& options, QObject* parent);
     ~MpvSession() override;
 
@@ -46,6 +47,8 @@ signals:
     void failed(const QString& reason);
 
 private:
+    /// Finds the file or clips on a worker, since a slow or hung disk would hold the window.
+    [[nodiscard]] QCoro::Task<> loadFromDisk(AudioSource source);
     void drainEvents();
     void handle(const mpv_event& event);
     void handleRestart();

@@ -275,6 +275,21 @@ TEST_F(Player, FailsForWhatIsNotAudio) {
     EXPECT_TRUE(states.isEmpty());
 }
 
+TEST_F(Player, LooksForItsFilesOnAWorker) {
+    // The session is made on the window's thread, which a slow or hung disk must not hold: what is
+    // wrong with a file is told afterwards.
+    const QString missing = folder.filePath(u"missing.m4a"_s);
+    for (const auto& source :
+         {AudioSource::file(missing), AudioSource::editList({{missing, 0s, 500ms}})}) {
+        std::optional<MpvSession> session;
+        ASSERT_NO_THROW(session.emplace(source, MpvSession::Options{}, nullptr));
+        std::optional<QString> reason;
+        QObject::connect(&*session, &MpvSession::failed, [&](const QString& why) { reason = why; });
+        EXPECT_TRUE(waitUntil([&] { return reason.has_value(); }));
+        EXPECT_EQ(reason, u"File not found: "_s + missing);
+    }
+}
+
 TEST_F(Player, StreamsFromAWebAddress) {
     const QByteArray mp3 = readFile(fileOf(tone(700, 600ms), u"tone.mp3"_s).location);
     QTcpServer server;

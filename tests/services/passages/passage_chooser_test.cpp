@@ -231,6 +231,24 @@ TEST_F(PassageChooserTest, ACollectionMergesCustomPassagesAndFindsTakesByProject
     EXPECT_EQ(chooser.shownRecentRecordings().at(0).recording.id, u"rec_2"_s);
 }
 
+// A project's record changes with every edit of its passages, which the summaries outlast; they
+// follow one that changes whose takes they count.
+TEST_F(PassageChooserTest, APassagesSummaryFollowsTheProjectsWhoseTakesItCounts) {
+    createProject(test::makeScriptureProject(u"other"_s));
+    install.addTake(test::makeChapterTake(u"rec_1"_s, 1, 1));
+    install.addTake(test::makeChapterTake(u"rec_2"_s, 1, 1, u"other"_s));
+    install->collections().createCollection({.id = u"both"_s,
+                                             .projectIds = {u"other"_s, u"bible"_s},
+                                             .projectType = ProjectType::ancient});
+    install->collections().enterCollectionView(u"both"_s);
+    waitForLoad();
+    const Pericope chapter = test::makePericope(u"chapter-01001"_s, u"01001001-01001031"_s);
+    ASSERT_EQ(chooser.summaries().of(chapter).takeCount, 2);
+
+    install->projects().softDeleteProject(u"bible"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return chooser.summaries().of(chapter).takeCount == 1; }));
+}
+
 TEST_F(PassageChooserTest, CustomPassagesKeepTheirOrderNamesAndProgressFlags) {
     chooser.chooseDivision(custom);
     for (const QString& title : {u"A"_s, u"The  Flood"_s, u"C"_s}) {

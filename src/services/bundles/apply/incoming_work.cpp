@@ -2,6 +2,7 @@
 
 #include "models/authorship/author_binding.h"
 #include "models/takes/recording_status.h"
+#include "models/tool_imports/import_source.h"
 #include "scripture/book_names.h"
 #include "scripture/reference_format.h"
 #include "utils/hash.h"
@@ -122,8 +123,12 @@ RehomedTerm rehomedTerm(const ProjectKeyTerm& term, const BundleManifest& manife
 }
 
 QList<TranslationVerseMarker> incomingMarkers(const BundleRecording& take, bool resourcesBundle) {
+    // A peer's take marks no more verses than a book has. One that marks more is damaged, and every
+    // merge, save and view of the take would stall on the rest.
+    const qsizetype kept = std::min(take.verseMarkers.size(), mostImportedVerseMarkers);
     QList<TranslationVerseMarker> markers;
-    for (const BundleVerseMarker& marker : take.verseMarkers) {
+    markers.reserve(kept);
+    for (const BundleVerseMarker& marker : take.verseMarkers.first(kept)) {
         // An end before the start names no verse: the marker keeps the one it starts at.
         const bool single = marker.verseEnd <= marker.verseStart;
         markers.append({

@@ -1,4 +1,5 @@
 #include "models/identity/fingerprint_words.h"
+#include "models/tool_imports/import_source.h"
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/images/image_store.h"
@@ -107,6 +108,16 @@ protected:
             service.applyImportResult(std::move(result), std::move(identity), std::move(trust)));
     }
 
+    /// The take as it is stored once a signed refine bundle of it alone is applied.
+    std::optional<TranslationRecording> appliedAlone(const BundleRecording& take) {
+        BundleManifest manifest = refineManifest();
+        manifest.recordings = {take};
+        BundleImportResult result = extracted(manifest);
+        result.signatureValid = true;
+        std::ignore = apply(result);
+        return install->takes().recordingById(take.id);
+    }
+
     [[nodiscard]] QString extractionFolder(int number) const {
         return install.supportPath(u"recordings/import_%1"_s.arg(number));
     }
@@ -123,18 +134,26 @@ TEST_F(BundleApply, APeersMarkerEndsNoEarlierThanItStarts) {
         take.verseMarkers.append(
             {.verseStart = 5, .verseEnd = end, .positionMs = 100 * take.verseMarkers.size()});
     }
-    BundleManifest manifest = refineManifest();
-    manifest.recordings = {take};
-    BundleImportResult result = extracted(manifest);
-    result.signatureValid = true;
-    std::ignore = apply(result);
-
-    const auto stored = install->takes().recordingById(u"a"_s);
+    const auto stored = appliedAlone(take);
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->verseMarkers.size(), std::size(ends));
     for (qsizetype index = 0; index < stored->verseMarkers.size(); ++index) {
         EXPECT_EQ(stored->verseMarkers[index].verseEnd, ends[index].second) << ends[index].first;
     }
+}
+
+// More markers than a book has verses come only from a damaged or hostile bundle, and would hold
+// the window at every merge and view of the take: the first of them are kept.
+TEST_F(BundleApply, APeersTakeKeepsNoMoreMarkersThanABookHasVerses) {
+    BundleRecording take = bundleTake(u"a"_s);
+    take.verseMarkers.clear();
+    for (int verse = 1; verse <= 10'000; ++verse) {
+        take.verseMarkers.append({.verseStart = verse, .verseEnd = verse, .positionMs = verse});
+    }
+    const auto stored = appliedAlone(take);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->verseMarkers.size(), mostImportedVerseMarkers);
+    EXPECT_EQ(stored->verseMarkers.last().verseStart, mostImportedVerseMarkers);
 }
 
 TEST_F(BundleApply, ARefineBundleMergesTwiceButBringsItsCommentsOnce) {
