@@ -233,6 +233,38 @@ TEST(FadingChipRow, ANarrowRowFadesTheChipBeforeAnEdgeThatFallsBetweenChips) {
     EXPECT_NE(colorAt(40), colors::primary) << "the last whole chip looks as if it were the end";
 }
 
+// A chip that Tab reaches is shown whole, not under the fade that says there is more.
+TEST(FadingChipRow, AChipReachedByTabStandsClearOfTheFade) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        test::TestWindow w;
+        w.window.setLayoutDirection(direction);
+        w.resize(360, 560);
+        auto* chips = new FadingChipRow;
+        QList<QWidget*> stops;
+        for (int index = 0; index < 12; ++index) {
+            auto* chip = new Surface({.color = colors::primary});
+            chip->setFixedSize(48, 32);
+            chip->setFocusPolicy(Qt::TabFocus);
+            chips->content().add(chip);
+            stops.append(chip);
+        }
+        w.show(boxed(column({chips})));
+        stops.front()->setFocus(Qt::TabFocusReason);
+        for (int index = 1; index < stops.size(); ++index) {
+            w.press(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), stops[index]);
+            w.settle();
+            const QImage picture = w.window.grab().toImage();
+            // Both ends of the chip, a little inside it.
+            const QRect chip(stops[index]->mapTo(&w.window, QPoint()), stops[index]->size());
+            for (const int x : {chip.left() + 2, chip.right() - 2}) {
+                EXPECT_EQ(picture.pixelColor(x, chip.center().y()), colors::primary)
+                    << "chip " << index << (direction == Qt::RightToLeft ? " right to left" : "");
+            }
+        }
+    }
+}
+
 // Rows made as they come into view: the column is as tall before as after, so nothing jumps.
 TEST(LazyColumn, MakesTheRowsThatComeIntoViewInPlacesOfTheirOwnHeight) {
     test::TestWindow w;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QtMath>
 #include <algorithm>
 
 namespace orvel {
@@ -42,6 +43,15 @@ void EdgeFade::setFlags(EdgeFadeFlags flags) {
     }
 }
 
+double EdgeFade::fractionOfWidth() const {
+    const double width = _widget.width();
+    return width > 0 ? std::clamp(_leastLength / width, _fraction, largestFadeFraction) : _fraction;
+}
+
+int EdgeFade::length() const {
+    return qCeil(fractionOfWidth() * _widget.width());
+}
+
 void EdgeFade::draw(QPainter* painter) {
     QPoint offset;
     QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
@@ -49,8 +59,7 @@ void EdgeFade::draw(QPainter* painter) {
         return;
     }
     const double width = _widget.width();
-    const double fraction =
-        width > 0 ? std::clamp(_leastLength / width, _fraction, largestFadeFraction) : _fraction;
+    const double fraction = fractionOfWidth();
     QLinearGradient mask =
         _widget.isRightToLeft() ? QLinearGradient(width, 0, 0, 0) : QLinearGradient(0, 0, width, 0);
     mask.setStops({{0, _flags.start ? colors::transparent : colors::black},
@@ -75,10 +84,11 @@ FadingChipRow::FadingChipRow(FlexItems chips, const FlexOptions& options)
     widget()->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setDragScroll(*this, DragScroll::ByFingerOrMouse);
-    // The row has no scroll bar: a chip reached by the keyboard or a screen reader comes into view.
+    // The row has no scroll bar: a chip reached by the keyboard or a screen reader comes into view,
+    // clear of the fade, which would make it look cut off or disabled.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && widget()->isAncestorOf(now)) {
-            ensureWidgetVisible(now, 0, 0);
+            keepInView(*now);
             makeChipsInReach();
         }
     });
@@ -134,6 +144,20 @@ void FadingChipRow::reveal(QWidget& chip) {
     const int centre =
         isRightToLeft() ? widget()->width() - place.center().x() : place.center().x();
     horizontalScrollBar()->setValue(centre - viewport()->width() / 2);
+}
+
+void FadingChipRow::keepInView(const QWidget& chip) {
+    const int margin = _fade->length();
+    const QRect place(chip.mapTo(widget(), QPoint()), chip.size());
+    const QRect shown(-widget()->pos(), viewport()->size());
+    int left = shown.left();
+    if (place.right() + margin > shown.right()) {
+        left = place.right() + margin - shown.width() + 1;
+    }
+    left = std::min(left, place.left() - margin);
+    // Right to left, the bar counts from the right end.
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(isRightToLeft() ? bar->maximum() - left : left);
 }
 
 bool FadingChipRow::event(QEvent* event) {

@@ -32,11 +32,15 @@ public:
     explicit EdgeFade(QWidget& widget, double fraction = 0.08, int leastLength = 0);
 
     void setFlags(EdgeFadeFlags flags);
+    /// How far each fade reaches into the widget at its present width.
+    [[nodiscard]] int length() const;
 
 protected:
     void draw(QPainter* painter) override;
 
 private:
+    [[nodiscard]] double fractionOfWidth() const;
+
     QWidget& _widget;
     double _fraction;
     int _leastLength;
@@ -70,6 +74,8 @@ protected:
 
 private:
     void fitContent();
+    /// Scrolls so that `chip` is shown whole and clear of the fades.
+    void keepInView(const QWidget& chip);
     void makeChipsInReach();
     void followEdges();
 
