@@ -5,6 +5,8 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -24,8 +26,11 @@ protected:
 
     test::ScriptedPlayer& player() { return *rig.devices().players().front(); }
     bool ownsPlayback() { return rig.playback().coordinator().isOwner(u"card"_s); }
+    /// The scripted player answers within a few turns of the event loop, and the look at a take's
+    /// file within the work of the pool.
     static void settle() {
         for (int turn = 0; turn < 10; ++turn) {
+            QThreadPool::globalInstance()->waitForDone();
             test::drainEvents();
         }
     }
