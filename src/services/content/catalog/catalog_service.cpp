@@ -544,10 +544,6 @@ int CatalogService::newSinceSeenForProjectType(ProjectType type) {
     return count;
 }
 
-void CatalogService::markInstalled(const QString& id, const QString& version) {
-    markAllInstalled({{id, version}});
-}
-
 void CatalogService::markAllInstalled(const QList<std::pair<QString, QString>>& bundles) {
     for (const auto& [id, version] : bundles) {
         _dismissed.remove(id);

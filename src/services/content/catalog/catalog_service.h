@@ -82,7 +82,9 @@ public:
     [[nodiscard]] int newSinceSeenForProjectType(ProjectType type);
     void markCatalogSeen();
 
-    void markInstalled(const QString& id, const QString& version);
+    void markInstalled(const QString& id, const QString& version) {
+        markAllInstalled({{id, version}});
+    }
     /// Each (id, version) as `markInstalled` records it, in order, with one save and one
     /// announcement: a pack may bring thousands.
     void markAllInstalled(const QList<std::pair<QString, QString>>& bundles);

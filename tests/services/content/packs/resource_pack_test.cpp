@@ -651,10 +651,8 @@ TEST(ResourcePack, GathersThousandsOfMediaFilesWithoutHoldingTheWindow) {
                                        sender.clock);
     const auto entries = test::await(sender.bundles().listInstalledEntries(false));
 
-    // The best of three: a window that the gathering held is held every time, while a busy
-    // machine's own pauses come now and then.
-    qint64 pause = 0;
-    qint64 took = 0;
+    // The best of three: a gathering on the window holds it each time, a busy machine now and then.
+    qint64 pause = 0, took = 0;
     for (int attempt = 0; attempt < 3 && (attempt == 0 || pause >= took / 10); ++attempt) {
         test::WindowBeat beat;
         const auto exported = test::await(exporter.exportResources(entries, u"resources"_s));
