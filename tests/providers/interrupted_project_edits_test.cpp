@@ -98,40 +98,38 @@ TEST(InterruptedProjectEdits, ChildEditsProjectsStepByStep) {
 }
 
 TEST(InterruptedProjectEdits, AKillAnywhereKeepsEveryDurableEditWhole) {
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    const QTemporaryDir base;
-    const test::ChildTest child{u"InterruptedProjectEdits.ChildEditsProjectsStepByStep"_s,
-                                profileVariable, base.path()};
-    const test::ChildLives lives{.lives = 8, .mostFurther = 7, .within = 20ms};
-    test::killLifeAfterLife(child, lives, random, [&](int& saved, int life) {
-        test::ReopenedInstall install(base.path());
-        const ProjectStore& projects = install.state.projects();
-        ASSERT_FALSE(install.state.isStoreUnreadable()) << "life " << life;
-        const int last = lastStep(projects);
-        ASSERT_GE(last, saved) << "life " << life;
-        saved = last;
-        for (int first = 1; first <= last; first += stepsPerProject) {
-            const Project* project = projects.projectById(projectIdAt(first));
-            ASSERT_TRUE(project) << first << " in life " << life;
-            // A later step never stands without the ones before it.
-            const int reached = stepsOf(*project)->last;
-            EXPECT_EQ(reached, std::min(last, first + stepsPerProject - 1))
-                << project->name.toStdString() << " in life " << life;
-            EXPECT_EQ(project->name == u"New %1"_s.arg(first), reached == first);
-            if (reached == first + 2) {
-                EXPECT_EQ(project->stages.count, stageCountAt(first));
-                EXPECT_GE(project->stages.editCount, 1);
+    test::MortalChild child(u"InterruptedProjectEdits.ChildEditsProjectsStepByStep"_s,
+                            profileVariable);
+    child.killLifeAfterLife(
+        test::ChildLives{.lives = 8, .mostFurther = 7, .within = 20ms}, [&](int& saved, int life) {
+            test::ReopenedInstall install(child.folder());
+            const ProjectStore& projects = install.state.projects();
+            ASSERT_FALSE(install.state.isStoreUnreadable()) << "life " << life;
+            const int last = lastStep(projects);
+            ASSERT_GE(last, saved) << "life " << life;
+            saved = last;
+            for (int first = 1; first <= last; first += stepsPerProject) {
+                const Project* project = projects.projectById(projectIdAt(first));
+                ASSERT_TRUE(project) << first << " in life " << life;
+                // A later step never stands without the ones before it.
+                const int reached = stepsOf(*project)->last;
+                EXPECT_EQ(reached, std::min(last, first + stepsPerProject - 1))
+                    << project->name.toStdString() << " in life " << life;
+                EXPECT_EQ(project->name == u"New %1"_s.arg(first), reached == first);
+                if (reached == first + 2) {
+                    EXPECT_EQ(project->stages.count, stageCountAt(first));
+                    EXPECT_GE(project->stages.editCount, 1);
+                }
             }
-        }
-        const int projectCount = (last + stepsPerProject - 1) / stepsPerProject;
-        EXPECT_EQ(std::ranges::count_if(
-                      projects.allProjectsIncludingDeleted(),
-                      [](const Project& project) { return stepsOf(project).has_value(); }),
-                  projectCount);
-        // The newest project was made active as it was made.
-        EXPECT_EQ(projects.activeProjectId(),
-                  projectIdAt(1 + (projectCount - 1) * stepsPerProject));
-    });
+            const int projectCount = (last + stepsPerProject - 1) / stepsPerProject;
+            EXPECT_EQ(std::ranges::count_if(
+                          projects.allProjectsIncludingDeleted(),
+                          [](const Project& project) { return stepsOf(project).has_value(); }),
+                      projectCount);
+            // The newest project was made active as it was made.
+            EXPECT_EQ(projects.activeProjectId(),
+                      projectIdAt(1 + (projectCount - 1) * stepsPerProject));
+        });
 }
 
 const QString doomedProject = u"doomed"_s;

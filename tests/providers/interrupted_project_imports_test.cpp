@@ -183,30 +183,28 @@ void checkProject(const OrvelAppState& state, int first, int last) {
 }
 
 TEST(InterruptedProjectImports, AKillAnywhereKeepsEveryDurableStepWholeAndItsAudio) {
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    const QTemporaryDir base;
-    const test::ChildTest child{u"InterruptedProjectImports.ChildTakesInBundlesStepByStep"_s,
-                                profileVariable, base.path()};
-    const test::ChildLives lives{.lives = 10, .mostFurther = 9, .within = 20ms};
-    test::killLifeAfterLife(child, lives, random, [&](int& saved, int life) {
-        SCOPED_TRACE(testing::Message() << "life " << life);
-        test::ReopenedInstall install(base.path());
-        ASSERT_FALSE(install.state.isStoreUnreadable());
-        const int last = lastStep(install.state.projects());
-        ASSERT_GE(last, saved);
-        saved = last;
-        for (int first = 1; first <= last; first += stepsPerProject) {
-            checkProject(install.state, first, last);
-        }
-        const int projectCount = (last + stepsPerProject - 1) / stepsPerProject;
-        EXPECT_EQ(install.state.projects().allProjectsIncludingDeleted().size(), projectCount);
-        // Only the first that arrived found no project active.
-        EXPECT_EQ(install.state.projects().activeProjectId(), projectIdAt(1));
-    });
+    test::MortalChild child(u"InterruptedProjectImports.ChildTakesInBundlesStepByStep"_s,
+                            profileVariable);
+    child.killLifeAfterLife(
+        test::ChildLives{.lives = 10, .mostFurther = 9, .within = 20ms}, [&](int& saved, int life) {
+            SCOPED_TRACE(testing::Message() << "life " << life);
+            test::ReopenedInstall install(child.folder());
+            ASSERT_FALSE(install.state.isStoreUnreadable());
+            const int last = lastStep(install.state.projects());
+            ASSERT_GE(last, saved);
+            saved = last;
+            for (int first = 1; first <= last; first += stepsPerProject) {
+                checkProject(install.state, first, last);
+            }
+            const int projectCount = (last + stepsPerProject - 1) / stepsPerProject;
+            EXPECT_EQ(install.state.projects().allProjectsIncludingDeleted().size(), projectCount);
+            // Only the first that arrived found no project active.
+            EXPECT_EQ(install.state.projects().activeProjectId(), projectIdAt(1));
+        });
 
     // The recordings that the full states replaced go, at the latest once the application starts
     // again; those that the terms name stay.
-    test::ReopenedInstall install(base.path());
+    test::ReopenedInstall install(child.folder());
     const QString& support = install.state.supportFolder();
     for (const Project& project : install.state.projects().allProjectsIncludingDeleted()) {
         const int first = *firstStepOf(project);

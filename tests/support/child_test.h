@@ -3,6 +3,8 @@
 #include "support/waiting.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -99,6 +101,25 @@ struct ChildLives {
 /// the first fatal failure.
 void killLifeAfterLife(const ChildTest& child, const ChildLives& lives, QRandomGenerator& random,
                        const std::function<void(int& counted, int life)>& check);
+
+/// A child test of this program on a folder of its own, which `killLifeAfterLife` kills life after
+/// life at moments of its own random choosing.
+class MortalChild {
+public:
+    MortalChild(const QString& name, const char* variable) : _child{name, variable, _base.path()} {}
+
+    /// The folder that every life of the child works in.
+    [[nodiscard]] QString folder() const { return _base.path(); }
+    void killLifeAfterLife(const ChildLives& lives,
+                           const std::function<void(int& counted, int life)>& check) {
+        test::killLifeAfterLife(_child, lives, _random, check);
+    }
+
+private:
+    QRandomGenerator _random{QRandomGenerator::global()->generate()};
+    QTemporaryDir _base;
+    ChildTest _child;
+};
 
 /// Runs the test `name` of this program, which may be a disabled one, as a user whose rights are
 /// checked, as the superuser's are not, with `variable` set to a folder that such a user owns, and

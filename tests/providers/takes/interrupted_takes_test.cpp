@@ -125,82 +125,80 @@ TEST(InterruptedTakes, ChildChangesTakesTurnAfterTurn) {
 }
 
 TEST(InterruptedTakes, AKillAnywhereLosesNothingThatWasSavedAndLeavesNoHalfImport) {
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    const QTemporaryDir base;
+    test::MortalChild child(u"InterruptedTakes.ChildChangesTakesTurnAfterTurn"_s, profileVariable);
     QSet<int> cutShort;
     // A turn takes far longer than the kill's window, so it falls anywhere in the next one.
-    const test::ChildTest child{u"InterruptedTakes.ChildChangesTakesTurnAfterTurn"_s,
-                                profileVariable, base.path()};
-    const test::ChildLives lives{.lives = 8, .mostFurther = 3, .within = 300ms};
-    test::killLifeAfterLife(child, lives, random, [&](int saved, int life) {
-        Install install(base.path());
-        const TakeStore& takes = install.takes;
-        ASSERT_FALSE(takes.recordingsLoadIncomplete()) << "life " << life;
-        const int lastTurn = install.lastTurn();
-        // The turns that the kill cut short are never taken up again.
-        for (int turn = saved + 1; turn <= lastTurn; ++turn) {
-            cutShort.insert(turn);
-        }
-        EXPECT_GE(lastTurn, saved) << "life " << life;
-        for (int turn = 1; turn <= lastTurn; ++turn) {
-            const auto recorded = takes.recordingById(recordedId(turn));
-            ASSERT_TRUE(recorded) << "turn " << turn << " in life " << life;
-            EXPECT_EQ(recorded->verseMarkers, test::makeMarkers(3));
-            int imported = 0;
-            for (int index = 0; index < takesPerImport; ++index) {
-                if (const auto take = takes.recordingById(importedId(turn, index))) {
-                    ++imported;
-                    EXPECT_EQ(take->waveformSamples.samples().size(), 200)
-                        << take->id.toStdString();
+    child.killLifeAfterLife(
+        test::ChildLives{.lives = 8, .mostFurther = 3, .within = 300ms}, [&](int saved, int life) {
+            Install install(child.folder());
+            const TakeStore& takes = install.takes;
+            ASSERT_FALSE(takes.recordingsLoadIncomplete()) << "life " << life;
+            const int lastTurn = install.lastTurn();
+            // The turns that the kill cut short are never taken up again.
+            for (int turn = saved + 1; turn <= lastTurn; ++turn) {
+                cutShort.insert(turn);
+            }
+            EXPECT_GE(lastTurn, saved) << "life " << life;
+            for (int turn = 1; turn <= lastTurn; ++turn) {
+                const auto recorded = takes.recordingById(recordedId(turn));
+                ASSERT_TRUE(recorded) << "turn " << turn << " in life " << life;
+                EXPECT_EQ(recorded->verseMarkers, test::makeMarkers(3));
+                int imported = 0;
+                for (int index = 0; index < takesPerImport; ++index) {
+                    if (const auto take = takes.recordingById(importedId(turn, index))) {
+                        ++imported;
+                        EXPECT_EQ(take->waveformSamples.samples().size(), 200)
+                            << take->id.toStdString();
+                    }
+                }
+                EXPECT_TRUE(imported == takesPerImport ||
+                            (cutShort.contains(turn) && imported == 0))
+                    << imported << " of the takes imported in turn " << turn << " in life " << life;
+                int notes = 0;
+                for (int index = 0; index < notesPerImport; ++index) {
+                    if (const auto note =
+                            commentOn(install.comments, recordedId(turn), noteId(turn, index))) {
+                        ++notes;
+                        EXPECT_TRUE(QFile::exists(note->audioPath.value_or(QString())));
+                    }
+                }
+                EXPECT_TRUE(notes == notesPerImport || (cutShort.contains(turn) && notes == 0))
+                    << notes << " of the notes imported in turn " << turn << " in life " << life;
+                if (const auto earlier =
+                        commentOn(install.comments, recordedId(turn - 1), noteId(turn - 1, 0))) {
+                    EXPECT_EQ(earlier->reactions.value(u"+1"_s), notes > 0 ? turn : 0)
+                        << "turn " << turn << " in life " << life;
+                }
+                if (const auto renamed = takes.recordingById(importedId(turn - 1, 0))) {
+                    const bool batchSaved = imported > 0;
+                    EXPECT_EQ(renamed->label,
+                              batchSaved ? std::optional(QString::number(turn)) : std::nullopt)
+                        << "turn " << turn << " in life " << life;
                 }
             }
-            EXPECT_TRUE(imported == takesPerImport || (cutShort.contains(turn) && imported == 0))
-                << imported << " of the takes imported in turn " << turn << " in life " << life;
-            int notes = 0;
-            for (int index = 0; index < notesPerImport; ++index) {
-                if (const auto note =
-                        commentOn(install.comments, recordedId(turn), noteId(turn, index))) {
-                    ++notes;
-                    EXPECT_TRUE(QFile::exists(note->audioPath.value_or(QString())));
-                }
-            }
-            EXPECT_TRUE(notes == notesPerImport || (cutShort.contains(turn) && notes == 0))
-                << notes << " of the notes imported in turn " << turn << " in life " << life;
-            if (const auto earlier =
-                    commentOn(install.comments, recordedId(turn - 1), noteId(turn - 1, 0))) {
-                EXPECT_EQ(earlier->reactions.value(u"+1"_s), notes > 0 ? turn : 0)
-                    << "turn " << turn << " in life " << life;
-            }
-            if (const auto renamed = takes.recordingById(importedId(turn - 1, 0))) {
-                const bool batchSaved = imported > 0;
-                EXPECT_EQ(renamed->label,
-                          batchSaved ? std::optional(QString::number(turn)) : std::nullopt)
-                    << "turn " << turn << " in life " << life;
-            }
-        }
-        EXPECT_GE(takes.recordingById(recordedId(1))->label.value_or(QString()).toInt(), saved)
-            << "life " << life;
+            EXPECT_GE(takes.recordingById(recordedId(1))->label.value_or(QString()).toInt(), saved)
+                << "life " << life;
 
-        // What a copy cut short left goes once the start has settled it; every copy that has a
-        // record keeps its file.
-        ASSERT_TRUE(test::await(install.core.flush()));
-        QSet<QString> named;
-        for (const Take& take : takes.allRecordings()) {
-            EXPECT_TRUE(QFile::exists(take.filePath)) << take.id.toStdString();
-            named.insert(QFileInfo(take.filePath).fileName());
-        }
-        const QDir media(QFileInfo(install.audioPath(recordedId(1))).path());
-        const auto strays = [&] {
-            QStringList files = media.entryList(QDir::Files);
-            files.removeIf([&](const QString& name) {
-                return name.startsWith(u"take-"_s) || name.startsWith(u"import-"_s) ||
-                       name.startsWith(u"note-"_s) || named.contains(name);
-            });
-            return files;
-        };
-        EXPECT_TRUE(test::waitUntil([&] { return strays().isEmpty(); }))
-            << strays().join(u' ').toStdString() << " in life " << life;
-    });
+            // What a copy cut short left goes once the start has settled it; every copy that has a
+            // record keeps its file.
+            ASSERT_TRUE(test::await(install.core.flush()));
+            QSet<QString> named;
+            for (const Take& take : takes.allRecordings()) {
+                EXPECT_TRUE(QFile::exists(take.filePath)) << take.id.toStdString();
+                named.insert(QFileInfo(take.filePath).fileName());
+            }
+            const QDir media(QFileInfo(install.audioPath(recordedId(1))).path());
+            const auto strays = [&] {
+                QStringList files = media.entryList(QDir::Files);
+                files.removeIf([&](const QString& name) {
+                    return name.startsWith(u"take-"_s) || name.startsWith(u"import-"_s) ||
+                           name.startsWith(u"note-"_s) || named.contains(name);
+                });
+                return files;
+            };
+            EXPECT_TRUE(test::waitUntil([&] { return strays().isEmpty(); }))
+                << strays().join(u' ').toStdString() << " in life " << life;
+        });
 }
 
 /// The checksum of a tool's source file, which an earlier import left in place of the take's own.
@@ -366,29 +364,27 @@ TEST(InterruptedTakes, ChildTakesNewAudioTurnAfterTurn) {
 }
 
 TEST(InterruptedTakes, AKillWhileNewAudioDisplacesTheOldNeverLeavesATakeWithoutItsAudio) {
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    const QTemporaryDir base;
-    const test::ChildTest child{u"InterruptedTakes.ChildTakesNewAudioTurnAfterTurn"_s,
-                                reRecordingVariable, base.path()};
-    const test::ChildLives lives{.lives = 10, .mostFurther = 3, .within = 200ms};
-    test::killLifeAfterLife(child, lives, random, [&](int saved, int life) {
-        Install install(base.path());
-        ASSERT_FALSE(install.takes.recordingsLoadIncomplete()) << "life " << life;
-        ASSERT_EQ(install.takes.allRecordings().size(), 2) << "life " << life;
-        for (const QString& id : {u"own"_s, u"theirs"_s}) {
-            const auto take = install.takes.recordingById(id);
-            ASSERT_TRUE(take) << id.toStdString() << " in life " << life;
-            const int turn = take->labelEditCount;
-            EXPECT_GE(turn, saved) << id.toStdString() << " in life " << life;
-            // The record and its audio are of one turn, whatever the kill cut short.
-            QFile audio(take->filePath);
-            ASSERT_TRUE(audio.open(QIODevice::ReadOnly))
-                << take->filePath.toStdString() << " in life " << life;
-            EXPECT_EQ(audio.readAll(), reRecordedAudio(turn)) << "life " << life;
-            EXPECT_EQ(take->checksum, sha256Hex(reRecordedAudio(turn))) << "life " << life;
-            EXPECT_EQ(take->label.value_or(u"0"_s), QString::number(turn)) << "life " << life;
-        }
-    });
+    test::MortalChild child(u"InterruptedTakes.ChildTakesNewAudioTurnAfterTurn"_s,
+                            reRecordingVariable);
+    child.killLifeAfterLife(
+        test::ChildLives{.lives = 10, .mostFurther = 3, .within = 200ms}, [&](int saved, int life) {
+            Install install(child.folder());
+            ASSERT_FALSE(install.takes.recordingsLoadIncomplete()) << "life " << life;
+            ASSERT_EQ(install.takes.allRecordings().size(), 2) << "life " << life;
+            for (const QString& id : {u"own"_s, u"theirs"_s}) {
+                const auto take = install.takes.recordingById(id);
+                ASSERT_TRUE(take) << id.toStdString() << " in life " << life;
+                const int turn = take->labelEditCount;
+                EXPECT_GE(turn, saved) << id.toStdString() << " in life " << life;
+                // The record and its audio are of one turn, whatever the kill cut short.
+                QFile audio(take->filePath);
+                ASSERT_TRUE(audio.open(QIODevice::ReadOnly))
+                    << take->filePath.toStdString() << " in life " << life;
+                EXPECT_EQ(audio.readAll(), reRecordedAudio(turn)) << "life " << life;
+                EXPECT_EQ(take->checksum, sha256Hex(reRecordedAudio(turn))) << "life " << life;
+                EXPECT_EQ(take->label.value_or(u"0"_s), QString::number(turn)) << "life " << life;
+            }
+        });
 }
 
 } // namespace

@@ -232,30 +232,28 @@ TEST(InterruptedCleanup, ChildReplacesAndDeletesVoiceNotes) {
 }
 
 TEST(InterruptedCleanup, AKillNeverLeavesARecordWithoutItsFile) {
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    const QTemporaryDir base;
-    const test::ChildTest child{u"InterruptedCleanup.ChildReplacesAndDeletesVoiceNotes"_s,
-                                profileVariable, base.path()};
-    const test::ChildLives lives{.lives = 8, .mostFurther = 5, .within = 100ms};
-    test::killLifeAfterLife(child, lives, random, [&](int saved, int life) {
-        Install install(base.path());
-        ASSERT_FALSE(install.takes.recordingsLoadIncomplete()) << "life " << life;
-        for (const RefineComment& comment : install.comments.refineCommentsFor(take)) {
-            EXPECT_TRUE(QFile::exists(comment.audioPath.value_or(QString())))
-                << comment.id.toStdString() << " in life " << life;
-        }
-        for (int turn = 1; turn <= saved; ++turn) {
-            const auto recorded = install.takes.recordingById(turnTakeId(turn));
-            ASSERT_TRUE(recorded) << "turn " << turn << " in life " << life;
-            EXPECT_TRUE(QFile::exists(recorded->filePath))
-                << "turn " << turn << " in life " << life;
-            // The turn after the last saved one may have deleted the note before it.
-            if (turn != saved - 1) {
-                EXPECT_EQ(install.note(turn).has_value(), turn == saved)
-                    << "turn " << turn << " in life " << life;
+    test::MortalChild child(u"InterruptedCleanup.ChildReplacesAndDeletesVoiceNotes"_s,
+                            profileVariable);
+    child.killLifeAfterLife(
+        test::ChildLives{.lives = 8, .mostFurther = 5, .within = 100ms}, [&](int saved, int life) {
+            Install install(child.folder());
+            ASSERT_FALSE(install.takes.recordingsLoadIncomplete()) << "life " << life;
+            for (const RefineComment& comment : install.comments.refineCommentsFor(take)) {
+                EXPECT_TRUE(QFile::exists(comment.audioPath.value_or(QString())))
+                    << comment.id.toStdString() << " in life " << life;
             }
-        }
-    });
+            for (int turn = 1; turn <= saved; ++turn) {
+                const auto recorded = install.takes.recordingById(turnTakeId(turn));
+                ASSERT_TRUE(recorded) << "turn " << turn << " in life " << life;
+                EXPECT_TRUE(QFile::exists(recorded->filePath))
+                    << "turn " << turn << " in life " << life;
+                // The turn after the last saved one may have deleted the note before it.
+                if (turn != saved - 1) {
+                    EXPECT_EQ(install.note(turn).has_value(), turn == saved)
+                        << "turn " << turn << " in life " << life;
+                }
+            }
+        });
 }
 
 constexpr const char* deletionProfileVariable = "ORVEL_INTERRUPTED_DELETION_PROFILE";

@@ -96,27 +96,24 @@ TEST(InterruptedImports, ChildImportsTurnAfterTurn) {
 }
 
 TEST(InterruptedImports, AKillAnywhereLosesNoImportThatWasSavedAndLeavesNoHalfFile) {
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    const QTemporaryDir base;
+    test::MortalChild child(u"InterruptedImports.ChildImportsTurnAfterTurn"_s, profileVariable);
     // A turn takes longer than the kill's window, so the kill falls anywhere in the next one.
-    const test::ChildTest child{u"InterruptedImports.ChildImportsTurnAfterTurn"_s, profileVariable,
-                                base.path()};
-    const test::ChildLives lives{.lives = 6, .mostFurther = 2, .within = 400ms};
-    test::killLifeAfterLife(child, lives, random, [&](int saved, int life) {
-        Install install(base.path());
-        EXPECT_GE(install.lastTurn(), saved) << "life " << life;
-        for (const TranslationRecording& take : install.state.takes().currentRecordings()) {
-            const auto audio = test::await(probeAudio(Ffmpeg::locate(), take.filePath));
-            ASSERT_TRUE(audio && audio->isTakeFormat) << take.filePath.toStdString();
-            EXPECT_NEAR(wholeMilliseconds(audio->duration), take.durationMs, 60);
-        }
-        for (const UserImageReference& reference :
-             install.state.images().imageReferencesFor(test::makePericope().indexReference)) {
-            const ImageAsset& image = reference.image;
-            EXPECT_EQ(QFileInfo(image.path).size(), image.byteSize) << image.path.toStdString();
-            EXPECT_EQ(loadImage(image.path).size(), QSize(image.width, image.height));
-        }
-    });
+    child.killLifeAfterLife(
+        test::ChildLives{.lives = 6, .mostFurther = 2, .within = 400ms}, [&](int saved, int life) {
+            Install install(child.folder());
+            EXPECT_GE(install.lastTurn(), saved) << "life " << life;
+            for (const TranslationRecording& take : install.state.takes().currentRecordings()) {
+                const auto audio = test::await(probeAudio(Ffmpeg::locate(), take.filePath));
+                ASSERT_TRUE(audio && audio->isTakeFormat) << take.filePath.toStdString();
+                EXPECT_NEAR(wholeMilliseconds(audio->duration), take.durationMs, 60);
+            }
+            for (const UserImageReference& reference :
+                 install.state.images().imageReferencesFor(test::makePericope().indexReference)) {
+                const ImageAsset& image = reference.image;
+                EXPECT_EQ(QFileInfo(image.path).size(), image.byteSize) << image.path.toStdString();
+                EXPECT_EQ(loadImage(image.path).size(), QSize(image.width, image.height));
+            }
+        });
 }
 
 } // namespace
