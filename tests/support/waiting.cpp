@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTimer>
@@ -36,6 +37,20 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 void drainEvents() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::optional<std::chrono::milliseconds>
+timeUntilCalled(const std::function<void(std::function<void()>)>& arm,
+                std::chrono::milliseconds timeout) {
+    // Shared with the call, which may yet be made after a wait that gave up.
+    const auto calledAfter = std::make_shared<std::optional<std::chrono::milliseconds>>();
+    QElapsedTimer clock;
+    clock.start();
+    arm([calledAfter, clock] { *calledAfter = std::chrono::milliseconds(clock.elapsed()); });
+    if (!waitUntil([&] { return calledAfter->has_value(); }, timeout)) {
+        return std::nullopt;
+    }
+    return *calledAfter;
 }
 
 bool waitWithoutEventsUntil(const QString& folder, const std::function<bool()>& condition,

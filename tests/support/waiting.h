@@ -25,6 +25,12 @@ inline constexpr std::chrono::milliseconds patience = std::chrono::seconds(60);
 /// Delivers the events that are already queued, deferred deletions included.
 void drainEvents();
 
+/// How long after `arm` is handed a call that call is made, the event loop running meanwhile; none
+/// when it is not made within `timeout`. For a time-out, which may come late but never early.
+[[nodiscard]] std::optional<std::chrono::milliseconds>
+timeUntilCalled(const std::function<void(std::function<void()>)>& arm,
+                std::chrono::milliseconds timeout = patience);
+
 /// Blocks until the condition holds, as a long paint or a crowded machine holds up the window:
 /// nothing turns the event loop meanwhile. The condition is tried again whenever a file directly
 /// in `folder` is made, written, closed, renamed or removed. False if it never held.

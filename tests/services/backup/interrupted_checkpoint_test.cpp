@@ -38,12 +38,10 @@ test::TakesOnDisk takesIn(const QString& base) {
 }
 
 ManagedCloudBackupProjectSnapshot snapshotIn(const QString& base) {
-    ManagedCloudBackupProjectSnapshot snapshot{.project = test::makeProject(projectId),
-                                               .recordings = takesIn(base).takes()};
-    for (const TranslationRecording& take : snapshot.recordings) {
-        snapshot.recordingFiles.insert(take.id, take.filePath);
-    }
-    return snapshot;
+    const test::TakesOnDisk takes = takesIn(base);
+    return {.project = test::makeProject(projectId),
+            .recordings = takes.takes(),
+            .recordingFiles = takes.files()};
 }
 
 /// In the child: queues a checkpoint of the project after another, each sealed for its own

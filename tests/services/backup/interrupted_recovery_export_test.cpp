@@ -34,12 +34,10 @@ test::TakesOnDisk takesIn(const QString& base) {
 }
 
 RecoveryPackageProjectExport projectIn(const QString& base) {
-    RecoveryPackageProjectExport project{.project = test::makeProject(projectId),
-                                         .takes = takesIn(base).takes()};
-    for (const TranslationRecording& take : project.takes) {
-        project.takeFiles.insert(take.id, take.filePath);
-    }
-    return project;
+    const test::TakesOnDisk takes = takesIn(base);
+    return {.project = test::makeProject(projectId),
+            .takes = takes.takes(),
+            .takeFiles = takes.files()};
 }
 
 /// In the child: writes packages one after another, leaves them where the export put them for

@@ -2,8 +2,6 @@
 
 #include "support/waiting.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -19,12 +17,10 @@ constexpr auto limit = 1000ms;
 TEST(StreamStartWatchdog, NeverDeclaresAStreamDeadBeforeItsTime) {
     StreamStartWatchdog watchdog(limit);
     for (int round = 0; round < 3; ++round) {
-        QElapsedTimer clock;
-        qint64 firedAfterMs = -1;
-        clock.start();
-        watchdog.arm([&] { firedAfterMs = clock.elapsed(); });
-        ASSERT_TRUE(waitUntil([&] { return firedAfterMs >= 0; }, 5s));
-        EXPECT_GE(firedAfterMs, limit.count()) << "round " << round;
+        const auto firedAfter =
+            timeUntilCalled([&](std::function<void()> fire) { watchdog.arm(std::move(fire)); }, 5s);
+        ASSERT_TRUE(firedAfter);
+        EXPECT_GE(*firedAfter, limit) << "round " << round;
         EXPECT_FALSE(watchdog.isArmed());
     }
 }

@@ -8,8 +8,6 @@
 #include "support/waiting.h"
 #include "utils/async.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -17,6 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::await;
+using test::timeUntilCalled;
 using test::waitUntil;
 
 const QString story = u"One fish. Two red fish at 3:16. The end."_s;
@@ -232,12 +231,10 @@ TEST_F(TtsServiceTest, WatchdogNeverBarksBeforeItsTime) {
     constexpr auto limit = 1000ms;
     TtsStartWatchdog watchdog(tts, limit);
     for (int round = 0; round < 3; ++round) {
-        QElapsedTimer clock;
-        qint64 abortedAfterMs = -1;
-        clock.start();
-        watchdog.begin([&] { abortedAfterMs = clock.elapsed(); });
-        ASSERT_TRUE(waitUntil([&] { return abortedAfterMs >= 0; }, 5s));
-        EXPECT_GE(abortedAfterMs, limit.count()) << "round " << round;
+        const auto abortedAfter = timeUntilCalled(
+            [&](std::function<void()> abort) { watchdog.begin(std::move(abort)); }, 5s);
+        ASSERT_TRUE(abortedAfter);
+        EXPECT_GE(*abortedAfter, limit) << "round " << round;
     }
 }
 

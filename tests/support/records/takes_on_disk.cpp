@@ -30,6 +30,14 @@ QList<TranslationRecording> TakesOnDisk::takes() const {
     return made;
 }
 
+QHash<QString, QString> TakesOnDisk::files() const {
+    QHash<QString, QString> files;
+    for (const TranslationRecording& take : takes()) {
+        files.insert(take.id, take.filePath);
+    }
+    return files;
+}
+
 QList<int> TakesOnDisk::changed() const {
     QList<int> changed;
     for (int index = 0; index < count; ++index) {

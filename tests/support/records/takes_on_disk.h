@@ -2,6 +2,7 @@
 
 #include "models/takes/translation_recording.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -21,6 +22,8 @@ struct TakesOnDisk {
     void write() const;
     /// The takes, each naming its file.
     [[nodiscard]] QList<TranslationRecording> takes() const;
+    /// Each take's file, by the take's id.
+    [[nodiscard]] QHash<QString, QString> files() const;
     /// The indexes of the takes whose file is not as `write` left it.
     [[nodiscard]] QList<int> changed() const;
 };

@@ -104,6 +104,15 @@ QModelIndex rowOf(const ListView& list, const QString& title) {
     return {};
 }
 
+/// The seed sheet's list once it shows the row titled `title`; null when it does not come.
+ListView* seedListShowing(const test::TestApp& app, const QString& title) {
+    auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
+    if (!list || !test::waitUntil([&] { return rowOf(*list, title).isValid(); })) {
+        return nullptr;
+    }
+    return list;
+}
+
 void tapRow(const test::TestApp& app, ListView& list, const QString& title) {
     const QModelIndex index = rowOf(list, title);
     ASSERT_TRUE(index.isValid()) << title.toStdString();
@@ -117,9 +126,8 @@ TEST(ProjectKeyTermSeedSheet, AddsTheTickedTermsOfTheInstalledContentWithTheirPa
     ASSERT_TRUE(bundles);
     const auto open = [&] { return showSeedSheet(app, bundles); };
     auto shown = open();
-    auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
+    auto* list = seedListShowing(app, u"repent"_s);
     ASSERT_TRUE(list);
-    ASSERT_TRUE(test::waitUntil([&] { return rowOf(*list, u"repent"_s).isValid(); }));
     QStringList titles;
     for (const QString& name : rowNames(*list)) {
         titles.append(name.section(u", "_s, 0, 0));
@@ -155,9 +163,8 @@ TEST(ProjectKeyTermSeedSheet, AddsTheTickedTermsOfTheInstalledContentWithTheirPa
 
     // What is in the glossary now can no longer be ticked.
     auto again = open();
-    list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
+    list = seedListShowing(app, u"River"_s);
     ASSERT_TRUE(list);
-    ASSERT_TRUE(test::waitUntil([&] { return rowOf(*list, u"River"_s).isValid(); }));
     const QModelIndex added = rowOf(*list, u"River"_s);
     EXPECT_TRUE(added.data().toString().endsWith(app.l10n().projectKeyTermSeedAlreadyAdded()));
     EXPECT_FALSE(added.flags().testFlag(Qt::ItemIsEnabled));
@@ -174,9 +181,8 @@ TEST(ProjectKeyTermSeedSheet, StaysOpenWithItsTicksWhenTheDiskRefusesTheTerms) {
     const auto bundles = installedFixtures(app, {u"ofxdict-eng-0"_s});
     ASSERT_TRUE(bundles);
     auto shown = showSeedSheet(app, bundles);
-    auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
+    auto* list = seedListShowing(app, u"River"_s);
     ASSERT_TRUE(list);
-    ASSERT_TRUE(test::waitUntil([&] { return rowOf(*list, u"River"_s).isValid(); }));
     tapRow(app, *list, u"River"_s);
 
     // Pressed again while the disk still refuses, the terms that the first press could not write
@@ -204,9 +210,8 @@ TEST(ProjectKeyTermSeedSheet, AddsToTheGlossaryAsItIsOnceTheTermsAreMade) {
     ASSERT_TRUE(bundles);
     const QString projectId = app.state().projects().activeProjectId();
     auto shown = showSeedSheet(app, bundles);
-    auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
+    auto* list = seedListShowing(app, u"River"_s);
     ASSERT_TRUE(list);
-    ASSERT_TRUE(test::waitUntil([&] { return rowOf(*list, u"River"_s).isValid(); }));
     tapRow(app, *list, u"River"_s);
 
     // The terms are made on a worker: a project chosen meanwhile takes none of them.
