@@ -459,6 +459,22 @@ TEST_F(AppState, AssistantAnswersAreCurrentOnlyForTheBriefTheyWereMadeFor) {
     EXPECT_TRUE(assist.cachedPassageExplanation(id));
 }
 
+TEST_F(AppState, AnExplanationBelongsOnlyToThePassageWhoseKeyItHas) {
+    // Keyed as they are stored: a peer's custom passage may hold the separator in its id.
+    Project project = makeProject();
+    project.passageExplanations.insert(u"custom|fr|es"_s, {.language = u"es"_s});
+    project.passageExplanations.insert(u"custom|fr"_s, {.language = u"fr"_s});
+    project.passageExplanations.insert(u"custom|x|de"_s, {.language = u"de"_s});
+    install->projects().createProject(project);
+    const AssistStore& assist = install->assist();
+    const std::pair<QString, QString> cases[] = {
+        {u"custom"_s, u"fr"_s}, {u"custom|fr"_s, u"es"_s}, {u"custom|x"_s, u"de"_s}};
+    for (const auto& [id, language] : cases) {
+        EXPECT_EQ(assist.otherLanguagePassageExplanation(id).value().language, language) << id;
+    }
+    EXPECT_FALSE(assist.otherLanguagePassageExplanation(u"custom|fr|es"_s));
+}
+
 TEST_F(AppState, ABriefVersionNumberThatCannotGrowIsKeptInsteadOfWrapping) {
     Project project = makeProject();
     const TranslationBrief brief{.targetAudience = u"Farmers"_s,

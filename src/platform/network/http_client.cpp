@@ -16,6 +16,8 @@ namespace {
 /// As much as one read hands over, and as much as the reply holds before the peer must wait.
 constexpr qint64 chunkBytes = 256 * 1024;
 constexpr qint64 readBufferBytes = 1024 * 1024;
+/// More than any page that explains a refusal: a longer one is not read to its end.
+constexpr qint64 maxDrainedBytes = 256 * 1024;
 
 bool isHttpLevelError(QNetworkReply::NetworkError error) {
     // Statuses such as 400, 404 or 500 set an error too, but they are answers, not failures.
@@ -297,7 +299,15 @@ QCoro::Task<std::optional<QByteArray>> HttpResponse::readChunk() {
 }
 
 QCoro::Task<> HttpResponse::drain() {
-    while (co_await _reply->readChunk()) {
+    qint64 read = 0;
+    while (const auto chunk = co_await _reply->readChunk()) {
+        read += chunk->size();
+        if (read > maxDrainedBytes) {
+            // A peer that keeps sending would hold the transfer forever: its connection is
+            // given up rather than kept for the next request.
+            cancel();
+            co_return;
+        }
     }
 }
 

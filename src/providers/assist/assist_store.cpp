@@ -21,9 +21,11 @@ template <typename Entry, typename Test>
 std::optional<Entry> firstInOtherLanguage(const OrderedMap<QString, Entry>& cache,
                                           const QString& id, const QString& uiLanguage,
                                           Test isCurrent) {
-    const QString prefix = assistCacheKey(id, {});
+    // A passage id may hold the separator itself, so a key that merely begins with the id may be
+    // another passage's: only the key that the entry's own language makes is the id's.
     for (const auto& [key, entry] : cache) {
-        if (key.startsWith(prefix) && entry.language != uiLanguage && isCurrent(entry)) {
+        if (entry.language != uiLanguage && key == assistCacheKey(id, entry.language) &&
+            isCurrent(entry)) {
             return entry;
         }
     }

@@ -54,7 +54,7 @@ struct ContentCacheService::Transfer {
 };
 
 ContentCacheService::ContentCacheService(PreferenceStore& preferences, const AppFolders& folders,
-                                         const ResourceStorageState& storage, HttpClient& http,
+                                         ResourceStorageState& storage, HttpClient& http,
                                          const Clock& clock)
     : _preferences(preferences), _folders(folders), _http(http), _clock(clock), _storage(storage) {}
 
@@ -225,6 +225,11 @@ qint64 ContentCacheService::cachedBytesFor(const QStringList& urls) const {
 QCoro::Task<std::optional<QString>> ContentCacheService::downloadUrl(QString url,
                                                                      MediaDownloadOptions options) {
     if (url.isEmpty() || !_initialized) {
+        co_return std::nullopt;
+    }
+    // A move of the root reloads the cache for the new one before this returns.
+    const ResourceRootWrite writing = co_await guarded(this, _storage.beginRootWrite());
+    if (!_initialized) {
         co_return std::nullopt;
     }
     const QString key = canonicalUrl(url);

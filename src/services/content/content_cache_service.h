@@ -69,7 +69,7 @@ class ContentCacheService : public QObject {
 public:
     /// Once the storage wipe has started, a change of root is ignored.
     ContentCacheService(PreferenceStore& preferences, const AppFolders& folders,
-                        const ResourceStorageState& storage, HttpClient& http, const Clock& clock);
+                        ResourceStorageState& storage, HttpClient& http, const Clock& clock);
     ~ContentCacheService() override;
 
     /// Loads the manifest of the current root once. Throws `ContentCacheError` when the root
@@ -161,7 +161,7 @@ private:
     const AppFolders& _folders;
     HttpClient& _http;
     const Clock& _clock;
-    const ResourceStorageState& _storage;
+    ResourceStorageState& _storage;
 
     /// Paths in their stored form, relative to the cache folder: a whole library has thousands of
     /// entries, each of which would otherwise hold the whole folder's path again.

@@ -8,6 +8,7 @@
 #include "services/get_content/content_engine_context.h"
 #include "services/get_content/content_readers.h"
 #include "services/get_content/running_content_work.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 
@@ -282,6 +283,9 @@ QCoro::Task<AudioPackOutcome> AudioDownloads::downloadAndImportAudioPack(Catalog
 
 QCoro::Task<AudioPackOutcome> AudioDownloads::runPackStep(CatalogEntry entry) {
     const std::shared_ptr<CatalogService> catalog = _context->catalog;
+    // From the pack's file to its imported content, all in the root that a move left.
+    const ResourceRootWrite writing = co_await guarded(
+        &_context->services.work, _context->services.resourceStorage.beginRootWrite());
     const auto folder =
         co_await guarded(&_context->services.work, catalog->prepareDownloadsFolder());
     if (!folder) {

@@ -128,10 +128,12 @@ bool ContentDownloads::isSectionPaused(const QString& sectionId) const {
 QCoro::Task<> ContentDownloads::removeFilesLeftByCutInstalls() {
     const auto keep = shared_from_this();
     // A move of the content takes the folder's files with it.
-    if (_work.hasDownloads() || _work.hasAudio() ||
-        _context->services.resourceStorage.migrationRunning()) {
+    ResourceStorageState& storage = _context->services.resourceStorage;
+    if (_work.hasDownloads() || _work.hasAudio() || storage.migrationRunning()) {
         co_return;
     }
+    // And one that begins now waits for the clearing, or it would copy what is being deleted.
+    const ResourceRootWrite writing = co_await guarded(&_work, storage.beginRootWrite());
     const std::optional<QString> folder = _context->catalog->downloadsFolder();
     // Through a link, the files to delete would be another folder's.
     if (!folder || linkOnTheWay(QFileInfo(*folder).path(), *folder)) {
@@ -197,6 +199,9 @@ QCoro::Task<DownloadResult> ContentDownloads::runDownload(CatalogEntry entry,
     // the install is over.
     const DownloadFileClaim claim = co_await guarded(
         &_work, _work.claimDownloadFile(catalogDownloadFileName(entry.url).value_or(entry.id)));
+    // From the download's file to the installed bundle, all in the root that a move left.
+    const ResourceRootWrite writing =
+        co_await guarded(&_work, _context->services.resourceStorage.beginRootWrite());
     if (co_await guarded(&_work, lowSpaceCardOutcome(neededBytesFor(entry))) ==
         LowSpaceCardOutcome::declined) {
         co_return DownloadResult::failed(downloadErrorMessage(CatalogDownloadError::diskFull));

@@ -37,7 +37,7 @@ struct GetContentServices {
     EndUserTermsStore& endUserTerms;
     const AppFolders& folders;
     /// Tells whether the content is being moved to another place.
-    const ResourceStorageState& resourceStorage;
+    ResourceStorageState& resourceStorage;
     const Clock& clock;
     ContentCacheService& contentCacheService;
     /// None where the application has no media cache for book audio; the flows then leave cached

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "utils/task.h"
+#include "utils/promise.h"
 
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace orvel {
@@ -26,15 +27,22 @@ struct ResourceRootFollowers {
     std::function<void()> contentChanged{};
 };
 
+/// Held by work that writes content into the resource root, from before it names the root until
+/// its last file is in place. The write ends when the last copy goes.
+using ResourceRootWrite = std::shared_ptr<void>;
+
 /// What the content store shares across one install: two counters that readers of installed
-/// content compare to tell whether their indices still match the disk, and two flags that keep a
-/// migration and the emergency wipe apart. Owned once by the application and handed by reference;
-/// it lives on the interface thread. Nothing of it is stored.
+/// content compare to tell whether their indices still match the disk, two flags that keep a
+/// migration and the emergency wipe apart, and the writes that a migration waits for. Owned once
+/// by the application and handed by reference; it lives on the interface thread. Nothing of it is
+/// stored.
 ///
 /// It lives exactly as long as the install's content stores, so work that may outlive the install,
 /// such as an import whose service its caller keeps, ends quietly once it is gone (`guarded`).
 class ResourceStorageState : public QObject {
 public:
+    ResourceStorageState();
+
     /// Raised by every change of bundle folders.
     [[nodiscard]] qint64 contentBundlesDiskGeneration() const { return _diskGeneration; }
     void bumpContentBundlesDiskGeneration() {
@@ -50,7 +58,16 @@ public:
     }
 
     [[nodiscard]] bool migrationRunning() const { return _migrationRunning; }
-    void setMigrationRunning(bool running) { _migrationRunning = running; }
+    /// Ending a migration lets the writes that wait for it begin.
+    void setMigrationRunning(bool running);
+
+    /// Waits while a migration moves the content, so that the write goes to the root that the
+    /// migration settled on: the writer names the root only once this is done. A migration that
+    /// waits for the writes running lets a new one begin, as that may be part of one running.
+    [[nodiscard]] QCoro::Task<ResourceRootWrite> beginRootWrite();
+    [[nodiscard]] bool rootWritesRunning() const { return _rootWrites > 0; }
+    /// For a migration once no write runs: the writes that begin from now on wait until it ends.
+    void closeRootForMigration();
 
     [[nodiscard]] bool wipeStarted() const { return _wipeStarted; }
     void setWipeStarted() { _wipeStarted = true; }
@@ -76,6 +93,9 @@ private:
     ResourceRootFollowers _followers;
     qint64 _diskGeneration = 0;
     qint64 _rootGeneration = 0;
+    int _rootWrites = 0;
+    /// Settled while no migration holds the root closed.
+    Promise<> _rootOpen;
     bool _migrationRunning = false;
     bool _wipeStarted = false;
 };

@@ -75,6 +75,25 @@ TEST(HttpClient, GivesEveryStatusAsAnAnswer) {
     EXPECT_TRUE(target.requests().isEmpty());
 }
 
+TEST(HttpClient, DrainsAShortRefusalAndGivesUpALongOne) {
+    // Each body stalls after what it sent: only a drain that stops at its bound returns.
+    const QByteArray page(4 * 1024, 'p');
+    const QByteArray endless(8 * 1024 * 1024, 'e');
+    ScriptedHttpsServer server([&](const test::ReceivedRequest& request) {
+        return request.path == "/short" ? ScriptedResponse{.status = 404, .body = page}
+                                        : ScriptedResponse{.status = 416,
+                                                           .body = endless,
+                                                           .cutAfter = 2 * 1024 * 1024,
+                                                           .stallAtCut = true};
+    });
+    HttpClient http(trustingTests());
+    const auto refusal = test::await(http.send({.url = server.url(u"/short"_s)}));
+    EXPECT_NO_THROW(test::await(refusal->drain()));
+    const auto flood = test::await(http.send({.url = server.url(u"/long"_s), .idleTimeout = 2s}));
+    EXPECT_NO_THROW(test::await(flood->drain()));
+    server.dropConnections();
+}
+
 TEST(HttpClient, TellsItsFailuresApart) {
     ScriptedHttpsServer silent(
         [](const test::ReceivedRequest&) { return ScriptedResponse{.silent = true}; });

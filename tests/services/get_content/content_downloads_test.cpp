@@ -1,11 +1,13 @@
 #include "content_engines_fixture.h"
 
 #include "models/content/catalog_rules.h"
+#include "services/content/migration/resource_migration.h"
 #include "services/get_content/content_downloads.h"
 #include "services/get_content/running_content_work.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
+#include "views/resource_storage/resource_storage_section.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -71,6 +73,47 @@ TEST_F(ContentEngines, ClearsLeftDownloadsOnlyWhileNoDownloadOrMoveMayUseThem) {
         work.endDownload(u"ofxtn-eng-41"_s);
         storage.setMigrationRunning(false);
     }
+}
+
+TEST_F(ContentEngines, ADownloadRunningThroughAMoveOfTheContentEndsUpInTheNewRoot) {
+    // The move is asked for while the bundle is half received, and a second download is tapped
+    // while the move waits.
+    const CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
+    const CatalogEntry notes = entry(u"ofxtn-eng-41"_s);
+    const QString card = _app.profile.outsidePath(u"card"_s);
+    const QString moved = card + u"/orvel_resources"_s;
+    ASSERT_TRUE(QDir().mkpath(card));
+    _stalled.insert(u"/bundles/ofxguide-eng-41.zip"_s);
+    auto first = _downloads->download(guide);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") == 1; }));
+
+    ResourceMigrationActivity& activity = _app.context().resourceMigration;
+    activity.begin();
+    const auto migration = _app.context().appInfo.resourceStorage.makeMigration(
+        [] { return false; }, [](qint64, qint64) {});
+    auto moving = migration->run({.sourceContentRoot = root(),
+                                  .destContentRoot = moved,
+                                  .destParentPath = card,
+                                  .destKind = ResourceStorageKind::custom});
+    auto second = _downloads->download(notes);
+    test::drainEvents();
+    EXPECT_FALSE(moving.isReady()) << "the move waits for the download that runs";
+    _stalled.clear();
+    _server.releaseStalled();
+
+    EXPECT_EQ(test::await(std::move(first)), DownloadResult::succeeded());
+    EXPECT_EQ(test::await(std::move(moving)).status, ResourceMigrationStatus::succeeded);
+    activity.end();
+    EXPECT_EQ(test::await(std::move(second)), DownloadResult::succeeded());
+    for (const QString& book : {u"ofxguide/eng/41"_s, u"ofxtn/eng/41"_s}) {
+        EXPECT_TRUE(QFile::exists(moved + u"/content_bundles/"_s + book + u"/manifest.json"_s))
+            << book.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(root() + u"/content_bundles/"_s + book))
+            << book.toStdString();
+    }
+    EXPECT_EQ(status(guide.id), BundleStatus::installed);
+    EXPECT_EQ(status(notes.id), BundleStatus::installed);
+    EXPECT_TRUE(QDir(moved + u"/catalog_downloads"_s).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(ContentEngines, KeepsOnlyThePartialDownloadsThatADownloadResumes) {

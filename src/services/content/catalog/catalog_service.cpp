@@ -385,6 +385,8 @@ QCoro::Task<bool> CatalogService::refresh() {
 
 QCoro::Task<> CatalogService::saveCachedCatalog(QString text) {
     try {
+        const ResourceRootWrite writing =
+            co_await whileInstalled(_dependencies.storage.beginRootWrite());
         const auto root = resolvedRoot();
         if (!root || !co_await whileInstalled(
                          ensureResourceRootForWrite(*root, _dependencies.preferences))) {

@@ -230,6 +230,8 @@ ContentBundleService::importFromArchive(QString zipPath) {
     if (!_dependencies.preferences.isOpen()) {
         throw AppStateNotReadyException(rootLookupLimit);
     }
+    const ResourceRootWrite writing =
+        co_await whileInstalled(_dependencies.storage.beginRootWrite());
     const QString root = resourceRoot();
     if (!co_await whileInstalled(ensureResourceRootForWrite(root, _dependencies.preferences))) {
         co_return std::nullopt;
@@ -359,6 +361,9 @@ std::optional<QString> ContentBundleService::getContentPath(const QString& publi
 
 QCoro::Task<bool> ContentBundleService::deleteContentBundle(QString publisher, QString languageCode,
                                                             qint64 bookNumber) {
+    // A bundle deleted from a root that is being copied would come back in the new one.
+    const ResourceRootWrite writing =
+        co_await whileInstalled(_dependencies.storage.beginRootWrite());
     const QString root = resourceRoot();
     const auto folder = resolvedContentBundleDirectory(root, publisher, languageCode, bookNumber);
     if (!folder) {

@@ -123,6 +123,7 @@ private:
     void relay();
     void report(qint64 done, qint64 total);
     // The phases, each of which gives the outcome when the run ends in it.
+    [[nodiscard]] QCoro::Task<std::optional<ResourceMigrationOutcome>> awaitRootWrites();
     [[nodiscard]] QCoro::Task<std::optional<ResourceMigrationOutcome>> checkBeforeCopy();
     [[nodiscard]] QCoro::Task<std::optional<ResourceMigrationOutcome>> copyPlanned();
     [[nodiscard]] QCoro::Task<std::optional<ResourceMigrationOutcome>> checkAdoption();
@@ -427,8 +428,26 @@ QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
     co_return co_await guarded(&_deps.storage, deleteSource());
 }
 
+// What a download, install or import writes into the source while the content is listed, copied
+// or deleted would be left behind or lost: the move begins once the writes running have ended, and
+// those that begin later wait for it and then write to the root it settled on.
+QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::awaitRootWrites() {
+    while (_deps.storage.rootWritesRunning()) {
+        checkWipe();
+        if (cancelled()) {
+            co_return end(ResourceMigrationStatus::cancelled);
+        }
+        co_await guarded(&_deps.storage, delay(pollInterval));
+    }
+    _deps.storage.closeRootForMigration();
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::checkBeforeCopy() {
     co_await guarded(&_deps.storage, enter(ResourceMigrationPhase::precheck));
+    if (auto ended = co_await guarded(&_deps.storage, awaitRootWrites())) {
+        co_return *ended;
+    }
     if (!co_await guarded(&_deps.storage, sourceReachable())) {
         co_return end(ResourceMigrationStatus::storageRemoved);
     }

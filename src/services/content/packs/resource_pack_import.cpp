@@ -440,6 +440,8 @@ ResourcePackImportService::importPack(QString path) {
     if (!_dependencies.preferences.isOpen()) {
         co_return std::nullopt;
     }
+    const ResourceRootWrite writing =
+        co_await whileInstalled(_dependencies.storage.beginRootWrite());
     QString root;
     try {
         root = orvelResourceRootDirectory(_dependencies.preferences, _dependencies.folders);

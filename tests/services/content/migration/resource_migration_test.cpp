@@ -348,6 +348,46 @@ TEST_F(ResourceMove, UndoesACancelledOrFailedCopy) {
     profile.disk().setFailing(false);
 }
 
+TEST_F(ResourceMove, WaitsForTheWritesRunningAndHoldsBackThoseThatBeginLater) {
+    ensureFolder(card);
+    // The move asks whether to stop each time it looks at the writes again: the write ends at the
+    // second look.
+    ResourceRootWrite running = test::await(storage.beginRootWrite());
+    int looks = 0;
+    isCancelled = [&] {
+        if (storage.rootWritesRunning() && ++looks == 2) {
+            running.reset();
+        }
+        return false;
+    };
+    std::optional<QCoro::Task<ResourceRootWrite>> later;
+    bool heldBack = false;
+    afterCopy = [&] {
+        later.emplace(storage.beginRootWrite());
+        test::drainEvents();
+        heldBack = !later->isReady();
+    };
+    EXPECT_EQ(move(toCard()).status, Status::succeeded);
+    EXPECT_EQ(looks, 2);
+    EXPECT_TRUE(heldBack) << "a write that begins during the copy waits for the move";
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(test::waitUntil([&] { return later->isReady(); })) << "and begins once it ended";
+    later.reset();
+    EXPECT_FALSE(storage.rootWritesRunning()) << "the write ended with its last copy";
+
+    // A move stopped while it waits has written nothing.
+    running = test::await(storage.beginRootWrite());
+    afterCopy = {};
+    isCancelled = [] { return true; };
+    const auto stopped = move(toInternal());
+    EXPECT_EQ(stopped.status, Status::cancelled);
+    EXPECT_EQ(stopped.phases, QList<Phase>{Phase::precheck});
+    EXPECT_EQ(activeRoot(), cardRoot);
+    EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+    running.reset();
+    EXPECT_TRUE(storage.beginRootWrite().isReady()) << "nothing is held back after it";
+}
+
 TEST_F(ResourceMove, RollsBackAFailedSwitchAndFollowsTheOldRootAgain) {
     ensureFolder(card);
     profile.preferences().setString(u"catalog_installed_bundles"_s, u"{\"qv-eng-40\":\"2\"}"_s);
