@@ -351,6 +351,22 @@ TEST_F(VerseTextSheetTest, APasteLongerThanASectionTakesIsCutBeforeItHoldsTheWin
     EXPECT_TRUE(stored().verseMarkers[0].backTranslation == kept.trimmed());
 }
 
+TEST_F(VerseTextSheetTest, ATextLongerThanAFieldTakesIsKeptWholeWhileTypedInto) {
+    const QString before = u"Kept from before. "_s.repeated(4000).trimmed();
+    ASSERT_GT(before.size(), maxImportedVerseTextLength);
+    open({{16, {}, 0, before}, {17, {}, 3000}});
+    field(0).setFocus();
+    app->press(Qt::Key_End, Qt::ControlModifier);
+    app->type(u"!"_s);
+    EXPECT_TRUE(field(0).text() == before);
+    app->press(Qt::Key_Backspace);
+    app->type(u"?"_s);
+    EXPECT_TRUE(field(0).text() == before.chopped(1));
+    app->click(u"Save"_s);
+    ASSERT_TRUE(isClosed());
+    EXPECT_TRUE(stored().verseMarkers[0].backTranslation == before.chopped(1));
+}
+
 TEST_F(VerseTextSheetTest, SaysWhetherAnExportWasSaved) {
     open(test::makeMarkers(2));
     app->fill(field(1), u"two"_s);
