@@ -6,8 +6,9 @@ namespace orvel {
 
 enum class VerseTextFormat { plainText, usfm };
 
-/// The longest text of one verse or section that an import takes in, in UTF-16 units: the text of
-/// a long chapter twice over, for a take that is one section. A field lays out its whole text at
+/// The longest text of one verse or section that an import takes in, or that a section's field
+/// takes typed or pasted, in UTF-16 units: the text of a long chapter twice over, for a take that
+/// is one section. A field lays out its whole text at
 /// once, and a longer one, above all one without a break in it, would hold the window.
 inline constexpr qsizetype maxImportedVerseTextLength = 50'000;
 

@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/assist/assist_store.h"
 #include "providers/comments/comment_store.h"
+#include "providers/images/image_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
@@ -134,8 +135,23 @@ TEST_P(ScreenReaderInEachDirection,
     app.state().selection().selectPericope(
         test::makePericope(take.pericopeId, take.indexReference));
     const std::pair<std::string_view, std::function<void()>> screens[] = {
-        {"the takes of a passage, under their action buttons",
-         [&] { app.navigator().showTab(tabIndex::translate); }},
+        {"the takes of a passage, under their action buttons and its pictures",
+         [&] {
+             app.state().images().addImageReference(
+                 {.projectId = app.state().projects().activeProject()->id,
+                  .referenceId = take.indexReference,
+                  .image = {.id = u"well"_s,
+                            .path = test::makePictureFile(app, u"well.png"_s),
+                            .label = u"Well"_s}});
+             app.navigator().showTab(tabIndex::translate);
+             ASSERT_TRUE(app->waitFor(u"Well"_s));
+         }},
+        {"what a picture of the passage offers",
+         [&] {
+             app.navigator().showTab(tabIndex::translate);
+             app->rightClick(u"Well"_s);
+             ASSERT_TRUE(app->waitFor(app.l10n().editName()));
+         }},
         {"the takes to export",
          [&] {
              app.navigator().showTab(tabIndex::share);
@@ -145,6 +161,11 @@ TEST_P(ScreenReaderInEachDirection,
         {"the texts of a take that only reads",
          [&] {
              showVerseTextSheet(app.context().translate.sectionTexts, take, {.readOnly = true});
+             ASSERT_TRUE(app->waitFor(app.l10n().playAllTooltip()));
+         }},
+        {"the texts of a take, and what they can do",
+         [&] {
+             showVerseTextSheet(app.context().translate.sectionTexts, take, {});
              ASSERT_TRUE(app->waitFor(app.l10n().playAllTooltip()));
          }},
         {"backup and recovery", [&] { app.context().navigator.showBackupRecoverySheet(); }},

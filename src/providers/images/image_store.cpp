@@ -7,6 +7,7 @@
 #include "utils/literals.h"
 #include "utils/stored_path.h"
 #include "utils/text.h"
+#include "utils/typed_name.h"
 #include "utils/uuid.h"
 
 namespace orvel {
@@ -117,12 +118,15 @@ void ImageStore::deleteImageReference(const QString& imageId) {
     }
 }
 
-void ImageStore::updateImageReferenceLabel(const QString& imageId, const QString& label) {
+void ImageStore::updateImageReferenceLabel(const QString& imageId, const QString& text) {
+    // Kept on one line, as a pasted name could break it into several or carry a character that
+    // draws as a box.
+    const QString label = typedName(text);
     Row* row = find(_context.activeProjectId(), imageId);
-    if (!row || row->reference.image.label == trim(label)) {
+    if (!row || row->reference.image.label == label) {
         return;
     }
-    row->reference.image.label = trim(label);
+    row->reference.image.label = label;
     row->reference.labelUpdatedAt = _core.clock().now();
     save(*row);
     _core.notify(Topic::images);

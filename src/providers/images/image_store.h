@@ -28,7 +28,7 @@ public:
     void importImageReference(const UserImageReference& reference);
     /// These two act on the active project's picture.
     void deleteImageReference(const QString& imageId);
-    void updateImageReferenceLabel(const QString& imageId, const QString& label);
+    void updateImageReferenceLabel(const QString& imageId, const QString& text);
 
     /// Removes the pictures of a project that is deleted for good, and then their files.
     void removeProjectImages(const QString& projectId);

@@ -5,7 +5,7 @@
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/literals.h"
-#include "utils/text.h"
+#include "utils/typed_name.h"
 #include "utils/uuid.h"
 
 #include <QDir>
@@ -66,7 +66,7 @@ ImageAttachmentService::pickAndImport(Cropper crop, std::function<void()> onNotO
         if (!bytes) {
             continue;
         }
-        const QString label = trim(QFileInfo(path).completeBaseName());
+        const QString label = typedName(QFileInfo(path).completeBaseName());
         const auto asset = co_await guarded(this, sanitizeAndStore(*bytes, label));
         if (asset) {
             assets.append(*asset);

@@ -1,5 +1,6 @@
 #include "views/images/image_viewer.h"
 
+#include "utils/text.h"
 #include "views/images/image_pager.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/overlays/page.h"
@@ -42,7 +43,9 @@ Label* pageCounter(ImagePager* pager, const TextStyle& style) {
 } // namespace
 
 QString imageDisplayLabel(const AppLocalizations& l10n, const ImageAsset& image) {
-    return image.label.isEmpty() ? l10n.imageLabel() : image.label;
+    // A label came from a file's name, or with a peer's project, and is shown on one line.
+    QString label = printableLine(image.label);
+    return hasVisibleText(label) ? label : l10n.imageLabel();
 }
 
 void showImageViewer(const Ui& ui, const QList<ImageAsset>& images, int index) {
@@ -53,7 +56,8 @@ void showImageViewer(const Ui& ui, const QList<ImageAsset>& images, int index) {
     page.appBar().setLeading(closeButton(page));
     page.appBar().addAction(boxed(padded({16, 0}, pageCounter(pager, type::bodyMedium))));
     page.body().add(expanded(pager));
-    onEachPage(pager, [&page, pager] { page.appBar().setTitle(pager->current().label); });
+    onEachPage(pager,
+               [&page, pager] { page.appBar().setTitle(printableLine(pager->current().label)); });
     nameEachPage(ui.l10n(), pager);
 }
 

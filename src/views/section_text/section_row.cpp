@@ -1,5 +1,6 @@
 #include "views/section_text/section_row.h"
 
+#include "scripture/verse_text.h"
 #include "services/section_text/section_text_editor.h"
 #include "views/audio_cards/card_colors.h"
 #include "views/kit/controls/button.h"
@@ -80,6 +81,7 @@ SectionRow::SectionRow(const Ui& ui, SectionTextEditor& editor)
            .iconSize = 18,
            .maxLines = 0,
            .enterSubmits = true,
+           .maxLength = static_cast<int>(maxImportedVerseTextLength),
            .style = type::bodyMedium,
            .dense = true,
            .box = editor.isReadOnly() ? Decoration() : editableBox(),

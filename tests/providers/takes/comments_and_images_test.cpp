@@ -586,6 +586,20 @@ TEST_F(Images, BelongToOneProjectAndShareTheirFiles) {
     EXPECT_FALSE(QFile::exists(ours.image.path));
 }
 
+TEST_F(Images, KeepARenamedLabelOnOneLineAndTheSameNameUnstamped) {
+    const Timestamp added = clock.now();
+    images().addImageReference({context.activeId, c, {a, file(a), u"Well side"_s}, added});
+    const auto labelled = [this] { return images().imageReferencesFor(c).value(0); };
+    clock.advance(1h);
+    images().updateImageReferenceLabel(a, u"\tWell\nside\u0007 "_s);
+    EXPECT_EQ(labelled().labelUpdatedAt, added);
+
+    images().updateImageReferenceLabel(a, u"Old\u2028well\u0000"_s);
+    restart();
+    EXPECT_EQ(labelled().image.label, u"Old well"_s);
+    EXPECT_EQ(labelled().labelUpdatedAt, clock.now());
+}
+
 TEST_F(Images, TwoRowsOfOnePictureBecomeOneWithTheLaterLabel) {
     images().addImageReference({context.activeId, c, {a, file(a), u"old"_s}, clock.now()});
     images().addImageReference({context.activeId, c, {a, u"/gone"_s, u"new"_s}, clock.now() + 1h});

@@ -1,7 +1,8 @@
 // Kills a process at random moments while it records, renames, copies, imports, re-records and
-// deletes takes, and checks that every change it had made durable is there once it starts again,
-// that an import is there whole or not at all, that a take's record and its audio always agree,
-// and that the next start is never left unable to read its takes.
+// deletes takes, and gives them sections and their texts, and checks that every change it had made
+// durable is there once it starts again, that an import is there whole or not at all, that a take's
+// record and its audio always agree, and that the next start is never left unable to read its
+// takes.
 
 #include "stores_fixture.h"
 #include "support/child_test.h"
@@ -21,6 +22,7 @@ constexpr const char* profileVariable = "ORVEL_INTERRUPTED_TAKES_PROFILE";
 constexpr const char* repairVariable = "ORVEL_INTERRUPTED_REPAIR_PROFILE";
 constexpr const char* removalVariable = "ORVEL_INTERRUPTED_REMOVAL_PROFILE";
 constexpr const char* reRecordingVariable = "ORVEL_INTERRUPTED_RE_RECORDING_PROFILE";
+constexpr const char* sectionTextVariable = "ORVEL_INTERRUPTED_SECTION_TEXT_PROFILE";
 constexpr int takesToRemove = 400;
 constexpr int takesPerImport = 5;
 constexpr int notesPerImport = 3;
@@ -383,6 +385,76 @@ TEST(InterruptedTakes, AKillWhileNewAudioDisplacesTheOldNeverLeavesATakeWithoutI
                 EXPECT_EQ(audio.readAll(), reRecordedAudio(turn)) << "life " << life;
                 EXPECT_EQ(take->checksum, sha256Hex(reRecordedAudio(turn))) << "life " << life;
                 EXPECT_EQ(take->label.value_or(u"0"_s), QString::number(turn)) << "life " << life;
+            }
+        });
+}
+
+/// The sections that a label track gives a take in `turn`: one more each turn, up to four.
+int sectionCountOf(int turn) {
+    return turn % 4 + 1;
+}
+
+/// A back translation of a few kilobytes, which a write may cut through.
+QString backTranslationOf(int turn) {
+    return QStringList(200, u"%1 back"_s.arg(turn)).join(u' ');
+}
+
+/// In the child: each turn, a label track gives the take new sections, and then their two texts
+/// are saved, both saying the turn. It then says the turn once all of it is durable.
+TEST(InterruptedTakes, ChildGivesATakeSectionsAndTextsTurnAfterTurn) {
+    ORVEL_CHILD_TEST_VALUE(base, sectionTextVariable);
+    Install install(base);
+    TakeStore& takes = install.takes;
+    if (!takes.recordingById(u"texts"_s)) {
+        Take take = test::makeTake(u"texts"_s, u"passage-1"_s);
+        take.filePath = test::makeFile(install.audioPath(take.id), "recorded");
+        take.authorFingerprint = install.context.fingerprint;
+        takes.addRecording(take);
+    }
+    const auto turnOf = [&] {
+        return takes.recordingById(u"texts"_s)->verseMarkers.list().value(0).transcription.toInt();
+    };
+    for (int turn = turnOf() + 1;; ++turn) {
+        ASSERT_TRUE(takes.setRecordingMarkers(u"texts"_s, test::makeMarkers(sectionCountOf(turn))));
+        QList<TranslationVerseMarker> markers = takes.recordingById(u"texts"_s)->verseMarkers;
+        for (TranslationVerseMarker& marker : markers) {
+            marker.backTranslation = backTranslationOf(turn);
+            marker.transcription = QString::number(turn);
+        }
+        ASSERT_TRUE(takes.setRecordingVerseText(
+            u"texts"_s,
+            {.markers = markers, .backTranslationEdited = true, .transcriptionEdited = true}));
+        EXPECT_TRUE(test::await(install.core.flush()));
+        test::tellParent(turn);
+    }
+}
+
+TEST(InterruptedTakes, AKillWhileSectionsAndTextsAreSavedKeepsEverySavedTextWhole) {
+    test::MortalChild child(u"InterruptedTakes.ChildGivesATakeSectionsAndTextsTurnAfterTurn"_s,
+                            sectionTextVariable);
+    child.killLifeAfterLife(
+        test::ChildLives{.lives = 10, .mostFurther = 3, .within = 100ms}, [&](int saved, int life) {
+            Install install(child.folder());
+            ASSERT_FALSE(install.takes.recordingsLoadIncomplete()) << "life " << life;
+            const auto take = install.takes.recordingById(u"texts"_s);
+            ASSERT_TRUE(take) << "life " << life;
+            const QList<TranslationVerseMarker>& markers = take->verseMarkers;
+            ASSERT_FALSE(markers.isEmpty()) << "life " << life;
+            const int turn = markers[0].transcription.toInt();
+            // A kill between the two writes of a turn leaves its sections without their texts yet.
+            if (turn == 0) {
+                EXPECT_EQ(markers.size(), sectionCountOf(saved + 1)) << "life " << life;
+                for (const TranslationVerseMarker& marker : markers) {
+                    EXPECT_TRUE(marker.backTranslation.isEmpty() && marker.transcription.isEmpty())
+                        << "life " << life;
+                }
+                return;
+            }
+            EXPECT_GE(turn, saved) << "life " << life;
+            EXPECT_EQ(markers.size(), sectionCountOf(turn)) << "life " << life;
+            for (const TranslationVerseMarker& marker : markers) {
+                EXPECT_TRUE(marker.backTranslation == backTranslationOf(turn)) << "life " << life;
+                EXPECT_EQ(marker.transcription, QString::number(turn)) << "life " << life;
             }
         });
 }

@@ -115,6 +115,15 @@ TEST_F(ImageAttachment, StoresTheUsableOnesOfSeveralWithoutCropping) {
     EXPECT_EQ(assets[0].byteSize, readFile(assets[0].path).size());
 }
 
+TEST_F(ImageAttachment, LabelsAPictureOnOneLineWhateverItsFileIsCalled) {
+    const auto assets =
+        pick({file(u"well\nside.png"_s, png({40, 20})), file(u"\u0007side\t.png"_s, png({40, 20}))},
+             [](const QByteArray&) { return readyTask(std::optional<QByteArray>()); });
+    ASSERT_EQ(assets.size(), 2);
+    EXPECT_EQ(assets[0].label, u"well side"_s);
+    EXPECT_EQ(assets[1].label, u"side"_s);
+}
+
 TEST_F(ImageAttachment, SaysOnceThatSomePickedFilesHeldNoPicture) {
     const auto keep = [](const QByteArray& bytes) { return readyTask(std::optional(bytes)); };
     const auto cancel = [](const QByteArray&) { return readyTask(std::optional<QByteArray>()); };

@@ -169,6 +169,10 @@ TEST_F(PassageImporting, ALabelTrackReplacesTheMarkersOrSaysWhyNot) {
     const Case cases[] = {
         {"1.5\t3\t3:17\n0\t1.5\t3:16\n", QList{16, 17}, {}},
         {"0\t1\n1\t2\tintro\n2.25\t3\n", QList{1, 2, 3}, {}},
+        {"\xEF\xBB\xBF"
+         "0\t1.5\t3:16\r\n1.5\t3\t3:17\r\n",
+         QList{16, 17},
+         {}},
         {"no times here\n\n", std::nullopt, {ImportNotice::noMarkersFound}},
         {"0\t1\t3:16\n\xff\xfe\n", std::nullopt, {ImportNotice::failed}},
         {{}, std::nullopt, {ImportNotice::noMarkersFound}},
@@ -194,7 +198,7 @@ TEST_F(PassageImporting, ALabelTrackReplacesTheMarkersOrSaysWhyNot) {
     notices.clear();
     importMarkers(u"gone"_s, "0\t1\t3:16\n");
     EXPECT_EQ(notices, QList{ImportNotice::failed});
-    EXPECT_EQ(importedCounts, (QList{2, 3}));
+    EXPECT_EQ(importedCounts, (QList{2, 3, 2}));
 }
 
 } // namespace

@@ -75,6 +75,16 @@ TEST_F(ImageViews, ThePreviewTurnsPagesAndZoomsWithinItsLimit) {
     EXPECT_EQ(pager.index(), 1);
 }
 
+TEST_F(ImageViews, APictureIsNamedOnOneLineOrByTheWordForAPicture) {
+    const QList<std::pair<QString, QString>> cases{{u"Well"_s, u"Well"_s},
+                                                   {u"Well\nside\u0001"_s, u"Well side"_s},
+                                                   {u"\u200F\u0007"_s, u"Image"_s},
+                                                   {QString(), u"Image"_s}};
+    for (const auto& [label, shown] : cases) {
+        EXPECT_EQ(imageDisplayLabel(w.l10n(), {.label = label}), shown) << label;
+    }
+}
+
 TEST_F(ImageViews, AReaderNamesThePictureOnShowAndTheCropFrame) {
     showImagePreview(w.ui(), {{.path = path, .label = u"Well"_s}, {.path = path}}, 0);
     const auto nameOf = [](QWidget& widget) {

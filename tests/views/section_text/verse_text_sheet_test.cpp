@@ -2,6 +2,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "scripture/verse_text.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
@@ -332,6 +333,38 @@ TEST_F(VerseTextSheetTest, TakesBackTheTextOfALongChapterThatItCopied) {
     EXPECT_EQ(choose({u"Import text"_s, u"Paste from clipboard"_s}),
               u"Imported 1 filled, 0 added, 0 skipped"_s);
     EXPECT_TRUE(field(0).text() == chapter.trimmed());
+}
+
+TEST_F(VerseTextSheetTest, APasteLongerThanASectionTakesIsCutBeforeItHoldsTheWindow) {
+    open(test::makeMarkers(2));
+    // Laid out whole, two million characters held the window for minutes.
+    const QString words = u"word "_s.repeated(400'000);
+    QGuiApplication::clipboard()->setText(words);
+    app->fill(field(0), u"x"_s);
+    app->press(Qt::Key_V, Qt::ControlModifier);
+    app->type(u"yz"_s);
+    const QString kept = u"x"_s + words.first(maxImportedVerseTextLength - 1);
+    EXPECT_TRUE(field(0).text() == kept);
+
+    app->click(u"Save"_s);
+    ASSERT_TRUE(isClosed());
+    EXPECT_TRUE(stored().verseMarkers[0].backTranslation == kept.trimmed());
+}
+
+TEST_F(VerseTextSheetTest, ATextLongerThanAFieldTakesIsKeptWholeWhileTypedInto) {
+    const QString before = u"Kept from before. "_s.repeated(4000).trimmed();
+    ASSERT_GT(before.size(), maxImportedVerseTextLength);
+    open({{16, {}, 0, before}, {17, {}, 3000}});
+    field(0).setFocus();
+    app->press(Qt::Key_End, Qt::ControlModifier);
+    app->type(u"!"_s);
+    EXPECT_TRUE(field(0).text() == before);
+    app->press(Qt::Key_Backspace);
+    app->type(u"?"_s);
+    EXPECT_TRUE(field(0).text() == before.chopped(1));
+    app->click(u"Save"_s);
+    ASSERT_TRUE(isClosed());
+    EXPECT_TRUE(stored().verseMarkers[0].backTranslation == before.chopped(1));
 }
 
 TEST_F(VerseTextSheetTest, SaysWhetherAnExportWasSaved) {

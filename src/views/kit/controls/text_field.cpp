@@ -41,7 +41,13 @@ bool isBare(const std::optional<Decoration>& box) {
 class TextArea final : public QTextEdit {
 public:
     /// In UTF-16 units; 0 is no limit.
-    explicit TextArea(int maxLength) : _maxLength(maxLength) {}
+    explicit TextArea(int maxLength) : _maxLength(maxLength) {
+        connect(document(), &QTextDocument::contentsChange, this,
+                [this](int, int, int added) { _lastAdded = added; });
+    }
+
+    /// How many characters the last change brought in.
+    [[nodiscard]] int lastAdded() const { return _lastAdded; }
 
     /// Room round the text, outside the part that scrolls: a margin of the document itself would
     /// scroll with it and show a slice of the line above.
@@ -70,6 +76,7 @@ protected:
 
 private:
     int _maxLength;
+    int _lastAdded = 0;
 };
 
 template <typename Editor>
@@ -277,9 +284,13 @@ QSize TextField::sizeHint() const {
 void TextField::handleTextChange() {
     // The text is copied out once a change: a copy of a long text for each question asked of it
     // would make every key cost as many times what the text costs.
-    const qsizetype excess = _area && _options.maxLength > 0
-                                 ? _area->document()->characterCount() - 1 - _options.maxLength
-                                 : 0;
+    // Only what came in goes: a text that was already longer, as one stored before there was a
+    // limit, stays whole, and can only shrink.
+    const qsizetype excess =
+        _area && _options.maxLength > 0
+            ? std::min<qsizetype>(_area->document()->characterCount() - 1 - _options.maxLength,
+                                  static_cast<TextArea*>(_area)->lastAdded())
+            : 0;
     if (excess > 0 && !_settingText) {
         // What came in last before the caret goes, in one step and never half a character: a
         // long text that an input method hands over at once must not be laid out again for
