@@ -122,10 +122,14 @@ RecordingImportResult TakeImporter::addOrMergeById(Take incoming, const TakeSend
         return RecordingImportResult::merged;
     }
 
+    const StoreCore::Batch batch(_core);
     if (local) {
         // Source material must not be merged into the translation take that has its id.
         incoming.id = newUuid();
     } else {
+        // A helper's first copy of a take that has been recorded again since brings its text
+        // as every later copy does.
+        applyHelperText(incoming, incoming);
         incoming = withAuthorAdoptedMarkers(incoming, localFingerprint);
     }
     if (_progressExcludedPericopeIds.contains(incoming.pericopeId)) {
@@ -149,9 +153,13 @@ bool TakeImporter::isSourceMaterialOfOwnId(const Take& incoming) const {
 }
 
 bool TakeImporter::applyHelperText(const Take& incoming, const Take& matched) {
+    const QString sourceId = incoming.sourceRecordingId.value_or(QString());
+    if (sourceId.isEmpty()) {
+        return false;
+    }
     const QString localFingerprint = _context.localFingerprint();
-    const Take* own = differentAudioOwnTake(_table.withSourceId(*incoming.sourceRecordingId),
-                                            incoming, matched, localFingerprint);
+    const Take* own =
+        differentAudioOwnTake(_table.withSourceId(sourceId), incoming, matched, localFingerprint);
     const auto helped = own ? withHelperText(*own, incoming, localFingerprint) : std::nullopt;
     if (!helped) {
         return false;

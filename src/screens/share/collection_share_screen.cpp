@@ -234,6 +234,7 @@ void CollectionShareScreen::refreshModes() {
         modeButton->setEnabled(!exporting);
     }
     _list->setVisible(_mode == Mode::recordings);
+    _list->setRowsName(l10n.collectionShareModeRecordings());
     _data->setVisible(_mode == Mode::data);
 }
 

@@ -32,6 +32,7 @@ TextExportPassagePicker::TextExportPassagePicker(const Ui& ui, const OrvelAppSta
     done->setObjectName(u"share-text-passage-picker-done"_s);
     ui.onLanguage(this, [this, done](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.exportTextChooseTitle());
+        _list->setRowsName(l10n.exportTextChooseTitle());
         done->setTooltip(l10n.doneButton());
     });
     refresh();

@@ -1,5 +1,6 @@
 #include "services/content/content_cache_folder.h"
 
+#include "platform/disk/disk_sync.h"
 #include "utils/files.h"
 #include "utils/folder_tree.h"
 #include "utils/literals.h"
@@ -57,6 +58,36 @@ std::vector<bool> listedCacheFiles(const QString& cacheRoot,
     return listed;
 }
 
+/// Makes `folder` and the folders between it and `root`, one level at a time, and never `root`
+/// itself: a root that has gone, or goes while they are made, fails the next level rather than come
+/// back empty, as a folder made with its parents would.
+void ensureFolderBelow(const QString& root, const QString& folder) {
+    const QString top = QDir::cleanPath(root);
+    QStringList missing;
+    for (QString level = QDir::cleanPath(folder); level != top && !QFileInfo(level).isDir();
+         level = QFileInfo(level).path()) {
+        if (!level.startsWith(top + u'/')) {
+            throw FileError(folder, u"The folder is outside "_s + top);
+        }
+        missing.prepend(level);
+    }
+    if (!QFileInfo(top).isDir()) {
+        throw FileError(top, u"The folder is missing"_s);
+    }
+    for (const QString& level : std::as_const(missing)) {
+        if (!QDir().mkdir(level) && !QFileInfo(level).isDir()) {
+            throw FileError(level, u"The folder could not be made"_s);
+        }
+        // A name that never reached the disk takes everything below it along.
+        syncFolder(QFileInfo(level).path());
+    }
+}
+
+/// The resource root that holds the cache's folder `cache`.
+QString rootOfCache(const QString& cache) {
+    return QFileInfo(QDir::cleanPath(cache)).path();
+}
+
 } // namespace
 
 QString cacheSubfolderFor(const QString& extension) {
@@ -71,7 +102,7 @@ QString cacheSubfolderFor(const QString& extension) {
 
 LoadedCacheManifest loadCacheFolder(const QString& cacheRoot, const QString& manifestPath) {
     for (const QString& subfolder : cacheSubfolders) {
-        ensureFolder(QDir(cacheRoot).filePath(subfolder));
+        ensureFolderBelow(rootOfCache(cacheRoot), QDir(cacheRoot).filePath(subfolder));
     }
     // What a run left there was never whole, and no entry names it.
     deleteTreeQuietly(QDir(cacheRoot).filePath(cacheIncomingFolder.toString()));
@@ -116,15 +147,14 @@ LoadedCacheManifest loadCacheFolder(const QString& cacheRoot, const QString& man
 }
 
 void requireRootOfCache(const QString& cache) {
-    if (const QString root = QFileInfo(cache).path(); !QFileInfo(root).isDir()) {
+    if (const QString root = rootOfCache(cache); !QFileInfo(root).isDir()) {
         throw FileError(root, u"The folder is missing"_s);
     }
 }
 
 void ensureKindFolderOf(const QString& file) {
     const QString kind = QFileInfo(file).path();
-    requireRootOfCache(QFileInfo(kind).path());
-    ensureFolder(kind);
+    ensureFolderBelow(rootOfCache(QFileInfo(kind).path()), kind);
 }
 
 QString incomingPathOf(const QString& path) {

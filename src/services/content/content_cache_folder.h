@@ -21,7 +21,8 @@ inline constexpr QStringView cacheIncomingFolder = u"incoming";
 /// cache's folders may be made again, but not that root: one that went away, with the profile or a
 /// card, made again would take in what belongs in the real one once that came back.
 void requireRootOfCache(const QString& cache);
-/// Makes the folder of a cached file's kind, below the cache's folder.
+/// Makes the folder of a cached file's kind, below the cache's folder; throws `FileError` as
+/// `requireRootOfCache` does.
 void ensureKindFolderOf(const QString& file);
 /// A new place where a copy that becomes the cached file `path` is written until it is whole. Each
 /// copy has its own: a download and an import of one address may run at once.
@@ -57,7 +58,8 @@ struct LoadedCacheManifest {
 };
 
 /// Makes the cache's subfolders, reads the manifest, or else its staged copy, and keeps the entries
-/// whose files are there.
+/// whose files are there. Throws `FileError` when the resource root that holds the cache is
+/// missing, as `requireRootOfCache` does.
 [[nodiscard]] LoadedCacheManifest loadCacheFolder(const QString& cacheRoot,
                                                   const QString& manifestPath);
 

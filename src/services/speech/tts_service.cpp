@@ -63,6 +63,14 @@ QCoro::Task<> TtsService::setVoiceNamed(const QString& name) {
     return voice == listed.end() ? readyTask() : setVoice(*voice);
 }
 
+QCoro::Task<> TtsService::setLocaleWithVoice(QString locale, QString voiceName) {
+    co_await guarded(this, setLocale(std::move(locale)));
+    if (const auto selected = selectedVoice();
+        !voiceName.isEmpty() && (!selected || selected->name != voiceName)) {
+        co_await guarded(this, setVoiceNamed(voiceName));
+    }
+}
+
 QCoro::Task<> TtsService::setSpeechRate(double rate) {
     return _binding.setSpeechRate(rate);
 }

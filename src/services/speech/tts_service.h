@@ -54,6 +54,9 @@ public:
     [[nodiscard]] QCoro::Task<> setVoice(std::optional<TtsVoice> voice);
     /// Selects the first listed voice of that name, if there is one.
     [[nodiscard]] QCoro::Task<> setVoiceNamed(const QString& name);
+    /// `setLocale`, then `setVoiceNamed` for a voice name that is not empty: a locale that changes
+    /// forgets the voice, so a reading in another language would leave the stored one unused.
+    [[nodiscard]] QCoro::Task<> setLocaleWithVoice(QString locale, QString voiceName);
     /// 1 is normal speed.
     [[nodiscard]] QCoro::Task<> setSpeechRate(double rate);
     /// Starts afresh with a new engine. Gives `isReady`.

@@ -155,6 +155,13 @@ void PassageMultiSelectList::setSelectable(bool selectable) {
     refresh();
 }
 
+void PassageMultiSelectList::setRowsName(const QString& name) {
+    // A reader on the list hears of a new name only when it is new.
+    if (_rows->accessibleName() != name) {
+        _rows->setAccessibleName(name);
+    }
+}
+
 void PassageMultiSelectList::resizeEvent(QResizeEvent*) {
     arrange(MultiSelectArrangement::forHeight(height(), _options));
 }

@@ -64,6 +64,8 @@ public:
     void setItems(const QList<PassageMultiSelectItem>& items, const QSet<QString>& selectedIds);
     /// While false, the rows and "Select all" do not react.
     void setSelectable(bool selectable);
+    /// What a screen reader calls the rows: the title that the screen shows over them.
+    void setRowsName(const QString& name);
     [[nodiscard]] TextField& search() const { return *_search; }
 
 protected:

@@ -66,7 +66,7 @@ QCoro::Task<> AssistReadAloud::speakFromSentence(int index) {
         co_return;
     }
     _owner.claimPlayback();
-    co_await guarded(this, _tts.setLocale(_locale));
+    co_await guarded(this, _tts.setLocaleWithVoice(_locale, _app.state.settings().ttsVoiceName()));
     if (_owner.ownsPlayback()) {
         co_await _tts.speak(_options.text, {.fromSentence = index});
     }
@@ -131,6 +131,7 @@ void AssistReadAloud::refresh() {
     _controls->setActions(std::move(actions));
     _controls->setState({.text = _options.text,
                          .locale = _locale,
+                         .voiceName = settings.ttsVoiceName(),
                          .color = _options.color,
                          .speechRate = settings.ttsSpeechRate(),
                          .textVisible = textShown,

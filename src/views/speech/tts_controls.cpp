@@ -98,7 +98,7 @@ void TtsControls::togglePlayPause() {
 
 QCoro::Task<> TtsControls::start() {
     run(&TtsControlsActions::onBeforePlay);
-    co_await guarded(this, _tts->setLocale(_state.locale));
+    co_await guarded(this, _tts->setLocaleWithVoice(_state.locale, _state.voiceName));
     if (!_tts->currentLocaleHasVoice()) {
         co_return;
     }
@@ -111,7 +111,7 @@ QCoro::Task<> TtsControls::start() {
 QCoro::Task<> TtsControls::resume() {
     run(&TtsControlsActions::onBeforePlay);
     if (!_tts->canResumePausedUtterance(_state.text)) {
-        co_await guarded(this, _tts->setLocale(_state.locale));
+        co_await guarded(this, _tts->setLocaleWithVoice(_state.locale, _state.voiceName));
         if (!_tts->currentLocaleHasVoice()) {
             co_return;
         }

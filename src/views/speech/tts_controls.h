@@ -18,6 +18,8 @@ struct TtsControlsState {
     QString text;
     /// The locale that the text is read in.
     QString locale;
+    /// The stored voice, chosen again with the locale; empty for the locale's default.
+    QString voiceName;
     QColor color = colors::primary;
     double speechRate = 1;
     bool textVisible = false;

@@ -466,8 +466,12 @@ private:
             line->setInputMethodHints(Qt::ImhPreferUppercase);
         }
         dialog.addAction(l10n().noButton(), [&dialog] { dialog.dismiss(); });
-        dialog.addPrimaryAction(l10n().yesButton(),
-                                [&dialog, field] { dialog.finish(typedName(field->text())); });
+        Button* yes = dialog.addPrimaryAction(
+            l10n().yesButton(), [&dialog, field] { dialog.finish(typedName(field->text())); });
+        // Offered only for a name that the circle would be made with.
+        const auto follow = [yes](const QString& name) { yes->setEnabled(hasVisibleText(name)); };
+        connect(field, &TextField::textChanged, yes, follow);
+        follow(field->text());
         co_return co_await dialog.result<QString>();
     }
 

@@ -172,6 +172,28 @@ TEST_F(TakeImport, AHelpersTextReachesTheReRecordedTake) {
     EXPECT_FALSE(takes().imports().helperWorkArrivedOn(a));
 }
 
+// The copy that first brings the text is enough: the own take shows it at once, not only after
+// the same copy comes again.
+TEST_F(TakeImport, AHelpersFirstCopyBringsItsTextToTheReRecordedTake) {
+    Take own = received(a, context.fingerprint, u"new"_s);
+    own.verseMarkers = {{.verseStart = 16, .positionMs = 2000}};
+    takes().addRecording(own);
+    Take helpers = received(b, u"helper"_s, u"old"_s);
+    helpers.verseMarkers = {{.verseStart = 16, .positionMs = 500, .backTranslation = u"For God"_s}};
+    notifications.clear();
+
+    EXPECT_EQ(import(helpers), Result::added);
+    EXPECT_EQ(stored(a).verseMarkers,
+              (QList<TranslationVerseMarker>{
+                  {.verseStart = 16, .positionMs = 2000, .backTranslation = u"For God"_s}}));
+    EXPECT_TRUE(takes().imports().helperWorkArrivedOn(a));
+    EXPECT_FALSE(notifications.isEmpty());
+    EXPECT_EQ(import(helpers), Result::unchanged);
+    restart();
+    EXPECT_EQ(stored(a).verseMarkers[0].backTranslation, u"For God"_s);
+    EXPECT_TRUE(takes().imports().helperWorkArrivedOn(a));
+}
+
 TEST_F(TakeImport, RepairsChecksumsUnlessTheIdentityChanges) {
     const QString ofSource = sha256Hex(QByteArrayView("source"));
     addTake(a, [&](Take& take) {

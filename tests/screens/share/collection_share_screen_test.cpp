@@ -5,6 +5,8 @@
 #include "support/refine/refine_stage.h"
 #include "support/waiting.h"
 #include "utils/zip/zip_reader.h"
+#include "views/kit/lists/list_view.h"
+#include "views/passages/passage_multi_select_list.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -44,6 +46,16 @@ TEST(CollectionShareScreen, AFilterChosenByKeyboardKeepsTheKeyboard) {
     ASSERT_TRUE(focused);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name),
               app.l10n().statusDraft());
+}
+
+// A screen reader on the passages hears what they are listed for, as the mode over them says.
+TEST(CollectionShareScreen, NamesItsListOfPassagesByItsMode) {
+    TestApp app;
+    showCollection(app);
+    auto* rows = app->find<PassageMultiSelectList>().findChild<ListView*>();
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(rows)->text(QAccessible::Name),
+              app.l10n().collectionShareModeRecordings());
 }
 
 TEST(CollectionShareScreen, SendsTheTakesOfEveryProjectInAFolderOfItsOwn) {

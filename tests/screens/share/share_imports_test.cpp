@@ -17,8 +17,11 @@
 #include "utils/async.h"
 #include "utils/zip/zip_reader.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/sheet.h"
+#include "views/passages/passage_multi_select_list.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextLayout>
@@ -121,6 +124,11 @@ TEST_F(ShareScreenTest, AnAncientProjectsUsfmTextSaysWhatItsImportReplaces) {
 
     app->click(u"share-text-choose"_s);
     ASSERT_TRUE(app->waitFor(u"share-text-passage-picker"_s));
+    // A screen reader on the passages hears the title that they are listed under.
+    auto* rows = app->find<PassageMultiSelectList>().findChild<ListView*>();
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(rows)->text(QAccessible::Name),
+              app.l10n().exportTextChooseTitle());
     app->click(app.l10n().selectAll());
     app->click(u"share-text-passage-picker-done"_s);
     ASSERT_TRUE(app->waitForGone(u"share-text-passage-picker"_s));

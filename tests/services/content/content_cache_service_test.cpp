@@ -1,6 +1,7 @@
 #include "platform/folders/app_folders.h"
 #include "platform/network/http_client.h"
 #include "platform/preferences/preference_store.h"
+#include "services/content/content_cache_folder.h"
 #include "services/content/content_cache_service.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -157,12 +158,16 @@ TEST_F(ContentCacheTest, CachesNothingWhileTheProfileIsAwayAndMakesNothingInItsP
     const QString file = test::makeFile(_profile.outsidePath(u"step.m4a"_s), "aac");
     const QString home = _profile.folders().profileDirectory();
     const QString away = _profile.outsidePath(u"away"_s);
+    const QString cache = cacheRoot();
     ASSERT_TRUE(QDir().rename(home, away));
 
     EXPECT_EQ(test::await(_cache->downloadUrl(url(u"/new.png"_s))), std::nullopt);
     EXPECT_FALSE(test::await(_cache->importLocalFile(url(u"/step.mp3"_s), file)));
     std::ignore = test::await(_cache->removeUrls({kept}));
     test::await(_cache->flushManifest());
+    // As a load that a worker began just before the profile went.
+    EXPECT_THROW(std::ignore = loadCacheFolder(cache, QDir(cache).filePath(u"manifest.json"_s)),
+                 FileError);
     EXPECT_FALSE(QFileInfo::exists(home)) << "the profile was made again";
 
     ASSERT_TRUE(QDir().rename(away, home));

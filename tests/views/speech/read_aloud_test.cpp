@@ -57,6 +57,28 @@ TEST_F(ReadAloud, ANewRateOrVoiceRestartsTheClickedSentence) {
     EXPECT_FALSE(tts.selectedVoice());
 }
 
+// A reading in another language leaves the service on that language's default voice; the report
+// is read in the stored voice all the same, from its play button as from a sentence.
+TEST_F(ReadAloud, ReadsInTheStoredVoiceAfterAReadingInAnotherLanguage) {
+    showReport();
+    app->click(u"Show text"_s);
+    settings.setTtsVoiceName(u"test.Brian"_s);
+    for (const bool fromSentence : {false, true}) {
+        SCOPED_TRACE(fromSentence);
+        test::await(tts.stop());
+        test::await(tts.setLocale(u"fr-FR"_s));
+        ASSERT_FALSE(tts.selectedVoice());
+        if (fromSentence) {
+            clickOn(u"name"_s);
+        } else {
+            app->click(u"Listen"_s);
+        }
+        ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+        ASSERT_TRUE(tts.selectedVoice());
+        EXPECT_EQ(tts.selectedVoice()->name, u"test.Brian"_s);
+    }
+}
+
 TEST_F(ReadAloud, LeavingTheTabPausesAndAnotherPlayerStops) {
     showReport();
     app->click(u"Listen"_s);

@@ -484,13 +484,21 @@ TEST_F(TrustExchangeSheetTest, KeepsTheVerifiedCodeWhileItsAdditionIsStored) {
     std::ignore = await(std::move(sheet));
 }
 
-// A name of marks that show nothing makes no circle: the sheet stays on the verified code.
+// A name of marks that show nothing makes no circle, and "Yes" is not offered for it: the sheet
+// stays on the verified code.
 TEST_F(TrustExchangeSheetTest, MakesNoCircleWhoseNameShowsNothing) {
     auto sheet = openShown();
     enterCode(buildPublicIdentityTextCode(peer));
     window.click(u"Add to Trust Circle"_s);
+    const QWidget& yes = window.find(u"Yes"_s);
+    EXPECT_FALSE(yes.isEnabled());
+    window.fill(window.find(u"trust-exchange-circle-name-field"_s), u"T"_s);
+    EXPECT_TRUE(yes.isEnabled());
     window.fill(window.find(u"trust-exchange-circle-name-field"_s), u" \u200F\u200B\u2066 "_s);
-    window.click(u"Yes"_s);
+    EXPECT_FALSE(yes.isEnabled());
+    window.press(Qt::Key_Return);
+    EXPECT_TRUE(window.shows(u"New Circle"_s));
+    window.click(u"No"_s);
     ASSERT_TRUE(window.waitForGone(u"New Circle"_s));
     EXPECT_TRUE(window.shows(u"Add to Trust Circle"_s));
     EXPECT_TRUE(circles.circles().isEmpty());
