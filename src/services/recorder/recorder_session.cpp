@@ -112,8 +112,10 @@ qint64 RecorderSession::currentStampMs() const {
 }
 
 RecorderSession::Duration RecorderSession::cursorPositionFor(qint64 markMs) const {
+    // A marker read from elsewhere can lie before the start; the cursor never does.
     const qint64 totalMs = wholeMilliseconds(totalDuration());
-    return milliseconds{totalMs > 0 ? std::min(markMs, totalMs) : markMs};
+    const qint64 fromStart = std::max<qint64>(markMs, 0);
+    return milliseconds{totalMs > 0 ? std::min(fromStart, totalMs) : fromStart};
 }
 
 bool RecorderSession::isCursorOn(qint64 markMs) const {

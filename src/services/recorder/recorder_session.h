@@ -95,7 +95,7 @@ public:
     [[nodiscard]] bool hasPausedPlayhead() const;
     /// Where a new mark goes. While an insert runs, it counts from the start of the insert.
     [[nodiscard]] qint64 currentStampMs() const;
-    /// Where the cursor goes for a mark, which may lie beyond the end of the take.
+    /// Where the cursor goes for a mark, which may lie beyond either end of the take.
     [[nodiscard]] Duration cursorPositionFor(qint64 markMs) const;
     [[nodiscard]] bool isCursorOn(qint64 markMs) const;
 

@@ -250,7 +250,7 @@ std::optional<WaveformInput::Grab> WaveformInput::grabAt(QPointF position) const
     };
     if (position.y() >= _viewport.size().height() - flagBandPx) {
         // On a low timeline the two bands overlap.
-        if (const auto flag = nearest(Mode::FlagDrag, _viewport.contentXsOf(state.termMarks))) {
+        if (const auto flag = nearest(Mode::FlagDrag, _viewport.flagXsOf(state.termMarks))) {
             return flag;
         }
     }

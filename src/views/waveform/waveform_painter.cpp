@@ -252,24 +252,69 @@ void WaveformPainter::drawVerseMarkers(std::optional<int> highlighted) {
 }
 
 void WaveformPainter::drawMarkerList(std::optional<int> highlighted) {
+    struct Shown {
+        const TranslationVerseMarker* marker;
+        double x;
+        bool highlighted;
+    };
     const WaveformScale scale = _viewport.scale();
+    QList<Shown> shown;
     for (int index = 0; const auto& marker : _state.verseMarkers) {
-        drawMarker(marker, overlayXFromPositionMs(scale, marker.positionMs),
-                   highlighted == index++);
+        shown.append(
+            {&marker, overlayXFromPositionMs(scale, marker.positionMs), highlighted == index++});
     }
     for (const auto& marker : _state.liveMarkers) {
         const OverlayPosition position{.ms = marker.positionMs,
                                        .space = WaveformOverlaySpace::liveTail};
-        drawMarker(marker, overlayXFromPosition(scale, position), false);
+        shown.append({&marker, overlayXFromPosition(scale, position), false});
+    }
+    shown.removeIf([this](const Shown& each) { return !isNearView(each.x); });
+
+    QList<double> lines;
+    for (const Shown& each : shown) {
+        if (!each.highlighted) {
+            lines.append(each.x);
+        }
+    }
+    drawMarkerLines(lines);
+    for (const Shown& each : shown) {
+        drawMarker(*each.marker, each.x, each.highlighted);
     }
 }
 
-void WaveformPainter::drawMarker(const TranslationVerseMarker& marker, double x, bool highlighted) {
-    if (!isNearView(x)) {
+void WaveformPainter::drawMarkerLines(const QList<double>& xs) {
+    // A painter pays for every row that it fills, and a long take seen whole can have thousands
+    // of markers in view: their lines, all as tall as the view, are drawn into one row of device
+    // pixels, from the left edge of the device, which is then stretched to the view's height.
+    const QTransform toDevice = _painter->transform();
+    const double ratio = _painter->device()->devicePixelRatioF();
+    const int pixels = qCeil(toDevice.map(QPointF(_to + labelReach, 0)).x() * ratio);
+    if (xs.isEmpty() || pixels <= 0) {
         return;
     }
+    QImage row(pixels, 1, QImage::Format_ARGB32_Premultiplied);
+    row.setDevicePixelRatio(ratio);
+    row.fill(colors::transparent);
+    {
+        QPainter painter(&row);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(toDevice.dx(), 0);
+        for (const double x : xs) {
+            painter.fillRect(QRectF(x - lineWidth / 2, 0, lineWidth, 1), faded(markerColor, 0.7));
+        }
+    }
+    _painter->save();
+    _painter->resetTransform();
+    _painter->drawImage(QRectF(0, toDevice.dy(), pixels / ratio, _height), row,
+                        QRectF(0, 0, pixels, 1));
+    _painter->restore();
+}
+
+void WaveformPainter::drawMarker(const TranslationVerseMarker& marker, double x, bool highlighted) {
     const QColor color = highlighted ? draggedMarkerColor : markerColor;
-    drawVerticalLine(x, highlighted ? 2 : lineWidth, highlighted ? color : faded(color, 0.7));
+    if (highlighted) {
+        drawVerticalLine(x, 2, color);
+    }
 
     const TextStyle style{
         .size = _compact ? 8.0 : 10.0, .weight = 700, .color = colors::white, .leading = 1.3};

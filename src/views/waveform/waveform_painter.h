@@ -3,6 +3,8 @@
 #include "models/recording/waveform_geometry.h"
 #include "views/waveform/waveform_viewport.h"
 
+#include <QSet>
+
 #include <span>
 
 class QColor;
@@ -42,6 +44,9 @@ private:
     void drawPlayhead(double x);
     void drawVerseMarkers(std::optional<int> highlighted);
     void drawMarkerList(std::optional<int> highlighted);
+    /// The lines of the markers at these content x, but for the one being dragged.
+    void drawMarkerLines(const QList<double>& xs);
+    /// The badge of a marker in view, and the line of the one being dragged.
     void drawMarker(const TranslationVerseMarker& marker, double x, bool highlighted);
 
     void drawVerticalLine(double x, double thickness, const QColor& color, double top = 0);
@@ -58,6 +63,8 @@ private:
     /// The content x of the edges of what needs painting.
     double _from;
     double _to;
+    /// The device pixel columns in which a marker's line has been drawn.
+    QSet<long> _markerLineColumns;
 };
 
 } // namespace orvel

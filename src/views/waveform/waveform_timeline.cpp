@@ -176,15 +176,12 @@ void WaveformTimeline::layOut() {
 
 void WaveformTimeline::updateLane() {
     const WaveformTimelineState& shown = state();
-    // While recording this runs for every sample, and the flags mostly stay where they are.
-    const bool moved = std::exchange(_laneScale, _viewport->scale()) != _viewport->scale() ||
-                       shown.termMarks != _lane->lane().marks;
     _lane->setRowStyle(laneStyle(_viewport->isCompact()));
     _lane->setOnMarkTap(shown.isCapturing() ? TermMarkAction() : [this](const TakeTermMark& mark) {
         emit termMarkOpened(mark);
     });
     _lane->setLane({.marks = shown.termMarks,
-                    .xs = moved ? _viewport->contentXsOf(shown.termMarks) : _lane->lane().xs,
+                    .xs = _viewport->flagXsOf(shown.termMarks),
                     .captions = shown.termCaptions,
                     .width = _viewport->contentWidth(),
                     .pixelsPerSecond = zoom(),

@@ -84,8 +84,6 @@ private:
     TermMarkRow* _lane;
     WaveformZoomControls* _zoomControls;
     QVariantAnimation _shimmer;
-    /// The scale at which the lane's flags were placed.
-    WaveformScale _laneScale;
 };
 
 } // namespace orvel

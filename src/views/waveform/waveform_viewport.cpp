@@ -157,6 +157,11 @@ double WaveformViewport::contentXOf(std::chrono::microseconds position) const {
     return overlayXFromPositionMs(scale(), wholeMilliseconds(position));
 }
 
+QList<double> WaveformViewport::flagXsOf(const QList<TakeTermMark>& marks) const {
+    const qint64 endMs = wholeMilliseconds(_state.totalDuration);
+    return endMs > 0 ? contentXsOf(marks, endMs) : contentXsOf(marks);
+}
+
 double WaveformViewport::contentXFromViewX(double viewX) const {
     return viewX + _scroller->offset() - inset;
 }

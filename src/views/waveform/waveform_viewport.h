@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QSizeF>
 
+#include <limits>
+
 namespace orvel {
 
 class PanScroller;
@@ -57,17 +59,22 @@ public:
     /// Inside a running insert, the position of that insert.
     [[nodiscard]] std::chrono::milliseconds positionAt(double contentX) const;
 
-    /// The content x of each verse marker or term mark.
+    /// The content x of each verse marker or term mark, those after `lastMs` at `lastMs`.
     template <typename Mark>
-    [[nodiscard]] QList<double> contentXsOf(const QList<Mark>& marks) const {
+    [[nodiscard]] QList<double>
+    contentXsOf(const QList<Mark>& marks,
+                qint64 lastMs = std::numeric_limits<qint64>::max()) const {
         const WaveformScale current = scale();
         QList<double> xs;
         xs.reserve(marks.size());
         for (const Mark& mark : marks) {
-            xs.append(overlayXFromPositionMs(current, mark.positionMs));
+            xs.append(overlayXFromPositionMs(current, std::min(mark.positionMs, lastMs)));
         }
         return xs;
     }
+    /// Where the flags of term marks stand. One past the end of the take is visited at the end,
+    /// and stands there.
+    [[nodiscard]] QList<double> flagXsOf(const QList<TakeTermMark>& marks) const;
 
 signals:
     /// The samples, the zoom or the size changed, and with them the width of the content.

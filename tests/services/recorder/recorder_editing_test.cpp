@@ -225,6 +225,17 @@ TEST_F(Recorder, VerseChipsVisitRemoveAndJoinMarkers) {
     EXPECT_EQ(versesOf(host.sent[0].verseMarkers), QList<VerseAt>({{1, 1500}}));
 }
 
+TEST_F(Recorder, AMarkerBeyondEitherEndOfTheTakeIsVisitedAtThatEnd) {
+    auto options = storedTake();
+    options.initialVerseMarkers = {{3, {}, 9000}, {2, {}, 2000}, {1, {}, -500}};
+    open(options);
+    for (const auto& [verse, cursor] : {std::pair{1, 0s}, {3, 6s}, {2, 2s}}) {
+        tapVerse(verse);
+        EXPECT_EQ(timeline().cursor, cursor) << verse;
+        EXPECT_EQ(recorder->verses().removableChipVerse(), verse);
+    }
+}
+
 TEST_F(Recorder, ReadsTheWaveformOfAStoredTakeOnlyWhenItLacksOne) {
     auto options = storedTake();
     open(options);

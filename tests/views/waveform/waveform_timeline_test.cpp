@@ -162,6 +162,14 @@ TEST_F(WaveformTimelineTest, DragsMarkersByTheirBadgesAndOpensUnmovedFlags) {
     EXPECT_EQ(trace({at(10s, badgeY)}), QStringList{u"tap 10000"_s});
 }
 
+TEST_F(WaveformTimelineTest, AFlagPastTheEndOfTheTakeStandsAtTheEndAndOpensThere) {
+    state.termMarks = {{.termId = u"grace"_s, .positionMs = 70'000}};
+    timeline->setState(state);
+    timeline->scrollToPosition(60s);
+    EXPECT_EQ(trace({at(60s, flagY) - QPoint(6, 0)}),
+              (QStringList{u"open flag"_s, u"drop flag"_s}));
+}
+
 TEST_F(WaveformTimelineTest, ACancelledDragStillDropsItsMarker) {
     window.mouseDown(*timeline, at(10s, badgeY));
     window.mouseMove(*timeline, at(1s, badgeY));
