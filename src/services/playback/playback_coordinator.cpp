@@ -3,6 +3,7 @@
 namespace orvel {
 
 void PlaybackCoordinator::activate(const QString& ownerId) {
+    ++_claims;
     setOwner(ownerId);
 }
 
@@ -13,6 +14,7 @@ void PlaybackCoordinator::release(const QString& ownerId) {
 }
 
 void PlaybackCoordinator::interruptActiveOwner() {
+    ++_claims;
     setOwner(std::nullopt);
 }
 

@@ -26,6 +26,11 @@ public:
     /// Does nothing unless `ownerId` is the active owner.
     void release(const QString& ownerId);
     void interruptActiveOwner();
+    /// A start that claims only once it knows it can play: one announced later, an activation or an
+    /// interruption overtakes it, as `claims` then shows.
+    [[nodiscard]] quint64 announceClaim() { return ++_claims; }
+    /// Counts the announcements, activations and interruptions; releases do not count.
+    [[nodiscard]] quint64 claims() const { return _claims; }
 
 signals:
     /// Sent inside the call, so the former owner has paused before the new one starts.
@@ -35,6 +40,7 @@ private:
     void setOwner(std::optional<QString> ownerId);
 
     std::optional<QString> _activeOwnerId;
+    quint64 _claims = 0;
 };
 
 } // namespace orvel

@@ -27,11 +27,27 @@ void PlaybackOwner::claimPlayback() {
     }
 }
 
+void PlaybackOwner::holdPlaybackClaim() {
+    if (_coordinator) {
+        _heldSince = _coordinator->announceClaim();
+    }
+}
+
+bool PlaybackOwner::claimHeldPlayback() {
+    const auto heldSince = std::exchange(_heldSince, std::nullopt);
+    if (!_coordinator || heldSince != _coordinator->claims()) {
+        return false;
+    }
+    claimPlayback();
+    return true;
+}
+
 bool PlaybackOwner::ownsPlayback() const {
     return _coordinator && _coordinator->isOwner(_playbackOwnerId);
 }
 
 void PlaybackOwner::releasePlaybackIfOwner() {
+    _heldSince.reset();
     releaseStalePlayback(_playbackOwnerId);
 }
 
@@ -55,7 +71,11 @@ void PlaybackOwner::disposePlaybackOwner(bool release) {
 
 void PlaybackOwner::onCoordinatorChanged() {
     const bool owned = ownsPlayback();
-    if (std::exchange(_playbackOwned, owned) && !owned) {
+    const bool overtaken = _heldSince && *_heldSince != _coordinator->claims();
+    if (overtaken) {
+        _heldSince.reset();
+    }
+    if ((std::exchange(_playbackOwned, owned) && !owned) || overtaken) {
         emit playbackInterrupted();
     }
 }

@@ -21,7 +21,14 @@ public:
 
     /// Call before starting or resuming.
     void claimPlayback();
+    /// For a start that may yet fail: it claims later, with `claimHeldPlayback`, and is
+    /// interrupted meanwhile by any other claim.
+    void holdPlaybackClaim();
+    /// False, claiming nothing, where another claim, a later hold or an interruption came since
+    /// the hold.
+    [[nodiscard]] bool claimHeldPlayback();
     [[nodiscard]] bool ownsPlayback() const;
+    /// Also lets go of a claim that is held.
     void releasePlaybackIfOwner();
     void releaseStalePlayback(const QString& formerOwnerId);
 
@@ -38,6 +45,8 @@ private:
     QPointer<PlaybackCoordinator> _coordinator;
     QString _playbackOwnerId;
     bool _playbackOwned = false;
+    /// The coordinator's count of claims when a claim began to be held.
+    std::optional<quint64> _heldSince;
 };
 
 } // namespace orvel

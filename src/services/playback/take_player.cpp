@@ -199,6 +199,9 @@ QCoro::Task<> TakePlayer::checkFile(QString path, quint64 generation) {
         fail(*failure);
     } else if (std::exchange(_refusedWhileChecked, false)) {
         fail(TakeAudioOpenFailure::playbackRefused);
+    } else if (_owner && isPlaying() && !_owner->claimHeldPlayback()) {
+        // Another player started, or playback was interrupted, while the file was looked at.
+        pause();
     }
 }
 
@@ -248,8 +251,10 @@ void TakePlayer::fail(TakeAudioOpenFailure failure) {
 }
 
 void TakePlayer::setState(PlayerState state) {
+    // Only a file that can play takes playback from whatever else is playing: the claim waits
+    // until the file has been looked at.
     if (_owner && state == PlayerState::playing) {
-        _owner->claimPlayback();
+        _owner->holdPlaybackClaim();
     } else if (_owner) {
         _owner->releasePlaybackIfOwner();
     }

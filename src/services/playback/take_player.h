@@ -16,7 +16,7 @@ class PlaybackServices;
 
 /// One recording on its timeline of verse markers, as every take player plays it: starts, pauses,
 /// seeks and speeds, a stretch that ends by itself, the check of the file as it starts, and the
-/// claim on single playback.
+/// claim on single playback, made once that check has passed.
 ///
 /// Its state changes with the call, not when the engine catches up, so quick taps never cross; the
 /// engine's reports are taken only once the start that they could belong to has ended. Signals are

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace orvel {
 namespace {
 
@@ -40,6 +42,48 @@ TEST(PlaybackOwner, IsInterruptedOnlyByOthers) {
     coordinator.interruptActiveOwner();
     EXPECT_EQ(a.interruptions, 1);
     EXPECT_EQ(b.interruptions, 1);
+}
+
+TEST(PlaybackOwner, AHeldClaimGivesWayToWhateverCameSince) {
+    PlaybackCoordinator coordinator;
+    CountingOwner playing(coordinator, u"playing"_s);
+    CountingOwner starting(coordinator, u"starting"_s);
+    CountingOwner other(coordinator, u"other"_s);
+    playing.owner.claimPlayback();
+
+    // What plays goes on until the start knows it can play.
+    starting.owner.holdPlaybackClaim();
+    EXPECT_TRUE(playing.owner.ownsPlayback());
+    EXPECT_TRUE(starting.owner.claimHeldPlayback());
+    EXPECT_EQ(playing.interruptions, 1);
+    EXPECT_TRUE(starting.owner.ownsPlayback());
+
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        int interruptions;
+    } cases[] = {
+        {"another claim", [&] { other.owner.claimPlayback(); }, 1},
+        {"a later hold", [&] { other.owner.holdPlaybackClaim(); }, 0},
+        {"an interruption of nobody", [&] { coordinator.interruptActiveOwner(); }, 0},
+    };
+    for (const auto& [name, meanwhile, interruptions] : cases) {
+        SCOPED_TRACE(name);
+        other.owner.releasePlaybackIfOwner();
+        starting.owner.releasePlaybackIfOwner();
+        starting.interruptions = 0;
+        starting.owner.holdPlaybackClaim();
+        meanwhile();
+        EXPECT_EQ(starting.interruptions, interruptions);
+        EXPECT_FALSE(starting.owner.claimHeldPlayback());
+        EXPECT_FALSE(starting.owner.ownsPlayback());
+    }
+
+    // The owner letting go is no reason to give way.
+    other.owner.claimPlayback();
+    starting.owner.holdPlaybackClaim();
+    other.owner.releasePlaybackIfOwner();
+    EXPECT_TRUE(starting.owner.claimHeldPlayback());
 }
 
 TEST(PlaybackOwner, ReleasesWhenItGoesUnlessATwinCarriesOn) {

@@ -98,7 +98,7 @@ TEST_F(TakePlayerTest, TheEndOfWhatPlayedBeforeAStartDoesNotStopIt) {
     settle();
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.positionMs(), 2000);
-    EXPECT_TRUE(player.ownsPlayback());
+    EXPECT_TRUE(test::waitUntil([this] { return player.ownsPlayback(); }));
 
     opening.resolve();
     settle();
@@ -141,6 +141,28 @@ TEST_F(TakePlayerTest, SaysWhatIsWrongWithTheFileEvenWhereTheEngineRefusedItFirs
     player.pause();
     EXPECT_FALSE(test::waitUntil([&] { return !failures.isEmpty(); }, 200ms));
     EXPECT_TRUE(player.isPaused());
+}
+
+TEST_F(TakePlayerTest, TakesPlaybackFromAnotherOnlyOnceItsFileCanPlay) {
+    TakePlayer other(rig.playback(), {.ownerId = u"other"_s});
+    other.load(test::makeFile(profile.outsidePath(u"other.m4a"_s)), 10'000);
+    other.play(0);
+    ASSERT_TRUE(test::waitUntil([&] { return other.ownsPlayback(); }));
+
+    QFile::remove(player.path());
+    bool failed = false;
+    QObject::connect(&player, &TakePlayer::failed, [&failed] { failed = true; });
+    player.play(0);
+    ASSERT_TRUE(test::waitUntil([&] { return failed; }));
+    settle();
+    EXPECT_TRUE(other.isPlaying()) << "a take whose file is gone paused another";
+    EXPECT_TRUE(other.ownsPlayback());
+
+    player.load(test::makeFile(profile.outsidePath(u"take.m4a"_s)), 10'000);
+    player.play(0);
+    EXPECT_TRUE(test::waitUntil([&] { return player.ownsPlayback(); }));
+    settle();
+    EXPECT_TRUE(other.isPaused());
 }
 
 TEST(TakePlayer, AnOccasionalPlayerMakesItsEngineOnlyToPlay) {

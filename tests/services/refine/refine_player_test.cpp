@@ -41,10 +41,14 @@ protected:
     testing::AssertionResult is(PlayerState state, qint64 ms) {
         test::drainEvents();
         const bool plays = state == PlayerState::playing;
+        const auto owns = [this] {
+            return rig.playback().coordinator().isOwner(u"refine:translation:"_s + take.id);
+        };
+        // A start takes playback once its file has been looked at, on a worker.
+        (void)test::waitUntil([&] { return owns() == plays; }, std::chrono::seconds(5));
         if (player.isPlaying() == plays && player.isPaused() == (state == PlayerState::paused) &&
             player.positionMs() == ms && (device().state() == PlayerState::playing) == plays &&
-            (player.isStopped() || device().position().count() == ms) &&
-            rig.playback().coordinator().isOwner(u"refine:translation:"_s + take.id) == plays) {
+            (player.isStopped() || device().position().count() == ms) && owns() == plays) {
             return testing::AssertionSuccess();
         }
         return testing::AssertionFailure() << "playing " << player.isPlaying() << ", paused "
