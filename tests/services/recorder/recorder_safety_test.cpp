@@ -205,6 +205,21 @@ TEST_F(Recorder, ClearsItsMarkerEvenWhenStoringTheTakeRemovesIt) {
     EXPECT_EQ(host.sent.size(), 1);
 }
 
+TEST_F(Recorder, KeepsWhatIsRecordedBeforeTheSessionHasOpened) {
+    startOpening(test::threeVerseOptions());
+    startRecording();
+    speak(300, 1s);
+    stopRecording();
+    ASSERT_TRUE(test::waitUntil([this] { return session().isIdle() && !folder().isEmpty(); }));
+    send();
+    ASSERT_EQ(host.sent.size(), 1);
+    EXPECT_EQ(pitchesOf(host.sent[0].path), QList{300});
+    EXPECT_EQ(QDir(install.supportPath(recordingsFolderName))
+                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                  .size(),
+              1);
+}
+
 TEST_F(Recorder, ANewEngineSessionWaitsUntilTheSendHasTheTake) {
     open();
     record(300, 1s);
