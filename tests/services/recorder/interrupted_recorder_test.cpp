@@ -12,7 +12,6 @@
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/async.h"
-#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -27,13 +26,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_RECORDER_PROFILE";
-/// Where the parent leaves the count that the next life goes on from.
-constexpr auto countFileName = "counted";
 
-/// Each step of a life is a distinct pitch, so that a tone that comes back twice shows.
-int pitchOf(int step) {
-    return 300 + 100 * step;
-}
+// Each step of a life records a pitch of its own, so that a tone that comes back twice shows.
 
 enum class Step { append, insertAtStart, moveFirstToEnd };
 
@@ -48,10 +42,10 @@ QList<int> takeAfter(int steps) {
     for (int step = 1; step <= steps; ++step) {
         switch (stepKind(step)) {
         case Step::append:
-            take.append(pitchOf(step));
+            take.append(test::numberedPitch(step));
             break;
         case Step::insertAtStart:
-            take.prepend(pitchOf(step));
+            take.prepend(test::numberedPitch(step));
             break;
         case Step::moveFirstToEnd:
             take.append(take.takeFirst());
@@ -127,7 +121,7 @@ bool markerHolds(const QString& markerPath, const QList<AudioSegment>& segments)
 /// In the child: a new take, one step after another, each said once the marker holds it.
 TEST(InterruptedRecorder, ChildRecordsAndEditsStepByStep) {
     ORVEL_CHILD_TEST_VALUE(base, profileVariable);
-    const int counted = tryReadFile(QDir(base).filePath(countFileName)).value_or("0").toInt();
+    const int counted = test::notedCount(base);
     test::ReopenedInstall install(base);
     test::AudioRig rig{install.profile.folders};
     DesktopQuitBarrier barrier;
@@ -158,7 +152,7 @@ TEST(InterruptedRecorder, ChildRecordsAndEditsStepByStep) {
                 recorder.playback().goToPosition(session.totalDuration());
             }
             test::await(recorder.microphone().contextualRecord());
-            rig.devices().microphone()->speak(test::tone(pitchOf(step), 1s));
+            rig.devices().microphone()->speak(test::tone(test::numberedPitch(step), 1s));
             test::await(recorder.microphone().stop());
         }
         ASSERT_TRUE(
@@ -187,7 +181,7 @@ bool isTakeBetween(const QList<ToneRun>& runs, int steps) {
     }
     // Killed while the tone was being recorded: the part of it that was captured.
     const qsizetype at = stepKind(next) == Step::append ? runs.size() - 1 : 0;
-    if (runs.size() != before.size() + 1 || runs.value(at).pitch != pitchOf(next) ||
+    if (runs.size() != before.size() + 1 || runs.value(at).pitch != test::numberedPitch(next) ||
         runs.value(at).length > 1150ms) {
         return false;
     }
@@ -199,27 +193,26 @@ bool isTakeBetween(const QList<ToneRun>& runs, int steps) {
 TEST(InterruptedRecorder, AKillAnywhereOffersTheTakeBackWholeAndOnce) {
     test::MortalChild child(u"InterruptedRecorder.ChildRecordsAndEditsStepByStep"_s,
                             profileVariable);
-    child.killLifeAfterLife(
-        test::ChildLives{.lives = 8, .mostFurther = 9, .within = 150ms},
-        [&](int& counted, int life) {
-            const int previous =
-                tryReadFile(QDir(child.folder()).filePath(countFileName)).value_or("0").toInt();
-            const int steps = counted - previous;
-            test::ReopenedInstall install(child.folder());
-            test::AudioRig rig{install.profile.folders};
-            const PendingTakeRecoveryService service(rig.recording());
-            const auto nothing = [](const QString&) { return false; };
-            const auto pending = test::await(service.loadRecoverable(nothing));
-            ASSERT_TRUE(pending) << "life " << life << " after " << steps << " steps";
-            const auto recovered = test::await(service.recover(*pending));
-            ASSERT_TRUE(recovered) << "life " << life;
-            const QList<ToneRun> runs = runsOf(recovered->path);
-            EXPECT_TRUE(isTakeBetween(runs, steps))
-                << "life " << life << " after " << steps << " steps: " << describe(runs);
-            test::await(service.discard(*pending, nothing));
-            writeFileDurably(QDir(child.folder()).filePath(countFileName),
-                             QByteArray::number(counted));
-        });
+    child.killLifeAfterLife(test::ChildLives{.lives = 8, .mostFurther = 9, .within = 150ms},
+                            [&](int& counted, int life) {
+                                const int previous = test::notedCount(child.folder());
+                                const int steps = counted - previous;
+                                test::ReopenedInstall install(child.folder());
+                                test::AudioRig rig{install.profile.folders};
+                                const PendingTakeRecoveryService service(rig.recording());
+                                const auto nothing = [](const QString&) { return false; };
+                                const auto pending = test::await(service.loadRecoverable(nothing));
+                                ASSERT_TRUE(pending)
+                                    << "life " << life << " after " << steps << " steps";
+                                const auto recovered = test::await(service.recover(*pending));
+                                ASSERT_TRUE(recovered) << "life " << life;
+                                const QList<ToneRun> runs = runsOf(recovered->path);
+                                EXPECT_TRUE(isTakeBetween(runs, steps))
+                                    << "life " << life << " after " << steps
+                                    << " steps: " << describe(runs);
+                                test::await(service.discard(*pending, nothing));
+                                test::noteCount(child.folder(), counted);
+                            });
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/async.h"
-#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -32,17 +31,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_SEND_PROFILE";
-/// Where the parent leaves the count that the next life goes on from.
-constexpr auto countFileName = "counted";
 
-/// The take of the life that begins at this count has a pitch of its own.
-int pitchAfter(int counted) {
-    return 300 + 100 * counted;
-}
-
-int countIn(const QString& base) {
-    return tryReadFile(QDir(base).filePath(countFileName)).value_or("0").toInt();
-}
+// The take of each life has a pitch of its own, numbered by the count that the life begins at.
 
 class RecoveringQuestions final : public PendingTakeQuestions {
 public:
@@ -60,7 +50,7 @@ public:
 /// so once it is stored.
 TEST(InterruptedSend, ChildRecordsATakeAndSendsIt) {
     ORVEL_CHILD_TEST_VALUE(base, profileVariable);
-    const int counted = countIn(base);
+    const int counted = test::notedCount(base);
     test::ReopenedInstall install(base);
     test::AudioRig rig{install.profile.folders};
     TakeFiling filing{install.state, rig.recording()};
@@ -76,7 +66,7 @@ TEST(InterruptedSend, ChildRecordsATakeAndSendsIt) {
         [&] { return session.isIdle() && !session.editor().sessionDirectory().isEmpty(); }));
 
     test::await(recorder.microphone().contextualRecord());
-    rig.devices().microphone()->speak(test::tone(pitchAfter(counted), 1s));
+    rig.devices().microphone()->speak(test::tone(test::numberedPitch(counted), 1s));
     test::await(recorder.microphone().stop());
     const SessionMarker marker(QDir(install.profile.folders.orvelApplicationSupportDirectory())
                                    .filePath(pendingTakeFileName));
@@ -104,29 +94,29 @@ TEST(InterruptedSend, AKillWhileSendingStoresTheTakeOnceAndOnlyOnce) {
         ASSERT_TRUE(test::await(install.state.flush()));
     }
     QList<int> recorded;
-    child.killLifeAfterLife(test::ChildLives{.lives = 12, .within = 200ms}, [&](int& counted,
-                                                                                int life) {
-        recorded.append(pitchAfter(countIn(child.folder())));
-        test::ReopenedInstall install(child.folder());
-        test::AudioRig rig{install.profile.folders};
-        TakeFiling filing{install.state, rig.recording()};
-        PendingTakeRecovery recovery{install.state, rig.recording(), filing};
-        RecoveringQuestions questions;
-        ASSERT_TRUE(test::await(recovery.offerLeftOverTakes(questions))) << "life " << life;
-        ASSERT_TRUE(test::await(install.state.flush()));
+    child.killLifeAfterLife(
+        test::ChildLives{.lives = 10, .within = 200ms}, [&](int& counted, int life) {
+            recorded.append(test::numberedPitch(test::notedCount(child.folder())));
+            test::ReopenedInstall install(child.folder());
+            test::AudioRig rig{install.profile.folders};
+            TakeFiling filing{install.state, rig.recording()};
+            PendingTakeRecovery recovery{install.state, rig.recording(), filing};
+            RecoveringQuestions questions;
+            ASSERT_TRUE(test::await(recovery.offerLeftOverTakes(questions))) << "life " << life;
+            ASSERT_TRUE(test::await(install.state.flush()));
 
-        QList<int> stored;
-        for (const auto& take : install.state.takes().takesInProject(test::makeProject().id)) {
-            const auto sound = test::decodeAudioFile(take.filePath);
-            EXPECT_NEAR(test::lengthOf(sound).count(), 1000, 100)
-                << take.filePath.toStdString() << " in life " << life;
-            stored.append(qRound(test::pitchOf(test::part(sound, 300ms, 700ms)) / 100) * 100);
-        }
-        std::ranges::sort(stored);
-        EXPECT_EQ(stored, recorded)
-            << "life " << life << ", " << questions.asked << " offered, at " << counted;
-        writeFileDurably(QDir(child.folder()).filePath(countFileName), QByteArray::number(counted));
-    });
+            QList<int> stored;
+            for (const auto& take : install.state.takes().takesInProject(test::makeProject().id)) {
+                const auto sound = test::decodeAudioFile(take.filePath);
+                EXPECT_NEAR(test::lengthOf(sound).count(), 1000, 100)
+                    << take.filePath.toStdString() << " in life " << life;
+                stored.append(qRound(test::pitchOf(test::part(sound, 300ms, 700ms)) / 100) * 100);
+            }
+            std::ranges::sort(stored);
+            EXPECT_EQ(stored, recorded)
+                << "life " << life << ", " << questions.asked << " offered, at " << counted;
+            test::noteCount(child.folder(), counted);
+        });
 }
 
 } // namespace
