@@ -104,13 +104,27 @@ TEST_F(RecorderCrash, AReplacedVerseIsRecoveredBetweenItsMarkers) {
     open(storedTake());
     recorder->gestures().hold(3s);
     startRecording();
-    ASSERT_TRUE(waitUntilHolds(markerPath(), "seg_live"));
     speak(1200, 3s);
+    // Once the new audio is on the disk, the marker gives the range up for it.
+    ASSERT_TRUE(waitUntilHolds(markerPath(), "seg_live"));
     cutOff();
 
     const auto recovered = recoverNext();
     EXPECT_EQ(pitchesOf(recovered.path), QList({300, 300, 1200, 1200, 1200, 900, 900}));
     expectVersesNear(recovered.verseMarkers, {{1, 0}, {2, 2000}, {3, 5000}});
+}
+
+TEST_F(RecorderCrash, AReplaceCutShortBeforeItsFirstSoundKeepsTheVerseItWasToReplace) {
+    open(storedTake());
+    recorder->gestures().hold(3s);
+    startRecording();
+    ASSERT_TRUE(session().timeline().insert);
+    ASSERT_TRUE(waitUntilHolds(markerPath(), R"("verseStart":3)"));
+    recorder.reset();
+
+    const auto recovered = recoverNext();
+    EXPECT_EQ(pitchesOf(recovered.path), QList({300, 300, 600, 600, 900, 900}));
+    expectVersesNear(recovered.verseMarkers, {{1, 0}, {2, 2000}, {3, 4000}});
 }
 
 TEST_F(RecorderCrash, LaterSessionsWaitBehindATakeThatWasNotRecoveredYet) {
