@@ -1,6 +1,7 @@
-// Kills a process again and again while it records, inserts, cuts and pastes, and checks that the
-// next start offers the take back as it was when the kill came: every tone that was noted down,
-// once each and in its place, with at most the one that was being recorded cut short.
+// Kills a process again and again while it records, inserts, replaces, cuts and pastes, and
+// checks that the next start offers the take back as it was when the kill came: every tone that
+// was noted down, once each and in its place, with at most the one that was being recorded cut
+// short.
 
 #include "services/recorder/recorder_controller.h"
 #include "services/recording/pending_take_recovery_service.h"
@@ -28,12 +29,12 @@ using namespace std::chrono_literals;
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_RECORDER_PROFILE";
 
 // Each step of a life records a pitch of its own, so that a tone that comes back twice shows.
-
-enum class Step { append, insertAtStart, moveFirstToEnd };
+enum class Step { append, insertAtStart, moveFirstToEnd, replaceFirst };
 
 Step stepKind(int step) {
     // A move comes after an append, so that its cut cannot pass for the loss of the step before.
-    return std::array{Step::moveFirstToEnd, Step::insertAtStart, Step::append}[step % 3];
+    return std::array{Step::replaceFirst, Step::insertAtStart, Step::append,
+                      Step::moveFirstToEnd}[step % 4];
 }
 
 /// The pitches of the take, a second each, after `steps` steps of a life.
@@ -49,6 +50,9 @@ QList<int> takeAfter(int steps) {
             break;
         case Step::moveFirstToEnd:
             take.append(take.takeFirst());
+            break;
+        case Step::replaceFirst:
+            take.first() = test::numberedPitch(step);
             break;
         }
     }
@@ -148,6 +152,8 @@ TEST(InterruptedRecorder, ChildRecordsAndEditsStepByStep) {
         } else {
             if (stepKind(step) == Step::insertAtStart) {
                 recorder.gestures().tap(0s);
+            } else if (stepKind(step) == Step::replaceFirst) {
+                recorder.gestures().dragSelection(0s, 1s);
             } else if (step > 1) {
                 recorder.playback().goToPosition(session.totalDuration());
             }
@@ -179,15 +185,17 @@ bool isTakeBetween(const QList<ToneRun>& runs, int steps) {
         // Cut, and killed before the paste: the clipboard went with the process.
         return isWhole(runs, before.mid(1));
     }
-    // Killed while the tone was being recorded: the part of it that was captured.
+    // Killed while the tone was being recorded: the part of it that was captured, in the place of
+    // the tone that it replaces, if any.
     const qsizetype at = stepKind(next) == Step::append ? runs.size() - 1 : 0;
-    if (runs.size() != before.size() + 1 || runs.value(at).pitch != test::numberedPitch(next) ||
+    const QList<int> kept = stepKind(next) == Step::replaceFirst ? before.mid(1) : before;
+    if (runs.size() != kept.size() + 1 || runs.value(at).pitch != test::numberedPitch(next) ||
         runs.value(at).length > 1150ms) {
         return false;
     }
-    QList<ToneRun> rest = runs;
-    rest.removeAt(at);
-    return isWhole(rest, before);
+    QList<ToneRun> others = runs;
+    others.removeAt(at);
+    return isWhole(others, kept);
 }
 
 TEST(InterruptedRecorder, AKillAnywhereOffersTheTakeBackWholeAndOnce) {
