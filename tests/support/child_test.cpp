@@ -1,6 +1,7 @@
 #include "support/child_test.h"
 
 #include "support/waiting.h"
+#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,14 @@ bool waitForLine(QProcess& child, QByteArrayView line, std::chrono::milliseconds
         }
     }
     return false;
+}
+
+void noteCount(const QString& folder, int count) {
+    writeFileDurably(QDir(folder).filePath(u"counted"_s), QByteArray::number(count));
+}
+
+int notedCount(const QString& folder) {
+    return tryReadFile(QDir(folder).filePath(u"counted"_s)).value_or("0").toInt();
 }
 
 void tellParent(int count) {

@@ -102,6 +102,12 @@ struct ChildLives {
 void killLifeAfterLife(const ChildTest& child, const ChildLives& lives, QRandomGenerator& random,
                        const std::function<void(int& counted, int life)>& check);
 
+/// Notes `count` down in `folder`, for the next life of a child whose stores do not tell how far
+/// the lives before it counted.
+void noteCount(const QString& folder, int count);
+/// What `noteCount` last noted down in `folder`; 0 before it ever did.
+[[nodiscard]] int notedCount(const QString& folder);
+
 /// A child test of this program on a folder of its own, which `killLifeAfterLife` kills life after
 /// life at moments of its own random choosing.
 class MortalChild {

@@ -7,13 +7,30 @@ namespace orvel {
 
 using std::chrono::microseconds;
 
+namespace {
+
+/// Longer than any session runs, and short enough that sums of such times, and their counts of
+/// samples, still fit in a number.
+constexpr microseconds longestSessionTime = std::chrono::hours(1000);
+
+/// A time within a session, refused when it lies outside of any.
+microseconds sessionTime(microseconds time) {
+    if (time < microseconds::zero() || time > longestSessionTime) {
+        throw JsonError("A time in the session is out of range");
+    }
+    return time;
+}
+
+} // namespace
+
 Json TimeRange::toJson() const {
     return JsonWriter().set("start", start).set("end", end).take();
 }
 
 TimeRange TimeRange::fromJson(const Json& json) {
     const JsonReader fields(json);
-    return {fields.require<microseconds>("start"), fields.require<microseconds>("end")};
+    return {sessionTime(fields.require<microseconds>("start")),
+            sessionTime(fields.require<microseconds>("end"))};
 }
 
 Json AudioSegment::toJson() const {
@@ -37,15 +54,15 @@ AudioSegment AudioSegment::fromJson(const Json& json) {
     return {
         .id = fields.require<QString>("id"),
         .filePath = fields.require<QString>("filePath"),
-        .start = fields.get<microseconds>("start"),
-        .duration = fields.require<microseconds>("duration"),
+        .start = sessionTime(fields.get<microseconds>("start")),
+        .duration = sessionTime(fields.require<microseconds>("duration")),
         .type = fields.get<QString>("type") == "insert"_L1 ? SegmentType::insert
                                                            : SegmentType::recording,
         .createdAt = fields.lenient<Timestamp>("createdAt"),
         .isDeleted = fields.get<bool>("isDeleted"),
         .sampleRate = fields.get("sampleRate", takeSampleRate),
-        .trimStart = fields.get<microseconds>("trimStart"),
-        .trimEnd = fields.get<microseconds>("trimEnd"),
+        .trimStart = sessionTime(fields.get<microseconds>("trimStart")),
+        .trimEnd = sessionTime(fields.get<microseconds>("trimEnd")),
         .savedRanges = fields.validItems<TimeRange>("savedRanges"),
     };
 }

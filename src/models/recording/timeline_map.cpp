@@ -7,12 +7,19 @@ namespace orvel {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
+namespace {
+
+/// Beyond the end of any timeline, and near enough to zero that it still fits in microseconds.
+constexpr qint64 farthestPositionMs = qint64(1) << 50;
+
+} // namespace
+
 void TimelineMap::addSegment(microseconds lengthBefore, microseconds lengthAfter) {
     _segments.append({lengthBefore, lengthAfter});
 }
 
 qint64 TimelineMap::map(qint64 positionMs) const {
-    const milliseconds position{positionMs};
+    const milliseconds position{std::clamp(positionMs, -farthestPositionMs, farthestPositionMs)};
     microseconds startBefore{};
     microseconds startAfter{};
     for (const auto& segment : _segments) {

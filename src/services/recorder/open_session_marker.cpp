@@ -3,9 +3,11 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
+#include "services/recorder/recorder_microphone.h"
 #include "services/recorder/recorder_session.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/files.h"
 
 #include <QLoggingCategory>
 
@@ -18,25 +20,40 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds firstWriteRetry = 1s;
 constexpr std::chrono::milliseconds lastWriteRetry = 16s;
+/// How often the file of a replace is looked at until it holds audio.
+constexpr std::chrono::milliseconds replacementLookInterval = 250ms;
 
 } // namespace
 
 OpenSessionMarker::OpenSessionMarker(const RecorderSession& session,
+                                     const RecorderMicrophone& microphone,
                                      const RecordingServices& services, const OrvelAppState& state)
-    : _session(session), _state(state), _clock(services.clock), _services(services) {
+    : _session(session),
+      _microphone(microphone),
+      _state(state),
+      _clock(services.clock),
+      _services(services) {
     _turnEnd.setSingleShot(true);
     connect(&_turnEnd, &QTimer::timeout, this, [this] { _newest->endTurn(); });
     _retryTimer.setSingleShot(true);
     _retryInterval = firstWriteRetry;
     connect(&_retryTimer, &QTimer::timeout, this, &OpenSessionMarker::offerIfChanged);
-    connect(&session, &RecorderSession::changed, this, &OpenSessionMarker::offerIfChanged);
+    _replacementWatch.setInterval(replacementLookInterval);
+    connect(&_replacementWatch, &QTimer::timeout, this, &OpenSessionMarker::listenForReplacement);
+    connect(&session, &RecorderSession::changed, this, [this] {
+        followReplace();
+        offerIfChanged();
+    });
 }
 
 std::optional<PendingTake> OpenSessionMarker::openSessionTake() const {
     const RecorderOptions& options = _session.options();
-    EditList edits(EditList(_session.editor().segments()).activeSegments());
-    TakeTimeline timeline = _session.timeline();
-    if (_session.editor().isRecording()) {
+    const auto& before = _microphone.beforeReplace();
+    const bool keepsReplaced = keepsReplacedRange();
+    EditList edits(
+        EditList(keepsReplaced ? before->segments : _session.editor().segments()).activeSegments());
+    TakeTimeline timeline = keepsReplaced ? before->timeline : _session.timeline();
+    if (_session.editor().isRecording() && !keepsReplaced) {
         addLiveSegment(edits, timeline);
     }
     PendingTake take{
@@ -110,9 +127,36 @@ std::function<QCoro::Task<>()> OpenSessionMarker::clearing() const {
 
 OpenSessionMarker::Fingerprint OpenSessionMarker::fingerprint() const {
     const TakeTimeline& timeline = _session.timeline();
-    return {_session.editor().recordingFilePath(), _session.editor().segments(),
-            timeline.verseMarkers, timeline.insert ? timeline.insert->markers : VerseMarkers(),
-            timeline.terms};
+    return {_session.editor().recordingFilePath(),
+            _session.editor().segments(),
+            timeline.verseMarkers,
+            timeline.insert ? timeline.insert->markers : VerseMarkers(),
+            timeline.terms,
+            keepsReplacedRange()};
+}
+
+bool OpenSessionMarker::keepsReplacedRange() const {
+    return _microphone.beforeReplace() && !_isReplacementHeard;
+}
+
+void OpenSessionMarker::followReplace() {
+    if (!_microphone.beforeReplace()) {
+        _isReplacementHeard = false;
+        _replacementWatch.stop();
+    } else if (!_isReplacementHeard && !_replacementWatch.isActive()) {
+        _replacementWatch.start();
+    }
+}
+
+void OpenSessionMarker::listenForReplacement() {
+    const auto file = _session.editor().recordingFilePath();
+    // The first fragment of the file holds the first audio that can be read back.
+    if (!_microphone.beforeReplace() || !file ||
+        tryReadFile(*file).value_or(QByteArray()).contains("moof")) {
+        _isReplacementHeard = _microphone.beforeReplace().has_value();
+        _replacementWatch.stop();
+        offerIfChanged();
+    }
 }
 
 void OpenSessionMarker::offerIfChanged() {

@@ -9,6 +9,7 @@ namespace orvel {
 
 class EditList;
 class OrvelAppState;
+class RecorderMicrophone;
 class RecorderSession;
 struct TakeTimeline;
 
@@ -20,8 +21,8 @@ class OpenSessionMarker final : public QObject {
     Q_OBJECT
 
 public:
-    OpenSessionMarker(const RecorderSession& session, const RecordingServices& services,
-                      const OrvelAppState& state);
+    OpenSessionMarker(const RecorderSession& session, const RecorderMicrophone& microphone,
+                      const RecordingServices& services, const OrvelAppState& state);
 
     /// The session as it is now; none when it could not be filed under a passage.
     [[nodiscard]] std::optional<PendingTake> openSessionTake() const;
@@ -49,11 +50,17 @@ private:
         QList<TranslationVerseMarker> verseMarkers;
         QList<TranslationVerseMarker> insertMarkers;
         TermAnnotations terms;
+        bool keepsReplacedRange = false;
 
         bool operator==(const Fingerprint&) const = default;
     };
 
     [[nodiscard]] Fingerprint fingerprint() const;
+    /// A replace cuts its range out before the microphone has given anything to put in its place.
+    /// Until the new audio is on the disk, the marker keeps the range, which a crash would lose.
+    [[nodiscard]] bool keepsReplacedRange() const;
+    void followReplace();
+    void listenForReplacement();
     /// Hands the session to the marker when something that it records has changed.
     void offerIfChanged();
     [[nodiscard]] QCoro::Task<> writeNewest();
@@ -65,6 +72,7 @@ private:
     [[nodiscard]] const PendingTakeRecoveryService* recovery() const;
 
     const RecorderSession& _session;
+    const RecorderMicrophone& _microphone;
     const OrvelAppState& _state;
     const Clock& _clock;
     RecordingServices _services;
@@ -79,6 +87,9 @@ private:
     std::chrono::milliseconds _retryInterval;
     /// Of the last take handed to the marker.
     std::optional<Fingerprint> _fingerprint;
+    /// Looks for the first audio of a replace in its file.
+    QTimer _replacementWatch;
+    bool _isReplacementHeard = false;
     bool _dragging = false;
     bool _closed = false;
 };

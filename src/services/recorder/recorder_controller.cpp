@@ -32,7 +32,7 @@ RecorderController::RecorderController(RecorderServices services, RecorderOption
       _clipboard(_session),
       _verses(_session, _playback),
       _terms(_session, _playback, _host),
-      _marker(_session, services.recording, services.state),
+      _marker(_session, _microphone, services.recording, services.state),
       _gestures(_session, _marker),
       _delivery({_session, _microphone, _terms, _marker}, _host, services.state) {
     services.screenWake.hold(this, true);

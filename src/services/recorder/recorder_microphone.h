@@ -14,6 +14,12 @@ class RecorderMicrophone final : public QObject {
     Q_OBJECT
 
 public:
+    /// The take as it was before a replace cut its range out.
+    struct BeforeReplace {
+        QList<AudioSegment> segments;
+        TakeTimeline timeline;
+    };
+
     explicit RecorderMicrophone(RecorderSession& session);
 
     [[nodiscard]] bool canRecord() const;
@@ -21,14 +27,13 @@ public:
     [[nodiscard]] QCoro::Task<> contextualRecord();
     /// Ends whichever recording runs or is starting, and puts its audio into the take.
     [[nodiscard]] QCoro::Task<> stop();
+    /// While a replace runs: the take that it began from, which comes back should it record
+    /// nothing.
+    [[nodiscard]] const std::optional<BeforeReplace>& beforeReplace() const {
+        return _beforeReplace;
+    }
 
 private:
-    /// The take as it was before a replace cut its range out.
-    struct BeforeReplace {
-        QList<AudioSegment> segments;
-        TakeTimeline timeline;
-    };
-
     [[nodiscard]] QCoro::Task<> recordAtEnd();
     [[nodiscard]] QCoro::Task<bool> startInsertRecording(std::chrono::microseconds position);
     [[nodiscard]] QCoro::Task<> startReplaceRecording(TimeRange selected);

@@ -112,6 +112,10 @@ QCoro::Task<> AudioEditorService::initSession(QString packId) {
         co_await guarded(this, _pendingSendBarrier->task());
     }
     const auto turn = co_await guarded(this, _operations.next());
+    // A recording or a paste that came first began the session: it holds the new take already.
+    if (std::exchange(_isUnaskedSession, false)) {
+        co_return;
+    }
     co_await guarded(this, finishCapture());
     if (session == _session) {
         openNewSession(sessionPrefixOf(packId));
@@ -229,7 +233,7 @@ QCoro::Task<> AudioEditorService::insertAudioFileAtPosition(QString path, Durati
     }
     _lastInsertDuration.reset();
     if (_sessionDirectory.isEmpty()) {
-        openNewSession(sessionPrefixOf(defaultPackId));
+        openUnaskedSession();
     }
     const int number = ++_lastFileNumber;
     AudioSegment segment{.id = u"paste_%1"_s.arg(number),
@@ -288,7 +292,7 @@ void AudioEditorService::openSession(QString directory, EditList edits) {
     _sessionHold = _services.openSessions.hold(_sessionDirectory);
     _lastFileNumber = _sessionDirectory.isEmpty() ? 0 : lastFileNumberIn(_sessionDirectory);
     _edits = std::move(edits);
-    _paused = _cancelled = _insertAwaitsStop = false;
+    _paused = _cancelled = _insertAwaitsStop = _isUnaskedSession = false;
     _lastInsertDuration.reset();
     _savedRangesOfExtracts.clear();
 }
@@ -297,6 +301,11 @@ void AudioEditorService::openNewSession(const QString& prefix) {
     openSession(createSessionFolder(_services.folders.orvelApplicationSupportDirectory(), prefix,
                                     _services.clock.now()),
                 {});
+}
+
+void AudioEditorService::openUnaskedSession() {
+    openNewSession(sessionPrefixOf(defaultPackId));
+    _isUnaskedSession = true;
 }
 
 QString AudioEditorService::numberedFile(QLatin1StringView prefix, int number) const {
@@ -325,7 +334,7 @@ QCoro::Task<bool> AudioEditorService::beginCapture(std::optional<Duration> inser
         co_return false;
     }
     if (_sessionDirectory.isEmpty()) {
-        openNewSession(sessionPrefixOf(defaultPackId));
+        openUnaskedSession();
     } else if (!QFileInfo(_sessionDirectory).isDir()) {
         // It went away, with the profile perhaps. One made again in its place would hide what is
         // recorded into it once the real one came back.

@@ -45,13 +45,19 @@ public:
     /// Fails when the loaded take holds no audio that can be read: nothing recorded beside it could
     /// ever be sent.
     [[nodiscard]] QCoro::Task<> durationSettled() const;
-    /// `initSession` leaves the segments alone until this is settled.
-    void setPendingSendBarrier(Promise<> barrier) { _pendingSendBarrier = std::move(barrier); }
+    /// `initSession` leaves the segments alone until this is settled, and then begins a new session
+    /// even where a recording began this one.
+    void setPendingSendBarrier(Promise<> barrier) {
+        _pendingSendBarrier = std::move(barrier);
+        _isUnaskedSession = false;
+    }
 
     // Whatever fails throws a `std::exception` that says why: a `RecordingException` for the
     // engine's own failures, else that of the device or the program that failed. Only failures
     // that no call is waiting for come on `errorOccurred`.
 
+    /// A session for a new take; one that a recording or a paste began before it was asked for,
+    /// and that no send has taken, is kept as it is.
     [[nodiscard]] QCoro::Task<> initSession(QString packId);
     /// Edits a copy. With a known duration the take is published before it has been measured.
     [[nodiscard]] QCoro::Task<> loadExistingRecording(QString path,
@@ -119,6 +125,8 @@ private:
 
     void openSession(QString directory, EditList edits);
     void openNewSession(const QString& prefix);
+    /// For work that comes before any session was asked for.
+    void openUnaskedSession();
     [[nodiscard]] QString numberedFile(QLatin1StringView prefix, int number) const;
     [[nodiscard]] QCoro::Task<> settleDuration(Promise<> settled, QString path);
 
@@ -148,6 +156,8 @@ private:
     bool _cancelled = false;
     std::optional<RunningCapture> _running;
     bool _insertAwaitsStop = false;
+    /// The session was begun by a recording or a paste, not by `initSession`.
+    bool _isUnaskedSession = false;
     std::optional<Duration> _lastInsertDuration;
     /// For each extracted file, its stretches that come from a saved take.
     QHash<QString, QList<TimeRange>> _savedRangesOfExtracts;

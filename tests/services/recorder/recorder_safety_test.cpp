@@ -104,13 +104,27 @@ TEST_F(RecorderCrash, AReplacedVerseIsRecoveredBetweenItsMarkers) {
     open(storedTake());
     recorder->gestures().hold(3s);
     startRecording();
-    ASSERT_TRUE(waitUntilHolds(markerPath(), "seg_live"));
     speak(1200, 3s);
+    // Once the new audio is on the disk, the marker gives the range up for it.
+    ASSERT_TRUE(waitUntilHolds(markerPath(), "seg_live"));
     cutOff();
 
     const auto recovered = recoverNext();
     EXPECT_EQ(pitchesOf(recovered.path), QList({300, 300, 1200, 1200, 1200, 900, 900}));
     expectVersesNear(recovered.verseMarkers, {{1, 0}, {2, 2000}, {3, 5000}});
+}
+
+TEST_F(RecorderCrash, AReplaceCutShortBeforeItsFirstSoundKeepsTheVerseItWasToReplace) {
+    open(storedTake());
+    recorder->gestures().hold(3s);
+    startRecording();
+    ASSERT_TRUE(session().timeline().insert);
+    ASSERT_TRUE(waitUntilHolds(markerPath(), R"("verseStart":3)"));
+    recorder.reset();
+
+    const auto recovered = recoverNext();
+    EXPECT_EQ(pitchesOf(recovered.path), QList({300, 300, 600, 600, 900, 900}));
+    expectVersesNear(recovered.verseMarkers, {{1, 0}, {2, 2000}, {3, 4000}});
 }
 
 TEST_F(RecorderCrash, LaterSessionsWaitBehindATakeThatWasNotRecoveredYet) {
@@ -203,6 +217,21 @@ TEST_F(Recorder, ClearsItsMarkerEvenWhenStoringTheTakeRemovesIt) {
     launch(recorder->delivery().send());
     EXPECT_TRUE(test::waitUntil([this] { return !QFile::exists(markerPath()); }));
     EXPECT_EQ(host.sent.size(), 1);
+}
+
+TEST_F(Recorder, KeepsWhatIsRecordedBeforeTheSessionHasOpened) {
+    startOpening(test::threeVerseOptions());
+    startRecording();
+    speak(300, 1s);
+    stopRecording();
+    ASSERT_TRUE(test::waitUntil([this] { return session().isIdle() && !folder().isEmpty(); }));
+    send();
+    ASSERT_EQ(host.sent.size(), 1);
+    EXPECT_EQ(pitchesOf(host.sent[0].path), QList{300});
+    EXPECT_EQ(QDir(install.supportPath(recordingsFolderName))
+                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                  .size(),
+              1);
 }
 
 TEST_F(Recorder, ANewEngineSessionWaitsUntilTheSendHasTheTake) {

@@ -613,5 +613,36 @@ TEST_F(Recovery, SavingReleasesOnlyWhatNothingNeeds) {
     EXPECT_EQ(sessions(), QStringList{u"edit_2"_s});
 }
 
+// Hand-made, with times beyond any session: a sum or a conversion of them would overflow.
+TEST_F(Recovery, AMarkerWithTimesBeyondAnySessionIsNeitherOfferedNorMisread) {
+    const QString folder = session(u"translations_1"_s, {});
+    const QString segment = writeAudioFile(folder + u"/segment_1.m4a"_s, tone(500, 2s));
+    const auto marker = [&](const QByteArray& times, const QByteArray& position) {
+        return R"({"sessionDirectory": ")" + folder.toUtf8() + R"(", "pericopeId": "passage",
+            "verseMarkers": [{"verseStart": 1, "positionMs": 0},
+                             {"verseStart": 2, "positionMs": )" +
+               position + R"(}],
+            "termMarks": [{"termId": "grace", "positionMs": )" +
+               position + R"(}],
+            "segments": [{"id": "seg_1", "filePath": ")" +
+               segment.toUtf8() + R"(", )" + times + "}]}";
+    };
+    for (const QByteArray times :
+         {R"("duration": 9223372036854775807, "trimStart": -9223372036854775807)",
+          R"("duration": 2000000, "trimStart": -5)", R"("duration": 1e30)",
+          R"("duration": 2000000, "start": 9223372036854775807)"}) {
+        writeFileDurably(markerPath, marker(times, "1000"));
+        EXPECT_FALSE(await(service.loadRecoverable(never))) << times.toStdString();
+        EXPECT_FALSE(hasMarker()) << times.toStdString();
+    }
+
+    writeFileDurably(markerPath, marker(R"("duration": 2000000)", "9223372036854775807"));
+    const auto recovered =
+        await(service.recover(await(service.loadRecoverable(never)).value())).value();
+    EXPECT_NEAR(recovered.durationMs, 2000, 25);
+    EXPECT_EQ(recovered.verseMarkers.value(1).positionMs, recovered.durationMs);
+    EXPECT_EQ(recovered.termMarks.value().value(0).positionMs, recovered.durationMs);
+}
+
 } // namespace
 } // namespace orvel

@@ -107,6 +107,10 @@ Sound audiblePart(const Sound& sound) {
     return first < last ? Sound(first, last) : Sound();
 }
 
+int numberedPitch(int number) {
+    return 300 + 100 * number;
+}
+
 double pitchOf(const Sound& sound) {
     QList<double> periods;
     double lastRise = -1;

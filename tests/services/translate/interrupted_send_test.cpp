@@ -1,0 +1,123 @@
+// Kills a process again and again while it records a take and sends it, and checks that each take
+// ends up stored exactly once: sent before the kill, or offered and recovered at the next start.
+
+#include "providers/identities/identity_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/takes/take_store.h"
+#include "services/recorder/recorder_controller.h"
+#include "services/recording/session_marker.h"
+#include "services/system/desktop_quit_barrier.h"
+#include "services/translate/pending_take_recovery.h"
+#include "services/translate/recorder_hosting.h"
+#include "services/translate/take_filing.h"
+#include "support/audio/audio_rig.h"
+#include "support/child_test.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+
+#include <QDir>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_SEND_PROFILE";
+
+// The take of each life has a pitch of its own, numbered by the count that the life begins at.
+
+class RecoveringQuestions final : public PendingTakeQuestions {
+public:
+    [[nodiscard]] bool mayOfferTake() const override { return true; }
+    QCoro::Task<std::optional<PendingTakeAnswer>> askAboutTake(const PendingTake&) override {
+        ++asked;
+        co_return PendingTakeAnswer::recover;
+    }
+    void setRecovering(bool) override {}
+
+    int asked = 0;
+};
+
+/// In the child: records a take of a second, says so once the marker holds it, sends it, and says
+/// so once it is stored.
+TEST(InterruptedSend, ChildRecordsATakeAndSendsIt) {
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    const int counted = test::notedCount(base);
+    test::ReopenedInstall install(base);
+    test::AudioRig rig{install.profile.folders};
+    TakeFiling filing{install.state, rig.recording()};
+    RecorderHosting hosting{install.state, rig.recording(), filing};
+    hosting.openNewTake();
+    ASSERT_TRUE(hosting.isOpen());
+    DesktopQuitBarrier barrier;
+    RecorderController recorder(
+        RecorderServices{rig.recording(), install.state, rig.screenWake(), barrier},
+        hosting.options(), hosting.host());
+    RecorderSession& session = recorder.session();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return session.isIdle() && !session.editor().sessionDirectory().isEmpty(); }));
+
+    test::await(recorder.microphone().contextualRecord());
+    rig.devices().microphone()->speak(test::tone(test::numberedPitch(counted), 1s));
+    test::await(recorder.microphone().stop());
+    const SessionMarker marker(QDir(install.profile.folders.orvelApplicationSupportDirectory())
+                                   .filePath(pendingTakeFileName));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto content = test::await(marker.read());
+        return content.status == SessionMarker::Content::Status::valid &&
+               !content.take.segments.isEmpty();
+    }));
+    test::tellParent(counted + 1);
+
+    test::await(recorder.delivery().send());
+    ASSERT_FALSE(hosting.isOpen());
+    ASSERT_TRUE(test::await(install.state.flush()));
+    test::tellParent(counted + 2);
+    std::this_thread::sleep_for(1h);
+}
+
+TEST(InterruptedSend, AKillWhileSendingStoresTheTakeOnceAndOnlyOnce) {
+    test::MortalChild child(u"InterruptedSend.ChildRecordsATakeAndSendsIt"_s, profileVariable);
+    {
+        test::ReopenedInstall install(child.folder());
+        install.state.identities().setLocalFingerprint(u"my-own-words"_s);
+        install.state.projects().createProject(test::makeProject());
+        install.state.selection().selectPericope(test::makePericope());
+        ASSERT_TRUE(test::await(install.state.flush()));
+    }
+    QList<int> recorded;
+    child.killLifeAfterLife(
+        test::ChildLives{.lives = 10, .within = 200ms}, [&](int& counted, int life) {
+            recorded.append(test::numberedPitch(test::notedCount(child.folder())));
+            test::ReopenedInstall install(child.folder());
+            test::AudioRig rig{install.profile.folders};
+            TakeFiling filing{install.state, rig.recording()};
+            PendingTakeRecovery recovery{install.state, rig.recording(), filing};
+            RecoveringQuestions questions;
+            ASSERT_TRUE(test::await(recovery.offerLeftOverTakes(questions))) << "life " << life;
+            ASSERT_TRUE(test::await(install.state.flush()));
+
+            QList<int> stored;
+            for (const auto& take : install.state.takes().takesInProject(test::makeProject().id)) {
+                const auto sound = test::decodeAudioFile(take.filePath);
+                EXPECT_NEAR(test::lengthOf(sound).count(), 1000, 100)
+                    << take.filePath.toStdString() << " in life " << life;
+                stored.append(qRound(test::pitchOf(test::part(sound, 300ms, 700ms)) / 100) * 100);
+            }
+            std::ranges::sort(stored);
+            EXPECT_EQ(stored, recorded)
+                << "life " << life << ", " << questions.asked << " offered, at " << counted;
+            test::noteCount(child.folder(), counted);
+        });
+}
+
+} // namespace
+} // namespace orvel
