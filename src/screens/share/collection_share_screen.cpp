@@ -49,8 +49,7 @@ CollectionShareScreen::CollectionShareScreen(const ShareContext& app)
 
 void CollectionShareScreen::build() {
     const AppLocalizations& l10n = _app.l10n();
-    _empty =
-        new EmptyState({.icon = Icon::FolderZipOutlined, .title = l10n.collectionShareEmpty()});
+    _empty = new EmptyState;
     _modeToggle = new SegmentedButton(
         {.segments = {{.text = l10n.collectionShareModeRecordings(), .icon = Icon::Mic},
                       {.text = l10n.collectionShareModeData(), .icon = Icon::TableChart}},
@@ -187,6 +186,7 @@ QList<TranslationRecording> CollectionShareScreen::selectedTakes() {
 
 void CollectionShareScreen::refresh() {
     const QList<Pericope> all = passages();
+    _empty->set({.icon = Icon::FolderZipOutlined, .title = _app.l10n().collectionShareEmpty()});
     _empty->setVisible(all.isEmpty());
     _body->setVisible(!all.isEmpty());
     if (all.isEmpty()) {
