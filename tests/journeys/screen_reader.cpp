@@ -1,6 +1,7 @@
 #include "screen_reader.h"
 
 #include "app/main_window.h"
+#include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
@@ -46,6 +47,22 @@ QStringList faultsOf(test::TestApp& app) {
                             QString::fromLatin1(layer->metaObject()->className()));
     }
     return found.faults + test::tabbingFaults(app.driver(), top, found.reachable);
+}
+
+void viewCollection(test::TestApp& app, bool withTakes) {
+    for (const QString& id : {u"north"_s, u"south"_s}) {
+        Project project = test::makeProject(id);
+        project.name = id;
+        app.state().projects().createProject(project);
+        if (withTakes) {
+            TranslationRecording take = test::makeTakeWithVerses(u"rec_"_s + id);
+            take.projectId = id;
+            app.addTake(take);
+        }
+    }
+    app.state().collections().createCollection(
+        {.id = u"both"_s, .name = u"Lake"_s, .projectIds = {u"north"_s, u"south"_s}});
+    app.navigator().enterCollectionView(u"both"_s);
 }
 
 void showStudyCards(test::TestApp& app) {

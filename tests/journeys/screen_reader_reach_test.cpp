@@ -449,5 +449,18 @@ TEST_P(ScreenReaderInEachDirection,
     test::await(std::move(chosen));
 }
 
+TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheTabsOfACollection) {
+    test::TestApp app({.language = GetParam()});
+    viewCollection(app);
+    app.state().selection().selectPericope(
+        test::makePericope(u"passage-1"_s, u"41001001-41001008"_s));
+    for (const int tab : {tabIndex::choose, tabIndex::understand, tabIndex::translate,
+                          tabIndex::refine, tabIndex::share}) {
+        app.navigator().showTab(tab);
+        app->settle();
+        EXPECT_EQ(faultsOf(app), QStringList()) << tab;
+    }
+}
+
 } // namespace
 } // namespace orvel

@@ -49,8 +49,7 @@ CollectionShareScreen::CollectionShareScreen(const ShareContext& app)
 
 void CollectionShareScreen::build() {
     const AppLocalizations& l10n = _app.l10n();
-    _empty =
-        new EmptyState({.icon = Icon::FolderZipOutlined, .title = l10n.collectionShareEmpty()});
+    _empty = new EmptyState;
     _modeToggle = new SegmentedButton(
         {.segments = {{.text = l10n.collectionShareModeRecordings(), .icon = Icon::Mic},
                       {.text = l10n.collectionShareModeData(), .icon = Icon::TableChart}},
@@ -187,6 +186,7 @@ QList<TranslationRecording> CollectionShareScreen::selectedTakes() {
 
 void CollectionShareScreen::refresh() {
     const QList<Pericope> all = passages();
+    _empty->set({.icon = Icon::FolderZipOutlined, .title = _app.l10n().collectionShareEmpty()});
     _empty->setVisible(all.isEmpty());
     _body->setVisible(!all.isEmpty());
     if (all.isEmpty()) {
@@ -251,7 +251,10 @@ void CollectionShareScreen::refreshActions(bool somethingToExport) {
     _progress->setVisible(exporting);
     _dataProgress->setVisible(exporting);
     _exportButton->setText(l10n.collectionShareExport());
-    _exportButton->setEnabled(somethingToExport && !exporting);
+    // Busy rather than disabled while it runs: Qt would move the keyboard on from a disabled
+    // button, and the sheets of the delivery would give it back to whatever came next.
+    _exportButton->setEnabled(somethingToExport || exporting);
+    _exportButton->setBusy(exporting);
     _perRecording->setTitle(l10n.progressExportData());
     _perRecording->setSubtitle(l10n.collectionShareDataPerRecordingHint());
     _perChapter->setTitle(l10n.progressExportChapterData());

@@ -14,6 +14,7 @@
 namespace orvel {
 
 class Button;
+class EmptyState;
 class IconButton;
 class ListRow;
 class PassageMultiSelectList;
@@ -80,7 +81,7 @@ private:
     QWidget* _listModes = nullptr;
     QWidget* _dataModes = nullptr;
 
-    QWidget* _empty = nullptr;
+    EmptyState* _empty = nullptr;
     QWidget* _body = nullptr;
     SegmentedButton* _modeToggle = nullptr;
     PassageMultiSelectList* _list = nullptr;

@@ -27,6 +27,7 @@
 #include "views/kit/layout/fades.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -382,6 +383,27 @@ TEST_F(ProgressScreenTest, AWorkbookLeftUndeliveredAsTheWindowClosesIsGoneAfterT
     app.start();
     EXPECT_TRUE(test::waitUntil([&] { return workbooks().isEmpty(); }))
         << workbooks().join(u' ').toStdString();
+}
+
+TEST_F(ProgressScreenTest, AnExportChosenByKeyboardGivesTheKeyboardBackToTheMenuButton) {
+    test::TestApp app(options());
+    openWithOneTake(app);
+    app.fileDialogs.saveTargets.append(app.profile.outsidePath(u"progress.xlsx"_s));
+    QWidget& menu = app->find(app.l10n().moreActions());
+    menu.setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(app.l10n().progressExportData()));
+    app->settle();
+    app->find(app.l10n().progressExportData()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(app.l10n().exportDestinationSaveButton()));
+    app->settle();
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app.snackBarText() == app.l10n().collectionShareDataExported(); }));
+    app->settle();
+    const QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(focused, &menu) << (focused ? focused->metaObject()->className() : "nothing");
 }
 
 TEST_F(ProgressScreenTest, TellsOfAFailedExportAndThenExportsAgain) {

@@ -86,5 +86,24 @@ TEST(CollectionShareScreen, SendsTheTakesOfEveryProjectInAFolderOfItsOwn) {
         std::ranges::any_of(names, [](const QString& n) { return n.startsWith(u"South team/"); }));
 }
 
+TEST(CollectionShareScreen, AnArchiveSentByKeyboardLeavesTheKeyboardOnItsButton) {
+    TestApp app;
+    showCollection(app);
+    app->click(app.l10n().selectAll());
+    QWidget& button = app->find(u"collection-share-export"_s);
+    button.setFocus(Qt::TabFocusReason);
+    app->settle();
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(app.l10n().exportDestinationSendButton()));
+    app->settle();
+    app->find(app.l10n().exportDestinationSendButton()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Return);
+    const QString downloads = *app.context().folders.downloadsDirectory();
+    ASSERT_TRUE(waitUntil([&] { return !QDir(downloads).entryList({u"*.zip"_s}).isEmpty(); }));
+    app->settle();
+    const QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(focused, &button) << (focused ? focused->metaObject()->className() : "nothing");
+}
+
 } // namespace
 } // namespace orvel::test

@@ -1,5 +1,6 @@
 #include "services/bundles/exports/recordings_zip_export_service.h"
 
+#include "l10n/app_localizations.h"
 #include "models/formats/export_names.h"
 #include "models/verse_text/marker_text.h"
 #include "scripture/reference_format.h"
@@ -240,8 +241,9 @@ public:
     QHash<QString, ImportedPassage> importedById;
     QHash<QString, ImportedPassage> importedByIndexReference;
 
-    [[nodiscard]] QString passageLabel(const TranslationRecording& take,
-                                       const QString& language) const {
+    /// None when nothing names the take's passage.
+    [[nodiscard]] std::optional<QString> passageLabel(const TranslationRecording& take,
+                                                      const QString& language) const {
         if (const auto found = customById.constFind(take.pericopeId); found != customById.cend()) {
             return found->displayTitleForLanguage(language);
         }
@@ -256,13 +258,19 @@ public:
             }
             if (const auto formatted = formatIndexReference(take.indexReference, language);
                 formatted && !formatted->isEmpty()) {
-                return *formatted;
+                return formatted;
             }
         }
         if (take.label && !isBlank(*take.label)) {
             return trim(*take.label);
         }
-        return u"Passage"_s;
+        return std::nullopt;
+    }
+
+    /// Inside the archive, whatever the language of the interface.
+    [[nodiscard]] QString archivedPassageLabel(const TranslationRecording& take,
+                                               const QString& language) const {
+        return passageLabel(take, language).value_or(u"Passage"_s);
     }
 };
 
@@ -299,8 +307,10 @@ QHash<QString, QString> RecordingsZipExportService::resolvePassageLabels(
     const QString& scopeId, const QList<TranslationRecording>& takes, const QString& uiLanguage) {
     const Lookups lookups = loadLookups(scopeId);
     QHash<QString, QString> labels;
+    // Shown to people, so a passage that nothing names is named in their language.
+    const QString unnamed = l10nForUiLanguage(uiLanguage).passageLabelFallback();
     for (const auto& take : takes) {
-        labels.insert(take.id, lookups.passageLabel(take, uiLanguage));
+        labels.insert(take.id, lookups.passageLabel(take, uiLanguage).value_or(unnamed));
     }
     return labels;
 }
@@ -322,7 +332,7 @@ QCoro::Task<RecordingsZipExportResult> RecordingsZipExportService::exportRecordi
             buildOrvelExportName({u"recordings"_s}, u"zip", work.exportedAt, work.archiveName);
         for (auto& take : takes) {
             const int ordinal = take.orderIndex < 0 ? 1 : take.orderIndex + 1;
-            QString passageLabel = lookups.passageLabel(take, uiLanguage);
+            QString passageLabel = lookups.archivedPassageLabel(take, uiLanguage);
             QString projectName = options.projectNameResolver
                                       ? options.projectNameResolver(take.projectId)
                                       : project.name;

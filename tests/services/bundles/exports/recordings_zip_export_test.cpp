@@ -259,6 +259,9 @@ TEST_F(RecordingsZipExport, LabelsAPassageByWhatIsKnownOfIt) {
     EXPECT_EQ(labels.value(u"t1"_s), u"Passage"_s);
     EXPECT_EQ(labels.value(u"t2"_s), u"Draft"_s);
     EXPECT_EQ(labels.value(u"t3"_s), u"Mark 1:1–8"_s);
+    // The labels are shown in the interface, in its language.
+    EXPECT_EQ(service.resolvePassageLabels(project.id, {unplaced}, u"ar"_s).value(u"t1"_s),
+              u"مقطع"_s);
 }
 
 TEST(RecordingsArchiveLayout, NamesTakesReadably) {
