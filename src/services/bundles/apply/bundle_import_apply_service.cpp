@@ -31,6 +31,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcApply, "orvel.sharing.apply")
 
+/// The work that an apply does between two turns of the window: well under a frame.
+constexpr std::chrono::milliseconds workPerTurn{8};
+
 std::optional<Project> readFullState(const std::optional<Json>& json) {
     if (!json) {
         return std::nullopt;
@@ -151,13 +154,14 @@ private:
 
     // The audio is converted before any record changes, and then every record changes in one
     // batch, which reaches the disk as one transaction: a kill at any moment leaves the whole
-    // import or nothing of it, never a project without its takes.
+    // import or nothing of it, never a project without its takes. The window has its turns while
+    // the records go in, so every wait in the batch goes through `awaitGivingTurns`.
     QCoro::Task<> applySteps() {
         const auto takeAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.audioFiles));
         const auto commentAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.commentFiles));
         const auto termAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.keyTermFiles));
 
-        co_await guarded(&_state, _state.runWithBatchedRecordingUpdates([&, this] {
+        co_await guarded(&_state, _state.runWithOwnWrites([&, this] {
             return applyRecords(takeAudio, commentAudio, termAudio);
         }));
     }
@@ -170,7 +174,9 @@ private:
             _state.projectImports().adoptIncomingStageList(_projectId, *_manifest.project.stages);
         }
         decideSender();
-        co_await guarded(&_state, applyTakesThenComments(takeAudio, commentAudio));
+        co_await guarded(&_state, applyTakes(takeAudio));
+        co_await guarded(&_state, applyComments(commentAudio));
+        applyImageReferences();
 
         advanceRound();
         // The passages' rows are written directly, in the turn that ends the batch, and so go in
@@ -266,23 +272,10 @@ private:
         co_return imported->path;
     }
 
-    QCoro::Task<> applyTakesThenComments(OrderedMap<QString, QString> takeAudio,
-                                         OrderedMap<QString, QString> commentAudio) {
-        co_await guarded(&_state, _state.runWithBatchedCommentUpdates([&, this] {
-            return applyEverything(takeAudio, commentAudio);
-        }));
-    }
-
-    QCoro::Task<> applyEverything(OrderedMap<QString, QString> takeAudio,
-                                  OrderedMap<QString, QString> commentAudio) {
-        co_await guarded(&_state, applyTakes(takeAudio));
-        applyComments(commentAudio);
-        applyImageReferences();
-    }
-
     QCoro::Task<> applyTakes(OrderedMap<QString, QString> takeAudio) {
         const Timestamp now = _state.clock().now();
         for (const BundleRecording& take : _manifest.recordings) {
+            co_await guarded(&_state, _pacer.next());
             const QString audio = takeAudio.value(take.id);
             const QString passage = incomingPassageId(take);
             if (audio.isEmpty() || passage.isEmpty()) {
@@ -293,10 +286,10 @@ private:
             // An unproven signer is still a signer: "unattributed" lets the store's edit rules
             // run, where an empty one would let the bundle rewrite anybody's take.
             const RecordingImportResult outcome = co_await guarded(
-                &_state, _state.takes().imports().importOrMergeRecording(
+                &_state, _state.awaitGivingTurns(_state.takes().imports().importOrMergeRecording(
                              incoming, {.signerFingerprint = _stamp,
                                         .bundleType = _manifest.bundleType,
-                                        .acceptPerTakeAuthors = _acceptPerTakeAuthors}));
+                                        .acceptPerTakeAuthors = _acceptPerTakeAuthors})));
             if (const auto stored = storedTakeOf(incoming, outcome)) {
                 _counts.storedDurationsMs.insert(take.id, stored->durationMs);
             }
@@ -372,9 +365,10 @@ private:
         return takes.imports().matchBySourceId(incoming);
     }
 
-    void applyComments(const OrderedMap<QString, QString>& commentAudio) {
+    QCoro::Task<> applyComments(OrderedMap<QString, QString> commentAudio) {
         const QString localFingerprint = _state.identities().localFingerprint();
         for (const BundleComment& comment : _manifest.comments) {
+            co_await guarded(&_state, _pacer.next());
             if (!_state.takes().hasRecordingId(comment.recordingId, _projectId)) {
                 ++_counts.commentsSkipped;
                 continue;
@@ -476,8 +470,9 @@ private:
     /// puts it.
     QCoro::Task<> prepareKeyTerms(const KeyTermMap& terms) {
         if (!terms.isEmpty()) {
-            co_await guarded(&_state,
-                             _state.projects().prepareKeyTermsToWrite(_projectId, terms.values()));
+            co_await guarded(
+                &_state, _state.awaitGivingTurns(
+                             _state.projects().prepareKeyTermsToWrite(_projectId, terms.values())));
         }
     }
 
@@ -512,7 +507,17 @@ private:
     QSet<QString> _newlyImported;
     BundleImportApplyResult _counts;
     int _highestRound = 0;
+    RecordPacer _pacer{_state};
 };
+
+QCoro::Task<> RecordPacer::next() {
+    if (!_sinceTurn.isValid()) {
+        _sinceTurn.start();
+    } else if (_sinceTurn.elapsed() >= workPerTurn.count()) {
+        co_await guarded(&_state, _state.windowTurn());
+        _sinceTurn.restart();
+    }
+}
 
 BundleImportApplyService::BundleImportApplyService(OrvelAppState& state,
                                                    PreferenceStore& preferences, Ffmpeg ffmpeg)

@@ -6,6 +6,7 @@
 #include "services/bundles/bundle_import_result.h"
 #include "utils/turn_queue.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -37,6 +38,21 @@ struct BundleImportApplyResult {
 /// None when it cannot tell.
 using SignerTrustTest = std::function<std::optional<bool>(
     const QString& fingerprint, const QString& signingKey, const QString& exchangeKey)>;
+
+/// Gives the window a turn after every few milliseconds of records that an apply puts: a project
+/// of a whole Bible brings tens of thousands. The apply must hold back only its own writes, so that
+/// what the user saves in those turns is saved at once.
+class RecordPacer {
+public:
+    explicit RecordPacer(const OrvelAppState& state) : _state(state) {}
+
+    /// Awaited before each record.
+    [[nodiscard]] QCoro::Task<> next();
+
+private:
+    const OrvelAppState& _state;
+    QElapsedTimer _sinceTurn;
+};
 
 /// Takes a bundle that was read, checked and extracted into the app state: the project, the
 /// sender's name, the takes under the author that the signature proves, their comments and images,

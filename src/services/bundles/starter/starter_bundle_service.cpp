@@ -32,8 +32,6 @@ constexpr auto giftEntry = "starter.json"_L1;
 constexpr auto starterFormat = "orvel-starter"_L1;
 /// Far above any gift: a name, a few book codes and a translation brief with its versions.
 constexpr qint64 maxGiftBytes = 8 * 1024 * 1024;
-/// Takes or comments applied in one turn of the event loop: a few milliseconds' work.
-constexpr int recordsPerTurn = 200;
 
 QString kindName(std::optional<OrvelOwnedKind> kind) {
     if (kind == OrvelOwnedKind::bundle) {
@@ -230,7 +228,7 @@ private:
         QHash<QString, QString> takeIds;
         int created = 0;
         for (const BundleRecording& take : _manifest.recordings) {
-            co_await pace();
+            co_await guarded(&_state, _pacer.next());
             const QString audio = _in.audioFiles.value(take.id);
             const QString passage = incomingPassageId(take);
             if (audio.isEmpty() || passage.isEmpty()) {
@@ -278,7 +276,7 @@ private:
                                        ? QString()
                                        : _state.identities().resolveDisplayName(_localFingerprint);
         for (const BundleComment& comment : _manifest.comments) {
-            co_await pace();
+            co_await guarded(&_state, _pacer.next());
             const auto take = takeIds.constFind(comment.recordingId);
             if (take == takeIds.cend() || alreadyPresent(*take, comment)) {
                 continue;
@@ -292,15 +290,6 @@ private:
             added.authorFingerprint = _localFingerprint;
             added.authorIsImported = false;
             _state.comments().importOrMergeRefineComment(added);
-        }
-    }
-
-    /// Gives the window a turn after every few records: a copy of a whole Bible brings tens of
-    /// thousands. The apply keeps them all from the disk until it ends, and what the user saves
-    /// in those turns is saved at once.
-    QCoro::Task<> pace() {
-        if (++_paced % recordsPerTurn == 0) {
-            co_await guarded(&_state, _state.windowTurn());
         }
     }
 
@@ -348,7 +337,7 @@ private:
     const StarterGift& _gift;
     const QString _localFingerprint;
     const Timestamp _now;
-    int _paced = 0;
+    RecordPacer _pacer{_state};
 };
 
 StarterBundleService::StarterBundleService(BundleService& bundles, OrvelAppState& state,
