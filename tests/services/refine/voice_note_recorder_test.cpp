@@ -5,6 +5,7 @@
 #include "support/audio/sound.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/json.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -50,6 +51,12 @@ protected:
                         pitches[second], 10);
         }
         EXPECT_EQ(fileCount(), 1);
+    }
+
+    /// The recorder of another run of the application on this profile, which shares its journal.
+    std::unique_ptr<VoiceNoteRecorder> journalled() {
+        return std::make_unique<VoiceNoteRecorder>(
+            scriptedServices(), WorkJournal(profile.preferences(), unsentVoiceNoteJournalKey));
     }
 
     test::TempProfile profile;
@@ -128,6 +135,71 @@ TEST_F(VoiceNoteRecorderTest, DiscardingDeletesEveryPart) {
     EXPECT_EQ(recorder.state(), State::idle);
     EXPECT_EQ(recorder.elapsedMs(), 0);
     EXPECT_EQ(fileCount(), 0);
+}
+
+TEST_F(VoiceNoteRecorderTest, ANoteInHandComesBackPausedUnlessItWasSentOrDiscarded) {
+    const auto never = [](const QString&) { return false; };
+    {
+        const auto killed = journalled();
+        await(killed->record());
+        rig.devices().microphone()->speak(test::tone(300, 1s));
+        await(killed->finishAndPreview());
+        await(killed->record());
+        rig.devices().microphone()->speak(test::tone(600, 1s));
+        // The second part is still being written when the next start reads the journal.
+        ASSERT_TRUE(test::waitUntil([&] { return killed->elapsedMs() >= 1900; }));
+        const auto next = journalled();
+        await(next->recoverUnsent(never));
+        EXPECT_EQ(next->state(), State::paused);
+        EXPECT_NEAR(next->elapsedMs(), 2000, 200);
+    }
+    const auto next = journalled();
+    await(next->recoverUnsent(never));
+    ASSERT_TRUE(await(next->finish()));
+    const auto note = next->takeNote();
+    ASSERT_TRUE(note);
+    EXPECT_NEAR(note->durationMs, 2000, 100);
+
+    // Sent, but the journal's clearing was cut short: the file is a comment's now.
+    const auto afterSend = journalled();
+    await(afterSend->recoverUnsent([&](const QString& path) { return path == note->path; }));
+    EXPECT_EQ(afterSend->state(), State::idle);
+    next->forgetSent();
+    const auto afterForget = journalled();
+    await(afterForget->recoverUnsent(never));
+    EXPECT_EQ(afterForget->state(), State::idle);
+
+    {
+        const auto discarded = journalled();
+        await(discarded->record());
+        rig.devices().microphone()->speak(test::tone(300, 1s));
+        await(discarded->finishAndPreview());
+        await(discarded->discard());
+    }
+    const auto afterDiscard = journalled();
+    await(afterDiscard->recoverUnsent(never));
+    EXPECT_EQ(afterDiscard->state(), State::idle);
+    EXPECT_EQ(afterDiscard->elapsedMs(), 0);
+}
+
+TEST_F(VoiceNoteRecorderTest, AJournalNamesOnlyFilesOfTheNotesOwnFolder) {
+    const QString outside =
+        test::writeAudioFile(profile.outsidePath(u"other.m4a"_s), test::tone(300, 1s));
+    const QDir folder(profile.supportPath(u"refine_comments"_s));
+    ASSERT_TRUE(folder.mkpath(u"."_s));
+    ASSERT_TRUE(QFile::link(outside, folder.filePath(u"link.m4a"_s)));
+    Json names = Json::array();
+    for (const QString& name : {outside, u"../other.m4a"_s, u"link.m4a"_s, u"."_s, u"gone.m4a"_s}) {
+        names.push_back(name);
+    }
+    names.push_back(7);
+    ASSERT_TRUE(await(WorkJournal(profile.preferences(), unsentVoiceNoteJournalKey).write(names)));
+
+    const auto next = journalled();
+    await(next->recoverUnsent([](const QString&) { return false; }));
+    EXPECT_EQ(next->state(), State::idle);
+    await(next->discard());
+    EXPECT_TRUE(QFile::exists(outside));
 }
 
 TEST_F(VoiceNoteRecorderTest, ARefusedMicrophoneIsSilentAndAMissingOneIsNot) {
