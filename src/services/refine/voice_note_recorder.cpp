@@ -12,6 +12,7 @@
 #include "utils/folder_tree.h"
 #include "utils/json.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 
 #include <QFileInfo>
 
@@ -27,7 +28,9 @@ VoiceNoteRecorder::VoiceNoteRecorder(RecordingServices services, std::optional<W
     : _services(std::move(services)),
       _capture(_services.devices, _services.ffmpeg),
       _preview(_services.playback, u"refine:preview"_s),
-      _journal(std::move(journal)) {
+      _journal(std::move(journal)),
+      _unrecovered(journalledNames()),
+      _journalled(_unrecovered) {
     connect(&_capture, &AudioCapture::interrupted, this, &VoiceNoteRecorder::onInterrupted);
     connect(&_capture, &AudioCapture::levelSampled, this, [this](double dbfs) {
         _levels.append(levelFromDbfs(dbfs));
@@ -100,41 +103,53 @@ std::optional<VoiceNote> VoiceNoteRecorder::takeNote() {
 }
 
 void VoiceNoteRecorder::forgetSent() {
-    if (_journal && _parts.isEmpty() && !_hasOpenPart && !_journalled.isEmpty()) {
+    if (!_journal || !_parts.isEmpty() || _hasOpenPart || _journalled.isEmpty()) {
+        return;
+    }
+    // Queued behind the record that names the file, so that the disk never holds neither.
+    if (_unrecovered.isEmpty()) {
         _journalled.clear();
-        // Queued behind the record that names the file, so that the disk never holds neither.
         _journal->clear();
+    } else {
+        launch(journalFiles());
     }
 }
 
 QCoro::Task<> VoiceNoteRecorder::recoverUnsent(std::function<bool(const QString&)> isSent) {
-    if (!_journal || _state != State::idle || _busy) {
+    // A note begun meanwhile goes first; until it is sent or discarded, the journal names both.
+    while (_state != State::idle || _busy) {
+        co_await guarded(this, settled());
+    }
+    if (_unrecovered.isEmpty()) {
         co_return;
     }
     setBusy(true);
     try {
-        QList<Part> parts = co_await journalledParts(std::move(isSent));
-        if (_state == State::idle) {
-            _parts = std::move(parts);
-            co_await journalFiles();
-            setState(_parts.isEmpty() ? State::idle : State::paused);
-        }
+        _parts = co_await recoverableParts(std::move(isSent));
+        _unrecovered.clear();
+        co_await journalFiles();
+        setState(_parts.isEmpty() ? State::idle : State::paused);
     } catch (const std::exception&) {
         // Without FFmpeg nothing can be measured; the journal keeps the note for another start.
     }
     setBusy(false);
 }
 
-QCoro::Task<QList<VoiceNoteRecorder::Part>>
-VoiceNoteRecorder::journalledParts(std::function<bool(const QString&)> isSent) {
-    const auto note = _journal->read();
-    QList<Part> parts;
-    if (!note || !note->is_array()) {
-        co_return parts;
+QStringList VoiceNoteRecorder::journalledNames() const {
+    const auto note = _journal ? _journal->read() : std::nullopt;
+    QStringList names;
+    if (note && note->is_array()) {
+        for (const Json& item : *note) {
+            names.append(item.is_string() ? item.get<QString>() : QString());
+        }
     }
-    for (const Json& item : *note) {
-        const QString name = item.is_string() ? item.get<QString>() : QString();
-        _journalled.append(name);
+    return names;
+}
+
+QCoro::Task<QList<VoiceNoteRecorder::Part>>
+VoiceNoteRecorder::recoverableParts(std::function<bool(const QString&)> isSent) {
+    QList<Part> parts;
+    for (const QString& name : std::as_const(_unrecovered)) {
         // Only a file of the note's own folder: the journal can be edited from outside.
         const QFileInfo file(folder().filePath(name));
         if (name.isEmpty() || QFileInfo(name).fileName() != name || name.startsWith(u'.') ||
@@ -153,6 +168,17 @@ VoiceNoteRecorder::journalledParts(std::function<bool(const QString&)> isSent) {
         }
     }
     co_return parts;
+}
+
+QCoro::Task<> VoiceNoteRecorder::settled() {
+    const Promise<> idle;
+    const auto connection = connect(this, &VoiceNoteRecorder::changed, this, [this, idle] {
+        if (_state == State::idle && !_busy) {
+            idle.resolve();
+        }
+    });
+    co_await guarded(this, idle.task());
+    disconnect(connection);
 }
 
 QCoro::Task<bool> VoiceNoteRecorder::runAlone(Step step) {
@@ -291,7 +317,7 @@ void VoiceNoteRecorder::setBusy(bool busy) {
 }
 
 QCoro::Task<> VoiceNoteRecorder::journalFiles() {
-    QStringList names;
+    QStringList names = _unrecovered;
     for (const Part& part : std::as_const(_parts)) {
         names.append(QFileInfo(part.path).fileName());
     }

@@ -59,8 +59,9 @@ public:
     [[nodiscard]] std::optional<VoiceNote> takeNote();
     /// The note that `takeNote` gave is in a stored record now: the journal lets go of its file.
     void forgetSent();
-    /// Brings back, paused, the note that the journal names: one that an earlier run had in hand
-    /// when it was killed. A file that `isSent` says a comment holds was sent already.
+    /// Brings back, paused, the note that the journal named at the start: one that an earlier run
+    /// had in hand when it was killed. A file that `isSent` says a comment holds was sent already.
+    /// Waits for a note begun before to be sent or discarded.
     QCoro::Task<> recoverUnsent(std::function<bool(const QString&)> isSent);
 
 signals:
@@ -88,8 +89,11 @@ private:
     QCoro::Task<> mergeParts();
     /// Names the files in hand in the journal, durably, when they changed.
     QCoro::Task<> journalFiles();
+    [[nodiscard]] QStringList journalledNames() const;
     [[nodiscard]] QCoro::Task<QList<Part>>
-    journalledParts(std::function<bool(const QString&)> isSent);
+    recoverableParts(std::function<bool(const QString&)> isSent);
+    /// Ends once no note is in hand and no step is under way.
+    [[nodiscard]] QCoro::Task<> settled();
     [[nodiscard]] QDir folder() const;
 
     void offerNote(QList<double> waveform);
@@ -110,6 +114,8 @@ private:
     QList<Part> _parts;
     QList<double> _waveform;
     std::optional<WorkJournal> _journal;
+    /// What the journal named at the start, until `recoverUnsent` has brought it back.
+    QStringList _unrecovered;
     /// The file names that the journal holds.
     QStringList _journalled;
 };

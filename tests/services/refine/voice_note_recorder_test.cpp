@@ -182,6 +182,39 @@ TEST_F(VoiceNoteRecorderTest, ANoteInHandComesBackPausedUnlessItWasSentOrDiscard
     EXPECT_EQ(afterDiscard->elapsedMs(), 0);
 }
 
+TEST_F(VoiceNoteRecorderTest, ANoteBegunBeforeTheKilledOneIsBackLeavesBothInTheJournal) {
+    const auto never = [](const QString&) { return false; };
+    {
+        const auto killed = journalled();
+        await(killed->record());
+        rig.devices().microphone()->speak(test::tone(300, 1s));
+        await(killed->finishAndPreview());
+    }
+    const auto next = journalled();
+    await(next->record());
+    rig.devices().microphone()->speak(test::tone(600, 1s));
+    ASSERT_TRUE(test::waitUntil([&] { return next->elapsedMs() >= 1000; }));
+    auto recovery = next->recoverUnsent(never);
+    {
+        // Killed now, the start after would find both notes.
+        const auto after = journalled();
+        await(after->recoverUnsent(never));
+        EXPECT_NEAR(after->elapsedMs(), 2000, 200);
+    }
+    ASSERT_TRUE(await(next->finish()));
+    const auto sent = next->takeNote();
+    ASSERT_TRUE(sent);
+    next->forgetSent();
+    EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(sent->path)), 600, 10);
+
+    await(std::move(recovery));
+    EXPECT_EQ(next->state(), State::paused);
+    EXPECT_NEAR(next->elapsedMs(), 1000, 100);
+    const auto after = journalled();
+    await(after->recoverUnsent(never));
+    EXPECT_NEAR(after->elapsedMs(), 1000, 100);
+}
+
 TEST_F(VoiceNoteRecorderTest, AJournalNamesOnlyFilesOfTheNotesOwnFolder) {
     const QString outside =
         test::writeAudioFile(profile.outsidePath(u"other.m4a"_s), test::tone(300, 1s));
