@@ -59,6 +59,13 @@ protected:
             scriptedServices(), WorkJournal(profile.preferences(), unsentVoiceNoteJournalKey));
     }
 
+    /// Goes on recording into `recorder`, which then hears a second of the tone.
+    void speakInto(VoiceNoteRecorder& recorder, double hertz) {
+        await(recorder.record());
+        rig.devices().microphone()->speak(test::tone(hertz, 1s));
+    }
+    static bool neverSent(const QString& /*path*/) { return false; }
+
     test::TempProfile profile;
     test::AudioRig rig{profile.folders()};
     QString script = profile.supportPath(u"ffmpeg"_s);
@@ -138,23 +145,20 @@ TEST_F(VoiceNoteRecorderTest, DiscardingDeletesEveryPart) {
 }
 
 TEST_F(VoiceNoteRecorderTest, ANoteInHandComesBackPausedUnlessItWasSentOrDiscarded) {
-    const auto never = [](const QString&) { return false; };
     {
         const auto killed = journalled();
-        await(killed->record());
-        rig.devices().microphone()->speak(test::tone(300, 1s));
+        speakInto(*killed, 300);
         await(killed->finishAndPreview());
-        await(killed->record());
-        rig.devices().microphone()->speak(test::tone(600, 1s));
+        speakInto(*killed, 600);
         // The second part is still being written when the next start reads the journal.
         ASSERT_TRUE(test::waitUntil([&] { return killed->elapsedMs() >= 1900; }));
         const auto next = journalled();
-        await(next->recoverUnsent(never));
+        await(next->recoverUnsent(neverSent));
         EXPECT_EQ(next->state(), State::paused);
         EXPECT_NEAR(next->elapsedMs(), 2000, 200);
     }
     const auto next = journalled();
-    await(next->recoverUnsent(never));
+    await(next->recoverUnsent(neverSent));
     ASSERT_TRUE(await(next->finish()));
     const auto note = next->takeNote();
     ASSERT_TRUE(note);
@@ -166,39 +170,35 @@ TEST_F(VoiceNoteRecorderTest, ANoteInHandComesBackPausedUnlessItWasSentOrDiscard
     EXPECT_EQ(afterSend->state(), State::idle);
     next->forgetSent();
     const auto afterForget = journalled();
-    await(afterForget->recoverUnsent(never));
+    await(afterForget->recoverUnsent(neverSent));
     EXPECT_EQ(afterForget->state(), State::idle);
 
     {
         const auto discarded = journalled();
-        await(discarded->record());
-        rig.devices().microphone()->speak(test::tone(300, 1s));
+        speakInto(*discarded, 300);
         await(discarded->finishAndPreview());
         await(discarded->discard());
     }
     const auto afterDiscard = journalled();
-    await(afterDiscard->recoverUnsent(never));
+    await(afterDiscard->recoverUnsent(neverSent));
     EXPECT_EQ(afterDiscard->state(), State::idle);
     EXPECT_EQ(afterDiscard->elapsedMs(), 0);
 }
 
 TEST_F(VoiceNoteRecorderTest, ANoteBegunBeforeTheKilledOneIsBackLeavesBothInTheJournal) {
-    const auto never = [](const QString&) { return false; };
     {
         const auto killed = journalled();
-        await(killed->record());
-        rig.devices().microphone()->speak(test::tone(300, 1s));
+        speakInto(*killed, 300);
         await(killed->finishAndPreview());
     }
     const auto next = journalled();
-    await(next->record());
-    rig.devices().microphone()->speak(test::tone(600, 1s));
+    speakInto(*next, 600);
     ASSERT_TRUE(test::waitUntil([&] { return next->elapsedMs() >= 1000; }));
-    auto recovery = next->recoverUnsent(never);
+    auto recovery = next->recoverUnsent(neverSent);
     {
         // Killed now, the start after would find both notes.
         const auto after = journalled();
-        await(after->recoverUnsent(never));
+        await(after->recoverUnsent(neverSent));
         EXPECT_NEAR(after->elapsedMs(), 2000, 200);
     }
     ASSERT_TRUE(await(next->finish()));
@@ -211,7 +211,7 @@ TEST_F(VoiceNoteRecorderTest, ANoteBegunBeforeTheKilledOneIsBackLeavesBothInTheJ
     EXPECT_EQ(next->state(), State::paused);
     EXPECT_NEAR(next->elapsedMs(), 1000, 100);
     const auto after = journalled();
-    await(after->recoverUnsent(never));
+    await(after->recoverUnsent(neverSent));
     EXPECT_NEAR(after->elapsedMs(), 1000, 100);
 }
 
@@ -229,7 +229,7 @@ TEST_F(VoiceNoteRecorderTest, AJournalNamesOnlyFilesOfTheNotesOwnFolder) {
     ASSERT_TRUE(await(WorkJournal(profile.preferences(), unsentVoiceNoteJournalKey).write(names)));
 
     const auto next = journalled();
-    await(next->recoverUnsent([](const QString&) { return false; }));
+    await(next->recoverUnsent(neverSent));
     EXPECT_EQ(next->state(), State::idle);
     await(next->discard());
     EXPECT_TRUE(QFile::exists(outside));
