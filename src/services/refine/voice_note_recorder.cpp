@@ -247,15 +247,15 @@ QCoro::Task<> VoiceNoteRecorder::deleteParts() {
     co_await guarded(this, _preview.stop());
     const QList<Part> doomed = std::exchange(_parts, {});
     _hasOpenPart = false;
-    // Before the files go, or a kill between would bring back what is left of them.
-    co_await journalFiles();
-    co_await guarded(this, _capture.cancel());
-    for (const Part& part : doomed) {
-        deleteFileQuietly(part.path);
-    }
     _levels.clear();
     _waveform.clear();
     setState(State::idle);
+    // Before the files go, or a kill between would bring back what is left of them.
+    co_await journalFiles();
+    for (const Part& part : doomed) {
+        deleteFileQuietly(part.path);
+    }
+    co_await guarded(this, _capture.cancel());
 }
 
 /// False when a part was being recorded and gave no file.
