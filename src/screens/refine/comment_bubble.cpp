@@ -219,9 +219,10 @@ QWidget* CommentBubble::createAuthorLabel() const {
         return IdentityLabel::forComment(_app, authorSwatch(comment.authorFingerprint), comment);
     }
     Label* author = label(l10n.unknownAuthor(), footerStyle.bold(), 1);
-    if (!comment.authorName.isEmpty()) {
-        // A name brought from another tool may hold anything.
-        author->setSpans({{printableLine(comment.authorName), footerStyle.bold()},
+    // A name brought from another tool may hold anything, such as a change of direction that
+    // would turn the words after it around.
+    if (const QString name = printableName(comment.authorName); hasVisibleText(name)) {
+        author->setSpans({{name, footerStyle.bold()},
                           {"  "_L1 + l10n.unknownAuthor(),
                            footerStyle.sized(10).colored(faded(colors::outline, 0.7))}});
     }

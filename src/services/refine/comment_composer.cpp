@@ -5,6 +5,8 @@
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
+#include "providers/store/media_index.h"
+#include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "services/recording/audio_import.h"
 #include "services/refine/refine_selection.h"
@@ -47,8 +49,10 @@ CommentComposer::CommentComposer(const ComposerServices& services, RefineSelecti
     : _services(services),
       _selection(selection),
       _images(services.dialogs, services.recording.folders),
-      _voiceNote(services.recording) {
+      _voiceNote(services.recording,
+                 WorkJournal(services.state.core().preferences(), unsentVoiceNoteJournalKey)) {
     connect(&_voiceNote, &VoiceNoteRecorder::changed, this, &CommentComposer::followVoiceNote);
+    launch(recoverUnsentNote());
 }
 
 CommentComposer::~CommentComposer() {
@@ -159,6 +163,7 @@ void CommentComposer::submit() {
         return;
     }
     _services.state.comments().addRefineComment(comment);
+    _voiceNote.forgetSent();
     _text.clear();
     _pendingImages.clear();
     _replyTarget.reset();
@@ -171,6 +176,17 @@ QCoro::Task<> CommentComposer::finishAndSendRecording() {
     if (co_await guarded(this, _voiceNote.finish())) {
         submit();
     }
+}
+
+QCoro::Task<> CommentComposer::recoverUnsentNote() {
+    // Only once every comment is known can a sent note be told from one still in hand.
+    co_await guarded(this, _services.state.allRecordsRead());
+    if (_services.state.media().hasUnreadRecords()) {
+        co_return;
+    }
+    co_await guarded(this, _voiceNote.recoverUnsent([this](const QString& path) {
+        return _services.state.media().isAudioFileReferenced(path);
+    }));
 }
 
 void CommentComposer::followVoiceNote() {

@@ -24,7 +24,8 @@ struct ComposerServices {
 
 /// Gathers the next comment on the take being refined, and sends it. Pictures that were never sent
 /// are deleted with it; a voice note stays on disk. From its first part until it is sent or
-/// discarded, a voice note is work in the user's hand.
+/// discarded, a voice note is work in the user's hand, which the next start gives back, paused,
+/// should a kill end the application before.
 class CommentComposer : public QObject {
     Q_OBJECT
 
@@ -70,6 +71,8 @@ private:
     /// False when the note being recorded could not be finished, and is still held.
     [[nodiscard]] QCoro::Task<bool> sendRecordingNow();
     [[nodiscard]] QCoro::Task<> voiceNoteSettled();
+    /// Brings back the voice note that a kill took from the user's hand.
+    QCoro::Task<> recoverUnsentNote();
     QCoro::Task<> attach(std::function<QCoro::Task<>()> start);
     QCoro::Task<> addPickedImages(ImageAttachmentService::Cropper crop);
     QCoro::Task<> convertPickedAudio();

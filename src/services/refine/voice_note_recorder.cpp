@@ -10,9 +10,10 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/folder_tree.h"
+#include "utils/json.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace orvel {
@@ -23,10 +24,13 @@ constexpr qint64 msPerLevel = 100;
 
 } // namespace
 
-VoiceNoteRecorder::VoiceNoteRecorder(RecordingServices services)
+VoiceNoteRecorder::VoiceNoteRecorder(RecordingServices services, std::optional<WorkJournal> journal)
     : _services(std::move(services)),
       _capture(_services.devices, _services.ffmpeg),
-      _preview(_services.playback, u"refine:preview"_s) {
+      _preview(_services.playback, u"refine:preview"_s),
+      _journal(std::move(journal)),
+      _unrecovered(journalledNames()),
+      _journalled(_unrecovered) {
     connect(&_capture, &AudioCapture::interrupted, this, &VoiceNoteRecorder::onInterrupted);
     connect(&_capture, &AudioCapture::levelSampled, this, [this](double dbfs) {
         _levels.append(levelFromDbfs(dbfs));
@@ -83,6 +87,7 @@ QCoro::Task<bool> VoiceNoteRecorder::importFile(QString sourcePath) {
     // At the rate of live levels, so that it keeps its share of a note that is continued.
     _parts = {{audio->path, audio->durationMs,
                resampleToCount(waveform, std::max<qint64>(1, audio->durationMs / msPerLevel))}};
+    co_await journalFiles();
     offerNote(waveform);
     co_return true;
 }
@@ -95,6 +100,85 @@ std::optional<VoiceNote> VoiceNoteRecorder::takeNote() {
     _preview.setNote({}, 0);
     setState(State::idle);
     return VoiceNote{whole.path, whole.durationMs, std::exchange(_waveform, {})};
+}
+
+void VoiceNoteRecorder::forgetSent() {
+    if (!_journal || !_parts.isEmpty() || _hasOpenPart || _journalled.isEmpty()) {
+        return;
+    }
+    // Queued behind the record that names the file, so that the disk never holds neither.
+    if (_unrecovered.isEmpty()) {
+        _journalled.clear();
+        _journal->clear();
+    } else {
+        launch(journalFiles());
+    }
+}
+
+QCoro::Task<> VoiceNoteRecorder::recoverUnsent(std::function<bool(const QString&)> isSent) {
+    // A note begun meanwhile goes first; until it is sent or discarded, the journal names both.
+    while (_state != State::idle || _busy) {
+        co_await guarded(this, settled());
+    }
+    if (_unrecovered.isEmpty()) {
+        co_return;
+    }
+    setBusy(true);
+    try {
+        _parts = co_await recoverableParts(std::move(isSent));
+        _unrecovered.clear();
+        co_await journalFiles();
+        setState(_parts.isEmpty() ? State::idle : State::paused);
+    } catch (const std::exception&) {
+        // Without FFmpeg nothing can be measured; the journal keeps the note for another start.
+    }
+    setBusy(false);
+}
+
+QStringList VoiceNoteRecorder::journalledNames() const {
+    const auto note = _journal ? _journal->read() : std::nullopt;
+    QStringList names;
+    if (note && note->is_array()) {
+        for (const Json& item : *note) {
+            names.append(item.is_string() ? item.get<QString>() : QString());
+        }
+    }
+    return names;
+}
+
+QCoro::Task<QList<VoiceNoteRecorder::Part>>
+VoiceNoteRecorder::recoverableParts(std::function<bool(const QString&)> isSent) {
+    QList<Part> parts;
+    for (const QString& name : std::as_const(_unrecovered)) {
+        // Only a file of the note's own folder: the journal can be edited from outside.
+        const QFileInfo file(folder().filePath(name));
+        if (name.isEmpty() || QFileInfo(name).fileName() != name || name.startsWith(u'.') ||
+            !file.isFile() || file.isSymLink()) {
+            continue;
+        }
+        if (isSent(file.filePath())) {
+            // The note was sent as one file, and only the journal's clearing was cut short.
+            co_return QList<Part>{};
+        }
+        const auto peaks = co_await guarded(this, decodePeaks(_services.ffmpeg, file.filePath()));
+        if (peaks) {
+            const qint64 durationMs = wholeMilliseconds(peaks->duration());
+            parts.append({file.filePath(), durationMs,
+                          peaks->levels(std::max<qint64>(1, durationMs / msPerLevel))});
+        }
+    }
+    co_return parts;
+}
+
+QCoro::Task<> VoiceNoteRecorder::settled() {
+    const Promise<> idle;
+    const auto connection = connect(this, &VoiceNoteRecorder::changed, this, [this, idle] {
+        if (_state == State::idle && !_busy) {
+            idle.resolve();
+        }
+    });
+    co_await guarded(this, idle.task());
+    disconnect(connection);
 }
 
 QCoro::Task<bool> VoiceNoteRecorder::runAlone(Step step) {
@@ -129,6 +213,7 @@ QCoro::Task<> VoiceNoteRecorder::startCapture() {
         _interrupted = false;
         co_await guarded(this, _capture.start(unusedPath(u"comment_"_s)));
         _hasOpenPart = true;
+        co_await journalFiles();
     }
     setState(_interrupted ? State::paused : State::recording);
 }
@@ -160,14 +245,17 @@ QCoro::Task<> VoiceNoteRecorder::closeParts() {
 
 QCoro::Task<> VoiceNoteRecorder::deleteParts() {
     co_await guarded(this, _preview.stop());
-    co_await guarded(this, _capture.cancel());
-    for (const Part& part : std::exchange(_parts, {})) {
-        deleteFileQuietly(part.path);
-    }
+    const QList<Part> doomed = std::exchange(_parts, {});
     _hasOpenPart = false;
     _levels.clear();
     _waveform.clear();
     setState(State::idle);
+    // Before the files go, or a kill between would bring back what is left of them.
+    co_await journalFiles();
+    for (const Part& part : doomed) {
+        deleteFileQuietly(part.path);
+    }
+    co_await guarded(this, _capture.cancel());
 }
 
 /// False when a part was being recorded and gave no file.
@@ -180,6 +268,7 @@ QCoro::Task<bool> VoiceNoteRecorder::finishPart() {
     if (audio) {
         _parts.append({audio->path, wholeMilliseconds(audio->duration), _levels});
     }
+    co_await journalFiles();
     co_return audio.has_value();
 }
 
@@ -198,6 +287,7 @@ QCoro::Task<> VoiceNoteRecorder::mergeParts() {
     }
     // No record will ever name the parts, so they would outlive the comment's removal.
     _parts = {whole};
+    co_await journalFiles();
     std::ranges::for_each(paths, deleteFileQuietly);
 }
 
@@ -226,9 +316,34 @@ void VoiceNoteRecorder::setBusy(bool busy) {
     emit changed();
 }
 
+QCoro::Task<> VoiceNoteRecorder::journalFiles() {
+    QStringList names = _unrecovered;
+    for (const Part& part : std::as_const(_parts)) {
+        names.append(QFileInfo(part.path).fileName());
+    }
+    if (_hasOpenPart) {
+        names.append(QFileInfo(_capture.filePath()).fileName());
+    }
+    names.removeDuplicates();
+    if (!_journal || names == _journalled) {
+        co_return;
+    }
+    _journalled = names;
+    Json list = Json::array();
+    for (const QString& name : std::as_const(names)) {
+        list.push_back(name);
+    }
+    // A disk that refuses it leaves the write pending; the note itself goes on.
+    std::ignore = co_await guarded(this, _journal->write(std::move(list)));
+}
+
+QDir VoiceNoteRecorder::folder() const {
+    return QDir(_services.folders.orvelApplicationSupportDirectory())
+        .filePath(u"refine_comments"_s);
+}
+
 QString VoiceNoteRecorder::unusedPath(const QString& prefix) const {
-    const QDir folder(
-        QDir(_services.folders.orvelApplicationSupportDirectory()).filePath(u"refine_comments"_s));
+    const QDir folder = this->folder();
     for (qint64 stamp = _services.clock.now().millisecondsSinceEpoch();; ++stamp) {
         const QString name = prefix + QString::number(stamp) + ".m4a"_L1;
         if (!folder.exists(name)) {

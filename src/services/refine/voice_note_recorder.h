@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/preferences/work_journal.h"
 #include "services/recording/audio_capture.h"
 #include "services/recording/recording_failure.h"
 #include "services/recording/recording_services.h"
 #include "services/refine/voice_note_player.h"
+
+#include <QDir>
+
+#include <functional>
 
 namespace orvel {
 
@@ -14,15 +19,20 @@ struct VoiceNote {
     QList<double> waveform{};
 };
 
+/// Where the files of the note in hand are named, so that a note that a kill cut short is not lost.
+inline constexpr QLatin1StringView unsentVoiceNoteJournalKey("unsent_voice_note");
+
 /// Makes one voice note at a time, from the microphone, from a file, or from several such parts.
-/// The files are its own until `takeNote`. No failure drops a part: only `discard` does.
+/// The files are its own until `takeNote`. No failure drops a part: only `discard` does. With a
+/// journal, it names them there until `forgetSent`.
 class VoiceNoteRecorder : public QObject {
     Q_OBJECT
 
 public:
     enum class State { idle, recording, paused, previewing };
 
-    explicit VoiceNoteRecorder(RecordingServices services);
+    explicit VoiceNoteRecorder(RecordingServices services,
+                               std::optional<WorkJournal> journal = std::nullopt);
 
     [[nodiscard]] State state() const { return _state; }
     /// A step is under way, and all others are ignored.
@@ -47,6 +57,12 @@ public:
 
     /// Hands the finished note and its file over; none unless it is being previewed.
     [[nodiscard]] std::optional<VoiceNote> takeNote();
+    /// The note that `takeNote` gave is in a stored record now: the journal lets go of its file.
+    void forgetSent();
+    /// Brings back, paused, the note that the journal named at the start: one that an earlier run
+    /// had in hand when it was killed. A file that `isSent` says a comment holds was sent already.
+    /// Waits for a note begun before to be sent or discarded.
+    QCoro::Task<> recoverUnsent(std::function<bool(const QString&)> isSent);
 
 signals:
     /// The state, or whether it is busy.
@@ -71,6 +87,14 @@ private:
     QCoro::Task<> closeParts();
     QCoro::Task<bool> finishPart();
     QCoro::Task<> mergeParts();
+    /// Names the files in hand in the journal, durably, when they changed.
+    QCoro::Task<> journalFiles();
+    [[nodiscard]] QStringList journalledNames() const;
+    [[nodiscard]] QCoro::Task<QList<Part>>
+    recoverableParts(std::function<bool(const QString&)> isSent);
+    /// Ends once no note is in hand and no step is under way.
+    [[nodiscard]] QCoro::Task<> settled();
+    [[nodiscard]] QDir folder() const;
 
     void offerNote(QList<double> waveform);
     void onInterrupted(const RecordingFailure& failure);
@@ -89,6 +113,11 @@ private:
     QList<double> _levels;
     QList<Part> _parts;
     QList<double> _waveform;
+    std::optional<WorkJournal> _journal;
+    /// What the journal named at the start, until `recoverUnsent` has brought it back.
+    QStringList _unrecovered;
+    /// The file names that the journal holds.
+    QStringList _journalled;
 };
 
 } // namespace orvel

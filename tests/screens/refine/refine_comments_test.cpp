@@ -23,17 +23,32 @@
 namespace orvel::test {
 namespace {
 
-TEST_F(RefineScreenTest, AnImportedAuthorsNameShowsOnOneLine) {
+TEST_F(RefineScreenTest, AnImportedAuthorsNameShowsOnOneLineAndTurnsNothingAround) {
+    struct Case {
+        QString name;
+        QString shown;
+    };
+    const Case cases[] = {
+        {u"Ami\nna\u0007"_s, u"Ami na  "_s + l10n.unknownAuthor()},
+        // An override that the name leaves open would turn "Not verified" around.
+        {u"\u202EAmina"_s, u"Amina  "_s + l10n.unknownAuthor()},
+        {u"\u202E\u200F"_s, l10n.unknownAuthor()},
+    };
     openInRefine(app);
-    RefineComment comment = makeComment(u"imported"_s);
-    comment.authorIsImported = true;
-    comment.authorFingerprint.clear();
-    comment.authorName = u"Ami\nna\u0007"_s;
-    app.state().comments().addRefineComment(comment);
-    ASSERT_TRUE(app->waitFor(u"Text of imported"_s));
-    const QStringList texts = app->visibleTexts();
-    EXPECT_TRUE(texts.contains(u"Ami na  "_s + l10n.unknownAuthor()))
-        << texts.filter(l10n.unknownAuthor()).join(u" | "_s).toStdString();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name.toStdString());
+        RefineComment comment = makeComment(u"imported"_s);
+        comment.authorIsImported = true;
+        comment.authorFingerprint.clear();
+        comment.authorName = each.name;
+        app.state().comments().deleteRefineComment(comment.recordingId, comment.id);
+        app.state().comments().addRefineComment(comment);
+        ASSERT_TRUE(app->waitFor(u"Text of imported"_s));
+        app->settle();
+        const QStringList texts = app->visibleTexts();
+        EXPECT_TRUE(texts.contains(each.shown))
+            << texts.filter(l10n.unknownAuthor()).join(u" | "_s).toStdString();
+    }
 }
 
 TEST_F(RefineScreenTest, AReplyQuotesWhatItAnswersAndBlankTextSendsNothing) {

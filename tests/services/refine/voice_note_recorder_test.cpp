@@ -5,6 +5,7 @@
 #include "support/audio/sound.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/json.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -51,6 +52,19 @@ protected:
         }
         EXPECT_EQ(fileCount(), 1);
     }
+
+    /// The recorder of another run of the application on this profile, which shares its journal.
+    std::unique_ptr<VoiceNoteRecorder> journalled() {
+        return std::make_unique<VoiceNoteRecorder>(
+            scriptedServices(), WorkJournal(profile.preferences(), unsentVoiceNoteJournalKey));
+    }
+
+    /// Goes on recording into `recorder`, which then hears a second of the tone.
+    void speakInto(VoiceNoteRecorder& recorder, double hertz) {
+        await(recorder.record());
+        rig.devices().microphone()->speak(test::tone(hertz, 1s));
+    }
+    static bool neverSent(const QString& /*path*/) { return false; }
 
     test::TempProfile profile;
     test::AudioRig rig{profile.folders()};
@@ -128,6 +142,97 @@ TEST_F(VoiceNoteRecorderTest, DiscardingDeletesEveryPart) {
     EXPECT_EQ(recorder.state(), State::idle);
     EXPECT_EQ(recorder.elapsedMs(), 0);
     EXPECT_EQ(fileCount(), 0);
+}
+
+TEST_F(VoiceNoteRecorderTest, ANoteInHandComesBackPausedUnlessItWasSentOrDiscarded) {
+    {
+        const auto killed = journalled();
+        speakInto(*killed, 300);
+        await(killed->finishAndPreview());
+        speakInto(*killed, 600);
+        // The second part is still being written when the next start reads the journal.
+        ASSERT_TRUE(test::waitUntil([&] { return killed->elapsedMs() >= 1900; }));
+        const auto next = journalled();
+        await(next->recoverUnsent(neverSent));
+        EXPECT_EQ(next->state(), State::paused);
+        EXPECT_NEAR(next->elapsedMs(), 2000, 200);
+    }
+    const auto next = journalled();
+    await(next->recoverUnsent(neverSent));
+    ASSERT_TRUE(await(next->finish()));
+    const auto note = next->takeNote();
+    ASSERT_TRUE(note);
+    EXPECT_NEAR(note->durationMs, 2000, 100);
+
+    // Sent, but the journal's clearing was cut short: the file is a comment's now.
+    const auto afterSend = journalled();
+    await(afterSend->recoverUnsent([&](const QString& path) { return path == note->path; }));
+    EXPECT_EQ(afterSend->state(), State::idle);
+    next->forgetSent();
+    const auto afterForget = journalled();
+    await(afterForget->recoverUnsent(neverSent));
+    EXPECT_EQ(afterForget->state(), State::idle);
+
+    {
+        const auto discarded = journalled();
+        speakInto(*discarded, 300);
+        await(discarded->finishAndPreview());
+        await(discarded->discard());
+    }
+    const auto afterDiscard = journalled();
+    await(afterDiscard->recoverUnsent(neverSent));
+    EXPECT_EQ(afterDiscard->state(), State::idle);
+    EXPECT_EQ(afterDiscard->elapsedMs(), 0);
+}
+
+TEST_F(VoiceNoteRecorderTest, ANoteBegunBeforeTheKilledOneIsBackLeavesBothInTheJournal) {
+    {
+        const auto killed = journalled();
+        speakInto(*killed, 300);
+        await(killed->finishAndPreview());
+    }
+    const auto next = journalled();
+    speakInto(*next, 600);
+    ASSERT_TRUE(test::waitUntil([&] { return next->elapsedMs() >= 1000; }));
+    auto recovery = next->recoverUnsent(neverSent);
+    {
+        // Killed now, the start after would find both notes.
+        const auto after = journalled();
+        await(after->recoverUnsent(neverSent));
+        EXPECT_NEAR(after->elapsedMs(), 2000, 200);
+    }
+    ASSERT_TRUE(await(next->finish()));
+    const auto sent = next->takeNote();
+    ASSERT_TRUE(sent);
+    next->forgetSent();
+    EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(sent->path)), 600, 10);
+
+    await(std::move(recovery));
+    EXPECT_EQ(next->state(), State::paused);
+    EXPECT_NEAR(next->elapsedMs(), 1000, 100);
+    const auto after = journalled();
+    await(after->recoverUnsent(neverSent));
+    EXPECT_NEAR(after->elapsedMs(), 1000, 100);
+}
+
+TEST_F(VoiceNoteRecorderTest, AJournalNamesOnlyFilesOfTheNotesOwnFolder) {
+    const QString outside =
+        test::writeAudioFile(profile.outsidePath(u"other.m4a"_s), test::tone(300, 1s));
+    const QDir folder(profile.supportPath(u"refine_comments"_s));
+    ASSERT_TRUE(folder.mkpath(u"."_s));
+    ASSERT_TRUE(QFile::link(outside, folder.filePath(u"link.m4a"_s)));
+    Json names = Json::array();
+    for (const QString& name : {outside, u"../other.m4a"_s, u"link.m4a"_s, u"."_s, u"gone.m4a"_s}) {
+        names.push_back(name);
+    }
+    names.push_back(7);
+    ASSERT_TRUE(await(WorkJournal(profile.preferences(), unsentVoiceNoteJournalKey).write(names)));
+
+    const auto next = journalled();
+    await(next->recoverUnsent(neverSent));
+    EXPECT_EQ(next->state(), State::idle);
+    await(next->discard());
+    EXPECT_TRUE(QFile::exists(outside));
 }
 
 TEST_F(VoiceNoteRecorderTest, ARefusedMicrophoneIsSilentAndAMissingOneIsNot) {
