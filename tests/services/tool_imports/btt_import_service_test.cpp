@@ -208,6 +208,28 @@ TEST_F(BttImport, AWavThatInflatesToHundredsOfMegabytesIsNeverHeldInMemory) {
         << "importing";
 }
 
+TEST_F(BttImport, AWavThatListsHundredsOfThousandsOfCuesConvertsAtOnce) {
+    // Matching every label with its cue one by one, a converter that read them would take about a
+    // minute over these, and an hour over ten times as many.
+    QList<test::WavCue> cues;
+    for (quint32 id = 0; id < 300'000; ++id) {
+        cues.append({.id = id, .sampleOffset = id % 24000, .label = u"%1"_s.arg(id % 3 + 1)});
+    }
+    const QString path = writeExport({
+        {u"manifest.json"_s, R"({"book": {"slug": "mrk"}, "manifest": [{"chapter": 1,
+            "chunks": [{"startv": 1, "endv": 3, "takes": [{"name": "a.wav"}]}]}]})"},
+        {u"a.wav"_s, cuedWav(test::tone(300, 500ms), std::move(cues))},
+    });
+    const BttImportResult result =
+        import(path, {}, Ffmpeg(Ffmpeg::locate().program(), std::chrono::seconds(10)));
+    EXPECT_EQ(result.errors, QStringList());
+    ASSERT_EQ(result.takesImported, 1);
+    const TakeList takes = install->takes().recordingsForProjectId(u"p1"_s);
+    ASSERT_EQ(takes.size(), 1);
+    EXPECT_EQ(takes.first().verseMarkers.first().verseStart, 1);
+    EXPECT_NEAR(takes.first().durationMs, 500, 50);
+}
+
 TEST(BttWavPeaks, FollowTheLengthWithinBounds) {
     const auto peaksOf = [](std::chrono::milliseconds length, int bits = 16) {
         const auto samples = qsizetype(length.count() * 8);
