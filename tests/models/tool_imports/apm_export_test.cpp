@@ -135,6 +135,19 @@ TEST(ApmExport, NamesAreNoLongerThanAFileNameCanBe) {
     EXPECT_EQ(apm->comments.first().text, u"Hi"_s);
 }
 
+TEST(ApmExport, ATranscriptionKeepsWhatHoursOfSpeechCouldSay) {
+    const std::string verses = "\\v 1 In the beginning \\v 2 " + std::string(1 << 20, 'w');
+    ApmTables tables;
+    tables[u"passages"_s] = Json::array({row("p1", {{"title", "Song"}})});
+    tables[u"mediafiles"_s] =
+        Json::array({row("m1", {{"passage-id", "p1"}, {"transcription", verses}})});
+    const auto apm = parseApmExport(tables);
+    ASSERT_TRUE(apm);
+    const QString& transcription = apm->passages.first().media.first().transcription;
+    EXPECT_EQ(transcription.size(), 256 * 1024);
+    EXPECT_TRUE(transcription.startsWith(u"\\v 1 In the beginning \\v 2 www"_s));
+}
+
 TEST(ApmExport, ATitleThatShowsNothingLeavesThePassageNamedByItsId) {
     const std::pair<std::string, QString> cases[] = {
         {"\u202B\u202C", u"Passage p1"_s},
