@@ -42,6 +42,10 @@ struct ApmRow {
 QList<ApmRow> apmRows(const Json& table);
 
 constexpr double unknownSectionOrder = std::numeric_limits<double>::max();
+/// Hours of speech written out. A take keeps its transcription in its record, which each edit of
+/// the take writes again: megabytes of it, from an export of a few kilobytes, would hold the
+/// window at every edit.
+constexpr qsizetype longestTranscription = 256 * 1024;
 
 std::optional<QString> trimmedText(const Json& value) {
     const auto text = jsonTextForm(value);
@@ -248,14 +252,15 @@ QList<ApmComment> joinComments(const ApmTables& tables, const QHash<QString, QSt
 }
 
 ApmMedia readMedia(const ApmRow& row, const QHash<QString, QString>& audioById) {
-    ApmMedia media{.id = row.id,
-                   .version = looseJsonInt(jsonMember(*row.attributes, "version-number"),
-                                           std::numeric_limits<int>::min(),
-                                           std::numeric_limits<int>::max())
-                                  .value_or(1),
-                   .transcription = row.str("transcription").value_or(QString()),
-                   .segments = decodeApmSegments(jsonMember(*row.attributes, "segments")),
-                   .createdAt = timeOf(row.str("date-created"))};
+    ApmMedia media{
+        .id = row.id,
+        .version = looseJsonInt(jsonMember(*row.attributes, "version-number"),
+                                std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
+                       .value_or(1),
+        .transcription =
+            truncateText(row.str("transcription").value_or(QString()), longestTranscription),
+        .segments = decodeApmSegments(jsonMember(*row.attributes, "segments")),
+        .createdAt = timeOf(row.str("date-created"))};
     if (const auto url = audioById.constFind(row.id); url != audioById.cend()) {
         media.audioUrl = *url;
     }

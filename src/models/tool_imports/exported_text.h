@@ -6,8 +6,8 @@
 namespace orvel {
 
 /// A name that another tool's export gives, as this system shows it: on one line, without control
-/// characters, and without the marks that embed, override or isolate a direction, by which a name
-/// could turn the text that follows it around.
+/// characters, without the marks that embed, override or isolate a direction, by which a name
+/// could turn the text that follows it around, and no longer than a file's name can be.
 [[nodiscard]] QString exportedName(QStringView text);
 
 } // namespace orvel

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QtEndian>
 
 #include <cmath>
 #include <functional>
@@ -36,6 +37,14 @@ quint32 readU32(QByteArrayView bytes, qint64 offset) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
     return quint32(data[0]) | quint32(data[1]) << 8 | quint32(data[2]) << 16 |
            quint32(data[3]) << 24;
+}
+
+quint32 readU32BigEndian(QByteArrayView bytes, qint64 offset) {
+    return qbswap(readU32(bytes, offset));
+}
+
+quint64 readU64(QByteArrayView bytes, qint64 offset) {
+    return quint64(readU32(bytes, offset)) | quint64(readU32(bytes, offset + 4)) << 32;
 }
 
 quint16 readU16(QByteArrayView bytes, qint64 offset) {
@@ -265,6 +274,40 @@ std::optional<WavPcm16> readWavPcm16(QByteArrayView bytes) {
     return WavPcm16{.sampleRate = int(sampleRate),
                     .frames = bytes.sliced(data->dataStart, data->size / frameBytes * frameBytes),
                     .frameBytes = frameBytes};
+}
+
+QList<qint64> wavCueChunkOffsets(QByteArrayView bytes) {
+    const QString form = readTag(bytes, 0);
+    const bool bigEndian = form == u"RIFX";
+    // The sizes that do not fit 32 bits, that of the data among them, stand in a "ds64" chunk.
+    const bool sizesAside = form == u"RF64" || form == u"BW64";
+    if ((form != u"RIFF" && !bigEndian && !sizesAside) || readTag(bytes, 8) != u"WAVE") {
+        return {};
+    }
+    QList<qint64> offsets;
+    std::optional<quint64> dataSize;
+    qint64 position = 12;
+    while (bytes.size() - position >= chunkHeaderBytes) {
+        const QString id = readTag(bytes, position);
+        quint64 size =
+            bigEndian ? readU32BigEndian(bytes, position + 4) : readU32(bytes, position + 4);
+        if (id == u"cue " || id == u"LIST") {
+            offsets.append(position);
+        } else if (id == u"ds64" && sizesAside && size >= 16) {
+            dataSize = readU64(bytes, position + chunkHeaderBytes + 8);
+        } else if (id == u"data") {
+            size = sizesAside && dataSize ? *dataSize : size;
+            // Data of no size runs to the end of the file.
+            if (size == 0) {
+                break;
+            }
+        }
+        if (size > quint64(bytes.size() - position - chunkHeaderBytes)) {
+            break;
+        }
+        position += chunkHeaderBytes + qint64(size) + qint64(size % 2);
+    }
+    return offsets;
 }
 
 qsizetype WavPcm16::copySamples(qsizetype first, std::span<qint16> into) const {

@@ -45,4 +45,8 @@ struct WavPcm16 {
 /// The samples would outlive the bytes.
 std::optional<WavPcm16> readWavPcm16(const QByteArray&& bytes) = delete;
 
+/// Where the chunks that list cue points or name them begin, as a converter walks a RIFF, RIFX,
+/// RF64 or BW64 file; a last one that runs past the end is among them.
+[[nodiscard]] QList<qint64> wavCueChunkOffsets(QByteArrayView bytes);
+
 } // namespace orvel

@@ -8,6 +8,7 @@
 #include "providers/takes/take_store.h"
 #include "services/recording/audio_import.h"
 #include "services/tool_imports/apm_export_archive.h"
+#include "services/tool_imports/extracted_files.h"
 #include "services/tool_imports/imported_take.h"
 #include "services/tool_imports/run_bounded.h"
 #include "services/tool_imports/tool_import_pipeline.h"
@@ -120,6 +121,7 @@ QCoro::Task<> convertVoice(const VoiceConversions* voices, qsizetype index) {
                         entry = job.entry, path = job.stagedPath] {
         const std::scoped_lock lock(*reading);
         writeArchiveEntryToFile(*archive, entry, path);
+        hideWavCuesFromConversion(path);
     });
     job.converted = co_await importAudioFileToM4a(
         voices->ffmpeg,

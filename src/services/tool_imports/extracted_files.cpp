@@ -1,5 +1,6 @@
 #include "services/tool_imports/extracted_files.h"
 
+#include "models/tool_imports/wav_cue_markers.h"
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/literals.h"
@@ -8,10 +9,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
+
 namespace orvel {
 namespace {
 
 constexpr int mostVariants = 1000;
+/// A chunk name that every reader of a WAV passes over.
+constexpr std::array<uchar, 4> passedOverChunk{'J', 'U', 'N', 'K'};
 
 QString numberedVariant(QString path, int number) {
     const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
@@ -60,6 +66,26 @@ QString claimPathThatDoesNotReplace(const QString& wanted, QSet<QString>& claime
         }
     }
     throw NoFreePathError();
+}
+
+void hideWavCuesFromConversion(const QString& path) {
+    // FFmpeg matches each label with its cue one by one: a take that lists a few hundred thousand
+    // of them, in a few compressed megabytes, would hold its conversion for an hour. The verses
+    // are read from the staged copy before it is converted, and the converted take keeps none.
+    QFile file(path);
+    const qint64 size = file.size();
+    if (size < 12 || !file.open(QIODevice::ReadWrite)) {
+        return;
+    }
+    uchar* mapped = file.map(0, size);
+    if (!mapped) {
+        return;
+    }
+    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), size);
+    for (const qint64 offset : wavCueChunkOffsets(bytes)) {
+        std::ranges::copy(passedOverChunk, mapped + offset);
+    }
+    file.unmap(mapped);
 }
 
 QCoro::Task<> deleteUnreferencedImportFile(QString path, PathTest isReferenced) {

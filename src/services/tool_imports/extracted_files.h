@@ -28,6 +28,10 @@ using PathTest = std::function<bool(const QString&)>;
 [[nodiscard]] QString claimPathThatDoesNotReplace(const QString& wanted, QSet<QString>& claimed,
                                                   const PathTest& isTaken = {});
 
+/// Renames the chunks of the staged WAV at `path` that list cue points or name them, so that the
+/// conversion passes over them; best effort, and nothing for a file of another kind. Blocks.
+void hideWavCuesFromConversion(const QString& path);
+
 /// Best effort. `isReferenced` is asked at once, on the caller's thread.
 [[nodiscard]] QCoro::Task<> deleteUnreferencedImportFile(QString path, PathTest isReferenced);
 

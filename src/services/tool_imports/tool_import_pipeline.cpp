@@ -55,6 +55,8 @@ QCoro::Task<> convertOne(Converting* run, qsizetype index) {
     const QString target = claimPathThatDoesNotReplace(
         convertedPrefix(*run) + u"%1.m4a"_s.arg(index), run->claimed,
         [&media](const QString& path) { return media.isAudioFileReferenced(path); });
+    co_await guarded(&run->pipeline.state,
+                     offThread([path = job.stagedPath] { hideWavCuesFromConversion(path); }));
     run->converted[index] = co_await guarded(
         &run->pipeline.state,
         importAudioFileToM4a(run->pipeline.ffmpeg, {.sourcePath = job.stagedPath,

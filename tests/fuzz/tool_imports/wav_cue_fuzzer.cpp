@@ -1,4 +1,4 @@
-// A take's WAV file comes from another tool's export, so both readers get any bytes. They must
+// A take's WAV file comes from another tool's export, so its readers get any bytes. They must
 // never read past them, and what they give must keep the promises that the import relies on.
 
 #include "models/tool_imports/wav_cue_markers.h"
@@ -26,6 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             pcm->copySamples(pcm->frameCount(), samples) != 0) {
             std::abort();
         }
+    }
+    // Each is where a chunk's name stands, in order, and may be overwritten.
+    qint64 after = 0;
+    for (const qint64 offset : orvel::wavCueChunkOffsets(bytes)) {
+        const QByteArrayView name = offset >= after && offset + 4 <= bytes.size()
+                                        ? bytes.sliced(offset, 4)
+                                        : QByteArrayView();
+        if (name != "cue " && name != "LIST") {
+            std::abort();
+        }
+        after = offset + 8;
     }
     return 0;
 }

@@ -112,6 +112,42 @@ TEST(ApmExport, NamesCannotTurnTheTextAfterThemAround) {
     EXPECT_EQ(apm->passages.first().book, u"XY"_s);
 }
 
+TEST(ApmExport, NamesAreNoLongerThanAFileNameCanBe) {
+    // A cut between the halves of a surrogate pair would leave a lone half.
+    const std::string longName = "\u2067" + std::string(254, 'n') + "\U0001F600" + "tail";
+    const std::string hugeName(1 << 20, 'h');
+    ApmTables tables;
+    tables[u"projects"_s] =
+        Json::array({row("9", {{"name", hugeName}, {"language-name", longName}})});
+    tables[u"passages"_s] = Json::array({row("p1", {{"title", hugeName}})});
+    tables[u"mediafiles"_s] = Json::array({row("m1", {{"passage-id", "p1"}})});
+    tables[u"users"_s] = Json::array({row("u1", {{"name", longName}})});
+    tables[u"discussions"_s] = Json::array({row("d1", {{"mediafile-id", "m1"}})});
+    tables[u"comments"_s] = Json::array(
+        {row("c1", {{"discussion-id", "d1"}, {"comment-text", "Hi"}, {"creator-user-id", "u1"}})});
+    const auto apm = parseApmExport(tables);
+    ASSERT_TRUE(apm);
+    EXPECT_EQ(apm->projectName, QString(255, u'h'));
+    EXPECT_EQ(apm->languageName, QString(254, u'n'));
+    EXPECT_EQ(apm->passages.first().title, QString(255, u'h'));
+    ASSERT_EQ(apm->comments.size(), 1);
+    EXPECT_EQ(apm->comments.first().authorName, QString(254, u'n'));
+    EXPECT_EQ(apm->comments.first().text, u"Hi"_s);
+}
+
+TEST(ApmExport, ATranscriptionKeepsWhatHoursOfSpeechCouldSay) {
+    const std::string verses = "\\v 1 In the beginning \\v 2 " + std::string(1 << 20, 'w');
+    ApmTables tables;
+    tables[u"passages"_s] = Json::array({row("p1", {{"title", "Song"}})});
+    tables[u"mediafiles"_s] =
+        Json::array({row("m1", {{"passage-id", "p1"}, {"transcription", verses}})});
+    const auto apm = parseApmExport(tables);
+    ASSERT_TRUE(apm);
+    const QString& transcription = apm->passages.first().media.first().transcription;
+    EXPECT_EQ(transcription.size(), 256 * 1024);
+    EXPECT_TRUE(transcription.startsWith(u"\\v 1 In the beginning \\v 2 www"_s));
+}
+
 TEST(ApmExport, ATitleThatShowsNothingLeavesThePassageNamedByItsId) {
     const std::pair<std::string, QString> cases[] = {
         {"\u202B\u202C", u"Passage p1"_s},

@@ -91,6 +91,46 @@ TEST(WavCueMarkers, ReadNoMoreCuesThanAnyTakeMarks) {
     EXPECT_EQ(listed.last(), (WavCueMarker{10000, 227}));
 }
 
+/// The names of the chunks at the offsets.
+QList<QByteArray> chunkNamesAt(const QByteArray& bytes, const QList<qint64>& offsets) {
+    QList<QByteArray> names;
+    for (const qint64 offset : offsets) {
+        names.append(bytes.mid(offset, 4));
+    }
+    return names;
+}
+
+TEST(WavCueChunks, AreFoundWhereverAConverterWalksToThem) {
+    const QByteArray riff = RiffWave{
+        .data = test::pcm16({1, 2}),
+        .cues = {{.id = 1, .sampleOffset = 5, .label = u"1"_s}},
+        .artist = u"{}"_s,
+        .leadingChunks = {
+            {"junk", "abc"}}}.bytes();
+    EXPECT_EQ(chunkNamesAt(riff, wavCueChunkOffsets(riff)),
+              (QList<QByteArray>{"cue ", "LIST", "LIST"}));
+
+    // A large file gives the size of its data in a chunk of its own, and may list after it.
+    const QByteArray audio(6, '\1');
+    const QByteArray list = test::riffChunk("LIST", "adtl");
+    QByteArray rf64 = "RF64" + QByteArray(4, '\xff') + "WAVE" +
+                      test::riffChunk("ds64", QByteArray(8, '\0') + "\x06" + QByteArray(19, '\0')) +
+                      "data" + QByteArray(4, '\xff') + audio + list;
+    EXPECT_EQ(wavCueChunkOffsets(rf64), (QList<qint64>{rf64.size() - list.size()}));
+
+    // Big-endian sizes, and a list that runs past the end of the file.
+    const QByteArray rifx = "RIFX" + QByteArray(4, '\0') + "WAVE" + "junk" +
+                            QByteArray("\0\0\0\3", 4) + "abc" + '\0' + "LIST" +
+                            QByteArray("\0\0\1\0", 4) + "adtl";
+    EXPECT_EQ(wavCueChunkOffsets(rifx), (QList<qint64>{24}));
+
+    // Data of no size runs to the end of the file, where nothing is taken for a chunk.
+    const QByteArray open = RiffWave{.cues = {{.id = 1, .sampleOffset = 5}}}.bytes();
+    for (const QByteArray& other : {open, QByteArray("ID3\4\0\0\0\0\0\0LIST"), riff.first(11)}) {
+        EXPECT_TRUE(wavCueChunkOffsets(other).isEmpty());
+    }
+}
+
 TEST(WavPcm16, ReadsTheFirstChannelOfSixteenBitPcmOnly) {
     RiffWave wave{.channels = 2, .data = test::pcm16({1, -1, 2, -2, 3, -3}) + "x"};
     const QByteArray bytes = wave.bytes();

@@ -13,6 +13,7 @@
 #include "services/tool_imports/tool_export_import.h"
 #include "support/audio/sound.h"
 #include "support/records/builders.h"
+#include "support/tool_exports/riff_wave.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "utils/literals.h"
@@ -98,6 +99,28 @@ TEST_F(ApmImport, VoiceCommentsConvertedSideBySideEachKeepTheirOwnSound) {
         EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(*comment.audioPath)), 300 + 50 * index, 10)
             << comment.id.toStdString();
     }
+}
+
+TEST_F(ApmImport, AVoiceCommentThatListsHundredsOfThousandsOfCuesConvertsAtOnce) {
+    QList<test::WavCue> cues;
+    for (quint32 id = 0; id < 300'000; ++id) {
+        cues.append({.id = id, .sampleOffset = id, .label = u"1"_s});
+    }
+    test::ApmExportFixture fixture = twoPassages();
+    fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}))
+        .row(u"mediafiles"_s, apmRow(u"v1"_s, {{"artifact-type-id", "comment"}}))
+        .row(u"attachedmediafiles"_s, apmRow(u"v1"_s, {{"audio-url", "media/voice.wav"}}))
+        .row(u"comments"_s, apmRow(u"c1"_s, {{"discussion-id", "d1"}, {"mediafile-id", "v1"}}))
+        .file(u"media/voice.wav"_s,
+              test::RiffWave{.sampleRate = 48000,
+                             .data = test::pcm16(test::tone(300, std::chrono::milliseconds(500))),
+                             .cues = std::move(cues)}
+                  .bytes());
+    ApmImportService service(install.state(), install.preferences(), install.folders(),
+                             Ffmpeg(Ffmpeg::locate().program(), std::chrono::seconds(10)));
+    const ApmImportResult result = test::await(service.importPtf(writeExport(fixture), {}));
+    EXPECT_EQ(result.errors, QStringList());
+    EXPECT_EQ(result.commentsImported, 1);
 }
 
 TEST_F(ApmImport, PutsACommentOnTheTakeThatTheStoreMergedItsRecordingInto) {

@@ -6,6 +6,7 @@
 #include "providers/takes/take_store.h"
 #include "services/tool_imports/apm_import_fixture.h"
 #include "services/tool_imports/apm_import_service.h"
+#include "services/tool_imports/interrupted_imports.h"
 #include "services/tool_imports/tool_export_import.h"
 #include "services/tool_imports/tool_import_journal.h"
 #include "services/tool_imports/tool_import_service.h"
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -243,70 +243,26 @@ QString songsPath(const QString& base) {
     return base + u"/songs.ptf"_s;
 }
 
-/// Takes back, as a start does, what an import cut short had made.
-void recoverAsAStartDoes(test::ReopenedInstall& install) {
-    std::ignore =
-        test::await(recoverInterruptedToolImports(install.state, install.profile.preferences));
-}
-
-QCoro::Task<ToolExportImportOutcome> importSongs(test::ReopenedInstall& install,
-                                                 const QString& base) {
-    return importToolExport({install.state, install.profile.preferences, install.profile.folders},
-                            ToolExportKind::apm, songsPath(base), {});
-}
-
 /// In the child: starts as the application does, then imports the songs again and again, the
 /// first time into an empty project, after that finding every take present.
 TEST(InterruptedApmImport, ChildImportsOverAndOver) {
     ORVEL_CHILD_TEST_VALUE(base, profileVariable);
-    test::ReopenedInstall install(base);
-    recoverAsAStartDoes(install);
-    OrvelAppState& state = install.state;
-    if (!state.projects().activeProject()) {
-        state.identities().setLocalFingerprint(ApmImport::fingerprint);
-        state.projects().createProject(test::makeProject(u"p1"_s));
-        state.projects().setActiveProject(u"p1"_s);
-        ASSERT_TRUE(test::await(state.flush()));
-    }
-    test::tellParent("importing");
-    for (;;) {
-        const ToolExportImportOutcome outcome = test::await(importSongs(install, base));
-        ASSERT_FALSE(outcome.hasFailures()) << outcome.errors.join(u'\n').toStdString();
-    }
+    test::importOverAndOver(base, ToolExportKind::apm, songsPath(base), ApmImport::fingerprint);
 }
 
 // Killed at random moments of an import, before, within and after its batches of staging: the next
 // start leaves no journal, no passage without its take and no take without its whole file, and
 // the import after the last kill brings each take in once.
 TEST(InterruptedApmImport, AKillAnywhereLeavesNothingHalfMadeAndTheNextImportBringsAllOnce) {
-    QRandomGenerator random(QRandomGenerator::global()->generate());
     const QTemporaryDir base;
     songsExport(allSongs()).write(songsPath(base.path()));
-    for (int life = 0; life < 5; ++life) {
-        ASSERT_TRUE(test::killChildTestOnLine(
-            {u"InterruptedApmImport.ChildImportsOverAndOver"_s, profileVariable, base.path()},
-            "importing", 8s, random))
-            << "life " << life;
-
-        test::ReopenedInstall install(base.path());
-        recoverAsAStartDoes(install);
-        PreferenceStore& preferences = install.profile.preferences;
-        EXPECT_TRUE(importJournalKeys(preferences, toolImportJournalPrefix).isEmpty())
-            << "life " << life;
-        CustomPassageService passages(preferences);
-        passages.load(u"p1"_s);
-        for (const CustomPassage& passage : passages.passages()) {
-            EXPECT_EQ(install.state.takes().recordingsFor(passage.id).size(), 1)
-                << "life " << life << ": " << passage.title.toStdString();
-        }
-        EXPECT_TRUE(QDir(install.profile.folders.orvelTempDirectory())
-                        .entryList({u"ptf_import_*"_s}, QDir::AllEntries)
-                        .isEmpty())
-            << "life " << life;
-    }
+    test::killImportsAndCheckEachStart(
+        {u"InterruptedApmImport.ChildImportsOverAndOver"_s, profileVariable, base.path()},
+        u"ptf_import_*"_s);
     test::ReopenedInstall install(base.path());
-    recoverAsAStartDoes(install);
-    const ToolExportImportOutcome outcome = test::await(importSongs(install, base.path()));
+    test::recoverAsAStartDoes(install);
+    const ToolExportImportOutcome outcome =
+        test::await(test::importInto(install, ToolExportKind::apm, songsPath(base.path())));
     EXPECT_FALSE(outcome.hasFailures()) << outcome.errors.join(u'\n').toStdString();
     ASSERT_TRUE(test::await(install.state.flush()));
     expectOneTakeInEachSong(install.state, install.profile.preferences);
@@ -348,7 +304,7 @@ TEST(InterruptedApmImport, ChildRenamesATakeDuringAnImport) {
         test::tellParent("the import ended first");
     });
     turns.start(0);
-    std::ignore = test::await(importSongs(install, base));
+    std::ignore = test::await(test::importInto(install, ToolExportKind::apm, songsPath(base)));
 }
 
 TEST(InterruptedApmImport, WhatTheUserSavedDuringAKilledImportIsKeptAndNothingOfTheImport) {
@@ -360,7 +316,7 @@ TEST(InterruptedApmImport, WhatTheUserSavedDuringAKilledImportIsKeptAndNothingOf
                                   "renamed"));
 
     test::ReopenedInstall next(base.path());
-    recoverAsAStartDoes(next);
+    test::recoverAsAStartDoes(next);
     test::await(next.state.awaitInitialLoad());
     const std::optional<TranslationRecording> mine = next.state.takes().recordingById(ownTake);
     ASSERT_TRUE(mine);

@@ -7,6 +7,9 @@
 #include "providers/takes/take_store.h"
 #include "services/tool_imports/btt_export_archive.h"
 #include "services/tool_imports/btt_import_service.h"
+#include "services/tool_imports/interrupted_imports.h"
+#include "services/tool_imports/tool_export_import.h"
+#include "support/child_test.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/tool_exports/riff_wave.h"
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <atomic>
@@ -208,6 +212,28 @@ TEST_F(BttImport, AWavThatInflatesToHundredsOfMegabytesIsNeverHeldInMemory) {
         << "importing";
 }
 
+TEST_F(BttImport, AWavThatListsHundredsOfThousandsOfCuesConvertsAtOnce) {
+    // Matching every label with its cue one by one, a converter that read them would take about a
+    // minute over these, and an hour over ten times as many.
+    QList<test::WavCue> cues;
+    for (quint32 id = 0; id < 300'000; ++id) {
+        cues.append({.id = id, .sampleOffset = id % 24000, .label = u"%1"_s.arg(id % 3 + 1)});
+    }
+    const QString path = writeExport({
+        {u"manifest.json"_s, R"({"book": {"slug": "mrk"}, "manifest": [{"chapter": 1,
+            "chunks": [{"startv": 1, "endv": 3, "takes": [{"name": "a.wav"}]}]}]})"},
+        {u"a.wav"_s, cuedWav(test::tone(300, 500ms), std::move(cues))},
+    });
+    const BttImportResult result =
+        import(path, {}, Ffmpeg(Ffmpeg::locate().program(), std::chrono::seconds(10)));
+    EXPECT_EQ(result.errors, QStringList());
+    ASSERT_EQ(result.takesImported, 1);
+    const TakeList takes = install->takes().recordingsForProjectId(u"p1"_s);
+    ASSERT_EQ(takes.size(), 1);
+    EXPECT_EQ(takes.first().verseMarkers.first().verseStart, 1);
+    EXPECT_NEAR(takes.first().durationMs, 500, 50);
+}
+
 TEST(BttWavPeaks, FollowTheLengthWithinBounds) {
     const auto peaksOf = [](std::chrono::milliseconds length, int bits = 16) {
         const auto samples = qsizetype(length.count() * 8);
@@ -235,6 +261,55 @@ TEST(BttWavPeaks, FollowTheLengthWithinBounds) {
         test::RiffWave{.channels = 2, .sampleRate = 8000, .data = test::pcm16(samples)}.bytes();
     EXPECT_EQ(bttWavPeaks(stereo),
               legacyPeaksFromPcm16(std::span(left.constData(), left.size()), qsizetype(77)));
+}
+
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_BTT_IMPORT_PROFILE";
+constexpr int chunkCount = 40;
+
+/// A chapter of forty one-verse chunks, each with one take, all of which name the same WAV.
+QString writeChapterExport(const QString& base) {
+    const QString path = base + u"/chapter.zip"_s;
+    if (QFile::exists(path)) {
+        return path;
+    }
+    QString chunks;
+    for (int verse = 1; verse <= chunkCount; ++verse) {
+        chunks += u"%1{\"startv\": %2, \"takes\": [{\"name\": \"t.wav\"}]}"_s.arg(
+            verse == 1 ? u""_s : u", "_s, QString::number(verse));
+    }
+    ZipWriter writer(path);
+    writer.addBytes(u"manifest.json"_s,
+                    (uR"({"book": {"slug": "mrk"}, "manifest": [{"chapter": 1, "chunks": [)"_s +
+                     chunks + u"]}]}"_s)
+                        .toUtf8());
+    writer.addBytes(u"takes/t.wav"_s, cuedWav(test::tone(300, 500ms), {}));
+    writer.finish();
+    return path;
+}
+
+/// In the child: starts as the application does, then imports the chapter again and again, the
+/// first time into an empty project, after that finding every take present.
+TEST(InterruptedBttImport, ChildImportsOverAndOver) {
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    test::importOverAndOver(base, ToolExportKind::btt, writeChapterExport(base), fingerprint);
+}
+
+// Each take is staged, and its passage made, on its own, and its waveform written ahead of its
+// record: a kill at any moment of that leaves, after the next start, no journal, no passage
+// without its take and no staging, and the import after the last kill brings each take in once.
+TEST(InterruptedBttImport, AKillAnywhereLeavesNothingHalfMadeAndTheNextImportBringsAllOnce) {
+    const QTemporaryDir base;
+    writeChapterExport(base.path());
+    test::killImportsAndCheckEachStart(
+        {u"InterruptedBttImport.ChildImportsOverAndOver"_s, profileVariable, base.path()},
+        u"tr_import_*"_s);
+    test::ReopenedInstall install(base.path());
+    test::recoverAsAStartDoes(install);
+    const ToolExportImportOutcome outcome = test::await(
+        test::importInto(install, ToolExportKind::btt, writeChapterExport(base.path())));
+    EXPECT_FALSE(outcome.hasFailures()) << outcome.errors.join(u'\n').toStdString();
+    ASSERT_TRUE(test::await(install.state.flush()));
+    EXPECT_EQ(test::expectNothingHalfMade(install, u"tr_import_*"_s, 5), chunkCount);
 }
 
 } // namespace
