@@ -2,6 +2,7 @@
 #include "services/recording/session_folders.h"
 #include "support/busy_pool.h"
 #include "support/manual_clock.h"
+#include "support/window_beat.h"
 #include "utils/files.h"
 
 #include <QDir>
@@ -125,6 +126,27 @@ TEST_F(RecorderCrash, AReplaceCutShortBeforeItsFirstSoundKeepsTheVerseItWasToRep
     const auto recovered = recoverNext();
     EXPECT_EQ(pitchesOf(recovered.path), QList({300, 300, 600, 600, 900, 900}));
     expectVersesNear(recovered.verseMarkers, {{1, 0}, {2, 2000}, {3, 4000}});
+}
+
+TEST_F(RecorderCrash, TheFileOfAReplaceIsLookedAtOffTheWindowsThread) {
+    open(storedTake());
+    recorder->gestures().hold(3s);
+    startRecording();
+    ASSERT_TRUE(session().timeline().insert);
+    // Too short a sound to fill a fragment.
+    speak(1200, 100ms);
+    // A file slow to read, as on a crowded or failing disk, takes the place of the one that the
+    // encoder fills, which comes back before the recorder ends.
+    const QString file = *session().editor().recordingFilePath();
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(file); }));
+    ASSERT_TRUE(QFile::rename(file, file + u".filling"_s));
+    QFile slow(file);
+    ASSERT_TRUE(slow.open(QIODevice::WriteOnly) && slow.resize(qint64(256) << 20));
+    slow.close();
+    const test::WindowBeat beat;
+    ASSERT_TRUE(test::waitUntil([&] { return beat.elapsed() >= 1500; }));
+    EXPECT_LT(beat.longestPause(), 150);
+    ASSERT_TRUE(QFile::remove(file) && QFile::rename(file + u".filling"_s, file));
 }
 
 TEST_F(RecorderCrash, LaterSessionsWaitBehindATakeThatWasNotRecoveredYet) {
