@@ -7,9 +7,10 @@
 #include "services/recorder/recorder_session.h"
 #include "utils/async.h"
 #include "utils/clock.h"
-#include "utils/files.h"
 
+#include <QFile>
 #include <QLoggingCategory>
+#include <QtEndian>
 
 namespace orvel {
 namespace {
@@ -22,6 +23,42 @@ constexpr std::chrono::milliseconds firstWriteRetry = 1s;
 constexpr std::chrono::milliseconds lastWriteRetry = 16s;
 /// How often the file of a replace is looked at until it holds audio.
 constexpr std::chrono::milliseconds replacementLookInterval = 250ms;
+
+/// Whether the recording's file holds a whole fragment of audio, which a crash leaves readable.
+/// Reads only the headers of the boxes in front of it.
+bool holdsWholeFragment(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const qint64 size = file.size();
+    bool fragmentBegun = false;
+    // The file begins with its type, an empty index and the first fragment, in that order.
+    constexpr int boxesBeforeFirstAudio = 8;
+    for (int box = 0; box < boxesBeforeFirstAudio && file.pos() + 8 <= size; ++box) {
+        const QByteArray header = file.read(8);
+        if (header.size() < 8) {
+            return false;
+        }
+        const auto length = qFromBigEndian<quint32>(header.constData());
+        const QByteArrayView type = QByteArrayView(header).sliced(4);
+        const qint64 end = file.pos() - 8 + length;
+        // A box that runs to the end of the file, or one that needs a longer length, does not
+        // come before the first audio of a recording.
+        if (length < 8 || end > size) {
+            return false;
+        }
+        if (type == "moof") {
+            fragmentBegun = true;
+        } else if (type == "mdat" && fragmentBegun) {
+            return true;
+        }
+        if (!file.seek(end)) {
+            return false;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -149,14 +186,28 @@ void OpenSessionMarker::followReplace() {
 }
 
 void OpenSessionMarker::listenForReplacement() {
-    const auto file = _session.editor().recordingFilePath();
-    // The first fragment of the file holds the first audio that can be read back.
-    if (!_microphone.beforeReplace() || !file ||
-        tryReadFile(*file).value_or(QByteArray()).contains("moof")) {
-        _isReplacementHeard = _microphone.beforeReplace().has_value();
-        _replacementWatch.stop();
-        offerIfChanged();
+    if (!_isLookingForReplacement) {
+        launch(lookForReplacement());
     }
+}
+
+QCoro::Task<> OpenSessionMarker::lookForReplacement() {
+    const auto file = _session.editor().recordingFilePath();
+    // With no file the capture is ending: the take that follows comes with the end of the replace.
+    if (!_microphone.beforeReplace() || !file) {
+        co_return;
+    }
+    _isLookingForReplacement = true;
+    const bool heard =
+        co_await guarded(this, offThread([path = *file] { return holdsWholeFragment(path); }));
+    _isLookingForReplacement = false;
+    // The replace may have ended, or another begun, while the file was looked at.
+    if (!heard || !_microphone.beforeReplace() || file != _session.editor().recordingFilePath()) {
+        co_return;
+    }
+    _isReplacementHeard = true;
+    _replacementWatch.stop();
+    offerIfChanged();
 }
 
 void OpenSessionMarker::offerIfChanged() {

@@ -61,6 +61,8 @@ private:
     [[nodiscard]] bool keepsReplacedRange() const;
     void followReplace();
     void listenForReplacement();
+    /// On a worker, so that a disk that is slow to answer holds no window.
+    [[nodiscard]] QCoro::Task<> lookForReplacement();
     /// Hands the session to the marker when something that it records has changed.
     void offerIfChanged();
     [[nodiscard]] QCoro::Task<> writeNewest();
@@ -90,6 +92,7 @@ private:
     /// Looks for the first audio of a replace in its file.
     QTimer _replacementWatch;
     bool _isReplacementHeard = false;
+    bool _isLookingForReplacement = false;
     bool _dragging = false;
     bool _closed = false;
 };

@@ -2,12 +2,14 @@
 #include "services/recording/session_folders.h"
 #include "support/busy_pool.h"
 #include "support/manual_clock.h"
+#include "support/window_beat.h"
 #include "utils/files.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QThreadPool>
+#include <QtEndian>
 
 namespace orvel {
 namespace {
@@ -16,8 +18,10 @@ const ReferenceTest nothingIsReferenced = [](const QString&) { return false; };
 
 class RecorderCrash : public Recorder {
 protected:
-    static bool waitUntilHolds(const QString& path, const QByteArray& text) {
-        return test::waitUntil([&] { return tryReadFile(path).value_or("").contains(text); });
+    static bool waitUntilHolds(const QString& path, const QByteArray& text,
+                               std::chrono::milliseconds timeout = test::patience) {
+        return test::waitUntil([&] { return tryReadFile(path).value_or("").contains(text); },
+                               timeout);
     }
 
     /// Keeps the event loop from turning, as a long paint or a crowded machine does, and tells
@@ -34,6 +38,29 @@ protected:
         const QString file = *session().editor().recordingFilePath();
         recorder.reset();
         ASSERT_TRUE(waitUntilHolds(file, "mfra"));
+    }
+
+    /// Begins a replace of verse 3, and, before the encoder's file holds any audio, puts one that
+    /// `write` fills in its place. Gives the path that the two take in turn.
+    QString replaceIntoAFileOfOurOwn(const std::function<void(QFile&)>& write) {
+        open(storedTake());
+        recorder->gestures().hold(3s);
+        startRecording();
+        EXPECT_TRUE(session().timeline().insert);
+        // Too short a sound to fill a fragment.
+        speak(1200, 100ms);
+        const QString file = session().editor().recordingFilePath().value();
+        EXPECT_TRUE(test::waitUntil([&] { return QFileInfo::exists(file); }));
+        EXPECT_TRUE(QFile::rename(file, file + u".encoded"_s));
+        QFile ours(file);
+        EXPECT_TRUE(ours.open(QIODevice::WriteOnly));
+        write(ours);
+        return file;
+    }
+
+    /// Before the recorder ends, so that its encoder finishes the file under its own name.
+    static void giveTheEncoderItsFileBack(const QString& file) {
+        EXPECT_TRUE(QFile::remove(file) && QFile::rename(file + u".encoded"_s, file));
     }
 
     RecoveredTake recoverNext() {
@@ -125,6 +152,31 @@ TEST_F(RecorderCrash, AReplaceCutShortBeforeItsFirstSoundKeepsTheVerseItWasToRep
     const auto recovered = recoverNext();
     EXPECT_EQ(pitchesOf(recovered.path), QList({300, 300, 600, 600, 900, 900}));
     expectVersesNear(recovered.verseMarkers, {{1, 0}, {2, 2000}, {3, 4000}});
+}
+
+TEST_F(RecorderCrash, TheFileOfAReplaceIsLookedAtOffTheWindowsThread) {
+    // A file slow to read, as on a crowded or failing disk.
+    const QString file =
+        replaceIntoAFileOfOurOwn([](QFile& slow) { slow.resize(qint64(256) << 20); });
+    const test::WindowBeat beat;
+    ASSERT_TRUE(test::waitUntil([&] { return beat.elapsed() >= 1500; }));
+    EXPECT_LT(beat.longestPause(), 400) << "of " << beat.elapsed() << " ms";
+    giveTheEncoderItsFileBack(file);
+}
+
+TEST_F(RecorderCrash, AReplaceKeepsItsRangeUntilAWholeFragmentOfItIsOnTheDisk) {
+    const auto box = [](const char* type, QByteArrayView body, quint32 length = 0) {
+        QByteArray bytes(4, 0);
+        qToBigEndian(length ? length : quint32(8 + body.size()), bytes.data());
+        return bytes.append(type).append(body);
+    };
+    // A fragment cut off in the middle of its audio, as by a crash while it is written.
+    const QString file = replaceIntoAFileOfOurOwn([&](QFile& file) {
+        file.write(box("ftyp", "isom") + box("moov", {}) + box("moof", QByteArray(8, 0)) +
+                   box("mdat", QByteArray(10, 1), 4000));
+    });
+    EXPECT_FALSE(waitUntilHolds(markerPath(), "seg_live", 1500ms));
+    giveTheEncoderItsFileBack(file);
 }
 
 TEST_F(RecorderCrash, LaterSessionsWaitBehindATakeThatWasNotRecoveredYet) {
