@@ -11,6 +11,7 @@
 #include "utils/literals.h"
 #include "utils/promise.h"
 
+#include <QFile>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -459,6 +460,36 @@ TEST_F(ReferencePlayerTest, LeavingTheTabPausesAndComingBackShowsPausedWhereItWa
     run(controller.transport().togglePlayPause());
     EXPECT_EQ(device().position(), 12'000ms);
     EXPECT_EQ(controller.playhead().state(), PlayerState::playing);
+}
+
+// A take left paused whose file has gone since starts nothing, and the card says so: it shows
+// stopped, not the pause it came back to.
+TEST_F(ReferencePlayerTest, APausedTakeWhoseFileWentShowsStoppedOnPlay) {
+    const QString file = makeFile(install.outsidePath(u"take.m4a"_s));
+    auto& controller = open(recordingAt(file));
+    run(controller.transport().togglePlayPause());
+    device().advanceTo(3000ms);
+    settle();
+    install->settings().setTabIndex(tabIndex::refine);
+    settle();
+    controller.setConfig({.reference = note(u"Mark begins without a birth story."_s),
+                          .savedStateNamespace = u"passage-1"_s,
+                          .hostTabIndex = tabIndex::translate});
+    controller.setConfig({.reference = recordingAt(file),
+                          .savedStateNamespace = u"passage-1"_s,
+                          .hostTabIndex = tabIndex::translate});
+    install->settings().setTabIndex(tabIndex::translate);
+    settle();
+    ASSERT_EQ(controller.playhead().state(), PlayerState::paused);
+
+    ASSERT_TRUE(QFile::remove(file));
+    std::optional<PlayerState> shown;
+    QObject::connect(&controller, &ReferenceAudioPlayerController::changed,
+                     [&] { shown = controller.playhead().state(); });
+    run(controller.transport().togglePlayPause());
+    EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
+    EXPECT_EQ(shown, PlayerState::stopped) << "the card was not told";
+    EXPECT_FALSE(ownsPlayback());
 }
 
 TEST_F(ReferencePlayerTest, ATapWhileTheReferenceChangesActsOnTheReferenceThatIsShown) {
