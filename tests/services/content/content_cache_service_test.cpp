@@ -478,6 +478,36 @@ TEST_F(ContentCacheTest, RemovesEntriesAndCountsWhatWasFreed) {
     EXPECT_EQ(_cache->totalCachedBytes(), 0);
 }
 
+// A file deleted from the root while a move copies it would come back with the copy: each way of
+// removing waits for the move to end.
+TEST_F(ContentCacheTest, RemovesNothingWhileTheRootIsBeingMoved) {
+    test::await(_cache->initialize());
+    const QString address = url(u"/a.mp3"_s);
+    const std::function<QCoro::Task<int>()> removals[] = {
+        [&]() -> QCoro::Task<int> { co_return (co_await _cache->removeUrls({address})).removed; },
+        [&]() -> QCoro::Task<int> {
+            co_return (co_await _cache->reclaimUnreferenced({}, true)).removed;
+        },
+        [&]() -> QCoro::Task<int> {
+            co_await _cache->clearAll();
+            co_return _cache->isCached(address) ? 0 : 1;
+        },
+    };
+    for (const auto& remove : removals) {
+        const auto file = test::await(_cache->downloadUrl(address));
+        ASSERT_TRUE(file);
+        _storage.setMigrationRunning(true);
+        _storage.closeRootForMigration();
+        QCoro::Task<int> removing = remove();
+        // A removal that went ahead has ended well before this.
+        EXPECT_FALSE(test::waitUntil([&] { return removing.isReady(); }, 500ms));
+        EXPECT_TRUE(QFile::exists(*file)) << "deleted from the root being copied";
+        _storage.setMigrationRunning(false);
+        EXPECT_EQ(test::await(std::move(removing)), 1);
+        EXPECT_FALSE(QFile::exists(*file));
+    }
+}
+
 TEST_F(ContentCacheTest, RefusesARootThatCannotBeWritten) {
     _profile.preferences().setString(u"resource_root_path"_s, _profile.outsidePath(u"unplugged"_s));
     EXPECT_THROW(test::await(_cache->initialize()), ContentCacheError);
