@@ -163,9 +163,11 @@ QCoro::Task<> ReferenceTransport::fallBackAfterFailedStart() {
     } catch (const std::exception& error) {
         qCWarning(lcReferencePlayer) << "Could not release the engine:" << error.what();
     }
-    // A stretch that never sounded is not under way.
+    // A stretch that never sounded is not under way. The stop is shown also where the pause
+    // before the start was held as one.
     _playhead.setPreviewWindow(std::nullopt);
-    _playhead.setState(PlayerState::stopped);
+    _playhead.holdState(PlayerState::stopped);
+    emit changed();
     // The claim made for the start would outlast it: nothing plays that an interruption could
     // pause, and the engine, which never played, says nothing that would give it up.
     _host.releasePlaybackFocusIfOwned();

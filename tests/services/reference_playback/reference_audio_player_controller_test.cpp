@@ -462,34 +462,50 @@ TEST_F(ReferencePlayerTest, LeavingTheTabPausesAndComingBackShowsPausedWhereItWa
     EXPECT_EQ(controller.playhead().state(), PlayerState::playing);
 }
 
-// A take left paused whose file has gone since starts nothing, and the card says so: it shows
-// stopped, not the pause it came back to.
-TEST_F(ReferencePlayerTest, APausedTakeWhoseFileWentShowsStoppedOnPlay) {
+// A card left paused, and shown paused again when its tab comes back, that then starts nothing,
+// says so: it shows stopped, not the pause that it came back to.
+TEST_F(ReferencePlayerTest, APausedCardThatStartsNothingOnPlayShowsStopped) {
     const QString file = makeFile(install.outsidePath(u"take.m4a"_s));
-    auto& controller = open(recordingAt(file));
-    run(controller.transport().togglePlayPause());
-    device().advanceTo(3000ms);
-    settle();
-    install->settings().setTabIndex(tabIndex::refine);
-    settle();
-    controller.setConfig({.reference = note(u"Mark begins without a birth story."_s),
-                          .savedStateNamespace = u"passage-1"_s,
-                          .hostTabIndex = tabIndex::translate});
-    controller.setConfig({.reference = recordingAt(file),
-                          .savedStateNamespace = u"passage-1"_s,
-                          .hostTabIndex = tabIndex::translate});
-    install->settings().setTabIndex(tabIndex::translate);
-    settle();
-    ASSERT_EQ(controller.playhead().state(), PlayerState::paused);
+    const ReferenceAudio chapter{.type = ReferenceKind::scripture,
+                                 .sourceId = u"web"_s,
+                                 .audioUrl = u"/audio/mrk_001.mp3"_s};
+    const struct {
+        const char* what;
+        ReferenceAudio reference;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"a take whose file went", recordingAt(file), [&] { ASSERT_TRUE(QFile::remove(file)); }},
+        {"a chapter that fails to start", chapter, [&] { device().failNextPlay(); }},
+    };
+    for (const auto& [what, reference, spoil] : cases) {
+        SCOPED_TRACE(what);
+        auto& controller = open(reference);
+        run(controller.transport().togglePlayPause());
+        device().advanceTo(3000ms);
+        settle();
+        install->settings().setTabIndex(tabIndex::refine);
+        settle();
+        for (const ReferenceAudio& shown :
+             {note(u"Mark begins without a birth story."_s), reference}) {
+            controller.setConfig({.reference = shown,
+                                  .savedStateNamespace = u"passage-1"_s,
+                                  .hostTabIndex = tabIndex::translate});
+        }
+        install->settings().setTabIndex(tabIndex::translate);
+        settle();
+        ASSERT_EQ(controller.playhead().state(), PlayerState::paused);
 
-    ASSERT_TRUE(QFile::remove(file));
-    std::optional<PlayerState> shown;
-    QObject::connect(&controller, &ReferenceAudioPlayerController::changed,
-                     [&] { shown = controller.playhead().state(); });
-    run(controller.transport().togglePlayPause());
-    EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
-    EXPECT_EQ(shown, PlayerState::stopped) << "the card was not told";
-    EXPECT_FALSE(ownsPlayback());
+        spoil();
+        std::optional<PlayerState> shown;
+        const QMetaObject::Connection watching =
+            QObject::connect(&controller, &ReferenceAudioPlayerController::changed,
+                             [&] { shown = controller.playhead().state(); });
+        run(controller.transport().togglePlayPause());
+        QObject::disconnect(watching);
+        EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
+        EXPECT_EQ(shown, PlayerState::stopped) << "the card was not told";
+        EXPECT_FALSE(ownsPlayback());
+    }
 }
 
 TEST_F(ReferencePlayerTest, ATapWhileTheReferenceChangesActsOnTheReferenceThatIsShown) {
