@@ -94,12 +94,12 @@ QString activeRootOf(const AppFolders& folders) {
     return orvelResourceRootDirectory(preferences, folders);
 }
 
-/// Runs the move in a child process on the profile in `base`, killed after `killAfter` when
-/// given; gives how long it ran.
-std::chrono::milliseconds runMove(const QString& base,
-                                  std::optional<std::chrono::milliseconds> killAfter) {
-    const auto child =
-        test::startChildTest(u"InterruptedMove.ChildMovesTheContent"_s, profileVariable, base);
+/// Runs the child test `name` on the profile in `base`, given in `variable`, killed after
+/// `killAfter` when given; gives how long it ran.
+std::chrono::milliseconds runKilledAfter(const QString& name, const char* variable,
+                                         const QString& base,
+                                         std::optional<std::chrono::milliseconds> killAfter) {
+    const auto child = test::startChildTest(name, variable, base);
     QElapsedTimer ran;
     ran.start();
     if (killAfter && !child->waitForFinished(int(killAfter->count()))) {
@@ -107,6 +107,13 @@ std::chrono::milliseconds runMove(const QString& base,
     }
     child->waitForFinished(-1);
     return std::chrono::milliseconds(ran.elapsed());
+}
+
+/// The move in a child process, as `runKilledAfter` runs it.
+std::chrono::milliseconds runMove(const QString& base,
+                                  std::optional<std::chrono::milliseconds> killAfter) {
+    return runKilledAfter(u"InterruptedMove.ChildMovesTheContent"_s, profileVariable, base,
+                          killAfter);
 }
 
 /// The move, in the child: out to the card, or back in when the card is active.
@@ -305,16 +312,8 @@ TEST(InterruptedMove, LosesNoBundleInstalledBesideAKilledMove) {
         for (const qint64 book : booksOfRound(round)) {
             audio.insert(book, writeBundleArchive(archiveOf(base.path(), book), book, random));
         }
-        const auto child =
-            test::startChildTest(u"InterruptedMove.ChildMovesTheContentWhileInstalling"_s,
-                                 installingVariable, base.path());
-        QElapsedTimer ran;
-        ran.start();
-        if (killAfter && !child->waitForFinished(int(killAfter->count()))) {
-            child->kill();
-        }
-        child->waitForFinished(-1);
-        return std::chrono::milliseconds(ran.elapsed());
+        return runKilledAfter(u"InterruptedMove.ChildMovesTheContentWhileInstalling"_s,
+                              installingVariable, base.path(), killAfter);
     };
     const auto span = runRound(0, std::nullopt);
     ASSERT_EQ(activeRootOf(folders), card);
