@@ -116,28 +116,41 @@ std::chrono::milliseconds runMove(const QString& base,
                           killAfter);
 }
 
-/// The move, in the child: out to the card, or back in when the card is active.
-TEST(InterruptedMove, ChildMovesTheContent) {
-    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
-    test::ReopenedProfile profile(base);
+/// A child that moves the content of the profile in `base`.
+struct MovingChild {
+    explicit MovingChild(const QString& base) : base(base), profile(base) {}
+
+    /// Out to the card, or back in when the card is active; expects the move to succeed and the
+    /// preferences to be stored.
+    void move() {
+        const QString internal = profile.folders.orvelApplicationSupportDirectory();
+        const QString active = orvelResourceRootDirectory(profile.preferences, profile.folders);
+        const bool toCard = active == internal;
+        const QString card = cardOf(base);
+        const auto outcome = test::await(migration.run(
+            {.sourceContentRoot = active,
+             .destContentRoot = toCard ? card + u"/orvel_resources"_s : internal,
+             .destParentPath = toCard ? card : internal,
+             .destKind = toCard ? ResourceStorageKind::custom : ResourceStorageKind::internal}));
+        EXPECT_EQ(outcome.status, ResourceMigrationStatus::succeeded);
+        EXPECT_TRUE(test::await(profile.preferences.flush()));
+    }
+
+    QString base;
+    test::ReopenedProfile profile;
     ResourceStorageState storage;
     ResourceMigrationActivity activity;
     const SystemClock clock;
-    const QString internal = profile.folders.orvelApplicationSupportDirectory();
-    const QString active = orvelResourceRootDirectory(profile.preferences, profile.folders);
-    const bool toCard = active == internal;
-    const QString card = cardOf(base);
-    ResourceMigration migration({.preferences = profile.preferences,
+    ResourceMigration migration{{.preferences = profile.preferences,
                                  .storage = storage,
                                  .activity = activity,
-                                 .clock = clock});
-    const auto outcome = test::await(migration.run(
-        {.sourceContentRoot = active,
-         .destContentRoot = toCard ? card + u"/orvel_resources"_s : internal,
-         .destParentPath = toCard ? card : internal,
-         .destKind = toCard ? ResourceStorageKind::custom : ResourceStorageKind::internal}));
-    EXPECT_EQ(outcome.status, ResourceMigrationStatus::succeeded);
-    EXPECT_TRUE(test::await(profile.preferences.flush()));
+                                 .clock = clock}};
+};
+
+/// The move, in the child: out to the card, or back in when the card is active.
+TEST(InterruptedMove, ChildMovesTheContent) {
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    MovingChild(base).move();
 }
 
 /// The next start's recovery, in the child, which may be killed as well.
@@ -257,43 +270,27 @@ QCoro::Task<> installAndMark(ContentBundleService& bundles, QString base, qint64
 /// The move, in the child, with the two bundles of its round installed beside it.
 TEST(InterruptedMove, ChildMovesTheContentWhileInstalling) {
     ORVEL_CHILD_TEST_VALUE(base, installingVariable);
-    test::ReopenedProfile profile(base);
-    ResourceStorageState storage;
-    ResourceMigrationActivity activity;
-    const SystemClock clock;
-    ContentBundleService bundles({.preferences = profile.preferences,
-                                  .folders = profile.folders,
-                                  .storage = storage,
+    MovingChild child(base);
+    ContentBundleService bundles({.preferences = child.profile.preferences,
+                                  .folders = child.profile.folders,
+                                  .storage = child.storage,
                                   .termsAccepted = [] { return true; }});
     const QList<qint64> books = booksOfRound(readFile(roundFileOf(base)).toInt());
-    const QString internal = profile.folders.orvelApplicationSupportDirectory();
-    const QString active = orvelResourceRootDirectory(profile.preferences, profile.folders);
-    const bool toCard = active == internal;
-    const QString card = cardOf(base);
     QCoro::Task<> first = installAndMark(bundles, base, books[0]);
     std::optional<QCoro::Task<>> second;
+    const ResourceMigrationActivity& activity = child.activity;
     QObject::connect(&activity, &ResourceMigrationActivity::changed, [&] {
         if (!second && activity.copiedBytes() > 0) {
             second.emplace(installAndMark(bundles, base, books[1]));
         }
     });
-    ResourceMigration migration({.preferences = profile.preferences,
-                                 .storage = storage,
-                                 .activity = activity,
-                                 .clock = clock});
-    activity.begin();
-    const auto outcome = test::await(migration.run(
-        {.sourceContentRoot = active,
-         .destContentRoot = toCard ? card + u"/orvel_resources"_s : internal,
-         .destParentPath = toCard ? card : internal,
-         .destKind = toCard ? ResourceStorageKind::custom : ResourceStorageKind::internal}));
-    activity.end();
-    EXPECT_EQ(outcome.status, ResourceMigrationStatus::succeeded);
+    child.activity.begin();
+    child.move();
+    child.activity.end();
     test::await(std::move(first));
     if (second) {
         test::await(std::move(*second));
     }
-    EXPECT_TRUE(test::await(profile.preferences.flush()));
 }
 
 // Bundles installed while the content moves go into the root that the move leaves active, whenever
