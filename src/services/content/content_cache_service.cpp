@@ -417,6 +417,8 @@ ContentCacheService::downloadUrls(QStringList urls, std::function<bool()> isCanc
     }
     int reported = result.alreadyCached;
     for (qsizetype first = 0; first < pending.size(); first += batchWidth) {
+        // A move of the content asked for meanwhile begins between two groups.
+        co_await guarded(this, _storage.letWaitingMigrationBegin());
         if (isCancelled && isCancelled()) {
             break;
         }
