@@ -257,6 +257,28 @@ TEST_F(ContentCacheTest, DownloadsABatchThreeAtATime) {
     EXPECT_TRUE(_cache->entry(urls[0])->pinned);
 }
 
+// A move of the content that waits for the writes running begins between two groups of a batch.
+TEST_F(ContentCacheTest, ABatchLetsAWaitingMoveBeginBetweenItsGroups) {
+    test::await(_cache->initialize());
+    QStringList urls;
+    for (int index = 0; index < 4; ++index) {
+        urls.append(url(u"/batch/%1.mp3"_s.arg(index)));
+    }
+    std::shared_ptr<void> moveWaits;
+    int done = 0;
+    QCoro::Task<BatchDownloadResult> batch = _cache->downloadUrls(urls, {}, [&](int count, int) {
+        done = count;
+        if (count == 3) {
+            moveWaits = _storage.holdWhileAwaitingRootWrites();
+        }
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return done == 3; }));
+    // A group begun regardless has ended well before this.
+    EXPECT_FALSE(test::waitUntil([&] { return done == 4; }, 500ms));
+    moveWaits.reset();
+    EXPECT_EQ(test::await(std::move(batch)).downloaded, 4);
+}
+
 TEST_F(ContentCacheTest, EvictsTheLeastRecentlyUsedUnpinnedFiles) {
     // Sizes come from the manifest, so small files can stand for large ones.
     const QString root = cacheRoot();
