@@ -417,6 +417,8 @@ ContentCacheService::downloadUrls(QStringList urls, std::function<bool()> isCanc
     }
     int reported = result.alreadyCached;
     for (qsizetype first = 0; first < pending.size(); first += batchWidth) {
+        // A move of the content asked for meanwhile begins between two groups.
+        co_await guarded(this, _storage.letWaitingMigrationBegin());
         if (isCancelled && isCancelled()) {
             break;
         }
@@ -516,6 +518,9 @@ QCoro::Task<bool> ContentCacheService::importLocalFile(QString url, QString path
 }
 
 QCoro::Task<CacheRemoval> ContentCacheService::removeUrls(QStringList urls) {
+    // A file deleted from a root that a move is copying would come back in the new one, whose
+    // entries are then those that go.
+    const ResourceRootWrite writing = co_await guarded(this, _storage.beginRootWrite());
     QStringList keys;
     for (const QString& url : urls) {
         keys.append(canonicalUrl(url));
@@ -528,6 +533,7 @@ QCoro::Task<CacheRemoval> ContentCacheService::reclaimUnreferenced(QSet<QString>
     if (keep.isEmpty() && !allowEmpty) {
         co_return CacheRemoval{};
     }
+    const ResourceRootWrite writing = co_await guarded(this, _storage.beginRootWrite());
     QStringList keys;
     for (const auto& [key, cached] : _entries) {
         if (!keep.contains(key)) {
@@ -577,6 +583,7 @@ QCoro::Task<CacheRemoval> ContentCacheService::removeKeys(QStringList keys) {
 }
 
 QCoro::Task<int> ContentCacheService::clearAll() {
+    const ResourceRootWrite writing = co_await guarded(this, _storage.beginRootWrite());
     const CacheRemoval removal = co_await guarded(this, removeKeys(_entries.keys()));
     if (removal.removed == 0) {
         saveManifest();

@@ -106,6 +106,8 @@ public:
     void cancelTransfer(const QString& url);
     /// Copies a local file in as the address's copy, pinned. Initialises first when need be.
     [[nodiscard]] QCoro::Task<bool> importLocalFile(QString url, QString path);
+    /// The removals wait while the resource root is being moved, and then remove from the root
+    /// that the move left.
     [[nodiscard]] QCoro::Task<CacheRemoval> removeUrls(QStringList urls);
     /// Removes every entry not in `keep`; nothing at all for an empty set unless `allowEmpty`.
     [[nodiscard]] QCoro::Task<CacheRemoval> reclaimUnreferenced(QSet<QString> keep,

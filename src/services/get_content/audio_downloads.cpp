@@ -440,6 +440,8 @@ QCoro::Task<> AudioDownloads::downloadAllAudio(QList<CatalogEntry> entries, QStr
     int failed = 0;
     std::optional<QString> failure;
     for (const CatalogEntry& candidate : candidates) {
+        // A move of the content asked for meanwhile begins between two books.
+        co_await guarded(&work, _context->services.resourceStorage.letWaitingMigrationBegin());
         const DownloadResult result =
             co_await guarded(&work, downloadBookAudio(candidate, announce));
         if (result.kind == DownloadKind::skipped) {

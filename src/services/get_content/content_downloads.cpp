@@ -422,6 +422,8 @@ QCoro::Task<> ContentDownloads::downloadAll(QList<CatalogEntry> entries, QString
     bool cancelled = false;
     std::optional<QString> failure;
     for (const CatalogEntry& candidate : candidates) {
+        // A move of the content asked for meanwhile begins between two downloads.
+        co_await guarded(&_work, _context->services.resourceStorage.letWaitingMigrationBegin());
         if (_work.isSectionPaused(sectionId)) {
             cancelled = true;
             break;

@@ -1,5 +1,6 @@
 #include "services/reference_playback/inline_reading.h"
 
+#include "providers/settings/settings_store.h"
 #include "services/reference_playback/undo_unless_gone.h"
 #include "utils/async.h"
 
@@ -8,9 +9,13 @@
 
 namespace orvel {
 
-InlineReading::InlineReading(TtsService& tts, InlineReadingHost& host, InlineReadingPolicy policy,
-                             QObject* parent)
-    : QObject(parent), _tts(tts), _host(host), _policy(policy) {}
+InlineReading::InlineReading(TtsService& tts, const SettingsStore& settings,
+                             InlineReadingHost& host, InlineReadingPolicy policy, QObject* parent)
+    : QObject(parent), _tts(tts), _settings(settings), _host(host), _policy(policy) {}
+
+QCoro::Task<> InlineReading::chooseVoice(const QString& locale) {
+    return _tts.setLocaleWithVoice(locale, _settings.ttsVoiceName());
+}
 
 InlineText InlineReading::resolved(InlineText text) const {
     if (text.key.isEmpty()) {
@@ -163,7 +168,7 @@ QCoro::Task<> InlineReading::resumePaused(InlineText request, TtsSpeakOptions re
     }
     remember(request.key, request.text);
     if (!canResume) {
-        co_await guarded(this, _tts.setLocale(request.locale));
+        co_await guarded(this, chooseVoice(request.locale));
     }
     _host.claimPlaybackFocus();
     co_await start(request.text, resumeAt, true);
@@ -200,7 +205,7 @@ QCoro::Task<> InlineReading::toggle(InlineText request) {
     co_await _host.parkForReading();
     co_await _host.silenceForReading();
     remember(request.key, text);
-    co_await guarded(this, _tts.setLocale(request.locale));
+    co_await guarded(this, chooseVoice(request.locale));
     _host.claimPlaybackFocus();
     if (resumable) {
         co_await start(text, resumeAt, true);
@@ -230,7 +235,7 @@ QCoro::Task<> InlineReading::speakFromSentence(InlineText request, int sentenceI
         co_await _host.silenceForReading();
     }
     remember(request.key, text);
-    co_await guarded(this, _tts.setLocale(request.locale));
+    co_await guarded(this, chooseVoice(request.locale));
     _host.claimPlaybackFocus();
     if (!co_await start(
             text,

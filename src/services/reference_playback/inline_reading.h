@@ -11,6 +11,8 @@
 
 namespace orvel {
 
+class SettingsStore;
+
 /// A card text to be read aloud in place: a note, a study step without audio, an explanation.
 struct InlineText {
     /// The card's key (a reference key, a step's source id); empty for the host's current card.
@@ -88,8 +90,9 @@ class InlineReading final : public QObject {
     Q_OBJECT
 
 public:
-    InlineReading(TtsService& tts, InlineReadingHost& host, InlineReadingPolicy policy,
-                  QObject* parent = nullptr);
+    /// Reads in the voice that `settings` keep, whatever the language.
+    InlineReading(TtsService& tts, const SettingsStore& settings, InlineReadingHost& host,
+                  InlineReadingPolicy policy, QObject* parent = nullptr);
 
     /// The card whose text is, or was last, read; empty when none.
     [[nodiscard]] const QString& key() const { return _key; }
@@ -143,7 +146,11 @@ private:
     void speechEnded(const QString& key);
     void noteSpokenSentence();
 
+    /// Chooses the language of the text and the stored voice.
+    [[nodiscard]] QCoro::Task<> chooseVoice(const QString& locale);
+
     TtsService& _tts;
+    const SettingsStore& _settings;
     InlineReadingHost& _host;
     InlineReadingPolicy _policy;
     QString _key;

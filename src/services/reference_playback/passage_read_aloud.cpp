@@ -1,6 +1,7 @@
 #include "services/reference_playback/passage_read_aloud.h"
 
 #include "models/references/passage_timeline.h"
+#include "providers/settings/settings_store.h"
 #include "services/reference_playback/scripture_tts_notice.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
@@ -21,15 +22,21 @@ std::optional<VerseWindow> verseReachedByStream(const ScripturePassage& passage,
                                 recorded.totalMs());
 }
 
-PassageReadAloud::PassageReadAloud(TtsService& tts, LivePlayhead& playhead,
-                                   PassageReadAloudHost& host, milliseconds startLimit,
-                                   milliseconds tickInterval, QObject* parent)
+PassageReadAloud::PassageReadAloud(TtsService& tts, const SettingsStore& settings,
+                                   LivePlayhead& playhead, PassageReadAloudHost& host,
+                                   milliseconds startLimit, milliseconds tickInterval,
+                                   QObject* parent)
     : QObject(parent),
       _tts(tts),
+      _settings(settings),
       _playhead(playhead),
       _host(host),
       _ticker(tickInterval, [this] { syncTick(); }),
       _startWatchdog(tts, startLimit) {}
+
+QCoro::Task<> PassageReadAloud::chooseVoice(const QString& locale) {
+    return _tts.setLocaleWithVoice(locale, _settings.ttsVoiceName());
+}
 
 qint64 PassageReadAloud::totalMs() const {
     const auto passage = _host.passageReadAloud();
@@ -63,7 +70,7 @@ QCoro::Task<> PassageReadAloud::playVerse(int index, std::optional<VerseWindow> 
     _playhead.setPreviewWindow(preview);
     _host.claimPlaybackFocus();
     _startWatchdog.begin([this] { launch(abortFailedStart()); });
-    co_await guarded(this, _tts.setLocale(locale));
+    co_await guarded(this, chooseVoice(locale));
     if (!_host.isReadingAloud(passage) ||
         gaveWay(milliseconds(window.startMs), timeline.duration)) {
         co_return;
@@ -148,7 +155,7 @@ QCoro::Task<> PassageReadAloud::togglePlayPause() {
             _host.claimPlaybackFocus();
             _startWatchdog.begin([this] { launch(abortFailedStart()); });
             if (!resumes) {
-                co_await guarded(this, _tts.setLocale(locale));
+                co_await guarded(this, chooseVoice(locale));
                 if (!_host.isReadingAloud(passage) || gaveWay(at.position, timeline.duration)) {
                     co_return;
                 }

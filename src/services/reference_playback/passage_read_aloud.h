@@ -14,6 +14,7 @@
 
 namespace orvel {
 
+class SettingsStore;
 class TtsService;
 
 /// How a passage read aloud came to an end, for its host to show.
@@ -72,10 +73,11 @@ class PassageReadAloud final : public QObject {
 
 public:
     /// Reading aloud is abandoned when the speech engine has not started within `startLimit`;
-    /// the shown position moves every `tickInterval` while a passage is read aloud.
-    PassageReadAloud(TtsService& tts, LivePlayhead& playhead, PassageReadAloudHost& host,
-                     std::chrono::milliseconds startLimit, std::chrono::milliseconds tickInterval,
-                     QObject* parent = nullptr);
+    /// the shown position moves every `tickInterval` while a passage is read aloud. It is read in
+    /// the voice that `settings` keep.
+    PassageReadAloud(TtsService& tts, const SettingsStore& settings, LivePlayhead& playhead,
+                     PassageReadAloudHost& host, std::chrono::milliseconds startLimit,
+                     std::chrono::milliseconds tickInterval, QObject* parent = nullptr);
 
     /// Reads the verse, or the first one after it that has text. With `preview`, reading goes on
     /// to the preview's end and returns to its start.
@@ -119,7 +121,11 @@ private:
     void syncTick();
     [[nodiscard]] qint64 totalMs() const;
 
+    /// Chooses the language of the passage and the stored voice.
+    [[nodiscard]] QCoro::Task<> chooseVoice(const QString& locale);
+
     TtsService& _tts;
+    const SettingsStore& _settings;
     LivePlayhead& _playhead;
     PassageReadAloudHost& _host;
     ScriptureTtsTicker _ticker;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/orvel_app_state.h"
 #include "services/reference_playback/inline_reading.h"
 #include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/playback_core_services.h"
@@ -41,9 +42,9 @@ struct PlaybackCore {
         : engine(services.playback, host, options.timings.streamStartLimit, options.lentEngine),
           speeds(services.state, engine, services.tts),
           shownText(services.state),
-          readAloud(services.tts, playhead, host, options.timings.ttsStartLimit,
-                    options.timings.ttsTickInterval),
-          reading(services.tts, host, options.readingPolicy),
+          readAloud(services.tts, services.state.settings(), playhead, host,
+                    options.timings.ttsStartLimit, options.timings.ttsTickInterval),
+          reading(services.tts, services.state.settings(), host, options.readingPolicy),
           _host(host) {}
 
     /// A notice of the speech service: it concerns the passage while the host reads one aloud,

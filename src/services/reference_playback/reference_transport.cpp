@@ -28,6 +28,20 @@ namespace orvel {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
+namespace {
+
+/// Whether a start of `reference` has audio to play: a take's file may have gone since it was
+/// listed.
+bool hasAudioToStart(const ReferenceAudio& reference) {
+    if (reference.isScripture() && reference.passage) {
+        return reference.passage->hasAudio();
+    }
+    const QString url = reference.audioUrl.value_or(QString());
+    return !url.isEmpty() && (!reference.isRecording() || QFileInfo::exists(url));
+}
+
+} // namespace
+
 ReferenceTransport::ReferenceTransport(TtsService& tts, Parts parts, ReferenceTransportHost& host,
                                        QObject* parent)
     : QObject(parent),
@@ -149,9 +163,11 @@ QCoro::Task<> ReferenceTransport::fallBackAfterFailedStart() {
     } catch (const std::exception& error) {
         qCWarning(lcReferencePlayer) << "Could not release the engine:" << error.what();
     }
-    // A stretch that never sounded is not under way.
+    // A stretch that never sounded is not under way. The stop is shown also where the pause
+    // before the start was held as one.
     _playhead.setPreviewWindow(std::nullopt);
-    _playhead.setState(PlayerState::stopped);
+    _playhead.holdState(PlayerState::stopped);
+    emit changed();
     // The claim made for the start would outlast it: nothing plays that an interruption could
     // pause, and the engine, which never played, says nothing that would give it up.
     _host.releasePlaybackFocusIfOwned();
@@ -171,11 +187,13 @@ QCoro::Task<> ReferenceTransport::fallBackAfterFailedStart() {
 
 QCoro::Task<> ReferenceTransport::startPlayback(milliseconds start) {
     const ReferenceAudio current = _host.reference();
+    if (!hasAudioToStart(current)) {
+        // Nothing starts: the card shows the stop that a pause may have been held as.
+        emit changed();
+        co_return;
+    }
+    _playhead.setPreviewWindow(std::nullopt);
     if (current.isScripture() && current.passage) {
-        if (!current.passage->hasAudio()) {
-            co_return;
-        }
-        _playhead.setPreviewWindow(std::nullopt);
         _playhead.setDuration(current.passage->totalDuration());
         emit changed();
         if (co_await _passageAudio.positionAt(start.count(), true)) {
@@ -183,12 +201,7 @@ QCoro::Task<> ReferenceTransport::startPlayback(milliseconds start) {
         }
         co_return;
     }
-    const QString url = current.audioUrl.value_or(QString());
-    if (current.isRecording() && !url.isEmpty()) {
-        if (!QFileInfo::exists(url)) {
-            co_return;
-        }
-        _playhead.setPreviewWindow(std::nullopt);
+    if (current.isRecording()) {
         if (current.recording) {
             _playhead.setDuration(current.recording->duration());
             emit changed();
@@ -196,10 +209,7 @@ QCoro::Task<> ReferenceTransport::startPlayback(milliseconds start) {
         co_await _singleFile.positionRecording(start.count(), true);
         co_return;
     }
-    if (!url.isEmpty()) {
-        _playhead.setPreviewWindow(std::nullopt);
-        co_await _singleFile.positionGenericAudio(start.count(), true);
-    }
+    co_await _singleFile.positionGenericAudio(start.count(), true);
 }
 
 QCoro::Task<> ReferenceTransport::stop() {

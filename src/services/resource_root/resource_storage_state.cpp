@@ -8,6 +8,7 @@ namespace orvel {
 
 ResourceStorageState::ResourceStorageState() {
     _rootOpen.resolve();
+    _migrationAwaitsWrites.resolve();
 }
 
 void ResourceStorageState::setMigrationRunning(bool running) {
@@ -29,6 +30,19 @@ QCoro::Task<ResourceRootWrite> ResourceStorageState::beginRootWrite() {
             --state->_rootWrites;
         }
     });
+}
+
+std::shared_ptr<void> ResourceStorageState::holdWhileAwaitingRootWrites() {
+    const Promise<> awaiting;
+    _migrationAwaitsWrites = awaiting;
+    return {nullptr, [awaiting](void*) { awaiting.resolve(); }};
+}
+
+QCoro::Task<> ResourceStorageState::letWaitingMigrationBegin() {
+    while (!_migrationAwaitsWrites.isSettled()) {
+        const Promise<> awaiting = _migrationAwaitsWrites;
+        co_await guarded(this, awaiting.task());
+    }
 }
 
 void ResourceStorageState::closeRootForMigration() {

@@ -66,6 +66,13 @@ public:
     /// waits for the writes running lets a new one begin, as that may be part of one running.
     [[nodiscard]] QCoro::Task<ResourceRootWrite> beginRootWrite();
     [[nodiscard]] bool rootWritesRunning() const { return _rootWrites > 0; }
+    /// Held by a migration while it waits for the writes running, which a flow of many writes,
+    /// such as a batch of downloads, lets end between two of its own.
+    [[nodiscard]] std::shared_ptr<void> holdWhileAwaitingRootWrites();
+    /// Between two writes of a flow of many, and never while it holds one: lets a migration that
+    /// waits for the writes running begin, and ends once it has closed the root or stopped
+    /// waiting. The flow's next write then waits for the migration to end.
+    [[nodiscard]] QCoro::Task<> letWaitingMigrationBegin();
     /// For a migration once no write runs: the writes that begin from now on wait until it ends.
     void closeRootForMigration();
 
@@ -96,6 +103,8 @@ private:
     int _rootWrites = 0;
     /// Settled while no migration holds the root closed.
     Promise<> _rootOpen;
+    /// Unsettled while a migration waits for the writes running.
+    Promise<> _migrationAwaitsWrites;
     bool _migrationRunning = false;
     bool _wipeStarted = false;
 };

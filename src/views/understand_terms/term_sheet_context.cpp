@@ -138,7 +138,8 @@ QCoro::Task<> TermReadAloud::speak(QString text, QString locale, std::optional<i
         co_return;
     }
     co_await prepare();
-    co_await guarded(&_sheet, _context.tts.setLocale(locale));
+    co_await guarded(&_sheet,
+                     _context.tts.setLocaleWithVoice(locale, _context.reading->voiceName()));
     _context.coordinator.activate(_context.hostOwnerId);
     co_await _context.tts.speak(text, {.fromSentence = sentence, .normalizeReferences = true});
 }
@@ -156,7 +157,7 @@ QCoro::Task<> TermReadAloud::togglePlayPause(QString text, QString locale) {
     }
     co_await prepare();
     if (!resumable) {
-        co_await guarded(&_sheet, tts.setLocale(locale));
+        co_await guarded(&_sheet, tts.setLocaleWithVoice(locale, _context.reading->voiceName()));
     }
     _context.coordinator.activate(_context.hostOwnerId);
     if (sameText && tts.isPaused()) {

@@ -34,6 +34,8 @@ public:
     virtual ~TermSheetReading() = default;
 
     [[nodiscard]] virtual double speechRate() const { return 1.0; }
+    /// The voice chosen with the language of each reading; empty for the language's default.
+    [[nodiscard]] virtual QString voiceName() const { return {}; }
     /// Steps the speech rate, and ends once it is stored and applied.
     [[nodiscard]] virtual QCoro::Task<> cycleSpeechRate();
     /// Only when the read-aloud service knows at least one voice.

@@ -35,6 +35,10 @@ double StoredTermReading::speechRate() const {
     return _state.settings().ttsSpeechRate();
 }
 
+QString StoredTermReading::voiceName() const {
+    return _state.settings().ttsVoiceName();
+}
+
 QCoro::Task<> StoredTermReading::cycleSpeechRate() {
     OrvelAppState& state = _state;
     TtsService& tts = _tts;

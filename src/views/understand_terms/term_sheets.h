@@ -35,6 +35,7 @@ public:
         : _state(state), _tts(tts), _textType(textType) {}
 
     [[nodiscard]] double speechRate() const override;
+    [[nodiscard]] QString voiceName() const override;
     [[nodiscard]] QCoro::Task<> cycleSpeechRate() override;
     [[nodiscard]] std::optional<bool> showsText() const override;
     void toggleText() override;

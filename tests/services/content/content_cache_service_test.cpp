@@ -257,6 +257,28 @@ TEST_F(ContentCacheTest, DownloadsABatchThreeAtATime) {
     EXPECT_TRUE(_cache->entry(urls[0])->pinned);
 }
 
+// A move of the content that waits for the writes running begins between two groups of a batch.
+TEST_F(ContentCacheTest, ABatchLetsAWaitingMoveBeginBetweenItsGroups) {
+    test::await(_cache->initialize());
+    QStringList urls;
+    for (int index = 0; index < 4; ++index) {
+        urls.append(url(u"/batch/%1.mp3"_s.arg(index)));
+    }
+    std::shared_ptr<void> moveWaits;
+    int done = 0;
+    QCoro::Task<BatchDownloadResult> batch = _cache->downloadUrls(urls, {}, [&](int count, int) {
+        done = count;
+        if (count == 3) {
+            moveWaits = _storage.holdWhileAwaitingRootWrites();
+        }
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return done == 3; }));
+    // A group begun regardless has ended well before this.
+    EXPECT_FALSE(test::waitUntil([&] { return done == 4; }, 500ms));
+    moveWaits.reset();
+    EXPECT_EQ(test::await(std::move(batch)).downloaded, 4);
+}
+
 TEST_F(ContentCacheTest, EvictsTheLeastRecentlyUsedUnpinnedFiles) {
     // Sizes come from the manifest, so small files can stand for large ones.
     const QString root = cacheRoot();
@@ -476,6 +498,36 @@ TEST_F(ContentCacheTest, RemovesEntriesAndCountsWhatWasFreed) {
     EXPECT_EQ(removal.removed, 2);
     EXPECT_EQ(removal.bytes, qint64(QByteArray("media of /a.mp3").size()));
     EXPECT_EQ(_cache->totalCachedBytes(), 0);
+}
+
+// A file deleted from the root while a move copies it would come back with the copy: each way of
+// removing waits for the move to end.
+TEST_F(ContentCacheTest, RemovesNothingWhileTheRootIsBeingMoved) {
+    test::await(_cache->initialize());
+    const QString address = url(u"/a.mp3"_s);
+    const std::function<QCoro::Task<int>()> removals[] = {
+        [&]() -> QCoro::Task<int> { co_return (co_await _cache->removeUrls({address})).removed; },
+        [&]() -> QCoro::Task<int> {
+            co_return (co_await _cache->reclaimUnreferenced({}, true)).removed;
+        },
+        [&]() -> QCoro::Task<int> {
+            co_await _cache->clearAll();
+            co_return _cache->isCached(address) ? 0 : 1;
+        },
+    };
+    for (const auto& remove : removals) {
+        const auto file = test::await(_cache->downloadUrl(address));
+        ASSERT_TRUE(file);
+        _storage.setMigrationRunning(true);
+        _storage.closeRootForMigration();
+        QCoro::Task<int> removing = remove();
+        // A removal that went ahead has ended well before this.
+        EXPECT_FALSE(test::waitUntil([&] { return removing.isReady(); }, 500ms));
+        EXPECT_TRUE(QFile::exists(*file)) << "deleted from the root being copied";
+        _storage.setMigrationRunning(false);
+        EXPECT_EQ(test::await(std::move(removing)), 1);
+        EXPECT_FALSE(QFile::exists(*file));
+    }
 }
 
 TEST_F(ContentCacheTest, RefusesARootThatCannotBeWritten) {

@@ -116,6 +116,44 @@ TEST_F(ContentEngines, ADownloadRunningThroughAMoveOfTheContentEndsUpInTheNewRoo
     EXPECT_TRUE(QDir(moved + u"/catalog_downloads"_s).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(ContentEngines, AMoveAskedForDuringABatchBeginsBetweenTwoOfItsDownloads) {
+    const CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
+    const CatalogEntry notes = entry(u"ofxtn-eng-41"_s);
+    const QString card = _app.profile.outsidePath(u"card"_s);
+    const QString moved = card + u"/orvel_resources"_s;
+    ASSERT_TRUE(QDir().mkpath(card));
+    _stalled.insert(u"/bundles/ofxguide-eng-41.zip"_s);
+    auto batch = _downloads->downloadAll({guide, notes}, u"guides"_s, u"Guides"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") == 1; }));
+
+    ResourceMigrationActivity& activity = _app.context().resourceMigration;
+    std::optional<int> askedBeforeTheCopy;
+    QObject::connect(&activity, &ResourceMigrationActivity::changed, [&] {
+        if (!askedBeforeTheCopy && activity.copiedBytes() > 0) {
+            askedBeforeTheCopy = requestsFor("/bundles/ofxtn");
+        }
+    });
+    activity.begin();
+    const auto migration = _app.context().appInfo.resourceStorage.makeMigration(
+        [] { return false; }, [](qint64, qint64) {});
+    auto moving = migration->run({.sourceContentRoot = root(),
+                                  .destContentRoot = moved,
+                                  .destParentPath = card,
+                                  .destKind = ResourceStorageKind::custom});
+    _stalled.clear();
+    _server.releaseStalled();
+
+    EXPECT_EQ(test::await(std::move(moving)).status, ResourceMigrationStatus::succeeded);
+    activity.end();
+    test::await(std::move(batch));
+    EXPECT_EQ(askedBeforeTheCopy, 0) << "the move waited for the whole batch";
+    for (const QString& book : {u"ofxguide/eng/41"_s, u"ofxtn/eng/41"_s}) {
+        EXPECT_TRUE(QFile::exists(moved + u"/content_bundles/"_s + book + u"/manifest.json"_s))
+            << book.toStdString();
+    }
+    EXPECT_EQ(status(notes.id), BundleStatus::installed);
+}
+
 TEST_F(ContentEngines, KeepsOnlyThePartialDownloadsThatADownloadResumes) {
     const QString folder = root() + u"/catalog_downloads/"_s;
     const QStringList resumable = {u"guide-0123456789abcdef.zip.part"_s,

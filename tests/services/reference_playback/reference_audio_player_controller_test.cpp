@@ -1,94 +1,12 @@
-#include "services/reference_playback/reference_audio_player_controller.h"
-
-#include "providers/settings/settings_store.h"
-#include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/mark_passage.h"
-#include "services/reference_playback/player_rig.h"
-#include "services/reference_playback/reference_player_fixtures.h"
-#include "services/reference_playback/saved_reference_states.h"
-#include "support/waiting.h"
-#include "utils/async.h"
-#include "utils/literals.h"
-#include "utils/promise.h"
+#include "services/reference_playback/reference_player_test.h"
 
 #include <QSet>
-
-#include <gtest/gtest.h>
 
 namespace orvel::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-class ReferencePlayerTest : public testing::Test, protected PlayerRig {
-protected:
-    ReferencePlayerTest() { install->settings().setTabIndex(tabIndex::translate); }
-    ~ReferencePlayerTest() override {
-        player.reset();
-        settle();
-    }
-
-    ReferencePlayerServices services() {
-        return {{rig.playback(), tts, install.state(), connectivity, sources}, saved, [] {
-                    return std::optional(u"/audio"_s);
-                }};
-    }
-    ReferenceAudioPlayerController& open(ReferenceAudio reference,
-                                         std::optional<QString> space = u"passage-1"_s) {
-        player = std::make_unique<ReferenceAudioPlayerController>(
-            services(),
-            ReferencePlayerConfig{.reference = std::move(reference),
-                                  .savedStateNamespace = std::move(space),
-                                  .hostTabIndex = tabIndex::translate},
-            PlaybackTimings{.streamStartLimit = 400ms});
-        settle();
-        return *player;
-    }
-    [[nodiscard]] bool ownsPlayback() { return owns(player->focus().ownerId()); }
-    /// Play is pressed, and another player claims playback before the engine has said that it
-    /// plays, while the card has nothing playing to pause yet: the card gives way once it starts.
-    void expectStartGivesWayTo(const QString& otherPlayer) {
-        Promise<> hold = device().stall();
-        launch(player->transport().togglePlayPause());
-        rig.playback().coordinator().activate(otherPlayer);
-        settle();
-        hold.resolve();
-        settle();
-        EXPECT_NE(device().state(), PlayerState::playing);
-        EXPECT_EQ(player->playhead().state(), PlayerState::paused);
-        EXPECT_TRUE(owns(otherPlayer)) << "the card took playback back";
-    }
-    /// Picks verses 2 and 3 by long presses on the open card.
-    void pickSecondAndThirdVerses() {
-        player->verses().handleScriptureVerseLongPress(1);
-        player->verses().handleScriptureVerseLongPress(2);
-    }
-    [[nodiscard]] VerseWindow picked() const {
-        return player->verses().scriptureSelection().range.value();
-    }
-    /// The picked range spans verses 2 and 3 as the card times them now.
-    void expectPickedSpansSecondAndThirdVerses() const {
-        const VerseWindow range = picked();
-        EXPECT_EQ(range.startMs, player->verses().scriptureVerseWindowForIndex(1)->startMs);
-        EXPECT_EQ(range.endMs, player->verses().scriptureVerseWindowForIndex(2)->endMs);
-    }
-    /// Verses 2 and 3, picked as `range` and being read aloud, are heard out: the player then
-    /// waits, paused at the start of the range.
-    void hearThePickedVersesOut(const VerseWindow& range) {
-        finishUtterance();
-        ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
-        finishUtterance();
-        EXPECT_EQ(speech.speech.spoken,
-                  (QStringList{u"As it is written in the prophets."_s,
-                               u"A voice of one calling in the wilderness."_s}));
-        EXPECT_EQ(player->playhead().state(), PlayerState::paused);
-        EXPECT_EQ(player->playhead().position().count(), range.startMs);
-    }
-
-    ScriptedSources sources;
-    SavedReferenceStates saved;
-    std::unique_ptr<ReferenceAudioPlayerController> player;
-};
 
 TEST_F(ReferencePlayerTest, PlaysAPassageOnAcrossItsChapterFilesAndKeepsPlayback) {
     auto& controller = open(scripture());
@@ -293,72 +211,6 @@ TEST_F(ReferencePlayerTest, PlaysNoFileOutsideTheInstalledContent) {
             EXPECT_FALSE(device->source()) << key;
         }
     }
-}
-
-// The user gave up waiting and played something else: the step whose audio then fails is not read
-// aloud over it.
-TEST_F(ReferencePlayerTest, AStartThatFailsAfterAnotherPlayerTookOverLeavesThatOnePlaying) {
-    const QString otherPlayer = u"take:other"_s;
-    auto& controller = open(studyStepWith(u"/audio/step.mp3"_s));
-    run(controller.transport().togglePlayPause()); // So that the engine is there to hold.
-    run(controller.transport().stop());
-    failAfterAnotherPlayerTookOver([&] { return controller.transport().togglePlayPause(); },
-                                   otherPlayer);
-    EXPECT_FALSE(tts.isActive());
-    EXPECT_TRUE(owns(otherPlayer));
-    EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
-}
-
-TEST_F(ReferencePlayerTest, AStartThatFailsLeavesNoClaimOnPlayback) {
-    const ReferenceAudio withoutPassage{.type = ReferenceKind::scripture,
-                                        .sourceId = u"web"_s,
-                                        .audioUrl = u"/audio/mrk_001.mp3"_s};
-    for (const ReferenceAudio& reference :
-         {recordingAt(makeFile(install.outsidePath(u"take.m4a"_s))), scripture(), withoutPassage}) {
-        SCOPED_TRACE(reference.key().toStdString());
-        auto& controller = open(reference);
-        device().failNextPlay();
-        run(controller.transport().togglePlayPause());
-        EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
-        EXPECT_FALSE(ownsPlayback()) << "a silent card held playback";
-    }
-}
-
-TEST_F(ReferencePlayerTest, APickedStretchThatFailsToStartIsReadAloudOrLeavesNoClaim) {
-    const struct {
-        QString language;
-        bool readsAloud;
-    } cases[] = {{u"eng"_s, true}, {u"hau"_s, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.language.toStdString());
-        ReferenceAudio reference = scripture();
-        reference.translationInfo->language = c.language;
-        auto& controller = open(reference);
-        QStringList notices;
-        QObject::connect(&controller, &ReferenceAudioPlayerController::audioUnavailable,
-                         [&](const QString& language) { notices.append(language); });
-        controller.verses().selectScriptureTimeRange(5000, 6500);
-        device().failNextPlay();
-        run(controller.transport().togglePlayPause());
-        EXPECT_EQ(controller.isScriptureTtsMode(), c.readsAloud);
-        EXPECT_EQ(ownsPlayback(), c.readsAloud) << "a silent card held playback";
-        EXPECT_EQ(notices, c.readsAloud ? QStringList() : QStringList{c.language});
-        run(controller.transport().stop());
-    }
-}
-
-TEST_F(ReferencePlayerTest, APickedStretchOfATakeThatFailsToStartEndsStoppedWithoutAClaim) {
-    auto& controller = open(recordingAt(makeFile(install.outsidePath(u"take.m4a"_s))));
-    controller.verses().selectRecordingTimeRange(1000, 3000);
-    device().failNextPlay();
-    run(controller.transport().togglePlayPause());
-    EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
-    EXPECT_FALSE(controller.playhead().previewWindow());
-    EXPECT_FALSE(ownsPlayback()) << "a silent card held playback";
-
-    run(controller.transport().togglePlayPause());
-    EXPECT_EQ(device().state(), PlayerState::playing) << "the stretch plays when asked again";
-    EXPECT_TRUE(ownsPlayback());
 }
 
 TEST_F(ReferencePlayerTest, AnotherReferenceWhileAFileLoadsLeavesTheEngineSilent) {

@@ -3,6 +3,8 @@
 
 #include "models/references/reference_audio.h"
 #include "models/spoken_text/sentences.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
 #include "services/reference_playback/understand_playback_rig.h"
 #include "support/waiting.h"
 
@@ -137,6 +139,28 @@ TEST_F(UnderstandPlaybackTest, TextWithoutAVoiceIsNotReadAndSaysSo) {
     EXPECT_FALSE(controller->audioPossible(false, u"lo-LA"_s));
     EXPECT_TRUE(controller->audioPossible(true, u"lo-LA"_s));
     EXPECT_TRUE(controller->shownText().shows(PlaybackTextContentType::fia, false));
+}
+
+// A reading in another language leaves the service on that language's default voice; a step, a
+// sentence of it and a passage are read in the stored voice all the same.
+TEST_F(UnderstandPlaybackTest, ReadsInTheStoredVoiceAfterAReadingInAnotherLanguage) {
+    install.state().settings().setTtsVoiceName(u"test.Brian"_s);
+    const ScripturePassage spoken = spokenPassage();
+    const std::pair<const char*, std::function<QCoro::Task<>()>> readings[] = {
+        {"a step", [&] { return controller->reading().toggle(stepText()); }},
+        {"a sentence", [&] { return controller->reading().speakFromSentence(stepText(), 1); }},
+        {"a passage", [&] { return controller->scripture().play(spoken); }},
+    };
+    for (const auto& [what, read] : readings) {
+        run(controller->focus().stopAudio());
+        run(tts.stop());
+        run(tts.setLocale(u"fr-FR"_s));
+        ASSERT_FALSE(tts.selectedVoice()) << what;
+        run(read());
+        ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); })) << what;
+        ASSERT_TRUE(tts.selectedVoice()) << what;
+        EXPECT_EQ(tts.selectedVoice()->name, u"test.Brian"_s) << what;
+    }
 }
 
 TEST_F(UnderstandPlaybackTest, FindsTheSentenceOfATappedBlock) {

@@ -67,6 +67,9 @@ TEST(TextField, APasteIntoSeveralLinesKeepsToTheLength) {
         {"over a selection", u"abc"_s, {1, 2}, u"WXYZ!"_s, u"aWXYZc"_s},
         {"before a pair of surrogates", u"abcd"_s, {4, 4}, u"e\U0001F600f"_s, u"abcde"_s},
         {"into a full field", u"abcdef"_s, {2, 2}, u"x"_s, u"abcdef"_s},
+        // As one stored before there was a limit: it may shrink, never grow.
+        {"over a selection of a longer text", u"abcdefgh"_s, {1, 4}, u"XYZW"_s, u"aXYZefgh"_s},
+        {"at the end of a longer text", u"abcdefgh"_s, {8, 8}, u"XY"_s, u"abcdefgh"_s},
     };
     for (const auto& [what, text, selection, pasted, result] : cases) {
         field->setText(text);
@@ -79,6 +82,14 @@ TEST(TextField, APasteIntoSeveralLinesKeepsToTheLength) {
         w.press(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(field->text(), text) << what;
     }
+
+    // A key typed over a selection of a longer text stays, as the text does not grow; the next
+    // one would make it grow again.
+    field->setText(u"abcdefgh"_s);
+    field->textEdit()->setFocus();
+    field->setSelection({1, 3});
+    w.type(u"XY"_s);
+    EXPECT_EQ(field->text(), u"aXdefgh"_s);
 }
 
 /// Where the lines of `edit` that its viewport shows begin and end, in the viewport's pixels.

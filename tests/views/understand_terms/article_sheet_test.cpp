@@ -284,6 +284,29 @@ TEST_F(ArticleSheetTest, AReadingAskedForJustBeforeTheSheetClosedNeverStarts) {
     EXPECT_EQ(app.speech.speech.spoken, QStringList());
 }
 
+/// A host that keeps a voice of its own.
+class VoicedReading final : public TermSheetReading {
+public:
+    [[nodiscard]] QString voiceName() const override { return u"test.Brian"_s; }
+};
+
+// A reading in another language leaves the service on that language's default voice; the article
+// is read in the host's voice all the same.
+TEST_F(ArticleSheetTest, ReadsInTheHostsVoiceAfterAReadingInAnotherLanguage) {
+    TtsService& tts = context.tts;
+    ASSERT_TRUE(test::await(tts.initialize({})));
+    context.reading = std::make_shared<VoicedReading>();
+    DictionaryEntrySheet& sheet = open({article(1)});
+    app->settle();
+    test::await(tts.setLocale(u"fr-FR"_s));
+    ASSERT_FALSE(tts.selectedVoice());
+    app->click(*sheet.findChild<TtsControls*>()->playPause());
+    ASSERT_TRUE(test::waitUntil([&] { return tts.isPlaying(); }));
+    ASSERT_TRUE(tts.selectedVoice());
+    EXPECT_EQ(tts.selectedVoice()->name, u"test.Brian"_s);
+    test::await(tts.stop());
+}
+
 TEST_F(ArticleSheetTest, ALinkFollowedAsThePageChangesGoesBackToTheNewPage) {
     ASSERT_TRUE(test::await(context.tts.initialize({})));
     DictionaryEntrySheet& sheet = open({article(1), article(2)});

@@ -42,12 +42,18 @@ class TextArea final : public QTextEdit {
 public:
     /// In UTF-16 units; 0 is no limit.
     explicit TextArea(int maxLength) : _maxLength(maxLength) {
-        connect(document(), &QTextDocument::contentsChange, this,
-                [this](int, int, int added) { _lastAdded = added; });
+        connect(
+            document(), &QTextDocument::contentsChange, this,
+            [this](int, int removed, int added) { _lengthBefore = length() - added + removed; });
     }
 
-    /// How many characters the last change brought in.
-    [[nodiscard]] int lastAdded() const { return _lastAdded; }
+    /// In UTF-16 units.
+    [[nodiscard]] qsizetype length() const { return document()->characterCount() - 1; }
+    /// How long the text may grow: to the limit, and a text that was already longer, as one stored
+    /// before there was a limit, not past the length it had before the last change.
+    [[nodiscard]] qsizetype longestAfterChange() const {
+        return std::max<qsizetype>(_maxLength, _lengthBefore);
+    }
 
     /// Room round the text, outside the part that scrolls: a margin of the document itself would
     /// scroll with it and show a slice of the line above.
@@ -61,9 +67,10 @@ protected:
             return;
         }
         const QTextCursor cursor = textCursor();
-        const qsizetype kept =
-            document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
-        const qsizetype room = _maxLength > 0 ? std::max<qsizetype>(_maxLength - kept, 0) : -1;
+        const qsizetype kept = length() - (cursor.selectionEnd() - cursor.selectionStart());
+        // A text already longer than the limit takes a paste that leaves it no longer.
+        const qsizetype longest = std::max<qsizetype>(_maxLength, length());
+        const qsizetype room = _maxLength > 0 ? std::max<qsizetype>(longest - kept, 0) : -1;
         if (room < 0 || !source->hasText() || source->text().size() <= room) {
             QTextEdit::insertFromMimeData(source);
             return;
@@ -76,7 +83,7 @@ protected:
 
 private:
     int _maxLength;
-    int _lastAdded = 0;
+    qsizetype _lengthBefore = 0;
 };
 
 template <typename Editor>
@@ -284,13 +291,10 @@ QSize TextField::sizeHint() const {
 void TextField::handleTextChange() {
     // The text is copied out once a change: a copy of a long text for each question asked of it
     // would make every key cost as many times what the text costs.
-    // Only what came in goes: a text that was already longer, as one stored before there was a
-    // limit, stays whole, and can only shrink.
+    // Only what came in goes: a text that was already longer stays whole, and can only shrink.
+    const auto* area = static_cast<TextArea*>(_area);
     const qsizetype excess =
-        _area && _options.maxLength > 0
-            ? std::min<qsizetype>(_area->document()->characterCount() - 1 - _options.maxLength,
-                                  static_cast<TextArea*>(_area)->lastAdded())
-            : 0;
+        area && _options.maxLength > 0 ? area->length() - area->longestAfterChange() : 0;
     if (excess > 0 && !_settingText) {
         // What came in last before the caret goes, in one step and never half a character: a
         // long text that an input method hands over at once must not be laid out again for

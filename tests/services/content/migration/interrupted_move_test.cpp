@@ -3,6 +3,7 @@
 
 #include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_store.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/content/migration/resource_migration.h"
 #include "services/resource_root/resource_contents.h"
 #include "services/resource_root/resource_migration_journal.h"
@@ -10,6 +11,7 @@
 #include "services/resource_root/resource_root_change.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/child_test.h"
+#include "support/content/test_archive.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
@@ -36,6 +38,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_MOVE_PROFILE";
 constexpr const char* recoveryVariable = "ORVEL_INTERRUPTED_RECOVERY_PROFILE";
+constexpr const char* installingVariable = "ORVEL_INTERRUPTED_INSTALLING_PROFILE";
 constexpr int rounds = 20;
 
 QString cardOf(const QString& base) {
@@ -91,12 +94,12 @@ QString activeRootOf(const AppFolders& folders) {
     return orvelResourceRootDirectory(preferences, folders);
 }
 
-/// Runs the move in a child process on the profile in `base`, killed after `killAfter` when
-/// given; gives how long it ran.
-std::chrono::milliseconds runMove(const QString& base,
-                                  std::optional<std::chrono::milliseconds> killAfter) {
-    const auto child =
-        test::startChildTest(u"InterruptedMove.ChildMovesTheContent"_s, profileVariable, base);
+/// Runs the child test `name` on the profile in `base`, given in `variable`, killed after
+/// `killAfter` when given; gives how long it ran.
+std::chrono::milliseconds runKilledAfter(const QString& name, const char* variable,
+                                         const QString& base,
+                                         std::optional<std::chrono::milliseconds> killAfter) {
+    const auto child = test::startChildTest(name, variable, base);
     QElapsedTimer ran;
     ran.start();
     if (killAfter && !child->waitForFinished(int(killAfter->count()))) {
@@ -106,28 +109,48 @@ std::chrono::milliseconds runMove(const QString& base,
     return std::chrono::milliseconds(ran.elapsed());
 }
 
-/// The move, in the child: out to the card, or back in when the card is active.
-TEST(InterruptedMove, ChildMovesTheContent) {
-    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
-    test::ReopenedProfile profile(base);
+/// The move in a child process, as `runKilledAfter` runs it.
+std::chrono::milliseconds runMove(const QString& base,
+                                  std::optional<std::chrono::milliseconds> killAfter) {
+    return runKilledAfter(u"InterruptedMove.ChildMovesTheContent"_s, profileVariable, base,
+                          killAfter);
+}
+
+/// A child that moves the content of the profile in `base`.
+struct MovingChild {
+    explicit MovingChild(const QString& base) : base(base), profile(base) {}
+
+    /// Out to the card, or back in when the card is active; expects the move to succeed and the
+    /// preferences to be stored.
+    void move() {
+        const QString internal = profile.folders.orvelApplicationSupportDirectory();
+        const QString active = orvelResourceRootDirectory(profile.preferences, profile.folders);
+        const bool toCard = active == internal;
+        const QString card = cardOf(base);
+        const auto outcome = test::await(migration.run(
+            {.sourceContentRoot = active,
+             .destContentRoot = toCard ? card + u"/orvel_resources"_s : internal,
+             .destParentPath = toCard ? card : internal,
+             .destKind = toCard ? ResourceStorageKind::custom : ResourceStorageKind::internal}));
+        EXPECT_EQ(outcome.status, ResourceMigrationStatus::succeeded);
+        EXPECT_TRUE(test::await(profile.preferences.flush()));
+    }
+
+    QString base;
+    test::ReopenedProfile profile;
     ResourceStorageState storage;
     ResourceMigrationActivity activity;
     const SystemClock clock;
-    const QString internal = profile.folders.orvelApplicationSupportDirectory();
-    const QString active = orvelResourceRootDirectory(profile.preferences, profile.folders);
-    const bool toCard = active == internal;
-    const QString card = cardOf(base);
-    ResourceMigration migration({.preferences = profile.preferences,
+    ResourceMigration migration{{.preferences = profile.preferences,
                                  .storage = storage,
                                  .activity = activity,
-                                 .clock = clock});
-    const auto outcome = test::await(migration.run(
-        {.sourceContentRoot = active,
-         .destContentRoot = toCard ? card + u"/orvel_resources"_s : internal,
-         .destParentPath = toCard ? card : internal,
-         .destKind = toCard ? ResourceStorageKind::custom : ResourceStorageKind::internal}));
-    EXPECT_EQ(outcome.status, ResourceMigrationStatus::succeeded);
-    EXPECT_TRUE(test::await(profile.preferences.flush()));
+                                 .clock = clock}};
+};
+
+/// The move, in the child: out to the card, or back in when the card is active.
+TEST(InterruptedMove, ChildMovesTheContent) {
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    MovingChild(base).move();
 }
 
 /// The next start's recovery, in the child, which may be killed as well.
@@ -204,6 +227,124 @@ TEST(InterruptedMove, LeavesExactlyOneWholeRootWhereverItIsKilled) {
     EXPECT_GE(killed, rounds / 2) << "most kills must fall inside a move";
     std::printf("%d of %d moves killed; the content ended on %lld root(s)\n", killed, rounds,
                 qint64(outcomes.size()));
+}
+
+/// The two bundles that the move of a round runs beside: the first installed from before it
+/// begins, the second asked for once its copy is under way. Each leaves its mark beside the
+/// profile once it is in.
+QList<qint64> booksOfRound(int round) {
+    return {100 + round * 2, 101 + round * 2};
+}
+QString archiveOf(const QString& base, qint64 book) {
+    return u"%1/bundle-%2.zip"_s.arg(base).arg(book);
+}
+QString markOf(const QString& base, qint64 book) {
+    return u"%1/installed-%2"_s.arg(base).arg(book);
+}
+QString roundFileOf(const QString& base) {
+    return base + u"/round"_s;
+}
+
+/// A bundle of random audio; gives the digest of its audio.
+QString writeBundleArchive(const QString& path, qint64 book, QRandomGenerator& random) {
+    QByteArray audio(1024 * 1024 + int(book), Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(audio.data()), audio.size() / 4);
+    test::writeArchive(
+        path, {{u"manifest.json"_s,
+                u"{\"contentType\":\"study_guide\",\"publisher\":\"qv\",\"languageCode\":\"eng\","
+                "\"bookNumber\":%1,\"version\":\"1\"}"_s.arg(book)
+                    .toUtf8()},
+               {u"book.json"_s, "{}"},
+               {u"audio/step.m4a"_s, audio}});
+    Hasher hasher;
+    hasher.add(audio);
+    return hasher.hexDigest();
+}
+
+QCoro::Task<> installAndMark(ContentBundleService& bundles, QString base, qint64 book) {
+    if (co_await bundles.importContentBundle(archiveOf(base, book))) {
+        test::makeFile(markOf(base, book), "in");
+    }
+}
+
+/// The move, in the child, with the two bundles of its round installed beside it.
+TEST(InterruptedMove, ChildMovesTheContentWhileInstalling) {
+    ORVEL_CHILD_TEST_VALUE(base, installingVariable);
+    MovingChild child(base);
+    ContentBundleService bundles({.preferences = child.profile.preferences,
+                                  .folders = child.profile.folders,
+                                  .storage = child.storage,
+                                  .termsAccepted = [] { return true; }});
+    const QList<qint64> books = booksOfRound(readFile(roundFileOf(base)).toInt());
+    QCoro::Task<> first = installAndMark(bundles, base, books[0]);
+    std::optional<QCoro::Task<>> second;
+    const ResourceMigrationActivity& activity = child.activity;
+    QObject::connect(&activity, &ResourceMigrationActivity::changed, [&] {
+        if (!second && activity.copiedBytes() > 0) {
+            second.emplace(installAndMark(bundles, base, books[1]));
+        }
+    });
+    child.activity.begin();
+    child.move();
+    child.activity.end();
+    test::await(std::move(first));
+    if (second) {
+        test::await(std::move(*second));
+    }
+}
+
+// Bundles installed while the content moves go into the root that the move leaves active, whenever
+// the process is killed: none that said it was in is lost, and the other root holds nothing.
+TEST(InterruptedMove, LosesNoBundleInstalledBesideAKilledMove) {
+    const QTemporaryDir base;
+    const AppFolders folders = test::profileFoldersIn(base.path());
+    const QString internal = folders.orvelApplicationSupportDirectory();
+    const QString card = cardOf(base.path()) + u"/orvel_resources"_s;
+    ensureFolder(cardOf(base.path()));
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const QMap<QString, QString> books = fillWithBooks(internal, random);
+    QMap<qint64, QString> audio;
+    const auto runRound = [&](int round, std::optional<std::chrono::milliseconds> killAfter) {
+        test::makeFile(roundFileOf(base.path()), QByteArray::number(round));
+        for (const qint64 book : booksOfRound(round)) {
+            audio.insert(book, writeBundleArchive(archiveOf(base.path(), book), book, random));
+        }
+        return runKilledAfter(u"InterruptedMove.ChildMovesTheContentWhileInstalling"_s,
+                              installingVariable, base.path(), killAfter);
+    };
+    const auto span = runRound(0, std::nullopt);
+    ASSERT_EQ(activeRootOf(folders), card);
+    for (const qint64 book : booksOfRound(0)) {
+        ASSERT_TRUE(QFile::exists(markOf(base.path(), book))) << "a whole round installs both";
+    }
+    int killed = 0;
+    for (int round = 1; round <= rounds / 2; ++round) {
+        const auto moment =
+            std::chrono::milliseconds(random.bounded(qint64(span.count() * 19 / 20)));
+        killed += runRound(round, moment) >= moment ? 1 : 0;
+        PreferenceStore preferences(folders.preferencesPath());
+        preferences.openBlocking();
+        ResourceStorageState storage;
+        test::await(recoverInterruptedResourceMigration(preferences, folders, storage));
+        const QString active = orvelResourceRootDirectory(preferences, folders);
+        const QMap<QString, QString> held = contentOf(active);
+        for (auto file = books.cbegin(); file != books.cend(); ++file) {
+            EXPECT_EQ(held.value(file.key()), file.value()) << "round " << round;
+        }
+        for (auto book = audio.cbegin(); book != audio.cend(); ++book) {
+            if (QFile::exists(markOf(base.path(), book.key()))) {
+                EXPECT_EQ(held.value(u"content_bundles/qv/eng/%1/audio/step.m4a"_s.arg(book.key())),
+                          book.value())
+                    << "round " << round << ", book " << book.key();
+            }
+        }
+        EXPECT_EQ(contentOf(active == internal ? card : internal), (QMap<QString, QString>()))
+            << "round " << round;
+        if (HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_GE(killed, rounds / 4) << "most kills must fall inside a move";
 }
 
 } // namespace
