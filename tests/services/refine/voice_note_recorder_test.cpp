@@ -150,10 +150,15 @@ TEST_F(VoiceNoteRecorderTest, ANoteInHandComesBackPausedUnlessItWasSentOrDiscard
         speakInto(*killed, 300);
         await(killed->finishAndPreview());
         speakInto(*killed, 600);
-        // The second part is still being written when the next start reads the journal.
+        // The second part is still being written when the next start reads the journal: each
+        // start finds what its encoder has put on the disk so far, and one finds both seconds.
         ASSERT_TRUE(test::waitUntil([&] { return killed->elapsedMs() >= 1900; }));
-        const auto next = journalled();
-        await(next->recoverUnsent(neverSent));
+        std::unique_ptr<VoiceNoteRecorder> next;
+        ASSERT_TRUE(test::waitUntil([&] {
+            next = journalled();
+            await(next->recoverUnsent(neverSent));
+            return next->elapsedMs() >= 1800;
+        }));
         EXPECT_EQ(next->state(), State::paused);
         EXPECT_NEAR(next->elapsedMs(), 2000, 200);
     }
