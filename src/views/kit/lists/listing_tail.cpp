@@ -1,6 +1,5 @@
-#include "views/understand/listing_tail.h"
+#include "views/kit/lists/listing_tail.h"
 
-#include "utils/literals.h"
 #include "views/kit/input/focus_order.h"
 
 #include <QFocusEvent>
@@ -55,19 +54,6 @@ void ListingTail::focusInEvent(QFocusEvent* event) {
     if (next != nullptr && next != this) {
         focusStop(*next, event->reason());
     }
-}
-
-void endInTail(QList<LanguageRow>& rows, qsizetype listed,
-               const std::function<int(const LanguageRow&)>& heightOf) {
-    if (rows.size() <= listed) {
-        return;
-    }
-    int height = 0;
-    for (const LanguageRow& item : rows.mid(listed)) {
-        height += heightOf(item);
-    }
-    rows.resize(listed);
-    rows.append({.kind = LanguageRow::Kind::tail, .key = u"tail"_s, .height = height});
 }
 
 int rowsListedAfter(int listed, bool all) {
