@@ -72,7 +72,8 @@ void ListingTail::focusInEvent(QFocusEvent* event) {
 }
 
 int rowsListedAfter(int listed, bool all) {
-    return all ? std::numeric_limits<int>::max() : listed + rowsListedPerTurn;
+    constexpr int every = std::numeric_limits<int>::max();
+    return all || listed > every - rowsListedPerTurn ? every : listed + rowsListedPerTurn;
 }
 
 } // namespace orvel
