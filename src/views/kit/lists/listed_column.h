@@ -19,9 +19,11 @@ public:
     /// `relist()` syncs the column again, at once, when more rows are to be listed.
     explicit ListedColumn(std::function<void()> relist, const FlexOptions& options = {});
 
-    /// As `KeyedColumn::sync`, for the items that are listed.
+    /// As `KeyedColumn::sync`, for the items that are listed. The tail stands for `later` rows
+    /// too, which follow the items but are not given yet.
     template <typename Items, typename KeyOf, typename Create, typename Update>
-    void syncListed(const Items& items, KeyOf keyOf, Create create, Update update) {
+    void syncListed(const Items& items, KeyOf keyOf, Create create, Update update,
+                    qsizetype later = 0) {
         using Item = std::remove_cvref_t<decltype(*std::begin(items))>;
         using Row = std::remove_pointer_t<decltype(create(std::declval<const Item&>()))>;
         QList<const Item*> listed;
@@ -31,7 +33,7 @@ public:
             }
             listed.append(&item);
         }
-        const qsizetype unlisted = std::ssize(items) - listed.size();
+        const qsizetype unlisted = std::ssize(items) - listed.size() + later;
         if (unlisted > 0) {
             listed.append(nullptr);
         }
@@ -49,7 +51,11 @@ public:
 
     /// The keys of the items' rows, without the tail's.
     [[nodiscard]] QStringList rowKeys() const;
-    /// From the next sync on, lists only the first rows again.
+    /// How many items the column lists.
+    [[nodiscard]] int listedCount() const { return _listed; }
+    /// From the next sync on, lists every item.
+    void listAll() { _listed = rowsListedAfter(_listed, true); }
+    /// From the next sync on, lists only the first items again.
     void listFromStart() { _listed = rowsListedPerTurn; }
 
 private:
