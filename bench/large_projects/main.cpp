@@ -213,24 +213,24 @@ Milliseconds resumedDeletionsPause(int takeCount) {
 void run(Report& report) {
     const auto [refreshed, moved] = organizingCosts(3'000);
     const auto [fewRefreshed, fewMoved] = organizingCosts(30);
+    // The rows are made as they scroll into view, so a refresh costs about the same however many
+    // passages there are, where one that reached every row cost nearly a hundred times as much.
     report({.name = u"organise mode refreshed, 3,000 passages against 30"_s,
             .measured = refreshed.count(),
             .baseline = fewRefreshed.count(),
-            .limit = std::nullopt});
+            .limit = 5});
+    // A move still writes the whole order, but shows only the rows listed and sums up no passage
+    // again: about 5 times as much, where one that did cost about 17.
     report({.name = u"passage moved in organise mode, 3,000 against 30"_s,
             .measured = moved.count(),
             .baseline = fewMoved.count(),
-            .limit = std::nullopt});
-    // A move shows the list once, with the project's new time of change: more would be a second
-    // pass over every row.
-    report({.name = u"passage moved in organise mode against a refresh, 3,000 passages"_s,
-            .measured = moved.count(),
-            .baseline = refreshed.count(),
-            .limit = 5.8});
+            .limit = 10});
+    // The glossary's stored text takes the term's new entry in place, rather than being put
+    // together again from every term's: about half of what that cost, which was a hundred times.
     report({.name = u"one key term saved, of 40,000 against 400"_s,
             .measured = termSaveCost(40'000).count(),
             .baseline = termSaveCost(400).count(),
-            .limit = std::nullopt});
+            .limit = 75});
     report({.name = u"start on an outdated glossary, 40,000 terms against 400"_s,
             .measured = outdatedGlossaryStartCost(40'000).count(),
             .baseline = outdatedGlossaryStartCost(400).count(),

@@ -157,6 +157,10 @@ std::optional<PreferenceRow> PreferenceStore::findRow(const QString& key, const 
     return readableList(key).findRow({key, group, id});
 }
 
+quint64 PreferenceStore::revision(const QString& key) const {
+    return std::max(_writtenAt.value(key), _clearedAt);
+}
+
 void PreferenceStore::putRow(const QString& key, PreferenceRow row) {
     change(key, [&](auto& contents) { contents.putRow(key, std::move(row)); });
 }
@@ -214,6 +218,8 @@ void PreferenceStore::releaseRows(const QString& key) {
 void PreferenceStore::clear() {
     if (isOpen()) {
         _contents->clear();
+        _writtenAt.clear();
+        _clearedAt = ++_writes;
         _writer->schedule();
     }
 }
@@ -285,6 +291,7 @@ void PreferenceStore::change(const QString& key,
                            << error.what();
         return;
     }
+    _writtenAt.insert(key, ++_writes);
     edit(*_contents);
     if (_contents->hasUnsavedChanges()) {
         _writer->schedule();

@@ -77,6 +77,9 @@ public:
     [[nodiscard]] std::vector<PreferenceRow> rows(const QString& key, const QString& group) const;
     [[nodiscard]] std::optional<PreferenceRow> findRow(const QString& key, const QString& group,
                                                        const QString& id) const;
+    /// Moves on with every write under `key` and with `clear`, so that the owner of a copy of a
+    /// long list can tell whether anyone has written to it since, without comparing every row.
+    [[nodiscard]] quint64 revision(const QString& key) const;
 
     /// Replaces the row with the same group and id in its place, or appends to the group.
     void putRow(const QString& key, PreferenceRow row);
@@ -142,6 +145,10 @@ private:
     std::unique_ptr<PreferenceWriter> _writer;
     /// The lists read late that are on their way from the disk.
     QHash<QString, Promise<>> _listReads;
+    /// The count of writes so far, when `key` was last written and when everything was cleared.
+    quint64 _writes = 0;
+    QHash<QString, quint64> _writtenAt;
+    quint64 _clearedAt = 0;
 };
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 #include "utils/literals.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace orvel {
 
@@ -21,15 +22,10 @@ public:
             _entries.push_back(
                 {std::move(row), json ? tryDecodeJson<Passage>(*json) : std::nullopt});
         }
+        _revision = _preferences.revision(_key);
     }
 
-    [[nodiscard]] bool isCurrent() const {
-        try {
-            return std::ranges::equal(_preferences.rows(_key), _entries, {}, {}, &Entry::row);
-        } catch (const PreferenceTypeException&) {
-            return false;
-        }
-    }
+    [[nodiscard]] bool isCurrent() const { return _revision == _preferences.revision(_key); }
 
     [[nodiscard]] QList<Passage> passages() const {
         QList<Passage> passages;
@@ -66,7 +62,7 @@ public:
         std::erase_if(_entries, [&](const Entry& entry) {
             const bool goes = entry.passage && test(*entry.passage);
             if (goes) {
-                _preferences.removeRow(_key, {}, entry.row.id);
+                own([&] { _preferences.removeRow(_key, {}, entry.row.id); });
             }
             return goes;
         });
@@ -81,13 +77,15 @@ public:
         auto moved = std::move(*found);
         _entries.erase(found);
         _entries.insert(anchorId ? find(*anchorId) : _entries.end(), std::move(moved));
-        _preferences.replaceRows(_key, rows());
+        own([this] { _preferences.replaceRows(_key, rows()); });
     }
 
     /// Makes this the list under another key.
     void moveTo(const QString& key) {
+        const bool current = isCurrent();
         _preferences.replaceRows(key, rows());
         _preferences.remove(std::exchange(_key, key));
+        _revision = current ? _preferences.revision(_key) : std::optional<quint64>();
     }
 
 private:
@@ -140,12 +138,25 @@ private:
     void write(Entry& entry, const Passage& passage) {
         entry.passage = passage;
         entry.row.json = toJsonBytes(passage.toJson());
-        _preferences.putRow(_key, entry.row);
+        own([&] { _preferences.putRow(_key, entry.row); });
+    }
+
+    /// Makes a write of this list's own, after which the list is as current as it was before, if
+    /// the store took the write.
+    template <typename Write>
+    void own(Write write) {
+        const quint64 before = _preferences.revision(_key);
+        const bool current = isCurrent();
+        write();
+        const quint64 after = _preferences.revision(_key);
+        _revision = current && after != before ? std::make_optional(after) : std::nullopt;
     }
 
     PreferenceStore& _preferences;
     QString _key;
     std::vector<Entry> _entries;
+    /// The store's revision of the list that `_entries` match; none once they may not.
+    std::optional<quint64> _revision;
 };
 
 } // namespace orvel

@@ -140,70 +140,119 @@ void ProjectRowEncoder::clear() {
     _aheadTerms.clear();
 }
 
-void ProjectRowEncoder::keepEntry(const QString& id, const ProjectKeyTerm& term, TermTexts& large,
+bool ProjectRowEncoder::keepEntry(const QString& id, const ProjectKeyTerm& term, TermTexts& large,
                                   TermTexts& ahead, const QString& supportFolder) {
     if (const auto entry = large.constFind(id); entry != large.cend() && entry->term == term) {
-        return;
+        return false;
     }
     if (const auto prepared = ahead.find(id); prepared != ahead.end() && prepared->term == term) {
         large.emplace(id, std::move(*prepared));
         ahead.erase(prepared);
-        return;
+        return true;
     }
     large.insert(id, {.term = term, .text = termEntry(id, term, supportFolder)});
+    return true;
 }
 
-QByteArray ProjectRowEncoder::encodedKeyTerms(const KeyTermMap& terms, const KeyTermMap& before,
-                                              TermTexts& large, TermTexts& ahead,
-                                              const QString& supportFolder) {
+void ProjectRowEncoder::encodeKeyTerms(const KeyTermMap& terms, LargeTexts& large, QByteArray& text,
+                                       TermTexts& ahead, const QString& supportFolder) {
     if (terms.isEmpty()) {
-        large.clear();
-        return {};
+        large.terms.clear();
+        large.termStarts.clear();
+        text.clear();
+        return;
     }
     // The entries are kept in place, as making thousands afresh would cost more than the edit;
     // where the glossary tells which terms changed since the last text, only those are looked at.
-    if (const std::optional<QSet<QString>> changed = terms.changedSince(before)) {
+    const std::optional<QSet<QString>> changed = terms.changedSince(large.source.keyTerms);
+    if (changed && replaceEntries(terms, *changed, large, text, ahead, supportFolder)) {
+        return;
+    }
+    if (changed) {
         for (const QString& id : *changed) {
             if (const ProjectKeyTerm* term = terms.find(id)) {
-                keepEntry(id, *term, large, ahead, supportFolder);
+                keepEntry(id, *term, large.terms, ahead, supportFolder);
             } else {
-                large.remove(id);
+                large.terms.remove(id);
             }
         }
     } else {
         for (const auto& [id, term] : terms) {
-            keepEntry(id, term, large, ahead, supportFolder);
+            keepEntry(id, term, large.terms, ahead, supportFolder);
         }
-        if (large.size() > terms.size()) {
-            large.removeIf([&terms](const TermTexts::iterator& entry) {
+        if (large.terms.size() > terms.size()) {
+            large.terms.removeIf([&terms](const TermTexts::iterator& entry) {
                 return !terms.contains(entry.key());
             });
         }
     }
+    QList<const QByteArray*> entries;
+    entries.reserve(terms.size());
     qsizetype size = 1;
     for (const auto& [id, term] : terms) {
-        size += large.constFind(id)->text.size() + 1;
+        entries.append(&large.terms.constFind(id)->text);
+        size += entries.back()->size() + 1;
     }
-    QByteArray text;
+    text.clear();
     text.reserve(size);
+    large.termStarts.clear();
+    large.termStarts.reserve(entries.size());
     text += '{';
-    for (const auto& [id, term] : terms) {
+    for (const QByteArray* entry : std::as_const(entries)) {
         if (text.size() > 1) {
             text += ',';
         }
-        text += large.constFind(id)->text;
+        large.termStarts.append(text.size());
+        text += *entry;
     }
     text += '}';
-    return text;
+}
+
+bool ProjectRowEncoder::replaceEntries(const KeyTermMap& terms, const QSet<QString>& changed,
+                                       LargeTexts& large, QByteArray& text, TermTexts& ahead,
+                                       const QString& supportFolder) {
+    // Each replacement moves the text behind it, so a change of many terms is made afresh.
+    constexpr qsizetype mostReplaced = 16;
+    const KeyTermMap& before = large.source.keyTerms;
+    if (terms.size() != before.size() || large.termStarts.size() != terms.size()) {
+        return false;
+    }
+    const bool inPlace = std::ranges::all_of(changed, [&](const QString& id) {
+        const qsizetype place = terms.map().placeOf(id);
+        return place >= 0 && place == before.map().placeOf(id) && large.terms.contains(id);
+    });
+    if (!inPlace) {
+        return false;
+    }
+    // The terms that a line of copies has touched may be many, and most of them as they were.
+    QList<std::pair<qsizetype, qsizetype>> replaced;
+    for (const QString& id : changed) {
+        const qsizetype oldSize = large.terms.constFind(id)->text.size();
+        if (keepEntry(id, *terms.find(id), large.terms, ahead, supportFolder)) {
+            replaced.append({terms.map().placeOf(id), oldSize});
+        }
+        if (replaced.size() > mostReplaced) {
+            return false;
+        }
+    }
+    for (const auto& [place, oldSize] : std::as_const(replaced)) {
+        const QByteArray& entry = large.terms.constFind(terms.map().begin()[place].first)->text;
+        text.replace(large.termStarts.at(place), oldSize, entry);
+        for (qsizetype later = place + 1; later < large.termStarts.size(); ++later) {
+            large.termStarts[later] += entry.size() - oldSize;
+        }
+    }
+    return true;
 }
 
 void ProjectRowEncoder::encodeMember(size_t index, const Project& project, LargeTexts& large,
                                      TermTexts& ahead, const QString& supportFolder) {
     const LargeMember& member = largeMembers.at(index);
-    large.texts.at(index) = isKeyTerms(member)
-                                ? encodedKeyTerms(project.keyTerms, large.source.keyTerms,
-                                                  large.terms, ahead, supportFolder)
-                                : encodedMember(project, member, supportFolder);
+    if (isKeyTerms(member)) {
+        encodeKeyTerms(project.keyTerms, large, large.texts.at(index), ahead, supportFolder);
+    } else {
+        large.texts.at(index) = encodedMember(project, member, supportFolder);
+    }
     member.copy(project, large.source);
 }
 

@@ -38,6 +38,8 @@ public:
         std::array<QByteArray, largeMembers.size()> texts;
         /// The glossary's text in its parts.
         TermTexts terms;
+        /// Where each term's entry begins in the glossary's text, in the glossary's order.
+        QList<qsizetype> termStarts;
     };
 
     /// `supportFolder` is what the glossary's recordings are stored relative to.
@@ -65,14 +67,18 @@ public:
     void clear();
 
 private:
-    /// The glossary's text, from the entries in `large` of its unchanged terms, or else in `ahead`,
-    /// and new ones for the rest. `large` holds the entries of the glossary `before`, and then
-    /// those of these terms alone.
-    [[nodiscard]] static QByteArray encodedKeyTerms(const KeyTermMap& terms,
-                                                    const KeyTermMap& before, TermTexts& large,
-                                                    TermTexts& ahead, const QString& supportFolder);
-    /// Makes sure that `large` holds the term's entry.
-    static void keepEntry(const QString& id, const ProjectKeyTerm& term, TermTexts& large,
+    /// Makes `text` the glossary's text, from the entries in `large` of its unchanged terms, or
+    /// else in `ahead`, and new ones for the rest. `large` holds the text and the entries of the
+    /// glossary in its `source`, and then those of these terms alone.
+    static void encodeKeyTerms(const KeyTermMap& terms, LargeTexts& large, QByteArray& text,
+                               TermTexts& ahead, const QString& supportFolder);
+    /// Puts the new entries of the `changed` terms in place of their old ones in `text`, when
+    /// each kept its place and few have new entries; else false, with `text` as it was.
+    static bool replaceEntries(const KeyTermMap& terms, const QSet<QString>& changed,
+                               LargeTexts& large, QByteArray& text, TermTexts& ahead,
+                               const QString& supportFolder);
+    /// Makes sure that `large` holds the term's entry, and says whether it had another.
+    static bool keepEntry(const QString& id, const ProjectKeyTerm& term, TermTexts& large,
                           TermTexts& ahead, const QString& supportFolder);
     /// The text of the member, which `large` holds from now on.
     static void encodeMember(size_t index, const Project& project, LargeTexts& large,

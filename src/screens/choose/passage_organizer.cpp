@@ -8,7 +8,7 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/layout/scroll_column.h"
-#include "views/kit/lists/keyed_column.h"
+#include "views/kit/lists/listed_column.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -77,7 +77,7 @@ private:
 } // namespace
 
 PassageOrganizer::PassageOrganizer(const ChooseContext& app, PassageChooser& chooser)
-    : _app(app), _chooser(chooser), _rows(new KeyedColumn) {
+    : _app(app), _chooser(chooser), _rows(new ListedColumn([this] { refresh(); })) {
     auto* banner = new Banner({.icon = Icon::DragHandle});
     auto* done = new Button({.onTap = [this] { _chooser.setOrganizing(false); }});
     banner->addTrailing(done);
@@ -104,7 +104,7 @@ void PassageOrganizer::focusDone() {
 void PassageOrganizer::refresh() {
     const auto selected = _app.state.selection().selectedPericope();
     const int listWidth = std::min(window()->width(), readingWidth);
-    _rows->sync(
+    _rows->syncListed(
         _chooser.catalog().passagesOf(DivisionType::custom), &Pericope::id,
         [](const Pericope&) { return new OrganizedRow; },
         [&](OrganizedRow& organized, const Pericope& pericope) {

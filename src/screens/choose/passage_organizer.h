@@ -5,7 +5,7 @@
 
 namespace orvel {
 
-class KeyedColumn;
+class ListedColumn;
 class PassageChooser;
 
 /// Mine while it is being put in order: a banner that ends the mode, over rows with drag handles.
@@ -25,7 +25,7 @@ signals:
 private:
     const ChooseContext& _app;
     PassageChooser& _chooser;
-    KeyedColumn* _rows;
+    ListedColumn* _rows;
     QWidget* _done = nullptr;
 };
 

@@ -14,7 +14,7 @@
 #include "views/kit/controls/section_header.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/controls/toggles.h"
-#include "views/kit/lists/keyed_column.h"
+#include "views/kit/lists/listed_column.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/sheet.h"
 
@@ -99,7 +99,7 @@ private:
         _listLabel->setText(
             l10n.collectionChooseProjects() +
             (lockedType ? u" · "_s + localizedLabel(*lockedType, l10n) : QString()));
-        _rows->sync(
+        _rows->syncListed(
             eligible, &Project::id,
             [this](const Project& project) {
                 return new MemberRow([this, id = project.id](bool) { toggle(id); });
@@ -151,7 +151,7 @@ private:
     QStringList _selected;
     TextField* _name = nullptr;
     Label* _listLabel = sectionLabel({});
-    KeyedColumn* _rows = new KeyedColumn;
+    ListedColumn* _rows = new ListedColumn([this] { refresh(); });
     SubmitButton* _submit = nullptr;
     StateRefresher _refresher{_app, this, Topic::projects, [this] { refresh(); }};
 };

@@ -13,7 +13,7 @@
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/layout/scroll_column.h"
-#include "views/kit/lists/keyed_column.h"
+#include "views/kit/lists/listed_column.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -53,7 +53,7 @@ TakeListView::TakeListView(const TranslateContext& app, const Actions& actions)
       _cardActions(actions.card),
       _passage(new PassageInfoBar),
       _images(new UserImageStrip(app, UserImageStrip::Access::editable)),
-      _rows(new KeyedColumn),
+      _rows(new ListedColumn([this] { showTakes(); })),
       _scroller(new ScrollColumn({.padding = {0, 8, 0, FloatingActionButton::clearance}}, {_rows})),
       _noTakesIcon(iconView(Icon::MicNone, noTakesIconSize, faded(colors::outline, 0.4))),
       _noTakesText(new Label(
@@ -103,12 +103,15 @@ void TakeListView::focusRecordButton() {
 }
 
 void TakeListView::pausePlayback() {
-    for (const QString& key : _rows->keys()) {
+    for (const QString& key : _rows->rowKeys()) {
         static_cast<TakeRow*>(_rows->rowFor(key))->pausePlayback();
     }
 }
 
 void TakeListView::scrollToEnd() {
+    // The new take is the last: every card before it comes into view on the way.
+    _rows->listAll();
+    showTakes();
     _scroller->scrollToEnd(newTakeScrollTime);
 }
 
@@ -117,6 +120,10 @@ void TakeListView::refresh() {
         const PassageHeading heading =
             passageHeading(*passage, _app.state.takes().currentRecordings().size(), _app.l10n());
         _passage->set({.icon = Icon::Mic, .title = heading.title, .subtitle = heading.subtitle});
+        // Another passage's takes start at the top.
+        if (std::exchange(_listedPassageId, passage->id) != passage->id) {
+            _rows->listFromStart();
+        }
         _images->setIndexReference(passage->indexReference);
     }
     showTakes();
@@ -126,12 +133,15 @@ void TakeListView::refresh() {
 
 void TakeListView::showTakes() {
     const QList<TakeListEntry> entries = takeListEntries(_app.state, _app.l10n());
-    // A card takes milliseconds to build and show, so a passage opened with many takes gets its
-    // cards over several turns of the event loop, and the window answers in between. The cards
-    // that stand stay, so that none that plays is rebuilt.
+    // A card takes milliseconds to build and show, so only the cards that have scrolled into view
+    // are made, and a passage opened with many takes gets even those over several turns of the
+    // event loop, and the window answers in between. The cards that stand stay, so that none that
+    // plays is rebuilt.
+    const QList<TakeListEntry> listed =
+        entries.first(std::min<qsizetype>(entries.size(), _rows->listedCount()));
     QList<TakeListEntry> shown;
     int built = 0;
-    for (const TakeListEntry& entry : entries) {
+    for (const TakeListEntry& entry : listed) {
         if (_rows->rowFor(rowKey(entry)) || built++ < newCardsPerTurn) {
             shown.append(entry);
         }
@@ -143,7 +153,7 @@ void TakeListView::showTakes() {
         return new TakeCard(_app, entry.take.id, _cardActions);
     };
     const QString keyboardRow = rowHoldingKeyboard();
-    _rows->sync(shown, rowKey, create, &TakeRow::setEntry);
+    _rows->syncListed(shown, rowKey, create, &TakeRow::setEntry, entries.size() - shown.size());
     // A take that is removed or restored changes rows: the keyboard goes with it, and not on to
     // the buttons below the list.
     if (!keyboardRow.isEmpty() && !_rows->rowFor(keyboardRow)) {
@@ -153,7 +163,7 @@ void TakeListView::showTakes() {
     }
     _scroller->setVisible(!entries.isEmpty());
     showNoTakes(entries.isEmpty());
-    if (shown.size() < entries.size() && !std::exchange(_moreToShow, true)) {
+    if (shown.size() < listed.size() && !std::exchange(_moreToShow, true)) {
         QTimer::singleShot(0, this, [this] {
             _moreToShow = false;
             showTakes();
@@ -163,7 +173,7 @@ void TakeListView::showTakes() {
 
 QString TakeListView::rowHoldingKeyboard() const {
     const QWidget* focused = QApplication::focusWidget();
-    for (const QString& key : _rows->keys()) {
+    for (const QString& key : _rows->rowKeys()) {
         if (focused && _rows->rowFor(key)->isAncestorOf(focused)) {
             return key;
         }

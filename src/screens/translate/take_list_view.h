@@ -10,7 +10,7 @@ namespace orvel {
 class BusyOverlay;
 class FloatingActionButton;
 class IconView;
-class KeyedColumn;
+class ListedColumn;
 class Label;
 class PassageInfoBar;
 class ScrollColumn;
@@ -49,7 +49,7 @@ private:
     TakeCardActions _cardActions;
     PassageInfoBar* _passage;
     UserImageStrip* _images;
-    KeyedColumn* _rows;
+    ListedColumn* _rows;
     ScrollColumn* _scroller;
     IconView* _noTakesIcon;
     Label* _noTakesText;
@@ -62,6 +62,8 @@ private:
     StateRefresher _refresher;
     /// The rest of the cards are on their way.
     bool _moreToShow = false;
+    /// The passage whose takes the list shows.
+    QString _listedPassageId;
 };
 
 } // namespace orvel

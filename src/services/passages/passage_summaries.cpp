@@ -2,17 +2,28 @@
 
 #include "providers/comments/comment_store.h"
 #include "providers/orvel_app_state.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 
 namespace orvel {
 
-PassageSummaries::PassageSummaries(OrvelAppState& state) : _state(state) {
+PassageSummaries::PassageSummaries(OrvelAppState& state) : _state(state), _scope(currentScope()) {
     connect(&state, &OrvelAppState::changed, this, [this](Topics topics) {
-        if (topics & (takeListTopics | Topic::comments | Topic::passageMarks)) {
+        if (!(topics & (takeListTopics | Topic::comments | Topic::passageMarks))) {
+            return;
+        }
+        // A project's record changes with every edit of its passages, and summing up a long list
+        // again each time would cost more than the edit: only what can change a summary clears
+        // them.
+        Scope scope = currentScope();
+        if (topics & (Topic::takes | Topic::comments | Topic::passageMarks) || scope != _scope) {
+            _scope = std::move(scope);
             _summaries.clear();
             _recorded.clear();
-            emit changed();
         }
+        emit changed();
     });
 }
 
@@ -33,6 +44,17 @@ int PassageSummaries::countRecorded(const QList<Pericope>& pericopes) const {
         }
         return *known;
     }));
+}
+
+PassageSummaries::Scope PassageSummaries::currentScope() const {
+    const CollectionStore& collections = _state.collections();
+    return {.activeProjectId = _state.projects().activeProjectId(),
+            .collectionProjectIds =
+                collections.isViewingCollection()
+                    ? std::make_optional(collections.collectionScopeProjectIds())
+                    : std::nullopt,
+            .coordinator = _state.projects().isCoordinator(),
+            .byOverlap = _state.settings().showInclusiveRecordings()};
 }
 
 PassageSummary PassageSummaries::summarize(const Pericope& pericope) const {

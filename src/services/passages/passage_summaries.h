@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 namespace orvel {
 
@@ -38,9 +39,21 @@ signals:
     void changed();
 
 private:
+    /// Besides the takes and comments themselves, what decides which takes a summary counts.
+    struct Scope {
+        QString activeProjectId;
+        std::optional<QSet<QString>> collectionProjectIds;
+        bool coordinator = false;
+        bool byOverlap = false;
+
+        bool operator==(const Scope&) const = default;
+    };
+
+    [[nodiscard]] Scope currentScope() const;
     [[nodiscard]] PassageSummary summarize(const Pericope& pericope) const;
 
     OrvelAppState& _state;
+    Scope _scope;
     /// By id and reference, since a custom passage keeps its id through an edit.
     mutable QHash<std::pair<QString, QString>, PassageSummary> _summaries;
     mutable QHash<QString, bool> _recorded;

@@ -1,6 +1,7 @@
 #include "views/understand/language_folds.h"
 
 #include "l10n/display_text.h"
+#include "utils/literals.h"
 #include "views/kit/controls/section_header.h"
 
 namespace orvel {
@@ -46,6 +47,19 @@ void LanguageFolds::updateHeader(SectionHeader& header, const QString& title,
                         ? title + QStringLiteral(" · ") + contentLanguageEndonym(language)
                         : title);
     header.setCollapsed(collapsed);
+}
+
+void endInTail(QList<LanguageRow>& rows, qsizetype listed,
+               const std::function<int(const LanguageRow&)>& heightOf) {
+    if (rows.size() <= listed) {
+        return;
+    }
+    int height = 0;
+    for (const LanguageRow& item : rows.mid(listed)) {
+        height += heightOf(item);
+    }
+    rows.resize(listed);
+    rows.append({.kind = LanguageRow::Kind::tail, .key = u"tail"_s, .height = height});
 }
 
 } // namespace orvel

@@ -77,4 +77,9 @@ template <typename Items, typename LanguageOf>
     return languages;
 }
 
+/// Keeps the first `listed` of `rows` and puts in place of the others one tail row, as tall as
+/// `heightOf` makes them together.
+void endInTail(QList<LanguageRow>& rows, qsizetype listed,
+               const std::function<int(const LanguageRow&)>& heightOf);
+
 } // namespace orvel

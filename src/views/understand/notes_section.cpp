@@ -20,9 +20,9 @@
 #include "views/kit/layout/elevated_card.h"
 #include "views/kit/layout/fitting_scroll_column.h"
 #include "views/kit/lists/keyed_column.h"
+#include "views/kit/lists/listing_tail.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
-#include "views/understand/listing_tail.h"
 
 namespace orvel {
 namespace {

@@ -15,12 +15,12 @@
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/lists/keyed_column.h"
+#include "views/kit/lists/listing_tail.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/reference_cards/step_card.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
 #include "views/understand/language_folds.h"
-#include "views/understand/listing_tail.h"
 #include "views/understand/step_card_state.h"
 
 #include <QSet>

@@ -5,10 +5,10 @@
 #include "utils/task.h"
 #include "views/audio_cards/verse_track.h"
 #include "views/kit/layout/deferred_slot.h"
+#include "views/kit/lists/listing_tail.h"
 #include "views/kit/refresher.h"
 #include "views/kit/ui.h"
 #include "views/understand/language_folds.h"
-#include "views/understand/listing_tail.h"
 #include "views/understand/understand_conditions.h"
 
 #include <QHash>

@@ -455,6 +455,28 @@ TEST_F(Preferences, WritesASideValueAheadOfItsRowAndDropsOneThatNoRowTook) {
     EXPECT_EQ(profile.disk().readSideValue(2), std::nullopt);
 }
 
+TEST_F(Preferences, AKeysRevisionMovesWithEachWriteUnderItAndAtAWipe) {
+    quint64 seen = store().revision(list);
+    const auto moved = [&] {
+        const quint64 now = store().revision(list);
+        return std::exchange(seen, now) != now;
+    };
+    store().putRow(list, row(u"a"_s));
+    EXPECT_TRUE(moved());
+    store().setString(key, u"x"_s);
+    EXPECT_FALSE(moved());
+    store().setWritesStopped(true);
+    store().removeRow(list, {}, u"a"_s);
+    store().setWritesStopped(false);
+    EXPECT_FALSE(moved());
+    store().replaceRows(list, {row(u"b"_s)});
+    EXPECT_TRUE(moved());
+    const quint64 keyBefore = store().revision(key);
+    store().clear();
+    EXPECT_TRUE(moved());
+    EXPECT_NE(store().revision(key), keyBefore);
+}
+
 TEST_F(Preferences, ClearCancelsWhatIsQueuedAndLeavesNoTrace) {
     store().putRow(
         list, {.id = key, .json = "a-secret", .side = SideValue("a-secret"_ba.repeated(9000))});

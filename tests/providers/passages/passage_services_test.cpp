@@ -69,6 +69,19 @@ TEST_F(PassageServices, AKeptListFollowsWhatOthersWrite) {
     EXPECT_EQ(storedIds(), u"d3e"_s);
 }
 
+// Unchanged, a kept list is not read again; a write that the store refused, or a wipe, makes it so.
+TEST_F(PassageServices, AKeptListShowsWhatTheStoreHoldsAfterARefusedWriteOrAWipe) {
+    auto kept = loaded();
+    kept.add({.id = u"a"_s});
+    profile.preferences().setWritesStopped(true);
+    kept.add({.id = u"refused"_s});
+    kept.moveActiveBefore(u"a"_s, u"refused"_s);
+    profile.preferences().setWritesStopped(false);
+    EXPECT_EQ(idsOf(kept), u"a"_s);
+    profile.preferences().clear();
+    EXPECT_EQ(idsOf(kept), QString());
+}
+
 TEST_F(PassageServices, PassagesKeepTheOrderTheyWereMovedTo) {
     for (const auto& id : {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"d"_s}) {
         loaded().add({.id = id});

@@ -19,6 +19,7 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/controls/toggles.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/projects/project_indicator_button.h"
@@ -430,6 +431,18 @@ TEST(ProjectStages, UndoARefusedNameAndChangeNothingForOthers) {
     window.click(u"Numbered"_s);
     EXPECT_FALSE(window.find(u"More"_s).isEnabled());
     EXPECT_EQ(saves, 1);
+}
+
+// A whole organisation's projects would take a second to show, one row each.
+TEST(CollectionSheet, MakesRowsOnlyForTheProjectsInView) {
+    TestApp app({.install = test::Install::withIdentity});
+    for (int number = 0; number < 300; ++number) {
+        app.state().projects().putProject(named(u"Project %1"_s.arg(number)));
+    }
+    showCollectionSheet(app.context().projects);
+    app->settle();
+    EXPECT_TRUE(app->shows(u"Project 0"_s));
+    EXPECT_LT(app.window().findChildren<CheckRow*>().size(), 100);
 }
 
 TEST(CollectionSheet, NeedsTwoOfOneTypeAndWarnsOfATwin) {

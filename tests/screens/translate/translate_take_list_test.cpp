@@ -12,6 +12,7 @@
 #include "views/kit/controls/progress.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/keyed_column.h"
+#include "views/kit/lists/listing_tail.h"
 #include "views/kit/theme/motion.h"
 
 #include <QPointer>
@@ -43,6 +44,22 @@ TEST_F(TranslateTab, APassageWithManyTakesGetsItsCardsOverSeveralTurns) {
     app.addTake(test::makeTake(u"take-5"_s));
     ASSERT_TRUE(test::waitUntil([&] { return cards().size() == 5; }));
     EXPECT_EQ(app->all<TakeCard>().front(), first);
+}
+
+TEST_F(TranslateTab, ALongListOfTakesMakesCardsAsTheyComeIntoViewAndAllForANewOne) {
+    const int count = rowsListedPerTurn + 3;
+    for (int number = 1; number <= count; ++number) {
+        app.addTake(test::makeTake(u"take-%1"_s.arg(number)));
+    }
+    const auto cards = [this] { return app.window().findChildren<TakeCard*>().size(); };
+    ASSERT_TRUE(test::waitUntil([&] { return cards() == rowsListedPerTurn; }));
+    app->settle();
+    EXPECT_EQ(cards(), rowsListedPerTurn);
+
+    // A new take is the last, and the list glides down to it past every card.
+    app.addTake(test::makeTake(u"take-new"_s));
+    app->find<TakeListView>().scrollToEnd();
+    EXPECT_TRUE(test::waitUntil([&] { return cards() == count + 1; }));
 }
 
 TEST_F(TranslateTab, TakesThatComeAndGoWhileTheCardsAreOnTheirWayEndInTheListsOrder) {

@@ -3,9 +3,12 @@
 #include "utils/literals.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
+#include "views/kit/input/focus_order.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/in_place_list_model.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/lists/list_view.h"
+#include "views/kit/lists/listed_column.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numeric>
 #include <random>
 
 namespace orvel {
@@ -137,6 +141,109 @@ TEST(KeyedColumn, ARowWhoseContentGrowsIsMeasuredAgain) {
 }
 
 /// Rows of text, known by what `keyOf` gives of them.
+/// A long list of rows with drag handles, listed in turns inside a scrolling column.
+class LongList {
+public:
+    explicit LongList(test::TestWindow& w, int count) {
+        for (int row = 0; row < count; ++row) {
+            keys.append(u"r%1"_s.arg(row));
+        }
+        scroller = &w.show(new ScrollColumn({}, {rows}));
+        QObject::connect(rows, &KeyedColumn::reordered, [this](int from, int to) {
+            keys.move(from, to);
+            sync();
+        });
+        sync();
+        w.settle();
+    }
+
+    void sync() {
+        rows->syncListed(
+            keys, std::identity{},
+            [](const QString& key) {
+                return new ListRow({.trailing = new DragHandle(u"move "_s + key)});
+            },
+            &ListRow::setTitle);
+    }
+
+    /// The place in `keys` of the row that holds the keyboard; -1 when none does.
+    [[nodiscard]] qsizetype rowOfFocus() const {
+        const QWidget* focused = QApplication::focusWidget();
+        const QStringList listed = rows->rowKeys();
+        for (const QString& key : listed) {
+            if (focused && rows->rowFor(key)->isAncestorOf(focused)) {
+                return keys.indexOf(key);
+            }
+        }
+        return -1;
+    }
+
+    QStringList keys;
+    ListedColumn* rows = new ListedColumn([this] { sync(); });
+    ScrollColumn* scroller = nullptr;
+};
+
+TEST(ListedColumn, MakesRowsAsTheyScrollIntoViewAndStandsInForTheRestMeanwhile) {
+    test::TestWindow w;
+    LongList list(w, 1000);
+    EXPECT_EQ(list.rows->rowKeys(), list.keys.first(rowsListedPerTurn));
+    EXPECT_EQ(list.rows->height(), 1000 * 56) << "the list is as tall as all its rows";
+
+    list.scroller->scrollToEnd(0ms);
+    EXPECT_TRUE(test::waitUntil([&] { return list.rows->rowKeys() == list.keys; }));
+    w.settle();
+    EXPECT_EQ(list.rows->rowFor(list.keys.last())->y(), 999 * 56);
+}
+
+// Rows that have not scrolled into view yet are each a stop on the way: Tab goes down from the
+// first row, and Shift+Tab from it round to the last and up.
+TEST(ListedColumn, TheKeyboardReachesEveryRowBothWays) {
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+        test::TestWindow w;
+        LongList list(w, rowsListedPerTurn * 2 + 5);
+        w.find(u"move r0"_s).setFocus(Qt::TabFocusReason);
+        QList<qsizetype> reached{0};
+        for (qsizetype press = 0; press < list.keys.size() * 4 && reached.size() < list.keys.size();
+             ++press) {
+            w.press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            if (const qsizetype now = list.rowOfFocus(); now >= 0 && now != reached.last()) {
+                reached.append(now);
+            }
+        }
+        QList<qsizetype> expected(list.keys.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        if (!forward) {
+            std::reverse(expected.begin() + 1, expected.end());
+        }
+        EXPECT_EQ(reached, expected);
+    }
+}
+
+TEST(ListedColumn, ARowMovedPastTheLastListedOneStaysListedWithTheKeyboardOnIt) {
+    test::TestWindow w;
+    LongList list(w, 100);
+    const QString last = list.keys.at(rowsListedPerTurn - 1);
+    w.find(u"move "_s + last).setFocus();
+    w.press(Qt::Key_Down);
+    w.press(Qt::Key_Down);
+    w.settle();
+    EXPECT_EQ(list.keys.indexOf(last), rowsListedPerTurn + 1);
+    EXPECT_EQ(list.rowOfFocus(), rowsListedPerTurn + 1);
+    const QStringList listed = list.rows->rowKeys();
+    EXPECT_EQ(listed, list.keys.first(listed.size()));
+
+    // The last listed row goes while it has the keyboard, and the tail takes it over: the next
+    // rows are listed, and the keyboard goes on to the first of them.
+    const QString goes = list.keys.at(rowsListedPerTurn * 2 - 1);
+    ASSERT_EQ(list.rows->rowKeys().size(), rowsListedPerTurn * 2);
+    w.find(u"move "_s + goes).setFocus();
+    list.keys.removeOne(goes);
+    list.sync();
+    EXPECT_TRUE(test::waitUntil([&] { return list.rowOfFocus() == rowsListedPerTurn * 2; }))
+        << list.rowOfFocus();
+}
+
 class TextRows : public InPlaceListModel {
 public:
     explicit TextRows(std::function<QString(const QString&)> keyOf) : _keyOf(std::move(keyOf)) {}

@@ -12,11 +12,11 @@
 #include "views/kit/controls/section_header.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/listing_tail.h"
 #include "views/kit/theme/motion.h"
 #include "views/speech/speed_chip.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
-#include "views/understand/listing_tail.h"
 #include "views/understand/notes_section.h"
 
 #include <QApplication>

@@ -8,10 +8,10 @@
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/keyed_column.h"
+#include "views/kit/lists/listing_tail.h"
 #include "views/reference_cards/step_card.h"
 #include "views/reference_cards/step_download_ring.h"
 #include "views/understand/credit_line.h"
-#include "views/understand/listing_tail.h"
 #include "views/understand/study_guide_section.h"
 
 #include <QApplication>

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "views/understand/language_folds.h"
-
 #include <QWidget>
 
 #include <functional>
 
 namespace orvel {
 
-/// How many rows a long section lists at first, and how many more each time its end shows.
+/// How many rows a long list shows at first, and how many more each time its end shows.
 inline constexpr int rowsListedPerTurn = 40;
 
-/// Stands for the rows of a section that are not listed yet, at about their height, and asks for
+/// Stands for the rows of a list that are not listed yet, at about their height, and asks for
 /// them when it is first drawn, that is when it scrolls into view. Tab stops at it too: the rows
 /// are listed then and the focus goes on into them, so that the keyboard meets every row.
 class ListingTail : public QWidget {
@@ -30,12 +28,7 @@ private:
     bool _asked = false;
 };
 
-/// Keeps the first `listed` of `rows` and puts in place of the others one tail row, as tall as
-/// `heightOf` makes them together.
-void endInTail(QList<LanguageRow>& rows, qsizetype listed,
-               const std::function<int(const LanguageRow&)>& heightOf);
-
-/// What a section's count of listed rows becomes when its tail asks for `all` or the next rows.
+/// What a list's count of listed rows becomes when its tail asks for `all` or the next rows.
 [[nodiscard]] int rowsListedAfter(int listed, bool all);
 
 } // namespace orvel

@@ -1,6 +1,5 @@
-#include "views/understand/listing_tail.h"
+#include "views/kit/lists/listing_tail.h"
 
-#include "utils/literals.h"
 #include "views/kit/input/focus_order.h"
 
 #include <QFocusEvent>
@@ -28,6 +27,21 @@ void ListingTail::paintEvent(QPaintEvent*) {
 }
 
 void ListingTail::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) {
+        // Handed on by a row that went, perhaps while the column is being arranged: the rows are
+        // listed once that is done, and the keyboard goes on into them as from the row above.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hasFocus()) {
+                    QFocusEvent again(QEvent::FocusIn, Qt::TabFocusReason);
+                    focusInEvent(&again);
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     QWidget* column = parentWidget();
     if (column == nullptr || column->layout() == nullptr) {
         return;
@@ -35,7 +49,7 @@ void ListingTail::focusInEvent(QFocusEvent* event) {
     // Tab goes on to the first of the rows listed now, where the tail stood. Shift+Tab comes
     // from below, so it lists all the rest and goes on to the last of them, as a list that held
     // them all would; the tail then goes.
-    const bool back = event->reason() == Qt::BacktabFocusReason;
+    const bool back = reason == Qt::BacktabFocusReason;
     const int at = column->layout()->indexOf(this);
     _list(back);
     const QWidgetList stops = focusStops(*column);
@@ -57,21 +71,9 @@ void ListingTail::focusInEvent(QFocusEvent* event) {
     }
 }
 
-void endInTail(QList<LanguageRow>& rows, qsizetype listed,
-               const std::function<int(const LanguageRow&)>& heightOf) {
-    if (rows.size() <= listed) {
-        return;
-    }
-    int height = 0;
-    for (const LanguageRow& item : rows.mid(listed)) {
-        height += heightOf(item);
-    }
-    rows.resize(listed);
-    rows.append({.kind = LanguageRow::Kind::tail, .key = u"tail"_s, .height = height});
-}
-
 int rowsListedAfter(int listed, bool all) {
-    return all ? std::numeric_limits<int>::max() : listed + rowsListedPerTurn;
+    constexpr int every = std::numeric_limits<int>::max();
+    return all || listed > every - rowsListedPerTurn ? every : listed + rowsListedPerTurn;
 }
 
 } // namespace orvel

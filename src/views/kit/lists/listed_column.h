@@ -1,0 +1,72 @@
+#pragma once
+
+#include "views/kit/lists/keyed_column.h"
+#include "views/kit/lists/listing_tail.h"
+
+#include <iterator>
+#include <type_traits>
+
+namespace orvel {
+
+/// A `KeyedColumn` for a list that may be long: it makes rows for the first items only, and a
+/// `ListingTail` stands for the others at about their height, so that the column costs the same
+/// however long the list is. The tail lists more as it scrolls into view or takes the keyboard,
+/// and a row moved down onto the tail stays listed.
+class ListedColumn : public KeyedColumn {
+    Q_OBJECT
+
+public:
+    /// `relist()` syncs the column again, at once, when more rows are to be listed.
+    explicit ListedColumn(std::function<void()> relist, const FlexOptions& options = {});
+
+    /// As `KeyedColumn::sync`, for the items that are listed. The tail stands for `later` rows
+    /// too, which follow the items but are not given yet.
+    template <typename Items, typename KeyOf, typename Create, typename Update>
+    void syncListed(const Items& items, KeyOf keyOf, Create create, Update update,
+                    qsizetype later = 0) {
+        using Item = std::remove_cvref_t<decltype(*std::begin(items))>;
+        using Row = std::remove_pointer_t<decltype(create(std::declval<const Item&>()))>;
+        QList<const Item*> listed;
+        for (const Item& item : items) {
+            if (listed.size() == _listed) {
+                break;
+            }
+            listed.append(&item);
+        }
+        const qsizetype unlisted = std::ssize(items) - listed.size() + later;
+        if (unlisted > 0) {
+            listed.append(nullptr);
+        }
+        sync(
+            listed,
+            [&](const Item* item) { return item ? QString(std::invoke(keyOf, *item)) : tailKey(); },
+            [&](const Item* item) -> QWidget* { return item ? create(*item) : makeTail(); },
+            [&](QWidget& row, const Item* item) {
+                if (item) {
+                    std::invoke(update, static_cast<Row&>(row), *item);
+                }
+            });
+        standIn(unlisted);
+    }
+
+    /// The keys of the items' rows, without the tail's.
+    [[nodiscard]] QStringList rowKeys() const;
+    /// How many items the column lists.
+    [[nodiscard]] int listedCount() const { return _listed; }
+    /// From the next sync on, lists every item.
+    void listAll() { _listed = rowsListedAfter(_listed, true); }
+    /// From the next sync on, lists only the first items again.
+    void listFromStart() { _listed = rowsListedPerTurn; }
+
+private:
+    [[nodiscard]] static QString tailKey();
+    [[nodiscard]] QWidget* makeTail();
+    /// Gives the tail the height of so many rows like those listed.
+    void standIn(qsizetype unlisted);
+
+    std::function<void()> _relist;
+    int _spacing;
+    int _listed = rowsListedPerTurn;
+};
+
+} // namespace orvel
