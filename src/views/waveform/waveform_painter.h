@@ -3,8 +3,6 @@
 #include "models/recording/waveform_geometry.h"
 #include "views/waveform/waveform_viewport.h"
 
-#include <QSet>
-
 #include <span>
 
 class QColor;
@@ -63,8 +61,6 @@ private:
     /// The content x of the edges of what needs painting.
     double _from;
     double _to;
-    /// The device pixel columns in which a marker's line has been drawn.
-    QSet<long> _markerLineColumns;
 };
 
 } // namespace orvel
