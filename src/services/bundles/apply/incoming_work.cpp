@@ -2,7 +2,6 @@
 
 #include "models/authorship/author_binding.h"
 #include "models/takes/recording_status.h"
-#include "models/tool_imports/import_source.h"
 #include "scripture/book_names.h"
 #include "scripture/reference_format.h"
 #include "utils/hash.h"
@@ -305,7 +304,7 @@ TranslationRecording incomingTake(const BundleRecording& take, const IncomingTak
         .sourceExportedEditCount = countOf(take.sourceExportedEditCount),
         .stage = take.stage,
         .countsTowardProgress = take.countsTowardProgress,
-        .termMarks = take.termMarks,
+        .termMarks = take.termMarks.first(std::min(take.termMarks.size(), mostIncomingTermMarks)),
         .termDenials = take.termDenials,
         .termMarksUpdatedAt = take.termMarksUpdatedAt,
         .termMarksEditCount = countOf(take.termMarksEditCount),

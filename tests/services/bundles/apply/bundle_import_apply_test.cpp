@@ -156,6 +156,19 @@ TEST_F(BundleApply, APeersTakeKeepsNoMoreMarkersThanABookHasVerses) {
     EXPECT_EQ(stored->verseMarkers.last().verseStart, mostImportedVerseMarkers);
 }
 
+// Term marks are placed by hand as verse markers are, and each is a flag that every picture of the
+// take draws: the earliest are kept.
+TEST_F(BundleApply, APeersTakeKeepsNoMoreTermMarksThanItCouldMarkVerses) {
+    BundleRecording take = bundleTake(u"a"_s);
+    for (int mark = 1; mark <= 10'000; ++mark) {
+        take.termMarks.append({.termId = u"grace"_s, .positionMs = mark});
+    }
+    const auto stored = appliedAlone(take);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->termMarks.size(), mostIncomingTermMarks);
+    EXPECT_EQ(stored->termMarks.last().positionMs, mostIncomingTermMarks);
+}
+
 TEST_F(BundleApply, ARefineBundleMergesTwiceButBringsItsCommentsOnce) {
     BundleManifest manifest = refineManifest();
     manifest.recordings = {bundleTake(u"a"_s), bundleTake(u"b"_s)};
