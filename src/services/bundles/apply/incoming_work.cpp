@@ -4,10 +4,12 @@
 #include "models/takes/recording_status.h"
 #include "scripture/book_names.h"
 #include "scripture/reference_format.h"
+#include "scripture/verse_text.h"
 #include "utils/hash.h"
 #include "utils/json.h"
 #include "utils/json_codec.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 #include <QRegularExpression>
 
@@ -121,6 +123,11 @@ RehomedTerm rehomedTerm(const ProjectKeyTerm& term, const BundleManifest& manife
     return moved;
 }
 
+/// A longer text is damaged, and would hold the window wherever it is laid out.
+QString keptText(const QString& text) {
+    return truncateText(text, maxKeptVerseTextLength);
+}
+
 QList<TranslationVerseMarker> incomingMarkers(const BundleRecording& take, bool resourcesBundle) {
     // A peer's take marks no more verses than a book has. One that marks more is damaged, and every
     // merge, save and view of the take would stall on the rest.
@@ -134,8 +141,8 @@ QList<TranslationVerseMarker> incomingMarkers(const BundleRecording& take, bool 
             .verseStart = marker.verseStart,
             .verseEnd = single ? std::nullopt : std::make_optional(marker.verseEnd),
             .positionMs = marker.positionMs,
-            .backTranslation = resourcesBundle ? QString() : marker.backTranslation,
-            .transcription = marker.transcription,
+            .backTranslation = resourcesBundle ? QString() : keptText(marker.backTranslation),
+            .transcription = keptText(marker.transcription),
         });
     }
     return markers;
