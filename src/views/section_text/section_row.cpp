@@ -2,6 +2,7 @@
 
 #include "scripture/verse_text.h"
 #include "services/section_text/section_text_editor.h"
+#include "utils/text.h"
 #include "views/audio_cards/card_colors.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
@@ -105,7 +106,11 @@ SectionRow::SectionRow(const Ui& ui, SectionTextEditor& editor)
 void SectionRow::showText() {
     const AppLocalizations& l10n = _ui.l10n();
     const QString text = _editor.texts().text(_index);
-    _field->setText(text);
+    // Laid out whole, a text far past the limit could hold the window for minutes.
+    const bool editable = _editor.texts().isEditable(_index);
+    _field->setText(editable ? text : truncateText(text, maxImportedVerseTextLength));
+    _field->setReadOnly(_editor.isReadOnly() || !editable);
+    _field->setHelper(editable ? QString() : l10n.verseTextTooLongToChange());
     if (!_editor.isReadOnly()) {
         _field->setIcon(text.isEmpty() ? Icon::Keyboard : Icon::None);
         _field->setHint(_editor.offersVoiceTyping() ? l10n.verseTextEmptyHintTypeOrSpeak()
@@ -124,7 +129,7 @@ void SectionRow::showActivity() {
     _field->setName(_ui.l10n().verseChipName(verses));
 
     const bool isListening = _editor.dictation().isListeningTo(_index);
-    _microphone->setVisible(_editor.offersVoiceTyping());
+    _microphone->setVisible(_editor.offersVoiceTyping() && _editor.texts().isEditable(_index));
     _microphone->setTooltip(_ui.l10n().voiceTypingTooltip());
     _microphone->setIcon(isListening ? Icon::Stop : Icon::Mic);
     _microphone->setPressedState(isListening);
