@@ -12,11 +12,11 @@ enum class VerseTextFormat { plainText, usfm };
 /// once, and a longer one, above all one without a break in it, would hold the window.
 inline constexpr qsizetype maxImportedVerseTextLength = 50'000;
 
-/// The longest text of one section that is kept as it comes, in UTF-16 units. One stored before
-/// there was a limit may run past it, and is then kept as it is but shown only as far as the
-/// limit: laid out whole, a longer one could hold the window for seconds. A received one is cut
-/// here. Up to this length, a field takes a text whole, to be typed into.
-inline constexpr qsizetype maxKeptVerseTextLength = 2 * maxImportedVerseTextLength;
+/// The longest stored text of one section that a field takes whole, to be typed into, in UTF-16
+/// units. One stored before there was a limit may run past the limit; one longer than this is
+/// kept as it is, but shown only as far as the limit: laid out whole, it could hold the window for
+/// seconds.
+inline constexpr qsizetype maxEditedVerseTextLength = 2 * maxImportedVerseTextLength;
 
 /// The text of one verse or bridge. The verses are chip values (see `VerseNumbering`).
 struct VerseText {

@@ -82,7 +82,7 @@ QString SectionTexts::text(int index) const {
 }
 
 bool SectionTexts::isEditable(int index) const {
-    return (_markers.value(index).*fieldOf(_kind)).size() <= maxKeptVerseTextLength;
+    return (_markers.value(index).*fieldOf(_kind)).size() <= maxEditedVerseTextLength;
 }
 
 void SectionTexts::setText(int index, SectionTextKind kind, const QString& text) {

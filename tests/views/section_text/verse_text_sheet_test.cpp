@@ -371,7 +371,7 @@ TEST_F(VerseTextSheetTest, ATextLongerThanAFieldTakesIsKeptWholeWhileTypedInto) 
 // shown as far as the limit, cannot be changed here, and stays whole through a save.
 TEST_F(VerseTextSheetTest, ATextFarPastTheLimitIsShownInPartAndKeptWhole) {
     const QString kept = u"Kept from before. "_s.repeated(8000).trimmed();
-    ASSERT_GT(kept.size(), maxKeptVerseTextLength);
+    ASSERT_GT(kept.size(), maxEditedVerseTextLength);
     open({{16, {}, 0, kept}, {17, {}, 3000}});
     const QString shown = kept.first(maxImportedVerseTextLength);
     EXPECT_TRUE(field(0).text() == shown);

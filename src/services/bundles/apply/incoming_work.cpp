@@ -123,9 +123,10 @@ RehomedTerm rehomedTerm(const ProjectKeyTerm& term, const BundleManifest& manife
     return moved;
 }
 
-/// A longer text is damaged, and would hold the window wherever it is laid out.
+/// As far as an import takes a text. A longer one is damaged, and would hold the window wherever it
+/// is laid out.
 QString keptText(const QString& text) {
-    return truncateText(text, maxKeptVerseTextLength);
+    return truncateText(text, maxImportedVerseTextLength);
 }
 
 QList<TranslationVerseMarker> incomingMarkers(const BundleRecording& take, bool resourcesBundle) {

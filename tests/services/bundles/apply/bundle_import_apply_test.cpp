@@ -159,9 +159,9 @@ TEST_F(BundleApply, APeersTakeKeepsNoMoreMarkersThanABookHasVerses) {
 
 // A longer text is damaged, and would hold the window wherever it is laid out: it is cut, between
 // whole characters.
-TEST_F(BundleApply, APeersTextsAreKeptAsFarAsASectionKeepsThem) {
-    const QString whole = u"x"_s.repeated(maxKeptVerseTextLength);
-    const QString longer = u"y"_s.repeated(maxKeptVerseTextLength - 1) + u"\U0001F600z"_s;
+TEST_F(BundleApply, APeersTextsAreKeptAsFarAsAnImportTakesThem) {
+    const QString whole = u"x"_s.repeated(maxImportedVerseTextLength);
+    const QString longer = u"y"_s.repeated(maxImportedVerseTextLength - 1) + u"\U0001F600z"_s;
     BundleRecording take = bundleTake(u"a"_s);
     take.verseMarkers = {
         {.verseStart = 1, .verseEnd = 1, .backTranslation = longer, .transcription = whole}};
@@ -169,7 +169,7 @@ TEST_F(BundleApply, APeersTextsAreKeptAsFarAsASectionKeepsThem) {
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->verseMarkers.size(), 1);
     EXPECT_TRUE(stored->verseMarkers[0].backTranslation ==
-                longer.first(maxKeptVerseTextLength - 1));
+                longer.first(maxImportedVerseTextLength - 1));
     EXPECT_TRUE(stored->verseMarkers[0].transcription == whole);
 }
 
