@@ -6,6 +6,7 @@
 #include "views/kit/input/long_press.h"
 #include "views/kit/theme/icon.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
@@ -134,6 +135,14 @@ void TermMarkRow::layOut() {
 
 void TermMarkRow::placeButtons() {
     const qsizetype wanted = _onMarkTap ? _lane.marks.size() : 0;
+    // A button shown or hidden by itself asks the window system where the pointer is, which for
+    // thousands of them takes a good part of a second: the track, unless it holds the focus, lets
+    // them go or takes them in while it is hidden.
+    const bool inBulk = _buttons.size() != wanted && _buttonTrack->isVisible() &&
+                        !_buttonTrack->isAncestorOf(QApplication::focusWidget());
+    if (inBulk) {
+        _buttonTrack->hide();
+    }
     while (_buttons.size() > wanted) {
         TermMarkFlag* spare = _buttons.takeLast();
         spare->hide();
@@ -141,6 +150,9 @@ void TermMarkRow::placeButtons() {
     }
     while (_buttons.size() < wanted) {
         addButton();
+    }
+    if (inBulk) {
+        _buttonTrack->show();
     }
     _buttonTrack->resize(wanted > 0 ? qCeil(_lane.width) : 0, height());
     _buttonTrack->setEnabled(_lane.enabled);
