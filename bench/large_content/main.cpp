@@ -7,7 +7,6 @@
 
 #include "bench/harness/benchmark.h"
 #include "screens/translate/take_card_texts.h"
-#include "scripture/verse_text.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
 #include "support/key_terms/term_builders.h"
@@ -34,8 +33,6 @@ constexpr int manySteps = 16'000;
 constexpr qsizetype hugeLabel = 1'000'000;
 constexpr int manyVerses = 1'000;
 constexpr qsizetype hugeSectionText = 2'000'000;
-/// A text far past what a field takes costs what a text at that limit costs, give or take.
-constexpr double sameAsTheLimit = 1.5;
 /// The longest that the window may stop answering, in milliseconds.
 constexpr double answeringPause = 100;
 /// After each change, so long for what it started to go on.
@@ -162,17 +159,10 @@ void run(Report& report) {
          .measured = expanded.count(),
          .baseline = median(rounds, [&] { return layOutVerses(manyVerses, shownWidth); }).count(),
          .limit = layoutsOfTheTexts});
-    const QString unbroken(hugeSectionText, u'x');
-    report({.name = QStringLiteral("section texts of 2,000,000 characters without a break opened, "
-                                   "against one at the limit, longest pause"),
-            .measured = median(rounds, [&] { return openSectionTexts(app, unbroken); }).count(),
-            .baseline = median(rounds,
-                               [&] {
-                                   return openSectionTexts(
-                                       app, unbroken.first(maxImportedVerseTextLength));
-                               })
-                            .count(),
-            .limit = sameAsTheLimit});
+    reportPause(
+        QStringLiteral("section texts of 2,000,000 characters without a break opened, "
+                       "longest pause"),
+        median(rounds, [&] { return openSectionTexts(app, QString(hugeSectionText, u'x')); }));
     reportPause(QStringLiteral("section texts of 2,000,000 characters in words opened, longest "
                                "pause"),
                 median(rounds, [&] {

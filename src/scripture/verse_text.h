@@ -14,7 +14,7 @@ inline constexpr qsizetype maxImportedVerseTextLength = 50'000;
 
 /// The longest stored text of one section that a field takes whole, to be typed into, in UTF-16
 /// units. One stored before there was a limit may run past the limit; one longer than this is
-/// kept as it is, but shown only as far as the limit: laid out whole, it could hold the window for
+/// kept as it is, but only its start is shown: laid out whole, it could hold the window for
 /// seconds.
 inline constexpr qsizetype maxEditedVerseTextLength = 2 * maxImportedVerseTextLength;
 

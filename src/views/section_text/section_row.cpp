@@ -16,6 +16,8 @@ namespace orvel {
 namespace {
 
 constexpr int badgeSize = 40;
+/// Of a text too long to change here: enough to tell it by, and the note under it stays in view.
+constexpr qsizetype shownStartOfALongText = 300;
 constexpr QColor accent = colors::scriptureAccent;
 /// Of the hint in an empty field, and of its keyboard.
 QColor hintColor() {
@@ -108,7 +110,7 @@ void SectionRow::showText() {
     const QString text = _editor.texts().text(_index);
     // Laid out whole, a text far past the limit could hold the window for minutes.
     const bool editable = _editor.texts().isEditable(_index);
-    _field->setText(editable ? text : truncateText(text, maxImportedVerseTextLength));
+    _field->setText(editable ? text : trimEnd(truncateText(text, shownStartOfALongText)) + u'…');
     _field->setReadOnly(_editor.isReadOnly() || !editable);
     _field->setHelper(editable ? QString() : l10n.verseTextTooLongToChange());
     if (!_editor.isReadOnly()) {

@@ -367,13 +367,13 @@ TEST_F(VerseTextSheetTest, ATextLongerThanAFieldTakesIsKeptWholeWhileTypedInto) 
     EXPECT_TRUE(stored().verseMarkers[0].backTranslation == before.chopped(1));
 }
 
-// Laid out whole, a text stored before there was a limit could hold the window for minutes: it is
-// shown as far as the limit, cannot be changed here, and stays whole through a save.
+// Laid out whole, a text stored before there was a limit could hold the window for minutes: its
+// start is shown, it cannot be changed here, and it stays whole through a save.
 TEST_F(VerseTextSheetTest, ATextFarPastTheLimitIsShownInPartAndKeptWhole) {
     const QString kept = u"Kept from before. "_s.repeated(8000).trimmed();
     ASSERT_GT(kept.size(), maxEditedVerseTextLength);
     open({{16, {}, 0, kept}, {17, {}, 3000}});
-    const QString shown = kept.first(maxImportedVerseTextLength);
+    const QString shown = kept.first(300).trimmed() + u'…';
     EXPECT_TRUE(field(0).text() == shown);
     EXPECT_TRUE(app->shows(app.l10n().verseTextTooLongToChange()));
     field(0).setFocus();
