@@ -2,7 +2,8 @@
 // has: a study guide of 16,000 steps listed and shown, and the details of a key term whose label
 // is a megabyte, each within what a user takes for a window that still answers; and a take's card
 // opened on the texts of 1,000 verses, against laying those texts out once, which it cannot do
-// without but need not do many times over.
+// without but need not do many times over; and a take's section texts opened where a stored text of
+// one section runs to two million characters, without a break or in words.
 
 #include "bench/harness/benchmark.h"
 #include "screens/translate/take_card_texts.h"
@@ -18,6 +19,8 @@
 #include "views/key_terms/project_key_term_detail_sheet.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/page.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/section_text/verse_text_sheet.h"
 #include "views/understand/study_guide_section.h"
 
 #include <QCoreApplication>
@@ -29,6 +32,7 @@ constexpr int rounds = 3;
 constexpr int manySteps = 16'000;
 constexpr qsizetype hugeLabel = 1'000'000;
 constexpr int manyVerses = 1'000;
+constexpr qsizetype hugeSectionText = 2'000'000;
 /// The longest that the window may stop answering, in milliseconds.
 constexpr double answeringPause = 100;
 /// After each change, so long for what it started to go on.
@@ -121,6 +125,22 @@ Milliseconds expandVerses(test::TestApp& app, int verses, int& shownWidth) {
     return pause;
 }
 
+Milliseconds openSectionTexts(test::TestApp& app, const QString& text) {
+    TranslationRecording take = test::makeTake();
+    take.verseMarkers = {{.verseStart = 16, .positionMs = 0, .backTranslation = text},
+                         {.verseStart = 17, .positionMs = 3000}};
+    const TranslationRecording added = app.addTake(take);
+    const Milliseconds pause = longestPause(afterMs, [&] {
+        showVerseTextSheet(app.context().translate.sectionTexts, added, {});
+        QCoreApplication::processEvents();
+    });
+    app->press(Qt::Key_Escape);
+    if (!test::waitUntil([&] { return !app.context().ui.sheets.isShowing(); })) {
+        throw std::runtime_error("The section texts did not close.");
+    }
+    return pause;
+}
+
 void run(Report& report) {
     test::TestApp app;
     test::UnpressedSectionActions actions;
@@ -139,6 +159,16 @@ void run(Report& report) {
          .measured = expanded.count(),
          .baseline = median(rounds, [&] { return layOutVerses(manyVerses, shownWidth); }).count(),
          .limit = layoutsOfTheTexts});
+    reportPause(
+        QStringLiteral("section texts of 2,000,000 characters without a break opened, "
+                       "longest pause"),
+        median(rounds, [&] { return openSectionTexts(app, QString(hugeSectionText, u'x')); }));
+    reportPause(QStringLiteral("section texts of 2,000,000 characters in words opened, longest "
+                               "pause"),
+                median(rounds, [&] {
+                    return openSectionTexts(app,
+                                            QStringLiteral("word ").repeated(hugeSectionText / 5));
+                }));
 }
 
 } // namespace

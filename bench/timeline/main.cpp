@@ -1,6 +1,9 @@
-// What a frame of the recorder's timeline costs at minute 60 of a take, against minute 1.
+// What a frame of the recorder's timeline costs at minute 60 of a take, against minute 1; and what
+// a take seen whole costs with 2,500 term flags, against 250: to take in, to picture, and a frame
+// of its playback.
 
 #include "bench/harness/benchmark.h"
+#include "models/recording/take_format.h"
 #include "models/recording/waveform_samples.h"
 #include "models/timeline/waveform_zoom.h"
 #include "utils/literals.h"
@@ -22,6 +25,7 @@ using namespace std::chrono_literals;
 constexpr double limit = 1.5;
 constexpr int rounds = 31;
 constexpr int framesPerRound = 20;
+constexpr int flagRounds = 11;
 constexpr auto liveTick = 100ms;
 constexpr auto playbackTick = 20ms;
 constexpr auto verseLength = 8s;
@@ -102,6 +106,71 @@ void measure(WaveformTimeline& timeline, const Scenario& scenario, bench::Report
             .limit = limit});
 }
 
+WaveformTimelineState takeWithFlags(int flags) {
+    constexpr auto length = 30min;
+    WaveformTimelineState state;
+    state.storedSamples = speechLevels(expectedPeakCount(wholeMilliseconds(length)));
+    state.totalDuration = length;
+    state.playing = true;
+    state.playbackPosition = length / 2;
+    state.hasKeyTerms = true;
+    for (int flag = 0; flag < flags; ++flag) {
+        state.termMarks.append(
+            {.termId = u"grace"_s, .positionMs = wholeMilliseconds(length) * flag / flags});
+        state.termCaptions.append({.text = u"grace"_s});
+    }
+    return state;
+}
+
+struct FlagCosts {
+    bench::Milliseconds takenIn;
+    bench::Milliseconds picture;
+    bench::Milliseconds frame;
+};
+
+FlagCosts flagCosts(WaveformTimeline& timeline, int flags) {
+    timeline.setState({});
+    QCoreApplication::processEvents();
+    FlagCosts costs;
+    costs.takenIn = bench::timeOf([&] {
+        timeline.setState(takeWithFlags(flags));
+        timeline.fitToView();
+        QCoreApplication::processEvents();
+    });
+    costs.picture = bench::timeOf([&] { timeline.repaint(); });
+    costs.frame =
+        bench::timeOf([&] {
+            for (int count = 0; count < framesPerRound; ++count) {
+                timeline.setPlaybackPosition(timeline.state().playbackPosition + playbackTick);
+                QCoreApplication::processEvents();
+            }
+        }) /
+        framesPerRound;
+    return costs;
+}
+
+void measureFlags(WaveformTimeline& timeline, bench::Report& report) {
+    QList<FlagCosts> few;
+    QList<FlagCosts> many;
+    for (int round = 0; round < flagRounds; ++round) {
+        few.append(flagCosts(timeline, 250));
+        many.append(flagCosts(timeline, 2500));
+    }
+    const auto compare = [&](const QString& name, bench::Milliseconds FlagCosts::* cost) {
+        const auto medianOf = [cost](QList<FlagCosts> costs) {
+            return bench::median(static_cast<int>(costs.size()),
+                                 [&] { return costs.takeLast().*cost; });
+        };
+        report({.name = name,
+                .measured = medianOf(many).count(),
+                .baseline = medianOf(few).count(),
+                .limit = std::nullopt});
+    };
+    compare(u"2,500 term flags, taken in"_s, &FlagCosts::takenIn);
+    compare(u"2,500 term flags, pictured"_s, &FlagCosts::picture);
+    compare(u"2,500 term flags, a frame of playback"_s, &FlagCosts::frame);
+}
+
 void run(bench::Report& report) {
     Localization localization;
     KitWindow window(localization);
@@ -119,6 +188,7 @@ void run(bench::Report& report) {
     for (const Scenario& scenario : scenarios) {
         measure(*timeline, scenario, report);
     }
+    measureFlags(*timeline, report);
 }
 
 } // namespace

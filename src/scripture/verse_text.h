@@ -12,6 +12,12 @@ enum class VerseTextFormat { plainText, usfm };
 /// once, and a longer one, above all one without a break in it, would hold the window.
 inline constexpr qsizetype maxImportedVerseTextLength = 50'000;
 
+/// The longest stored text of one section that a field takes whole, to be typed into, in UTF-16
+/// units. One stored before there was a limit may run past the limit; one longer than this is
+/// kept as it is, but only its start is shown: laid out whole, it could hold the window for
+/// seconds.
+inline constexpr qsizetype maxEditedVerseTextLength = 2 * maxImportedVerseTextLength;
+
 /// The text of one verse or bridge. The verses are chip values (see `VerseNumbering`).
 struct VerseText {
     int verseStart = 0;

@@ -19,6 +19,11 @@ struct TranslationVerseMarker {
     QString transcription;
 
     [[nodiscard]] int lastVerse() const { return verseEnd.value_or(verseStart); }
+    /// The last verse of a marker that covers several, and none for one that covers one: an end
+    /// that is not after the start, which stored or received data may hold, covers the start.
+    [[nodiscard]] std::optional<int> endOfRange() const {
+        return verseEnd > verseStart ? verseEnd : std::nullopt;
+    }
     /// "16", "3:16–3:18", "J3:16".
     [[nodiscard]] QString label() const;
     /// White space counts as text.

@@ -8,7 +8,10 @@ namespace {
 constexpr QChar enDash = u'–';
 
 bool overlaps(const TranslationVerseMarker& marker, int lowVerse, int highVerse) {
-    return marker.verseStart <= highVerse && marker.lastVerse() >= lowVerse;
+    // Read as ending before it starts, a marker would cover no verse, and no chip could show or
+    // remove it.
+    return marker.verseStart <= highVerse &&
+           marker.endOfRange().value_or(marker.verseStart) >= lowVerse;
 }
 
 } // namespace

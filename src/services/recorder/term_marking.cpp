@@ -212,7 +212,7 @@ void TermMarking::publishTermSession() {
         .rewriteInFlight = _session.takeRewriteInFlight(),
     };
     for (const auto& marker : _session.timeline().verseMarkers) {
-        live.versePoints.append({marker.positionMs, marker.verseStart, marker.verseEnd});
+        live.versePoints.append({marker.positionMs, marker.verseStart, marker.endOfRange()});
     }
     _publication->publish(std::move(live));
 }

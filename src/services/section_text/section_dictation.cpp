@@ -28,7 +28,7 @@ QCoro::Task<> SectionDictation::toggle(int index, QString uiLanguage) {
         co_await guarded(this, _typing.stop());
     }
     if (stopsHere || generation != _generation || !isAvailable(uiLanguage) ||
-        !_texts.hasSection(index)) {
+        !_texts.hasSection(index) || !_texts.isEditable(index)) {
         co_return;
     }
     _playback.pause();

@@ -2,6 +2,7 @@
 
 #include "models/take_merge/take_edits.h"
 #include "models/verse_text/marker_text.h"
+#include "scripture/verse_text.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 
@@ -78,6 +79,10 @@ void SectionTexts::setKind(SectionTextKind kind) {
 
 QString SectionTexts::text(int index) const {
     return _markers.value(index).*fieldOf(_kind);
+}
+
+bool SectionTexts::isEditable(int index) const {
+    return (_markers.value(index).*fieldOf(_kind)).size() <= maxEditedVerseTextLength;
 }
 
 void SectionTexts::setText(int index, SectionTextKind kind, const QString& text) {

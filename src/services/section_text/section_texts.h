@@ -42,6 +42,9 @@ public:
     [[nodiscard]] SectionTextKind kind() const { return _kind; }
     void setKind(SectionTextKind kind);
     [[nodiscard]] QString text(int index) const;
+    /// Whether a field takes the section's shown text whole. A longer one, stored before there was
+    /// a limit, is kept as it is, and only an import or a change of the sections replaces it.
+    [[nodiscard]] bool isEditable(int index) const;
     void setText(int index, const QString& text) { setText(index, _kind, text); }
     void setText(int index, SectionTextKind kind, const QString& text);
 

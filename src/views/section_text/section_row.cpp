@@ -2,6 +2,7 @@
 
 #include "scripture/verse_text.h"
 #include "services/section_text/section_text_editor.h"
+#include "utils/text.h"
 #include "views/audio_cards/card_colors.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
@@ -15,6 +16,8 @@ namespace orvel {
 namespace {
 
 constexpr int badgeSize = 40;
+/// Of a text too long to change here: enough to tell it by, and the note under it stays in view.
+constexpr qsizetype shownStartOfALongText = 300;
 constexpr QColor accent = colors::scriptureAccent;
 /// Of the hint in an empty field, and of its keyboard.
 QColor hintColor() {
@@ -105,7 +108,11 @@ SectionRow::SectionRow(const Ui& ui, SectionTextEditor& editor)
 void SectionRow::showText() {
     const AppLocalizations& l10n = _ui.l10n();
     const QString text = _editor.texts().text(_index);
-    _field->setText(text);
+    // Laid out whole, a text far past the limit could hold the window for minutes.
+    const bool editable = _editor.texts().isEditable(_index);
+    _field->setText(editable ? text : trimEnd(truncateText(text, shownStartOfALongText)) + u'…');
+    _field->setReadOnly(_editor.isReadOnly() || !editable);
+    _field->setHelper(editable ? QString() : l10n.verseTextTooLongToChange());
     if (!_editor.isReadOnly()) {
         _field->setIcon(text.isEmpty() ? Icon::Keyboard : Icon::None);
         _field->setHint(_editor.offersVoiceTyping() ? l10n.verseTextEmptyHintTypeOrSpeak()
@@ -124,7 +131,7 @@ void SectionRow::showActivity() {
     _field->setName(_ui.l10n().verseChipName(verses));
 
     const bool isListening = _editor.dictation().isListeningTo(_index);
-    _microphone->setVisible(_editor.offersVoiceTyping());
+    _microphone->setVisible(_editor.offersVoiceTyping() && _editor.texts().isEditable(_index));
     _microphone->setTooltip(_ui.l10n().voiceTypingTooltip());
     _microphone->setIcon(isListening ? Icon::Stop : Icon::Mic);
     _microphone->setPressedState(isListening);

@@ -6,6 +6,7 @@
 #include "views/kit/input/long_press.h"
 #include "views/kit/theme/icon.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
@@ -134,6 +135,14 @@ void TermMarkRow::layOut() {
 
 void TermMarkRow::placeButtons() {
     const qsizetype wanted = _onMarkTap ? _lane.marks.size() : 0;
+    // A button shown or hidden by itself asks the window system where the pointer is, which for
+    // thousands of them takes a good part of a second: the track, unless it holds the focus, lets
+    // them go or takes them in while it is hidden.
+    const bool inBulk = _buttons.size() != wanted && _buttonTrack->isVisible() &&
+                        !_buttonTrack->isAncestorOf(QApplication::focusWidget());
+    if (inBulk) {
+        _buttonTrack->hide();
+    }
     while (_buttons.size() > wanted) {
         TermMarkFlag* spare = _buttons.takeLast();
         spare->hide();
@@ -141,6 +150,9 @@ void TermMarkRow::placeButtons() {
     }
     while (_buttons.size() < wanted) {
         addButton();
+    }
+    if (inBulk) {
+        _buttonTrack->show();
     }
     _buttonTrack->resize(wanted > 0 ? qCeil(_lane.width) : 0, height());
     _buttonTrack->setEnabled(_lane.enabled);
@@ -162,37 +174,59 @@ void TermMarkRow::addButton() {
     _buttons.append(button);
 }
 
+double TermMarkRow::flagTop() const {
+    return std::max(0.0, static_cast<double>(height() - _style.flagBottomInset - _style.flagSize));
+}
+
 QRectF TermMarkRow::flagRect(int index) const {
     const double size = _style.flagSize;
-    return {termMarkDrawnLeft(_lane.xs[index], _lane.width, size),
-            std::max(0.0, height() - _style.flagBottomInset - size), size, size};
+    return {termMarkDrawnLeft(_lane.xs[index], _lane.width, size), flagTop(), size, size};
 }
 
 QColor TermMarkRow::colorFor(int index) const {
-    return index == _lane.activeIndex ? _style.color
-                                      : faded(_style.color, std::min(1.0, _style.inactiveOpacity));
+    return index == _lane.activeIndex ? _style.color : inactiveColor();
 }
 
-void TermMarkRow::paintEvent(QPaintEvent*) {
+QColor TermMarkRow::inactiveColor() const {
+    return faded(_style.color, std::min(1.0, _style.inactiveOpacity));
+}
+
+QList<const TermMarkGroup*> TermMarkRow::groupsNear(double from, double to) const {
+    // Captions and counts reach this far beside a flag.
+    const double reach = _style.flagSize + termMarkTextGap + termMarkCaptionMaxWidth;
+    QList<const TermMarkGroup*> near;
+    for (const auto& group : std::as_const(_groups)) {
+        const double left = flagRect(group.members.first()).left();
+        if (left >= from - reach && left <= to + reach) {
+            near.append(&group);
+        }
+    }
+    return near;
+}
+
+void TermMarkRow::paintEvent(QPaintEvent* event) {
     if (!(_lane.width > 0)) {
         return;
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(-_scrollOffset, 0);
-    const double reach = _style.flagSize + termMarkTextGap + termMarkCaptionMaxWidth;
-    for (const auto& group : std::as_const(_groups)) {
-        const int anchor = group.members.first();
-        const QRectF flag = flagRect(anchor);
-        if (flag.left() < _scrollOffset - reach || flag.left() > _scrollOffset + width() + reach) {
-            continue;
-        }
-        if (_style.stems) {
-            drawStem(painter, anchor);
-        }
-        drawIcon(painter, flag, Icon::Bookmark, colorFor(anchor), _style.flagSize);
-        if (group.members.size() > 1) {
-            drawCount(painter, group);
+    // Only what the event asks for: a frame of playback repaints a sliver of a lane that may hold
+    // thousands of flags.
+    const QRectF area = QRectF(event->rect()).translated(_scrollOffset, 0);
+    const QList<const TermMarkGroup*> near = groupsNear(area.left(), area.right());
+    if (_style.stems) {
+        drawStems(painter, near);
+    }
+    // Each flag is a copy of one picture of the icon, which lands on whole device pixels.
+    const QPixmap active = iconPixmap(painter, Icon::Bookmark, _style.color, _style.flagSize);
+    const QPixmap inactive = iconPixmap(painter, Icon::Bookmark, inactiveColor(), _style.flagSize);
+    for (const TermMarkGroup* group : near) {
+        const int anchor = group->members.first();
+        painter.drawPixmap(onPixelGrid(painter, flagRect(anchor).topLeft()),
+                           anchor == _lane.activeIndex ? active : inactive);
+        if (group->members.size() > 1) {
+            drawCount(painter, *group);
         }
         if (_captionShown.value(anchor)) {
             drawCaption(painter, anchor);
@@ -200,13 +234,31 @@ void TermMarkRow::paintEvent(QPaintEvent*) {
     }
 }
 
-void TermMarkRow::drawStem(QPainter& painter, int index) const {
+void TermMarkRow::drawStems(QPainter& painter, const QList<const TermMarkGroup*>& groups) const {
     const double top = stemTopShare * height();
-    const double length = flagRect(index).top() - top;
-    const double thickness = index == _lane.activeIndex ? 2 : 1.5;
-    if (length > 0) {
-        painter.fillRect(QRectF(_lane.xs[index] - thickness / 2, top, thickness, length),
-                         colorFor(index));
+    const double length = flagTop() - top;
+    if (!(length > 0)) {
+        return;
+    }
+    LineRun inactive{.top = top,
+                     .height = length,
+                     .width = 1.5,
+                     .color = inactiveColor(),
+                     .right = _scrollOffset + width()};
+    bool activeShown = false;
+    for (const TermMarkGroup* group : groups) {
+        const int anchor = group->members.first();
+        activeShown |= anchor == _lane.activeIndex;
+        if (anchor != _lane.activeIndex) {
+            inactive.xs.append(_lane.xs[anchor]);
+        }
+    }
+    drawLineRun(painter, inactive);
+    if (activeShown) {
+        constexpr double thickness = 2;
+        painter.fillRect(
+            QRectF(_lane.xs[_lane.activeIndex] - thickness / 2, top, thickness, length),
+            _style.color);
     }
 }
 

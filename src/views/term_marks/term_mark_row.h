@@ -86,9 +86,14 @@ private:
     void layOut();
     void placeButtons();
     void addButton();
+    [[nodiscard]] double flagTop() const;
     [[nodiscard]] QRectF flagRect(int index) const;
     [[nodiscard]] QColor colorFor(int index) const;
-    void drawStem(QPainter& painter, int index) const;
+    [[nodiscard]] QColor inactiveColor() const;
+    /// The groups whose flag, count or caption may lie between the two x of the track.
+    [[nodiscard]] QList<const TermMarkGroup*> groupsNear(double from, double to) const;
+    /// Of the groups' first marks.
+    void drawStems(QPainter& painter, const QList<const TermMarkGroup*>& groups) const;
     void drawCount(QPainter& painter, const TermMarkGroup& group) const;
     void drawCaption(QPainter& painter, int index) const;
 

@@ -283,31 +283,12 @@ void WaveformPainter::drawMarkerList(std::optional<int> highlighted) {
 }
 
 void WaveformPainter::drawMarkerLines(const QList<double>& xs) {
-    // A painter pays for every row that it fills, and a long take seen whole can have thousands
-    // of markers in view: their lines, all as tall as the view, are drawn into one row of device
-    // pixels, from the left edge of the device, which is then stretched to the view's height.
-    const QTransform toDevice = _painter->transform();
-    const double ratio = _painter->device()->devicePixelRatioF();
-    const int pixels = qCeil(toDevice.map(QPointF(_to + labelReach, 0)).x() * ratio);
-    if (xs.isEmpty() || pixels <= 0) {
-        return;
-    }
-    QImage row(pixels, 1, QImage::Format_ARGB32_Premultiplied);
-    row.setDevicePixelRatio(ratio);
-    row.fill(colors::transparent);
-    {
-        QPainter painter(&row);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(toDevice.dx(), 0);
-        for (const double x : xs) {
-            painter.fillRect(QRectF(x - lineWidth / 2, 0, lineWidth, 1), faded(markerColor, 0.7));
-        }
-    }
-    _painter->save();
-    _painter->resetTransform();
-    _painter->drawImage(QRectF(0, toDevice.dy(), pixels / ratio, _height), row,
-                        QRectF(0, 0, pixels, 1));
-    _painter->restore();
+    // A long take seen whole can have thousands of markers in view.
+    drawLineRun(*_painter, {.xs = xs,
+                            .height = _height,
+                            .width = lineWidth,
+                            .color = faded(markerColor, 0.7),
+                            .right = _to + labelReach});
 }
 
 void WaveformPainter::drawMarker(const TranslationVerseMarker& marker, double x, bool highlighted) {

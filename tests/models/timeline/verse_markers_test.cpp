@@ -26,6 +26,22 @@ TEST(VerseMarkerEdits, ATapMarksAVerseOrRemovesWhatCoversIt) {
     EXPECT_EQ(removed.markers, markers.first(2));
 }
 
+// Stored or received data may end a marker before it starts: a chip still finds, shows and removes
+// it, as the marker of the verse it starts at.
+TEST(VerseMarkerEdits, AMarkerEndingBeforeItStartsCoversItsFirstVerse) {
+    const TranslationVerseMarker backwards{.verseStart = 6, .verseEnd = 3, .positionMs = 9500};
+    const Markers held = markers + Markers{backwards};
+    EXPECT_EQ(markerForVerse(held, 6), backwards);
+    EXPECT_FALSE(markerForVerse(held, 3) == backwards);
+    const auto removed = applyVerseChipTap(held, 6, 700);
+    EXPECT_EQ(removed.removed, backwards);
+    EXPECT_EQ(removed.markers, markers);
+    const VerseChipLayout layout{.verses = {1, 2, 3, 4, 5, 6, 7}};
+    const auto range = applyVerseRange(held, 6, 7, layout, 700);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->removed, Markers{backwards});
+}
+
 TEST(VerseMarkerEdits, ARangeDisplacesOverlapsAndStaysInItsSegment) {
     const VerseChipLayout layout{.verses = {1, 2, 3, 4, 5, 8, 9}, .segmentStarts = {5}};
     const auto range = applyVerseRange(markers, 5, 4, layout, 700);

@@ -282,6 +282,19 @@ TEST_F(Recorder, TermChipsMarkVisitAndInspect) {
     host.liveAccess.onRemove({u"light"_s, 5000});
 }
 
+// A verse point names a last verse only for a marker of several verses, however the stored marker
+// ends: the key term sheets label marks by it.
+TEST_F(Recorder, PublishesALastVerseOnlyForAMarkerOfSeveral) {
+    auto options = storedTake();
+    options.initialVerseMarkers = {{1, 1, 0}, {2, 3, 2000}, {3, 2, 4000}};
+    open(options);
+    recorder->terms().handleTermChipTap(u"grace"_s);
+    const auto live = host.liveAccess.liveSession;
+    ASSERT_TRUE(live && live->value());
+    EXPECT_EQ(live->value()->versePoints,
+              (QList<TermMarkVersePoint>{{0, 1, {}}, {2000, 2, 3}, {4000, 3, {}}}));
+}
+
 TEST_F(Recorder, ACutHasTheTakeToItselfButAnAutosaveWaitsForIt) {
     open(storedTake());
     recorder->gestures().hold(3s);

@@ -367,6 +367,28 @@ TEST_F(VerseTextSheetTest, ATextLongerThanAFieldTakesIsKeptWholeWhileTypedInto) 
     EXPECT_TRUE(stored().verseMarkers[0].backTranslation == before.chopped(1));
 }
 
+// Laid out whole, a text stored before there was a limit could hold the window for minutes: its
+// start is shown, it cannot be changed here, and it stays whole through a save.
+TEST_F(VerseTextSheetTest, ATextFarPastTheLimitIsShownInPartAndKeptWhole) {
+    const QString kept = u"Kept from before. "_s.repeated(8000).trimmed();
+    ASSERT_GT(kept.size(), maxEditedVerseTextLength);
+    open({{16, {}, 0, kept}, {17, {}, 3000}});
+    const QString shown = kept.first(300).trimmed() + u'…';
+    EXPECT_TRUE(field(0).text() == shown);
+    EXPECT_TRUE(app->shows(app.l10n().verseTextTooLongToChange()));
+    field(0).setFocus();
+    app->press(Qt::Key_End, Qt::ControlModifier);
+    app->press(Qt::Key_Backspace);
+    app->type(u"!"_s);
+    EXPECT_TRUE(field(0).text() == shown);
+
+    app->fill(field(1), u"typed"_s);
+    app->click(u"Save"_s);
+    ASSERT_TRUE(isClosed());
+    EXPECT_TRUE(stored().verseMarkers[0].backTranslation == kept);
+    EXPECT_EQ(stored().verseMarkers[1].backTranslation, u"typed"_s);
+}
+
 TEST_F(VerseTextSheetTest, SaysWhetherAnExportWasSaved) {
     open(test::makeMarkers(2));
     app->fill(field(1), u"two"_s);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
 
 namespace orvel {
 namespace {
@@ -72,6 +73,43 @@ TEST(TermMarkGeometry, KeepsFlagsAndCountsInView) {
     const TermMarkScrollWindow window{.offset = 100, .viewportWidth = 200};
     EXPECT_TRUE(termMarkCountGoesLeft(281, 18, 7, 1000, window));
     EXPECT_FALSE(termMarkCountGoesLeft(301, 18, 7, 1000, window));
+}
+
+QImage pictureOf(QWidget& widget, int sliverWidth) {
+    QImage picture(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    for (int left = 0; left < widget.width(); left += sliverWidth) {
+        widget.render(&picture, QPoint(left, 0), QRegion(left, 0, sliverWidth, widget.height()));
+    }
+    return picture;
+}
+
+// A frame of playback repaints a sliver of the lane, which draws only what reaches into it: the
+// slivers add up to the whole picture, stems, flags, captions and counts alike.
+TEST(TermMarkRow, PaintsInSliversWhatItPaintsWhole) {
+    test::TestWindow window;
+    const TermMarkRowStyle styles[] = {{.flagSize = 18,
+                                        .flagBottomInset = 14,
+                                        .inactiveOpacity = 0.85,
+                                        .stems = true,
+                                        .grouped = false},
+                                       {.flagSize = 18, .flagBottomInset = 15}};
+    for (const TermMarkRowStyle& style : styles) {
+        auto* row = new TermMarkRow(style);
+        row->setFixedSize(600, 120);
+        window.show(boxed(column({row})));
+        TermMarkLane lane{.marks = marksAt({0, 300, 1400, 1700, 2100, 4500, 5980}),
+                          .width = 600,
+                          .pixelsPerSecond = 100,
+                          .activeIndex = 3};
+        for (const TakeTermMark& mark : lane.marks) {
+            lane.xs.append(static_cast<double>(mark.positionMs) / 10);
+            lane.captions.append({.text = u"grace"_s});
+        }
+        row->setLane(lane);
+        row->setScrollOffset(40);
+        EXPECT_EQ(pictureOf(*row, 7), pictureOf(*row, row->width())) << style.grouped;
+    }
 }
 
 TEST(TermMarkFlagStrip, OpensMarksAndGroupsOfAScrolledTrack) {

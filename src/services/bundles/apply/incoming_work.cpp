@@ -2,13 +2,14 @@
 
 #include "models/authorship/author_binding.h"
 #include "models/takes/recording_status.h"
-#include "models/tool_imports/import_source.h"
 #include "scripture/book_names.h"
 #include "scripture/reference_format.h"
+#include "scripture/verse_text.h"
 #include "utils/hash.h"
 #include "utils/json.h"
 #include "utils/json_codec.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 #include <QRegularExpression>
 
@@ -122,6 +123,12 @@ RehomedTerm rehomedTerm(const ProjectKeyTerm& term, const BundleManifest& manife
     return moved;
 }
 
+/// As far as an import takes a text. A longer one is damaged, and would hold the window wherever it
+/// is laid out.
+QString keptText(const QString& text) {
+    return truncateText(text, maxImportedVerseTextLength);
+}
+
 QList<TranslationVerseMarker> incomingMarkers(const BundleRecording& take, bool resourcesBundle) {
     // A peer's take marks no more verses than a book has. One that marks more is damaged, and every
     // merge, save and view of the take would stall on the rest.
@@ -135,8 +142,8 @@ QList<TranslationVerseMarker> incomingMarkers(const BundleRecording& take, bool 
             .verseStart = marker.verseStart,
             .verseEnd = single ? std::nullopt : std::make_optional(marker.verseEnd),
             .positionMs = marker.positionMs,
-            .backTranslation = resourcesBundle ? QString() : marker.backTranslation,
-            .transcription = marker.transcription,
+            .backTranslation = resourcesBundle ? QString() : keptText(marker.backTranslation),
+            .transcription = keptText(marker.transcription),
         });
     }
     return markers;
@@ -305,7 +312,7 @@ TranslationRecording incomingTake(const BundleRecording& take, const IncomingTak
         .sourceExportedEditCount = countOf(take.sourceExportedEditCount),
         .stage = take.stage,
         .countsTowardProgress = take.countsTowardProgress,
-        .termMarks = take.termMarks,
+        .termMarks = take.termMarks.first(std::min(take.termMarks.size(), mostIncomingTermMarks)),
         .termDenials = take.termDenials,
         .termMarksUpdatedAt = take.termMarksUpdatedAt,
         .termMarksEditCount = countOf(take.termMarksEditCount),

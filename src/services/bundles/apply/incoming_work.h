@@ -7,6 +7,7 @@
 #include "models/passages/imported_passage.h"
 #include "models/projects/project.h"
 #include "models/takes/translation_recording.h"
+#include "models/tool_imports/import_source.h"
 
 #include <QSet>
 
@@ -14,6 +15,11 @@
 // about trust arrives here as flags.
 
 namespace orvel {
+
+/// The most term marks that a peer's take brings. They are placed by hand while the take is heard,
+/// as its verse markers are, so a take that brings more is damaged, and every picture of its lane
+/// would stall on them.
+inline constexpr qsizetype mostIncomingTermMarks = mostImportedVerseMarkers;
 
 struct RehomedKeyTerms {
     /// Keys of the terms whose audio the bundle names but did not deliver.

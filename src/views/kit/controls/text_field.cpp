@@ -254,6 +254,11 @@ void TextField::setName(const QString& name) {
     updateLook();
 }
 
+void TextField::setHelper(const QString& helper) {
+    _options.helper = helper;
+    updateLook();
+}
+
 void TextField::setError(const QString& error) {
     _error = error;
     updateLook();

@@ -87,6 +87,7 @@ public:
     void setLabel(const QString& label);
     void setHint(const QString& hint);
     void setName(const QString& name);
+    void setHelper(const QString& helper);
     /// Replaces the helper and turns the field red; an empty text ends that.
     void setError(const QString& error);
     void setIcon(Icon icon);

@@ -62,14 +62,15 @@ QPixmap render(const IconSource& source, const QColor& color, int pixels, bool m
 
 } // namespace
 
-void drawIcon(QPainter& painter, const QRectF& rect, Icon icon, const QColor& color, int size) {
+QPixmap iconPixmap(const QPainter& painter, Icon icon, const QColor& color, int size) {
     if (icon == Icon::None || size <= 0) {
-        return;
+        return {};
     }
     const IconSource& source = sources[static_cast<std::size_t>(icon)];
     const bool mirrored =
         directionOf(painter) == Qt::RightToLeft && followsReadingDirection(source.name);
-    const int pixels = qRound(size * painter.device()->devicePixelRatioF());
+    const double ratio = painter.device()->devicePixelRatioF();
+    const int pixels = qRound(size * ratio);
     const QString key = u"icon:%1:%2:%3:%4"_s.arg(static_cast<int>(icon))
                             .arg(color.rgba())
                             .arg(pixels)
@@ -77,7 +78,18 @@ void drawIcon(QPainter& painter, const QRectF& rect, Icon icon, const QColor& co
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
         pixmap = render(source, color, pixels, mirrored);
+        pixmap.setDevicePixelRatio(ratio);
         QPixmapCache::insert(key, pixmap);
+    }
+    // Copies the pixels only where two sizes at two scales come to the same pixels.
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+void drawIcon(QPainter& painter, const QRectF& rect, Icon icon, const QColor& color, int size) {
+    const QPixmap pixmap = iconPixmap(painter, icon, color, size);
+    if (pixmap.isNull()) {
+        return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(centeredIn(rect, QSizeF(size, size)), pixmap, pixmap.rect());

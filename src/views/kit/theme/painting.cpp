@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QWidget>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -290,6 +291,34 @@ void drawRaisedBox(QPainter& painter, const QRectF& rect, const Decoration& deco
     }
 }
 
+void drawLineRun(QPainter& painter, const LineRun& run) {
+    // A painter pays for every row that it fills: the lines, all of one height, are drawn into one
+    // row of device pixels, from the left edge of the device, which is then stretched to their
+    // height.
+    const QTransform toDevice = painter.transform();
+    const double ratio = painter.device()->devicePixelRatioF();
+    const int pixels = qCeil(toDevice.map(QPointF(run.right, 0)).x() * ratio);
+    if (run.xs.isEmpty() || pixels <= 0 || !(run.height > 0)) {
+        return;
+    }
+    QImage row(pixels, 1, QImage::Format_ARGB32_Premultiplied);
+    row.setDevicePixelRatio(ratio);
+    row.fill(colors::transparent);
+    {
+        QPainter rowPainter(&row);
+        rowPainter.setRenderHint(QPainter::Antialiasing);
+        rowPainter.translate(toDevice.dx(), 0);
+        for (const double x : run.xs) {
+            rowPainter.fillRect(QRectF(x - run.width / 2, 0, run.width, 1), run.color);
+        }
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QRectF(0, toDevice.map(QPointF(0, run.top)).y(), pixels / ratio, run.height),
+                      row, QRectF(0, 0, pixels, 1));
+    painter.restore();
+}
+
 void drawFocusRing(QPainter& painter, const QRectF& rect, double radius, const QColor& color) {
     drawBox(painter, rect, {.radius = radius, .border = color, .borderWidth = 2});
 }
@@ -303,6 +332,13 @@ QRectF centeredIn(const QRectF& rect, const QSizeF& size) {
     return {rect.topLeft() + QPointF(std::round((rect.width() - size.width()) / 2),
                                      std::round((rect.height() - size.height()) / 2)),
             size};
+}
+
+QPointF onPixelGrid(const QPainter& painter, const QPointF& point) {
+    const double ratio = painter.device()->devicePixelRatioF();
+    const QPointF device = painter.transform().map(point) * ratio;
+    const QPointF corner(std::round(device.x()), std::round(device.y()));
+    return painter.transform().inverted().map(corner / ratio);
 }
 
 QRect RowCursor::take(int width, int gap, bool fromLeft) {

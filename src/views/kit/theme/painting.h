@@ -2,6 +2,7 @@
 
 #include "views/kit/theme/colors.h"
 
+#include <QList>
 #include <QRectF>
 
 class QPainter;
@@ -33,6 +34,21 @@ void drawShadowLayers(QPainter& painter, const QRectF& rect, double radius, int 
 /// A box over its shadow, as `drawShadow` and then `drawBox` would draw them.
 void drawRaisedBox(QPainter& painter, const QRectF& rect, const Decoration& decoration, int spread);
 
+/// Vertical lines of one width and colour, as many as a long take shows at once.
+struct LineRun {
+    /// The x of each line's middle.
+    QList<double> xs;
+    double top = 0;
+    double height = 0;
+    double width = 1;
+    QColor color;
+    /// No line reaches beyond this x.
+    double right = 0;
+};
+
+/// Draws the lines of `run`. The painter's transform may only move.
+void drawLineRun(QPainter& painter, const LineRun& run);
+
 /// The outline that shows where the keyboard's focus is, just inside `rect`.
 void drawFocusRing(QPainter& painter, const QRectF& rect, double radius,
                    const QColor& color = colors::secondary);
@@ -41,6 +57,10 @@ void drawFocusRing(QPainter& painter, const QRectF& rect, double radius,
 [[nodiscard]] Qt::LayoutDirection directionOf(const QPainter& painter);
 
 [[nodiscard]] QRectF centeredIn(const QRectF& rect, const QSizeF& size);
+
+/// The corner of the device's pixels nearest to `point`, where a picture is copied rather than
+/// resampled. The painter's transform may only move.
+[[nodiscard]] QPointF onPixelGrid(const QPainter& painter, const QPointF& point);
 
 /// Hands out the slices of a painted row from either end, mirrored for right-to-left.
 class RowCursor {

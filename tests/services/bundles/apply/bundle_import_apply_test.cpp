@@ -8,6 +8,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
+#include "scripture/verse_text.h"
 #include "services/bundles/apply/bundle_import_apply_service.h"
 #include "services/bundles/apply/bundle_import_journal.h"
 #include "services/bundles/apply/incoming_work.h"
@@ -154,6 +155,35 @@ TEST_F(BundleApply, APeersTakeKeepsNoMoreMarkersThanABookHasVerses) {
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->verseMarkers.size(), mostImportedVerseMarkers);
     EXPECT_EQ(stored->verseMarkers.last().verseStart, mostImportedVerseMarkers);
+}
+
+// A longer text is damaged, and would hold the window wherever it is laid out: it is cut, between
+// whole characters.
+TEST_F(BundleApply, APeersTextsAreKeptAsFarAsAnImportTakesThem) {
+    const QString whole = u"x"_s.repeated(maxImportedVerseTextLength);
+    const QString longer = u"y"_s.repeated(maxImportedVerseTextLength - 1) + u"\U0001F600z"_s;
+    BundleRecording take = bundleTake(u"a"_s);
+    take.verseMarkers = {
+        {.verseStart = 1, .verseEnd = 1, .backTranslation = longer, .transcription = whole}};
+    const auto stored = appliedAlone(take);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->verseMarkers.size(), 1);
+    EXPECT_TRUE(stored->verseMarkers[0].backTranslation ==
+                longer.first(maxImportedVerseTextLength - 1));
+    EXPECT_TRUE(stored->verseMarkers[0].transcription == whole);
+}
+
+// Term marks are placed by hand as verse markers are, and each is a flag that every picture of the
+// take draws: the earliest are kept.
+TEST_F(BundleApply, APeersTakeKeepsNoMoreTermMarksThanItCouldMarkVerses) {
+    BundleRecording take = bundleTake(u"a"_s);
+    for (int mark = 1; mark <= 10'000; ++mark) {
+        take.termMarks.append({.termId = u"grace"_s, .positionMs = mark});
+    }
+    const auto stored = appliedAlone(take);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->termMarks.size(), mostIncomingTermMarks);
+    EXPECT_EQ(stored->termMarks.last().positionMs, mostIncomingTermMarks);
 }
 
 TEST_F(BundleApply, ARefineBundleMergesTwiceButBringsItsCommentsOnce) {
