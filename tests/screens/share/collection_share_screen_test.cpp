@@ -105,5 +105,24 @@ TEST(CollectionShareScreen, AnArchiveSentByKeyboardLeavesTheKeyboardOnItsButton)
     EXPECT_EQ(focused, &button) << (focused ? focused->metaObject()->className() : "nothing");
 }
 
+TEST(CollectionShareScreen, AWorkbookSentByKeyboardLeavesTheKeyboardOnItsRow) {
+    TestApp app;
+    showCollection(app);
+    app->click(app.l10n().collectionShareModeData());
+    QWidget& row = app->find(app.l10n().progressExportData());
+    row.setFocus(Qt::TabFocusReason);
+    app->settle();
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(app.l10n().exportDestinationSendButton()));
+    app->settle();
+    app->find(app.l10n().exportDestinationSendButton()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Return);
+    const QString downloads = *app.context().folders.downloadsDirectory();
+    ASSERT_TRUE(waitUntil([&] { return !QDir(downloads).entryList({u"*.xlsx"_s}).isEmpty(); }));
+    app->settle();
+    const QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(focused, &row) << (focused ? focused->metaObject()->className() : "nothing");
+}
+
 } // namespace
 } // namespace orvel::test
