@@ -102,14 +102,13 @@ void CloudTabView::refresh() {
         l10n, [this](Timestamp time) { return formatTime(time); }, tab.selected.size(),
         tab.selectedStates));
 
-    // While an action runs the main button is busy, which ignores taps and keeps the keyboard's
-    // focus: disabled, it would send the focus on round to what closes the sheet.
+    // While an action runs the main button is busy, which ignores taps, rather than unavailable.
     const bool busy = _controller.isBusy();
     if (tab.enablingTarget) {
         fillEnablingPanel(*tab.enablingTarget);
         _main->setText(l10n.backupRecoveryCloudActivateButton());
         _main->setKind(ButtonKind::Filled);
-        _main->setEnabled(busy || (!_controller.isExporting() && online));
+        _main->setAvailable(busy || (!_controller.isExporting() && online));
         _main->setOnTap([this, target = *tab.enablingTarget] {
             launch(_controller.activateCloudBackup(target));
         });
@@ -117,7 +116,7 @@ void CloudTabView::refresh() {
         fillList(tab);
         _main->setText(cloudBackupButtonLabel(l10n, status.isError, tab.selectedStates));
         _main->setKind(tab.settled ? ButtonKind::Outlined : ButtonKind::Filled);
-        _main->setEnabled(busy || tab.canBackUp);
+        _main->setAvailable(busy || tab.canBackUp);
         _main->setOnTap([this] { launch(_controller.backUpToCloud()); });
     }
     _main->setIcon(Icon::CloudSync);

@@ -107,7 +107,7 @@ bool BriefQuickStartScreen::meetsFloor() const {
 void BriefQuickStartScreen::refresh() {
     _audience->setEnabled(!_saving);
     _approach->setEnabled(!_saving);
-    _save->setEnabled(meetsFloor() && !_saving);
+    _save->setAvailable(meetsFloor() && !_saving);
 }
 
 QCoro::Task<> BriefQuickStartScreen::save() {

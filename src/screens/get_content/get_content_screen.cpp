@@ -267,25 +267,9 @@ void GetContentScreen::showNothingAvailable(bool searching) {
     _nothingTitle->setText(showsError ? *error : l10n.catalogEmpty());
     _nothingHint->setVisible(!searching);
     _import->setVisible(!searching);
-    enableImport();
+    _import->setAvailable(!_flows->transfers()->isBusy());
     _importHint->setVisible(!searching);
     _refresh->setVisible(!searching);
-}
-
-void GetContentScreen::enableImport() {
-    const bool busy = _flows->transfers()->isBusy();
-    const bool hadKeyboard = _import->hasFocus();
-    _import->setEnabled(!busy);
-    // Qt moves the keyboard on from the button that the import disables, and the file picker
-    // gives it back there when it closes: once the import ends, the button takes it back.
-    if (busy && hadKeyboard) {
-        _importKeyboardHeir = QApplication::focusWidget();
-    } else if (!busy && _importKeyboardHeir) {
-        if (_import->isVisible() && QApplication::focusWidget() == _importKeyboardHeir) {
-            _import->setFocus(Qt::OtherFocusReason);
-        }
-        _importKeyboardHeir.clear();
-    }
 }
 
 void GetContentScreen::showScopeEmpty() {

@@ -63,7 +63,6 @@ private:
     void showRows();
     void showRegion();
     void showNothingAvailable(bool searching);
-    void enableImport();
     void showScopeEmpty();
     void scrollToCategoryOnce();
     void openLanguageSheet();
@@ -95,8 +94,6 @@ private:
     Label* _nothingTitle;
     Label* _nothingHint;
     Button* _import;
-    /// Where Qt put the keyboard when it took it from the import button that it disabled.
-    QPointer<QWidget> _importKeyboardHeir;
     /// The control of the empty explanation that had the keyboard when the loading took its place.
     QPointer<QWidget> _nothingKeyboard;
     Label* _importHint;

@@ -71,7 +71,7 @@ void ProjectKeyTermsScreen::refresh() {
     _add->setVisible(isEditable);
     _terms = sortedActiveKeyTerms(_app.state);
     _glossaryMenu->setVisible(isEditable || hasTermsToShare());
-    _glossaryMenu->setEnabled(!_transfer->isBusy());
+    _glossaryMenu->setAvailable(!_transfer->isBusy());
     _listHeader->setVisible(!_terms.isEmpty());
     if (_terms.isEmpty()) {
         _filter->setText({});

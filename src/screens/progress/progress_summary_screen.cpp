@@ -95,6 +95,8 @@ void ProgressSummaryScreen::listenToServices() {
             &ProgressSummaryScreen::refresh);
     connect(_controller, &ProgressSummaryController::failedOverSummary, this,
             [this] { snack(_app.l10n().progressUnreachableCached()); });
+    connect(_workbooks, &ProgressWorkbooks::exportingChanged, this,
+            [this](bool exporting) { _more->setAvailable(!exporting); });
     connect(_workbooks, &ProgressWorkbooks::finished, this, [this](WorkbookOutcome outcome) {
         snack(outcome == WorkbookOutcome::delivered ? _app.l10n().collectionShareDataExported()
                                                     : _app.l10n().exportFailed());

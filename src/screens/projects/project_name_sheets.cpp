@@ -81,7 +81,7 @@ private:
         _submit->setReady(missing.isEmpty() && !_busy, _busy ? QString() : missing);
         _submit->setBusy(_busy, _app.l10n().welcomeSettingUp());
         setShown(*_backup, canOfferCloudBackup());
-        _stagesRow->setEnabled(!_busy);
+        _stagesRow->setAvailable(!_busy);
         _backup->setEnabled(!_busy);
     }
 

@@ -5,8 +5,6 @@
 #include "views/kit/controls/progress.h"
 #include "views/kit/layout/flex_layout.h"
 
-#include <initializer_list>
-
 namespace orvel {
 namespace {
 
@@ -42,24 +40,6 @@ void ActionCard::setLabel(const QString& text) {
 void ActionCard::setBusy(bool busy) {
     _icon->setVisible(!busy);
     _spinner->setVisible(busy);
-}
-
-void ActionCard::setActive(bool active) {
-    // Qt moves the keyboard on from a control that it disables, and a sheet that the card's own
-    // work opens would give it back to the next card when it closes. So a card that holds the
-    // keyboard as its work starts stays enabled until the work ends: inert, read as unavailable,
-    // and with its content drawn so.
-    _holdsKeyboard = !active && (_holdsKeyboard || hasFocus());
-    setEnabled(active || _holdsKeyboard);
-    setInteractive(active);
-    setAnnouncedDisabled(!active);
-    for (QWidget* part : std::initializer_list<QWidget*>{_icon, _spinner, _label}) {
-        part->setEnabled(active);
-    }
-}
-
-bool ActionCard::takesTaps() const {
-    return isInteractive() && Tappable::takesTaps();
 }
 
 } // namespace orvel

@@ -27,16 +27,11 @@ public:
 
     void setLabel(const QString& text);
     void setBusy(bool busy);
-    void setActive(bool active);
-
-protected:
-    [[nodiscard]] bool takesTaps() const override;
 
 private:
     IconView* _icon;
     ProgressRing* _spinner;
     Label* _label;
-    bool _holdsKeyboard = false;
 };
 
 } // namespace orvel

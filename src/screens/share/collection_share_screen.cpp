@@ -251,16 +251,13 @@ void CollectionShareScreen::refreshActions(bool somethingToExport) {
     _progress->setVisible(exporting);
     _dataProgress->setVisible(exporting);
     _exportButton->setText(l10n.collectionShareExport());
-    // Busy rather than disabled while it runs: Qt would move the keyboard on from a disabled
-    // button, and the sheets of the delivery would give it back to whatever came next.
-    _exportButton->setEnabled(somethingToExport || exporting);
-    _exportButton->setBusy(exporting);
+    _exportButton->setAvailable(somethingToExport && !exporting);
     _perRecording->setTitle(l10n.progressExportData());
     _perRecording->setSubtitle(l10n.collectionShareDataPerRecordingHint());
     _perChapter->setTitle(l10n.progressExportChapterData());
     _perChapter->setSubtitle(l10n.collectionShareDataPerChapterHint());
-    _perRecording->setEnabled(!exporting);
-    _perChapter->setEnabled(!exporting);
+    _perRecording->setAvailable(!exporting);
+    _perChapter->setAvailable(!exporting);
 }
 
 void CollectionShareScreen::refreshChips() {

@@ -198,16 +198,16 @@ void ShareScreen::refresh() {
     _statusText->setText(status);
 
     _exportCard->setBusy(exporting);
-    _exportCard->setActive(!exporting && !importing);
+    _exportCard->setAvailable(!exporting && !importing);
     _importCard->setBusy(importing);
-    _importCard->setActive(!importing && !exporting && !exportingResources);
+    _importCard->setAvailable(!importing && !exporting && !exportingResources);
     _resourceExportCard->setBusy(exportingResources);
-    _resourceExportCard->setActive(!exportingResources && !importing);
+    _resourceExportCard->setAvailable(!exportingResources && !importing);
     _resourceImportCard->setBusy(importing);
-    _resourceImportCard->setActive(!importing && !exporting && !exportingResources);
+    _resourceImportCard->setAvailable(!importing && !exporting && !exportingResources);
     _starterCard->setVisible(_exports.canOfferStarter());
     _starterCard->setBusy(exporting);
-    _starterCard->setActive(!exporting && !importing);
+    _starterCard->setAvailable(!exporting && !importing);
     refreshLastImport();
 }
 

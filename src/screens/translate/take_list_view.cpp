@@ -89,7 +89,7 @@ QWidget* TakeListView::buildNoTakes() {
 
 void TakeListView::setBusy(bool busy) {
     _busy->setVisible(busy);
-    _addMedia->button().setEnabled(!busy);
+    _addMedia->button().setAvailable(!busy);
 }
 
 void TakeListView::setRecordEnabled(bool enabled) {

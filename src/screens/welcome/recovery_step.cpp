@@ -51,9 +51,9 @@ private:
         const bool recovering = welcome().recovery().isRecovering();
         _fromBackup->setText(l10n().welcomeRecoverButton());
         _fromBackup->setBusy(recovering);
-        _fromBackup->setEnabled(!recovering);
+        _fromBackup->setAvailable(!recovering);
         _fromCode->setText(l10n().welcomeRecoverQrButton());
-        _fromCode->setEnabled(!recovering);
+        _fromCode->setAvailable(!recovering);
     }
 
     IconView* _picture = iconView(Icon::Restore, pictureSize, colors::primary);

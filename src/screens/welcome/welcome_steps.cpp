@@ -94,7 +94,7 @@ private:
         // While the language is saved, or a recovery handed over runs, there is nothing to go on
         // to yet.
         _continue->setBusy(welcome().isBusy());
-        _continue->setEnabled(!welcome().isBusy());
+        _continue->setAvailable(!welcome().isBusy());
     }
 
     StepIcon* _picture = new StepIcon(Icon::Language, pictureSize);
@@ -144,10 +144,10 @@ private:
         _newSetup->setEnabled(!picking);
         _alreadyHaveData->setText(l10n.welcomeAlreadyHaveDataLabel());
         _restore->setText(l10n.welcomeRestoreBackupButton());
-        _restore->setEnabled(!picking);
+        _restore->setAvailable(!picking);
         _import->setText(l10n.welcomeImportRecordingsButton());
         _import->setBusy(picking);
-        _import->setEnabled(!picking);
+        _import->setAvailable(!picking);
     }
 
     Button* _newSetup;
@@ -189,7 +189,7 @@ private:
             _importLine->show();
         }
         _field->setReadOnly(busy);
-        _continue->setEnabled(welcome().hasName() && !busy);
+        _continue->setAvailable(welcome().hasName() && !busy);
         _continue->setBusy(busy);
         _continue->setText(busy ? l10n.welcomeSettingUp() : l10n.continueButton());
     }
@@ -227,7 +227,7 @@ private:
         _types->setSelected(welcome().projectType());
         _field->setReadOnly(busy);
         _hint->setText(missing);
-        _continue->setEnabled(missing.isEmpty() && !busy);
+        _continue->setAvailable(missing.isEmpty() && !busy);
         _continue->setBusy(busy);
         _continue->setText(busy ? l10n().welcomeSettingUp() : l10n().continueButton());
     }

@@ -4,8 +4,12 @@
 #include "utils/literals.h"
 #include "utils/promise.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTreeView>
 
 namespace orvel {
 namespace {
@@ -25,6 +29,27 @@ QStringList extensionsFor(const PickOptions& options) {
 QCoro::Task<std::optional<QString>> onlyPathOf(QCoro::Task<std::optional<QStringList>> choice) {
     const QString path = (co_await std::move(choice)).value_or(QStringList()).value(0);
     co_return path.isEmpty() ? std::nullopt : std::optional(path);
+}
+
+/// The dialog draws the icon of a button over its text in a right-to-left interface, and sizes its
+/// columns for a few words of English: its buttons show their text alone, and the columns after
+/// the names widen to what they show in each folder it opens.
+void fitToItsTexts(QFileDialog& dialog) {
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : buttons->buttons()) {
+            button->setIcon({});
+        }
+    }
+    auto* files = dialog.findChild<QTreeView*>(u"treeView"_s);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!files || !model) {
+        return;
+    }
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, files, [files] {
+        for (int column = 1; column < files->header()->count(); ++column) {
+            files->resizeColumnToContents(column);
+        }
+    });
 }
 
 } // namespace
@@ -94,6 +119,7 @@ QCoro::Task<std::optional<QStringList>> SystemFileDialogs::show(QFileDialog& dia
         _lastFolder = QFileInfo(paths.value(0)).path();
         choice.resolve(paths);
     });
+    fitToItsTexts(dialog);
     // The dialog's own size is wider than a small screen, which would cut off its buttons.
     if (const QScreen* screen = _window ? _window->screen() : nullptr) {
         dialog.resize(dialog.size().boundedTo(screen->availableSize()));

@@ -40,7 +40,7 @@ protected:
 
 private:
     void setBusy(bool busy) {
-        _done->setEnabled(!busy);
+        _done->setAvailable(!busy);
         _busy->setVisible(busy);
     }
 

@@ -46,10 +46,10 @@ void RecoveryLocalTab::refresh() {
     _loading->setVisible(_flags.initialising);
     _empty->setVisible(!_flags.initialising && !_flags.hasProjects);
     _actions->setVisible(!_flags.initialising && _flags.hasProjects);
-    // Busy while it exports, which ignores taps and keeps the keyboard's focus where it was.
-    _export->setEnabled(_flags.exporting || (idle && _flags.hasProjects));
+    // Busy while it exports, which ignores taps, rather than unavailable.
+    _export->setAvailable(_flags.exporting || (idle && _flags.hasProjects));
     _export->setBusy(_flags.exporting);
-    _showQr->setEnabled(idle);
+    _showQr->setAvailable(idle);
 }
 
 } // namespace orvel

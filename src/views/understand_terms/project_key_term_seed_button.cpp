@@ -61,7 +61,7 @@ void ProjectKeyTermSeedButton::refresh() {
     _button->setColor(added ? colors::primary : faded(colors::onSurfaceVariant, 0.5));
     _button->setTooltip(added ? l10n.projectKeyTermSeedAlreadyAdded()
                               : l10n.projectKeyTermSeedAdd(1));
-    _button->setEnabled(!_busy);
+    _button->setAvailable(!_busy);
 }
 
 QCoro::Task<> ProjectKeyTermSeedButton::press() {

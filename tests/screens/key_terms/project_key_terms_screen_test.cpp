@@ -29,6 +29,7 @@
 #include "views/kit/lists/list_view.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 
 #include <stdexcept>
@@ -197,6 +198,30 @@ TEST_F(GlossaryFiles, TermsSharedByOneTeamArriveWithTheirRecordingAtAnother) {
     receiver->click(receiver->find(u"glossaryKebab"_s));
     receiver->click(receiver.l10n().glossaryAddFromFile());
     EXPECT_TRUE(receiver->waitFor(receiver.l10n().projectKeyTermSeedNothingNew()));
+}
+
+// The menu button is unavailable while the archive is made, and keeps the keyboard meanwhile.
+TEST(ProjectKeyTermsScreen, TermsSharedByKeyboardLeaveTheKeyboardOnTheMenuButton) {
+    test::TestApp sender;
+    test::addTerms(sender.state(), {test::makeTerm(u"Grace"_s, u"Neema"_s)});
+    const QString archive = sender.profile.outsidePath(u"shared.orvel"_s);
+    sender.fileDialogs.saveTargets = {archive};
+    sender.context().navigator.showProjectKeyTerms();
+    QWidget& menu = sender->find(u"glossaryKebab"_s);
+    menu.setFocus(Qt::TabFocusReason);
+    sender->press(Qt::Key_Space);
+    ASSERT_TRUE(sender->waitFor(sender.l10n().glossaryShareTerms()));
+    sender->settle();
+    sender->find(sender.l10n().glossaryShareTerms()).setFocus(Qt::TabFocusReason);
+    sender->press(Qt::Key_Return);
+    ASSERT_TRUE(sender->waitFor(sender.l10n().exportDestinationSaveButton()));
+    sender->settle();
+    sender->find(sender.l10n().exportDestinationSaveButton()).setFocus(Qt::TabFocusReason);
+    sender->press(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(archive) && menu.isEnabled(); }));
+    sender->settle();
+    const QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(focused, &menu) << (focused ? focused->metaObject()->className() : "nothing");
 }
 
 TEST_F(GlossaryFiles, AFileThatIsNoTermListChangesNothing) {

@@ -86,23 +86,38 @@ TEST(CollectionShareScreen, SendsTheTakesOfEveryProjectInAFolderOfItsOwn) {
         std::ranges::any_of(names, [](const QString& n) { return n.startsWith(u"South team/"); }));
 }
 
-TEST(CollectionShareScreen, AnArchiveSentByKeyboardLeavesTheKeyboardOnItsButton) {
-    TestApp app;
-    showCollection(app);
-    app->click(app.l10n().selectAll());
-    QWidget& button = app->find(u"collection-share-export"_s);
-    button.setFocus(Qt::TabFocusReason);
-    app->settle();
-    app->press(Qt::Key_Return);
-    ASSERT_TRUE(app->waitFor(app.l10n().exportDestinationSendButton()));
-    app->settle();
-    app->find(app.l10n().exportDestinationSendButton()).setFocus(Qt::TabFocusReason);
-    app->press(Qt::Key_Return);
-    const QString downloads = *app.context().folders.downloadsDirectory();
-    ASSERT_TRUE(waitUntil([&] { return !QDir(downloads).entryList({u"*.zip"_s}).isEmpty(); }));
-    app->settle();
-    const QWidget* focused = QApplication::focusWidget();
-    EXPECT_EQ(focused, &button) << (focused ? focused->metaObject()->className() : "nothing");
+// An archive and a workbook, each sent by keyboard: the control that started it is unavailable
+// while it is made and delivered, and has the keyboard back once it is.
+TEST(CollectionShareScreen, AnExportSentByKeyboardLeavesTheKeyboardOnWhatStartedIt) {
+    struct Case {
+        QString mode;
+        QString control;
+        QString made;
+    };
+    const AppLocalizations l10n = l10nForUiLanguage(u"en"_s);
+    const Case cases[] = {
+        {l10n.collectionShareModeRecordings(), u"collection-share-export"_s, u"*.zip"_s},
+        {l10n.collectionShareModeData(), l10n.progressExportData(), u"*.xlsx"_s}};
+    for (const auto& [mode, control, made] : cases) {
+        TestApp app;
+        showCollection(app);
+        app->click(app.l10n().selectAll());
+        app->click(mode);
+        QWidget& started = app->find(control);
+        started.setFocus(Qt::TabFocusReason);
+        app->settle();
+        app->press(Qt::Key_Return);
+        ASSERT_TRUE(app->waitFor(app.l10n().exportDestinationSendButton()));
+        app->settle();
+        app->find(app.l10n().exportDestinationSendButton()).setFocus(Qt::TabFocusReason);
+        app->press(Qt::Key_Return);
+        const QString downloads = *app.context().folders.downloadsDirectory();
+        ASSERT_TRUE(waitUntil([&] { return !QDir(downloads).entryList({made}).isEmpty(); }));
+        app->settle();
+        const QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, &started)
+            << made.toStdString() << (focused ? focused->metaObject()->className() : " nothing");
+    }
 }
 
 } // namespace

@@ -30,14 +30,14 @@ TEST_F(ShareScreenTest, ACardThatHoldsTheKeyboardAsItsWorkStartsKeepsItAndTakesN
     auto& card = static_cast<ActionCard&>(app->find(u"share-starter"_s));
     const auto started = [&] { return app->visibleTexts().contains(app.l10n().preparingBundle()); };
     card.setFocus(Qt::TabFocusReason);
-    card.setActive(false);
+    card.setAvailable(false);
     app->settle();
     EXPECT_TRUE(card.hasFocus());
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(&card)->state().disabled);
     app->press(Qt::Key_Return);
     app->click(card);
     EXPECT_FALSE(started());
-    card.setActive(true);
+    card.setAvailable(true);
     app->press(Qt::Key_Return);
     EXPECT_TRUE(started());
 }

@@ -9,6 +9,7 @@
 #include "services/welcome/welcome_flow.h"
 #include "support/app/test_app.h"
 #include "utils/hash.h"
+#include "views/kit/controls/pressable.h"
 #include "views/kit/theme/colors.h"
 
 #include <QAccessible>
@@ -250,7 +251,7 @@ TEST(Welcome, StaysOnTheLanguageWhileItCannotBeSaved) {
     app.profile.disk().setFailing(false);
     app.profile.disk().setStalled(true);
     app->click(u"Continue"_s);
-    EXPECT_FALSE(app->find(u"Continue"_s).isEnabled());
+    EXPECT_FALSE(dynamic_cast<Pressable&>(app->find(u"Continue"_s)).isAvailable());
     app.profile.disk().setStalled(false);
     EXPECT_TRUE(app->waitFor(u"New setup"_s));
 }

@@ -2,10 +2,14 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/file_dialogs/system_file_dialogs.h"
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTreeView>
 #include <gmock/gmock.h>
 
 namespace orvel {
@@ -60,6 +64,31 @@ TEST_F(FileDialogsTest, LeavesTheWindowFreeAndGivesWayToTheNextDialogOrToACancel
     EXPECT_EQ(await(std::move(third)), PickedFiles());
     EXPECT_TRUE(!shown || !shown->isVisible());
     dialogs.cancel();
+}
+
+// In Arabic the texts of a file's size and type are longer than the samples that the dialog sizes
+// its columns by, and it drew the icons of its buttons over their text.
+TEST_F(FileDialogsTest, ShowsWholeColumnsAndTheTextOfItsButtons) {
+    const QString file = test::makeFile(profile.outsidePath(u"a very long name of a take.m4a"_s));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    auto picking = dialogs.pickFilesSafely({});
+    dialog().setDirectory(QFileInfo(file).path());
+    auto* files = dialog().findChild<QTreeView*>(u"treeView"_s);
+    ASSERT_TRUE(files);
+    EXPECT_TRUE(test::waitUntil([&] { return files->model()->rowCount(files->rootIndex()) > 0; }));
+    const QModelIndex shown = files->model()->index(0, 0, files->rootIndex());
+    for (int column = 1; column < files->header()->count(); ++column) {
+        const QString text = shown.siblingAtColumn(column).data().toString();
+        EXPECT_TRUE(test::waitUntil([&] {
+            return files->columnWidth(column) > files->fontMetrics().horizontalAdvance(text);
+        })) << text.toStdString();
+    }
+    for (const QAbstractButton* button : dialog().findChild<QDialogButtonBox*>()->buttons()) {
+        EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    dialogs.cancel();
+    EXPECT_EQ(await(std::move(picking)), PickedFiles());
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "views/kit/input/auto_scroll_gate.h"
 #include "views/kit/layout/scroll_column.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <gtest/gtest.h>
 
@@ -55,6 +56,42 @@ TEST(ListRow, TellsTapsFromMenusAndFromItsOwnButtons) {
     more->setEnabled(false);
     w.click(*more);
     EXPECT_EQ(events, u"tbmmtm"_s);
+}
+
+// Made unavailable by the work its tap started, a control keeps the keyboard, which a sheet or
+// a file picker opened by the tap would give back to it; disabled, it would lose it for good.
+TEST(Pressable, AnUnavailableControlKeepsTheKeyboardItHeldAndTakesNoTapTillItIsBack) {
+    test::TestWindow w;
+    int taps = 0;
+    auto* before = new Button({.text = u"Before"_s});
+    auto* row = new ListRow({.title = u"Export"_s, .onTap = [&] { ++taps; }});
+    auto* after = new Button({.text = u"After"_s});
+    w.show(boxed(column({before, row, after})));
+    row->setFocus(Qt::TabFocusReason);
+
+    row->setAvailable(false);
+    before->setAvailable(false);
+    EXPECT_TRUE(row->hasFocus());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(row)->state().disabled);
+    EXPECT_FALSE(row->title().isEnabled()) << "drawn as unavailable";
+    EXPECT_FALSE(before->isEnabled()) << "one without the keyboard is simply disabled";
+    w.press(Qt::Key_Return);
+    w.press(Qt::Key_Space);
+    w.click(*row);
+    EXPECT_EQ(taps, 0);
+    w.press(Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    w.press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(after->hasFocus()) << "the keyboard passes the unavailable ones by";
+
+    row->setAvailable(true);
+    before->setAvailable(true);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(row)->state().disabled);
+    EXPECT_TRUE(row->title().isEnabled());
+    w.press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(row->hasFocus());
+    w.press(Qt::Key_Return);
+    EXPECT_EQ(taps, 1);
 }
 
 TEST(StatusPill, ItsSizeFollowsItsLabel) {

@@ -46,6 +46,22 @@ TEST(ProjectKeyTermSeedButton, AddsTheTermOnceAndThenOpensIt) {
     EXPECT_EQ(sortedActiveKeyTerms(app.state()).size(), 1);
 }
 
+// The term opens over the button, which is busy all the while: the keyboard comes back to it.
+TEST(ProjectKeyTermSeedButton, HasTheKeyboardBackWhenTheTermItOpenedCloses) {
+    test::TestApp app;
+    test::addTerms(app.state(), {test::makeTerm(u"Grace"_s, u"Neema"_s)});
+    auto* button = new ProjectKeyTermSeedButton(app.context().keyTerms, grace());
+    app.show(button);
+    auto& icon = *button->findChild<IconButton*>();
+    icon.setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return app.context().ui.sheets.isShowing(); }));
+    app->settle();
+    app->press(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !app.context().ui.sheets.isShowing(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return icon.isAvailable() && icon.hasFocus(); }));
+}
+
 TEST(ProjectKeyTermSeedButton, SaysTheTermIsAddedOnlyOnceItIsOnTheDisk) {
     test::TestApp app;
     auto* button = new ProjectKeyTermSeedButton(app.context().keyTerms, grace());

@@ -260,7 +260,8 @@ public:
         const auto* tappable = qobject_cast<const Tappable*>(&button);
         const bool inert =
             tappable && !tappable->isInteractive() && role() != QAccessible::Grouping;
-        state.disabled = state.disabled || button.isAnnouncedDisabled() || inert;
+        state.disabled =
+            state.disabled || !button.isAvailable() || button.isAnnouncedDisabled() || inert;
         if (const auto expanded = button.expandedState()) {
             state.expandable = true;
             state.expanded = *expanded;
@@ -306,7 +307,7 @@ public:
         Pressable& button = pressable();
         if ((name == pressAction() || name == toggleAction()) && button.takesTaps()) {
             button.click();
-        } else if (name == showMenuAction() && button._onMenu && button.isEnabled()) {
+        } else if (name == showMenuAction() && button._onMenu && button.isAvailable()) {
             button.showMenu();
         } else {
             QAccessibleWidget::doAction(name);

@@ -78,7 +78,7 @@ ButtonColors ButtonBase::currentColors(const QColor& plainContent) const {
         result.border = _kind == ButtonKind::Outlined ? colorOr(_color, colors::outline) : QColor();
     }
     result.content = colorOr(_contentColor, result.content);
-    if (isEnabled()) {
+    if (isAvailable()) {
         return result;
     }
     return {.fill = result.fill.isValid() ? colors::disabledFill : QColor(),

@@ -40,7 +40,7 @@ protected:
                            int size) const;
     [[nodiscard]] std::chrono::milliseconds spinnerTime() const { return _spinner.time(); }
 
-    [[nodiscard]] bool takesTaps() const override { return isEnabled() && !isBusy(); }
+    [[nodiscard]] bool takesTaps() const override { return isAvailable() && !isBusy(); }
 
 private:
     Icon _icon;

@@ -86,6 +86,49 @@ void Pressable::setAnnouncedDisabled(bool disabled) {
                 [](QAccessible::State& state) { state.disabled = true; });
 }
 
+void Pressable::setAvailable(bool available) {
+    const bool wasAvailable = isAvailable();
+    _unavailable = !available;
+    const bool holds = !available && LayerStack::holdsKeyboard(*this);
+    if (holds) {
+        holdKeyboard(true);
+    }
+    setEnabled(available || holds);
+    if (!holds) {
+        holdKeyboard(false);
+    }
+    if (wasAvailable != isAvailable()) {
+        QAccessible::State changed;
+        changed.disabled = true;
+        announceStateChange(*this, changed);
+        update();
+    }
+}
+
+void Pressable::holdKeyboard(bool hold) {
+    if (std::exchange(_holdsKeyboard, hold) == hold) {
+        return;
+    }
+    if (hold) {
+        _heldFocusPolicy = focusPolicy();
+        setFocusPolicy(Qt::NoFocus);
+        // Enabled, it would draw its parts as live ones.
+        for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!part->isWindow() && part->isEnabled()) {
+                part->setEnabled(false);
+                _dimmedParts.append(part);
+            }
+        }
+    } else {
+        setFocusPolicy(_heldFocusPolicy);
+        for (const QPointer<QWidget>& part : std::exchange(_dimmedParts, {})) {
+            if (part) {
+                part->setEnabled(true);
+            }
+        }
+    }
+}
+
 void Pressable::setOnLongPress(Callback callback) {
     _onLongPress = std::move(callback);
     if (_onLongPress) {
@@ -104,7 +147,7 @@ LongPressRecognizer& Pressable::longPress() {
     if (!_longPress) {
         _longPress = new LongPressRecognizer(this);
         connect(_longPress, &LongPressRecognizer::longPressed, this, [this] {
-            if (isEnabled() && (_onLongPress || _onMenu)) {
+            if (isAvailable() && (_onLongPress || _onMenu)) {
                 abandonPress();
                 run(*this, _onLongPress ? _onLongPress : _onMenu);
             }
@@ -118,7 +161,9 @@ void Pressable::drawInk(QPainter& painter, const QRectF& shape, double radius,
     if (!isEnabled()) {
         return;
     }
-    const double resting = showsFocus() ? opacity::press : (underMouse() ? opacity::hover : 0);
+    // One that holds the keyboard while unavailable still shows where the keyboard is.
+    const bool hovered = underMouse() && isAvailable();
+    const double resting = showsFocus() ? opacity::press : (hovered ? opacity::hover : 0);
     if (const double ink = resting + opacity::press * _press.value(); ink > 0) {
         drawBox(painter, shape, {.color = faded(content, ink), .radius = radius});
     }

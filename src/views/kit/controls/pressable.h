@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -52,6 +53,13 @@ public:
     /// owner that answers them with a notice.
     void setAnnouncedDisabled(bool disabled);
     [[nodiscard]] bool isAnnouncedDisabled() const { return _announcedDisabled; }
+    /// Whether it takes taps. One that does not is drawn, and read by screen readers, as disabled.
+    /// Unlike `setEnabled(false)`, from which Qt moves the keyboard on for good, it keeps the
+    /// keyboard when it holds it, as a control made unavailable by the work it started must: its
+    /// tap may have opened a sheet or a file picker, which give the keyboard back to it. While it
+    /// holds the keyboard, Tab passes it by; once it is available again, it is an ordinary stop.
+    void setAvailable(bool available);
+    [[nodiscard]] bool isAvailable() const { return isEnabled() && !_unavailable; }
     /// At work, showing a spinner, and taking no taps meanwhile; screen readers hear it as busy.
     [[nodiscard]] virtual bool isBusy() const { return false; }
     /// What it shows under its name, as a row's subtitle, which screen readers hear as its
@@ -62,7 +70,7 @@ protected:
     /// Lays the hover, press and focus looks over `shape`, in the colour of the content.
     void drawInk(QPainter& painter, const QRectF& shape, double radius,
                  const QColor& content) const;
-    [[nodiscard]] virtual bool takesTaps() const { return isEnabled(); }
+    [[nodiscard]] virtual bool takesTaps() const { return isAvailable(); }
     /// While the user steers by keyboard; see `KitWindow`.
     [[nodiscard]] bool showsFocus() const {
         return hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
@@ -80,6 +88,7 @@ private:
 
     void abandonPress();
     void showMenu();
+    void holdKeyboard(bool hold);
 
     Callback _onTap;
     Callback _onLongPress;
@@ -92,6 +101,11 @@ private:
     std::optional<bool> _selectedState;
     std::optional<bool> _expandedState;
     bool _announcedDisabled = false;
+    bool _unavailable = false;
+    bool _holdsKeyboard = false;
+    Qt::FocusPolicy _heldFocusPolicy = Qt::TabFocus;
+    /// The parts that are drawn disabled while it holds the keyboard.
+    QList<QPointer<QWidget>> _dimmedParts;
 };
 
 struct TappableOptions {

@@ -70,6 +70,18 @@ void LayerStack::focusOrKeep(QWidget& control, Qt::FocusReason reason) {
     control.setFocus(reason);
 }
 
+bool LayerStack::holdsKeyboard(const QWidget& control) {
+    if (control.window()->focusWidget() == &control) {
+        return true;
+    }
+    for (const QWidget* part = &control; part; part = part->parentWidget()) {
+        if (const auto* layer = qobject_cast<const Layer*>(part)) {
+            return layer->_focusWhenCovered == &control;
+        }
+    }
+    return false;
+}
+
 void LayerStack::push(Layer* layer) {
     adopt(*layer);
     _layers.append(layer);

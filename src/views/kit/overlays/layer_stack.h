@@ -51,6 +51,9 @@ public:
     /// Gives `control` the focus, unless a layer has opened over the one that holds it: it then
     /// takes the focus as that layer is uncovered, and the keyboard stays in what covers it.
     static void focusOrKeep(QWidget& control, Qt::FocusReason reason);
+    /// Whether `control` has the keyboard of its window, or is to have it back as the layers
+    /// opened over it close.
+    [[nodiscard]] static bool holdsKeyboard(const QWidget& control);
 
     bool focusNextPrevChild(bool next) override;
 
