@@ -2,6 +2,7 @@
 #include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "services/bundles/apply/bundle_import_apply_service.h"
+#include "services/bundles/bundle_exception.h"
 #include "support/audio/sound.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
@@ -81,6 +82,26 @@ TEST_F(LargeBundleApply, OnADiskThatFailsMidwayKeepsNoneOfItsTakes) {
     install.restart();
     EXPECT_EQ(install->projects().findProject(u"p1"_s), nullptr);
     EXPECT_TRUE(install->takes().recordingsForProjectId(u"p1"_s).isEmpty());
+}
+
+TEST_F(LargeBundleApply, StopsWhenTheUserDeletesItsProjectInATurn) {
+    BundleImportResult result = manyTakes();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (install->takes().recordingsForProjectId(u"p1"_s).size() >= takeCount / 2) {
+            install->deleteProject(u"p1"_s);
+            watch.stop();
+        }
+    });
+    watch.start(0);
+    EXPECT_THROW(apply(std::move(result)), BundleException);
+    ASSERT_FALSE(watch.isActive()) << "the window had no turn while the takes went in";
+
+    // Nothing may lie on the disk under no project.
+    install.restart();
+    EXPECT_EQ(install->projects().findProject(u"p1"_s), nullptr);
+    EXPECT_TRUE(install->takes().recordingsForProjectId(u"p1"_s).isEmpty());
+    EXPECT_TRUE(install->takes().refineCommentsForProjectId(u"p1"_s).isEmpty());
 }
 
 } // namespace
