@@ -180,13 +180,14 @@ private:
         applyImageReferences();
 
         advanceRound();
-        // The passages' rows are written directly, in the turn that ends the batch, and so go in
-        // the records' transaction.
-        importPassages();
         if (!_newlyImported.isEmpty()) {
             _state.takes().marks().markPericopesAsNewlyImported(_newlyImported);
         }
         co_await guarded(&_state, applyKeyTerms(termAudio));
+        // The passages' rows are written directly, in the turn that ends the batch, and so go in
+        // the records' transaction: a save that the window made in an earlier turn would commit
+        // them on their own.
+        importPassages();
     }
 
     void mergeProject() {
