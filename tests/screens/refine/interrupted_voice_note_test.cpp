@@ -3,9 +3,13 @@
 // hold the note once: as a comment, or given back in the composer, paused, to be sent from there.
 
 #include "models/formats/time_format.h"
+#include "platform/preferences/work_journal.h"
+#include "providers/comments/comment_store.h"
+#include "services/refine/voice_note_recorder.h"
 #include "support/audio/sound.h"
 #include "support/child_test.h"
 #include "support/refine/refine_stage.h"
+#include "utils/json.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -122,6 +126,35 @@ TEST(InterruptedVoiceNote, AKilledNoteComesBackOnceAndIsNeverSentTwice) {
         EXPECT_GT(lengthOf(audiblePart(decodeAudioFile(*note->audioPath))), 400ms);
     }
     EXPECT_GE(givenBack, rounds);
+}
+
+// The store holds a comment back until the comments are read: the journal must name its note
+// until then, or a kill in between would leave the file to no one.
+TEST(InterruptedVoiceNote, ANoteSentBeforeTheCommentsAreReadStaysJournalledUntilStored) {
+    TestApp app;
+    openInRefine(app);
+    app.state().comments().addRefineComment(makeComment(u"stored"_s));
+    app.save();
+    app.profile.readListsLate(CommentStore::preferenceLists());
+    app.stop();
+    app.profile.disk().setListsStalled(true);
+    app.start();
+    openInRefine(app);
+    app->click(app.l10n().recordVoiceNote());
+    ASSERT_TRUE(app->waitFor(app.l10n().sendVoiceNote()));
+    ASSERT_NO_FATAL_FAILURE(speak(app, 1s, 1000));
+    app->click(app.l10n().sendVoiceNote());
+    ASSERT_TRUE(app->waitFor(app.l10n().recordVoiceNote()));
+    const auto isJournalled = [&] {
+        const auto names = readWorkJournal(app.profile.preferences(), unsentVoiceNoteJournalKey);
+        return names && names->is_array() && !names->empty();
+    };
+    EXPECT_TRUE(isJournalled());
+
+    app.profile.disk().setListsStalled(false);
+    await(app.state().allRecordsRead());
+    EXPECT_EQ(notesOn(app).size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return !isJournalled(); }));
 }
 
 } // namespace
