@@ -48,6 +48,33 @@ protected:
         return test::await(service.applyImportResult(std::move(result), {}));
     }
 
+    /// Applies many takes, and does `act` in the window's first turn after half of them went in.
+    /// Gives what the apply threw.
+    std::exception_ptr applyActingHalfway(const std::function<void()>& act) {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (install->takes().recordingsForProjectId(u"p1"_s).size() >= takeCount / 2) {
+                act();
+                watch.stop();
+            }
+        });
+        watch.start(0);
+        std::exception_ptr thrown;
+        try {
+            std::ignore = apply(manyTakes());
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        EXPECT_FALSE(watch.isActive()) << "the window had no turn while the takes went in";
+        return thrown;
+    }
+
+    void expectNothingOfItAfterARestart() {
+        install.restart();
+        EXPECT_EQ(install->projects().findProject(u"p1"_s), nullptr);
+        EXPECT_TRUE(install->takes().recordingsForProjectId(u"p1"_s).isEmpty());
+    }
+
     test::TestInstall install;
     BundleImportApplyService service{install.state(), install.preferences(), Ffmpeg::locate()};
 };
@@ -66,41 +93,19 @@ TEST_F(LargeBundleApply, GoesInWhileTheWindowGoesOn) {
 
 // The window's turns come while the records go in; the disk must still get all of them or none.
 TEST_F(LargeBundleApply, OnADiskThatFailsMidwayKeepsNoneOfItsTakes) {
-    BundleImportResult result = manyTakes();
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        // Halfway, so that anything written at once in the turns before is on the disk.
-        if (install->takes().recordingsForProjectId(u"p1"_s).size() >= takeCount / 2) {
-            install.disk().setFailing(true);
-            watch.stop();
-        }
-    });
-    watch.start(0);
-    EXPECT_THROW(apply(std::move(result)), SaveException);
-    EXPECT_FALSE(watch.isActive()) << "the window had no turn while the takes went in";
-
-    install.restart();
-    EXPECT_EQ(install->projects().findProject(u"p1"_s), nullptr);
-    EXPECT_TRUE(install->takes().recordingsForProjectId(u"p1"_s).isEmpty());
+    // Halfway, so that anything written at once in the turns before is on the disk.
+    const std::exception_ptr thrown = applyActingHalfway([&] { install.disk().setFailing(true); });
+    ASSERT_TRUE(thrown);
+    EXPECT_THROW(std::rethrow_exception(thrown), SaveException);
+    expectNothingOfItAfterARestart();
 }
 
 TEST_F(LargeBundleApply, StopsWhenTheUserDeletesItsProjectInATurn) {
-    BundleImportResult result = manyTakes();
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (install->takes().recordingsForProjectId(u"p1"_s).size() >= takeCount / 2) {
-            install->deleteProject(u"p1"_s);
-            watch.stop();
-        }
-    });
-    watch.start(0);
-    EXPECT_THROW(apply(std::move(result)), BundleException);
-    ASSERT_FALSE(watch.isActive()) << "the window had no turn while the takes went in";
-
+    const std::exception_ptr thrown = applyActingHalfway([&] { install->deleteProject(u"p1"_s); });
+    ASSERT_TRUE(thrown);
+    EXPECT_THROW(std::rethrow_exception(thrown), BundleException);
     // Nothing may lie on the disk under no project.
-    install.restart();
-    EXPECT_EQ(install->projects().findProject(u"p1"_s), nullptr);
-    EXPECT_TRUE(install->takes().recordingsForProjectId(u"p1"_s).isEmpty());
+    expectNothingOfItAfterARestart();
     EXPECT_TRUE(install->takes().refineCommentsForProjectId(u"p1"_s).isEmpty());
 }
 
