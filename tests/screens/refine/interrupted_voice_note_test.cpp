@@ -27,10 +27,12 @@ using namespace std::chrono_literals;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_VOICE_NOTE";
 
-/// What the child does once the microphone has heard the note: records on, sends it, or pauses,
-/// previews, records a second part and sends the two joined.
-enum class Ending { record, send, continueAndSend };
-constexpr std::array endings{Ending::record, Ending::send, Ending::continueAndSend};
+/// What the child does once the microphone has heard the note: records on, sends it, pauses,
+/// previews, records a second part and sends the two joined, or pauses, plays its preview and
+/// discards it.
+enum class Ending { record, send, continueAndSend, playAndDiscard };
+constexpr std::array endings{Ending::record, Ending::send, Ending::continueAndSend,
+                             Ending::playAndDiscard};
 
 QString childValue(Ending ending, const QString& base) {
     return QString::number(static_cast<int>(ending)) + u'|' + base;
@@ -59,7 +61,12 @@ TEST(InterruptedVoiceNote, ChildRecordsANote) {
         ASSERT_NO_FATAL_FAILURE(speak(app, 1s, 2000));
     }
     tellParent("spoken");
-    if (ending != Ending::record) {
+    if (ending == Ending::playAndDiscard) {
+        app->click(app.l10n().pauseTooltip());
+        app->click(app.l10n().previewTooltip());
+        ASSERT_TRUE(app->waitFor(app.l10n().continueRecording()));
+        app->click(app.l10n().discardVoiceNote());
+    } else if (ending != Ending::record) {
         app->click(app.l10n().sendVoiceNote());
     }
     std::ignore = waitUntil([] { return false; }, 1min);
@@ -73,8 +80,9 @@ QList<RefineComment> notesOn(const TestApp& app) {
 }
 
 /// Starts the application on what the kill left, and sends the note that it gives back, if any.
-/// Gives the one voice note of the thread.
-std::optional<RefineComment> restartAndSend(const QString& base, bool& wasGivenBack) {
+/// Gives the one voice note of the thread; none, as it should, of a note whose discard was done.
+std::optional<RefineComment> restartAndSend(const QString& base, Ending ending,
+                                            bool& wasGivenBack) {
     TestApp app{{.install = Install::empty, .profileBase = base}};
     openInRefine(app);
     await(app.state().allRecordsRead());
@@ -86,6 +94,10 @@ std::optional<RefineComment> restartAndSend(const QString& base, bool& wasGivenB
         EXPECT_TRUE(waitUntil([&] { return notesOn(app).size() > sent.size(); }));
     }
     const QList<RefineComment> notes = notesOn(app);
+    if (ending == Ending::playAndDiscard && !wasGivenBack) {
+        EXPECT_TRUE(notes.isEmpty());
+        return std::nullopt;
+    }
     EXPECT_EQ(notes.size(), 1);
     if (notes.size() != 1) {
         return std::nullopt;
@@ -114,7 +126,10 @@ TEST(InterruptedVoiceNote, AKilledNoteComesBackOnceAndIsNeverSentTwice) {
         killWithin(*child, 1500ms, random);
 
         bool wasGivenBack = false;
-        const auto note = restartAndSend(base.path(), wasGivenBack);
+        const auto note = restartAndSend(base.path(), ending, wasGivenBack);
+        if (ending == Ending::playAndDiscard && !wasGivenBack) {
+            continue;
+        }
         ASSERT_TRUE(note);
         givenBack += wasGivenBack ? 1 : 0;
         if (ending == Ending::record) {
