@@ -90,6 +90,14 @@ QString printableLine(QStringView text) {
     return line;
 }
 
+QString printableLines(QStringView text) {
+    QStringList lines = splitLines(text);
+    for (QString& line : lines) {
+        line = printableLine(line);
+    }
+    return lines.join(u'\n');
+}
+
 bool isDirectionalFormatting(QChar unit) {
     switch (unit.direction()) {
     case QChar::DirLRE:

@@ -27,6 +27,9 @@ namespace orvel {
 /// The text on one line with no control character, which a font draws as a box: a line break, a
 /// line or paragraph separator or a tab becomes a space, and any other control character goes.
 [[nodiscard]] QString printableLine(QStringView text);
+/// A text of several lines, such as a comment from elsewhere, as a font can draw it: each line as
+/// `printableLine` gives it, joined by line feeds.
+[[nodiscard]] QString printableLines(QStringView text);
 /// Whether `unit` embeds, overrides or isolates a direction, or ends such a span: in a name from
 /// elsewhere, one could turn the text around it.
 [[nodiscard]] bool isDirectionalFormatting(QChar unit);

@@ -33,6 +33,17 @@ TEST(Text, PutsTextOnOnePrintableLine) {
     }
 }
 
+TEST(Text, KeepsTheLinesOfATextAndDropsItsOtherControlCharacters) {
+    const std::pair<QString, QString> cases[] = {
+        {u"one\u0007\r\ntwo\rthree\n"_s, u"one\ntwo\nthree"_s},
+        {u"\u001b[1mbold\ttab\u2028next"_s, u"[1mbold tab next"_s},
+        {u"\n\n"_s, u"\n"_s},
+    };
+    for (const auto& [text, lines] : cases) {
+        EXPECT_EQ(printableLines(text), lines) << text.toStdString();
+    }
+}
+
 // What tells a message from the next is its opening words, not the whole of a long first line.
 TEST(Text, OpensATextWithItsFirstShownLineInAFewWords) {
     const QString words = u"The rendering keeps the sense of the verse "_s.repeated(20);

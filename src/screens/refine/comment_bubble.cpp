@@ -125,7 +125,8 @@ void CommentBubble::showContent() {
         _content->add(createImages());
     }
     if (comment.isText()) {
-        const QString text = shownText(comment.text);
+        // A comment from another install may hold anything.
+        const QString text = printableLines(shownText(comment.text));
         _content->add<Label>({.text = text, .direction = contentTextDirection({}, text)});
     }
 }
@@ -151,7 +152,7 @@ QWidget* CommentBubble::createReferenceChip() {
 QWidget* CommentBubble::createQuoteBlock() {
     const RefineComment& comment = _shown.comment;
     constexpr TextStyle style = type::bodySmall.colored(colors::onTertiaryContainer);
-    const QString words = shownText(*comment.textReference);
+    const QString words = printableLines(shownText(*comment.textReference));
     const QString prefix = comment.textReferenceVerseLabel
                                ? _app.l10n().versePrefix(*comment.textReferenceVerseLabel)
                                : QString();

@@ -150,7 +150,10 @@ QCoro::Task<> CommentComposer::convertPickedAudio() {
 }
 
 void CommentComposer::submit() {
-    const auto take = _services.state.takes().focus().refineRecording();
+    submitOn(_services.state.takes().focus().refineRecording());
+}
+
+void CommentComposer::submitOn(const std::optional<TranslationRecording>& take) {
     if (!take || _voiceNote.isBusy()) {
         return;
     }
@@ -163,7 +166,9 @@ void CommentComposer::submit() {
         return;
     }
     _services.state.comments().addRefineComment(comment);
-    _voiceNote.forgetSent();
+    if (comment.audioPath) {
+        launch(forgetOnceStored(*comment.audioPath));
+    }
     _text.clear();
     _pendingImages.clear();
     _replyTarget.reset();
@@ -176,6 +181,16 @@ QCoro::Task<> CommentComposer::finishAndSendRecording() {
     if (co_await guarded(this, _voiceNote.finish())) {
         submit();
     }
+}
+
+QCoro::Task<> CommentComposer::forgetOnceStored(QString path) {
+    // Until the comments are read, the store holds the new one back from the disk.
+    try {
+        co_await guarded(this, _services.state.allRecordsRead());
+    } catch (const StoreUnreadableException&) {
+        co_return;
+    }
+    _voiceNote.forgetSent(path);
 }
 
 QCoro::Task<> CommentComposer::recoverUnsentNote() {
@@ -192,8 +207,12 @@ QCoro::Task<> CommentComposer::recoverUnsentNote() {
 void CommentComposer::followVoiceNote() {
     if (_voiceNote.state() == VoiceNoteRecorder::State::idle) {
         _noteInHand.reset();
+        _noteTakeId.reset();
     } else if (!_noteInHand) {
         _noteInHand = _services.state.workInHand().hold();
+        if (const auto take = _services.state.takes().focus().refineRecording()) {
+            _noteTakeId = take->id;
+        }
     }
 }
 
@@ -242,10 +261,14 @@ QCoro::Task<bool> CommentComposer::sendRecordingNow() {
     while (_voiceNote.isBusy()) {
         co_await voiceNoteSettled();
     }
-    if (isBeingRecorded(_voiceNote.state())) {
-        co_await finishAndSendRecording();
-    } else if (_voiceNote.state() == VoiceNoteRecorder::State::previewing) {
-        submit();
+    // To the take that it was begun on, which a collection's view may have put out of focus.
+    const auto take = _noteTakeId ? _services.state.takes().recordingById(*_noteTakeId)
+                                  : std::optional<TranslationRecording>();
+    const bool isFinished = isBeingRecorded(_voiceNote.state())
+                                ? co_await guarded(this, _voiceNote.finish())
+                                : _voiceNote.state() == VoiceNoteRecorder::State::previewing;
+    if (isFinished) {
+        submitOn(take);
     }
     co_return !isBeingRecorded(_voiceNote.state());
 }

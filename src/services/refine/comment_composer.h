@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/comments/refine_comment.h"
+#include "models/takes/translation_recording.h"
 #include "providers/work_in_hand.h"
 #include "services/images/image_attachment_service.h"
 #include "services/refine/voice_note_recorder.h"
@@ -71,6 +72,9 @@ private:
     /// False when the note being recorded could not be finished, and is still held.
     [[nodiscard]] QCoro::Task<bool> sendRecordingNow();
     [[nodiscard]] QCoro::Task<> voiceNoteSettled();
+    void submitOn(const std::optional<TranslationRecording>& take);
+    /// Lets the journal go of a sent note's file once the comment that holds it is stored.
+    QCoro::Task<> forgetOnceStored(QString path);
     /// Brings back the voice note that a kill took from the user's hand.
     QCoro::Task<> recoverUnsentNote();
     QCoro::Task<> attach(std::function<QCoro::Task<>()> start);
@@ -84,6 +88,8 @@ private:
     ImageAttachmentService _images;
     VoiceNoteRecorder _voiceNote;
     WorkInHand::Hold _noteInHand;
+    /// The take that the note in hand was begun on.
+    std::optional<QString> _noteTakeId;
     QString _text;
     QList<ImageAsset> _pendingImages;
     std::optional<RefineComment> _replyTarget;

@@ -97,17 +97,21 @@ std::optional<VoiceNote> VoiceNoteRecorder::takeNote() {
         return std::nullopt;
     }
     const Part whole = _parts.takeFirst();
+    if (_journal) {
+        // Named still, until the record that holds it is stored.
+        _handedOver.append(QFileInfo(whole.path).fileName());
+    }
     _preview.setNote({}, 0);
     setState(State::idle);
     return VoiceNote{whole.path, whole.durationMs, std::exchange(_waveform, {})};
 }
 
-void VoiceNoteRecorder::forgetSent() {
-    if (!_journal || !_parts.isEmpty() || _hasOpenPart || _journalled.isEmpty()) {
+void VoiceNoteRecorder::forgetSent(const QString& path) {
+    if (!_handedOver.removeOne(QFileInfo(path).fileName()) || !_journal) {
         return;
     }
     // Queued behind the record that names the file, so that the disk never holds neither.
-    if (_unrecovered.isEmpty()) {
+    if (_unrecovered.isEmpty() && _handedOver.isEmpty() && _parts.isEmpty() && !_hasOpenPart) {
         _journalled.clear();
         _journal->clear();
     } else {
@@ -157,8 +161,8 @@ VoiceNoteRecorder::recoverableParts(std::function<bool(const QString&)> isSent) 
             continue;
         }
         if (isSent(file.filePath())) {
-            // The note was sent as one file, and only the journal's clearing was cut short.
-            co_return QList<Part>{};
+            // A note sent as this one file, of which only the journal's clearing was cut short.
+            continue;
         }
         const auto peaks = co_await guarded(this, decodePeaks(_services.ffmpeg, file.filePath()));
         if (peaks) {
@@ -317,7 +321,7 @@ void VoiceNoteRecorder::setBusy(bool busy) {
 }
 
 QCoro::Task<> VoiceNoteRecorder::journalFiles() {
-    QStringList names = _unrecovered;
+    QStringList names = _unrecovered + _handedOver;
     for (const Part& part : std::as_const(_parts)) {
         names.append(QFileInfo(part.path).fileName());
     }

@@ -57,8 +57,9 @@ public:
 
     /// Hands the finished note and its file over; none unless it is being previewed.
     [[nodiscard]] std::optional<VoiceNote> takeNote();
-    /// The note that `takeNote` gave is in a stored record now: the journal lets go of its file.
-    void forgetSent();
+    /// The note that `takeNote` gave at `path` is in a stored record now: the journal, which named
+    /// it until then, lets go of its file.
+    void forgetSent(const QString& path);
     /// Brings back, paused, the note that the journal named at the start: one that an earlier run
     /// had in hand when it was killed. A file that `isSent` says a comment holds was sent already.
     /// Waits for a note begun before to be sent or discarded.
@@ -116,6 +117,8 @@ private:
     std::optional<WorkJournal> _journal;
     /// What the journal named at the start, until `recoverUnsent` has brought it back.
     QStringList _unrecovered;
+    /// Notes that `takeNote` gave, which no stored record holds yet.
+    QStringList _handedOver;
     /// The file names that the journal holds.
     QStringList _journalled;
 };

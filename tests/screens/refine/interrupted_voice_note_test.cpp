@@ -3,9 +3,13 @@
 // hold the note once: as a comment, or given back in the composer, paused, to be sent from there.
 
 #include "models/formats/time_format.h"
+#include "platform/preferences/work_journal.h"
+#include "providers/comments/comment_store.h"
+#include "services/refine/voice_note_recorder.h"
 #include "support/audio/sound.h"
 #include "support/child_test.h"
 #include "support/refine/refine_stage.h"
+#include "utils/json.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,10 +27,12 @@ using namespace std::chrono_literals;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_VOICE_NOTE";
 
-/// What the child does once the microphone has heard the note: records on, sends it, or pauses,
-/// previews, records a second part and sends the two joined.
-enum class Ending { record, send, continueAndSend };
-constexpr std::array endings{Ending::record, Ending::send, Ending::continueAndSend};
+/// What the child does once the microphone has heard the note: records on, sends it, pauses,
+/// previews, records a second part and sends the two joined, or pauses, plays its preview and
+/// discards it.
+enum class Ending { record, send, continueAndSend, playAndDiscard };
+constexpr std::array endings{Ending::record, Ending::send, Ending::continueAndSend,
+                             Ending::playAndDiscard};
 
 QString childValue(Ending ending, const QString& base) {
     return QString::number(static_cast<int>(ending)) + u'|' + base;
@@ -55,7 +61,12 @@ TEST(InterruptedVoiceNote, ChildRecordsANote) {
         ASSERT_NO_FATAL_FAILURE(speak(app, 1s, 2000));
     }
     tellParent("spoken");
-    if (ending != Ending::record) {
+    if (ending == Ending::playAndDiscard) {
+        app->click(app.l10n().pauseTooltip());
+        app->click(app.l10n().previewTooltip());
+        ASSERT_TRUE(app->waitFor(app.l10n().continueRecording()));
+        app->click(app.l10n().discardVoiceNote());
+    } else if (ending != Ending::record) {
         app->click(app.l10n().sendVoiceNote());
     }
     std::ignore = waitUntil([] { return false; }, 1min);
@@ -69,8 +80,9 @@ QList<RefineComment> notesOn(const TestApp& app) {
 }
 
 /// Starts the application on what the kill left, and sends the note that it gives back, if any.
-/// Gives the one voice note of the thread.
-std::optional<RefineComment> restartAndSend(const QString& base, bool& wasGivenBack) {
+/// Gives the one voice note of the thread; none, as it should, of a note whose discard was done.
+std::optional<RefineComment> restartAndSend(const QString& base, Ending ending,
+                                            bool& wasGivenBack) {
     TestApp app{{.install = Install::empty, .profileBase = base}};
     openInRefine(app);
     await(app.state().allRecordsRead());
@@ -82,6 +94,10 @@ std::optional<RefineComment> restartAndSend(const QString& base, bool& wasGivenB
         EXPECT_TRUE(waitUntil([&] { return notesOn(app).size() > sent.size(); }));
     }
     const QList<RefineComment> notes = notesOn(app);
+    if (ending == Ending::playAndDiscard && !wasGivenBack) {
+        EXPECT_TRUE(notes.isEmpty());
+        return std::nullopt;
+    }
     EXPECT_EQ(notes.size(), 1);
     if (notes.size() != 1) {
         return std::nullopt;
@@ -110,7 +126,10 @@ TEST(InterruptedVoiceNote, AKilledNoteComesBackOnceAndIsNeverSentTwice) {
         killWithin(*child, 1500ms, random);
 
         bool wasGivenBack = false;
-        const auto note = restartAndSend(base.path(), wasGivenBack);
+        const auto note = restartAndSend(base.path(), ending, wasGivenBack);
+        if (ending == Ending::playAndDiscard && !wasGivenBack) {
+            continue;
+        }
         ASSERT_TRUE(note);
         givenBack += wasGivenBack ? 1 : 0;
         if (ending == Ending::record) {
@@ -122,6 +141,35 @@ TEST(InterruptedVoiceNote, AKilledNoteComesBackOnceAndIsNeverSentTwice) {
         EXPECT_GT(lengthOf(audiblePart(decodeAudioFile(*note->audioPath))), 400ms);
     }
     EXPECT_GE(givenBack, rounds);
+}
+
+// The store holds a comment back until the comments are read: the journal must name its note
+// until then, or a kill in between would leave the file to no one.
+TEST(InterruptedVoiceNote, ANoteSentBeforeTheCommentsAreReadStaysJournalledUntilStored) {
+    TestApp app;
+    openInRefine(app);
+    app.state().comments().addRefineComment(makeComment(u"stored"_s));
+    app.save();
+    app.profile.readListsLate(CommentStore::preferenceLists());
+    app.stop();
+    app.profile.disk().setListsStalled(true);
+    app.start();
+    openInRefine(app);
+    app->click(app.l10n().recordVoiceNote());
+    ASSERT_TRUE(app->waitFor(app.l10n().sendVoiceNote()));
+    ASSERT_NO_FATAL_FAILURE(speak(app, 1s, 1000));
+    app->click(app.l10n().sendVoiceNote());
+    ASSERT_TRUE(app->waitFor(app.l10n().recordVoiceNote()));
+    const auto isJournalled = [&] {
+        const auto names = readWorkJournal(app.profile.preferences(), unsentVoiceNoteJournalKey);
+        return names && names->is_array() && !names->empty();
+    };
+    EXPECT_TRUE(isJournalled());
+
+    app.profile.disk().setListsStalled(false);
+    await(app.state().allRecordsRead());
+    EXPECT_EQ(notesOn(app).size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return !isJournalled(); }));
 }
 
 } // namespace

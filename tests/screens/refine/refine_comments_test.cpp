@@ -51,6 +51,16 @@ TEST_F(RefineScreenTest, AnImportedAuthorsNameShowsOnOneLineAndTurnsNothingAroun
     }
 }
 
+TEST_F(RefineScreenTest, ACommentsTextAndQuoteKeepTheirLinesButNoControlCharacter) {
+    openInRefine(app);
+    RefineComment comment = makeComment(u"imported"_s);
+    comment.text = u"First\u0007 line\r\nSecond\u001b"_s;
+    comment.textReference = u"In the\tbeginning\u0000"_s;
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(app->waitFor(u"First line\nSecond"_s));
+    EXPECT_TRUE(app->shows(u"In the beginning"_s));
+}
+
 TEST_F(RefineScreenTest, AReplyQuotesWhatItAnswersAndBlankTextSendsNothing) {
     openInRefine(app);
     app.state().comments().addRefineComment(makeComment());

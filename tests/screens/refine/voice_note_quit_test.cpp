@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 #include "models/formats/time_format.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
 #include "support/audio/sound.h"
 #include "support/refine/refine_stage.h"
 
@@ -77,6 +79,28 @@ TEST(VoiceNoteQuit, AnUnsentNoteIsSentBeforeTheApplicationEnds) {
         ASSERT_TRUE(waitUntil([&] { return app.hasEnded(); }));
         expectNoteOfOneSecondAfterARestart(app);
     }
+}
+
+TEST(VoiceNoteQuit, ANoteGoesToTheTakeItWasBegunOnWhenACollectionsTakeIsRefined) {
+    TestApp app;
+    recordNote(app, 1s);
+    Project north = makeProject(u"north"_s);
+    app.state().projects().createProject(north);
+    TranslationRecording collected = makeTakeWithVerses(u"rec_north"_s);
+    collected.projectId = north.id;
+    app.addTake(collected);
+    app.state().collections().createCollection(
+        {.id = u"lake"_s, .name = u"Lake"_s, .projectIds = {north.id}});
+    app.navigator().enterCollectionView(u"lake"_s);
+    app.navigator().openInRefine(collected);
+
+    app.requestClose();
+    ASSERT_TRUE(waitUntil([&] { return app.hasEnded(); }));
+    app.restart();
+    await(app.state().allRecordsRead());
+    EXPECT_TRUE(commentsOn(app, collected.id).isEmpty());
+    ASSERT_EQ(commentsOn(app).size(), 1);
+    EXPECT_NEAR(commentsOn(app)[0].audioDurationMs, 1000, 50);
 }
 
 TEST(VoiceNoteQuit, ANoteWithoutSoundLeavesNothingBehind) {

@@ -173,7 +173,7 @@ TEST_F(VoiceNoteRecorderTest, ANoteInHandComesBackPausedUnlessItWasSentOrDiscard
     const auto afterSend = journalled();
     await(afterSend->recoverUnsent([&](const QString& path) { return path == note->path; }));
     EXPECT_EQ(afterSend->state(), State::idle);
-    next->forgetSent();
+    next->forgetSent(note->path);
     const auto afterForget = journalled();
     await(afterForget->recoverUnsent(neverSent));
     EXPECT_EQ(afterForget->state(), State::idle);
@@ -209,7 +209,7 @@ TEST_F(VoiceNoteRecorderTest, ANoteBegunBeforeTheKilledOneIsBackLeavesBothInTheJ
     ASSERT_TRUE(await(next->finish()));
     const auto sent = next->takeNote();
     ASSERT_TRUE(sent);
-    next->forgetSent();
+    next->forgetSent(sent->path);
     EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(sent->path)), 600, 10);
 
     await(std::move(recovery));
@@ -218,6 +218,34 @@ TEST_F(VoiceNoteRecorderTest, ANoteBegunBeforeTheKilledOneIsBackLeavesBothInTheJ
     const auto after = journalled();
     await(after->recoverUnsent(neverSent));
     EXPECT_NEAR(after->elapsedMs(), 1000, 100);
+}
+
+TEST_F(VoiceNoteRecorderTest, ASentNoteStaysJournalledUntilItsRecordIsStored) {
+    const auto sender = journalled();
+    speakInto(*sender, 300);
+    ASSERT_TRUE(await(sender->finish()));
+    const auto sent = sender->takeNote();
+    ASSERT_TRUE(sent);
+    // The record waits for the comments to be read while the next note is begun.
+    speakInto(*sender, 600);
+    ASSERT_TRUE(test::waitUntil([&] { return sender->elapsedMs() >= 1000; }));
+    {
+        const auto afterKill = journalled();
+        await(afterKill->recoverUnsent(neverSent));
+        EXPECT_NEAR(afterKill->elapsedMs(), 2000, 300);
+    }
+    {
+        // Stored before the kill: only the note begun after it comes back.
+        const auto afterKill = journalled();
+        await(afterKill->recoverUnsent([&](const QString& path) { return path == sent->path; }));
+        EXPECT_EQ(afterKill->state(), State::paused);
+        // All that the encoder had written of the part still being recorded.
+        EXPECT_NEAR(afterKill->elapsedMs(), 1000, 300);
+    }
+    sender->forgetSent(sent->path);
+    const auto afterKill = journalled();
+    await(afterKill->recoverUnsent(neverSent));
+    EXPECT_NEAR(afterKill->elapsedMs(), 1000, 300);
 }
 
 TEST_F(VoiceNoteRecorderTest, AJournalNamesOnlyFilesOfTheNotesOwnFolder) {

@@ -15,6 +15,7 @@
 #include "providers/takes/take_importer.h"
 #include "providers/takes/take_store.h"
 #include "services/bundles/apply/incoming_work.h"
+#include "services/bundles/bundle_exception.h"
 #include "services/recording/audio_import.h"
 #include "services/tool_imports/extracted_files.h"
 #include "utils/async.h"
@@ -179,13 +180,14 @@ private:
         applyImageReferences();
 
         advanceRound();
-        // The passages' rows are written directly, in the turn that ends the batch, and so go in
-        // the records' transaction.
-        importPassages();
         if (!_newlyImported.isEmpty()) {
             _state.takes().marks().markPericopesAsNewlyImported(_newlyImported);
         }
         co_await guarded(&_state, applyKeyTerms(termAudio));
+        // The passages' rows are written directly, in the turn that ends the batch, and so go in
+        // the records' transaction: a save that the window made in an earlier turn would commit
+        // them on their own.
+        importPassages();
     }
 
     void mergeProject() {
@@ -275,7 +277,7 @@ private:
     QCoro::Task<> applyTakes(OrderedMap<QString, QString> takeAudio) {
         const Timestamp now = _state.clock().now();
         for (const BundleRecording& take : _manifest.recordings) {
-            co_await guarded(&_state, _pacer.next());
+            co_await guarded(&_state, _pacer.next(_projectId));
             const QString audio = takeAudio.value(take.id);
             const QString passage = incomingPassageId(take);
             if (audio.isEmpty() || passage.isEmpty()) {
@@ -368,7 +370,7 @@ private:
     QCoro::Task<> applyComments(OrderedMap<QString, QString> commentAudio) {
         const QString localFingerprint = _state.identities().localFingerprint();
         for (const BundleComment& comment : _manifest.comments) {
-            co_await guarded(&_state, _pacer.next());
+            co_await guarded(&_state, _pacer.next(_projectId));
             if (!_state.takes().hasRecordingId(comment.recordingId, _projectId)) {
                 ++_counts.commentsSkipped;
                 continue;
@@ -473,6 +475,7 @@ private:
             co_await guarded(
                 &_state, _state.awaitGivingTurns(
                              _state.projects().prepareKeyTermsToWrite(_projectId, terms.values())));
+            _pacer.throwIfProjectGone(_projectId);
         }
     }
 
@@ -510,12 +513,20 @@ private:
     RecordPacer _pacer{_state};
 };
 
-QCoro::Task<> RecordPacer::next() {
+QCoro::Task<> RecordPacer::next(QString projectId) {
     if (!_sinceTurn.isValid()) {
         _sinceTurn.start();
     } else if (_sinceTurn.elapsed() >= workPerTurn.count()) {
         co_await guarded(&_state, _state.windowTurn());
         _sinceTurn.restart();
+    }
+    throwIfProjectGone(projectId);
+}
+
+void RecordPacer::throwIfProjectGone(const QString& projectId) const {
+    // Deleted in a turn: what went on would lie on the disk under no project.
+    if (!_state.projects().findProject(projectId)) {
+        throw BundleException(u"The project was deleted while its records went in."_s);
     }
 }
 

@@ -46,8 +46,10 @@ class RecordPacer {
 public:
     explicit RecordPacer(const OrvelAppState& state) : _state(state) {}
 
-    /// Awaited before each record.
-    [[nodiscard]] QCoro::Task<> next();
+    /// Awaited before each record that goes into the project. Throws `BundleException` once the
+    /// user has deleted the project in a turn.
+    [[nodiscard]] QCoro::Task<> next(QString projectId);
+    void throwIfProjectGone(const QString& projectId) const;
 
 private:
     const OrvelAppState& _state;

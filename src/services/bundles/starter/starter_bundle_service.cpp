@@ -205,7 +205,7 @@ public:
 private:
     QCoro::Task<StarterImportResult> applyContent(QString projectId, bool merge, bool updated) {
         const auto [created, takeIds] = co_await applyRecordings(projectId, merge);
-        co_await applyComments(takeIds);
+        co_await applyComments(projectId, takeIds);
         applyImageReferences(projectId);
         applyCustomPassages(projectId, merge);
         co_return StarterImportResult{.recordingsImported = created, .updatedExisting = updated};
@@ -228,7 +228,7 @@ private:
         QHash<QString, QString> takeIds;
         int created = 0;
         for (const BundleRecording& take : _manifest.recordings) {
-            co_await guarded(&_state, _pacer.next());
+            co_await guarded(&_state, _pacer.next(projectId));
             const QString audio = _in.audioFiles.value(take.id);
             const QString passage = incomingPassageId(take);
             if (audio.isEmpty() || passage.isEmpty()) {
@@ -271,12 +271,12 @@ private:
         co_return std::pair(created, takeIds);
     }
 
-    QCoro::Task<> applyComments(QHash<QString, QString> takeIds) {
+    QCoro::Task<> applyComments(QString projectId, QHash<QString, QString> takeIds) {
         const QString authorName = _localFingerprint.isEmpty()
                                        ? QString()
                                        : _state.identities().resolveDisplayName(_localFingerprint);
         for (const BundleComment& comment : _manifest.comments) {
-            co_await guarded(&_state, _pacer.next());
+            co_await guarded(&_state, _pacer.next(projectId));
             const auto take = takeIds.constFind(comment.recordingId);
             if (take == takeIds.cend() || alreadyPresent(*take, comment)) {
                 continue;

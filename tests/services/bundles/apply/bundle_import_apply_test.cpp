@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -507,6 +508,43 @@ TEST_F(FullState, ASyncBringsItsKeyTermsOnlyWhenItWasOpened) {
         EXPECT_EQ(install->projects().projectById(u"p1"_s)->keyTerms.contains(u"t1"_s), decrypted)
             << decrypted;
     }
+}
+
+// The window has turns while the key terms are encoded. The passages are written straight into
+// the preferences, which any save that the window makes in a turn commits: they must come after.
+TEST_F(FullState, NoTurnOfTheWindowCommitsThePassagesAheadOfTheRecords) {
+    BundleManifest manifest = refineManifest();
+    manifest.bundleType = BundleType::sync;
+    manifest.customPassages = {{.id = u"custom-1"_s, .title = u"Custom"_s}};
+    manifest.projectKeyTerms = Json::object();
+    for (int index = 0; index < 3000; ++index) {
+        const QString id = u"t%1"_s.arg(index);
+        (*manifest.projectKeyTerms)[id.toStdString()] = term(id).toJson();
+    }
+    BundleImportResult result = extracted(manifest);
+    result.signatureValid = true;
+    result.decrypted = true;
+    int turns = 0;
+    int turnsWithPassagesAlone = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        CustomPassageService passages(install.preferences());
+        passages.load(u"p1"_s);
+        ++turns;
+        // The project's row is held back until the apply ends, and then goes in with the rest.
+        const bool projectIsWritten =
+            install.preferences().findRow(u"projects"_s, {}, u"p1"_s).has_value();
+        turnsWithPassagesAlone += !passages.passages().isEmpty() && !projectIsWritten ? 1 : 0;
+    });
+    watch.start(0);
+    apply(result, own);
+    watch.stop();
+    ASSERT_GT(turns, 0);
+    EXPECT_EQ(turnsWithPassagesAlone, 0) << "of " << turns;
+    CustomPassageService passages(install.preferences());
+    passages.load(u"p1"_s);
+    EXPECT_EQ(passages.passages().size(), 1);
+    EXPECT_EQ(install->projects().projectById(u"p1"_s)->keyTerms.size(), 3000);
 }
 
 TEST(RehomeKeyTermAudio, ATombstoneBringsNoAudioAndMissingAudioIsNamed) {

@@ -2,6 +2,7 @@
 #include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "services/bundles/apply/bundle_import_apply_service.h"
+#include "services/bundles/bundle_exception.h"
 #include "support/audio/sound.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
@@ -47,6 +48,33 @@ protected:
         return test::await(service.applyImportResult(std::move(result), {}));
     }
 
+    /// Applies many takes, and does `act` in the window's first turn after half of them went in.
+    /// Gives what the apply threw.
+    std::exception_ptr applyActingHalfway(const std::function<void()>& act) {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (install->takes().recordingsForProjectId(u"p1"_s).size() >= takeCount / 2) {
+                act();
+                watch.stop();
+            }
+        });
+        watch.start(0);
+        std::exception_ptr thrown;
+        try {
+            std::ignore = apply(manyTakes());
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        EXPECT_FALSE(watch.isActive()) << "the window had no turn while the takes went in";
+        return thrown;
+    }
+
+    void expectNothingOfItAfterARestart() {
+        install.restart();
+        EXPECT_EQ(install->projects().findProject(u"p1"_s), nullptr);
+        EXPECT_TRUE(install->takes().recordingsForProjectId(u"p1"_s).isEmpty());
+    }
+
     test::TestInstall install;
     BundleImportApplyService service{install.state(), install.preferences(), Ffmpeg::locate()};
 };
@@ -65,22 +93,20 @@ TEST_F(LargeBundleApply, GoesInWhileTheWindowGoesOn) {
 
 // The window's turns come while the records go in; the disk must still get all of them or none.
 TEST_F(LargeBundleApply, OnADiskThatFailsMidwayKeepsNoneOfItsTakes) {
-    BundleImportResult result = manyTakes();
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        // Halfway, so that anything written at once in the turns before is on the disk.
-        if (install->takes().recordingsForProjectId(u"p1"_s).size() >= takeCount / 2) {
-            install.disk().setFailing(true);
-            watch.stop();
-        }
-    });
-    watch.start(0);
-    EXPECT_THROW(apply(std::move(result)), SaveException);
-    EXPECT_FALSE(watch.isActive()) << "the window had no turn while the takes went in";
+    // Halfway, so that anything written at once in the turns before is on the disk.
+    const std::exception_ptr thrown = applyActingHalfway([&] { install.disk().setFailing(true); });
+    ASSERT_TRUE(thrown);
+    EXPECT_THROW(std::rethrow_exception(thrown), SaveException);
+    expectNothingOfItAfterARestart();
+}
 
-    install.restart();
-    EXPECT_EQ(install->projects().findProject(u"p1"_s), nullptr);
-    EXPECT_TRUE(install->takes().recordingsForProjectId(u"p1"_s).isEmpty());
+TEST_F(LargeBundleApply, StopsWhenTheUserDeletesItsProjectInATurn) {
+    const std::exception_ptr thrown = applyActingHalfway([&] { install->deleteProject(u"p1"_s); });
+    ASSERT_TRUE(thrown);
+    EXPECT_THROW(std::rethrow_exception(thrown), BundleException);
+    // Nothing may lie on the disk under no project.
+    expectNothingOfItAfterARestart();
+    EXPECT_TRUE(install->takes().refineCommentsForProjectId(u"p1"_s).isEmpty());
 }
 
 } // namespace
