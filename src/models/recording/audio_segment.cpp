@@ -9,10 +9,6 @@ using std::chrono::microseconds;
 
 namespace {
 
-/// Longer than any session runs, and short enough that sums of such times, and their counts of
-/// samples, still fit in a number.
-constexpr microseconds longestSessionTime = std::chrono::hours(1000);
-
 /// A time within a session, refused when it lies outside of any.
 microseconds sessionTime(microseconds time) {
     if (time < microseconds::zero() || time > longestSessionTime) {

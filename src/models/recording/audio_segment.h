@@ -24,6 +24,10 @@ struct TimeRange {
 
 enum class SegmentType { recording, insert };
 
+/// Longer than any recording runs, and short enough that sums of such times, and their counts of
+/// samples, still fit in a number.
+inline constexpr std::chrono::microseconds longestSessionTime = std::chrono::hours(1000);
+
 /// The id under which a pending take lists the file that is still being recorded.
 inline constexpr QLatin1StringView liveSegmentId{"seg_live"};
 

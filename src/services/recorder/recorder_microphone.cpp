@@ -107,12 +107,15 @@ QCoro::Task<> RecorderMicrophone::stopInsertRecording() {
     AudioEditorService& editor = _session.editor();
     co_await guarded(this, editor.stopInsertRecordingAtPosition());
     const auto length = editor.lastInsertDuration();
-    const auto before = std::exchange(_beforeReplace, std::nullopt);
-    if (before && !length) {
-        // Nothing came to take the place of the range, so it comes back.
-        co_await guarded(this, editor.restoreSession(before->segments, editor.sessionDirectory()));
-        _session.changeTimeline([&](TakeTimeline& timeline) { timeline = before->timeline; });
+    if (_beforeReplace && !length) {
+        // Nothing came to take the place of the range, so it comes back. The range is held until
+        // the take has it again, so that what is written of the take meanwhile keeps it.
+        const BeforeReplace before = *_beforeReplace;
+        co_await guarded(this, editor.restoreSession(before.segments, editor.sessionDirectory()));
+        _beforeReplace.reset();
+        _session.changeTimeline([&](TakeTimeline& timeline) { timeline = before.timeline; });
     } else {
+        _beforeReplace.reset();
         _session.changeTimeline(
             [&](TakeTimeline& timeline) { timeline.commitInsertSession(length); });
     }

@@ -53,6 +53,10 @@ Import convert(Ffmpeg ffmpeg, QString source, QString target) {
 }
 
 Import copyOrConvert(Ffmpeg ffmpeg, QString source, QString target) {
+    // Every run below reads the header again.
+    if (!co_await opensPromptly(ffmpeg, source)) {
+        co_return std::nullopt;
+    }
     const auto info = co_await probeAudio(ffmpeg, source);
     if (!info) {
         co_return std::nullopt;

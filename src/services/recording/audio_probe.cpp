@@ -20,6 +20,8 @@ Q_LOGGING_CATEGORY(lcProbe, "orvel.probe")
 using std::chrono::microseconds;
 
 constexpr qint64 samplesPerPeak = takeSampleRate / 1000;
+/// A file's header opens in a fraction of a second, even from a slow card on a busy processor.
+constexpr std::chrono::seconds longestOpening{10};
 
 /// FFmpeg's "framecrc" listing: header lines such as "#tb 0: 1/48000", then a line for each packet,
 /// "stream, dts, pts, duration, size, checksum". Only its two ends are kept.
@@ -69,9 +71,13 @@ bool isTakeFormat(const PacketListing& listing, const QString& log) {
            !log.contains(": Video: "_L1);
 }
 
+QCoro::Task<bool> works(Ffmpeg ffmpeg) {
+    co_return (co_await ffmpeg.run({u"-version"_s})).succeeded;
+}
+
 /// A file may be judged only by an FFmpeg that is known to work.
 QCoro::Task<> blameTheFile(Ffmpeg ffmpeg, FfmpegResult result) {
-    if (result.crashed || !(co_await ffmpeg.run({u"-version"_s})).succeeded) {
+    if (result.crashed || !co_await works(ffmpeg)) {
         throw FfmpegUnavailable();
     }
     qCInfo(lcProbe) << "No audio:" << result.reason();
@@ -93,6 +99,21 @@ QCoro::Task<std::optional<AudioFileInfo>> probeAudio(Ffmpeg ffmpeg, QString path
     co_return AudioFileInfo{.duration = durationOfSamples(samplesIn(listing.end())),
                             .sampleRate = listing.header("sample_rate").toInt(),
                             .isTakeFormat = isTakeFormat(listing, result.log)};
+}
+
+QCoro::Task<bool> opensPromptly(Ffmpeg ffmpeg, QString path) {
+    const Ffmpeg opening(ffmpeg.program(), longestOpening);
+    const auto result = co_await opening.run(
+        Ffmpeg::inputArguments(path) + QStringList{u"-t"_s, u"0"_s, u"-f"_s, u"null"_s, u"-"_s});
+    // Killed at the limit, the run counts as crashed.
+    if (result.crashed) {
+        if (!co_await works(ffmpeg)) {
+            throw FfmpegUnavailable();
+        }
+        qCWarning(lcProbe) << "The file's header did not open in time:" << result.reason();
+        co_return false;
+    }
+    co_return true;
 }
 
 void PeakCollector::add(QByteArrayView pcm) {

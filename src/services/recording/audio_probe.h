@@ -22,6 +22,12 @@ struct AudioFileInfo {
 /// short. None when there is no audio. Throws `FfmpegUnavailable`.
 [[nodiscard]] QCoro::Task<std::optional<AudioFileInfo>> probeAudio(Ffmpeg ffmpeg, QString path);
 
+/// Whether FFmpeg reads the file's header in the time that any honest file takes many times over.
+/// A header can list hundreds of thousands of chapters in a few megabytes, which FFmpeg matches one
+/// by one, for as long as an hour, before it reads any audio; such a file is not to be read at
+/// all. Throws `FfmpegUnavailable`.
+[[nodiscard]] QCoro::Task<bool> opensPromptly(Ffmpeg ffmpeg, QString path);
+
 /// Takes the samples of a take as they stream by, and keeps only each millisecond's peak.
 class PeakCollector {
 public:

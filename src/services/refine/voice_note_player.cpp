@@ -1,5 +1,6 @@
 #include "services/refine/voice_note_player.h"
 
+#include "models/recording/audio_segment.h"
 #include "models/references/playback_speed.h"
 
 namespace orvel {
@@ -15,6 +16,9 @@ VoiceNotePlayer::VoiceNotePlayer(PlaybackServices& services, const QString& owne
 VoiceNotePlayer::~VoiceNotePlayer() = default;
 
 void VoiceNotePlayer::setNote(const QString& path, qint64 durationMs) {
+    // A peer's note may claim any length; none is recorded longer than this.
+    durationMs =
+        std::min<qint64>(durationMs, duration_cast<milliseconds>(longestSessionTime).count());
     // The player keeps an unknown length as none, so compare them alike.
     if (path != _player.path() || std::max<qint64>(durationMs, 0) != _player.storedDurationMs()) {
         _player.load(path, durationMs);

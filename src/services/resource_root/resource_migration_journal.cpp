@@ -24,6 +24,16 @@ using namespace std::chrono_literals;
 constexpr auto wipeSettleLimit = 2s;
 constexpr auto wipeSettleStep = 1ms;
 
+/// Waits while the state says that the work runs, for at most the settle limit.
+QCoro::Task<> settleAfterWipe(const ResourceStorageState& state,
+                              bool (ResourceStorageState::*runs)() const) {
+    QElapsedTimer waited;
+    waited.start();
+    while ((state.*runs)() && std::chrono::milliseconds(waited.elapsed()) < wipeSettleLimit) {
+        co_await guarded(&state, delay(wipeSettleStep));
+    }
+}
+
 bool isPhase(QStringView phase) {
     return phase == migration_phase::copy || phase == migration_phase::committing ||
            phase == migration_phase::committed;
@@ -266,12 +276,11 @@ QCoro::Task<bool> recoverInterruptedResourceMigration(PreferenceStore& preferenc
 }
 
 QCoro::Task<> settleResourceMigrationAfterWipe(const ResourceStorageState& state) {
-    QElapsedTimer waited;
-    waited.start();
-    while (state.migrationRunning() &&
-           std::chrono::milliseconds(waited.elapsed()) < wipeSettleLimit) {
-        co_await guarded(&state, delay(wipeSettleStep));
-    }
+    return settleAfterWipe(state, &ResourceStorageState::migrationRunning);
+}
+
+QCoro::Task<> settleRootWritesAfterWipe(const ResourceStorageState& state) {
+    return settleAfterWipe(state, &ResourceStorageState::rootWritesRunning);
 }
 
 QStringList resourceMigrationWipeDirectories(const PreferenceStore& preferences,

@@ -79,6 +79,8 @@ bool deleteResourceCopies(const QString& root, const QStringList& copies);
                                                                     ResourceStorageState& state);
 /// Waits up to 2 seconds for a running move to notice that the wipe has started.
 [[nodiscard]] QCoro::Task<> settleResourceMigrationAfterWipe(const ResourceStorageState& state);
+/// Waits up to 2 seconds for the writes into the root that began before the wipe to end.
+[[nodiscard]] QCoro::Task<> settleRootWritesAfterWipe(const ResourceStorageState& state);
 /// The two roots of an unfinished move, which the wipe deletes as well: only such as can be a root,
 /// `internalRoot` or a folder named "orvel_resources", whatever the journal names.
 [[nodiscard]] QStringList resourceMigrationWipeDirectories(const PreferenceStore& preferences,

@@ -24,6 +24,9 @@ QCoro::Task<ResourceRootWrite> ResourceStorageState::beginRootWrite() {
         const Promise<> open = _rootOpen;
         co_await guarded(this, open.task());
     }
+    // The wipe empties the root, and what a write put there now would outlive it. A wipe that
+    // cuts a move short opens the root again, so the writes that waited for the move stop here.
+    throwIfWipeStarted();
     ++_rootWrites;
     co_return ResourceRootWrite(nullptr, [state = QPointer(this)](void*) {
         if (state) {

@@ -64,6 +64,7 @@ public:
     /// Waits while a migration moves the content, so that the write goes to the root that the
     /// migration settled on: the writer names the root only once this is done. A migration that
     /// waits for the writes running lets a new one begin, as that may be part of one running.
+    /// Throws `ResourceStorageWipeInterrupt` once the wipe has started, even after waiting.
     [[nodiscard]] QCoro::Task<ResourceRootWrite> beginRootWrite();
     [[nodiscard]] bool rootWritesRunning() const { return _rootWrites > 0; }
     /// Held by a migration while it waits for the writes running, which a flow of many writes,

@@ -241,8 +241,9 @@ QCoro::Task<> EmergencyDeleteService::wipeFiles(QStringList roots, QStringList e
     try {
         co_await guarded(this, offThread([roots] { emptyRoots(roots); }));
         // The second pass takes what a writer that was still at work, such as a move of the
-        // content, has put back.
+        // content or a write that began before the wipe, has put back.
         co_await settleContentMove();
+        co_await settleRootWrites();
         co_await guarded(this,
                          offThread([roots, folders = _folders, owned = _options.tempIsAppOwned] {
                              emptyRoots(roots);
@@ -309,6 +310,12 @@ QStringList EmergencyDeleteService::rootsToWipe() const {
 QCoro::Task<> EmergencyDeleteService::settleContentMove() {
     if (_options.resourceStorage) {
         co_await guarded(this, settleResourceMigrationAfterWipe(*_options.resourceStorage));
+    }
+}
+
+QCoro::Task<> EmergencyDeleteService::settleRootWrites() {
+    if (_options.resourceStorage) {
+        co_await guarded(this, settleRootWritesAfterWipe(*_options.resourceStorage));
     }
 }
 

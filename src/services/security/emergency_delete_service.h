@@ -75,6 +75,8 @@ private:
     [[nodiscard]] QCoro::Task<> takeMarkerAway(std::function<bool()> keep = {});
     [[nodiscard]] QStringList rootsToWipe() const;
     [[nodiscard]] QCoro::Task<> settleContentMove();
+    /// Waits a while for the writes into the content that began before the wipe.
+    [[nodiscard]] QCoro::Task<> settleRootWrites();
     /// After a wipe that did not finish, content may be moved again.
     [[nodiscard]] QCoro::Task<> endContentWipe();
     void note(std::exception_ptr failure);

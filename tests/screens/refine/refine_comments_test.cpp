@@ -8,6 +8,7 @@
 #include "screens/refine/quotable_text.h"
 #include "screens/refine/refine_screen.h"
 #include "screens/refine/status_button.h"
+#include "support/audio/sound.h"
 #include "support/refine/refine_stage.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
@@ -224,6 +225,20 @@ TEST_F(RefineScreenTest, AReactionFromElsewhereShowsOnlyItsStart) {
     ASSERT_NE(chip, chips.end());
     EXPECT_LE((*chip)->accessibleName().size(), 32);
     EXPECT_EQ(commentsOn(app).value(0).reactions.keys(), QList{reaction});
+}
+
+// A peer's note may claim any length: the bubble shows no more than a recording can run, and the
+// comment keeps what it claims.
+TEST_F(RefineScreenTest, AVoiceNoteFromElsewhereShowsNoLongerThanARecordingRuns) {
+    openInRefine(app);
+    RefineComment comment = makeComment();
+    comment.audioPath = writeAudioFile(app.profile.outsidePath(u"note.wav"_s), tone(440, 1s));
+    comment.audioDurationMs = std::numeric_limits<qint64>::max();
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(waitUntil([&] { return !app->all<CommentBubble>().isEmpty(); }));
+
+    EXPECT_TRUE(app->shows(u"60000:00"_s));
+    EXPECT_EQ(commentsOn(app).value(0).audioDurationMs, comment.audioDurationMs);
 }
 
 TEST_F(RefineScreenTest, OthersCommentsAreNamedAndCannotBeRemoved) {

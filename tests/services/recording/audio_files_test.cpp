@@ -7,6 +7,8 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 
 namespace orvel {
 namespace {
@@ -145,6 +147,43 @@ TEST_F(AudioFiles, AFileOfFewerSamplesASecondThanAnyRecordingIsRefused) {
         const auto imported = await(import(source, QString::number(rate)));
         EXPECT_EQ(imported.has_value(), isImported) << rate;
         EXPECT_EQ(QDir(path(u"imports"_s)).exists(u"%1.m4a"_s.arg(rate)), isImported) << rate;
+    }
+}
+
+/// Matroska audio whose header lists `count` chapters. Unless they are `sorted`, FFmpeg matches
+/// each one with all those before it.
+QString withChapters(const Ffmpeg& ffmpeg, const QString& path, int count, bool sorted) {
+    QByteArray list = ";FFMETADATA1\n";
+    for (int chapter = 0; chapter < count; ++chapter) {
+        list += "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + QByteArray::number(chapter) +
+                "\nEND=" + QByteArray::number(chapter + 1) + "\n";
+    }
+    const QString made = path + u".mka"_s;
+    const int exitCode = QProcess::execute(
+        ffmpeg.program(), {u"-nostdin"_s, u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                           u"sine=d=2"_s, u"-i"_s, makeFile(path + u".txt"_s, list), u"-map"_s,
+                           u"0"_s, u"-map_chapters"_s, u"1"_s, u"-c:a"_s, u"pcm_s16le"_s, made});
+    EXPECT_EQ(exitCode, 0);
+    QByteArray file = readFile(made);
+    if (!sorted) {
+        // The first chapter's number becomes the greatest that its room holds.
+        const qsizetype number = file.indexOf("\x73\xc4");
+        EXPECT_GT(number, 0);
+        const int length = file.at(number + 2) & 0x7f;
+        file.replace(number + 3, length, QByteArray(length, '\xff'));
+    }
+    return makeFile(path, file);
+}
+
+TEST_F(AudioFiles, AHeaderOfEndlessChaptersIsRefusedInSeconds) {
+    // Unsorted, these would hold every run over a minute.
+    for (const bool sorted : {true, false}) {
+        const QString name = sorted ? u"sorted.ogg"_s : u"unsorted.ogg"_s;
+        const QString source = withChapters(ffmpeg, path(name), 300'000, sorted);
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(await(import(source, u"chapters"_s)).has_value(), sorted);
+        EXPECT_LT(took.elapsed(), 20'000) << sorted;
     }
 }
 

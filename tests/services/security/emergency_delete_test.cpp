@@ -6,11 +6,13 @@
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/files.h"
 #include "utils/json_codec.h"
 #include "utils/literals.h"
 #include <QDir>
 #include <QScopeGuard>
+#include <QTimer>
 #include <gmock/gmock.h>
 
 namespace orvel {
@@ -18,6 +20,7 @@ namespace {
 
 using test::await;
 using test::makeFile;
+using namespace std::chrono_literals;
 
 class EmergencyDelete : public testing::Test {
 protected:
@@ -161,6 +164,31 @@ TEST_F(EmergencyDelete, StopsAContentMoveAndDeletesBothOfItsRoots) {
     store.stickyKeys = {u"device_identity"_s};
     EXPECT_NE(wipe(), "");
     EXPECT_FALSE(storage.wipeStarted());
+}
+
+// A download holds its write while it fetches, and puts its file in place at the end.
+TEST_F(EmergencyDelete, NothingComesBackFromAWriteThatBeganBeforeOrWaitedDuringIt) {
+    const QString root = profile.outsidePath(u"disk/orvel_resources"_s);
+    options.resourceRootDirectory = [root] { return std::optional(root); };
+    ResourceStorageState storage;
+    options.resourceStorage = &storage;
+    const auto writeLate = [&](QString name) -> QCoro::Task<> {
+        const ResourceRootWrite writing = co_await storage.beginRootWrite();
+        co_await delay(300ms);
+        makeFile(root + u'/' + name);
+    };
+    auto before = writeLate(u"begun before"_s);
+    // A move that holds the root closed, and that the wipe cuts short.
+    storage.setMigrationRunning(true);
+    storage.closeRootForMigration();
+    auto held = writeLate(u"held by the move"_s);
+    QTimer::singleShot(50ms, &storage, [&] { storage.setMigrationRunning(false); });
+
+    EXPECT_EQ(wipe(), "");
+    EXPECT_TRUE(test::waitUntil([&] { return before.isReady() && held.isReady(); }));
+    EXPECT_FALSE(QFile::exists(root + u"/begun before"_s));
+    EXPECT_FALSE(QFile::exists(root + u"/held by the move"_s));
+    EXPECT_FALSE(storage.rootWritesRunning());
 }
 
 TEST_F(EmergencyDelete, DeletesNoFolderThatAJournalNamesButARoot) {
