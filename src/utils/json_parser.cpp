@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -126,8 +127,13 @@ std::optional<double> realOf(const NumberText& number) {
 /// so that each array and object is made once at its final size.
 class JsonParser {
 public:
-    explicit JsonParser(std::string_view utf8, std::optional<std::string_view> leftOutKey = {})
-        : _begin(utf8.data()), _at(_begin), _end(_begin + utf8.size()), _leftOutKey(leftOutKey) {
+    explicit JsonParser(std::string_view utf8, std::optional<std::string_view> leftOutKey = {},
+                        std::size_t mostValues = std::numeric_limits<std::size_t>::max())
+        : _begin(utf8.data()),
+          _at(_begin),
+          _end(_begin + utf8.size()),
+          _leftOutKey(leftOutKey),
+          _valuesLeft(mostValues) {
         // Enough for most records, which saves regrowing the stacks for each one.
         constexpr std::size_t usualCount = 32;
         _keys.reserve(usualCount);
@@ -247,6 +253,7 @@ private:
         const std::size_t first = _values.size();
         if (!open(depth, ']')) {
             do {
+                countValue();
                 _values.push_back(readValue(depth + 1));
             } while (separatorBefore(']'));
         }
@@ -263,6 +270,7 @@ private:
             do {
                 skipWhitespace();
                 expect('"');
+                countValue();
                 _keys.push_back(readString());
                 skipWhitespace();
                 expect(':');
@@ -275,6 +283,7 @@ private:
                     _leftOutValue = std::string_view(start, _at);
                     continue;
                 }
+                countValue();
                 _values.push_back(readValue(depth + 1));
             } while (separatorBefore('}'));
         }
@@ -283,6 +292,15 @@ private:
         _keys.erase(_keys.begin() + firstKey, _keys.end());
         _values.erase(_values.begin() + firstValue, _values.end());
         return object;
+    }
+
+    /// Each key and each value in a container costs tens of bytes once built, whatever its text:
+    /// a document may hold no more of them than it was read with.
+    void countValue() {
+        if (_valuesLeft == 0) {
+            throw JsonError("JSON holds too many values");
+        }
+        --_valuesLeft;
     }
 
     /// Reads a value as `readValue` does, refusing the same bytes, but builds no containers and
@@ -703,6 +721,7 @@ private:
     std::vector<Json> _values;
     const std::optional<std::string_view> _leftOutKey;
     std::string_view _leftOutValue;
+    std::size_t _valuesLeft;
     /// What an escape in a skipped string stands for, which is only checked.
     std::string _unescaped;
     std::string _unescapedKey;
@@ -711,8 +730,8 @@ private:
 
 } // namespace
 
-Json readJsonDocument(std::string_view utf8) {
-    return JsonParser(utf8).document();
+Json readJsonDocument(std::string_view utf8, std::size_t mostValues) {
+    return JsonParser(utf8, std::nullopt, mostValues).document();
 }
 
 bool readJsonMembers(QByteArrayView utf8,

@@ -3,6 +3,7 @@
 #include "services/bundles/bundle_limits.h"
 #include "services/bundles/bundle_validation.h"
 #include "services/security/crypto_service.h"
+#include "support/content/lying_zip.h"
 #include "support/content/test_archive.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtEndian>
@@ -142,6 +144,28 @@ TEST_F(BundleImport, ReadsAPaddedManifestWhileTheWindowGoesOn) {
     EXPECT_EQ(result.audioFiles.size(), 2);
     // Freeing the parsed file alone takes a fifth of the whole; the window must not wait for it.
     EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
+}
+
+// A manifest of more values than any real bundle holds is damaged. Deflated, a file of kilobytes
+// may carry one, and reading all of it would ask for gigabytes.
+TEST_F(BundleImport, RefusesASmallFileWhoseManifestHoldsTooManyValues) {
+    QList<LyingEntry> entries;
+    for (auto& [name, bytes] : readArchive(signedRefine())) {
+        entries.append({.name = name.toUtf8(), .data = std::move(bytes), .deflates = true});
+    }
+    // "0,0,…,0": more values than the bound by themselves.
+    QByteArray zeros(qsizetype(2 * mostOutsideJsonValues + 1), ',');
+    for (qsizetype at = 0; at < zeros.size(); at += 2) {
+        zeros[at] = '0';
+    }
+    entries[0].data.replace(0, 1, "{\"padding\":[" + zeros + "],");
+    const QString bomb = bundles.path(u"bomb.orvel"_s);
+    writeFileDurably(bomb, lyingZip(entries));
+    ASSERT_LT(QFileInfo(bomb).size(), 1'000'000);
+
+    const QString folder = bundles.freshImportFolder();
+    EXPECT_EQ(importFailure(bundles, bomb, folder), u"Failed to import bundle"_s);
+    EXPECT_FALSE(QFile::exists(folder));
 }
 
 TEST_F(BundleImport, ADamagedTakeFailsAndLeavesNothingExtracted) {
