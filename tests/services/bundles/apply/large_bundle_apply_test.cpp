@@ -3,6 +3,7 @@
 #include "providers/takes/take_store.h"
 #include "services/bundles/apply/bundle_import_apply_service.h"
 #include "support/audio/sound.h"
+#include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
@@ -60,6 +61,37 @@ TEST_F(LargeBundleApply, GoesInWhileTheWindowGoesOn) {
     beat.stop();
     EXPECT_EQ(applied.added, takeCount);
     EXPECT_EQ(applied.commentsImported, takeCount);
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
+}
+
+// Restoring a whole project brings its glossary, thousands of terms, each read, rehomed and merged.
+TEST_F(LargeBundleApply, RestoresAWholeGlossaryWhileTheWindowGoesOn) {
+    constexpr int termCount = 5000;
+    Project state = test::makeProject(u"p1"_s);
+    for (int index = 0; index < termCount; ++index) {
+        const QString id = u"term-%1"_s.arg(index);
+        ProjectKeyTerm term{.id = id,
+                            .term = {.label = u"grace %1"_s.arg(index)},
+                            .translation = {.text = u"favour"_s},
+                            .updatedAt = test::recordTime()};
+        for (int verse = 1; verse <= 20; ++verse) {
+            term.passageRefs.append({.start = 41001000 + verse, .end = 41001000 + verse});
+        }
+        state.keyTerms.insert(id, std::move(term));
+    }
+    BundleImportResult result{.manifest = {.bundleType = BundleType::sync,
+                                           .id = u"bundle-1"_s,
+                                           .project = {.id = u"p1"_s, .name = u"Mark"_s},
+                                           .fullProjectState = state.toJson()},
+                              .signatureValid = true,
+                              .decrypted = true};
+    test::WindowBeat beat;
+    std::ignore = apply(std::move(result));
+    test::drainEvents();
+    beat.stop();
+    const Project* restored = install->projects().findProject(u"p1"_s);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->keyTerms.size(), termCount);
     EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
 }
 
