@@ -8,10 +8,13 @@
 #include "support/manual_clock.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
 #include "support/refine/refine_stage.h"
 #include "support/thread_clock.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
+#include "utils/text.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
 
@@ -192,6 +195,47 @@ TEST(ExportOptionsSheet, TabReachesTheRowsThatAreNotMadeYet) {
     ASSERT_FALSE(window.shows(u"Take 96"_s));
     window.press(Qt::Key_Backtab);
     EXPECT_EQ(focusedText(), u"Take 96"_s);
+}
+
+// Which passages and types have text is worked out from every take of every passage: thousands
+// in a project of a whole Bible.
+TEST(ExportOptionsSheet, WorksOutWhatHasTextWhileTheWindowGoesOn) {
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
+    ProjectTextExportRequest request{.project = makeProject(),
+                                     .textTypes = {u"back_translation"_s, u"transcription"_s}};
+    // Three verses each, eight passages to a psalm.
+    for (int index = 0; index < 1200; ++index) {
+        const int first = 1 + index % 8 * 3;
+        const QString psalm = u"19"_s + zeroPadded(1 + index / 8, 3);
+        const QString verses =
+            psalm + zeroPadded(first, 3) + u'-' + psalm + zeroPadded(first + 2, 3);
+        const Pericope passage = makePericope(u"passage-%1"_s.arg(index), verses);
+        request.pericopes.append(passage);
+        for (int number = 0; number < 4; ++number) {
+            TranslationRecording take = makeTakeWithVerses(u"rec_%1_%2"_s.arg(index).arg(number));
+            take.pericopeId = passage.id;
+            take.indexReference = verses;
+            for (int verse = 0; verse < take.verseMarkers.size(); ++verse) {
+                take.verseMarkers[verse].verseStart = first + verse;
+            }
+            request.recordings.append(take);
+        }
+    }
+    const auto shared = std::make_shared<const ProjectTextExportRequest>(request);
+    options.show({makeTakeWithVerses()},
+                 [&shared](QSet<QString> types, ProjectTextExportFormat, ProjectTextFilesMode) {
+                     auto asked = std::make_shared<ProjectTextExportRequest>(*shared);
+                     asked->textTypes = std::move(types);
+                     return ProjectTextExportRequestPtr(std::move(asked));
+                 });
+    WindowBeat beat;
+    window.click(window.ui().l10n().exportFormatText());
+    EXPECT_TRUE(window.waitFor(window.ui().l10n().exportTextAllWithText(1200)));
+    EXPECT_TRUE(waitUntil([&] { return window.find(u"share-export-button"_s).isEnabled(); }));
+    window.settle();
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
 }
 
 TEST(ExportOptionsSheet, KeepsAPassageTitlesOverrideAwayFromTheTakesLength) {
