@@ -14,7 +14,6 @@
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
-#include "utils/text.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
 
@@ -202,32 +201,14 @@ TEST(ExportOptionsSheet, TabReachesTheRowsThatAreNotMadeYet) {
 TEST(ExportOptionsSheet, WorksOutWhatHasTextWhileTheWindowGoesOn) {
     ExportOptionsOfOwnTakes options;
     TestWindow& window = options.window;
-    ProjectTextExportRequest request{.project = makeProject(),
-                                     .textTypes = {u"back_translation"_s, u"transcription"_s}};
-    // Three verses each, eight passages to a psalm.
-    for (int index = 0; index < 1200; ++index) {
-        const int first = 1 + index % 8 * 3;
-        const QString psalm = u"19"_s + zeroPadded(1 + index / 8, 3);
-        const QString verses =
-            psalm + zeroPadded(first, 3) + u'-' + psalm + zeroPadded(first + 2, 3);
-        const Pericope passage = makePericope(u"passage-%1"_s.arg(index), verses);
-        request.pericopes.append(passage);
-        for (int number = 0; number < 4; ++number) {
-            TranslationRecording take = makeTakeWithVerses(u"rec_%1_%2"_s.arg(index).arg(number));
-            take.pericopeId = passage.id;
-            take.indexReference = verses;
-            for (int verse = 0; verse < take.verseMarkers.size(); ++verse) {
-                take.verseMarkers[verse].verseStart = first + verse;
-            }
-            request.recordings.append(take);
-        }
-    }
-    const auto shared = std::make_shared<const ProjectTextExportRequest>(request);
+    const PassagesWithText psalms = psalmsWithText(1200, 4);
     options.show({makeTakeWithVerses()},
-                 [&shared](QSet<QString> types, ProjectTextExportFormat, ProjectTextFilesMode) {
-                     auto asked = std::make_shared<ProjectTextExportRequest>(*shared);
-                     asked->textTypes = std::move(types);
-                     return ProjectTextExportRequestPtr(std::move(asked));
+                 [&psalms](QSet<QString> types, ProjectTextExportFormat, ProjectTextFilesMode) {
+                     return std::make_shared<const ProjectTextExportRequest>(
+                         ProjectTextExportRequest{.project = makeProject(),
+                                                  .pericopes = psalms.passages,
+                                                  .recordings = psalms.takes,
+                                                  .textTypes = std::move(types)});
                  });
     WindowBeat beat;
     window.click(window.ui().l10n().exportFormatText());

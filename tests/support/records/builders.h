@@ -31,6 +31,13 @@ namespace orvel::test {
                                             const QString& pericopeId = u"passage-1"_s,
                                             const QString& projectId = u"project-1"_s);
 
+/// Passages of three verses, eight to a psalm, each with takes whose every verse has both texts.
+struct PassagesWithText {
+    QList<Pericope> passages;
+    QList<TranslationRecording> takes;
+};
+[[nodiscard]] PassagesWithText psalmsWithText(int passageCount, int takesEach);
+
 /// Markers without text for `count` verses from `firstVerse` on, evenly spaced from the start.
 [[nodiscard]] QList<TranslationVerseMarker> makeMarkers(int count, int firstVerse = 16,
                                                         qint64 spacingMs = 3000);
