@@ -17,20 +17,9 @@ constexpr double frameBudgetMs = 17;
 /// Long enough for what the apply left to the window to run.
 constexpr int settleMs = 100;
 
-/// The full state of a project with `count` key terms, each found in twenty verses.
+/// The full state of a project with `count` key terms.
 BundleImportResult restoreOf(int count) {
-    Project state = test::makeProject(u"p1"_s);
-    for (int index = 0; index < count; ++index) {
-        const QString id = u"term-%1"_s.arg(index);
-        ProjectKeyTerm term{.id = id,
-                            .term = {.label = u"grace %1"_s.arg(index)},
-                            .translation = {.text = u"favour"_s},
-                            .updatedAt = test::recordTime()};
-        for (int verse = 1; verse <= 20; ++verse) {
-            term.passageRefs.append({.start = 41001000 + verse, .end = 41001000 + verse});
-        }
-        state.keyTerms.insert(id, std::move(term));
-    }
+    const Project state = test::makeProjectWithKeyTerms(u"p1"_s, count);
     return {.manifest = {.bundleType = BundleType::sync,
                          .id = u"bundle-1"_s,
                          .project = {.id = u"p1"_s, .name = u"Mark"_s},

@@ -32,6 +32,22 @@ Pericope makePericope(const QString& id, const QString& indexReference) {
     };
 }
 
+Project makeProjectWithKeyTerms(const QString& id, int termCount) {
+    Project project = makeProject(id);
+    for (int index = 0; index < termCount; ++index) {
+        const QString termId = u"term-%1"_s.arg(index);
+        ProjectKeyTerm term{.id = termId,
+                            .term = {.label = u"grace %1"_s.arg(index)},
+                            .translation = {.text = u"favour"_s},
+                            .updatedAt = recordTime()};
+        for (int verse = 1; verse <= 20; ++verse) {
+            term.passageRefs.append({.start = 41001000 + verse, .end = 41001000 + verse});
+        }
+        project.keyTerms.insert(termId, std::move(term));
+    }
+    return project;
+}
+
 PassagesWithText psalmsWithText(int passageCount, int takesEach) {
     PassagesWithText made;
     for (int index = 0; index < passageCount; ++index) {

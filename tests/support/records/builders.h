@@ -25,6 +25,8 @@ namespace orvel::test {
                                     const QString& indexReference = u"43003016-43003018"_s);
 
 [[nodiscard]] Project makeProject(const QString& id = u"project-1"_s);
+/// A project whose glossary holds `termCount` translated key terms, each found in twenty verses.
+[[nodiscard]] Project makeProjectWithKeyTerms(const QString& id, int termCount);
 
 /// Ten seconds of John 3:16–18 by nobody in particular. Its audio file does not exist.
 [[nodiscard]] TranslationRecording makeTake(const QString& id = u"rec_1"_s,

@@ -67,18 +67,7 @@ TEST_F(LargeBundleApply, GoesInWhileTheWindowGoesOn) {
 // Restoring a whole project brings its glossary, thousands of terms, each read, rehomed and merged.
 TEST_F(LargeBundleApply, RestoresAWholeGlossaryWhileTheWindowGoesOn) {
     constexpr int termCount = 5000;
-    Project state = test::makeProject(u"p1"_s);
-    for (int index = 0; index < termCount; ++index) {
-        const QString id = u"term-%1"_s.arg(index);
-        ProjectKeyTerm term{.id = id,
-                            .term = {.label = u"grace %1"_s.arg(index)},
-                            .translation = {.text = u"favour"_s},
-                            .updatedAt = test::recordTime()};
-        for (int verse = 1; verse <= 20; ++verse) {
-            term.passageRefs.append({.start = 41001000 + verse, .end = 41001000 + verse});
-        }
-        state.keyTerms.insert(id, std::move(term));
-    }
+    const Project state = test::makeProjectWithKeyTerms(u"p1"_s, termCount);
     BundleImportResult result{.manifest = {.bundleType = BundleType::sync,
                                            .id = u"bundle-1"_s,
                                            .project = {.id = u"p1"_s, .name = u"Mark"_s},
