@@ -50,8 +50,12 @@ Json parseJson(QStringView text) {
 }
 
 std::optional<Json> tryParseJson(QByteArrayView utf8) {
+    return tryParseJson(utf8, std::numeric_limits<std::size_t>::max());
+}
+
+std::optional<Json> tryParseJson(QByteArrayView utf8, std::size_t mostValues) {
     try {
-        return parseJson(utf8);
+        return parseJson(utf8, mostValues);
     } catch (const JsonError&) {
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #include "services/security/crypto_service.h"
 #include "support/content/lying_zip.h"
 #include "support/content/test_archive.h"
+#include "support/json/zero_list.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "utils/base64.h"
@@ -153,12 +154,7 @@ TEST_F(BundleImport, RefusesASmallFileWhoseManifestHoldsTooManyValues) {
     for (auto& [name, bytes] : readArchive(signedRefine())) {
         entries.append({.name = name.toUtf8(), .data = std::move(bytes), .deflates = true});
     }
-    // "0,0,…,0": more values than the bound by themselves.
-    QByteArray zeros(qsizetype(2 * mostOutsideJsonValues + 1), ',');
-    for (qsizetype at = 0; at < zeros.size(); at += 2) {
-        zeros[at] = '0';
-    }
-    entries[0].data.replace(0, 1, "{\"padding\":[" + zeros + "],");
+    entries[0].data.replace(0, 1, "{\"padding\":[" + zeroList(mostOutsideJsonValues + 1) + "],");
     const QString bomb = bundles.path(u"bomb.orvel"_s);
     writeFileDurably(bomb, lyingZip(entries));
     ASSERT_LT(QFileInfo(bomb).size(), 1'000'000);
