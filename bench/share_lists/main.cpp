@@ -1,6 +1,7 @@
 // The longest pause of the window's thread in the Share tab's lists of a large project, on two
 // processors: the export options over thousands of takes, a tick of one, a choice of none and then
-// all, and the result of a bundle that brought as many.
+// all, the text format over a passage for each four of them, and the result of a bundle that
+// brought as many.
 
 #include "bench/harness/benchmark.h"
 #include "screens/share/export_options_sheet.h"
@@ -47,13 +48,15 @@ struct Figures {
     Milliseconds none;
     Milliseconds toTheEnd;
     Milliseconds all;
+    Milliseconds textFormat;
     Milliseconds importResult;
 };
 
 /// The export options of a project whose takes are all the user's own, in a window.
 class Options {
 public:
-    explicit Options(const QList<TranslationRecording>& takes) : _takes(takes) {
+    explicit Options(const QList<TranslationRecording>& takes)
+        : _takes(takes), _texts(test::psalmsWithText(int(takes.size()) / 4, 4)) {
         window.window.resize(1100, 760);
     }
 
@@ -67,11 +70,16 @@ public:
                 {.circles = _circles,
                  .isOwnRecording = [](const TranslationRecording&) { return true; },
                  .text = {.textRequest =
-                              [](QSet<QString>, ProjectTextExportFormat, ProjectTextFilesMode) {
-                                  return ProjectTextExportRequestPtr();
+                              [this](QSet<QString> types, ProjectTextExportFormat,
+                                     ProjectTextFilesMode) {
+                                  return std::make_shared<const ProjectTextExportRequest>(
+                                      ProjectTextExportRequest{.project = test::makeProject(),
+                                                               .pericopes = _texts.passages,
+                                                               .recordings = _texts.takes,
+                                                               .textTypes = std::move(types)});
                               },
                           .isProjectActive = [] { return true; },
-                          .textExports = _texts}}));
+                          .textExports = _textExports}}));
         });
         QWidget& refine = window.find(u"share-bundle-type-0"_s);
         figures.listShown =
@@ -84,6 +92,9 @@ public:
         figures.none = longestPause(settleMs, [&] { QTest::mouseClick(&none, Qt::LeftButton); });
         QScrollBar& bar = *window.find<ExportOptionsSheet>().scroller()->verticalScrollBar();
         figures.toTheEnd = longestPause(settleMs, [&] { bar.setValue(bar.maximum()); });
+        QWidget& text = window.find(l10n.exportFormatText());
+        figures.textFormat =
+            longestPause(settleMs, [&] { QTest::mouseClick(&text, Qt::LeftButton); });
         window.press(Qt::Key_Escape);
         window.settle();
 
@@ -107,7 +118,8 @@ private:
     test::ScriptedSecureStore _secrets;
     test::ManualClock _clock;
     TrustCircleService _circles{_secrets, _clock};
-    ProjectTextExportService _texts{_profile.folders()};
+    const test::PassagesWithText _texts;
+    ProjectTextExportService _textExports{_profile.folders()};
 };
 
 void run(Report& report) {
@@ -120,6 +132,7 @@ void run(Report& report) {
             {"all", figures.all},
             {"none", figures.none},
             {"to-the-end", figures.toTheEnd},
+            {"text-format", figures.textFormat},
             {"import-result", figures.importResult},
         };
         for (const auto& [name, pause] : steps) {

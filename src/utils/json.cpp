@@ -5,6 +5,8 @@
 
 #include <QStringDecoder>
 
+#include <limits>
+
 void nlohmann::adl_serializer<QString>::to_json(orvel::Json& json, const QString& text) {
     json = orvel::jsonUtf8(text);
 }
@@ -32,11 +34,15 @@ QString jsonText(std::string_view utf8) {
 }
 
 Json parseJson(QByteArrayView utf8) {
+    return parseJson(utf8, std::numeric_limits<std::size_t>::max());
+}
+
+Json parseJson(QByteArrayView utf8, std::size_t mostValues) {
     // A raw NUL is never JSON; it is refused up front, with a message that names no byte.
     if (utf8.contains('\0')) {
         throw JsonError("invalid JSON");
     }
-    return readJsonDocument(std::string_view(utf8.data(), utf8.size()));
+    return readJsonDocument(std::string_view(utf8.data(), utf8.size()), mostValues);
 }
 
 Json parseJson(QStringView text) {
@@ -44,8 +50,12 @@ Json parseJson(QStringView text) {
 }
 
 std::optional<Json> tryParseJson(QByteArrayView utf8) {
+    return tryParseJson(utf8, std::numeric_limits<std::size_t>::max());
+}
+
+std::optional<Json> tryParseJson(QByteArrayView utf8, std::size_t mostValues) {
     try {
-        return parseJson(utf8);
+        return parseJson(utf8, mostValues);
     } catch (const JsonError&) {
         return std::nullopt;
     }

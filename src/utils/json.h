@@ -20,11 +20,21 @@ namespace orvel {
 /// Deeper documents are refused: copying, comparing and writing a value all recurse.
 constexpr std::size_t maxJsonDepth = 128;
 
+/// The most keys and values that a document from outside is read with. Each costs tens of bytes
+/// bytes once read, whatever its text, so that a few hundred kilobytes of deflated "0,0,0" would
+/// ask for gigabytes. A sharing bundle of a whole Bible, with the markers and texts of 5,000
+/// takes, 10,000 comments and 5,000 key terms, holds about two million.
+constexpr std::size_t mostOutsideJsonValues = 4'000'000;
+
 /// Throws `JsonError`. Of a repeated key the last value holds, in the place of the first.
 [[nodiscard]] Json parseJson(QByteArrayView utf8);
+/// Refuses, as damaged, a document whose containers hold more than `mostValues` keys and values,
+/// having built no more of them.
+[[nodiscard]] Json parseJson(QByteArrayView utf8, std::size_t mostValues);
 [[nodiscard]] Json parseJson(QStringView text);
 [[nodiscard]] std::optional<Json> tryParseJson(QByteArrayView utf8);
 [[nodiscard]] std::optional<Json> tryParseJson(QStringView text);
+[[nodiscard]] std::optional<Json> tryParseJson(QByteArrayView utf8, std::size_t mostValues);
 
 enum class JsonStyle { compact, twoSpaces };
 

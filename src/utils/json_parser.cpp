@@ -2,10 +2,11 @@
 
 #include "utils/json.h"
 #include "utils/json_plain_bytes.h"
+#include "utils/json_scalar_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,13 @@
 
 namespace orvel {
 namespace {
+
+using json_scalar_text::appendUtf8;
+using json_scalar_text::integerOf;
+using json_scalar_text::isHighSurrogate;
+using json_scalar_text::isLowSurrogate;
+using json_scalar_text::NumberText;
+using json_scalar_text::realOf;
 
 constexpr bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -36,98 +44,17 @@ constexpr std::uint8_t byteAt(const char* at) {
     return static_cast<std::uint8_t>(*at);
 }
 
-constexpr bool isHighSurrogate(char32_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-constexpr bool isLowSurrogate(char32_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-void appendUtf8(std::string& text, char32_t codePoint) {
-    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
-    if (codePoint < 0x80) {
-        text += byte(codePoint);
-    } else if (codePoint < 0x800) {
-        text += byte(0xC0 | (codePoint >> 6));
-        text += byte(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        text += byte(0xE0 | (codePoint >> 12));
-        text += byte(0x80 | ((codePoint >> 6) & 0x3F));
-        text += byte(0x80 | (codePoint & 0x3F));
-    } else {
-        text += byte(0xF0 | (codePoint >> 18));
-        text += byte(0x80 | ((codePoint >> 12) & 0x3F));
-        text += byte(0x80 | ((codePoint >> 6) & 0x3F));
-        text += byte(0x80 | (codePoint & 0x3F));
-    }
-}
-
-/// A number as written, and its runs of digits.
-struct NumberText {
-    std::string_view whole;
-    std::string_view integer;
-    std::string_view fraction;
-    std::string_view exponent;
-    bool negative = false;
-    bool negativeExponent = false;
-
-    [[nodiscard]] bool isInteger() const { return fraction.empty() && exponent.empty(); }
-};
-
-/// A whole number as the library keeps it: unsigned when it is not negative and signed when it is,
-/// each while it fits in 64 bits.
-std::optional<Json> integerOf(const NumberText& number) {
-    std::uint64_t magnitude = 0;
-    const char* digits = number.integer.data();
-    if (std::from_chars(digits, digits + number.integer.size(), magnitude).ec != std::errc()) {
-        return std::nullopt;
-    }
-    constexpr std::uint64_t largestNegative = std::uint64_t{1} << 63;
-    if (!number.negative) {
-        return Json(magnitude);
-    }
-    if (magnitude <= largestNegative) {
-        return Json(static_cast<std::int64_t>(0 - magnitude));
-    }
-    return std::nullopt;
-}
-
-/// `from_chars` gives no value for a number out of a double's range, which the library refuses
-/// when too large and keeps as a zero when too small. Which one it is shows in where the first
-/// significant digit stands, far above or far below the units.
-bool isTooLarge(const NumberText& number) {
-    std::int64_t power = number.integer != "0"
-                             ? static_cast<std::int64_t>(number.integer.size())
-                             : -static_cast<std::int64_t>(number.fraction.find_first_not_of('0'));
-    constexpr std::int64_t farBeyondAnyDouble = 1'000'000'000;
-    std::int64_t exponent = 0;
-    for (const char digit : number.exponent) {
-        exponent = std::min(exponent * 10 + (digit - '0'), farBeyondAnyDouble);
-    }
-    power += number.negativeExponent ? -exponent : exponent;
-    return power > 0;
-}
-
-/// Nothing when the number is too large for a double.
-std::optional<double> realOf(const NumberText& number) {
-    double value = 0;
-    const char* text = number.whole.data();
-    if (std::from_chars(text, text + number.whole.size(), value).ec == std::errc()) {
-        return value;
-    }
-    if (isTooLarge(number)) {
-        return std::nullopt;
-    }
-    return number.negative ? -0.0 : 0.0;
-}
-
 /// Reads one document, keeping the values read so far on one stack until their container closes,
 /// so that each array and object is made once at its final size.
 class JsonParser {
 public:
-    explicit JsonParser(std::string_view utf8, std::optional<std::string_view> leftOutKey = {})
-        : _begin(utf8.data()), _at(_begin), _end(_begin + utf8.size()), _leftOutKey(leftOutKey) {
+    explicit JsonParser(std::string_view utf8, std::optional<std::string_view> leftOutKey = {},
+                        std::size_t mostValues = std::numeric_limits<std::size_t>::max())
+        : _begin(utf8.data()),
+          _at(_begin),
+          _end(_begin + utf8.size()),
+          _leftOutKey(leftOutKey),
+          _valuesLeft(mostValues) {
         // Enough for most records, which saves regrowing the stacks for each one.
         constexpr std::size_t usualCount = 32;
         _keys.reserve(usualCount);
@@ -247,6 +174,7 @@ private:
         const std::size_t first = _values.size();
         if (!open(depth, ']')) {
             do {
+                countValue();
                 _values.push_back(readValue(depth + 1));
             } while (separatorBefore(']'));
         }
@@ -263,6 +191,7 @@ private:
             do {
                 skipWhitespace();
                 expect('"');
+                countValue();
                 _keys.push_back(readString());
                 skipWhitespace();
                 expect(':');
@@ -275,6 +204,7 @@ private:
                     _leftOutValue = std::string_view(start, _at);
                     continue;
                 }
+                countValue();
                 _values.push_back(readValue(depth + 1));
             } while (separatorBefore('}'));
         }
@@ -283,6 +213,15 @@ private:
         _keys.erase(_keys.begin() + firstKey, _keys.end());
         _values.erase(_values.begin() + firstValue, _values.end());
         return object;
+    }
+
+    /// Each key and each value in a container costs tens of bytes once built, whatever its text:
+    /// a document may hold no more of them than it was read with.
+    void countValue() {
+        if (_valuesLeft == 0) {
+            throw JsonError("JSON holds too many values");
+        }
+        --_valuesLeft;
     }
 
     /// Reads a value as `readValue` does, refusing the same bytes, but builds no containers and
@@ -703,6 +642,7 @@ private:
     std::vector<Json> _values;
     const std::optional<std::string_view> _leftOutKey;
     std::string_view _leftOutValue;
+    std::size_t _valuesLeft;
     /// What an escape in a skipped string stands for, which is only checked.
     std::string _unescaped;
     std::string _unescapedKey;
@@ -711,8 +651,8 @@ private:
 
 } // namespace
 
-Json readJsonDocument(std::string_view utf8) {
-    return JsonParser(utf8).document();
+Json readJsonDocument(std::string_view utf8, std::size_t mostValues) {
+    return JsonParser(utf8, std::nullopt, mostValues).document();
 }
 
 bool readJsonMembers(QByteArrayView utf8,

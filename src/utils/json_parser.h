@@ -4,14 +4,18 @@
 #include "utils/json_array_visitor.h"
 
 #include <functional>
+#include <limits>
 #include <string_view>
 
 namespace orvel {
 
 /// Reads one JSON document in a single pass. It accepts, refuses and builds what the library's own
 /// parser does, and a refusal names the same byte, but it reads the text in place instead of one
-/// character at a time. Throws `JsonError`; containers deeper than `maxJsonDepth` are refused.
-[[nodiscard]] Json readJsonDocument(std::string_view utf8);
+/// character at a time. Throws `JsonError`; containers deeper than `maxJsonDepth` are refused, and
+/// so is a document whose containers hold more than `mostValues` keys and values in all.
+[[nodiscard]] Json
+readJsonDocument(std::string_view utf8,
+                 std::size_t mostValues = std::numeric_limits<std::size_t>::max());
 
 /// Reads a document that is an object one member at a time, handing each member to `take` in the
 /// order of the text, so that a large object is never held as one tree. `take` returns false to

@@ -46,6 +46,24 @@ TEST(Json, RefusesMalformedAndBottomlessText) {
     }
 }
 
+// Every key and value inside a container counts, at any depth; scalars standing alone build nothing
+// worth counting.
+TEST(Json, RefusesMoreKeysAndValuesThanItIsReadWith) {
+    const std::pair<QByteArray, std::size_t> counted[] = {{"7"_ba, 0},
+                                                          {"[]"_ba, 0},
+                                                          {"[0,0,0]"_ba, 3},
+                                                          {"{\"a\":1}"_ba, 2},
+                                                          {"[[0],{\"b\":[]}]"_ba, 5},
+                                                          {"{\"a\":1,\"a\":2}"_ba, 4}};
+    for (const auto& [text, values] : counted) {
+        EXPECT_EQ(parseJson(text, values), parseJson(text)) << text.toStdString();
+        if (values > 0) {
+            EXPECT_THROW(std::ignore = parseJson(text, values - 1), JsonError)
+                << text.toStdString();
+        }
+    }
+}
+
 TEST(Json, ReadsAWideObjectWithRepeatedKeys) {
     QByteArray text = "{";
     for (int i = 0; i < 50'000; ++i) {

@@ -20,6 +20,20 @@ QSet<QString> bothTextTypes() {
     return {backTranslationTextType.toString(), transcriptionTextType.toString()};
 }
 
+/// The passages that have text, in canonical order, and the types of text there are.
+struct TextSurvey {
+    QList<Pericope> passages;
+    QSet<QString> types;
+};
+
+TextSurvey surveyOf(const ProjectTextExportRequest& request) {
+    TextSurvey survey{.passages = passagesWithText(request), .types = textTypesWithText(request)};
+    std::ranges::stable_sort(survey.passages, [](const Pericope& a, const Pericope& b) {
+        return comparePericopesCanonically(a, b) < 0;
+    });
+    return survey;
+}
+
 } // namespace
 
 TextExportSheetSection::TextExportSheetSection(const Ui& ui, TextExportSectionDeps deps,
@@ -31,17 +45,26 @@ bool TextExportSheetSection::hasActiveProject() const {
 }
 
 void TextExportSheetSection::refreshPlan() {
-    const ProjectTextExportRequestPtr base =
-        _deps.textRequest(bothTextTypes(), _format, _filesMode);
+    ProjectTextExportRequestPtr base = _deps.textRequest(bothTextTypes(), _format, _filesMode);
     _plan.reset();
+    ++_planGeneration;
     if (!base) {
         _request.reset();
         return;
     }
-    _passagesWithText = passagesWithText(*base);
-    std::ranges::stable_sort(_passagesWithText, [](const Pericope& a, const Pericope& b) {
-        return comparePericopesCanonically(a, b) < 0;
-    });
+    launch(surveyThenPlan(std::move(base), _planGeneration));
+}
+
+QCoro::Task<> TextExportSheetSection::surveyThenPlan(ProjectTextExportRequestPtr base,
+                                                     int generation) {
+    // Every take of every passage is looked at: thousands, in a project of a whole Bible. The
+    // request cannot change, so the worker may read it while the section holds it.
+    TextSurvey survey = co_await guarded(this, offThread([base] { return surveyOf(*base); }));
+    if (generation != _planGeneration) {
+        co_return;
+    }
+    _passagesWithText = std::move(survey.passages);
+    _typesWithText = std::move(survey.types);
     if (!_selection) {
         _selection.emplace();
         for (const Pericope& passage : _passagesWithText) {
@@ -49,10 +72,11 @@ void TextExportSheetSection::refreshPlan() {
         }
     }
     auto request = std::make_shared<ProjectTextExportRequest>(*base);
-    request->textTypes = exportedTextTypes(_textTypes, textTypesWithText(*base));
+    request->textTypes = exportedTextTypes(_textTypes, _typesWithText);
     request->selectedPassageIds = *_selection;
     _request = request;
-    launch(plan(request, ++_planGeneration));
+    emit changed();
+    co_await plan(std::move(request), generation);
 }
 
 QCoro::Task<> TextExportSheetSection::plan(ProjectTextExportRequestPtr request, int generation) {
@@ -101,19 +125,17 @@ QCoro::Task<> TextExportSheetSection::choosePassages() {
 void TextExportSheetSection::addTo(FlexLayout& body) {
     const AppLocalizations& l10n = _ui.l10n();
     if (!_request) {
-        body.add(label(l10n.noActiveProject(), type::bodyMedium.muted()));
+        // With an active project, what has text is still being worked out.
+        if (!hasActiveProject()) {
+            body.add(label(l10n.noActiveProject(), type::bodyMedium.muted()));
+        }
         return;
     }
-    const QSet<QString> available = [this] {
-        auto all = std::make_shared<ProjectTextExportRequest>(*_request);
-        all->textTypes = bothTextTypes();
-        return textTypesWithText(*all);
-    }();
-    if (available.isEmpty()) {
+    if (_typesWithText.isEmpty()) {
         body.add(label(l10n.exportTextNoTypedText(), type::bodyMedium.muted()));
         return;
     }
-    addTypeChoice(body, available);
+    addTypeChoice(body, _typesWithText);
     if (_deps.ancientProject) {
         addFormatChoices(body);
     }

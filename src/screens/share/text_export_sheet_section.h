@@ -55,17 +55,19 @@ public:
     /// The request is planned and writes at least one file.
     [[nodiscard]] bool hasFiles() const { return _request && _plan && _plan->hasFiles; }
 
-    /// Builds the request for the choices as they stand, and plans it.
+    /// Builds the request for the choices as they stand, and plans it. What has text is worked out
+    /// on a worker: the request and `changed` follow.
     void refreshPlan();
     void addTo(FlexLayout& body);
 
 signals:
-    /// A choice changed: the sheet rebuilds.
+    /// A choice changed, or what has text is known: the sheet rebuilds.
     void changed();
     /// The plan of the request came.
     void planned();
 
 private:
+    [[nodiscard]] QCoro::Task<> surveyThenPlan(ProjectTextExportRequestPtr base, int generation);
     [[nodiscard]] QCoro::Task<> plan(ProjectTextExportRequestPtr request, int generation);
     [[nodiscard]] QCoro::Task<> choosePassages();
     void showSummary();
@@ -88,6 +90,8 @@ private:
     /// Of the passages with text; all of them until the user chooses.
     std::optional<QSet<QString>> _selection;
     QList<Pericope> _passagesWithText;
+    /// Of the two types of text, those that some passage has.
+    QSet<QString> _typesWithText;
     std::optional<ProjectTextExportPlan> _plan;
     int _planGeneration = 0;
     QPointer<Label> _summary;

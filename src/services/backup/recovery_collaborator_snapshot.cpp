@@ -75,8 +75,8 @@ openCollaboratorSnapshot(const QByteArray& archiveBytes, const ExchangeKeyPair& 
         if (!envelopeEntry || !snapshotEntry) {
             return std::nullopt;
         }
-        const auto envelopeJson =
-            tryParseJson(archive.read(*envelopeEntry, maxCollaboratorSnapshotBytes));
+        const auto envelopeJson = tryParseJson(
+            archive.read(*envelopeEntry, maxCollaboratorSnapshotBytes), mostOutsideJsonValues);
         if (!envelopeJson || !envelopeJson->is_object()) {
             return std::nullopt;
         }

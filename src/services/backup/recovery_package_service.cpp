@@ -117,8 +117,8 @@ RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
     }
     RecoveryPackageContents contents{
         .payload = RecoveryPayload::fromBytes(archive.read(*payload, maxPayloadBytes)),
-        .index =
-            RecoveryPackageIndex::fromJson(parseJson(archive.read(*index, maxIndexBytes)), now)};
+        .index = RecoveryPackageIndex::fromJson(
+            parseJson(archive.read(*index, maxIndexBytes), mostOutsideJsonValues), now)};
     // Looked up by name, as a package may list many projects: a search through every entry for
     // each of them would let a small hostile file keep the check busy for minutes.
     QHash<QString, qint64> fileSizes;

@@ -42,7 +42,7 @@ QByteArray readSmallEntry(ZipReader& archive, const ZipEntry& entry) {
 }
 
 Json readJsonEntry(ZipReader& archive, const ZipEntry& entry) {
-    Json json = parseJson(readSmallEntry(archive, entry));
+    Json json = parseJson(readSmallEntry(archive, entry), mostOutsideJsonValues);
     if (!json.is_object()) {
         throw JsonError("The entry " + entry.name.toStdString() + " is no JSON object.");
     }

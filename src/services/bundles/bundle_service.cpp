@@ -114,7 +114,7 @@ void decryptManifest(OpenedBundle& bundle) {
     const QByteArray plain =
         CryptoService::decrypt(QByteArrayView(bytes).sliced(gcmNonceBytes),
                                QByteArrayView(bytes).first(gcmNonceBytes), *bundle.dataKey);
-    const Json decoded = parseJson(plain);
+    const Json decoded = parseJson(plain, mostOutsideJsonValues);
     if (!decoded.is_object()) {
         throw JsonError("The manifest is no JSON object.");
     }

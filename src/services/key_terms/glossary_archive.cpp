@@ -384,8 +384,10 @@ std::optional<GlossaryContents> decodeGlossaryArchive(ZipReader& archive) {
             hasTwoTermsFiles(archive)) {
             return std::nullopt;
         }
-        const auto manifestJson = tryParseJson(archive.read(*manifest, maxGlossaryJsonBytes));
-        const auto termsJson = tryParseJson(archive.read(*terms, maxGlossaryJsonBytes));
+        const auto manifestJson =
+            tryParseJson(archive.read(*manifest, maxGlossaryJsonBytes), mostOutsideJsonValues);
+        const auto termsJson =
+            tryParseJson(archive.read(*terms, maxGlossaryJsonBytes), mostOutsideJsonValues);
         if (!manifestJson || !termsJson) {
             return std::nullopt;
         }
@@ -412,8 +414,10 @@ std::optional<GlossaryContents> loadInstalledGlossary(const QString& folder) {
         if (!QFileInfo(manifestPath).isFile() || !QFileInfo(termsPath).isFile()) {
             return std::nullopt;
         }
-        const auto manifestJson = tryParseJson(readFile(manifestPath, maxGlossaryJsonBytes));
-        const auto termsJson = tryParseJson(readFile(termsPath, maxGlossaryJsonBytes));
+        const auto manifestJson =
+            tryParseJson(readFile(manifestPath, maxGlossaryJsonBytes), mostOutsideJsonValues);
+        const auto termsJson =
+            tryParseJson(readFile(termsPath, maxGlossaryJsonBytes), mostOutsideJsonValues);
         if (!manifestJson || !termsJson) {
             return std::nullopt;
         }

@@ -8,10 +8,12 @@
 #include "support/manual_clock.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
 #include "support/refine/refine_stage.h"
 #include "support/thread_clock.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
 
@@ -192,6 +194,29 @@ TEST(ExportOptionsSheet, TabReachesTheRowsThatAreNotMadeYet) {
     ASSERT_FALSE(window.shows(u"Take 96"_s));
     window.press(Qt::Key_Backtab);
     EXPECT_EQ(focusedText(), u"Take 96"_s);
+}
+
+// Which passages and types have text is worked out from every take of every passage: thousands
+// in a project of a whole Bible.
+TEST(ExportOptionsSheet, WorksOutWhatHasTextWhileTheWindowGoesOn) {
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
+    const PassagesWithText psalms = psalmsWithText(1200, 4);
+    options.show({makeTakeWithVerses()},
+                 [&psalms](QSet<QString> types, ProjectTextExportFormat, ProjectTextFilesMode) {
+                     return std::make_shared<const ProjectTextExportRequest>(
+                         ProjectTextExportRequest{.project = makeProject(),
+                                                  .pericopes = psalms.passages,
+                                                  .recordings = psalms.takes,
+                                                  .textTypes = std::move(types)});
+                 });
+    WindowBeat beat;
+    window.click(window.ui().l10n().exportFormatText());
+    EXPECT_TRUE(window.waitFor(window.ui().l10n().exportTextAllWithText(1200)));
+    EXPECT_TRUE(waitUntil([&] { return window.find(u"share-export-button"_s).isEnabled(); }));
+    window.settle();
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
 }
 
 TEST(ExportOptionsSheet, KeepsAPassageTitlesOverrideAwayFromTheTakesLength) {

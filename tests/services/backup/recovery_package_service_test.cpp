@@ -8,6 +8,7 @@
 #include "services/file_delivery/export_cleanup.h"
 #include "services/security/identity_service.h"
 #include "support/content/lying_zip.h"
+#include "support/json/zero_list.h"
 #include "support/manual_clock.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
@@ -403,6 +404,16 @@ TEST_F(RecoveryPackageDefects, AreFoundByInspection) {
         // Read as no projects, or as nobody's, these would recover nothing without a word.
         {withProjects([](Json& projects) { projects = {{"a", projects[0]}}; }),
          u"The recovery package's projects are not a list"_s},
+        // Deflated, a small file may carry an index of millions of values, gigabytes once read.
+        {variant([](Entries& entries) {
+             for (auto& [name, bytes] : entries) {
+                 if (name == u"index.json") {
+                     bytes.replace(
+                         0, 1, "{\"padding\":[" + test::zeroList(mostOutsideJsonValues + 1) + "],");
+                 }
+             }
+         }),
+         u"JSON holds too many values"_s},
         {variant([](Entries& entries) {
              Json index = indexOf(entries);
              index["identity"] = "someone";

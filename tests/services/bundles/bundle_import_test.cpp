@@ -3,7 +3,9 @@
 #include "services/bundles/bundle_limits.h"
 #include "services/bundles/bundle_validation.h"
 #include "services/security/crypto_service.h"
+#include "support/content/lying_zip.h"
 #include "support/content/test_archive.h"
+#include "support/json/zero_list.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "utils/base64.h"
@@ -13,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtEndian>
@@ -142,6 +145,23 @@ TEST_F(BundleImport, ReadsAPaddedManifestWhileTheWindowGoesOn) {
     EXPECT_EQ(result.audioFiles.size(), 2);
     // Freeing the parsed file alone takes a fifth of the whole; the window must not wait for it.
     EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
+}
+
+// A manifest of more values than any real bundle holds is damaged. Deflated, a file of kilobytes
+// may carry one, and reading all of it would ask for gigabytes.
+TEST_F(BundleImport, RefusesASmallFileWhoseManifestHoldsTooManyValues) {
+    QList<LyingEntry> entries;
+    for (auto& [name, bytes] : readArchive(signedRefine())) {
+        entries.append({.name = name.toUtf8(), .data = std::move(bytes), .deflates = true});
+    }
+    entries[0].data.replace(0, 1, "{\"padding\":[" + zeroList(mostOutsideJsonValues + 1) + "],");
+    const QString bomb = bundles.path(u"bomb.orvel"_s);
+    writeFileDurably(bomb, lyingZip(entries));
+    ASSERT_LT(QFileInfo(bomb).size(), 1'000'000);
+
+    const QString folder = bundles.freshImportFolder();
+    EXPECT_EQ(importFailure(bundles, bomb, folder), u"Failed to import bundle"_s);
+    EXPECT_FALSE(QFile::exists(folder));
 }
 
 TEST_F(BundleImport, ADamagedTakeFailsAndLeavesNothingExtracted) {

@@ -2,6 +2,7 @@
 
 #include "services/content/install/content_bundle_service.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/json/zero_list.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/files.h"
@@ -236,6 +237,9 @@ TEST_F(GlossaryFile, AnythingButAGlossaryWithTermsIsNotATermList) {
         {u"a terms file larger than any glossary, as a small archive unpacks to"_s,
          {{u"manifest.json"_s, manifest},
           {u"terms.json"_s, terms + QByteArray(64 * 1024 * 1024, ' ')}}},
+        {u"terms padded with more values than any glossary holds"_s,
+         {{u"manifest.json"_s, manifest},
+          {u"terms.json"_s, terms.chopped(1) + ',' + test::zeroList(mostOutsideJsonValues) + ']'}}},
         {u"bad text"_s,
          {{u"manifest.json"_s, manifest},
           {u"terms.json"_s, "[{\"termId\":\"t\",\"term\":{\"label\":\"\xff\"}}]"}}},

@@ -3,6 +3,7 @@
 #include "scripture/book_names.h"
 #include "scripture/index_reference.h"
 #include "scripture/reference_format.h"
+#include "utils/text.h"
 
 #include <cmath>
 
@@ -29,6 +30,46 @@ Pericope makePericope(const QString& id, const QString& indexReference) {
         .title = u"Title of "_s + id,
         .indexReference = indexReference,
     };
+}
+
+Project makeProjectWithKeyTerms(const QString& id, int termCount) {
+    Project project = makeProject(id);
+    for (int index = 0; index < termCount; ++index) {
+        const QString termId = u"term-%1"_s.arg(index);
+        ProjectKeyTerm term{.id = termId,
+                            .term = {.label = u"grace %1"_s.arg(index)},
+                            .translation = {.text = u"favour"_s},
+                            .updatedAt = recordTime()};
+        for (int verse = 1; verse <= 20; ++verse) {
+            term.passageRefs.append({.start = 41001000 + verse, .end = 41001000 + verse});
+        }
+        project.keyTerms.insert(termId, std::move(term));
+    }
+    return project;
+}
+
+PassagesWithText psalmsWithText(int passageCount, int takesEach) {
+    PassagesWithText made;
+    for (int index = 0; index < passageCount; ++index) {
+        const int first = 1 + index % 8 * 3;
+        const QString psalm = u"19"_s + zeroPadded(1 + index / 8, 3);
+        const QString verses =
+            psalm + zeroPadded(first, 3) + u'-' + psalm + zeroPadded(first + 2, 3);
+        made.passages.append(makePericope(u"passage-%1"_s.arg(index), verses));
+        for (int number = 0; number < takesEach; ++number) {
+            TranslationRecording take =
+                makeTake(u"rec_%1_%2"_s.arg(index).arg(number), made.passages.last().id);
+            take.indexReference = verses;
+            for (int verse = first; verse <= first + 2; ++verse) {
+                take.verseMarkers.append({.verseStart = verse,
+                                          .positionMs = (verse - first) * 3000,
+                                          .backTranslation = u"Sing to the Lord."_s,
+                                          .transcription = u"Imbeni Bwana."_s});
+            }
+            made.takes.append(std::move(take));
+        }
+    }
+    return made;
 }
 
 Project makeProject(const QString& id) {

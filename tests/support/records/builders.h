@@ -25,11 +25,20 @@ namespace orvel::test {
                                     const QString& indexReference = u"43003016-43003018"_s);
 
 [[nodiscard]] Project makeProject(const QString& id = u"project-1"_s);
+/// A project whose glossary holds `termCount` translated key terms, each found in twenty verses.
+[[nodiscard]] Project makeProjectWithKeyTerms(const QString& id, int termCount);
 
 /// Ten seconds of John 3:16–18 by nobody in particular. Its audio file does not exist.
 [[nodiscard]] TranslationRecording makeTake(const QString& id = u"rec_1"_s,
                                             const QString& pericopeId = u"passage-1"_s,
                                             const QString& projectId = u"project-1"_s);
+
+/// Passages of three verses, eight to a psalm, each with takes whose every verse has both texts.
+struct PassagesWithText {
+    QList<Pericope> passages;
+    QList<TranslationRecording> takes;
+};
+[[nodiscard]] PassagesWithText psalmsWithText(int passageCount, int takesEach);
 
 /// Markers without text for `count` verses from `firstVerse` on, evenly spaced from the start.
 [[nodiscard]] QList<TranslationVerseMarker> makeMarkers(int count, int firstVerse = 16,

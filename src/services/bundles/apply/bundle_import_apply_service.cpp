@@ -98,8 +98,8 @@ public:
         : _state(service._state),
           _preferences(service._preferences),
           _ffmpeg(service._ffmpeg),
-          _in(std::move(result)),
-          _manifest(_in.manifest),
+          _in(std::make_shared<const BundleImportResult>(std::move(result))),
+          _manifest(_in->manifest),
           _identity(std::move(identity)),
           _trust(std::move(trust)) {}
 
@@ -107,10 +107,10 @@ public:
     // the apply then ends where it stands.
     QCoro::Task<BundleImportApplyResult> run() {
         co_await guarded(&_state, _state.awaitAllRecordsRead());
-        decideProject();
+        co_await guarded(&_state, decideProject());
         _audioFiles =
-            valuesOf(_in.audioFiles) + valuesOf(_in.commentFiles) + valuesOf(_in.keyTermFiles);
-        _imageFiles = valuesOf(_in.imageReferenceFiles) + valuesOf(_in.commentImageFiles);
+            valuesOf(_in->audioFiles) + valuesOf(_in->commentFiles) + valuesOf(_in->keyTermFiles);
+        _imageFiles = valuesOf(_in->imageReferenceFiles) + valuesOf(_in->commentImageFiles);
 
         std::exception_ptr failure;
         try {
@@ -132,21 +132,24 @@ public:
     }
 
 private:
-    void decideProject() {
+    QCoro::Task<> decideProject() {
         _resources = _manifest.bundleType == BundleType::resources;
         if (_resources) {
-            return;
+            co_return;
         }
         _projectId = _manifest.project.id;
         _projectExisted = _state.projects().findProject(_projectId) != nullptr;
         // A full state under another project's id would overwrite that project: such a bundle
         // carries no full state at all.
-        _fullState = readFullState(_manifest.fullProjectState);
+        // A whole glossary takes many frames to read.
+        _fullState = co_await guarded(&_state, offThread([in = _in] {
+            return readFullState(in->manifest.fullProjectState);
+        }));
         if (_fullState && _fullState->id != _projectId) {
             qCWarning(lcApply) << "The bundle's project state belongs to another project";
             _fullState.reset();
         }
-        _fullStateRestore = _in.decrypted == true && _fullState.has_value();
+        _fullStateRestore = _in->decrypted == true && _fullState.has_value();
         const QString& creator = _fullStateRestore ? _fullState->creatorFingerprint : QString();
         _ownFullStateRestore =
             _fullStateRestore && !_fullState->id.isEmpty() &&
@@ -158,9 +161,10 @@ private:
     // import or nothing of it, never a project without its takes. The window has its turns while
     // the records go in, so every wait in the batch goes through `awaitGivingTurns`.
     QCoro::Task<> applySteps() {
-        const auto takeAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.audioFiles));
-        const auto commentAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.commentFiles));
-        const auto termAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.keyTermFiles));
+        const auto takeAudio = co_await guarded(&_state, pinExtractedAudioMap(_in->audioFiles));
+        const auto commentAudio =
+            co_await guarded(&_state, pinExtractedAudioMap(_in->commentFiles));
+        const auto termAudio = co_await guarded(&_state, pinExtractedAudioMap(_in->keyTermFiles));
 
         co_await guarded(&_state, _state.runWithOwnWrites([&, this] {
             return applyRecords(takeAudio, commentAudio, termAudio);
@@ -171,7 +175,7 @@ private:
                                OrderedMap<QString, QString> commentAudio,
                                OrderedMap<QString, QString> termAudio) {
         mergeProject();
-        if (_in.decrypted == true && _manifest.project.stages) {
+        if (_in->decrypted == true && _manifest.project.stages) {
             _state.projectImports().adoptIncomingStageList(_projectId, *_manifest.project.stages);
         }
         decideSender();
@@ -217,12 +221,13 @@ private:
 
     void decideSender() {
         const auto& author = _manifest.author;
-        const auto& sender = _in.envelope ? std::make_optional(_in.envelope->sender) : std::nullopt;
+        const auto& sender =
+            _in->envelope ? std::make_optional(_in->envelope->sender) : std::nullopt;
         _signingKey = sender ? sender->publicKey : author ? author->publicKey : QString();
         _exchangeKey = sender   ? sender->publicExchangeKey
                        : author ? author->publicExchangeKey
                                 : QString();
-        _verified = _in.signatureValid == true;
+        _verified = _in->signatureValid == true;
         const QString claim = author ? author->fingerprint : QString();
 
         const auto teach = bundleAuthorFingerprintToTeach(claim, _verified, _signingKey);
@@ -382,7 +387,7 @@ private:
                     reactions.insert(reaction, int(fingerprints.size()));
                 }
             }
-            RefineComment incoming = incomingComment(comment, audio, _in.commentImageFiles);
+            RefineComment incoming = incomingComment(comment, audio, _in->commentImageFiles);
             const ImportedAudio measured = _measured.value(audio);
             if (measured.durationMs > 0) {
                 incoming.audioDurationMs = measured.durationMs;
@@ -405,7 +410,7 @@ private:
 
     void applyImageReferences() {
         for (const UserImageReference& reference :
-             incomingImageReferences(_projectId, _manifest, _in.imageReferenceFiles)) {
+             incomingImageReferences(_projectId, _manifest, _in->imageReferenceFiles)) {
             _state.images().importImageReference(reference);
         }
     }
@@ -448,7 +453,10 @@ private:
     QCoro::Task<> applyKeyTerms(const OrderedMap<QString, QString>& termAudio) {
         ProjectImporter& imports = _state.projectImports();
         if (_fullStateRestore) {
-            auto [missing, project] = rehomeKeyTermAudio(*_fullState, _manifest, termAudio);
+            auto [missing, project] =
+                co_await guarded(&_state, offThread([in = _in, state = *_fullState, termAudio] {
+                    return rehomeKeyTermAudio(state, in->manifest, termAudio);
+                }));
             co_await guarded(&_state, prepareKeyTerms(project.keyTerms));
             // Only this install may put back a whole project that is already here; another
             // sender's full state adds to its key terms and nothing else.
@@ -459,11 +467,14 @@ private:
             }
             co_return;
         }
-        if (_manifest.bundleType != BundleType::sync || _in.decrypted != true ||
+        if (_manifest.bundleType != BundleType::sync || _in->decrypted != true ||
             !_manifest.projectKeyTerms) {
             co_return;
         }
-        auto [missing, project] = incomingProjectKeyTerms(_projectId, _manifest, termAudio);
+        auto [missing, project] =
+            co_await guarded(&_state, offThread([in = _in, id = _projectId, termAudio] {
+                return incomingProjectKeyTerms(id, in->manifest, termAudio);
+            }));
         co_await guarded(&_state, prepareKeyTerms(project.keyTerms));
         imports.mergeIncomingKeyTerms(_projectId, project.keyTerms, missing);
     }
@@ -482,7 +493,8 @@ private:
     OrvelAppState& _state;
     PreferenceStore& _preferences;
     Ffmpeg _ffmpeg;
-    const BundleImportResult _in;
+    /// Shared with the workers that read its key terms, which may outlive the apply.
+    const std::shared_ptr<const BundleImportResult> _in;
     const BundleManifest& _manifest;
     const std::optional<DeviceIdentity> _identity;
     const SignerTrustTest _trust;

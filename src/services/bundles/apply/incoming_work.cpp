@@ -13,6 +13,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
+
 namespace orvel {
 namespace {
 
@@ -133,6 +136,9 @@ QList<TranslationVerseMarker> incomingMarkers(const BundleRecording& take, bool 
     // A peer's take marks no more verses than a book has. One that marks more is damaged, and every
     // merge, save and view of the take would stall on the rest.
     const qsizetype kept = std::min(take.verseMarkers.size(), mostImportedVerseMarkers);
+    // A position before the take's start or past its end marks no sound: it is brought to the
+    // nearer end, as a marker made here would be. A take of unknown length has no end to keep.
+    const qint64 last = take.durationMs > 0 ? take.durationMs : std::numeric_limits<qint64>::max();
     QList<TranslationVerseMarker> markers;
     markers.reserve(kept);
     for (const BundleVerseMarker& marker : take.verseMarkers.first(kept)) {
@@ -141,7 +147,7 @@ QList<TranslationVerseMarker> incomingMarkers(const BundleRecording& take, bool 
         markers.append({
             .verseStart = marker.verseStart,
             .verseEnd = single ? std::nullopt : std::make_optional(marker.verseEnd),
-            .positionMs = marker.positionMs,
+            .positionMs = std::clamp<qint64>(marker.positionMs, 0, last),
             .backTranslation = resourcesBundle ? QString() : keptText(marker.backTranslation),
             .transcription = keptText(marker.transcription),
         });

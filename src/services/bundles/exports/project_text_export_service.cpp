@@ -50,7 +50,10 @@ ProjectTextExportService::built(ProjectTextExportRequestPtr request) {
 QCoro::Task<ProjectTextExportPlan>
 ProjectTextExportService::plan(ProjectTextExportRequestPtr request) {
     const Build build = co_await built(request);
-    co_return ProjectTextExportPlan{.textTypesWithText = textTypesWithText(*request),
+    // Every take of every passage is looked at again.
+    QSet<QString> types =
+        co_await guarded(this, offThread([request] { return textTypesWithText(*request); }));
+    co_return ProjectTextExportPlan{.textTypesWithText = std::move(types),
                                     .summary = build->summary,
                                     .hasFiles = !build->files.isEmpty()};
 }

@@ -78,9 +78,13 @@ QString archiveAudioExtension(const QString& filePath) {
 }
 
 QString sectionTimestamp(qint64 positionMs) {
-    const qint64 seconds = positionMs / 1000;
-    return QString::number(seconds / 60) + u':' + zeroPadded(seconds % 60, 2) + u'.' +
-           zeroPadded(positionMs % 1000, 3);
+    // A take stored before positions were kept within it may still hold one before its start: the
+    // sign goes in front, and every part is of the distance from the start.
+    const QString sign = positionMs < 0 ? u"-"_s : QString();
+    const quint64 distance = positionMs < 0 ? 0 - quint64(positionMs) : quint64(positionMs);
+    const quint64 seconds = distance / 1000;
+    return sign + QString::number(seconds / 60) + u':' + zeroPadded(qint64(seconds % 60), 2) +
+           u'.' + zeroPadded(qint64(distance % 1000), 3);
 }
 
 QString recordingTextFile(const QString& type, const QString& projectName,

@@ -144,6 +144,23 @@ TEST_F(BundleApply, APeersMarkerEndsNoEarlierThanItStarts) {
     }
 }
 
+// A peer's position before the take's start or past its end is brought to the nearer end; a take
+// of unknown length keeps what lies past its start.
+TEST_F(BundleApply, APeersMarkerPositionsStayWithinItsTake) {
+    const std::tuple<qint64, qint64, qint64> cases[] = {{1000, -5123, 0},   {1000, 400, 400},
+                                                        {1000, 1000, 1000}, {1000, 7000, 1000},
+                                                        {0, -1, 0},         {0, 7000, 7000}};
+    for (const auto& [duration, position, stored] : cases) {
+        BundleRecording take = bundleTake(u"at_%1_in_%2"_s.arg(position).arg(duration));
+        take.durationMs = duration;
+        take.verseMarkers.first().positionMs = position;
+        const auto applied = appliedAlone(take);
+        ASSERT_TRUE(applied);
+        EXPECT_EQ(applied->verseMarkers.first().positionMs, stored)
+            << position << " in " << duration;
+    }
+}
+
 // More markers than a book has verses come only from a damaged or hostile bundle, and would hold
 // the window at every merge and view of the take: the first of them are kept.
 TEST_F(BundleApply, APeersTakeKeepsNoMoreMarkersThanABookHasVerses) {

@@ -4,6 +4,7 @@
 #include "services/bundles/apply/bundle_import_apply_service.h"
 #include "services/bundles/bundle_exception.h"
 #include "support/audio/sound.h"
+#include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
@@ -88,6 +89,26 @@ TEST_F(LargeBundleApply, GoesInWhileTheWindowGoesOn) {
     beat.stop();
     EXPECT_EQ(applied.added, takeCount);
     EXPECT_EQ(applied.commentsImported, takeCount);
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
+}
+
+// Restoring a whole project brings its glossary, thousands of terms, each read, rehomed and merged.
+TEST_F(LargeBundleApply, RestoresAWholeGlossaryWhileTheWindowGoesOn) {
+    constexpr int termCount = 5000;
+    const Project state = test::makeProjectWithKeyTerms(u"p1"_s, termCount);
+    BundleImportResult result{.manifest = {.bundleType = BundleType::sync,
+                                           .id = u"bundle-1"_s,
+                                           .project = {.id = u"p1"_s, .name = u"Mark"_s},
+                                           .fullProjectState = state.toJson()},
+                              .signatureValid = true,
+                              .decrypted = true};
+    test::WindowBeat beat;
+    std::ignore = apply(std::move(result));
+    test::drainEvents();
+    beat.stop();
+    const Project* restored = install->projects().findProject(u"p1"_s);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->keyTerms.size(), termCount);
     EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
 }
 

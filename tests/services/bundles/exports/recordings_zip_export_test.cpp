@@ -291,6 +291,9 @@ TEST(RecordingsArchiveLayout, NamesTakesReadably) {
     }
     EXPECT_EQ(sectionTimestamp(83'456), u"1:23.456"_s);
     EXPECT_EQ(sectionTimestamp(605'007), u"10:05.007"_s);
+    // No part of a position before the start is negative of its own.
+    EXPECT_EQ(sectionTimestamp(-5'123), u"-0:05.123"_s);
+    EXPECT_EQ(sectionTimestamp(-65'007), u"-1:05.007"_s);
 }
 
 TEST_F(RecordingsZipExport, HostileNamesStayExtractableInsideTheChosenFolder) {
