@@ -15,6 +15,7 @@
 #include "views/kit/lists/listing_tail.h"
 #include "views/kit/theme/motion.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -60,6 +61,29 @@ TEST_F(TranslateTab, ALongListOfTakesMakesCardsAsTheyComeIntoViewAndAllForANewOn
     app.addTake(test::makeTake(u"take-new"_s));
     app->find<TakeListView>().scrollToEnd();
     EXPECT_TRUE(test::waitUntil([&] { return cards() == count + 1; }));
+}
+
+// Shift+Tab from below a long list comes to the cards not made yet first: it goes on to the last
+// take, though their cards come one turn at a time, and not to whichever card was made first.
+TEST_F(TranslateTab, ShiftTabIntoALongListOfTakesGoesOnToTheLastTake) {
+    const int count = rowsListedPerTurn + 3;
+    for (int number = 1; number <= count; ++number) {
+        app.addTake(test::makeTake(u"take-%1"_s.arg(number)));
+    }
+    const auto cards = [this] { return app.window().findChildren<TakeCard*>(); };
+    ASSERT_TRUE(test::waitUntil([&] { return cards().size() == rowsListedPerTurn; }));
+    app->settle();
+    const QList<QWidget*> widgets = app.window().findChildren<QWidget*>();
+    const auto tail = std::ranges::find_if(
+        widgets, [](QWidget* widget) { return dynamic_cast<ListingTail*>(widget) != nullptr; });
+    ASSERT_NE(tail, widgets.end());
+
+    (*tail)->setFocus(Qt::BacktabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return cards().size() == count; }));
+    app->settle();
+    const QList<TakeCard*> made = cards();
+    const TakeCard* last = *std::ranges::max_element(made, {}, &QWidget::y);
+    EXPECT_TRUE(last->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(TranslateTab, TakesThatComeAndGoWhileTheCardsAreOnTheirWayEndInTheListsOrder) {

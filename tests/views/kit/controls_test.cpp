@@ -15,11 +15,13 @@
 #include "views/kit/controls/pressable.h"
 #include "views/kit/controls/slider.h"
 #include "views/kit/controls/state_view.h"
+#include "views/kit/controls/text_field.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/input/auto_scroll_gate.h"
 #include "views/kit/layout/scroll_column.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <gtest/gtest.h>
 
@@ -92,6 +94,43 @@ TEST(Pressable, AnUnavailableControlKeepsTheKeyboardItHeldAndTakesNoTapTillItIsB
     ASSERT_TRUE(row->hasFocus());
     w.press(Qt::Key_Return);
     EXPECT_EQ(taps, 1);
+}
+
+// Enabled only to keep the keyboard, an unavailable control must not answer the calls that Qt
+// refuses a disabled one: a sheet's Enter clicks its primary action, and the menu key asks for
+// the row's menu, wherever the keyboard has gone since.
+TEST(Pressable, AnUnavailableControlThatKeptTheKeyboardAnswersNoClickOrMenu) {
+    test::TestWindow w;
+    int taps = 0;
+    int menus = 0;
+    auto* row =
+        new ListRow({.title = u"Export"_s, .onTap = [&] { ++taps; }, .onMenu = [&] { ++menus; }});
+    auto* field = new TextField({});
+    w.show(boxed(column({row, field})));
+    row->setFocus(Qt::TabFocusReason);
+    row->setAvailable(false);
+    ASSERT_TRUE(row->isEnabled()) << "it holds the keyboard";
+
+    for (const bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "with the keyboard on it" : "with the keyboard in a field");
+        if (!focused) {
+            field->setFocus(Qt::MouseFocusReason);
+        }
+        row->click();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(4, 4));
+        QCoreApplication::sendEvent(row, &menuKey);
+        QAccessible::queryAccessibleInterface(row)->actionInterface()->doAction(
+            QAccessibleActionInterface::showMenuAction());
+        EXPECT_EQ(taps, 0);
+        EXPECT_EQ(menus, 0);
+    }
+
+    row->setAvailable(true);
+    row->click();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(4, 4));
+    QCoreApplication::sendEvent(row, &menuKey);
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(menus, 1);
 }
 
 TEST(StatusPill, ItsSizeFollowsItsLabel) {

@@ -47,7 +47,13 @@ Pressable::Pressable() {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::pressed, this, [this] { _press.jumpTo(1); });
     connect(this, &QAbstractButton::released, this, [this] { _press.animateTo(0); });
-    connect(this, &QAbstractButton::clicked, this, [this] { run(*this, _onTap); });
+    // Qt clicks no disabled button, and one kept enabled to hold the keyboard is none the less
+    // unavailable.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (isAvailable()) {
+            run(*this, _onTap);
+        }
+    });
 }
 
 void Pressable::setText(const QString& text) {
@@ -235,8 +241,11 @@ void Pressable::showMenu() {
 }
 
 void Pressable::contextMenuEvent(QContextMenuEvent* event) {
+    // Taken even while unavailable, so that the row around it does not open its own.
     event->setAccepted(static_cast<bool>(_onMenu));
-    showMenu();
+    if (isAvailable()) {
+        showMenu();
+    }
 }
 
 Tappable::Tappable(TappableOptions options, QLayout* content) : _decoration(options.decoration) {

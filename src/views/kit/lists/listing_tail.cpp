@@ -31,15 +31,7 @@ void ListingTail::focusInEvent(QFocusEvent* event) {
     if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) {
         // Handed on by a row that went, perhaps while the column is being arranged: the rows are
         // listed once that is done, and the keyboard goes on into them as from the row above.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (hasFocus()) {
-                    QFocusEvent again(QEvent::FocusIn, Qt::TabFocusReason);
-                    focusInEvent(&again);
-                }
-            },
-            Qt::QueuedConnection);
+        goOnLater(Qt::TabFocusReason);
         return;
     }
     QWidget* column = parentWidget();
@@ -52,6 +44,11 @@ void ListingTail::focusInEvent(QFocusEvent* event) {
     const bool back = reason == Qt::BacktabFocusReason;
     const int at = column->layout()->indexOf(this);
     _list(back);
+    if (back && column->layout()->indexOf(this) >= 0) {
+        // Some of the rest are still on their way: the last of them is not there to go to yet.
+        goOnLater(reason);
+        return;
+    }
     const QWidgetList stops = focusStops(*column);
     QWidget* next = nullptr;
     if (back) {
@@ -69,6 +66,18 @@ void ListingTail::focusInEvent(QFocusEvent* event) {
     if (next != nullptr && next != this) {
         focusStop(*next, event->reason());
     }
+}
+
+void ListingTail::goOnLater(Qt::FocusReason reason) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason] {
+            if (hasFocus()) {
+                QFocusEvent again(QEvent::FocusIn, reason);
+                focusInEvent(&again);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 int rowsListedAfter(int listed, bool all) {

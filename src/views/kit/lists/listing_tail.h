@@ -24,6 +24,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    /// Goes on from the tail as the keyboard coming to it for `reason` would, at the next turn of
+    /// the event loop, if it still has the keyboard then.
+    void goOnLater(Qt::FocusReason reason);
+
     std::function<void(bool)> _list;
     bool _asked = false;
 };
