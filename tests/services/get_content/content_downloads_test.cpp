@@ -21,6 +21,30 @@
 namespace orvel {
 namespace {
 
+/// A move of the content to a card, begun at once and not yet awaited; it lands in `moved`.
+struct MoveToCard {
+    MoveToCard(test::TestApp& app, const QString& root)
+        : card(madeCard(app)),
+          moved(card + u"/orvel_resources"_s),
+          migration(app.context().appInfo.resourceStorage.makeMigration([] { return false; },
+                                                                        [](qint64, qint64) {})),
+          running(migration->run({.sourceContentRoot = root,
+                                  .destContentRoot = moved,
+                                  .destParentPath = card,
+                                  .destKind = ResourceStorageKind::custom})) {}
+
+    static QString madeCard(test::TestApp& app) {
+        const QString card = app.profile.outsidePath(u"card"_s);
+        EXPECT_TRUE(QDir().mkpath(card));
+        return card;
+    }
+
+    QString card;
+    QString moved;
+    std::unique_ptr<ResourceMigration> migration;
+    QCoro::Task<ResourceMigrationOutcome> running;
+};
+
 TEST_F(ContentEngines, DownloadsAnEntryInstallsItAndSaysSo) {
     const CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
     auto running = _downloads->download(guide);
@@ -80,48 +104,37 @@ TEST_F(ContentEngines, ADownloadRunningThroughAMoveOfTheContentEndsUpInTheNewRoo
     // while the move waits.
     const CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
     const CatalogEntry notes = entry(u"ofxtn-eng-41"_s);
-    const QString card = _app.profile.outsidePath(u"card"_s);
-    const QString moved = card + u"/orvel_resources"_s;
-    ASSERT_TRUE(QDir().mkpath(card));
     _stalled.insert(u"/bundles/ofxguide-eng-41.zip"_s);
     auto first = _downloads->download(guide);
     ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") == 1; }));
 
     ResourceMigrationActivity& activity = _app.context().resourceMigration;
     activity.begin();
-    const auto migration = _app.context().appInfo.resourceStorage.makeMigration(
-        [] { return false; }, [](qint64, qint64) {});
-    auto moving = migration->run({.sourceContentRoot = root(),
-                                  .destContentRoot = moved,
-                                  .destParentPath = card,
-                                  .destKind = ResourceStorageKind::custom});
+    MoveToCard move(_app, root());
     auto second = _downloads->download(notes);
     test::drainEvents();
-    EXPECT_FALSE(moving.isReady()) << "the move waits for the download that runs";
+    EXPECT_FALSE(move.running.isReady()) << "the move waits for the download that runs";
     _stalled.clear();
     _server.releaseStalled();
 
     EXPECT_EQ(test::await(std::move(first)), DownloadResult::succeeded());
-    EXPECT_EQ(test::await(std::move(moving)).status, ResourceMigrationStatus::succeeded);
+    EXPECT_EQ(test::await(std::move(move.running)).status, ResourceMigrationStatus::succeeded);
     activity.end();
     EXPECT_EQ(test::await(std::move(second)), DownloadResult::succeeded());
     for (const QString& book : {u"ofxguide/eng/41"_s, u"ofxtn/eng/41"_s}) {
-        EXPECT_TRUE(QFile::exists(moved + u"/content_bundles/"_s + book + u"/manifest.json"_s))
+        EXPECT_TRUE(QFile::exists(move.moved + u"/content_bundles/"_s + book + u"/manifest.json"_s))
             << book.toStdString();
         EXPECT_FALSE(QFileInfo::exists(root() + u"/content_bundles/"_s + book))
             << book.toStdString();
     }
     EXPECT_EQ(status(guide.id), BundleStatus::installed);
     EXPECT_EQ(status(notes.id), BundleStatus::installed);
-    EXPECT_TRUE(QDir(moved + u"/catalog_downloads"_s).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(move.moved + u"/catalog_downloads"_s).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(ContentEngines, AMoveAskedForDuringABatchBeginsBetweenTwoOfItsDownloads) {
     const CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
     const CatalogEntry notes = entry(u"ofxtn-eng-41"_s);
-    const QString card = _app.profile.outsidePath(u"card"_s);
-    const QString moved = card + u"/orvel_resources"_s;
-    ASSERT_TRUE(QDir().mkpath(card));
     _stalled.insert(u"/bundles/ofxguide-eng-41.zip"_s);
     auto batch = _downloads->downloadAll({guide, notes}, u"guides"_s, u"Guides"_s);
     ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") == 1; }));
@@ -134,21 +147,16 @@ TEST_F(ContentEngines, AMoveAskedForDuringABatchBeginsBetweenTwoOfItsDownloads) 
         }
     });
     activity.begin();
-    const auto migration = _app.context().appInfo.resourceStorage.makeMigration(
-        [] { return false; }, [](qint64, qint64) {});
-    auto moving = migration->run({.sourceContentRoot = root(),
-                                  .destContentRoot = moved,
-                                  .destParentPath = card,
-                                  .destKind = ResourceStorageKind::custom});
+    MoveToCard move(_app, root());
     _stalled.clear();
     _server.releaseStalled();
 
-    EXPECT_EQ(test::await(std::move(moving)).status, ResourceMigrationStatus::succeeded);
+    EXPECT_EQ(test::await(std::move(move.running)).status, ResourceMigrationStatus::succeeded);
     activity.end();
     test::await(std::move(batch));
     EXPECT_EQ(askedBeforeTheCopy, 0) << "the move waited for the whole batch";
     for (const QString& book : {u"ofxguide/eng/41"_s, u"ofxtn/eng/41"_s}) {
-        EXPECT_TRUE(QFile::exists(moved + u"/content_bundles/"_s + book + u"/manifest.json"_s))
+        EXPECT_TRUE(QFile::exists(move.moved + u"/content_bundles/"_s + book + u"/manifest.json"_s))
             << book.toStdString();
     }
     EXPECT_EQ(status(notes.id), BundleStatus::installed);
