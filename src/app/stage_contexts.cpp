@@ -72,6 +72,7 @@ RefineContext StageContexts::refine(const AppScope& scope, AppServices& services
             services._recording,
             scope.identity,
             scope.fileDialogs,
+            scope.preferences,
             scope.lifecycle,
             scope.quitBarrier,
             scope.keyTerms,

@@ -14,6 +14,7 @@ class AppLifecycle;
 class DesktopQuitBarrier;
 class FileDialogs;
 class IdentityService;
+class PreferenceStore;
 
 /// What the Refine tab uses.
 struct RefineContext : ViewContext {
@@ -22,6 +23,8 @@ struct RefineContext : ViewContext {
     const RecordingServices& recording;
     IdentityService& identity;
     FileDialogs& fileDialogs;
+    /// Where a voice note in the user's hand is noted down, for the next start to give back.
+    PreferenceStore& preferences;
     /// A voice note being recorded holds the application's end until it is sent.
     AppLifecycle& lifecycle;
     DesktopQuitBarrier& quitBarrier;

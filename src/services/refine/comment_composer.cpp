@@ -6,7 +6,6 @@
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/store/media_index.h"
-#include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "services/recording/audio_import.h"
 #include "services/refine/refine_selection.h"
@@ -49,8 +48,7 @@ CommentComposer::CommentComposer(const ComposerServices& services, RefineSelecti
     : _services(services),
       _selection(selection),
       _images(services.dialogs, services.recording.folders),
-      _voiceNote(services.recording,
-                 WorkJournal(services.state.core().preferences(), unsentVoiceNoteJournalKey)) {
+      _voiceNote(services.recording, WorkJournal(services.preferences, unsentVoiceNoteJournalKey)) {
     connect(&_voiceNote, &VoiceNoteRecorder::changed, this, &CommentComposer::followVoiceNote);
     launch(recoverUnsentNote());
 }

@@ -12,6 +12,7 @@ class AppLocalizations;
 class DesktopQuitBarrier;
 class IdentityService;
 class OrvelAppState;
+class PreferenceStore;
 class RefineSelection;
 
 struct ComposerServices {
@@ -19,6 +20,8 @@ struct ComposerServices {
     const IdentityService& identity;
     const RecordingServices& recording;
     FileDialogs& dialogs;
+    /// Holds the journal of the voice note in hand.
+    PreferenceStore& preferences;
     /// Follows the interface language.
     const AppLocalizations& l10n;
 };
