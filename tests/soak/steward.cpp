@@ -445,8 +445,8 @@ void Steward::backUp() {
     const QStringList answers = {
         l10n.backupRecoveryCloudActivatedMessage(),
         before(l10n.backupRecoveryCloudFailed(u":"_s), u':'),
-        before(l10n.backupRecoveryCloudQueued(1), u'1'),
-        before(l10n.backupRecoveryCloudComplete(1), u'1'),
+        before(l10n.backupRecoveryCloudQueued(2), u'2'),
+        before(l10n.backupRecoveryCloudComplete(2), u'2'),
         before(l10n.backupRecoveryCloudPartial(1, 2), u'1'),
         l10n.cloudBackupActivateOffline(),
     };
