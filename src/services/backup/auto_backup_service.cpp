@@ -371,7 +371,9 @@ void ManagedCloudBackupAutoBackupService::scheduleRetry() {
     if (!queue.isInitialized()) {
         return;
     }
-    const std::optional<Timestamp> next = queue.nextAttemptAt();
+    const ManagedCloudBackupStateService& states = _dependencies.states;
+    const std::optional<Timestamp> next = queue.nextAttemptAt(
+        states.isInitialized() ? states.heldBackupProjectIds() : QSet<QString>());
     if (!next || isPausedForOffline()) {
         _retry.cancel();
         return;

@@ -106,6 +106,17 @@ ManagedCloudBackupStateService::activeStateForLocalProject(const QString& id) co
     return state && state->isActive() ? state : std::nullopt;
 }
 
+QSet<QString> ManagedCloudBackupStateService::heldBackupProjectIds() const {
+    requireInitialized();
+    QSet<QString> held;
+    QSet<QString> active;
+    for (const auto& [localProjectId, state] : _states) {
+        (state.isActive() ? active : held).insert(state.projectId);
+    }
+    // A backup project that another of the install's projects still backs up goes on.
+    return held.subtract(active);
+}
+
 void ManagedCloudBackupStateService::checkSavable(const QString& localProjectId,
                                                   const CloudBackupState& state) {
     refuseBlankArgument("localProjectId", localProjectId);

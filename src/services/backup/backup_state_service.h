@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <limits>
@@ -43,6 +44,10 @@ public:
     /// The state when it is enabled and active.
     [[nodiscard]] std::optional<CloudBackupState>
     activeStateForLocalProject(const QString& id) const;
+
+    /// The backup projects whose cloud backup is off or paused: what the queue holds of them
+    /// waits, unsent, until it is on again.
+    [[nodiscard]] QSet<QString> heldBackupProjectIds() const;
 
     /// Refuses a blank id, a state without its ids and a negative pending count.
     CloudBackupState saveState(const QString& localProjectId, const CloudBackupState& state);

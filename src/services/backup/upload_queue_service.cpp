@@ -171,7 +171,8 @@ ManagedCloudBackupUploadQueueService::replacedBy(const CloudBackupUploadQueueEnt
 }
 
 QList<CloudBackupUploadQueueEntry>
-ManagedCloudBackupUploadQueueService::readyEntries(qsizetype limit) const {
+ManagedCloudBackupUploadQueueService::readyEntries(qsizetype limit,
+                                                   const QSet<QString>& held) const {
     requireInitialized();
     const Timestamp now = _clock.nowUtc();
     QList<CloudBackupUploadQueueEntry> ready;
@@ -179,7 +180,7 @@ ManagedCloudBackupUploadQueueService::readyEntries(qsizetype limit) const {
         if (ready.size() >= limit) {
             break;
         }
-        if (isDue(entry, now)) {
+        if (isDue(entry, now) && !held.contains(entry.projectId)) {
             ready.append(entry);
         }
     }
@@ -259,12 +260,13 @@ qint64 ManagedCloudBackupUploadQueueService::pendingCount(const QString& project
     });
 }
 
-std::optional<Timestamp> ManagedCloudBackupUploadQueueService::nextAttemptAt() const {
+std::optional<Timestamp>
+ManagedCloudBackupUploadQueueService::nextAttemptAt(const QSet<QString>& held) const {
     requireInitialized();
     const Timestamp now = _clock.nowUtc();
     std::optional<Timestamp> earliest;
     for (const auto& entry : _entries) {
-        if (entry.status == CloudBackupUploadStatus::uploading) {
+        if (entry.status == CloudBackupUploadStatus::uploading || held.contains(entry.projectId)) {
             continue;
         }
         const Timestamp due = isDue(entry, now) ? now : entry.nextAttemptAt->toUtc();

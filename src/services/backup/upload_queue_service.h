@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 namespace orvel {
@@ -49,7 +50,9 @@ public:
     /// in queue order: those that wait for an attempt, the entry itself aside. An entry under way
     /// is not among them.
     [[nodiscard]] QStringList replacedBy(const CloudBackupUploadQueueEntry& newer) const;
-    [[nodiscard]] QList<CloudBackupUploadQueueEntry> readyEntries(qsizetype limit) const;
+    /// The entries due now, in queue order, but those of the backup projects `held`.
+    [[nodiscard]] QList<CloudBackupUploadQueueEntry>
+    readyEntries(qsizetype limit, const QSet<QString>& held = {}) const;
     bool markUploading(const QString& id);
     /// Removes the entry; `checkpointId` is what the backend called a completed checkpoint.
     bool markCompleted(const QString& id, const QString& checkpointId = {});
@@ -59,8 +62,9 @@ public:
     bool retryNow(const QString& projectId);
     /// Entries of a backup project in any status; all entries for an empty id.
     [[nodiscard]] qint64 pendingCount(const QString& projectId = {}) const;
-    /// When the next entry becomes ready: now when one is, none when nothing waits.
-    [[nodiscard]] std::optional<Timestamp> nextAttemptAt() const;
+    /// When the next entry outside the backup projects `held` becomes ready: now when one is,
+    /// none when nothing waits.
+    [[nodiscard]] std::optional<Timestamp> nextAttemptAt(const QSet<QString>& held = {}) const;
     /// The backend's id of a checkpoint that some pass completed in this run.
     [[nodiscard]] std::optional<QString> completedCheckpointId(const QString& entryId) const;
 

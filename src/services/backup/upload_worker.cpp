@@ -166,7 +166,11 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
     queue.ensureInitialized();
     ManagedCloudBackupUploadWorkerResult result;
     QStringList sent;
-    for (const CloudBackupUploadQueueEntry& entry : queue.readyEntries(limit)) {
+    // What was queued before the user turned a project's backup off is not sent after it.
+    const ManagedCloudBackupStateService* states = _services.states;
+    const QSet<QString> held =
+        states && states->isInitialized() ? states->heldBackupProjectIds() : QSet<QString>();
+    for (const CloudBackupUploadQueueEntry& entry : queue.readyEntries(limit, held)) {
         if (!queue.markUploading(entry.id)) {
             ++result.skippedCount;
             continue;

@@ -1,7 +1,10 @@
 #include "views/cloud_backup/cloud_status_banner.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+
+#include <QEvent>
 
 namespace orvel {
 namespace {
@@ -16,6 +19,9 @@ CloudStatusBanner::CloudStatusBanner(const Options& options)
       _message(new Label({.style = type::bodyMedium})) {
     setLayout(row({.padding = {16, 12}, .spacing = 12, .align = Align::Start},
                   {_icon, expanded(_message)}));
+    // It tells the outcome of what the user asked for, which a reader must hear without looking
+    // for it.
+    makeAlert(*this, options.message);
     setMessage(options.message, options.isError);
 }
 
@@ -28,8 +34,20 @@ void CloudStatusBanner::setMessage(const QString& message, bool isError) {
     _icon->setIcon(isError ? Icon::ErrorOutline : Icon::CheckCircleOutline);
     _icon->setColor(content);
     _message->setColor(content);
+    const bool changed = message != _message->text();
     _message->setText(message);
     setAccessibleName(message);
+    if (changed && !message.isEmpty() && isVisible()) {
+        announceAlert(*this);
+    }
+}
+
+bool CloudStatusBanner::event(QEvent* event) {
+    // A banner that comes back with a message is news again.
+    if (event->type() == QEvent::Show && !event->spontaneous() && !_message->text().isEmpty()) {
+        announceAlert(*this);
+    }
+    return Surface::event(event);
 }
 
 } // namespace orvel

@@ -22,6 +22,9 @@ public:
     void setMessage(const QString& message, bool isError);
     [[nodiscard]] bool isError() const { return _isError; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     IconView* _icon;
     Label* _message;

@@ -199,14 +199,19 @@ TEST_F(BackupSheetTest, BacksUpTheOthersWhenOneSelectedProjectFails) {
     EXPECT_TRUE(app->shows(app.l10n().backupRecoverySelected(3, 3)));
     app->clickWhenReady(app.l10n().backupRecoveryCloudButton());
     EXPECT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudPartial(2, 3)));
+    // A reader who pressed the button hears how it went.
+    EXPECT_TRUE(
+        test::alertsShown(app.window()).contains(app.l10n().backupRecoveryCloudPartial(2, 3)));
     EXPECT_TRUE(states.stateForLocalProject(u"third"_s)->isActive());
 
     // With only the failing one chosen, the action fails as a whole and offers a retry.
     app->click(app.l10n().deselectAll());
     app->click(u"Borrowed"_s);
     app->clickWhenReady(app.l10n().backupRecoveryCloudButton());
-    EXPECT_TRUE(app->waitFor(
-        app.l10n().backupRecoveryCloudFailed(app.l10n().backupRecoveryCloudNoEligibleProjects())));
+    const QString failed =
+        app.l10n().backupRecoveryCloudFailed(app.l10n().backupRecoveryCloudNoEligibleProjects());
+    EXPECT_TRUE(app->waitFor(failed));
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(failed));
     EXPECT_TRUE(app->shows(app.l10n().retryButton()));
 }
 

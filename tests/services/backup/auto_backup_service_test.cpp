@@ -290,6 +290,13 @@ TEST_F(AutoBackupTest, RetriesWhatAnotherWorkersPassFailed) {
 
     _clock.advance(300s);
     ASSERT_TRUE(test::waitUntil([&] { return _script.drains == 1; }));
+
+    // What waits for a project whose backup is off is no retry.
+    _queue.markCompleted("checkpoint-1");
+    queueCheckpoint(u"b2"_s);
+    ASSERT_TRUE(_queue.tryBeginPass());
+    _queue.endPass();
+    EXPECT_FALSE(service->retryDue());
     service->dispose();
 }
 

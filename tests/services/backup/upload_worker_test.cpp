@@ -402,6 +402,34 @@ TEST_F(UploadWorkerTest, PausesWhileOffline) {
     EXPECT_THROW(test::await(_worker.runOnce(0)), std::invalid_argument);
 }
 
+TEST_F(UploadWorkerTest, SendsNothingOfAProjectWhoseBackupWasTurnedOffUntilItIsOnAgain) {
+    const QString other = "local-2";
+    const QString otherProject = _backend.addProject(other);
+    _states.saveState(other,
+                      {.projectId = otherProject, .orgId = _backend.orgId(), .enabled = true});
+    queueCheckpoint("checkpoint-1", "first");
+    CloudBackupUploadQueueEntry elsewhere = queueInventory("progress-1");
+    elsewhere.id = "progress-2";
+    elsewhere.projectId = otherProject;
+    elsewhere.objectPath = _backend.orgId() + "/" + otherProject + "/progress_inventory/x.json";
+    test::await(_payloads.savePayload(R"({"version":1})", elsewhere));
+    _queue.enqueue(elsewhere);
+    _states.disableProject(_local);
+
+    // A pass of one entry still reaches the project that backs up.
+    auto result = pass(1);
+    EXPECT_EQ(result.uploadedCount, 1);
+    EXPECT_EQ(_backend.confirmedEntities().size(), 1);
+    EXPECT_TRUE(_backend.confirmedCheckpoints().isEmpty());
+    EXPECT_EQ(_queue.pendingCount(_project), 2);
+    EXPECT_EQ(_queue.nextAttemptAt(_states.heldBackupProjectIds()), std::nullopt);
+
+    _states.activateProject(_local);
+    result = pass();
+    EXPECT_EQ(result.uploadedCount, 2);
+    EXPECT_EQ(_backend.confirmedCheckpoints().size(), 1);
+}
+
 TEST_F(UploadWorkerTest, DrainRecordsEveryProjectsPendingCount) {
     _states.saveState("untouched", {.projectId = "bp-other", .orgId = "o"});
     queueCheckpoint("checkpoint-1", "bytes");
