@@ -9,6 +9,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
+#include "providers/selection/reference_audio_store.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "screens/choose/passage_organizer.h"
@@ -19,6 +20,7 @@
 #include "support/passages/sample_passages.h"
 #include "support/records/builders.h"
 #include "utils/async.h"
+#include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/uuid.h"
 #include "views/kit/lists/keyed_column.h"
@@ -98,6 +100,28 @@ Milliseconds termSaveCost(int termCount) {
         term.translation.text = u"Edit %1"_s.arg(++edit);
         return timeOf([&] { store.saveProjectKeyTerm(term, projectId); });
     });
+}
+
+/// The time of pinning a reference while so many projects have pins of their own.
+Milliseconds pinCost(int projectCount) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    Json pins = Json::object();
+    auto& scopes = pins.get_ref<Json::object_t&>();
+    {
+        const StoreCore::Batch batch(app.state().core());
+        for (int number = 0; number < projectCount; ++number) {
+            const QString id = u"project-%1"_s.arg(number);
+            app.state().projects().createProject(test::makeProject(id));
+            scopes.emplace_back(id.toStdString(), Json::array({"scripture:JHN 3"}));
+        }
+    }
+    app.save();
+    app.profile.preferences().setString(u"ref_audio_pins_by_project"_s, toJsonText(pins));
+    app.restart();
+    ReferenceAudioStore& store = app.state().referenceAudio();
+    const ReferenceAudio reference = ReferenceAudio::fromKey(u"scripture:JHN 4"_s).value();
+    return median(rounds,
+                  [&] { return timeOf([&] { store.togglePinReferenceAudio(reference); }); });
 }
 
 /// The longest pause of the window's thread while the application starts on a glossary of so
@@ -231,6 +255,13 @@ void run(Report& report) {
             .measured = termSaveCost(40'000).count(),
             .baseline = termSaveCost(400).count(),
             .limit = 75});
+    // Every project keeps its pins under a scope of its own, and a pin writes them all: about 80
+    // times as much for a hundred times the projects, where a writer that checked each scope
+    // against those before it cost 600 times.
+    report({.name = u"reference pinned, 3,000 projects' pins against 30"_s,
+            .measured = pinCost(3'000).count(),
+            .baseline = pinCost(30).count(),
+            .limit = 150});
     report({.name = u"start on an outdated glossary, 40,000 terms against 400"_s,
             .measured = outdatedGlossaryStartCost(40'000).count(),
             .baseline = outdatedGlossaryStartCost(400).count(),

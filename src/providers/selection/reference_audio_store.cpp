@@ -25,13 +25,16 @@ OrderedMap<QString, QSet<QString>> readScopedKeys(const Json& json) {
 }
 
 Json writeScopedKeys(const OrderedMap<QString, QSet<QString>>& keys) {
-    JsonWriter writer;
+    // Every project has a scope, so a library holds thousands: a writer that checks each new
+    // member against those before it would take seconds for every pin.
+    OrderedMap<QString, QStringList> sorted;
+    sorted.reserve(keys.size());
     for (const auto& [scope, set] : keys) {
-        QStringList sorted = set.values();
-        sorted.sort();
-        writer.set(scope.toStdString(), sorted);
+        QStringList list = set.values();
+        list.sort();
+        sorted.insert(scope, list);
     }
-    return writer.take();
+    return encodeJson(sorted);
 }
 
 /// The keys of translator notes once had no language.

@@ -219,11 +219,13 @@ TEST_P(ContentRoad, ContentFromTheCatalogueStudiedRecordedAndTalkedOver) {
     EXPECT_EQ(app.state().comments().refineCommentsFor(take.id).size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ContentRoad,
-                         testing::Values(Way{"ByMouse", u"en"_s, {1100, 760}},
-                                         Way{"InArabicAndNarrow", u"ar"_s, {420, 760}},
-                                         Way{"ByKeyboard", u"en"_s, {1100, 760}, true}),
-                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ContentRoad,
+    testing::Values(Way{"ByMouse", u"en"_s, {1100, 760}},
+                    Way{"InArabicAndNarrow", u"ar"_s, {420, 760}},
+                    Way{"ByKeyboard", u"en"_s, {1100, 760}, true},
+                    Way{"InArabicNarrowByKeyboard", u"ar"_s, {420, 760}, true}),
+    testing::PrintToStringParamName());
 
 } // namespace
 } // namespace orvel::test
