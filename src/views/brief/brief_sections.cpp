@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "utils/literals.h"
 #include "utils/text.h"
+#include "views/content_views/rich_blocks.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
@@ -11,7 +12,6 @@
 #include "views/kit/layout/surface.h"
 
 #include <QGuiApplication>
-#include <QTextDocument>
 
 namespace orvel {
 namespace {
@@ -21,15 +21,27 @@ constexpr double bubbleWidthShare = 0.8;
 
 } // namespace
 
+RichBlockColumn* briefTextRuns(const QList<BriefTextRun>& runs) {
+    QList<RichBlock> blocks;
+    blocks.reserve(runs.size());
+    for (const BriefTextRun& run : runs) {
+        blocks.append({.spans = {{.text = run.text, .style = run.style}}});
+    }
+    // Flush with whatever stands above and below, as a label would be.
+    if (!blocks.isEmpty()) {
+        blocks.first().spaceAbove = 0;
+        blocks.last().spaceBelow = 0;
+    }
+    auto* column = new RichBlockColumn;
+    // The words keep their own direction, but stand on the column's side.
+    column->setTextDirection(QGuiApplication::layoutDirection());
+    column->setBlocks(blocks);
+    return column;
+}
+
 BriefTextSection::BriefTextSection(const QString& label, const QString& text) {
-    auto* region = new OrvelSelectableRegion({.text = text, .style = type::bodyLarge});
-    // The words keep their own direction, but stand on the column's side under their label, as
-    // the list sections' do.
-    QTextOption option = region->document()->defaultTextOption();
-    option.setAlignment(Qt::AlignAbsolute |
-                        (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
-    region->document()->setDefaultTextOption(option);
-    setLayout(column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted()), region}));
+    setLayout(column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted()),
+                                      briefTextRuns({{.text = text, .style = type::bodyLarge}})}));
     setShown(*this, !text.isEmpty());
 }
 
@@ -39,9 +51,10 @@ BriefListSection::BriefListSection(const QString& label, const QStringList& item
     for (const QString& item : items) {
         lines.append(u"• "_s + item);
     }
-    // One label for all the items: a brief from a file may hold tens of thousands of them.
-    setLayout(column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted()),
-                                      orvel::label(lines.join(u'\n'), type::bodyLarge)}));
+    // One block for all the items: a brief from a file may hold tens of thousands of them.
+    setLayout(column({.spacing = 4},
+                     {orvel::label(label, type::labelLarge.muted()),
+                      briefTextRuns({{.text = lines.join(u'\n'), .style = type::bodyLarge}})}));
     setShown(*this, !items.isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include "services/assist/brief_interview.h"
 #include "support/app/test_app.h"
 #include "utils/literals.h"
+#include "views/speech/sentence_text.h"
 
 #include <optional>
 #include <stdexcept>
@@ -29,6 +30,30 @@ inline TranslationBrief secondBrief() {
     brief.targetAudience = u"Young readers"_s;
     brief.keyTerms = {u"faith"_s, u"mercy"_s};
     return brief;
+}
+
+/// The runs of the brief's words that show, as drawn, and whether each is struck through.
+inline QList<std::pair<QString, bool>> shownRuns(const test::UiDriver& driver) {
+    QList<std::pair<QString, bool>> runs;
+    for (const SentenceText* text : driver.all<SentenceText>()) {
+        if (text->isVisible()) {
+            for (const SentenceSpan& span : text->spans()) {
+                runs.append({span.text, span.style.isStruckOut});
+            }
+        }
+    }
+    return runs;
+}
+
+/// The texts of the runs that show struck through.
+inline QStringList struckOutRuns(const test::UiDriver& driver) {
+    QStringList texts;
+    for (const auto& [text, struck] : shownRuns(driver)) {
+        if (struck) {
+            texts.append(text);
+        }
+    }
+    return texts;
 }
 
 inline void makeAssistUsable(test::TestApp& app) {
