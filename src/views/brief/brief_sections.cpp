@@ -7,10 +7,10 @@
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
-#include "views/kit/controls/selectable_region.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/surface.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 
 namespace orvel {
@@ -18,6 +18,20 @@ namespace {
 
 constexpr int bubbleRadius = 14;
 constexpr double bubbleWidthShare = 0.8;
+/// A message longer than this fills the share of the line that a bubble may take.
+constexpr qsizetype huggedMessageLength = 400;
+
+/// The width of `text` on lines of its own, for a short one.
+std::optional<int> naturalWidth(const QString& text, const TextStyle& style) {
+    if (text.size() > huggedMessageLength) {
+        return std::nullopt;
+    }
+    constexpr int unbounded = 1 << 20;
+    return QFontMetrics(style.font())
+               .boundingRect(QRect(0, 0, unbounded, unbounded), 0, text)
+               .width() +
+           1;
+}
 
 } // namespace
 
@@ -73,8 +87,12 @@ BriefTurnBubble::BriefTurnBubble(const BriefTurn& turn, const AppLocalizations& 
                                  std::function<void()> speak, bool speaking)
     : _text(turn.text) {
     const bool isUser = turn.role == BriefTurnRole::user;
-    FlexLayout* content = column(
-        {.spacing = 4}, {new OrvelSelectableRegion({.text = turn.text, .style = type::bodyLarge})});
+    RichBlockColumn* words = briefTextRuns({{.text = turn.text, .style = type::bodyLarge}});
+    // A short message keeps its bubble to its own width.
+    if (const auto width = naturalWidth(turn.text, type::bodyLarge)) {
+        words->setMaximumWidth(*width);
+    }
+    FlexLayout* content = column({.spacing = 4}, {words});
     if (speak) {
         _speaker = new IconButton(
             {.color = colors::onSurfaceVariant, .iconSize = 20, .onTap = std::move(speak)});
