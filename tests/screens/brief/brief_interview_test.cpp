@@ -18,7 +18,6 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
-#include "views/speech/sentence_text.h"
 
 #include <QApplication>
 
@@ -213,20 +212,14 @@ TEST(BriefInterview, ALongConversationShowsWhileTheWindowGoesOnAndKeepsItsTurns)
         history.append({turn % 2 ? BriefTurnRole::user : BriefTurnRole::assistant,
                         u"Turn "_s + QString::number(turn)});
     }
-    QString pasted;
-    for (int word = 0; pasted.size() < 1'000'000; ++word) {
-        pasted += u"river"_s + QString::number(word) + (word % 12 == 11 ? u". "_s : u" "_s);
-    }
-    history[1].text = pasted;
+    history[1].text = test::manyWords(u"river"_s, 1'000'000);
     app.state().assist().saveBriefDraftSession({.history = history});
 
     test::WindowBeat beat;
     BriefInterviewScreen::push(context);
     ASSERT_TRUE(test::waitUntil([&] {
         return app->all<BriefTurnBubble>().size() == history.size() &&
-               std::ranges::all_of(app->all<SentenceText>(), [](const SentenceText* text) {
-                   return !text->isVisible() || text->isLaidOut();
-               });
+               test::allLaidOut(app.driver());
     }));
     app->settle();
     beat.stop();

@@ -45,6 +45,23 @@ inline QList<std::pair<QString, bool>> shownRuns(const test::UiDriver& driver) {
     return runs;
 }
 
+/// Whether every text of the brief's words that shows is laid out at its width.
+inline bool allLaidOut(const test::UiDriver& driver) {
+    return std::ranges::all_of(driver.all<SentenceText>(), [](const SentenceText* text) {
+        return !text->isVisible() || text->isLaidOut();
+    });
+}
+
+/// Sentences of numbered words, `length` characters or a few more, as a peer's project or a
+/// pasted answer may hold.
+inline QString manyWords(const QString& word, qsizetype length) {
+    QString text;
+    for (int number = 0; text.size() < length; ++number) {
+        text += word + QString::number(number) + (number % 12 == 11 ? u". "_s : u" "_s);
+    }
+    return text;
+}
+
 /// The texts of the runs that show struck through.
 inline QStringList struckOutRuns(const test::UiDriver& driver) {
     QStringList texts;

@@ -165,28 +165,17 @@ TEST(BriefScreens, ThousandsOfVersionsAndTermsShowWithoutAWidgetEach) {
 // them out while the window goes on.
 TEST(BriefScreens, VersionsOfLongWordsShowWhileTheWindowGoesOn) {
     constexpr qsizetype length = 300'000;
-    const auto words = [](const QString& word) {
-        QString text;
-        for (int number = 0; text.size() < length; ++number) {
-            text += word + QString::number(number) + (number % 12 == 11 ? u". "_s : u" "_s);
-        }
-        return text;
-    };
     test::TestApp app;
     Project project = *app.state().projects().activeProject();
     TranslationBrief older = firstBrief;
-    older.targetAudience = words(u"older"_s);
-    older.translationPhilosophy = words(u"way"_s);
+    older.targetAudience = test::manyWords(u"older"_s, length);
+    older.translationPhilosophy = test::manyWords(u"way"_s, length);
     TranslationBrief newer = older;
-    newer.targetAudience = words(u"newer"_s);
-    project.briefVersions = {{.versionNumber = 1, .brief = older},
-                             {.versionNumber = 2, .reason = words(u"why"_s), .brief = newer}};
+    newer.targetAudience = test::manyWords(u"newer"_s, length);
+    project.briefVersions = {
+        {.versionNumber = 1, .brief = older},
+        {.versionNumber = 2, .reason = test::manyWords(u"why"_s, length), .brief = newer}};
     app.state().projects().updateProject(project);
-    const auto allLaidOut = [&app] {
-        return std::ranges::all_of(app->all<SentenceText>(), [](const SentenceText* text) {
-            return !text->isVisible() || text->isLaidOut();
-        });
-    };
     const std::pair<const char*, std::function<Page*()>> pages[] = {
         {"the comparison",
          [&] {
@@ -202,7 +191,7 @@ TEST(BriefScreens, VersionsOfLongWordsShowWhileTheWindowGoesOn) {
     for (const auto& [what, page] : pages) {
         test::WindowBeat beat;
         app.context().ui.pages.push(page());
-        ASSERT_TRUE(test::waitUntil(allLaidOut)) << what;
+        ASSERT_TRUE(test::waitUntil([&] { return test::allLaidOut(app.driver()); })) << what;
         app->settle();
         beat.stop();
         EXPECT_LT(beat.longestPause(), beat.elapsed() / 2) << what << ", of " << beat.elapsed();
