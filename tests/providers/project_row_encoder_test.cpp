@@ -79,6 +79,13 @@ TEST(ProjectRowEncoder, GivesTheWholeRecordThroughEachChangeOfItsParts) {
              p.briefVersions.append(
                  {.versionNumber = 2, .createdAt = p.createdAt, .brief = *p.translationBrief});
          }},
+        {"the versions for a new one",
+         [](Project& p) {
+             p.briefVersions = {{.versionNumber = 1,
+                                 .createdAt = p.createdAt,
+                                 .reason = u"New"_s,
+                                 .brief = *p.translationBrief}};
+         }},
         {"no explanations", [](Project& p) { p.passageExplanations = {}; }},
         {"every part at once", [](Project& p) { p = makeProject(u"p"_s); }},
         {"all of them back", [](Project& p) { p = fullProject(); }},
@@ -97,6 +104,10 @@ TEST(ProjectRowEncoder, GivesTheWholeRecordThroughEachChangeOfItsParts) {
                    "changing "
                 << what;
         }
+        if (const auto versions = stored.find("briefVersions"); versions != stored.end()) {
+            EXPECT_TRUE(text.contains("\"briefVersions\":" + toJsonBytes(*versions)))
+                << "the versions are stored as a whole record stores them, after changing " << what;
+        }
         EXPECT_TRUE(text.contains("project_key_terms/k.m4a") && !text.contains(support.toUtf8()) ||
                     !project.keyTerms.contains(u"k"_s))
             << "the recording is stored relative to the support folder";
@@ -112,6 +123,34 @@ TEST(ProjectRowEncoder, UsesTheTextsMadeOnAWorkerUntilAPartChanges) {
     prepared.adopt(before.id, ProjectRowEncoder::largeTextsOf(before, support));
     EXPECT_EQ(prepared.encode(before), ProjectRowEncoder(support).encode(before));
     EXPECT_EQ(decoded(prepared.encode(after)), after);
+}
+
+TEST(ProjectRowEncoder, EncodesOnlyTheBriefVersionsAddedSinceTheLastSave) {
+    Project project = fullProject();
+    const auto member = std::ranges::find_if(ProjectRowEncoder::largeMembers, [](const auto& m) {
+        return std::string_view(m.key) == "briefVersions";
+    });
+    ASSERT_NE(member, ProjectRowEncoder::largeMembers.end());
+    // A text that no encoding of the versions would give shows where it was used again.
+    QList<BriefVersion> marked = project.briefVersions;
+    marked.first().reason = u"Marked"_s;
+    ProjectRowEncoder::LargeTexts before = ProjectRowEncoder::largeTextsOf(project, support);
+    before.texts.at(member - ProjectRowEncoder::largeMembers.begin()) =
+        toJsonBytes(encodeJson(marked));
+    ProjectRowEncoder encoder(support);
+    encoder.adopt(project.id, before);
+
+    const BriefVersion second{.versionNumber = 2,
+                              .createdAt = project.createdAt,
+                              .brief = *project.translationBrief,
+                              .history = {{BriefTurnRole::user, u"Farmers \"and\" herders"_s}}};
+    project.briefVersions.append(second);
+    EXPECT_EQ(decoded(encoder.encode(project)).briefVersions,
+              (QList<BriefVersion>{marked.first(), second}));
+
+    project.briefVersions.removeFirst();
+    EXPECT_EQ(decoded(encoder.encode(project)).briefVersions, QList<BriefVersion>{second})
+        << "a list that lost a version is encoded again";
 }
 
 TEST(ProjectRowEncoder, EncodesOnlyTheTermsThatChangedOrWereNotMadeOnAWorker) {

@@ -48,6 +48,28 @@ bool isKeyTerms(const LargeMember& member) {
     return std::string_view(member.key) == "keyTerms";
 }
 
+bool isBriefVersions(const LargeMember& member) {
+    return std::string_view(member.key) == "briefVersions";
+}
+
+/// The text of `versions` made from `text`, that of `encoded`, when the list has only grown since:
+/// a project may keep thousands of versions, each with its interview, and a save adds one.
+std::optional<QByteArray> withAppendedVersions(const QList<BriefVersion>& versions,
+                                               const QList<BriefVersion>& encoded,
+                                               const QByteArray& text) {
+    if (encoded.isEmpty() || versions.size() <= encoded.size() || !text.endsWith(']') ||
+        !std::ranges::equal(versions.first(encoded.size()), encoded)) {
+        return std::nullopt;
+    }
+    QByteArray grown = text.chopped(1);
+    for (const BriefVersion& version : versions.sliced(encoded.size())) {
+        grown += ',';
+        grown += toJsonBytes(encodeJson(version));
+    }
+    grown += ']';
+    return grown;
+}
+
 } // namespace
 
 const std::array<LargeMember, 6> ProjectRowEncoder::largeMembers{
@@ -250,6 +272,12 @@ void ProjectRowEncoder::encodeMember(size_t index, const Project& project, Large
     const LargeMember& member = largeMembers.at(index);
     if (isKeyTerms(member)) {
         encodeKeyTerms(project.keyTerms, large, large.texts.at(index), ahead, supportFolder);
+    } else if (const auto grown =
+                   isBriefVersions(member)
+                       ? withAppendedVersions(project.briefVersions, large.source.briefVersions,
+                                              large.texts.at(index))
+                       : std::nullopt) {
+        large.texts.at(index) = *grown;
     } else {
         large.texts.at(index) = encodedMember(project, member, supportFolder);
     }

@@ -54,8 +54,7 @@ BriefInterviewScreen::BriefInterviewScreen(const BriefContext& app,
       _voiceTyping(app.speech),
       _discard(appBar().addAction({.icon = Icon::Delete, .onTap = [this] { launch(discard()); }})),
       _prompt(new SpokenPrompt(app.tts, app.playback, u"briefInterview"_s)),
-      _content(column({})),
-      _scroll(nullptr) {
+      _content(column({})) {
     _prompt->setParent(this);
     body().add(expanded(boxed(_content)));
     connect(&app.tts, &TtsService::changed, this, &BriefInterviewScreen::onSpeechChanged);
@@ -74,6 +73,8 @@ BriefInterviewScreen::BriefInterviewScreen(const BriefContext& app,
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.translationBriefTitle(), Icon::Explore);
         _discard->setTooltip(l10n.briefDiscardDraftTooltip());
+        // The turns take the new language's direction.
+        clearContent(false);
         show();
     });
     if (_interview->hasAssistant() && _interview->turns().isEmpty() && !_interview->draft()) {
@@ -199,9 +200,8 @@ void BriefInterviewScreen::show() {
     if (focused && _content->parentWidget()->isAncestorOf(focused)) {
         setFocus(Qt::OtherFocusReason);
     }
-    _content->clear();
+    clearContent(_interview->hasAssistant() && !_interview->draft());
     _answer = nullptr;
-    _bubbles.clear();
     _dictate = nullptr;
     _reason = nullptr;
     _floorHint = nullptr;
@@ -232,16 +232,39 @@ void BriefInterviewScreen::show() {
     }
 }
 
+void BriefInterviewScreen::clearContent(bool keepTurns) {
+    // A long conversation takes longer than a frame to show again, and its turns only grow.
+    if (keepTurns && _turns && _bubbles.size() <= _interview->turns().size()) {
+        while (_content->count() > 1) {
+            std::unique_ptr<QLayoutItem> item(_content->takeAt(_content->count() - 1));
+            if (QWidget* widget = item->widget()) {
+                widget->deleteLater();
+            }
+        }
+        return;
+    }
+    _content->clear();
+    _turns = nullptr;
+    _scroll = nullptr;
+    _waitingRow = nullptr;
+    _bubbles.clear();
+    _arrivals.clear();
+}
+
 void BriefInterviewScreen::showConversation() {
     const bool waiting = _interview->isWaiting();
-    _scroll = new ScrollColumn({}, {conversationTurns(waiting)});
-    _content->add(expanded(_scroll));
+    if (!_turns) {
+        _turns = column({.padding = 16, .spacing = 12, .maxWidth = readingWidth}, {});
+        _scroll = new ScrollColumn({}, {_turns});
+        _content->add(expanded(_scroll));
+    }
+    showTurns(waiting);
     if (_interview->hasFailed()) {
         _content->add(failureRow(waiting));
     } else {
         _failureShown = false;
     }
-    _content->add(answerRow(waiting));
+    _content->add(boxed(answerRow(waiting)));
     QTimer::singleShot(0, _scroll, [scroll = _scroll] {
         settleLayouts();
         scroll->scrollTo(scroll->verticalScrollBar()->maximum(), scrollToEndDuration);
@@ -251,35 +274,46 @@ void BriefInterviewScreen::showConversation() {
     }
 }
 
-FlexLayout* BriefInterviewScreen::conversationTurns(bool waiting) {
+void BriefInterviewScreen::showTurns(bool waiting) {
     const AppLocalizations& l10n = _app.l10n();
-    FlexLayout* turns = column({.padding = 16, .spacing = 12, .maxWidth = readingWidth}, {});
+    delete std::exchange(_waitingRow, nullptr);
     const QList<BriefTurn>& shown = _interview->turns();
-    // What the conversation held when it opened is there to be read; a question that comes is
-    // spoken.
+    // A question is spoken as it comes, and after that is one turn among the others.
+    for (const int turn : std::exchange(_arrivals, {})) {
+        BriefTurnBubble* plain = bubbleOf(turn);
+        _turns->insert(turn, plain);
+        delete std::exchange(_bubbles[turn], plain);
+    }
+    // What the conversation held when it opened is there to be read.
     const qsizetype known = _turnsShown.value_or(shown.size());
     _turnsShown = shown.size();
-    for (int index = 0; index < shown.size(); ++index) {
-        auto* bubble = new BriefTurnBubble(
-            shown[index], l10n, [this, index] { readAloud(index); }, _speakingTurn == index);
+    for (auto index = static_cast<int>(_bubbles.size()); index < shown.size(); ++index) {
+        BriefTurnBubble* bubble = bubbleOf(index);
         if (index >= known && shown[index].role == BriefTurnRole::assistant) {
             bubble->announceWhenShown();
+            _arrivals.append(index);
         }
         _bubbles.append(bubble);
-        turns->add(bubble);
+        _turns->add(bubble);
     }
+    showSpeakingTurn();
     if (waiting) {
-        turns->add(aligned(Align::Start,
-                           new Surface({.color = colors::surfaceContainerHighest, .radius = 14},
-                                       padded({14, 10}, new AiWaitIndicator(
-                                                            _app.ui, _app.clock,
-                                                            {.indicator = new ProgressRing(
-                                                                 {.size = 16, .thickness = 2}),
-                                                             .label = l10n.helperThinking(),
-                                                             .slowLabel = l10n.assistStillWorking(),
-                                                             .gap = 8})))));
+        _waitingRow = new Surface(
+            {.color = colors::surfaceContainerHighest, .radius = 14},
+            padded({14, 10},
+                   new AiWaitIndicator(_app.ui, _app.clock,
+                                       {.indicator = new ProgressRing({.size = 16, .thickness = 2}),
+                                        .label = l10n.helperThinking(),
+                                        .slowLabel = l10n.assistStillWorking(),
+                                        .gap = 8})));
+        _turns->add(aligned(Align::Start, _waitingRow));
     }
-    return turns;
+}
+
+BriefTurnBubble* BriefInterviewScreen::bubbleOf(int turn) {
+    return new BriefTurnBubble(
+        _interview->turns()[turn], _app.l10n(), [this, turn] { readAloud(turn); },
+        _speakingTurn == turn);
 }
 
 QWidget* BriefInterviewScreen::failureRow(bool waiting) {

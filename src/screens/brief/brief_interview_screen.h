@@ -40,8 +40,11 @@ private:
     void stopReading();
     void showSpeakingTurn();
     void show();
+    /// Leaves only the turns shown, when `keepTurns` and the conversation shows them.
+    void clearContent(bool keepTurns);
     void showConversation();
-    FlexLayout* conversationTurns(bool waiting);
+    void showTurns(bool waiting);
+    [[nodiscard]] BriefTurnBubble* bubbleOf(int turn);
     QWidget* failureRow(bool waiting);
     FlexLayout* answerRow(bool waiting);
     void showReview();
@@ -63,10 +66,16 @@ private:
     IconButton* _discard;
     SpokenPrompt* _prompt;
     FlexLayout* _content;
-    ScrollColumn* _scroll;
+    /// The conversation's turns, which stay from one redraw of the page to the next.
+    FlexLayout* _turns = nullptr;
+    ScrollColumn* _scroll = nullptr;
+    /// Ends the turns while the assistant is asked.
+    QWidget* _waitingRow = nullptr;
     TextField* _answer = nullptr;
-    /// One for each turn, while the conversation shows.
+    /// One for each turn in `_turns`.
     QList<BriefTurnBubble*> _bubbles;
+    /// The turns whose bubbles are spoken as they first show.
+    QList<int> _arrivals;
     IconButton* _dictate = nullptr;
     TextField* _reason = nullptr;
     /// Holds the hint below a draft that cannot be saved yet, within a fifth of the page.

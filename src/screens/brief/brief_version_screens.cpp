@@ -6,6 +6,7 @@
 #include "providers/orvel_app_state.h"
 #include "utils/literals.h"
 #include "views/brief/brief_sections.h"
+#include "views/content_views/rich_blocks.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/state_view.h"
@@ -84,11 +85,11 @@ struct DiffLine {
     TextStyle style;
 };
 
-/// Consecutive rows of one kind share a label: a brief from a file may hold lists long enough
-/// that a label for each row would hold the window up.
+/// Consecutive rows of one kind share a block: a brief from a file may hold lists long enough
+/// that a block for each row would hold the window up.
 QWidget* diffBlock(const QString& label, const QList<BriefDiffRow>& rows,
                    const std::function<DiffLine(const BriefDiffRow&)>& show) {
-    FlexLayout* lines = column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted())});
+    QList<BriefTextRun> runs;
     for (qsizetype start = 0; start < rows.size();) {
         const DiffLine first = show(rows[start]);
         QStringList texts{first.text};
@@ -96,10 +97,11 @@ QWidget* diffBlock(const QString& label, const QList<BriefDiffRow>& rows,
         for (; end < rows.size() && rows[end].mark == rows[start].mark; ++end) {
             texts.append(show(rows[end]).text);
         }
-        lines->add(orvel::label(texts.join(u'\n'), first.style));
+        runs.append({.text = texts.join(u'\n'), .style = first.style});
         start = end;
     }
-    return boxed(lines);
+    return boxed(column({.spacing = 4},
+                        {orvel::label(label, type::labelLarge.muted()), briefTextRuns(runs)}));
 }
 
 QWidget* textDiff(const AppLocalizations& l10n, const QString& label, const QString& older,
@@ -265,7 +267,7 @@ BriefVersionDetailScreen::BriefVersionDetailScreen(const ViewContext& app, Brief
                                                  version.brief.completenessScore),
                            type::bodyMedium.muted()));
         if (!version.reason.isEmpty()) {
-            content->add(label(version.reason, type::bodyLarge));
+            content->add(briefTextRuns({{.text = version.reason, .style = type::bodyLarge}}));
         }
         addBriefSections(*content, version.brief, l10n);
         if (previous) {

@@ -3,33 +3,59 @@
 #include "l10n/app_localizations.h"
 #include "utils/literals.h"
 #include "utils/text.h"
+#include "views/content_views/rich_blocks.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
-#include "views/kit/controls/selectable_region.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/surface.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
-#include <QTextDocument>
 
 namespace orvel {
 namespace {
 
 constexpr int bubbleRadius = 14;
 constexpr double bubbleWidthShare = 0.8;
+/// A message longer than this fills the share of the line that a bubble may take.
+constexpr qsizetype huggedMessageLength = 400;
+
+/// The width of `text` on lines of its own, for a short one.
+std::optional<int> naturalWidth(const QString& text, const TextStyle& style) {
+    if (text.size() > huggedMessageLength) {
+        return std::nullopt;
+    }
+    constexpr int unbounded = 1 << 20;
+    return QFontMetrics(style.font())
+               .boundingRect(QRect(0, 0, unbounded, unbounded), 0, text)
+               .width() +
+           1;
+}
 
 } // namespace
 
+RichBlockColumn* briefTextRuns(const QList<BriefTextRun>& runs) {
+    QList<RichBlock> blocks;
+    blocks.reserve(runs.size());
+    for (const BriefTextRun& run : runs) {
+        blocks.append({.spans = {{.text = run.text, .style = run.style}}});
+    }
+    // Flush with whatever stands above and below, as a label would be.
+    if (!blocks.isEmpty()) {
+        blocks.first().spaceAbove = 0;
+        blocks.last().spaceBelow = 0;
+    }
+    auto* column = new RichBlockColumn;
+    // The words keep their own direction, but stand on the column's side.
+    column->setTextDirection(QGuiApplication::layoutDirection());
+    column->setBlocks(blocks);
+    return column;
+}
+
 BriefTextSection::BriefTextSection(const QString& label, const QString& text) {
-    auto* region = new OrvelSelectableRegion({.text = text, .style = type::bodyLarge});
-    // The words keep their own direction, but stand on the column's side under their label, as
-    // the list sections' do.
-    QTextOption option = region->document()->defaultTextOption();
-    option.setAlignment(Qt::AlignAbsolute |
-                        (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
-    region->document()->setDefaultTextOption(option);
-    setLayout(column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted()), region}));
+    setLayout(column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted()),
+                                      briefTextRuns({{.text = text, .style = type::bodyLarge}})}));
     setShown(*this, !text.isEmpty());
 }
 
@@ -39,9 +65,10 @@ BriefListSection::BriefListSection(const QString& label, const QStringList& item
     for (const QString& item : items) {
         lines.append(u"• "_s + item);
     }
-    // One label for all the items: a brief from a file may hold tens of thousands of them.
-    setLayout(column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted()),
-                                      orvel::label(lines.join(u'\n'), type::bodyLarge)}));
+    // One block for all the items: a brief from a file may hold tens of thousands of them.
+    setLayout(column({.spacing = 4},
+                     {orvel::label(label, type::labelLarge.muted()),
+                      briefTextRuns({{.text = lines.join(u'\n'), .style = type::bodyLarge}})}));
     setShown(*this, !items.isEmpty());
 }
 
@@ -60,8 +87,12 @@ BriefTurnBubble::BriefTurnBubble(const BriefTurn& turn, const AppLocalizations& 
                                  std::function<void()> speak, bool speaking)
     : _text(turn.text) {
     const bool isUser = turn.role == BriefTurnRole::user;
-    FlexLayout* content = column(
-        {.spacing = 4}, {new OrvelSelectableRegion({.text = turn.text, .style = type::bodyLarge})});
+    RichBlockColumn* words = briefTextRuns({{.text = turn.text, .style = type::bodyLarge}});
+    // A short message keeps its bubble to its own width.
+    if (const auto width = naturalWidth(turn.text, type::bodyLarge)) {
+        words->setMaximumWidth(*width);
+    }
+    FlexLayout* content = column({.spacing = 4}, {words});
     if (speak) {
         _speaker = new IconButton(
             {.color = colors::onSurfaceVariant, .iconSize = 20, .onTap = std::move(speak)});

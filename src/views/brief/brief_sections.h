@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/assist/brief_history.h"
+#include "views/kit/theme/text_style.h"
 
 #include <QWidget>
 
@@ -11,6 +12,17 @@ namespace orvel {
 class AppLocalizations;
 class FlexLayout;
 class IconButton;
+class RichBlockColumn;
+
+/// A run of the brief's words in one look.
+struct BriefTextRun {
+    QString text;
+    TextStyle style;
+};
+
+/// The runs one under the other, selectable as one text. The team's words may run to megabytes, so
+/// they are laid out away from the window's thread.
+[[nodiscard]] RichBlockColumn* briefTextRuns(const QList<BriefTextRun>& runs);
 
 /// A labelled field of the brief, its text selectable. Hidden while the text is empty.
 class BriefTextSection final : public QWidget {

@@ -11,6 +11,7 @@
 #include "support/manual_clock.h"
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/promise.h"
 #include "views/assist/ai_wait_indicator.h"
 #include "views/brief/brief_sections.h"
@@ -198,6 +199,41 @@ TEST(BriefInterview, IsNotOfferedOfflineOrWithoutAnAssistant) {
     EXPECT_TRUE(app->waitFor(app.l10n().briefBuildButton()));
     EXPECT_EQ(quickStartKind(), ButtonKind::Outlined);
     EXPECT_TRUE(assistant.requests.isEmpty());
+}
+
+// A long interview, with an answer pasted by the megabyte, opens while the window goes on, and an
+// exchange adds its turns to those shown rather than showing them all again.
+TEST(BriefInterview, ALongConversationShowsWhileTheWindowGoesOnAndKeepsItsTurns) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"And the approach?"_s}}};
+    const BriefContext context = assistant.offeredIn(app);
+    QList<BriefTurn> history;
+    for (int turn = 0; turn < 10; ++turn) {
+        history.append({turn % 2 ? BriefTurnRole::user : BriefTurnRole::assistant,
+                        u"Turn "_s + QString::number(turn)});
+    }
+    history[1].text = test::manyWords(u"river"_s, 1'000'000);
+    app.state().assist().saveBriefDraftSession({.history = history});
+
+    test::WindowBeat beat;
+    BriefInterviewScreen::push(context);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return app->all<BriefTurnBubble>().size() == history.size() &&
+               test::allLaidOut(app.driver());
+    }));
+    app->settle();
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 2) << "of " << beat.elapsed() << " ms";
+
+    QList<QPointer<BriefTurnBubble>> shown;
+    for (BriefTurnBubble* bubble : app->all<BriefTurnBubble>()) {
+        shown.append(bubble);
+    }
+    app->fill(app->find<TextField>(), u"Meaning first"_s);
+    app->click(app.l10n().sendTooltip());
+    ASSERT_TRUE(app->waitFor(u"And the approach?"_s));
+    EXPECT_TRUE(std::ranges::none_of(shown, [](const auto& bubble) { return bubble.isNull(); }));
+    EXPECT_EQ(app->all<BriefTurnBubble>().size(), history.size() + 2);
 }
 
 /// An interview begun from the brief's page: the assistant has asked who the translation is for,

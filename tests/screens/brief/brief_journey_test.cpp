@@ -2,6 +2,7 @@
 #include "providers/assist/assist_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "screens/brief/brief_rigs.h"
 #include "support/app/test_app.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
@@ -35,16 +36,6 @@ protected:
     void openBrief() const {
         app->click(app.l10n().translationBriefTitle());
         ASSERT_TRUE(app->waitFor(app.l10n().moreActions()));
-    }
-
-    [[nodiscard]] QStringList struckOut() const {
-        QStringList texts;
-        for (const Label* label : app->all<Label>()) {
-            if (label->isVisible() && label->textStyle().isStruckOut) {
-                texts.append(label->text());
-            }
-        }
-        return texts;
     }
 
     test::ManualClock clock;
@@ -107,7 +98,7 @@ TEST_F(BriefJourney, GrowsThroughVersionsAndTravelsAsAFile) {
     ASSERT_TRUE(app->waitFor(app.l10n().briefViewInterview()));
     app->click(u"Compare with version 1"_s);
     ASSERT_TRUE(app->waitFor(u"+ grace"_s));
-    EXPECT_EQ(struckOut(), QStringList{u"Families along the river"_s});
+    EXPECT_EQ(test::struckOutRuns(app.driver()), QStringList{u"Families along the river"_s});
     app->goBack();
     app->goBack();
     app->goBack();

@@ -10,6 +10,7 @@
 #include "services/assist/brief_interview.h"
 #include "support/app/test_app.h"
 #include "utils/literals.h"
+#include "views/speech/sentence_text.h"
 
 #include <optional>
 #include <stdexcept>
@@ -29,6 +30,47 @@ inline TranslationBrief secondBrief() {
     brief.targetAudience = u"Young readers"_s;
     brief.keyTerms = {u"faith"_s, u"mercy"_s};
     return brief;
+}
+
+/// The runs of the brief's words that show, as drawn, and whether each is struck through.
+inline QList<std::pair<QString, bool>> shownRuns(const test::UiDriver& driver) {
+    QList<std::pair<QString, bool>> runs;
+    for (const SentenceText* text : driver.all<SentenceText>()) {
+        if (text->isVisible()) {
+            for (const SentenceSpan& span : text->spans()) {
+                runs.append({span.text, span.style.isStruckOut});
+            }
+        }
+    }
+    return runs;
+}
+
+/// Whether every text of the brief's words that shows is laid out at its width.
+inline bool allLaidOut(const test::UiDriver& driver) {
+    return std::ranges::all_of(driver.all<SentenceText>(), [](const SentenceText* text) {
+        return !text->isVisible() || text->isLaidOut();
+    });
+}
+
+/// Sentences of numbered words, `length` characters or a few more, as a peer's project or a
+/// pasted answer may hold.
+inline QString manyWords(const QString& word, qsizetype length) {
+    QString text;
+    for (int number = 0; text.size() < length; ++number) {
+        text += word + QString::number(number) + (number % 12 == 11 ? u". "_s : u" "_s);
+    }
+    return text;
+}
+
+/// The texts of the runs that show struck through.
+inline QStringList struckOutRuns(const test::UiDriver& driver) {
+    QStringList texts;
+    for (const auto& [text, struck] : shownRuns(driver)) {
+        if (struck) {
+            texts.append(text);
+        }
+    }
+    return texts;
 }
 
 inline void makeAssistUsable(test::TestApp& app) {

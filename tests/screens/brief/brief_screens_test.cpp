@@ -9,6 +9,7 @@
 #include "screens/brief/translation_brief_button.h"
 #include "support/key_terms/term_builders.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/files.h"
 #include "utils/text.h"
 #include "views/brief/brief_sections.h"
@@ -39,16 +40,6 @@ QString writeFile(const test::TestApp& app, const QString& name, const QString& 
 const test::TestAppOptions withBackend = {
     .cloudBackup =
         ManagedCloudBackupCloudConfig::fromSettings(u"https://127.0.0.1:9"_s, {}, u"key"_s)};
-
-QList<const Label*> struckOut(const test::UiDriver& driver) {
-    QList<const Label*> labels;
-    for (const Label* label : driver.all<Label>()) {
-        if (label->isVisible() && label->textStyle().isStruckOut) {
-            labels.append(label);
-        }
-    }
-    return labels;
-}
 
 TEST(BriefScreens, AnImportedFileBecomesTheNextVersionAndComparesWithTheOneBefore) {
     test::TestApp app;
@@ -88,11 +79,8 @@ TEST(BriefScreens, AnImportedFileBecomesTheNextVersionAndComparesWithTheOneBefor
     EXPECT_TRUE(app->shows(u"Young readers"_s));
     // One run, so that in Arabic its full stop does not leap to the other end of the words.
     EXPECT_TRUE(app->shows(isolated(u"Meaning first"_s) + u" (unchanged)"_s));
-    QStringList struck;
-    for (const Label* label : struckOut(app.driver())) {
-        struck.append(label->text());
-    }
-    EXPECT_EQ(struck, (QStringList{u"Village readers"_s, u"\u2212 grace"_s}));
+    EXPECT_EQ(test::struckOutRuns(app.driver()),
+              (QStringList{u"Village readers"_s, u"\u2212 grace"_s}));
 
     app.state().settings().setUiLanguage(u"fr"_s);
     EXPECT_TRUE(app->waitFor(app.l10n().briefSectionCulturalAdaptations()));
@@ -130,8 +118,9 @@ TEST(BriefScreens, ThousandsOfVersionsAndTermsShowWithoutAWidgetEach) {
     project.briefVersions[versionCount - 2].reason = u"Many terms"_s;
     app.state().projects().updateProject(project);
     const auto visibleLabels = [&app] {
-        return std::ranges::count_if(app->all<Label>(),
-                                     [](const Label* label) { return label->isVisible(); });
+        const auto shows = [](const QWidget* widget) { return widget->isVisible(); };
+        return std::ranges::count_if(app->all<Label>(), shows) +
+               std::ranges::count_if(app->all<SentenceText>(), shows);
     };
 
     app.context().ui.pages.push(new BriefVersionHistoryScreen(app.context().brief));
@@ -156,9 +145,9 @@ TEST(BriefScreens, ThousandsOfVersionsAndTermsShowWithoutAWidgetEach) {
     ASSERT_TRUE(app->waitFor(app.l10n().briefDiffTitle(versionCount - 1, versionCount)));
     EXPECT_LT(visibleLabels(), fewLabels);
     const auto shownText = [&app](const QString& start) {
-        for (const Label* label : app->all<Label>()) {
-            if (label->isVisible() && label->text().startsWith(start)) {
-                return label->text();
+        for (const auto& [text, struck] : test::shownRuns(app.driver())) {
+            if (text.startsWith(start)) {
+                return text;
             }
         }
         return QString();
@@ -170,6 +159,45 @@ TEST(BriefScreens, ThousandsOfVersionsAndTermsShowWithoutAWidgetEach) {
     app->click(app.l10n().briefVersionLabel(1));
     ASSERT_TRUE(app->waitFor(app.l10n().briefVersionLabel(1)));
     EXPECT_FALSE(app->shows(app.l10n().briefCompareWithVersion(0)));
+}
+
+// A peer's project may bring words by the megabyte: the comparison and the version's own page lay
+// them out while the window goes on.
+TEST(BriefScreens, VersionsOfLongWordsShowWhileTheWindowGoesOn) {
+    constexpr qsizetype length = 300'000;
+    test::TestApp app;
+    Project project = *app.state().projects().activeProject();
+    TranslationBrief older = firstBrief;
+    older.targetAudience = test::manyWords(u"older"_s, length);
+    older.translationPhilosophy = test::manyWords(u"way"_s, length);
+    TranslationBrief newer = older;
+    newer.targetAudience = test::manyWords(u"newer"_s, length);
+    project.briefVersions = {
+        {.versionNumber = 1, .brief = older},
+        {.versionNumber = 2, .reason = test::manyWords(u"why"_s, length), .brief = newer}};
+    app.state().projects().updateProject(project);
+    const std::pair<const char*, std::function<Page*()>> pages[] = {
+        {"the comparison",
+         [&] {
+             return new BriefVersionDiffScreen(app.context().brief, project.briefVersions[0],
+                                               project.briefVersions[1]);
+         }},
+        {"the version",
+         [&] {
+             return new BriefVersionDetailScreen(app.context().brief, project.briefVersions[1],
+                                                 project.briefVersions[0]);
+         }},
+    };
+    for (const auto& [what, page] : pages) {
+        test::WindowBeat beat;
+        app.context().ui.pages.push(page());
+        ASSERT_TRUE(test::waitUntil([&] { return test::allLaidOut(app.driver()); })) << what;
+        app->settle();
+        beat.stop();
+        EXPECT_LT(beat.longestPause(), beat.elapsed() / 2) << what << ", of " << beat.elapsed();
+        EXPECT_TRUE(app->shows(newer.targetAudience)) << what;
+        app->goBack();
+    }
 }
 
 TEST(BriefScreens, AnImportChangesNothingUnlessTheFileIsAUsableBrief) {
