@@ -17,7 +17,13 @@ namespace {
 constexpr QChar searchSeparator = u'\n';
 
 QString languageEndonym(const CatalogEntry& entry) {
-    return contentLanguageEndonym(entry.languageCode, entry.displayLanguage());
+    return catalogueNameShown(contentLanguageEndonym(entry.languageCode, entry.displayLanguage()));
+}
+
+/// The book's name in the interface language, else the one that the catalogue gives.
+QString bookLabelOf(const CatalogEntry& entry, const QString& uiLanguage) {
+    const QString name = localizedBookName(static_cast<int>(entry.bookNumber), uiLanguage);
+    return name.isEmpty() ? catalogueNameShown(entry.bookName) : name;
 }
 
 /// A language's names, which every entry of it shares: worked out once for each language.
@@ -103,10 +109,7 @@ QString contentLanguageForInterface(const QString& uiLanguage) {
 
 QString contentDownloadLabel(const CatalogEntry& entry, const AppLocalizations& l10n,
                              const QString& uiLanguage) {
-    QString book = localizedBookName(static_cast<int>(entry.bookNumber), uiLanguage);
-    if (book.isEmpty()) {
-        book = entry.bookName;
-    }
+    const QString book = bookLabelOf(entry, uiLanguage);
     return labelOf(displayBundleSource(entry, uiLanguage), book,
                    book.isEmpty() ? bundleSourceWithType(entry, l10n, uiLanguage) : QString(),
                    languageEndonym(entry));
@@ -188,10 +191,7 @@ void ContentIndex::label(const IndexedEntry& indexed) const {
         return;
     }
     const CatalogEntry& entry = indexed.entry;
-    indexed.bookLabel = localizedBookName(static_cast<int>(entry.bookNumber), _uiLanguage);
-    if (indexed.bookLabel.isEmpty()) {
-        indexed.bookLabel = entry.bookName;
-    }
+    indexed.bookLabel = bookLabelOf(entry, _uiLanguage);
     indexed.sourceLabel = displayBundleSource(entry, _uiLanguage);
     indexed.sourceGroupKey = bundleSourceGroupKey(entry);
     QString withType;

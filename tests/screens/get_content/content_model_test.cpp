@@ -170,6 +170,18 @@ TEST(ContentIndex, SearchFindsLocalisedBookNamesTypesAndSources) {
     EXPECT_TRUE(matchesSearch(dictionary, searchNeedle(u"Dictionary"_s)));
 }
 
+TEST(ContentIndex, ATitleOfTheCataloguesNamesStaysOnOneLineInItsOwnOrder) {
+    Fixture fixture;
+    CatalogEntry bible = entry(u"a"_s, ContentType::bibleText, u"eng"_s, 2, u"\u202Eevil"_s);
+    CatalogEntry notes = entry(u"b"_s, ContentType::dictionary, u"qqq"_s, 0);
+    notes.publisher = u"ACME"_s;
+    notes.languageName = u"\u202EKoro\nHi"_s;
+    fixture.catalogue = {bible, notes};
+    const ContentIndex index = fixture.index();
+    EXPECT_EQ(index.find(u"a"_s)->downloadLabel, u"evil — Exodus · English"_s);
+    EXPECT_EQ(index.find(u"b"_s)->downloadLabel, u"ACME — Dictionary · Koro Hi"_s);
+}
+
 TEST(ContentSections, SplitBibleTextBySourceAndLanguageWithTheContentLanguageFirst) {
     Fixture fixture;
     fixture.catalogue = {entry(u"1"_s, ContentType::bibleText, u"spa"_s, 1, u"Reina"_s),
