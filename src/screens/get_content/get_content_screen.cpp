@@ -291,7 +291,7 @@ void GetContentScreen::showScopeEmpty() {
     content.add(gap(16));
     content.add(new Label({.text = l10n.languagesThatHaveBook(book), .style = type::titleSmall}));
     for (const QString& code : recovery) {
-        auto* row = new ListRow({.title = contentLanguageEndonym(code),
+        auto* row = new ListRow({.title = contentLanguageLabel(code),
                                  .icon = Icon::RadioButtonUnchecked,
                                  .padding = {0, 4},
                                  .onTap = [this, code] {
@@ -324,7 +324,7 @@ void GetContentScreen::scrollToCategoryOnce() {
 
 QString GetContentScreen::languageButtonLabel() const {
     const auto& language = _controller->selectedLanguage();
-    return language ? contentLanguageEndonym(*language) : _app.l10n().allLanguages();
+    return language ? contentLanguageLabel(*language) : _app.l10n().allLanguages();
 }
 
 QString GetContentScreen::bookButtonLabel() const {
@@ -345,7 +345,7 @@ void GetContentScreen::openLanguageSheet() {
     QList<ContentScopeChoice> languages;
     for (const QString& code : controller.orderedLanguages()) {
         languages.append({.key = u"language:"_s + code,
-                          .label = contentLanguageEndonym(code),
+                          .label = contentLanguageLabel(code),
                           .count = index.scopeCount(book, code),
                           .recent = controller.recentLanguages().contains(code),
                           .selected = controller.selectedLanguage() == code,

@@ -98,6 +98,10 @@ std::optional<IndexedEntry> indexedEntry(const CatalogEntry& entry, const Conten
 
 } // namespace
 
+QString contentLanguageLabel(const QString& code) {
+    return catalogueNameShown(contentLanguageEndonym(code));
+}
+
 QString contentLanguageForInterface(const QString& uiLanguage) {
     static const QHash<QString, QString> languages{
         {u"en"_s, u"eng"_s},     {u"ar"_s, u"arb"_s}, {u"es"_s, u"spa"_s}, {u"fr"_s, u"fra"_s},
