@@ -276,15 +276,20 @@ void GetContentScreen::showScopeEmpty() {
     const AppLocalizations& l10n = _app.l10n();
     const GetContentController& controller = *_controller;
     const QString book = bookButtonLabel();
+    const QString message = l10n.noResourcesForBookInLanguage(languageButtonLabel(), book);
+    const QStringList recovery = controller.languagesWithSelectedBook();
+    // Made again only when it says something else: a download ending elsewhere on the page would
+    // otherwise take the keyboard from the language row that has it.
+    QStringList shown = QStringList{message, l10n.languagesThatHaveBook(book)} + recovery;
+    if (std::exchange(_scopeEmptyShown, shown) == shown) {
+        return;
+    }
     FlexLayout& content = _scopeEmpty->content();
     content.clear();
     content.add(
         aligned(Align::Center,
                 new IconView({.icon = Icon::BookOutlined, .size = 64, .color = colors::outline})));
-    content.add(new Label({.text = l10n.noResourcesForBookInLanguage(languageButtonLabel(), book),
-                           .style = type::bodyLarge,
-                           .align = TextAlign::Center}));
-    const QStringList recovery = controller.languagesWithSelectedBook();
+    content.add(new Label({.text = message, .style = type::bodyLarge, .align = TextAlign::Center}));
     if (recovery.isEmpty()) {
         return;
     }
