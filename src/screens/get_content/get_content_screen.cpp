@@ -80,7 +80,7 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
       _pickers(
           new ContentScopePickerRow([this] { openLanguageSheet(); }, [this] { openBookSheet(); })),
       _search(searchField({}, [this](const QString& text) { _controller->setSearch(text); })),
-      _loading(boxed(centered(new ProgressRing()))),
+      _loading(new OrvelLoadingIndicator),
       _list(new ContentList()),
       _nothing(new ScrollColumn({.padding = {24, 32}, .spacing = 12})),
       _nothingIcon(new IconView({.icon = Icon::Inbox, .size = 64, .color = colors::outline})),
