@@ -78,6 +78,54 @@ bool matches(const ContentScopeChoice& choice, const QString& needle) {
            (!choice.code.isEmpty() && choice.code.toLower().contains(needle));
 }
 
+/// A language sheet's options, recent ones first, with what shows only those that match a search.
+struct LanguageOptions {
+    FlexLayout* column = nullptr;
+    std::function<void(const QString&)> filter;
+};
+
+// Every option is made once: a search only shows and hides them, so that a keystroke in a
+// catalogue of hundreds of languages makes no rows.
+LanguageOptions languageOptions(const ScopeSheet& scope, const QList<ContentScopeChoice>& languages,
+                                const std::function<void(const QString&)>& pick) {
+    QList<ContentScopeChoice> ordered;
+    for (const bool recent : {true, false}) {
+        for (const ContentScopeChoice& choice : languages) {
+            if (choice.recent == recent) {
+                ordered.append(choice);
+            }
+        }
+    }
+    QWidget* recentHeading = nullptr;
+    QList<QWidget*> children;
+    if (!ordered.isEmpty() && ordered.first().recent) {
+        recentHeading = boxed(
+            padded({24, 12, 24, 4},
+                   new Label({.text = scope.l10n->recentLanguages(), .style = type::titleSmall})));
+        children.append(recentHeading);
+    }
+    QList<QWidget*> rows;
+    for (const ContentScopeChoice& choice : std::as_const(ordered)) {
+        rows.append(optionRow(scope, choice,
+                              closingThen(scope, [pick, code = choice.code] { pick(code); })));
+    }
+    children.append(rows);
+    auto* column = orvel::column();
+    column->addAll(children);
+    return {column, [ordered, rows, recentHeading](const QString& search) {
+                const QString needle = search.trimmed().toLower();
+                bool showsRecent = false;
+                for (qsizetype at = 0; at < ordered.size(); ++at) {
+                    const bool shown = matches(ordered.at(at), needle);
+                    rows.at(at)->setVisible(shown);
+                    showsRecent = showsRecent || (shown && ordered.at(at).recent);
+                }
+                if (recentHeading) {
+                    recentHeading->setVisible(showsRecent);
+                }
+            }};
+}
+
 // The window is never so short that 48 pixels above a sheet of three quarters of it matter.
 const SheetOptions scopeSheetOptions{
     .padding = {0, 0, 0, 8}, .spacing = 0, .maxHeight = sheetMostOfWindow};
@@ -168,34 +216,14 @@ void showContentLanguageSheet(const Ui& ui, const ContentScopeChoice& allLanguag
     const ScopeSheet scope{&sheet, scopeLabel, &ui.l10n()};
     auto pickCode = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(pick));
 
-    auto* options = column();
-    const auto fill = [scope, languages, pickCode, options](const QString& search) {
-        options->clear();
-        const QString needle = search.trimmed().toLower();
-        QList<ContentScopeChoice> recent;
-        QList<ContentScopeChoice> others;
-        for (const ContentScopeChoice& choice : languages) {
-            if (matches(choice, needle)) {
-                (choice.recent ? recent : others).append(choice);
-            }
-        }
-        if (!recent.isEmpty()) {
-            options->add(padded({24, 12, 24, 4}, new Label({.text = scope.l10n->recentLanguages(),
-                                                            .style = type::titleSmall})));
-        }
-        for (const ContentScopeChoice& choice : recent + others) {
-            options->add(optionRow(
-                scope, choice,
-                closingThen(scope, [pickCode, code = choice.code] { (*pickCode)(code); })));
-        }
-    };
+    const LanguageOptions options =
+        languageOptions(scope, languages, [pickCode](const auto& code) { (*pickCode)(code); });
     auto* search = new TextField({.hint = ui.l10n().searchLanguages(),
                                   .icon = Icon::Search,
                                   .dense = true,
                                   .rounded = true,
                                   .clearable = true,
-                                  .onChanged = fill});
-    fill({});
+                                  .onChanged = options.filter});
     auto* footer = column({divider(), optionRow(scope, allLanguages, closingThen(scope, [pickCode] {
                                                     (*pickCode)(std::nullopt);
                                                 }))});
@@ -212,7 +240,7 @@ void showContentLanguageSheet(const Ui& ui, const ContentScopeChoice& allLanguag
     } else {
         sheet.add(searchBox);
     }
-    sheet.add(options);
+    sheet.add(options.column);
     if (pinFooter) {
         sheet.footer().add(footer);
     } else {

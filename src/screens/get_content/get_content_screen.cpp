@@ -80,7 +80,7 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
       _pickers(
           new ContentScopePickerRow([this] { openLanguageSheet(); }, [this] { openBookSheet(); })),
       _search(searchField({}, [this](const QString& text) { _controller->setSearch(text); })),
-      _loading(boxed(centered(new ProgressRing()))),
+      _loading(new OrvelLoadingIndicator),
       _list(new ContentList()),
       _nothing(new ScrollColumn({.padding = {24, 32}, .spacing = 12})),
       _nothingIcon(new IconView({.icon = Icon::Inbox, .size = 64, .color = colors::outline})),
@@ -276,22 +276,27 @@ void GetContentScreen::showScopeEmpty() {
     const AppLocalizations& l10n = _app.l10n();
     const GetContentController& controller = *_controller;
     const QString book = bookButtonLabel();
+    const QString message = l10n.noResourcesForBookInLanguage(languageButtonLabel(), book);
+    const QStringList recovery = controller.languagesWithSelectedBook();
+    // Made again only when it says something else: a download ending elsewhere on the page would
+    // otherwise take the keyboard from the language row that has it.
+    QStringList shown = QStringList{message, l10n.languagesThatHaveBook(book)} + recovery;
+    if (std::exchange(_scopeEmptyShown, shown) == shown) {
+        return;
+    }
     FlexLayout& content = _scopeEmpty->content();
     content.clear();
     content.add(
         aligned(Align::Center,
                 new IconView({.icon = Icon::BookOutlined, .size = 64, .color = colors::outline})));
-    content.add(new Label({.text = l10n.noResourcesForBookInLanguage(languageButtonLabel(), book),
-                           .style = type::bodyLarge,
-                           .align = TextAlign::Center}));
-    const QStringList recovery = controller.languagesWithSelectedBook();
+    content.add(new Label({.text = message, .style = type::bodyLarge, .align = TextAlign::Center}));
     if (recovery.isEmpty()) {
         return;
     }
     content.add(gap(16));
     content.add(new Label({.text = l10n.languagesThatHaveBook(book), .style = type::titleSmall}));
     for (const QString& code : recovery) {
-        auto* row = new ListRow({.title = contentLanguageEndonym(code),
+        auto* row = new ListRow({.title = contentLanguageLabel(code),
                                  .icon = Icon::RadioButtonUnchecked,
                                  .padding = {0, 4},
                                  .onTap = [this, code] {
@@ -324,7 +329,7 @@ void GetContentScreen::scrollToCategoryOnce() {
 
 QString GetContentScreen::languageButtonLabel() const {
     const auto& language = _controller->selectedLanguage();
-    return language ? contentLanguageEndonym(*language) : _app.l10n().allLanguages();
+    return language ? contentLanguageLabel(*language) : _app.l10n().allLanguages();
 }
 
 QString GetContentScreen::bookButtonLabel() const {
@@ -345,7 +350,7 @@ void GetContentScreen::openLanguageSheet() {
     QList<ContentScopeChoice> languages;
     for (const QString& code : controller.orderedLanguages()) {
         languages.append({.key = u"language:"_s + code,
-                          .label = contentLanguageEndonym(code),
+                          .label = contentLanguageLabel(code),
                           .count = index.scopeCount(book, code),
                           .recent = controller.recentLanguages().contains(code),
                           .selected = controller.selectedLanguage() == code,

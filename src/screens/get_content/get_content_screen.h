@@ -6,6 +6,7 @@
 
 #include <QBasicTimer>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -99,6 +100,8 @@ private:
     Label* _importHint;
     Button* _refresh;
     ScrollColumn* _scopeEmpty;
+    /// What the empty scope view says, and the languages that it offers.
+    QStringList _scopeEmptyShown;
     QBasicTimer _rowsTimer;
     bool _rowsPending = false;
     bool _categoryScrolled = false;

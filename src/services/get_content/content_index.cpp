@@ -17,7 +17,13 @@ namespace {
 constexpr QChar searchSeparator = u'\n';
 
 QString languageEndonym(const CatalogEntry& entry) {
-    return contentLanguageEndonym(entry.languageCode, entry.displayLanguage());
+    return catalogueNameShown(contentLanguageEndonym(entry.languageCode, entry.displayLanguage()));
+}
+
+/// The book's name in the interface language, else the one that the catalogue gives.
+QString bookLabelOf(const CatalogEntry& entry, const QString& uiLanguage) {
+    const QString name = localizedBookName(static_cast<int>(entry.bookNumber), uiLanguage);
+    return name.isEmpty() ? catalogueNameShown(entry.bookName) : name;
 }
 
 /// A language's names, which every entry of it shares: worked out once for each language.
@@ -92,6 +98,10 @@ std::optional<IndexedEntry> indexedEntry(const CatalogEntry& entry, const Conten
 
 } // namespace
 
+QString contentLanguageLabel(const QString& code) {
+    return catalogueNameShown(contentLanguageEndonym(code));
+}
+
 QString contentLanguageForInterface(const QString& uiLanguage) {
     static const QHash<QString, QString> languages{
         {u"en"_s, u"eng"_s},     {u"ar"_s, u"arb"_s}, {u"es"_s, u"spa"_s}, {u"fr"_s, u"fra"_s},
@@ -103,10 +113,7 @@ QString contentLanguageForInterface(const QString& uiLanguage) {
 
 QString contentDownloadLabel(const CatalogEntry& entry, const AppLocalizations& l10n,
                              const QString& uiLanguage) {
-    QString book = localizedBookName(static_cast<int>(entry.bookNumber), uiLanguage);
-    if (book.isEmpty()) {
-        book = entry.bookName;
-    }
+    const QString book = bookLabelOf(entry, uiLanguage);
     return labelOf(displayBundleSource(entry, uiLanguage), book,
                    book.isEmpty() ? bundleSourceWithType(entry, l10n, uiLanguage) : QString(),
                    languageEndonym(entry));
@@ -188,10 +195,7 @@ void ContentIndex::label(const IndexedEntry& indexed) const {
         return;
     }
     const CatalogEntry& entry = indexed.entry;
-    indexed.bookLabel = localizedBookName(static_cast<int>(entry.bookNumber), _uiLanguage);
-    if (indexed.bookLabel.isEmpty()) {
-        indexed.bookLabel = entry.bookName;
-    }
+    indexed.bookLabel = bookLabelOf(entry, _uiLanguage);
     indexed.sourceLabel = displayBundleSource(entry, _uiLanguage);
     indexed.sourceGroupKey = bundleSourceGroupKey(entry);
     QString withType;

@@ -123,6 +123,9 @@ private:
 /// Whether an entry's search text holds the needle. An empty needle matches everything.
 [[nodiscard]] bool matchesSearch(const IndexedEntry& entry, const QString& needle);
 
+/// A content language's own name, else its code as the catalogue writes it, as a label shows it.
+[[nodiscard]] QString contentLanguageLabel(const QString& code);
+
 /// The content language of an interface language, such as "spa" for "es".
 [[nodiscard]] QString contentLanguageForInterface(const QString& uiLanguage);
 

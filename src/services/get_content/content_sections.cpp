@@ -150,7 +150,7 @@ QString sectionLabel(const Category& category, const Group& group) {
     }
     // Each part keeps its own direction, so that an English title before an Arabic language
     // name reads in order in either interface.
-    return isolated(title) + u" · "_s + isolated(contentLanguageEndonym(group.language));
+    return isolated(title) + u" · "_s + isolated(contentLanguageLabel(group.language));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "l10n/ui_locale.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/content_rows.h"
@@ -168,6 +169,24 @@ TEST(ContentIndex, SearchFindsLocalisedBookNamesTypesAndSources) {
         EXPECT_EQ(matchesSearch(first, searchNeedle(query)), matches) << query;
     }
     EXPECT_TRUE(matchesSearch(dictionary, searchNeedle(u"Dictionary"_s)));
+}
+
+TEST(ContentIndex, ATitleOfTheCataloguesNamesStaysOnOneLineInItsOwnOrder) {
+    Fixture fixture;
+    CatalogEntry bible = entry(u"a"_s, ContentType::bibleText, u"eng"_s, 2, u"\u202Eevil"_s);
+    CatalogEntry notes = entry(u"b"_s, ContentType::dictionary, u"qqq"_s, 0);
+    notes.publisher = u"ACME"_s;
+    notes.languageName = u"\u202EKoro\nHi"_s;
+    CatalogEntry guide = entry(u"c"_s, ContentType::bibleText, u"q\u202Eqq\nzz"_s, 1, u"Open"_s);
+    fixture.catalogue = {bible, notes, guide};
+    const ContentIndex index = fixture.index();
+    EXPECT_EQ(index.find(u"a"_s)->downloadLabel, u"evil — Exodus · English"_s);
+    EXPECT_EQ(index.find(u"b"_s)->downloadLabel, u"ACME — Dictionary · Koro Hi"_s);
+    EXPECT_EQ(contentLanguageLabel(guide.languageCode), u"qqq zz"_s);
+    const QList<ContentSection> sections =
+        buildContentSections(index.inScope({}, guide.languageCode), AppLocalizations(), {});
+    ASSERT_EQ(sections.size(), 1);
+    EXPECT_EQ(sections.first().label, isolated(u"Open"_s) + u" · "_s + isolated(u"qqq zz"_s));
 }
 
 TEST(ContentSections, SplitBibleTextBySourceAndLanguageWithTheContentLanguageFirst) {

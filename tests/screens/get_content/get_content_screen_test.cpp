@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,19 @@ TEST_F(GetContentScreenTest, ShowsBothPickersWholeInTheNarrowestWindowInEveryLan
                 << tag.toStdString() << ": " << label->text().toStdString();
         }
     }
+}
+
+TEST_F(GetContentScreenTest, TheEmptyScopeKeepsTheKeyboardWhileTheConnectionComesAndGoes) {
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    app.state().selection().selectPericope(test::makePericope(u"mark"_s, u"41001001-41001008"_s));
+    const OpenPage page = openFromChoose(app);
+    page.controller().selectLanguage(u"spa"_s);
+    const QPointer<QWidget> english = &app->find(u"content-language-recovery-eng"_s);
+    english->setFocus(Qt::TabFocusReason);
+
+    app.network.setKinds({ConnectionKind::none});
+    app->settle();
+    EXPECT_TRUE(english && english->hasFocus()) << "the row is made again";
 }
 
 TEST_F(GetContentScreenTest, WithoutACatalogueSaysHowToGetContentAndRefreshesOnceOnline) {

@@ -95,14 +95,18 @@ QString expandPublisherCode(const QString& code) {
     return publisherCodes().value(code, code);
 }
 
+QString catalogueNameShown(QStringView name) {
+    return collapseWhitespace(printableName(name));
+}
+
 QString displayBundleSource(const CatalogEntry& entry, const QString& uiLanguage) {
-    const QString name = entry.displayTranslationNameForUiLanguage(uiLanguage).trimmed();
+    const QString name = catalogueNameShown(entry.displayTranslationNameForUiLanguage(uiLanguage));
     if (!name.isEmpty() && !isMerelyBundleCode(name, entry)) {
         return name;
     }
-    QString code = entry.translationAbbreviation.trimmed();
+    QString code = catalogueNameShown(entry.translationAbbreviation);
     if (code.isEmpty()) {
-        code = entry.publisher.trimmed();
+        code = catalogueNameShown(entry.publisher);
     }
     if (code.isEmpty()) {
         return {};

@@ -18,6 +18,10 @@ enum class BundleArtifactKind { text, images, video, audio };
 /// The display name of a publisher or translation code, when the build names one; else the code.
 [[nodiscard]] QString expandPublisherCode(const QString& code);
 
+/// A name that the catalogue gives, as a label shows it beside other text: on one line, and
+/// without the embeddings, overrides and isolates that could turn that text around.
+[[nodiscard]] QString catalogueNameShown(QStringView name);
+
 /// The translation or publisher that an entry comes from, as readers of `uiLanguage` know it.
 [[nodiscard]] QString displayBundleSource(const CatalogEntry& entry, const QString& uiLanguage);
 /// "Source — Type", or either alone when the other is empty.

@@ -38,6 +38,21 @@ TEST(BundleLabel, NamesTheSourceAndAddsTheTypeExceptForBibleText) {
     }
 }
 
+TEST(BundleLabel, ShowsTheCataloguesNamesOnOneLineThatCannotTurnTheTextAfterThem) {
+    const AppLocalizations l10n;
+    const std::pair<CatalogEntry, QString> cases[] = {
+        {named(ContentType::bibleText, u"World\nEnglish\u2029Bible\n"_s, u""_s, u""_s),
+         u"World English Bible"_s},
+        {named(ContentType::bibleText, u"\u202Eevil\u202C name\u2067"_s, u""_s, u""_s),
+         u"evil name"_s},
+        {named(ContentType::dictionary, u" \t"_s, u""_s, u"\u202EACME\r\n"_s),
+         u"ACME — Dictionary"_s},
+    };
+    for (const auto& [entry, shown] : cases) {
+        EXPECT_EQ(bundleSourceWithType(entry, l10n, u"en"_s), shown) << shown;
+    }
+}
+
 TEST(BundleLabel, JoinsASourceThatHoldsADashWithABlank) {
     EXPECT_EQ(bundleSourceCombined(u" WEB — World English "_s, u"Text"_s),
               u"WEB — World English Text"_s);

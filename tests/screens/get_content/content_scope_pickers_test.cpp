@@ -1,0 +1,62 @@
+#include "app/app_scope.h"
+#include "l10n/app_localizations.h"
+#include "screens/get_content/content_scope_pickers.h"
+#include "support/app/test_app.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+ContentScopeChoice language(const QString& code, const QString& label, bool recent,
+                            const QString& catalogueName = {}) {
+    return {.key = u"language:"_s + code,
+            .label = label,
+            .count = 1,
+            .recent = recent,
+            .code = code,
+            .catalogueLanguageName = catalogueName};
+}
+
+TEST(ContentLanguageSheet, ASearchShowsTheLanguagesThatItMatchesAndPicksOne) {
+    test::TestApp app;
+    std::optional<std::optional<QString>> picked;
+    showContentLanguageSheet(
+        app.context().ui, {.key = u"all-languages"_s, .label = u"All languages"_s, .count = 4},
+        {language(u"eng"_s, u"English"_s, true),
+         language(u"fra"_s, u"Français"_s, false, u"French"_s),
+         language(u"spa"_s, u"Español"_s, true), language(u"qaa"_s, u"qaa"_s, false)},
+        u"All books"_s, [&picked](std::optional<QString> code) { picked = std::move(code); });
+    QWidget& search = app->find(app.l10n().searchLanguages());
+    const QString recent = app.l10n().recentLanguages();
+    struct Case {
+        QString query;
+        QStringList shown;
+        bool showsRecent;
+    };
+    const Case cases[] = {
+        {u""_s, {u"eng"_s, u"fra"_s, u"spa"_s, u"qaa"_s}, true},
+        {u" FREN "_s, {u"fra"_s}, false},
+        {u"esp"_s, {u"spa"_s}, true},
+        {u"QA"_s, {u"qaa"_s}, false},
+        {u"zzz"_s, {}, false},
+    };
+    for (const Case& item : cases) {
+        app->fill(search, item.query);
+        app->settle();
+        for (const QString& code : {u"eng"_s, u"fra"_s, u"spa"_s, u"qaa"_s}) {
+            EXPECT_EQ(app->tryFind(u"language:"_s + code) != nullptr, item.shown.contains(code))
+                << item.query.toStdString() << ": " << code.toStdString();
+        }
+        EXPECT_EQ(app->shows(recent), item.showsRecent) << item.query.toStdString();
+        EXPECT_TRUE(app->tryFind(u"all-languages"_s)) << "the footer stays";
+    }
+    app->fill(search, u"fr"_s);
+    app->click(u"language:fra"_s);
+    EXPECT_EQ(picked, std::optional(std::optional(u"fra"_s)));
+    EXPECT_TRUE(app->waitForGone(app.l10n().searchLanguages())) << "the sheet closes";
+}
+
+} // namespace
+} // namespace orvel
