@@ -71,18 +71,28 @@ TEST(IncomingRoute, DecidesByTheEndingAndThenByTheEntries) {
     }
 }
 
-TEST(IncomingFiles, WaitUntilTheRecordingEnds) {
+TEST(IncomingFiles, WaitUntilTheRecordingEndsAndAreAllImportedInTurn) {
     test::TestApp app;
     SettingsStore& settings = app.state().settings();
     settings.setTabIndex(tabIndex::translate);
     settings.setRecording(true);
-    app.window().handleLaunch(u"/in/work.orvel"_s);
-    QThreadPool::globalInstance()->waitForDone();
-    app->settle();
+    for (const QString& path : {u"/in/work.orvel"_s, u"/in/mine.orvel-backup"_s}) {
+        app.window().handleLaunch(path);
+        QThreadPool::globalInstance()->waitForDone();
+        app->settle();
+    }
     EXPECT_FALSE(app->shows(app.l10n().importFailed()));
 
+    // Each import says how it failed, one after the other.
+    QStringList said;
     settings.setRecording(false);
-    EXPECT_TRUE(app->waitFor(app.l10n().importFailed()));
+    EXPECT_TRUE(test::waitUntil([&] {
+        if (const QString text = app.snackBarText(); !text.isEmpty() && !said.contains(text)) {
+            said.append(text);
+        }
+        return said.size() == 2;
+    }));
+    EXPECT_EQ(said, QStringList({app.l10n().importFailed(), app.l10n().backupRecoveryFailed()}));
     EXPECT_EQ(settings.pendingImport(), std::nullopt);
     EXPECT_EQ(settings.currentTabIndex(), tabIndex::share) << "the Share tab takes the file";
 }
