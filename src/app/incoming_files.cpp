@@ -20,7 +20,7 @@ IncomingFiles::IncomingFiles(const AppScope& app, const Startup& startup)
     : _app(app), _startup(startup) {
     // Queued, so that the recorder has finished leaving before the tab changes.
     onStateChange(app, this, Topic::activity, [this] {
-        QMetaObject::invokeMethod(this, &IncomingFiles::drainPendingIncomingPath,
+        QMetaObject::invokeMethod(this, &IncomingFiles::drainPendingIncomingPaths,
                                   Qt::QueuedConnection);
     });
 }
@@ -31,8 +31,8 @@ QCoro::Task<> IncomingFiles::handleIncomingPath(QString raw) {
                              return planIncomingImportRoute(raw, folders, now);
                          }));
     if (route.routePath) {
-        _pendingIncomingPath = route.routePath;
-        drainPendingIncomingPath();
+        queue(*route.routePath);
+        drainPendingIncomingPaths();
     } else if (route.problem == IncomingRoute::Problem::unrecognized) {
         _app.ui.snackBars.show(withFileEndingsIsolated(_app.l10n().importUnrecognizedFile()));
     } else if (route.problem == IncomingRoute::Problem::copyFailed) {
@@ -43,7 +43,16 @@ QCoro::Task<> IncomingFiles::handleIncomingPath(QString raw) {
 
 void IncomingFiles::release() {
     _held = false;
-    drainPendingIncomingPath();
+    drainPendingIncomingPaths();
+}
+
+void IncomingFiles::queue(const QString& path) {
+    // A recording or a question of the shell may keep files back for minutes, and each was opened
+    // to be imported.
+    if (_startup.phase() == StartupPhase::checking) {
+        _waiting.clear();
+    }
+    _waiting.append(path);
 }
 
 bool IncomingFiles::mustWait() const {
@@ -51,15 +60,25 @@ bool IncomingFiles::mustWait() const {
            _startup.phase() == StartupPhase::unreadable || _app.state.settings().isRecording();
 }
 
-void IncomingFiles::drainPendingIncomingPath() {
-    if (!_pendingIncomingPath || mustWait()) {
+void IncomingFiles::drainPendingIncomingPaths() {
+    if (mustWait()) {
         return;
     }
-    const QString path = *std::exchange(_pendingIncomingPath, std::nullopt);
-    if (isRecoveryPackagePath(path) && _startup.phase() == StartupPhase::welcome) {
-        emit recoveryPackageArrived(path);
-    } else {
-        _app.navigator.importFile(path);
+    if (_startup.phase() == StartupPhase::welcome) {
+        QStringList forTheTabs;
+        for (const QString& path : std::exchange(_waiting, {})) {
+            if (isRecoveryPackagePath(path)) {
+                emit recoveryPackageArrived(path);
+            } else {
+                forTheTabs.append(path);
+            }
+        }
+        _waiting = forTheTabs;
+    }
+    // The Share tab holds one file to import, which it takes as it hears of it: the next goes once
+    // it has taken the one before.
+    while (!_waiting.isEmpty() && !_app.state.settings().pendingImport()) {
+        _app.navigator.importFile(_waiting.takeFirst());
     }
 }
 

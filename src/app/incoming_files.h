@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include <optional>
+#include <QStringList>
 
 namespace orvel {
 
@@ -12,7 +12,8 @@ class Startup;
 struct AppScope;
 
 /// Takes the files that the desktop opens with the application and hands each to its importer.
-/// One at most waits while that would be too early, or would pull the user out of a recording.
+/// While the start-up check runs, the latest file is the one that waits; files that wait for a
+/// recording to end, or for the first questions of the shell, wait in the order in which they came.
 class IncomingFiles : public QObject {
     Q_OBJECT
 
@@ -22,7 +23,7 @@ public:
     [[nodiscard]] QCoro::Task<> handleIncomingPath(QString raw);
     /// Keeps files waiting after the start-up check too, while the shell asks its first questions.
     void hold() { _held = true; }
-    /// Hands on the file that waits, unless the check or a recording still keeps it back.
+    /// Hands on the files that wait, unless the check or a recording still keeps them back.
     void release();
 
 signals:
@@ -30,12 +31,13 @@ signals:
     void recoveryPackageArrived(const QString& path);
 
 private:
+    void queue(const QString& path);
     [[nodiscard]] bool mustWait() const;
-    void drainPendingIncomingPath();
+    void drainPendingIncomingPaths();
 
     const AppScope& _app;
     const Startup& _startup;
-    std::optional<QString> _pendingIncomingPath;
+    QStringList _waiting;
     bool _held = false;
 };
 

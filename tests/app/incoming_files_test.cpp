@@ -27,6 +27,18 @@ QString makeArchive(const QString& path, const QStringList& entries) {
     return path;
 }
 
+/// The texts of the next `count` snack bars, in the order in which they show.
+QStringList nextSnackBars(const test::TestApp& app, qsizetype count) {
+    QStringList said;
+    (void)test::waitUntil([&] {
+        if (const QString text = app.snackBarText(); !text.isEmpty() && !said.contains(text)) {
+            said.append(text);
+        }
+        return said.size() == count;
+    });
+    return said;
+}
+
 TEST(IncomingRoute, TakesTheFirstLaunchArgumentThatCanBeImported) {
     EXPECT_EQ(extractInitialImportPath({u"--verbose"_s, u"a.m4a"_s}), std::nullopt);
     EXPECT_EQ(extractInitialImportPath({u"a.m4a"_s, u" b.ZIP "_s, u"c.orvel"_s}), u"b.ZIP"_s);
@@ -71,18 +83,22 @@ TEST(IncomingRoute, DecidesByTheEndingAndThenByTheEntries) {
     }
 }
 
-TEST(IncomingFiles, WaitUntilTheRecordingEnds) {
+TEST(IncomingFiles, WaitUntilTheRecordingEndsAndAreAllImportedInTurn) {
     test::TestApp app;
     SettingsStore& settings = app.state().settings();
     settings.setTabIndex(tabIndex::translate);
     settings.setRecording(true);
-    app.window().handleLaunch(u"/in/work.orvel"_s);
-    QThreadPool::globalInstance()->waitForDone();
-    app->settle();
+    for (const QString& path : {u"/in/work.orvel"_s, u"/in/mine.orvel-backup"_s}) {
+        app.window().handleLaunch(path);
+        QThreadPool::globalInstance()->waitForDone();
+        app->settle();
+    }
     EXPECT_FALSE(app->shows(app.l10n().importFailed()));
 
+    // Each import says how it failed, one after the other.
     settings.setRecording(false);
-    EXPECT_TRUE(app->waitFor(app.l10n().importFailed()));
+    EXPECT_EQ(nextSnackBars(app, 2),
+              QStringList({app.l10n().importFailed(), app.l10n().backupRecoveryFailed()}));
     EXPECT_EQ(settings.pendingImport(), std::nullopt);
     EXPECT_EQ(settings.currentTabIndex(), tabIndex::share) << "the Share tab takes the file";
 }
@@ -90,16 +106,19 @@ TEST(IncomingFiles, WaitUntilTheRecordingEnds) {
 TEST(IncomingFiles, WaitThroughTheWelcomeFlowForTheTabs) {
     test::TestApp app({.install = test::Install::empty});
     SettingsStore& settings = app.state().settings();
-    app.window().openFile(u"/in/work.orvel"_s);
-    QThreadPool::globalInstance()->waitForDone();
-    app->settle();
+    for (const QString& path : {u"/in/work.orvel"_s, u"/in/gift.orvel-starter"_s}) {
+        app.window().openFile(path);
+        QThreadPool::globalInstance()->waitForDone();
+        app->settle();
+    }
     ASSERT_EQ(app.window().phase(), StartupPhase::welcome);
     EXPECT_EQ(settings.pendingImport(), u"/in/work.orvel"_s);
 
     test::fillWelcomeForANewTeam(app);
     EXPECT_FALSE(app->shows(app.l10n().importFailed()));
     app->click(app.l10n().continueButton());
-    EXPECT_TRUE(app->waitFor(app.l10n().importFailed()));
+    EXPECT_EQ(nextSnackBars(app, 2),
+              QStringList({app.l10n().importFailed(), app.l10n().starterImportFailed()}));
     EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
     EXPECT_EQ(settings.pendingImport(), std::nullopt);
 }

@@ -211,7 +211,12 @@ void SettingsStore::setPendingImport(const QString& path) {
 }
 
 std::optional<QString> SettingsStore::consumePendingImport() {
-    return std::exchange(_pendingImport, std::nullopt);
+    std::optional<QString> path = std::exchange(_pendingImport, std::nullopt);
+    if (path) {
+        // Another file may be waiting to be imported after it.
+        _core.notify(Topic::activity);
+    }
+    return path;
 }
 
 } // namespace orvel
