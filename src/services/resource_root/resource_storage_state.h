@@ -40,6 +40,8 @@ using ResourceRootWrite = std::shared_ptr<void>;
 /// It lives exactly as long as the install's content stores, so work that may outlive the install,
 /// such as an import whose service its caller keeps, ends quietly once it is gone (`guarded`).
 class ResourceStorageState : public QObject {
+    Q_OBJECT
+
 public:
     ResourceStorageState();
 
@@ -78,7 +80,10 @@ public:
     void closeRootForMigration();
 
     [[nodiscard]] bool wipeStarted() const { return _wipeStarted; }
-    void setWipeStarted() { _wipeStarted = true; }
+    void setWipeStarted() {
+        _wipeStarted = true;
+        emit wipeStarting();
+    }
     void clearWipeStarted() { _wipeStarted = false; }
     /// Throws `ResourceStorageWipeInterrupt` once the wipe has started.
     void throwIfWipeStarted() const {
@@ -90,6 +95,11 @@ public:
     /// Registered once by the application.
     void setRootFollowers(ResourceRootFollowers followers) { _followers = std::move(followers); }
     [[nodiscard]] const ResourceRootFollowers& rootFollowers() const { return _followers; }
+
+signals:
+    /// The wipe has begun: a transfer into the root ends now rather than at its next step, which
+    /// may come after the wipe has taken what it wrote.
+    void wipeStarting();
 
 private:
     void tellContentChanged() const {

@@ -692,7 +692,8 @@ CatalogService::downloadUrlToFile(QString url, QString destination, qint64 expec
                                                    .expectedSize = expectedSize,
                                                    .checksum = checksum,
                                                    .onProgress = std::move(onProgress),
-                                                   .idleTimeout = _dependencies.idleTimeout}));
+                                                   .idleTimeout = _dependencies.idleTimeout,
+                                                   .storage = &_dependencies.storage}));
     _lastDownloadError = result.error;
     co_return result.path;
 }
