@@ -78,6 +78,14 @@ public:
     [[nodiscard]] QCoro::Task<> letWaitingMigrationBegin();
     /// For a migration once no write runs: the writes that begin from now on wait until it ends.
     void closeRootForMigration();
+    /// For a migration or a switch of the root, which must not begin while a write names the
+    /// root: waits until no write runs, letting a flow of many writes pause between two of its own
+    /// (`letWaitingMigrationBegin`), then closes the root. Answers false, the root left open, once
+    /// `stop` answers true. Throws `ResourceStorageWipeInterrupt` once the wipe has started.
+    [[nodiscard]] QCoro::Task<bool> closeRootOnceWritesEnd(std::function<bool()> stop);
+    /// For a switch of the root, which moves nothing: closes the root once no write runs, until
+    /// the hold goes. The writes that wait meanwhile then name the new root.
+    [[nodiscard]] QCoro::Task<std::shared_ptr<void>> closeRootForSwitch();
 
     [[nodiscard]] bool wipeStarted() const { return _wipeStarted; }
     void setWipeStarted() {
