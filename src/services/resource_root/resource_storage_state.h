@@ -63,8 +63,8 @@ public:
     /// Ending a migration lets the writes that wait for it begin.
     void setMigrationRunning(bool running);
 
-    /// Waits while a migration moves the content, so that the write goes to the root that the
-    /// migration settled on: the writer names the root only once this is done. A migration that
+    /// Waits while a migration moves the content or a switch changes the root, so that the write
+    /// goes to the root that they settled on: the writer names the root only once this is done. A migration that
     /// waits for the writes running lets a new one begin, as that may be part of one running.
     /// Throws `ResourceStorageWipeInterrupt` once the wipe has started, even after waiting.
     [[nodiscard]] QCoro::Task<ResourceRootWrite> beginRootWrite();
