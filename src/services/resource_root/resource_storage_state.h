@@ -64,9 +64,10 @@ public:
     void setMigrationRunning(bool running);
 
     /// Waits while a migration moves the content or a switch changes the root, so that the write
-    /// goes to the root that they settled on: the writer names the root only once this is done. A migration that
-    /// waits for the writes running lets a new one begin, as that may be part of one running.
-    /// Throws `ResourceStorageWipeInterrupt` once the wipe has started, even after waiting.
+    /// goes to the root that they settled on: the writer names the root only once this is done. A
+    /// migration that waits for the writes running lets a new one begin, as that may be part of one
+    /// running. Throws `ResourceStorageWipeInterrupt` once the wipe has started, even after
+    /// waiting.
     [[nodiscard]] QCoro::Task<ResourceRootWrite> beginRootWrite();
     [[nodiscard]] bool rootWritesRunning() const { return _rootWrites > 0; }
     /// Held by a migration while it waits for the writes running, which a flow of many writes,

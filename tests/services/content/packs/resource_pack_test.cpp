@@ -7,6 +7,7 @@
 #include "services/content/packs/resource_pack_manifest.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/content/test_archive.h"
+#include "support/json/zero_list.h"
 #include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
@@ -38,6 +39,7 @@ using test::ArchiveEntry;
 
 const QString stepUrl = u"https://media.example/guide/step1.mp3"_s;
 const QString termUrl = u"https://media.example/terms/t7.mp3"_s;
+const QString paddedUrl = u"https://media.example/images/padded.png"_s;
 
 /// One install with its bundles, media cache and installed ledger.
 struct Install {
@@ -100,6 +102,9 @@ TEST(ResourcePack, CarriesBundlesAndTheirMediaToAnEmptyInstall) {
     sender.install({{u"manifest.json"_s, manifestOf("Qv", 40)},
                     {u"book.json"_s, ("{\"steps\":[{\"audio\":\"" + stepUrl + "\"}]}").toUtf8()},
                     {u"key_terms.json"_s, ("{\"" + termUrl + "\":1}").toUtf8()},
+                    // More values than any document from outside is read with.
+                    {u"image_index.json"_s, ("{\"" + paddedUrl + "\":[").toUtf8() +
+                                                test::zeroList(mostOutsideJsonValues) + "]}"},
                     {u"images/a.png"_s, "png"},
                     {u"lessons/manifest.json"_s, "nested"}});
     sender.install({{u"manifest.json"_s, manifestOf("qv", 41, R"(,"usageRestriction":"appOnly")")},
@@ -109,6 +114,7 @@ TEST(ResourcePack, CarriesBundlesAndTheirMediaToAnEmptyInstall) {
     const QString term = test::makeFile(sender.profile.outsidePath(u"t7.mp3"_s), "term audio");
     ASSERT_TRUE(test::await(sender.cache.importLocalFile(stepUrl, step)));
     ASSERT_TRUE(test::await(sender.cache.importLocalFile(termUrl, term)));
+    ASSERT_TRUE(test::await(sender.cache.importLocalFile(paddedUrl, term)));
 
     ResourcePackExportService exporter(sender.bundles(), sender.cache, sender.profile.folders(),
                                        sender.clock);
