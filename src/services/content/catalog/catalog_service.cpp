@@ -79,8 +79,7 @@ std::optional<std::pair<QString, Catalog>> catalogFromBytes(const QByteArray& by
     if (!text) {
         return std::nullopt;
     }
-    Catalog catalog = catalogFromText(*text);
-    return std::pair(std::move(*text), std::move(catalog));
+    return std::pair(*text, catalogFromText(*text));
 }
 
 // Several catalogues of one install may save at once, so each writes a replacement of its own:
