@@ -178,6 +178,11 @@ TEST_F(ExportArchives, BttTakesFollowTheSelectionElseTheLastListedTake) {
 
     auto entries = takes;
     entries.prepend({u"manifest.json"_s, "{broken"});
+    // Passed over as the broken one is: more values than any document from outside.
+    QByteArray padded = manifest;
+    padded.replace("mrk", "luk")
+        .replace(0, 1, "{\"padding\": [" + test::zeroList(mostOutsideJsonValues) + "],");
+    entries.append({u"y/manifest.json"_s, padded});
     entries.append({u"x/manifest.json"_s, manifest});
     entries.append({u"selected.json"_s, R"(["a/mrk_c01_v03-05_t2.wav"])"});
     const QString selectedPath = write(entries);
