@@ -7,6 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+#include <chrono>
+
 namespace orvel {
 
 /// From `start` up to, not including, `end`.
@@ -27,6 +30,14 @@ enum class SegmentType { recording, insert };
 /// Longer than any recording runs, and short enough that sums of such times, and their counts of
 /// samples, still fit in a number.
 inline constexpr std::chrono::microseconds longestSessionTime = std::chrono::hours(1000);
+
+/// A recording's length as a record claims it, cut to what any recording can run: a peer's
+/// record may claim any length.
+[[nodiscard]] constexpr qint64 recordableDurationMs(qint64 durationMs) {
+    return std::min<qint64>(
+        durationMs,
+        std::chrono::duration_cast<std::chrono::milliseconds>(longestSessionTime).count());
+}
 
 /// The id under which a pending take lists the file that is still being recorded.
 inline constexpr QLatin1StringView liveSegmentId{"seg_live"};

@@ -16,8 +16,10 @@ namespace {
 /// As much as one read hands over, and as much as the reply holds before the peer must wait.
 constexpr qint64 chunkBytes = 256 * 1024;
 constexpr qint64 readBufferBytes = 1024 * 1024;
-/// More than any page that explains a refusal: a longer one is not read to its end.
+/// More than any page that explains a refusal: a longer one is not read to its end, nor one that
+/// takes longer to arrive.
 constexpr qint64 maxDrainedBytes = 256 * 1024;
+constexpr std::chrono::seconds maxDrainTime{5};
 
 bool isHttpLevelError(QNetworkReply::NetworkError error) {
     // Statuses such as 400, 404 or 500 set an error too, but they are answers, not failures.
@@ -299,14 +301,28 @@ QCoro::Task<std::optional<QByteArray>> HttpResponse::readChunk() {
 }
 
 QCoro::Task<> HttpResponse::drain() {
+    // A peer that keeps sending, or that sends a byte now and then, would hold the transfer for
+    // as long as it likes: its connection is given up rather than kept for the next request.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    bool late = false;
+    QObject::connect(&deadline, &QTimer::timeout, _reply.get(), [reply = _reply.get(), &late] {
+        late = true;
+        reply->end(HttpFailure::cancelled);
+    });
+    deadline.start(maxDrainTime);
     qint64 read = 0;
-    while (const auto chunk = co_await _reply->readChunk()) {
-        read += chunk->size();
-        if (read > maxDrainedBytes) {
-            // A peer that keeps sending would hold the transfer forever: its connection is
-            // given up rather than kept for the next request.
-            cancel();
-            co_return;
+    try {
+        while (const auto chunk = co_await _reply->readChunk()) {
+            read += chunk->size();
+            if (read > maxDrainedBytes) {
+                cancel();
+                co_return;
+            }
+        }
+    } catch (const HttpError&) {
+        if (!late) {
+            throw;
         }
     }
 }

@@ -110,7 +110,7 @@ public:
     /// closed the connection before the body was whole.
     [[nodiscard]] QCoro::Task<std::optional<QByteArray>> readChunk();
     /// Reads the body to its end and forgets it, so that the connection can be used again. A body
-    /// longer than any refusal's page ends the transfer instead.
+    /// longer than any refusal's page, or slower to arrive, ends the transfer instead.
     [[nodiscard]] QCoro::Task<> drain();
     /// The whole body, refused with `HttpFailure::other` when it exceeds `maxBytes`.
     [[nodiscard]] QCoro::Task<QByteArray> readAll(qint64 maxBytes);

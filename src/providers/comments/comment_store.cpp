@@ -251,8 +251,11 @@ int CommentStore::unreadRefineCommentCount(const QString& takeId) const {
     return session ? session->unreadCount() : 0;
 }
 
-void CommentStore::addRefineComment(RefineComment comment) {
-    const Project* project = _context.findProject(_context.activeProjectId());
+void CommentStore::addRefineComment(RefineComment comment, const QString& takeProjectId) {
+    // A collection's view, or a quit that sends a voice note, comments on the takes of projects
+    // that are not the active one.
+    const Project* project =
+        _context.findProject(takeProjectId.isEmpty() ? _context.activeProjectId() : takeProjectId);
     comment.round = project ? project->currentRound : 0;
     const auto add = [this, comment] {
         append(comment);

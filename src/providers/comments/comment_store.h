@@ -86,8 +86,9 @@ public:
                                                                         quint64 revision) const;
     [[nodiscard]] int unreadRefineCommentCount(const QString& takeId) const;
 
-    /// Appends the comment, in the active project's current round.
-    void addRefineComment(RefineComment comment);
+    /// Appends the comment, in the current round of the project that its take is filed in,
+    /// `takeProjectId`: of the active project for a take of none, or where the caller names none.
+    void addRefineComment(RefineComment comment, const QString& takeProjectId = {});
     /// Removes the first comment of the take with that id. Comments from elsewhere, or written in
     /// one millisecond by an earlier version, may share an id: each is removed on its own.
     void deleteRefineComment(const QString& takeId, const QString& commentId);

@@ -289,7 +289,8 @@ void TakeStore::setRecordingStatusWithAudit(const QString& takeId, RecordingStat
                                 .authorName = _context.resolveDisplayName(fingerprint),
                                 .authorFingerprint = fingerprint,
                                 .text = workflowAuditText(stage, stageName, statusText),
-                                .createdAt = now});
+                                .createdAt = now},
+                               table().find(takeId)->projectId);
 }
 
 void TakeStore::togglePublishedRecording(const QString& pericopeId, const QString& takeId) {

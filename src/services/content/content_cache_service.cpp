@@ -269,17 +269,22 @@ QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QStr
     const std::shared_ptr<Transfer> transfer = _inFlight.value(url);
     const std::unique_ptr<HttpResponse> response =
         co_await guarded(this, _http.send({.url = QUrl(url), .idleTimeout = contentIdleTimeout}));
-    const auto isCancelled = [&options, transfer] {
-        return (transfer && transfer->cancelled) || (options.isCancelled && options.isCancelled());
+    // The wipe empties the root: what the transfer wrote from then on would outlive it.
+    const auto isCancelled = [this, &options, transfer] {
+        return _storage.wipeStarted() || (transfer && transfer->cancelled) ||
+               (options.isCancelled && options.isCancelled());
     };
     if (transfer) {
         transfer->response = response.get();
     }
-    const auto forget = qScopeGuard([transfer] {
-        if (transfer) {
-            transfer->response = nullptr;
-        }
-    });
+    const auto forget =
+        qScopeGuard([transfer, wipe = connect(&_storage, &ResourceStorageState::wipeStarting, this,
+                                              [&response] { response->cancel(); })] {
+            disconnect(wipe);
+            if (transfer) {
+                transfer->response = nullptr;
+            }
+        });
     if (isCancelled()) {
         response->cancel();
         co_return std::nullopt;
@@ -291,7 +296,9 @@ QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QStr
     const bool pin = options.pin;
     const std::optional<qint64> length =
         co_await receiveBody(*response, incoming, isCancelled, std::move(options));
-    const auto overtaken = [this, epoch] { return epoch != _rootEpoch || !_initialized; };
+    const auto overtaken = [this, epoch] {
+        return epoch != _rootEpoch || !_initialized || _storage.wipeStarted();
+    };
     if (!length || overtaken()) {
         co_await guarded(this, offThread([incoming] { QFile::remove(incoming); }));
         co_return std::nullopt;

@@ -35,7 +35,8 @@ std::optional<Json> readObject(const QString& path) {
     if (!QFileInfo(path).isFile()) {
         return std::nullopt;
     }
-    Json json = parseJson(QByteArrayView(readFile(path, maxBundleJsonBytes)));
+    Json json =
+        parseJson(QByteArrayView(readFile(path, maxBundleJsonBytes)), mostOutsideJsonValues);
     if (!json.is_object()) {
         throw EmbeddedAudioError("A bundle file is not a JSON object");
     }

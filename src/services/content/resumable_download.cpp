@@ -3,6 +3,7 @@
 #include "models/formats/export_names.h"
 #include "platform/network/http_client.h"
 #include "services/content/progress_throttle.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/hash.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace orvel {
 namespace {
@@ -175,7 +178,23 @@ struct Transfer {
     QString destination;
     QString part;
     Verification verification;
+    QPointer<const ResourceStorageState> storage;
 };
+
+/// Whether the emergency wipe has begun, after which the download makes nothing more.
+bool wipeBegan(const Transfer& transfer) {
+    return transfer.storage && transfer.storage->wipeStarted();
+}
+
+/// Ends the transfer as the wipe begins: a body read on, even for a moment, would go into a file
+/// that the wipe has already taken.
+QMetaObject::Connection cancelOnWipe(const Transfer& transfer, HttpResponse& response) {
+    if (!transfer.storage) {
+        return {};
+    }
+    return QObject::connect(transfer.storage.get(), &ResourceStorageState::wipeStarting,
+                            transfer.storage.get(), [&response] { response.cancel(); });
+}
 
 /// What the requests for the rest of the partial file came to.
 enum class Fetched {
@@ -233,6 +252,12 @@ QCoro::Task<Fetched> fetchPart(HttpClient& http, Transfer transfer, qint64 offse
     for (bool retried = false;; retried = true) {
         const std::unique_ptr<HttpResponse> response =
             co_await http.send(requestFrom(transfer, offset));
+        if (wipeBegan(transfer)) {
+            response->cancel();
+            co_return Fetched::failed;
+        }
+        const auto unwatch =
+            qScopeGuard([wipe = cancelOnWipe(transfer, *response)] { QObject::disconnect(wipe); });
         const int status = response->status();
         if (status == 416) {
             co_await response->drain();
@@ -268,9 +293,13 @@ QCoro::Task<ResumableDownloadResult> download(HttpClient& http, ResumableDownloa
         .part = job.destination + partialDownloadSuffix.toString(),
         .verification = {.expectedSize = job.expectedSize,
                          .checksum = parseSha256Hex(job.checksum),
-                         .maxBytes = job.expectedSize > 0 ? job.expectedSize : job.maxBytes}};
+                         .maxBytes = job.expectedSize > 0 ? job.expectedSize : job.maxBytes},
+        .storage = job.storage};
     const Verification& verification = transfer.verification;
     ProgressThrottle progress(job.onProgress);
+    if (wipeBegan(transfer)) {
+        co_return ResumableDownloadResult{.error = CatalogDownloadError::network};
+    }
 
     if (co_await offThread([transfer] {
             return prepareDestination(transfer.destination, transfer.verification);
@@ -291,15 +320,15 @@ QCoro::Task<ResumableDownloadResult> download(HttpClient& http, ResumableDownloa
     } else {
         progress(1, 1);
     }
+    if (wipeBegan(transfer)) {
+        co_return ResumableDownloadResult{.error = CatalogDownloadError::network};
+    }
     co_return co_await offThread([transfer] {
         return verifyAndPromote(transfer.part, transfer.destination, transfer.verification);
     });
 }
 
-} // namespace
-
-QCoro::Task<ResumableDownloadResult> downloadResumableFile(HttpClient& http,
-                                                           ResumableDownload job) {
+QCoro::Task<ResumableDownloadResult> attempt(HttpClient& http, ResumableDownload job) {
     try {
         co_return co_await download(http, std::move(job));
     } catch (const FileSystemError& error) {
@@ -317,6 +346,24 @@ QCoro::Task<ResumableDownloadResult> downloadResumableFile(HttpClient& http,
         qCWarning(logDownload) << "The download failed:" << error.what();
         co_return ResumableDownloadResult{.error = CatalogDownloadError::unknown};
     }
+}
+
+} // namespace
+
+QCoro::Task<ResumableDownloadResult> downloadResumableFile(HttpClient& http,
+                                                           ResumableDownload job) {
+    const QPointer<const ResourceStorageState> storage = job.storage;
+    const QString destination = job.destination;
+    ResumableDownloadResult result = co_await attempt(http, std::move(job));
+    if (storage && storage->wipeStarted()) {
+        // What it wrote before it stopped, where the wipe could not take it while it was open.
+        co_await offThread([destination] {
+            removeQuietly(destination + partialDownloadSuffix.toString());
+            removeQuietly(destination);
+        });
+        co_return ResumableDownloadResult{.error = CatalogDownloadError::network};
+    }
+    co_return result;
 }
 
 CatalogDownloadError classifyFileSystemException(const FileSystemFailure& failure) {

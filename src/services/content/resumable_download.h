@@ -11,6 +11,7 @@
 namespace orvel {
 
 class HttpClient;
+class ResourceStorageState;
 
 /// The longest silence that a content transfer survives; there is no limit on its length.
 inline constexpr std::chrono::milliseconds contentIdleTimeout = std::chrono::seconds(30);
@@ -49,6 +50,9 @@ struct ResumableDownload {
     std::chrono::milliseconds idleTimeout = contentIdleTimeout;
     /// Where the expected size is unknown, the most that is read before the download fails.
     qint64 maxBytes = maxContentDownloadBytes;
+    /// Of the resource root that the destination lies in, if it does. Once the emergency wipe
+    /// begins, the download ends at once, makes nothing more and takes what it made.
+    const ResourceStorageState* storage = nullptr;
 };
 
 /// Ends the name of the partial file that a download writes before it becomes the destination.
@@ -57,6 +61,8 @@ inline constexpr QStringView partialDownloadSuffix = u".part";
 /// Brings a large file onto the disk over a poor connection. The body goes into the destination
 /// plus ".part", which a later call resumes with a byte range, and becomes the destination only
 /// once its size and checksum are right. Never throws.
+///
+/// A download that the emergency wipe ends fails with `CatalogDownloadError::network`.
 [[nodiscard]] QCoro::Task<ResumableDownloadResult> downloadResumableFile(HttpClient& http,
                                                                          ResumableDownload job);
 

@@ -199,19 +199,24 @@ QCoro::Task<DownloadResult> ContentDownloads::runDownload(CatalogEntry entry,
     // the install is over.
     const DownloadFileClaim claim = co_await guarded(
         &_work, _work.claimDownloadFile(catalogDownloadFileName(entry.url).value_or(entry.id)));
-    // From the download's file to the installed bundle, all in the root that a move left.
-    const ResourceRootWrite writing =
-        co_await guarded(&_work, _context->services.resourceStorage.beginRootWrite());
+    // Asked while the download writes nothing: a switch to a memory card waits for the writes
+    // running.
     if (co_await guarded(&_work, lowSpaceCardOutcome(neededBytesFor(entry))) ==
         LowSpaceCardOutcome::declined) {
         co_return DownloadResult::failed(downloadErrorMessage(CatalogDownloadError::diskFull));
     }
+    ResourceStorageState& storage = _context->services.resourceStorage;
+    // From the download's file to the installed bundle, all in the root that a move left.
+    ResourceRootWrite writing = co_await guarded(&_work, storage.beginRootWrite());
     std::optional<QString> path = co_await guarded(&_work, fetch(entry));
-    if (!path && _context->catalog->lastDownloadError() == CatalogDownloadError::diskFull &&
-        co_await guarded(&_work, lowSpaceCardOutcome(neededBytesFor(entry))) ==
+    if (!path && _context->catalog->lastDownloadError() == CatalogDownloadError::diskFull) {
+        writing.reset();
+        if (co_await guarded(&_work, lowSpaceCardOutcome(neededBytesFor(entry))) ==
             LowSpaceCardOutcome::switched) {
-        // The catalogue now writes under the card's root.
-        path = co_await guarded(&_work, fetch(entry));
+            // The catalogue now writes under the card's root.
+            writing = co_await guarded(&_work, storage.beginRootWrite());
+            path = co_await guarded(&_work, fetch(entry));
+        }
     }
     DownloadResult result;
     if (!path) {

@@ -163,7 +163,7 @@ void CommentComposer::submitOn(const std::optional<TranslationRecording>& take) 
     } else if (!hasTextOrImages()) {
         return;
     }
-    _services.state.comments().addRefineComment(comment);
+    _services.state.comments().addRefineComment(comment, take->projectId);
     if (comment.audioPath) {
         launch(forgetOnceStored(*comment.audioPath));
     }

@@ -16,9 +16,7 @@ VoiceNotePlayer::VoiceNotePlayer(PlaybackServices& services, const QString& owne
 VoiceNotePlayer::~VoiceNotePlayer() = default;
 
 void VoiceNotePlayer::setNote(const QString& path, qint64 durationMs) {
-    // A peer's note may claim any length; none is recorded longer than this.
-    durationMs =
-        std::min<qint64>(durationMs, duration_cast<milliseconds>(longestSessionTime).count());
+    durationMs = recordableDurationMs(durationMs);
     // The player keeps an unknown length as none, so compare them alike.
     if (path != _player.path() || std::max<qint64>(durationMs, 0) != _player.storedDurationMs()) {
         _player.load(path, durationMs);

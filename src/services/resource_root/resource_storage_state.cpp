@@ -5,6 +5,14 @@
 #include <QPointer>
 
 namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// How often a migration or a switch of the root looks whether the writes running have ended.
+constexpr auto rootWritesPoll = 100ms;
+
+} // namespace
 
 ResourceStorageState::ResourceStorageState() {
     _rootOpen.resolve();
@@ -52,6 +60,32 @@ void ResourceStorageState::closeRootForMigration() {
     if (_rootOpen.isSettled()) {
         _rootOpen = Promise<>();
     }
+}
+
+QCoro::Task<bool> ResourceStorageState::closeRootOnceWritesEnd(std::function<bool()> stop) {
+    // Given back once the root is closed: a batch of downloads that waits for it goes on then,
+    // and its next download waits for the root to open again.
+    const std::shared_ptr<void> awaiting = holdWhileAwaitingRootWrites();
+    while (rootWritesRunning()) {
+        throwIfWipeStarted();
+        if (stop && stop()) {
+            co_return false;
+        }
+        co_await guarded(this, delay(rootWritesPoll));
+    }
+    closeRootForMigration();
+    co_return true;
+}
+
+QCoro::Task<std::shared_ptr<void>> ResourceStorageState::closeRootForSwitch() {
+    co_await closeRootOnceWritesEnd({});
+    // Also when the switch is given up: the writes that wait for it would wait for ever. A
+    // migration that began meanwhile opens the root itself when it ends.
+    co_return std::shared_ptr<void>(nullptr, [state = QPointer(this)](void*) {
+        if (state && !state->_migrationRunning) {
+            state->_rootOpen.resolve();
+        }
+    });
 }
 
 } // namespace orvel

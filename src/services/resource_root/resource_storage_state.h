@@ -40,6 +40,8 @@ using ResourceRootWrite = std::shared_ptr<void>;
 /// It lives exactly as long as the install's content stores, so work that may outlive the install,
 /// such as an import whose service its caller keeps, ends quietly once it is gone (`guarded`).
 class ResourceStorageState : public QObject {
+    Q_OBJECT
+
 public:
     ResourceStorageState();
 
@@ -61,10 +63,11 @@ public:
     /// Ending a migration lets the writes that wait for it begin.
     void setMigrationRunning(bool running);
 
-    /// Waits while a migration moves the content, so that the write goes to the root that the
-    /// migration settled on: the writer names the root only once this is done. A migration that
-    /// waits for the writes running lets a new one begin, as that may be part of one running.
-    /// Throws `ResourceStorageWipeInterrupt` once the wipe has started, even after waiting.
+    /// Waits while a migration moves the content or a switch changes the root, so that the write
+    /// goes to the root that they settled on: the writer names the root only once this is done. A
+    /// migration that waits for the writes running lets a new one begin, as that may be part of one
+    /// running. Throws `ResourceStorageWipeInterrupt` once the wipe has started, even after
+    /// waiting.
     [[nodiscard]] QCoro::Task<ResourceRootWrite> beginRootWrite();
     [[nodiscard]] bool rootWritesRunning() const { return _rootWrites > 0; }
     /// Held by a migration while it waits for the writes running, which a flow of many writes,
@@ -76,9 +79,20 @@ public:
     [[nodiscard]] QCoro::Task<> letWaitingMigrationBegin();
     /// For a migration once no write runs: the writes that begin from now on wait until it ends.
     void closeRootForMigration();
+    /// For a migration or a switch of the root, which must not begin while a write names the
+    /// root: waits until no write runs, letting a flow of many writes pause between two of its own
+    /// (`letWaitingMigrationBegin`), then closes the root. Answers false, the root left open, once
+    /// `stop` answers true. Throws `ResourceStorageWipeInterrupt` once the wipe has started.
+    [[nodiscard]] QCoro::Task<bool> closeRootOnceWritesEnd(std::function<bool()> stop);
+    /// For a switch of the root, which moves nothing: closes the root once no write runs, until
+    /// the hold goes. The writes that wait meanwhile then name the new root.
+    [[nodiscard]] QCoro::Task<std::shared_ptr<void>> closeRootForSwitch();
 
     [[nodiscard]] bool wipeStarted() const { return _wipeStarted; }
-    void setWipeStarted() { _wipeStarted = true; }
+    void setWipeStarted() {
+        _wipeStarted = true;
+        emit wipeStarting();
+    }
     void clearWipeStarted() { _wipeStarted = false; }
     /// Throws `ResourceStorageWipeInterrupt` once the wipe has started.
     void throwIfWipeStarted() const {
@@ -90,6 +104,11 @@ public:
     /// Registered once by the application.
     void setRootFollowers(ResourceRootFollowers followers) { _followers = std::move(followers); }
     [[nodiscard]] const ResourceRootFollowers& rootFollowers() const { return _followers; }
+
+signals:
+    /// The wipe has begun: a transfer into the root ends now rather than at its next step, which
+    /// may come after the wipe has taken what it wrote.
+    void wipeStarting();
 
 private:
     void tellContentChanged() const {

@@ -12,9 +12,9 @@ namespace {
 // dropped, so that a table of hundreds of rows is not held in a second form as well.
 std::optional<Json> parseTable(const QByteArray& bytes) {
     if (!bytes.startsWith("\xEF\xBB\xBF") && QUtf8StringView(bytes).isValidUtf8()) {
-        return tryParseJson(QByteArrayView(bytes));
+        return tryParseJson(QByteArrayView(bytes), mostOutsideJsonValues);
     }
-    return tryParseJson(QString::fromUtf8(bytes));
+    return tryParseJson(QString::fromUtf8(bytes).toUtf8(), mostOutsideJsonValues);
 }
 
 // An export whose table cannot be read would import as if that table had no rows: takes without

@@ -29,7 +29,8 @@ firstReadable(ZipReader& archive, QStringView name,
         }
         try {
             const auto json =
-                tryParseJson(QString::fromUtf8(archive.read(entry, bttMaxListingBytes)));
+                tryParseJson(QString::fromUtf8(archive.read(entry, bttMaxListingBytes)).toUtf8(),
+                             mostOutsideJsonValues);
             if (auto result = json ? accept(*json) : std::nullopt) {
                 return result;
             }

@@ -1,5 +1,6 @@
 #include "views/key_terms/term_note_editor.h"
 
+#include "models/recording/audio_segment.h"
 #include "services/key_terms/key_term_editor.h"
 #include "utils/clock_label.h"
 #include "utils/literals.h"
@@ -89,7 +90,7 @@ void TermNoteEditor::refresh() {
     _play->setIcon(_editor.playback().isPlaying(note.audioPath) ? Icon::Stop : Icon::PlayArrow);
     // What is played would be heard in the other note's recording.
     _play->setEnabled(recorder.isIdle());
-    _duration->setText(formatAudioPositionMs(note.audioDurationMs));
+    _duration->setText(formatAudioPositionMs(recordableDurationMs(note.audioDurationMs)));
     _deleteAudio->setVisible(mayEdit);
     _audioLine->setVisible(!isRecording && note.hasAudio());
     _secondLine->setVisible(mayEdit || note.hasAudio());

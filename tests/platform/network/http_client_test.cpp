@@ -4,6 +4,7 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -75,11 +76,15 @@ TEST(HttpClient, GivesEveryStatusAsAnAnswer) {
     EXPECT_TRUE(target.requests().isEmpty());
 }
 
-TEST(HttpClient, DrainsAShortRefusalAndGivesUpALongOne) {
-    // Each body stalls after what it sent: only a drain that stops at its bound returns.
+TEST(HttpClient, DrainsAShortRefusalAndGivesUpALongOrSlowOne) {
+    // Each long body stalls after what it sent: only a drain that stops at its bound returns.
     const QByteArray page(4 * 1024, 'p');
     const QByteArray endless(8 * 1024 * 1024, 'e');
     ScriptedHttpsServer server([&](const test::ReceivedRequest& request) {
+        if (request.path == "/slow") {
+            // Never silent for long, and twenty seconds long.
+            return ScriptedResponse{.status = 403, .body = page.first(200), .dripEvery = 100ms};
+        }
         return request.path == "/short" ? ScriptedResponse{.status = 404, .body = page}
                                         : ScriptedResponse{.status = 416,
                                                            .body = endless,
@@ -91,6 +96,12 @@ TEST(HttpClient, DrainsAShortRefusalAndGivesUpALongOne) {
     EXPECT_NO_THROW(test::await(refusal->drain()));
     const auto flood = test::await(http.send({.url = server.url(u"/long"_s), .idleTimeout = 2s}));
     EXPECT_NO_THROW(test::await(flood->drain()));
+    const auto trickle = test::await(http.send({.url = server.url(u"/slow"_s), .idleTimeout = 2s}));
+    QElapsedTimer drained;
+    drained.start();
+    EXPECT_NO_THROW(test::await(trickle->drain()));
+    EXPECT_GE(drained.elapsed(), 4'000);
+    EXPECT_LT(drained.elapsed(), 10'000);
     server.dropConnections();
 }
 

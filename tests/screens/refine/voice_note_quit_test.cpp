@@ -103,6 +103,23 @@ TEST(VoiceNoteQuit, ANoteGoesToTheTakeItWasBegunOnWhenACollectionsTakeIsRefined)
     EXPECT_NEAR(commentsOn(app)[0].audioDurationMs, 1000, 50);
 }
 
+TEST(VoiceNoteQuit, ANoteIsInTheRoundOfItsTakesProjectWhenAnotherIsActive) {
+    TestApp app;
+    recordNote(app, 1s);
+    const int ownRound = app.state().projects().activeProject()->currentRound;
+    Project north = makeProject(u"north"_s);
+    north.currentRound = ownRound + 3;
+    app.state().projects().createProject(north);
+    ASSERT_EQ(app.state().projects().activeProjectId(), north.id);
+
+    app.requestClose();
+    ASSERT_TRUE(waitUntil([&] { return app.hasEnded(); }));
+    app.restart();
+    await(app.state().allRecordsRead());
+    ASSERT_EQ(commentsOn(app).size(), 1);
+    EXPECT_EQ(commentsOn(app)[0].round, ownRound);
+}
+
 TEST(VoiceNoteQuit, ANoteWithoutSoundLeavesNothingBehind) {
     TestApp app;
     recordNote(app, 0ms);

@@ -177,16 +177,29 @@ TEST_F(ContentCacheTest, CachesNothingWhileTheProfileIsAwayAndMakesNothingInItsP
     EXPECT_TRUE(test::await(_cache->downloadUrl(url(u"/again.png"_s))));
 }
 
-TEST_F(ContentCacheTest, StopsATransferThatStalledWhenItIsCancelled) {
-    const StalledDownload download = startStalledDownload(u"/stalls.mp3"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return !_server.requests().isEmpty(); }));
-    _cache->cancelTransfer(download.address.toUpper().replace(u"/STALLS.MP3"_s, u"/stalls.mp3"_s));
-    ASSERT_TRUE(
-        test::waitUntil([&] { return download.outcome->has_value(); }, std::chrono::seconds(2)));
-    EXPECT_EQ(**download.outcome, std::nullopt);
-    EXPECT_FALSE(_cache->isCached(download.address));
-    EXPECT_TRUE(QDir(cacheRoot() + u"/audio"_s).isEmpty());
-    _server.dropConnections();
+TEST_F(ContentCacheTest, StopsATransferThatStalledWhenItIsCancelledOrTheWipeBegins) {
+    const std::pair<const char*, std::function<void(const QString&)>> stops[] = {
+        {"cancelled by its address",
+         [this](QString address) {
+             _cache->cancelTransfer(address.toUpper().replace(u"/STALLS.MP3"_s, u"/stalls.mp3"_s));
+         }},
+        // What it read on would come back after the wipe emptied the root.
+        {"by the wipe", [this](const QString&) { _storage.setWipeStarted(); }},
+    };
+    for (const auto& [name, stop] : stops) {
+        SCOPED_TRACE(name);
+        const qsizetype asked = _server.requests().size();
+        const StalledDownload download = startStalledDownload(u"/stalls.mp3"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return _server.requests().size() > asked; }));
+        stop(download.address);
+        ASSERT_TRUE(test::waitUntil([&] { return download.outcome->has_value(); },
+                                    std::chrono::seconds(2)));
+        EXPECT_EQ(**download.outcome, std::nullopt);
+        EXPECT_FALSE(_cache->isCached(download.address));
+        EXPECT_TRUE(QDir(cacheRoot() + u"/audio"_s).isEmpty());
+        EXPECT_TRUE(QDir(cacheRoot() + u"/incoming"_s).isEmpty());
+        _server.dropConnections();
+    }
 }
 
 TEST_F(ContentCacheTest, AFailedDownloadLeavesAnImportOfTheSameAddressWhole) {

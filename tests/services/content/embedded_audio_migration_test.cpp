@@ -4,12 +4,14 @@
 #include "services/content/embedded_audio_migration.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/json/zero_list.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/files.h"
 #include "utils/hash.h"
+#include "utils/json.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -155,10 +157,14 @@ TEST_F(EmbeddedAudioTest, KeepsTheCachedCopyAndSkipsWhatIsMissing) {
 }
 
 TEST_F(EmbeddedAudioTest, FailsOnlyAStrictCallOverUnreadableJson) {
-    test::makeFile(bundle(u"book.json"_s), "[1, 2]");
-    EXPECT_NO_THROW(test::await(migrateEmbeddedAudio(_cache, bundle(), std::nullopt)));
-    EXPECT_THROW(test::await(migrateEmbeddedAudio(_cache, bundle(), bundle())), std::exception);
-    EXPECT_FALSE(_cache.isInitialized());
+    // Not an object, or one that asks for more values than any document from outside.
+    const QByteArray padded = "{\"padding\": [" + test::zeroList(mostOutsideJsonValues + 1) + "]}";
+    for (const QByteArray& book : {QByteArray("[1, 2]"), padded}) {
+        test::makeFile(bundle(u"book.json"_s), book);
+        EXPECT_NO_THROW(test::await(migrateEmbeddedAudio(_cache, bundle(), std::nullopt)));
+        EXPECT_THROW(test::await(migrateEmbeddedAudio(_cache, bundle(), bundle())), std::exception);
+        EXPECT_FALSE(_cache.isInitialized());
+    }
 }
 
 TEST(EmbeddedAudioAfterTheCache, AMoveThatOutlivesItsCacheEndsQuietly) {

@@ -1,5 +1,6 @@
 #include "platform/network/http_client.h"
 #include "services/content/resumable_download.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "support/child_test.h"
 #include "support/network/nginx_server.h"
 #include "support/network/scripted_https_server.h"
@@ -199,6 +200,35 @@ TEST_F(ResumableDownloadTest, KeepsWhatArrivedBeforeAStall) {
     EXPECT_EQ(download(server.url(u"/b"_s), _body.size(), {}, std::chrono::milliseconds(400)).error,
               CatalogDownloadError::network);
     EXPECT_EQ(contentOf(_part), _body.first(1000));
+}
+
+// The emergency wipe empties the root while a transfer waits for its next bytes: the transfer ends
+// then, not at its next step, and nothing of it outlives the wipe.
+TEST_F(ResumableDownloadTest, EndsAtOnceAndMakesNothingOnceTheWipeBegins) {
+    ScriptedHttpsServer server([this](const ReceivedRequest&) {
+        return ScriptedResponse{.body = _body, .cutAfter = 1000, .stallAtCut = true};
+    });
+    ResourceStorageState storage;
+    const auto start = [&] {
+        return downloadResumableFile(_http, {.url = server.url(u"/b"_s).toString(),
+                                             .destination = _destination,
+                                             .expectedSize = _body.size(),
+                                             .storage = &storage});
+    };
+    auto running = start();
+    ASSERT_TRUE(test::waitUntil([this] { return QFileInfo(_part).size() == 1000; }));
+    QElapsedTimer stopped;
+    stopped.start();
+    storage.setWipeStarted();
+    EXPECT_EQ(test::await(std::move(running)).error, CatalogDownloadError::network);
+    EXPECT_LT(stopped.elapsed(), 1'000);
+    EXPECT_FALSE(QFile::exists(_part));
+    EXPECT_FALSE(QFile::exists(_destination));
+
+    ASSERT_TRUE(QDir(QFileInfo(_destination).path()).removeRecursively());
+    EXPECT_EQ(test::await(start()).error, CatalogDownloadError::network);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(_destination).path())) << "begun during the wipe";
+    server.dropConnections();
 }
 
 TEST_F(ResumableDownloadTest, UsesWhatIsAlreadyOnDisk) {

@@ -5,6 +5,8 @@
 #include "services/tool_imports/avtt_export_archive.h"
 #include "services/tool_imports/btt_export_archive.h"
 #include "services/tool_imports/tool_import_pipeline.h"
+#include "support/json/zero_list.h"
+#include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_writer.h"
 
@@ -74,8 +76,11 @@ TEST_F(ExportArchives, ADamagedApmTableRefusesTheWholeExport) {
     const std::function<int(ZipReader&, const ApmExport&)> count =
         [](ZipReader&, const ApmExport& found) { return int(found.passages.size()); };
     const QByteArray tooDeep = QByteArray(200, '[') + QByteArray(200, ']');
-    for (const QByteArray& media :
-         {QByteArray("not json"), tooDeep, QByteArray("5"), QByteArray(R"({"data": {}})")}) {
+    // Well formed, but asking for more values than any document from outside is read with.
+    const QByteArray tooMany =
+        R"([{"id": "m1", "padding": [)" + test::zeroList(mostOutsideJsonValues + 1) + "]}]";
+    for (const QByteArray& media : {QByteArray("not json"), tooDeep, tooMany, QByteArray("5"),
+                                    QByteArray(R"({"data": {}})")}) {
         const QString path = write({{u"data/1_passages.json"_s, R"([{"id": "p1"}])"},
                                     {u"data/2_mediafiles.json"_s, media}});
         ZipReader archive(path);
@@ -173,6 +178,11 @@ TEST_F(ExportArchives, BttTakesFollowTheSelectionElseTheLastListedTake) {
 
     auto entries = takes;
     entries.prepend({u"manifest.json"_s, "{broken"});
+    // Passed over as the broken one is: more values than any document from outside.
+    QByteArray padded = manifest;
+    padded.replace("mrk", "luk")
+        .replace(0, 1, "{\"padding\": [" + test::zeroList(mostOutsideJsonValues) + "],");
+    entries.append({u"y/manifest.json"_s, padded});
     entries.append({u"x/manifest.json"_s, manifest});
     entries.append({u"selected.json"_s, R"(["a/mrk_c01_v03-05_t2.wav"])"});
     const QString selectedPath = write(entries);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -135,6 +136,10 @@ void ScriptedHttpsServer::answer(QSslSocket* socket, const ReceivedRequest& requ
         socket->disconnectFromHost();
         return;
     }
+    if (response.dripEvery) {
+        drip(socket, response.body, *response.dripEvery);
+        return;
+    }
     const qint64 sent =
         std::min<qint64>(response.cutAfter.value_or(response.body.size()), response.body.size());
     socket->write(response.body.first(sent));
@@ -144,6 +149,20 @@ void ScriptedHttpsServer::answer(QSslSocket* socket, const ReceivedRequest& requ
         return;
     }
     socket->disconnectFromHost();
+}
+
+void ScriptedHttpsServer::drip(QSslSocket* socket, const QByteArray& body,
+                               std::chrono::milliseconds every) {
+    auto* timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent = qsizetype(0)]() mutable {
+        if (sent == body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.sliced(sent++, 1));
+    });
+    timer->start(every);
 }
 
 } // namespace orvel::test

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@ struct ScriptedResponse {
     bool stallAtCut = false;
     /// Sends nothing at all, not even the status.
     bool silent = false;
+    /// Sends the body one byte each time this passes, then closes.
+    std::optional<std::chrono::milliseconds> dripEvery{};
 };
 
 /// An HTTPS server on 127.0.0.1 whose answers a test scripts, for the faults that a real web
@@ -66,6 +69,7 @@ public:
 private:
     void serve(QSslSocket* socket);
     void answer(QSslSocket* socket, const ReceivedRequest& request);
+    static void drip(QSslSocket* socket, const QByteArray& body, std::chrono::milliseconds every);
 
     Script _script;
     std::unique_ptr<QSslServer> _server;

@@ -301,6 +301,21 @@ TEST_F(KeyTermSheets, AReaderReachesAndNamesEveryControlOfTheEditor) {
     EXPECT_EQ(faultsOf(opened), QStringList()) << "read only";
 }
 
+// A peer's record may claim any length for a note: it is shown as no longer than a recording can
+// run, and kept as it came.
+TEST_F(KeyTermSheets, TheEditorShowsNoNoteLongerThanARecordingCanRun) {
+    ProjectKeyTerm claimed = test::makeTerm(u"Shepherd"_s, u"Mchungaji"_s);
+    claimed.translation.audioPath = test::writeAudioFile(
+        app.profile.supportPath(u"project_key_terms/shepherd.m4a"_s), test::tone(440, 1s));
+    claimed.translation.audioDurationMs = std::numeric_limits<qint64>::max();
+    test::addTerms(app.state(), {claimed});
+    showProjectKeyTermSheet(app.context().keyTerms,
+                            {.existing = *liveKeyTerm(app.state(), claimed.id)});
+    EXPECT_TRUE(app->waitFor(u"60000:00"_s));
+    EXPECT_EQ(liveKeyTerm(app.state(), claimed.id)->translation.audioDurationMs,
+              std::numeric_limits<qint64>::max());
+}
+
 TEST_F(KeyTermSheets, TheEditorNamesEveryRangeOfThePassage) {
     showProjectKeyTermSheet(app.context().keyTerms,
                             {.passageInView = u"43003016-43003018;41001001-41001003"_s});

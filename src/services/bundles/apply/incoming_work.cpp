@@ -319,7 +319,8 @@ TranslationRecording incomingTake(const BundleRecording& take, const IncomingTak
         .stage = take.stage,
         .countsTowardProgress = take.countsTowardProgress,
         .termMarks = take.termMarks.first(std::min(take.termMarks.size(), mostIncomingTermMarks)),
-        .termDenials = take.termDenials,
+        .termDenials =
+            take.termDenials.first(std::min(take.termDenials.size(), mostIncomingTermMarks)),
         .termMarksUpdatedAt = take.termMarksUpdatedAt,
         .termMarksEditCount = countOf(take.termMarksEditCount),
     };

@@ -16,9 +16,9 @@
 
 namespace orvel {
 
-/// The most term marks that a peer's take brings. They are placed by hand while the take is heard,
-/// as its verse markers are, so a take that brings more is damaged, and every picture of its lane
-/// would stall on them.
+/// The most term marks that a peer's take brings, and the most term denials. They are placed by
+/// hand while the take is heard, as its verse markers are, so a take that brings more is damaged,
+/// and every picture of its lane, and every look-up of a term in it, would stall on them.
 inline constexpr qsizetype mostIncomingTermMarks = mostImportedVerseMarkers;
 
 struct RehomedKeyTerms {

@@ -69,7 +69,7 @@ QHash<QString, QString> readLedger(const PreferenceStore& preferences, const QSt
 }
 
 Catalog catalogFromText(const QString& text) {
-    return Catalog::fromJson(parseJson(QStringView(text)));
+    return Catalog::fromJson(parseJson(text.toUtf8(), mostOutsideJsonValues));
 }
 
 /// A catalogue's text and what it lists, from its bytes; none when they are no UTF-8. Throws when
@@ -79,8 +79,7 @@ std::optional<std::pair<QString, Catalog>> catalogFromBytes(const QByteArray& by
     if (!text) {
         return std::nullopt;
     }
-    Catalog catalog = catalogFromText(*text);
-    return std::pair(std::move(*text), std::move(catalog));
+    return std::pair(*text, catalogFromText(*text));
 }
 
 // Several catalogues of one install may save at once, so each writes a replacement of its own:
@@ -692,7 +691,8 @@ CatalogService::downloadUrlToFile(QString url, QString destination, qint64 expec
                                                    .expectedSize = expectedSize,
                                                    .checksum = checksum,
                                                    .onProgress = std::move(onProgress),
-                                                   .idleTimeout = _dependencies.idleTimeout}));
+                                                   .idleTimeout = _dependencies.idleTimeout,
+                                                   .storage = &_dependencies.storage}));
     _lastDownloadError = result.error;
     co_return result.path;
 }

@@ -432,17 +432,10 @@ QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
 // or deleted would be left behind or lost: the move begins once the writes running have ended, and
 // those that begin later wait for it and then write to the root it settled on.
 QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::awaitRootWrites() {
-    // Given back once the root is closed: a batch of downloads that waits for it goes on then,
-    // and its next download waits for the move.
-    const std::shared_ptr<void> awaiting = _deps.storage.holdWhileAwaitingRootWrites();
-    while (_deps.storage.rootWritesRunning()) {
-        checkWipe();
-        if (cancelled()) {
-            co_return end(ResourceMigrationStatus::cancelled);
-        }
-        co_await guarded(&_deps.storage, delay(pollInterval));
+    if (!co_await guarded(&_deps.storage,
+                          _deps.storage.closeRootOnceWritesEnd([this] { return cancelled(); }))) {
+        co_return end(ResourceMigrationStatus::cancelled);
     }
-    _deps.storage.closeRootForMigration();
     co_return std::nullopt;
 }
 

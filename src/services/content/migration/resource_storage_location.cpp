@@ -207,6 +207,11 @@ ResourceStorageLocationService::attachConsumedBytes(ResourceStorageSnapshot snap
 }
 
 QCoro::Task<> ResourceStorageLocationService::selectPath(QString path) {
+    // Nothing is moved, but a download or an install under way names the root that it began in,
+    // and would finish where the content no longer is: the switch waits for the writes running,
+    // and those that begin meanwhile wait for the switch.
+    const std::shared_ptr<void> closed =
+        co_await guarded(&_alive, &_storage, _storage.closeRootForSwitch());
     const QString internal = normalised(_operations.internalRootPath());
     const QString target = normalised(path);
     const QString key = resourceRootPathKey.toString();

@@ -59,7 +59,9 @@ QStringList bundleMediaUrls(const QString& folder) {
     QSet<QString> seen;
     for (const QStringView name : mediaIndexFiles) {
         const auto bytes = tryReadFile(QDir(folder).filePath(name.toString()), maxIndexBytes);
-        if (const auto json = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt) {
+        // Downloaded or imported: within its bytes, it may still ask for gigabytes of values.
+        if (const auto json = bytes ? tryParseJson(QByteArrayView(*bytes), mostOutsideJsonValues)
+                                    : std::nullopt) {
             collectUrls(*json, urls, seen);
         }
     }

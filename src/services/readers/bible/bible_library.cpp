@@ -109,7 +109,8 @@ BibleBundleRead readBundle(const QString& folder, QString fingerprint) {
         return read;
     }
     const ContentBundleManifestKeys keys = readContentBundleManifestKeys(manifestJson);
-    BibleBook book = readBibleBook(parseJson(readFile(folder + u"/book.json"_s, maxBookBytes)));
+    BibleBook book = readBibleBook(
+        parseJson(readFile(folder + u"/book.json"_s, maxBookBytes), mostOutsideJsonValues));
     book.license = manifest.lenient<QString>("license");
     read.info = readTranslationInfo(manifest, keys.publisher, keys.languageCode);
     read.book = std::move(book);

@@ -62,7 +62,8 @@ Json readBundleJson(const QString& path) {
     if (isLink(QFileInfo(path))) {
         throw FileError(path, u"A link in a bundle may lead out of it"_s);
     }
-    return parseJson(readFile(path, maxBundleFileBytes));
+    // Downloaded or imported: within its bytes, it may still ask for gigabytes of values.
+    return parseJson(readFile(path, maxBundleFileBytes), mostOutsideJsonValues);
 }
 
 std::optional<Json> manifestOfType(const QString& folder, QStringView contentType) {

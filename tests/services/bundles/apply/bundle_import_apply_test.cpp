@@ -100,17 +100,21 @@ TEST_F(BundleApply, APeersTextsAreKeptAsFarAsAnImportTakesThem) {
     EXPECT_TRUE(stored->verseMarkers[0].transcription == whole);
 }
 
-// Term marks are placed by hand as verse markers are, and each is a flag that every picture of the
-// take draws: the earliest are kept.
-TEST_F(BundleApply, APeersTakeKeepsNoMoreTermMarksThanItCouldMarkVerses) {
+// Term marks and denials are placed by hand as verse markers are, and each is a flag that every
+// picture of the take draws or a look-up of a term passes: the earliest are kept.
+TEST_F(BundleApply, APeersTakeKeepsNoMoreTermMarksOrDenialsThanItCouldMarkVerses) {
     BundleRecording take = bundleTake(u"a"_s);
     for (int mark = 1; mark <= 10'000; ++mark) {
         take.termMarks.append({.termId = u"grace"_s, .positionMs = mark});
+        take.termDenials.append({.termId = u"term%1"_s.arg(mark, 5, 10, QChar(u'0'))});
     }
     const auto stored = appliedAlone(take);
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->termMarks.size(), mostIncomingTermMarks);
     EXPECT_EQ(stored->termMarks.last().positionMs, mostIncomingTermMarks);
+    ASSERT_EQ(stored->termDenials.size(), mostIncomingTermMarks);
+    EXPECT_EQ(stored->termDenials.last().termId,
+              u"term%1"_s.arg(mostIncomingTermMarks, 5, 10, QChar(u'0')));
 }
 
 TEST_F(BundleApply, ARefineBundleMergesTwiceButBringsItsCommentsOnce) {

@@ -10,6 +10,7 @@
 #include "services/content/resumable_download.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/content/test_archive.h"
+#include "support/json/zero_list.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
 #include "support/platform/temp_profile.h"
@@ -18,6 +19,7 @@
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/hash.h"
+#include "utils/json.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -206,6 +208,10 @@ TEST_F(CatalogServiceTest, TellsAnOfflineRefreshFromABadAnswer) {
         {{.body = "{\"bundles\": [{\"id\": 3}]}"}, false},
         {{.body = "\xff\xfe"}, false},
         {{.body = "[]"}, false},
+        // Few bytes, but more values than any document from outside is read with.
+        {{.body = "{\"padding\": [" + test::zeroList(mostOutsideJsonValues + 1) +
+                  "], \"bundles\": []}"},
+         false},
         // A catalogue larger than any that is read is refused as it announces itself, whatever
         // then comes of the rest.
         {{.body = "{\"bundles\": []}",

@@ -121,6 +121,38 @@ TEST_F(StorageLocation, SwitchesOnlyToAFolderThatCanHoldTheRoot) {
     EXPECT_EQ(rootChanges, 2);
 }
 
+// Nothing is moved, but a download under way would finish in the root that it began in, where the
+// content no longer is: the switch waits for it, and a write that begins during the switch waits
+// for it and then names the new root.
+TEST_F(StorageLocation, SwitchesOnceTheWritesRunningHaveEnded) {
+    ensureFolder(card);
+    std::optional<ResourceRootWrite> running = test::await(storage.beginRootWrite());
+    std::optional<QString> named;
+    const auto write = [&]() -> QCoro::Task<> {
+        const ResourceRootWrite writing = co_await storage.beginRootWrite();
+        named = orvelResourceRootDirectory(profile.preferences(), profile.folders());
+    };
+    std::optional<QCoro::Task<>> begunDuringTheSwitch;
+    bool waitedForTheSwitch = false;
+    ResourceStorageLocationService location(profile.preferences(), profile.folders(), storage,
+                                            clock, {.onResourceRootChanged = [&] {
+                                                begunDuringTheSwitch = write();
+                                                waitedForTheSwitch = !named;
+                                                return readyTask();
+                                            }});
+    auto switching = location.selectPath(card);
+    EXPECT_FALSE(test::waitUntil([&] { return switching.isReady(); }, 500ms));
+    EXPECT_FALSE(profile.preferences().containsKey(resourceRootPathKey.toString()));
+
+    running.reset();
+    test::await(std::move(switching));
+    EXPECT_TRUE(waitedForTheSwitch);
+    ASSERT_TRUE(begunDuringTheSwitch);
+    ASSERT_TRUE(test::waitUntil([&] { return begunDuringTheSwitch->isReady(); }));
+    EXPECT_EQ(named, card + u"/orvel_resources"_s);
+    EXPECT_FALSE(storage.rootWritesRunning());
+}
+
 TEST_F(StorageLocation, ReplacesAStoredFolderThatIsNoText) {
     ensureFolder(card);
     for (const QString& chosen : {card, internal}) {

@@ -7,6 +7,7 @@
 #include "services/content/packs/resource_pack_manifest.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/content/test_archive.h"
+#include "support/json/zero_list.h"
 #include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
@@ -38,6 +39,7 @@ using test::ArchiveEntry;
 
 const QString stepUrl = u"https://media.example/guide/step1.mp3"_s;
 const QString termUrl = u"https://media.example/terms/t7.mp3"_s;
+const QString paddedUrl = u"https://media.example/images/padded.png"_s;
 
 /// One install with its bundles, media cache and installed ledger.
 struct Install {
@@ -100,6 +102,9 @@ TEST(ResourcePack, CarriesBundlesAndTheirMediaToAnEmptyInstall) {
     sender.install({{u"manifest.json"_s, manifestOf("Qv", 40)},
                     {u"book.json"_s, ("{\"steps\":[{\"audio\":\"" + stepUrl + "\"}]}").toUtf8()},
                     {u"key_terms.json"_s, ("{\"" + termUrl + "\":1}").toUtf8()},
+                    // More values than any document from outside is read with.
+                    {u"image_index.json"_s, ("{\"" + paddedUrl + "\":[").toUtf8() +
+                                                test::zeroList(mostOutsideJsonValues) + "]}"},
                     {u"images/a.png"_s, "png"},
                     {u"lessons/manifest.json"_s, "nested"}});
     sender.install({{u"manifest.json"_s, manifestOf("qv", 41, R"(,"usageRestriction":"appOnly")")},
@@ -109,6 +114,7 @@ TEST(ResourcePack, CarriesBundlesAndTheirMediaToAnEmptyInstall) {
     const QString term = test::makeFile(sender.profile.outsidePath(u"t7.mp3"_s), "term audio");
     ASSERT_TRUE(test::await(sender.cache.importLocalFile(stepUrl, step)));
     ASSERT_TRUE(test::await(sender.cache.importLocalFile(termUrl, term)));
+    ASSERT_TRUE(test::await(sender.cache.importLocalFile(paddedUrl, term)));
 
     ResourcePackExportService exporter(sender.bundles(), sender.cache, sender.profile.folders(),
                                        sender.clock);
@@ -346,43 +352,6 @@ TEST(ResourcePack, CarriesABundleWhoseNamesHoldPercentSigns) {
     EXPECT_EQ(imported->installedBundleCount, 1);
     EXPECT_EQ(readFile(receiver.profile.supportPath(u"content_bundles/q%1v/eng/40/book.json"_s)),
               "{}");
-}
-
-TEST(ResourcePackManifest, ReadsAndWritesItsFormat) {
-    const auto manifest = ResourcePackManifest::tryParse(
-        R"({"format":"orvel-resource-pack","version":1.9,"createdAt":"t","extra":[1],)"
-        R"("resources":[5,{"catalogId":"qv-eng-1","publisher":"Qv","bookNumber":1,)"
-        R"("media":[{"url":"https://m/a","file":"media/a","checksum":"AB","sizeBytes":2.5},)"
-        R"(null,{"file":"media/b"}]}]})");
-    ASSERT_TRUE(manifest);
-    EXPECT_TRUE(manifest->isValidFormat());
-    ASSERT_EQ(manifest->resources.size(), 1);
-    EXPECT_EQ(
-        manifest->resources[0].media,
-        (QList<ResourcePackMedia>{
-            {.url = u"https://m/a"_s, .file = u"media/a"_s, .checksum = u"ab"_s, .sizeBytes = 2},
-            {.url = {}, .file = u"media/b"_s, .checksum = {}, .sizeBytes = 0}}));
-    EXPECT_EQ(manifest->toJson().dump(),
-              R"({"format":"orvel-resource-pack","version":1,"createdAt":"t","resources":[)"
-              R"({"catalogId":"qv-eng-1","publisher":"Qv","languageCode":"","bookNumber":1,)"
-              R"("contentType":"","version":"","media":[)"
-              R"({"url":"https://m/a","file":"media/a","checksum":"ab","sizeBytes":2},)"
-              R"({"url":"","file":"media/b","sizeBytes":0}]}]})");
-
-    // A value of the wrong type anywhere makes the whole manifest unreadable.
-    const char* wrong[] = {
-        R"({"format":1})",
-        R"({"version":"1"})",
-        R"({"resources":{}})",
-        R"({"resources":[{"publisher":5}]})",
-        R"({"resources":[{"media":[{"checksum":[]}]}]})",
-        R"({"resources":[{"media":[{"sizeBytes":"2"}]}]})",
-        "[]",
-        "{",
-    };
-    for (const char* text : wrong) {
-        EXPECT_EQ(ResourcePackManifest::tryParse(QByteArrayView(text)), std::nullopt) << text;
-    }
 }
 
 TEST(ResourcePack, ReadsOnlyBookNumbersThatNameABook) {

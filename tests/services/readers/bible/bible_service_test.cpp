@@ -5,6 +5,7 @@
 #include "services/content/end_user_terms.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/content/fixture_content.h"
+#include "support/json/zero_list.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/files.h"
@@ -258,6 +259,11 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
     makeFile(plain + u"/44/book.json"_s, R"({"book_number": 44, "chapters": [)");
     makeFile(plain + u"/45/manifest.json"_s, manifest(u"plain"_s, u"eng"_s, 45));
     makeFile(plain + u"/45/book.json"_s, R"({"book_number": 80, "chapters": []})");
+    makeFile(plain + u"/47/manifest.json"_s, manifest(u"plain"_s, u"eng"_s, 47));
+    makeFile(plain + u"/47/book.json"_s, "{\"padding\": [" +
+                                             test::zeroList(mostOutsideJsonValues + 1) +
+                                             R"(], "book_number": 47,
+        "chapters": [{"number": 1, "verses": [{"number": 1, "text": "Padded."}]}]})");
     makeFile(plain + u"/46/manifest.json"_s, manifest(u"plain"_s, u"eng"_s, 46));
     makeFile(plain + u"/46/book.json"_s, R"({"book_number": 46,
         "chapters": [{"number": 1, "audio_url": "https://media.test/1CO_001.mp3",
@@ -311,6 +317,8 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
 
     EXPECT_TRUE(service.chaptersInBook(u"plain"_s, 44).isEmpty());
     EXPECT_TRUE(service.chaptersInBook(u"plain"_s, 45).isEmpty());
+    EXPECT_TRUE(service.chaptersInBook(u"plain"_s, 47).isEmpty())
+        << "a book that asks for more values than any downloaded file is read with";
     EXPECT_EQ(service.chaptersInBook(u"plain"_s, 42), (QList<int>{1, 2}))
         << "numbers that no verse key can hold are left out";
     EXPECT_TRUE(service.findPassage(u"41001001-41001001"_s)) << "the other bundles still load";

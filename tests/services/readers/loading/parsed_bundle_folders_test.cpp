@@ -1,5 +1,7 @@
+#include "services/readers/loading/bundle_subfolders.h"
 #include "services/readers/loading/content_bundle_reader.h"
 
+#include "support/json/zero_list.h"
 #include "support/platform/temp_profile.h"
 #include "utils/json.h"
 #include "utils/literals.h"
@@ -32,6 +34,17 @@ TEST(ParsedBundleFolders, GivesBackAKeptFolderExactlyAsItWasParsed) {
     EXPECT_EQ(folders.parses(), 2);
     folders.keepOnly({});
     EXPECT_EQ(folders.folder(folder, [] { return parseJson("[2]"); }).dump(), "[2]");
+}
+
+// Content is downloaded or imported: a file within its bytes may still ask for gigabytes of values.
+TEST(BundleJson, IsReadWithTheBoundOfADocumentFromOutside) {
+    const QTemporaryDir root;
+    const QString path = root.filePath(u"notes.json"_s);
+    const QByteArray padding = "{\"notes\": [], \"padding\": [";
+    test::makeFile(path, padding + test::zeroList(mostOutsideJsonValues - 10) + "]}");
+    EXPECT_TRUE(readBundleJson(path).is_object());
+    test::makeFile(path, padding + test::zeroList(mostOutsideJsonValues + 1) + "]}");
+    EXPECT_THROW((void)readBundleJson(path), JsonError);
 }
 
 } // namespace
