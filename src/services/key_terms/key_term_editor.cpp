@@ -289,11 +289,14 @@ QCoro::Task<> KeyTermEditor::deleteTerm() {
     } catch (const KeyTermException&) {
         isDeleted = false;
     }
+    setBusy(true);
+    // Like a save, a deletion is done only once it is on the disk, and the draft goes only then.
+    isDeleted = isDeleted && co_await guarded(this, _state.flush());
     if (!isDeleted) {
+        setBusy(false);
         emit noticed(TermEditorNotice::deleteFailed);
         co_return;
     }
-    setBusy(true);
     co_await guarded(this, _work.settle());
     emit finished();
 }

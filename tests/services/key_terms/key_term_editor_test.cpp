@@ -376,6 +376,22 @@ TEST_F(TermEditing, ASaveThatTheDiskRefusesIsNoSuccess) {
     EXPECT_TRUE(QFileInfo::exists(audio));
 }
 
+TEST_F(TermEditing, ADeletionThatTheDiskRefusesIsNoSuccess) {
+    test::addTerms(install.state(), {test::makeTerm(u"Grace"_s)});
+    install.settle();
+    open(u"grace"_s);
+    install.disk().setFailing(true);
+    test::await(editor->deleteTerm());
+    EXPECT_FALSE(isFinished);
+    EXPECT_EQ(notices, Notices{TermEditorNotice::deleteFailed});
+
+    install.disk().setFailing(false);
+    test::await(editor->deleteTerm());
+    EXPECT_TRUE(isFinished);
+    close();
+    EXPECT_TRUE(terms().isEmpty());
+}
+
 TEST_F(TermEditing, HoldsTheExitUntilItsWorkIsSaved) {
     DesktopQuitBarrier barrier;
     int exits = 0;
