@@ -79,6 +79,13 @@ TEST(ProjectRowEncoder, GivesTheWholeRecordThroughEachChangeOfItsParts) {
              p.briefVersions.append(
                  {.versionNumber = 2, .createdAt = p.createdAt, .brief = *p.translationBrief});
          }},
+        {"an older version as one is added",
+         [](Project& p) {
+             p.briefVersions.first().reason = u"Read again"_s;
+             p.briefVersions.append(
+                 {.versionNumber = 3, .createdAt = p.createdAt, .brief = *p.translationBrief});
+         }},
+        {"an older version alone", [](Project& p) { p.briefVersions.first().reason = u"Heard"_s; }},
         {"the versions for a new one",
          [](Project& p) {
              p.briefVersions = {{.versionNumber = 1,

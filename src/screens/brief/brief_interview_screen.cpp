@@ -235,17 +235,13 @@ void BriefInterviewScreen::show() {
 void BriefInterviewScreen::clearContent(bool keepTurns) {
     // A long conversation takes longer than a frame to show again, and its turns only grow.
     if (keepTurns && _turns && _bubbles.size() <= _interview->turns().size()) {
-        while (_content->count() > 1) {
-            std::unique_ptr<QLayoutItem> item(_content->takeAt(_content->count() - 1));
-            if (QWidget* widget = item->widget()) {
-                widget->deleteLater();
-            }
-        }
+        _belowTurns->clear();
         return;
     }
     _content->clear();
     _turns = nullptr;
     _scroll = nullptr;
+    _belowTurns = nullptr;
     _waitingRow = nullptr;
     _bubbles.clear();
     _arrivals.clear();
@@ -256,15 +252,17 @@ void BriefInterviewScreen::showConversation() {
     if (!_turns) {
         _turns = column({.padding = 16, .spacing = 12, .maxWidth = readingWidth}, {});
         _scroll = new ScrollColumn({}, {_turns});
+        _belowTurns = column();
         _content->add(expanded(_scroll));
+        _content->add(_belowTurns);
     }
     showTurns(waiting);
     if (_interview->hasFailed()) {
-        _content->add(failureRow(waiting));
+        _belowTurns->add(failureRow(waiting));
     } else {
         _failureShown = false;
     }
-    _content->add(boxed(answerRow(waiting)));
+    _belowTurns->add(answerRow(waiting));
     QTimer::singleShot(0, _scroll, [scroll = _scroll] {
         settleLayouts();
         scroll->scrollTo(scroll->verticalScrollBar()->maximum(), scrollToEndDuration);

@@ -71,6 +71,8 @@ private:
     ScrollColumn* _scroll = nullptr;
     /// Ends the turns while the assistant is asked.
     QWidget* _waitingRow = nullptr;
+    /// The rows under the turns, made again at every redraw.
+    FlexLayout* _belowTurns = nullptr;
     TextField* _answer = nullptr;
     /// One for each turn in `_turns`.
     QList<BriefTurnBubble*> _bubbles;

@@ -166,11 +166,13 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
     queue.ensureInitialized();
     ManagedCloudBackupUploadWorkerResult result;
     QStringList sent;
-    // What was queued before the user turned a project's backup off is not sent after it.
-    const ManagedCloudBackupStateService* states = _services.states;
-    const QSet<QString> held =
-        states && states->isInitialized() ? states->heldBackupProjectIds() : QSet<QString>();
-    for (const CloudBackupUploadQueueEntry& entry : queue.readyEntries(limit, held)) {
+    // What was queued before the user turned a project's backup off is not sent after it, and
+    // the user may turn it off while an earlier entry of the pass is on its way.
+    for (const CloudBackupUploadQueueEntry& entry :
+         queue.readyEntries(limit, heldBackupProjectIds())) {
+        if (heldBackupProjectIds().contains(entry.projectId)) {
+            continue;
+        }
         if (!queue.markUploading(entry.id)) {
             ++result.skippedCount;
             continue;
@@ -280,6 +282,11 @@ void ManagedCloudBackupUploadWorker::askForRebind(const QString& backupProjectId
         qCWarning(logUpload) << "A project that needs binding again was not marked:"
                              << failure.what();
     }
+}
+
+QSet<QString> ManagedCloudBackupUploadWorker::heldBackupProjectIds() const {
+    const ManagedCloudBackupStateService* states = _services.states;
+    return states && states->isInitialized() ? states->heldBackupProjectIds() : QSet<QString>();
 }
 
 void ManagedCloudBackupUploadWorker::recordOutcome(

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <exception>
 #include <functional>
@@ -89,6 +90,8 @@ private:
         const std::function<void(ManagedCloudBackupStateService&, const QString&, qint64)>& mark);
     /// Marks the project's states for a new enrolment under their backup project id.
     void askForRebind(const QString& backupProjectId);
+    /// The backup projects whose cloud backup is off now; none without states.
+    [[nodiscard]] QSet<QString> heldBackupProjectIds() const;
 
     Services _services;
     /// Ends the flows of a service that went away before they touch it again.

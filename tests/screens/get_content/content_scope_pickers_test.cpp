@@ -4,6 +4,8 @@
 #include "support/app/test_app.h"
 #include "utils/literals.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -30,6 +32,9 @@ TEST(ContentLanguageSheet, ASearchShowsTheLanguagesThatItMatchesAndPicksOne) {
         u"All books"_s, [&picked](std::optional<QString> code) { picked = std::move(code); });
     QWidget& search = app->find(app.l10n().searchLanguages());
     const QString recent = app.l10n().recentLanguages();
+    // A keystroke in a catalogue of hundreds of languages makes no rows.
+    const QPointer<QWidget> english = app->tryFind(u"language:eng"_s);
+    ASSERT_TRUE(english);
     struct Case {
         QString query;
         QStringList shown;
@@ -51,6 +56,7 @@ TEST(ContentLanguageSheet, ASearchShowsTheLanguagesThatItMatchesAndPicksOne) {
         }
         EXPECT_EQ(app->shows(recent), item.showsRecent) << item.query.toStdString();
         EXPECT_TRUE(app->tryFind(u"all-languages"_s)) << "the footer stays";
+        EXPECT_TRUE(english) << item.query.toStdString();
     }
     app->fill(search, u"fr"_s);
     app->click(u"language:fra"_s);

@@ -1,6 +1,7 @@
-// Kills a process at random moments while it saves one brief version after another, and checks that
-// every version it had made durable is there once it starts again, each whole and in order, and
-// that the current brief is the last version's.
+// Kills a process at random moments while it saves one brief version after another, each life first
+// changing one that the kill before left, and checks that every version it had made durable is
+// there once it starts again, each whole and in order, and that the current brief is the last
+// version's.
 
 #include "models/assist/brief_history.h"
 #include "models/assist/translation_brief.h"
@@ -57,6 +58,17 @@ TEST(InterruptedBrief, ChildSavesVersionsOneAfterAnother) {
     ORVEL_CHILD_TEST_VALUE(base, profileVariable);
     Install install(base);
     AssistStore& assist = install.state.assist();
+    // Each life first changes a version that the kill before left, so that the list is saved
+    // edited rather than grown.
+    if (const Project* project = install.state.projects().activeProject();
+        project && !project->briefVersions.isEmpty()) {
+        Project edited = *project;
+        edited.briefVersions.first().reason = u"Edited %1"_s.arg(edited.briefVersions.size());
+        install.state.projects().updateProject(edited);
+        if (!test::await(install.state.flush())) {
+            std::abort();
+        }
+    }
     for (int number = assist.activeBriefRevision() + 1;; ++number) {
         assist.finalizeBriefVersion(numberedBrief(number), {}, u"Imported"_s);
         if (!test::await(install.state.flush())) {
@@ -87,6 +99,10 @@ TEST(InterruptedBrief, AKillAnywhereKeepsEveryVersionThatWasSaved) {
             EXPECT_EQ(versions[index].brief.targetAudience, numberedBrief(index + 1).targetAudience)
                 << "life " << life << ", version " << index + 1;
             EXPECT_EQ(versions[index].brief.keyTerms, numberedBrief(index + 1).keyTerms);
+            const QString reason = versions[index].reason;
+            EXPECT_TRUE(reason == u"Imported"_s || (index == 0 && reason.startsWith(u"Edited "_s) &&
+                                                    reason.mid(7).toInt() <= versions.size()))
+                << "life " << life << ", version " << index + 1 << ": " << reason.toStdString();
         }
         EXPECT_EQ(install.state.assist().activeBrief()->targetAudience,
                   versions.last().brief.targetAudience)

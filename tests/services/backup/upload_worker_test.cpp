@@ -430,6 +430,28 @@ TEST_F(UploadWorkerTest, SendsNothingOfAProjectWhoseBackupWasTurnedOffUntilItIsO
     EXPECT_EQ(_backend.confirmedCheckpoints().size(), 1);
 }
 
+TEST_F(UploadWorkerTest, StopsSendingAProjectTurnedOffWhileAPassSendsIt) {
+    // Another local project backs up into the same backup project and is off from the start.
+    _states.saveState("local-copy", {.projectId = _project, .orgId = _backend.orgId()});
+    queueInventory("progress-1");
+    queueCheckpoint("checkpoint-1", "first");
+    _backend.holdAnswers("put");
+    auto running = _worker.runOnce();
+    ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 1; }));
+
+    _states.disableProject(_local);
+    _backend.releaseHeldAnswers();
+    const auto result = test::await(std::move(running));
+    EXPECT_EQ(result.uploadedCount, 1);
+    EXPECT_EQ(_backend.confirmedCheckpoints().size(), 1);
+    EXPECT_EQ(_backend.requestsTo("put").size(), 1);
+    // The inventory waits as it was, neither failed nor tried.
+    ASSERT_EQ(_queue.entries().size(), 1);
+    EXPECT_EQ(_queue.entries()[0].id, "progress-1");
+    EXPECT_EQ(_queue.entries()[0].status, CloudBackupUploadStatus::queued);
+    EXPECT_EQ(_queue.entries()[0].attemptCount, 0);
+}
+
 TEST_F(UploadWorkerTest, DrainRecordsEveryProjectsPendingCount) {
     _states.saveState("untouched", {.projectId = "bp-other", .orgId = "o"});
     queueCheckpoint("checkpoint-1", "bytes");
