@@ -213,7 +213,7 @@ void TranslateScreen::showReferences() {
         return;
     }
     const QList<ReferenceAudio> offered =
-        _references.compose(_recorder.options().recordingId, _app.l10n());
+        _references.compose(_recorder.editedTakeId(), _app.l10n());
     const std::optional<ReferenceAudio> chosen =
         _app.state.referenceAudio().selectedReferenceAudio();
     _recorderView->selector().setReferences(offered, chosen);

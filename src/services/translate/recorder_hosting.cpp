@@ -118,6 +118,11 @@ RecorderOptions RecorderHosting::options() const {
     return options;
 }
 
+QString RecorderHosting::editedTakeId() const {
+    const auto& take = _open.value().editing;
+    return take ? take->id : QString();
+}
+
 TermOptions RecorderHosting::termOptions() const {
     const TakeDestination& destination = _open.value().destination;
     const Project* project = _state.projects().projectById(destination.projectId);

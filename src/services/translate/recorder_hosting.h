@@ -27,6 +27,8 @@ public:
     // These describe the open recorder.
     [[nodiscard]] RecorderOptions options() const;
     [[nodiscard]] TermOptions termOptions() const;
+    /// The take being edited; empty for a new one.
+    [[nodiscard]] QString editedTakeId() const;
     /// Without the key term sheets, which are the view's to add.
     [[nodiscard]] RecorderHost host();
 

@@ -162,12 +162,9 @@ void TermMarkStrip::refresh() {
     const auto& selected = _state.selectedMark;
     // Disabled widgets would swallow the taps that the host answers with this very notice.
     const QString notice = _state.enabled ? QString() : l10n.takeRewriteSavingNotice();
-    matchChipCount();
+    matchChips();
     for (qsizetype i = 0; i < _chips.size(); ++i) {
-        const PassageTermOption& option = _state.options.at(i);
-        _chips[i]->present(option, _state.markCounts.value(option.termId),
-                           selected && selected->termId == option.termId, l10n);
-        _chips[i]->setAccessibleDescription(notice);
+        present(*_chips[i], _state.options.at(i));
     }
     _more->setAccessibleDescription(notice);
     _trash->setAccessibleDescription(notice);
@@ -178,20 +175,49 @@ void TermMarkStrip::refresh() {
     _trash->setArmed(selected.has_value());
 }
 
-void TermMarkStrip::matchChipCount() {
-    while (_chips.size() > _state.options.size()) {
-        TermMarkChip* chip = _chips.takeLast();
-        _row->content().removeWidget(chip);
-        chip->hide();
-        chip->deleteLater();
+void TermMarkStrip::present(TermMarkChip& chip, const PassageTermOption& option) const {
+    const AppLocalizations& l10n = _ui.l10n();
+    const auto& selected = _state.selectedMark;
+    chip.present(option, _state.markCounts.value(option.termId),
+                 selected && selected->termId == option.termId, l10n);
+    chip.setAccessibleDescription(_state.enabled ? QString() : l10n.takeRewriteSavingNotice());
+}
+
+void TermMarkStrip::matchChips() {
+    QStringList termIds;
+    for (const PassageTermOption& option : std::as_const(_state.options)) {
+        termIds.append(option.termId);
     }
-    while (_chips.size() < _state.options.size()) {
-        auto* chip = new TermMarkChip;
-        chip->setOnTap([this, chip] { tap(chip->termId()); });
-        chip->setOnMenu([this, chip] { emit termLongPressed(chip->termId()); });
-        _row->content().insert(static_cast<int>(_chips.size()), chip);
-        _chips.append(chip);
+    if (termIds == _chipTermIds) {
+        return;
     }
+    _chipTermIds = termIds;
+    const auto held = std::ranges::find_if(_chips, &QWidget::hasFocus);
+    const QString focusedTermId = held != _chips.end() ? (*held)->termId() : QString();
+    // The row makes its chips as they come within reach, so a passage tied to thousands of terms
+    // costs what it shows. The more button stays, as the last of them.
+    _row->content().removeWidget(_more);
+    _more->hide();
+    _chips.clear();
+    _row->setChips(static_cast<int>(_chipTermIds.size()) + 1,
+                   [this](int index) { return makeChip(index); });
+    const auto refocused = std::ranges::find(_chips, focusedTermId, &TermMarkChip::termId);
+    if (!focusedTermId.isEmpty() && refocused != _chips.end()) {
+        (*refocused)->setFocus();
+    }
+}
+
+QWidget* TermMarkStrip::makeChip(int index) {
+    if (index == _chipTermIds.size()) {
+        _more->show();
+        return _more;
+    }
+    auto* chip = new TermMarkChip;
+    chip->setOnTap([this, chip] { tap(chip->termId()); });
+    chip->setOnMenu([this, chip] { emit termLongPressed(chip->termId()); });
+    present(*chip, _state.options.at(index));
+    _chips.append(chip);
+    return chip;
 }
 
 void TermMarkStrip::tap(const QString& termId) {

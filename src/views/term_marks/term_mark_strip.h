@@ -54,13 +54,18 @@ signals:
 
 private:
     void refresh();
-    void matchChipCount();
+    void present(TermMarkChip& chip, const PassageTermOption& option) const;
+    /// Makes the chips afresh when the terms or their order changed.
+    void matchChips();
+    [[nodiscard]] QWidget* makeChip(int index);
     void tap(const QString& termId);
 
     Ui _ui;
     const Clock& _clock;
     TermMarkStripState _state;
+    /// Those made so far, in the order of the options.
     QList<TermMarkChip*> _chips;
+    QStringList _chipTermIds;
     IconButton* _more;
     FadingChipRow* _row;
     TermMarkTrash* _trash;

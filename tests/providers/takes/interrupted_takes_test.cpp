@@ -1,8 +1,8 @@
 // Kills a process at random moments while it records, renames, copies, imports, re-records and
-// deletes takes, and gives them sections and their texts, and checks that every change it had made
-// durable is there once it starts again, that an import is there whole or not at all, that a take's
-// record and its audio always agree, and that the next start is never left unable to read its
-// takes.
+// deletes takes, and gives them sections, their texts and key term marks, and checks that every
+// change it had made durable is there once it starts again, that an import is there whole or not at
+// all, that a take's record and its audio always agree, and that the next start is never left
+// unable to read its takes.
 
 #include "stores_fixture.h"
 #include "support/child_test.h"
@@ -23,10 +23,13 @@ constexpr const char* repairVariable = "ORVEL_INTERRUPTED_REPAIR_PROFILE";
 constexpr const char* removalVariable = "ORVEL_INTERRUPTED_REMOVAL_PROFILE";
 constexpr const char* reRecordingVariable = "ORVEL_INTERRUPTED_RE_RECORDING_PROFILE";
 constexpr const char* sectionTextVariable = "ORVEL_INTERRUPTED_SECTION_TEXT_PROFILE";
+constexpr const char* termMarkVariable = "ORVEL_INTERRUPTED_TERM_MARK_PROFILE";
 constexpr int takesToRemove = 400;
 constexpr int takesPerImport = 5;
 constexpr int notesPerImport = 3;
 constexpr int takesToRepair = 300;
+/// As many as a long take marked densely holds, so that one write of them takes a while.
+constexpr int marksPerTake = 2'500;
 
 QString recordedId(int turn) {
     return u"take-%1"_s.arg(turn);
@@ -389,6 +392,32 @@ TEST(InterruptedTakes, AKillWhileNewAudioDisplacesTheOldNeverLeavesATakeWithoutI
         });
 }
 
+/// Gives `install` the take `id` with its audio, unless an earlier life gave it already.
+void addTakeOnce(Install& install, const QString& id, std::optional<qint64> durationMs = {}) {
+    if (!install.takes.recordingById(id)) {
+        Take take = test::makeTake(id, u"passage-1"_s);
+        take.filePath = test::makeFile(install.audioPath(take.id), "recorded");
+        take.durationMs = durationMs.value_or(take.durationMs);
+        take.authorFingerprint = install.context.fingerprint;
+        install.takes.addRecording(take);
+    }
+}
+
+/// Kills the child test `name` life after life, and hands `check` the take `id` as each next start
+/// reads it, with the last turn that the child said was durable.
+void killWhileSaving(const QString& name, const char* variable, const QString& id,
+                     const std::function<void(const Take&, int saved, int life)>& check) {
+    test::MortalChild child(name, variable);
+    child.killLifeAfterLife(
+        test::ChildLives{.lives = 10, .mostFurther = 3, .within = 100ms}, [&](int saved, int life) {
+            Install install(child.folder());
+            ASSERT_FALSE(install.takes.recordingsLoadIncomplete()) << "life " << life;
+            const auto take = install.takes.recordingById(id);
+            ASSERT_TRUE(take) << "life " << life;
+            check(*take, saved, life);
+        });
+}
+
 /// The sections that a label track gives a take in `turn`: one more each turn, up to four.
 int sectionCountOf(int turn) {
     return turn % 4 + 1;
@@ -405,12 +434,7 @@ TEST(InterruptedTakes, ChildGivesATakeSectionsAndTextsTurnAfterTurn) {
     ORVEL_CHILD_TEST_VALUE(base, sectionTextVariable);
     Install install(base);
     TakeStore& takes = install.takes;
-    if (!takes.recordingById(u"texts"_s)) {
-        Take take = test::makeTake(u"texts"_s, u"passage-1"_s);
-        take.filePath = test::makeFile(install.audioPath(take.id), "recorded");
-        take.authorFingerprint = install.context.fingerprint;
-        takes.addRecording(take);
-    }
+    addTakeOnce(install, u"texts"_s);
     const auto turnOf = [&] {
         return takes.recordingById(u"texts"_s)->verseMarkers.list().value(0).transcription.toInt();
     };
@@ -430,15 +454,10 @@ TEST(InterruptedTakes, ChildGivesATakeSectionsAndTextsTurnAfterTurn) {
 }
 
 TEST(InterruptedTakes, AKillWhileSectionsAndTextsAreSavedKeepsEverySavedTextWhole) {
-    test::MortalChild child(u"InterruptedTakes.ChildGivesATakeSectionsAndTextsTurnAfterTurn"_s,
-                            sectionTextVariable);
-    child.killLifeAfterLife(
-        test::ChildLives{.lives = 10, .mostFurther = 3, .within = 100ms}, [&](int saved, int life) {
-            Install install(child.folder());
-            ASSERT_FALSE(install.takes.recordingsLoadIncomplete()) << "life " << life;
-            const auto take = install.takes.recordingById(u"texts"_s);
-            ASSERT_TRUE(take) << "life " << life;
-            const QList<TranslationVerseMarker>& markers = take->verseMarkers;
+    killWhileSaving(
+        u"InterruptedTakes.ChildGivesATakeSectionsAndTextsTurnAfterTurn"_s, sectionTextVariable,
+        u"texts"_s, [](const Take& take, int saved, int life) {
+            const QList<TranslationVerseMarker>& markers = take.verseMarkers;
             ASSERT_FALSE(markers.isEmpty()) << "life " << life;
             const int turn = markers[0].transcription.toInt();
             // A kill between the two writes of a turn leaves its sections without their texts yet.
@@ -457,6 +476,48 @@ TEST(InterruptedTakes, AKillWhileSectionsAndTextsAreSavedKeepsEverySavedTextWhol
                 EXPECT_EQ(marker.transcription, QString::number(turn)) << "life " << life;
             }
         });
+}
+
+/// The marks of a take after `turn` edits: every term marked once, at places that say the turn.
+QList<TakeTermMark> marksOfTurn(int turn) {
+    QList<TakeTermMark> marks;
+    for (int index = 0; index < marksPerTake; ++index) {
+        marks.append(
+            {u"term-%1"_s.arg(index), qint64(index) * 1'000 + turn, u"Turn %1"_s.arg(turn)});
+    }
+    return marks;
+}
+
+/// In the child: each turn moves every mark of a take and saves the take, as the recorder does
+/// when it sends an edit, and says the turn once it is durable.
+TEST(InterruptedTakes, ChildMovesATakesMarksTurnAfterTurn) {
+    ORVEL_CHILD_TEST_VALUE(base, termMarkVariable);
+    Install install(base);
+    TakeStore& takes = install.takes;
+    addTakeOnce(install, u"marked"_s, qint64(marksPerTake) * 1'000);
+    const auto turnOf = [&] {
+        const QList<TakeTermMark> marks = takes.recordingById(u"marked"_s)->termMarks;
+        return marks.isEmpty() ? 0 : int(marks.first().positionMs);
+    };
+    for (int turn = turnOf() + 1; turn < 1'000; ++turn) {
+        Take take = *takes.recordingById(u"marked"_s);
+        take.termMarks = marksOfTurn(turn);
+        take.termMarksEditCount = turn;
+        takes.replaceRecording(take);
+        EXPECT_TRUE(test::await(install.core.flush()));
+        test::tellParent(turn);
+    }
+}
+
+TEST(InterruptedTakes, AKillWhileMarksAreSavedKeepsEveryMarkOfOneEdit) {
+    killWhileSaving(u"InterruptedTakes.ChildMovesATakesMarksTurnAfterTurn"_s, termMarkVariable,
+                    u"marked"_s, [](const Take& take, int saved, int life) {
+                        ASSERT_EQ(take.termMarks.size(), marksPerTake) << "life " << life;
+                        const int turn = int(take.termMarks.first().positionMs);
+                        EXPECT_GE(turn, saved) << "life " << life;
+                        EXPECT_EQ(take.termMarks, marksOfTurn(turn)) << "life " << life;
+                        EXPECT_EQ(take.termMarksEditCount, turn) << "life " << life;
+                    });
 }
 
 } // namespace

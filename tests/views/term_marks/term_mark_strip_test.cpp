@@ -1,11 +1,14 @@
 #include "support/manual_clock.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
+#include "views/kit/layout/fades.h"
 #include "views/term_marks/term_mark_strip.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QScrollBar>
 
 namespace orvel {
 namespace {
@@ -85,6 +88,77 @@ TEST(TermMarkStrip, ShowsAndSaysEachTermsCountAndWhatTheBinWouldRemove) {
     strip->setState({.selectedMark = TakeTermMark{.termId = u"grace"_s, .positionMs = 61'000}});
     EXPECT_EQ(bin.accessibleName(), u"Remove marker 1:01"_s);
     EXPECT_TRUE(bin.isEnabled());
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+/// The chips of the strip that have been made, first to last.
+QStringList madeChipNames(const TermMarkStrip& strip) {
+    QStringList names;
+    for (const QAbstractButton* chip : strip.findChildren<QAbstractButton*>()) {
+        if (chip->objectName().startsWith(u"term-chip-t"_s) && chip->isVisible()) {
+            names.append(chip->objectName());
+        }
+    }
+    return names;
+}
+
+TEST(TermMarkStrip, MakesTheChipsOfAPassageOfThousandsOfTermsAsTheyComeWithinReach) {
+    test::TestWindow window;
+    test::ManualClock clock;
+    auto* strip = new TermMarkStrip(window.ui(), clock);
+    window.show(strip);
+    constexpr int termCount = 2'000;
+    QList<PassageTermOption> options;
+    for (int index = 0; index < termCount; ++index) {
+        options.append({.termId = u"t%1"_s.arg(index), .chipText = u"Term %1"_s.arg(index)});
+    }
+    strip->setState({.options = options, .markCounts = {{u"t1"_s, 2}}});
+    window.settle();
+    const QStringList first = madeChipNames(*strip);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_LT(first.size(), termCount / 10);
+    EXPECT_EQ(first.front(), u"term-chip-t0"_s);
+
+    auto& row = *strip->findChild<FadingChipRow*>();
+    QAbstractButton* more = nullptr;
+    for (int turn = 0; turn < termCount && !more; ++turn) {
+        row.horizontalScrollBar()->setValue(row.horizontalScrollBar()->maximum());
+        window.settle();
+        const auto buttons = strip->findChildren<QAbstractButton*>();
+        const auto found = std::ranges::find(buttons, window.l10n().moreActions(),
+                                             &QAbstractButton::accessibleName);
+        more = found != buttons.end() && (*found)->isVisible() ? *found : nullptr;
+    }
+    ASSERT_TRUE(more);
+    const QStringList all = madeChipNames(*strip);
+    ASSERT_EQ(all.size(), termCount);
+    const auto& last = *strip->findChild<QAbstractButton*>(all.back());
+    EXPECT_EQ(last.objectName(), u"term-chip-t1999"_s);
+    EXPECT_GT(more->mapTo(strip, QPoint()).x(), last.mapTo(strip, QPoint()).x());
+    EXPECT_EQ(strip->findChild<QAbstractButton*>(u"term-chip-t1"_s)->text(), u"Term 1 2"_s);
+
+    // Other terms make the row afresh.
+    row.horizontalScrollBar()->setValue(0);
+    std::ranges::reverse(options);
+    strip->setState({.options = options});
+    window.settle();
+    const QStringList reversed = madeChipNames(*strip);
+    ASSERT_FALSE(reversed.isEmpty());
+    EXPECT_LT(reversed.size(), termCount / 10);
+    EXPECT_EQ(reversed.front(), u"term-chip-t1999"_s);
+
+    // The chip that has the keyboard keeps it while the terms change around it.
+    strip->findChild<QAbstractButton*>(u"term-chip-t1998"_s)->setFocus();
+    strip->setState({.options = options.mid(1)});
+    window.settle();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), u"term-chip-t1998"_s);
+    EXPECT_EQ(madeChipNames(*strip).front(), u"term-chip-t1998"_s);
 }
 
 } // namespace
