@@ -2,15 +2,36 @@
 
 #include <QAbstractEventDispatcher>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <coroutine>
+#include <deque>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 namespace orvel::detail {
 namespace {
+
+/// Resumes flows that unwind one after another rather than one inside another. A flow's end often
+/// drops the next one's sleeper (a queue of turns is a chain of them), and nesting those would
+/// take a stack frame per flow.
+void resumeToUnwind(std::coroutine_handle<> flow) {
+    thread_local std::deque<std::coroutine_handle<>>* pending = nullptr;
+    if (pending) {
+        pending->push_back(flow);
+        return;
+    }
+    std::deque<std::coroutine_handle<>> flows{flow};
+    pending = &flows;
+    const auto done = qScopeGuard([] { pending = nullptr; });
+    while (!flows.empty()) {
+        const std::coroutine_handle<> next = flows.front();
+        flows.pop_front();
+        next.resume();
+    }
+}
 
 /// A suspended flow. If it is dropped before it was woken (the event loop is gone, or the promise),
 /// it is resumed all the same, to unwind and free its frames.
@@ -21,7 +42,7 @@ public:
 
     ~Sleeper() {
         if (_flow) {
-            _flow.resume();
+            resumeToUnwind(_flow);
         }
     }
 

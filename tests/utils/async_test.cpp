@@ -2,6 +2,7 @@
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/serial_worker.h"
+#include "utils/turn_queue.h"
 
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <gmock/gmock.h>
 #include <optional>
+#include <thread>
 
 namespace orvel {
 namespace {
@@ -88,6 +90,34 @@ TEST(Promise, UnwindsItsWaitersWhenDropped) {
     QStringList log;
     launch(record(Promise<int>().task(), &log));
     EXPECT_EQ(log.join(u' '), u"end"_s);
+}
+
+QCoro::Task<> keepTurn(TurnQueue* queue, TurnQueue::Turn* kept) {
+    *kept = co_await queue->next();
+}
+
+QCoro::Task<> waitForTurn(TurnQueue* queue, int* unwound) {
+    const auto counted = qScopeGuard([unwound] { ++*unwound; });
+    co_await queue->next();
+}
+
+// Without an event loop to wake them on, as at exit, waiters unwind where their promise settles:
+// each one's end releases the next, and that must not nest.
+TEST(TurnQueue, UnwindsAnyNumberOfWaitersWithoutAnEventLoop) {
+    constexpr int waiters = 100'000;
+    int unwound = 0;
+    std::thread([&unwound] {
+        TurnQueue::Turn first;
+        {
+            TurnQueue queue;
+            launch(keepTurn(&queue, &first));
+            for (int i = 0; i < waiters; ++i) {
+                launch(waitForTurn(&queue, &unwound));
+            }
+        }
+        first.reset();
+    }).join();
+    EXPECT_EQ(unwound, waiters);
 }
 
 TEST(Guarded, HidesBothResultAndFailureOnceTheOwnerIsGone) {

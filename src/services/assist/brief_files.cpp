@@ -11,13 +11,12 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <stdexcept>
+
 namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(briefFiles, "orvel.brief.files")
-
-/// Far above any brief; a larger file is not one.
-constexpr qint64 briefFileLimitBytes = 1 << 20;
 
 std::optional<QString> readBriefText(const QString& path) {
     // A pipe or a device would hold the reading up for as long as nothing writes to it.
@@ -26,7 +25,7 @@ std::optional<QString> readBriefText(const QString& path) {
         return std::nullopt;
     }
     try {
-        return decodeUtf8(readFile(path, briefFileLimitBytes));
+        return decodeUtf8(readFile(path, mostBriefFileBytes));
     } catch (const std::exception& error) {
         qCInfo(briefFiles) << "A brief file could not be read:" << error.what();
         return std::nullopt;
@@ -39,6 +38,9 @@ QCoro::Task<QString> writeBriefFile(TranslationBrief brief, QString projectName,
                                     AppFolders folders) {
     const QString name = buildOrvelExportName({u"brief"_s}, u"json", now, projectName);
     const QByteArray bytes = encodeBriefForExport(brief).toUtf8();
+    if (bytes.size() > mostBriefFileBytes) {
+        throw std::length_error("The brief is larger than a brief file may be");
+    }
     co_return co_await offThread([folders = std::move(folders), name, bytes] {
         return stageExportFile(folders, name, bytes);
     });

@@ -9,9 +9,12 @@
 
 namespace orvel {
 
+/// Far above any brief; a larger file is not one. No export is larger, so every one can come back.
+inline constexpr qint64 mostBriefFileBytes = 1 << 20;
+
 /// Writes `brief` as a brief file, named for the project and `now`, into a staging folder of its
 /// own among the exports (`stageExportFile`), away from the window; answers the file's path.
-/// Throws when the disk refuses it.
+/// Throws when the disk refuses it, or when the file would be larger than `mostBriefFileBytes`.
 [[nodiscard]] QCoro::Task<QString> writeBriefFile(TranslationBrief brief, QString projectName,
                                                   Timestamp now, AppFolders folders);
 

@@ -30,6 +30,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
 
 namespace orvel {
 namespace {
@@ -174,17 +175,53 @@ std::optional<QDateTime> existingFileTime(const QString& path) {
     return file.lastModified();
 }
 
-QString firstFreeNumberedPath(const QString& folder, const QString& fileName) {
+QString firstFreeNumberedPath(const QString& folder, const QString& fileName,
+                              const QSet<QString>& chosen) {
     const auto [stem, extension] = splitFileName(fileName);
     const QDir dir(folder);
     for (int number = firstNumberedName; number <= lastNumberedName; ++number) {
         const QString candidate = dir.filePath(u"%1-%2%3"_s.arg(stem).arg(number).arg(extension));
-        if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink()) {
+        if (!chosen.contains(candidate) && !existingFileTime(candidate)) {
             return candidate;
         }
     }
     throw RecoveryPackageException(u"Could not write a backup without replacing "_s + fileName);
 }
+
+/// A package takes its name only once it is whole, so until then the folder cannot tell that an
+/// export has chosen the name. The exports under way, of every service, tell one another here.
+class PackagePathClaim {
+public:
+    /// `fileName` in `folder`, unless another export has chosen it or a package is there that
+    /// another application may still be reading (written at or after `staleBefore`); else the
+    /// first numbered name that is neither chosen nor taken. Blocks.
+    PackagePathClaim(const QString& folder, const QString& fileName, Timestamp staleBefore) {
+        const std::scoped_lock lock(mutex);
+        _path = QDir(folder).filePath(fileName);
+        const auto existing = existingFileTime(_path);
+        // A package that another application may still be reading is never written over.
+        const bool mayWrite =
+            !existing || (existing->isValid() && Timestamp::fromDateTime(*existing) < staleBefore);
+        if (!mayWrite || chosen.contains(_path)) {
+            _path = firstFreeNumberedPath(folder, fileName, chosen);
+        }
+        chosen.insert(_path);
+    }
+    Q_DISABLE_COPY_MOVE(PackagePathClaim)
+
+    ~PackagePathClaim() {
+        const std::scoped_lock lock(mutex);
+        chosen.remove(_path);
+    }
+
+    [[nodiscard]] const QString& path() const { return _path; }
+
+private:
+    static inline std::mutex mutex;
+    static inline QSet<QString> chosen;
+
+    QString _path;
+};
 
 RecoveryPackageProjectEntry indexEntryFor(const RecoveryPackageProjectExport& project,
                                           const DeviceIdentity& identity) {
@@ -343,9 +380,13 @@ QCoro::Task<QString> RecoveryPackageService::exportPackage(RecoveryPackageExport
     checkExportedProjects(request.projects);
     const Timestamp now = _clock.now();
     const TrustMember self = selfRecipient(request.identity, now.toLocal());
-    const QString folder = _folders.orvelTempDirectory();
-    const QString path = co_await guarded(
-        this, choosePackagePath(folder, recoveryPackageFileName(request.projects.size(), now)));
+    const std::shared_ptr<const PackagePathClaim> claim = co_await guarded(
+        this, offThread([folder = _folders.orvelTempDirectory(),
+                         name = recoveryPackageFileName(request.projects.size(), now),
+                         staleBefore = handoffRetentionCutoff(_clock)] {
+            return std::make_shared<const PackagePathClaim>(folder, name, staleBefore);
+        }));
+    const QString path = claim->path();
     // Named as a package only once it is whole.
     std::shared_ptr<StoredZipWriter> zip =
         co_await guarded(this, offThread([folders = _folders, name = QFileInfo(path).fileName(),
@@ -370,7 +411,7 @@ QCoro::Task<QString> RecoveryPackageService::exportPackage(RecoveryPackageExport
                              addCollaborators(*zip, folders, request, self);
                          }));
         co_await guarded(this,
-                         offThread([zip, path, unstage,
+                         offThread([zip, path, unstage, claim,
                                     bytes = toJsonBytes(index.toJson(), JsonStyle::twoSpaces)] {
                              zip->addBytes(indexEntryName.toString(), bytes);
                              zip->finish();
@@ -381,20 +422,6 @@ QCoro::Task<QString> RecoveryPackageService::exportPackage(RecoveryPackageExport
         zip->abort();
         unstage();
         throw;
-    }
-    co_return path;
-}
-
-QCoro::Task<QString> RecoveryPackageService::choosePackagePath(QString folder, QString fileName) {
-    const QString path = QDir(folder).filePath(fileName);
-    const auto existing =
-        co_await guarded(this, offThread([path] { return existingFileTime(path); }));
-    // A package that another application may still be reading is never written over.
-    if (existing && !(existing->isValid() &&
-                      handoffInstantIsStale(Timestamp::fromDateTime(*existing), _clock))) {
-        co_return co_await guarded(this, offThread([folder, fileName] {
-                                       return firstFreeNumberedPath(folder, fileName);
-                                   }));
     }
     co_return path;
 }

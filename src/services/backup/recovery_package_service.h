@@ -90,7 +90,6 @@ private:
         ReservedPathTest reservedPath;
     };
 
-    [[nodiscard]] QCoro::Task<QString> choosePackagePath(QString folder, QString fileName);
     /// Seals the project for the identity alone and adds it; gives its entry of the index.
     [[nodiscard]] QCoro::Task<RecoveryPackageProjectEntry>
     addProject(std::shared_ptr<StoredZipWriter> zip, RecoveryPackageProjectExport project,

@@ -1,3 +1,4 @@
+#include "models/assist/brief_file.h"
 #include "models/assist/translation_brief.h"
 #include "services/assist/brief_files.h"
 #include "services/file_delivery/export_cleanup.h"
@@ -39,6 +40,28 @@ TEST(BriefFiles, AnExportLeftUndeliveredIsGoneAfterTheNextStart) {
     test::await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock.now()));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
+}
+
+// What the export writes comes back whole; what the import would refuse is never written.
+TEST(BriefFiles, ExportOnlyWhatTheImportTakes) {
+    test::TempProfile profile;
+    const Timestamp now = SystemClock().now();
+    const auto briefOf = [](qsizetype audienceLength) {
+        TranslationBrief brief;
+        brief.targetAudience = QString(audienceLength, u'a');
+        return brief;
+    };
+    const qsizetype oneLetterFile = encodeBriefForExport(briefOf(1)).toUtf8().size();
+    const qsizetype fullLength = 1 + mostBriefFileBytes - oneLetterFile;
+
+    const TranslationBrief full = briefOf(fullLength);
+    const QString path = test::await(writeBriefFile(full, u"Kano"_s, now, profile.folders()));
+    EXPECT_EQ(QFileInfo(path).size(), mostBriefFileBytes);
+    EXPECT_EQ(test::await(readBriefFile(path)), full);
+
+    EXPECT_THROW(
+        test::await(writeBriefFile(briefOf(fullLength + 1), u"Kano"_s, now, profile.folders())),
+        std::length_error);
 }
 
 // Only a file is read: a pipe would hold the reading up until something wrote to it, and a device

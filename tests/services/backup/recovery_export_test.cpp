@@ -1,4 +1,4 @@
-// What the backup sheet's export puts into a recovery package.
+// What the backup sheet's export puts into a recovery package, and where.
 
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -6,10 +6,14 @@
 #include "services/backup/recovery_package_service.h"
 #include "services/security/identity_service.h"
 #include "support/platform/scripted_secure_store.h"
+#include "support/records/builders.h"
+#include "support/security/keyed_install.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,34 @@ TEST(RecoveryExport, LeavesOutAProjectWhoseIdCannotNameAFile) {
         }
     }
     EXPECT_EQ(projects, (QStringList{u"projects/p1.orvel"_s, u"projects/p2.orvel"_s}));
+}
+
+// A package takes its name only once it is whole: exports that overlap, from one service or from
+// several, must still choose names apart, or the one that ends last replaces what the other
+// handed on.
+TEST(RecoveryExport, OverlappingExportsNameTheirPackagesApart) {
+    test::KeyedInstall install(u"Amina"_s);
+    const RecoveryPackageExportRequest request{
+        .exchangeKeyPair = install.exchange,
+        .identity = install.identity,
+        .projects = {{.project = test::makeProject(u"kano"_s)}},
+        .payload = await(install.identities.exportSeed()),
+        .signingKeyPair = install.signing};
+    RecoveryPackageService sheet{install.profile.folders(), install.clock};
+    RecoveryPackageService share{install.profile.folders(), install.clock};
+    auto first = sheet.exportPackage(request);
+    auto second = sheet.exportPackage(request);
+    auto third = share.exportPackage(request);
+    QStringList names;
+    for (auto* exported : {&first, &second, &third}) {
+        const QString path = await(std::move(*exported));
+        names.append(QFileInfo(path).fileName());
+        EXPECT_EQ(await(sheet.inspectPackage(path)).index.projects.size(), 1) << path.toStdString();
+    }
+    names.sort();
+    const QString name = recoveryPackageFileName(1, install.clock.now());
+    const QString stem = name.chopped(QStringLiteral(".orvel-backup").size());
+    EXPECT_EQ(names, (QStringList{stem + u"-2.orvel-backup"_s, stem + u"-3.orvel-backup"_s, name}));
 }
 
 } // namespace
