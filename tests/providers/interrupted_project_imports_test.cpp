@@ -136,7 +136,7 @@ void takeStep(OrvelAppState& state, int first, Step step) {
         Project full = *state.projects().findProject(id);
         full.name = u"Restored %1"_s.arg(first);
         full.keyTerms.insert(termIdAt(first), termAt(support, first, true));
-        imports.restoreFullProjectState(full, {});
+        test::await(imports.restoreFullProjectState(full, {}));
         break;
     }
     }

@@ -1,6 +1,7 @@
 #include "providers/projects/project_store.h"
 
 #include "providers/identities/identity_store.h"
+#include "providers/key_terms/key_term_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_importer.h"
 #include "support/state/test_install.h"
@@ -244,7 +245,7 @@ TEST_F(Projects, ARestoredStateReplacesTheRecordButKeepsLocalTermsAndTheHighWate
     incoming.creatorFingerprint = u"them"_s;
     incoming.stages = numbered(3, 5);
     incoming.keyTerms.insert(u"theirs"_s, {.id = u"theirs"_s});
-    install->projectImports().restoreFullProjectState(incoming, {});
+    test::await(install->projectImports().restoreFullProjectState(incoming, {}));
 
     install.restart();
     const Project& restored = *projects().activeProject();
@@ -252,6 +253,30 @@ TEST_F(Projects, ARestoredStateReplacesTheRecordButKeepsLocalTermsAndTheHighWate
     EXPECT_EQ(restored.stageListHighWater, 1040);
     EXPECT_THAT(restored.keyTerms.keys(), ElementsAre(u"ours"_s, u"theirs"_s));
     EXPECT_TRUE(projects().locallyCreatedProjectIds().isEmpty());
+}
+
+// The glossaries are merged on a worker: an edit made here meanwhile is merged with, not lost.
+TEST_F(Projects, AKeyTermEditedWhileARestoreMergesStays) {
+    Project local = makeProject();
+    local.keyTerms.insert(
+        u"ours"_s,
+        {.id = u"ours"_s, .term = {.label = u"Grace"_s}, .translation = {.text = u"before"_s}});
+    projects().createProject(local);
+    Project incoming = makeProject();
+    incoming.name = u"Restored"_s;
+    incoming.keyTerms.insert(u"theirs"_s, {.id = u"theirs"_s});
+
+    QCoro::Task<> restoring = install->projectImports().restoreFullProjectState(incoming, {});
+    ProjectKeyTerm edited = *projects().findProject(local.id)->keyTerms.find(u"ours"_s);
+    edited.translation.text = u"edited"_s;
+    install->keyTerms().saveProjectKeyTerm(edited, local.id);
+    test::await(std::move(restoring));
+
+    install.restart();
+    const Project& restored = *projects().findProject(local.id);
+    EXPECT_EQ(restored.name, u"Restored"_s);
+    EXPECT_THAT(restored.keyTerms.keys(), ElementsAre(u"ours"_s, u"theirs"_s));
+    EXPECT_EQ(restored.keyTerms.find(u"ours"_s)->translation.text, u"edited"_s);
 }
 
 TEST_F(Projects, OnlyANonCoordinatorAdoptsAnIncomingStageList) {

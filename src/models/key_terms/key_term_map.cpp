@@ -5,6 +5,8 @@
 #include "utils/json_codec.h"
 #include "utils/stored_json_slice.h"
 
+#include <algorithm>
+
 namespace orvel {
 
 struct KeyTermMap::Stored {
@@ -52,8 +54,12 @@ KeyTermMap::Map& KeyTermMap::terms() {
 
 void KeyTermMap::noteTouched(const QString& id) {
     // A line whose notes have grown large starts afresh, and its next comparison with a map of
-    // the old line reads every term once.
-    if (!_origin || _touched.size() > std::max<qsizetype>(size() / 8, 64)) {
+    // the old line reads every term once. Every comparison and every save of the line reads the
+    // terms noted, so a whole Bible's glossary filled in bulk would otherwise have each later
+    // edit read thousands.
+    constexpr qsizetype fewest = 64;
+    constexpr qsizetype most = 256;
+    if (!_origin || _touched.size() > std::clamp(size() / 8, fewest, most)) {
         _origin = std::make_shared<const Origin>();
         _touched.clear();
     }

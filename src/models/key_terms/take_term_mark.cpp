@@ -110,6 +110,10 @@ TermAnnotations normalizeTermAnnotations(const TermAnnotations& annotations) {
 }
 
 bool termAnnotationStructureEqual(const TermAnnotations& a, const TermAnnotations& b) {
+    // Most often asked of a take's annotations and a copy of them, which needs no sorting.
+    if (a == b) {
+        return true;
+    }
     return sortedKeys(a.marks, placeOf) == sortedKeys(b.marks, placeOf) &&
            sortedKeys(a.denials, &TakeTermDenial::termId) ==
                sortedKeys(b.denials, &TakeTermDenial::termId);

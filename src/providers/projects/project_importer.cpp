@@ -6,9 +6,28 @@
 #include "providers/projects/project_store.h"
 #include "providers/projects/stage_list_counts.h"
 #include "providers/store/store_core.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 
 namespace orvel {
+namespace {
+
+/// `incoming` merged into `local`, with the incoming recordings' paths resolved against
+/// `supportFolder`. A live incoming term whose audio did not come never replaces a local term
+/// that owns audio.
+ProjectKeyTermMerge mergedTerms(const KeyTermMap& local, const KeyTermMap& incoming,
+                                const QSet<QString>& termsWithMissingAudio,
+                                const QString& supportFolder) {
+    KeyTermMap accepted = withResolvedKeyTermAudio(incoming, supportFolder);
+    accepted.removeIf([&](const QString& id, const ProjectKeyTerm& term) {
+        const ProjectKeyTerm* own = local.find(id);
+        return !term.isDeleted() && termsWithMissingAudio.contains(id) && own &&
+               !own->ownedAudioPaths().isEmpty();
+    });
+    return mergeProjectKeyTerms(local, accepted);
+}
+
+} // namespace
 
 ProjectImporter::ProjectImporter(StoreCore& core, ProjectStore& projects,
                                  const IdentityStore& identities)
@@ -67,18 +86,36 @@ void ProjectImporter::adoptIncomingStageList(const QString& projectId,
     }
 }
 
-void ProjectImporter::restoreFullProjectState(Project project,
-                                              const QSet<QString>& termsWithMissingAudio) {
+QCoro::Task<> ProjectImporter::restoreFullProjectState(Project project,
+                                                       QSet<QString> termsWithMissingAudio) {
+    // Thousands of terms would hold the window while they are merged.
+    const StandingTerms before = standingTerms(project.id);
+    ProjectKeyTermMerge merge = co_await guarded(
+        &_projects, offThread([local = before.terms, incoming = project.keyTerms,
+                               missing = termsWithMissingAudio, folder = _core.supportFolder()] {
+            return mergedTerms(local, incoming, missing, folder);
+        }));
     const StoreCore::Batch batch(_core);
+    if (const StandingTerms now = standingTerms(project.id); !now.isUnchangedSince(before)) {
+        merge =
+            mergedTerms(now.terms, project.keyTerms, termsWithMissingAudio, _core.supportFolder());
+    }
+    _core.deleteFilesIfUnreferenced(MediaKind::audio, merge.replacedAudio);
+    project.keyTerms = std::move(merge.terms);
     const Project* local = _projects.findProject(project.id);
-    project.keyTerms =
-        mergeTerms(local ? local->keyTerms : KeyTermMap(), project.keyTerms, termsWithMissingAudio);
     project.stageListHighWater = withReservedEdits(mergedStageListHighWater(project, local));
     _projects.putProject(project);
     _projects.activateIfNoneIs(project.id);
     if (wasCreatedElsewhere(project)) {
         _projects.forgetLocallyCreatedProject(project.id);
     }
+}
+
+ProjectImporter::StandingTerms ProjectImporter::standingTerms(const QString& id) const {
+    const Project* project = _projects.findProject(id);
+    return {.terms = project ? project->keyTerms : KeyTermMap(),
+            .exists = project != nullptr,
+            .revision = _projects.revision(id)};
 }
 
 void ProjectImporter::mergeIncomingKeyTerms(const QString& projectId,
@@ -126,15 +163,10 @@ Project ProjectImporter::mergeIntoExisting(Project project, const IncomingProjec
 
 KeyTermMap ProjectImporter::mergeTerms(const KeyTermMap& local, const KeyTermMap& incoming,
                                        const QSet<QString>& termsWithMissingAudio) {
-    KeyTermMap accepted = withResolvedKeyTermAudio(incoming, _core.supportFolder());
-    accepted.removeIf([&](const QString& id, const ProjectKeyTerm& term) {
-        const ProjectKeyTerm* own = local.find(id);
-        return !term.isDeleted() && termsWithMissingAudio.contains(id) && own &&
-               !own->ownedAudioPaths().isEmpty();
-    });
-    const ProjectKeyTermMerge merge = mergeProjectKeyTerms(local, accepted);
+    ProjectKeyTermMerge merge =
+        mergedTerms(local, incoming, termsWithMissingAudio, _core.supportFolder());
     _core.deleteFilesIfUnreferenced(MediaKind::audio, merge.replacedAudio);
-    return merge.terms;
+    return std::move(merge.terms);
 }
 
 bool ProjectImporter::wasCreatedElsewhere(const Project& project) const {

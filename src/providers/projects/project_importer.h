@@ -1,7 +1,9 @@
 #pragma once
 
+#include "models/key_terms/key_term_merge.h"
 #include "models/projects/project.h"
 
+#include <QCoroTask>
 #include <QSet>
 
 namespace orvel {
@@ -45,7 +47,11 @@ public:
     // `termsWithMissingAudio` are the ids of the terms whose audio the bundle did not deliver.
     // Such a term never replaces one that has audio here.
 
-    void restoreFullProjectState(Project project, const QSet<QString>& termsWithMissingAudio);
+    /// The glossaries are merged on a worker, against the one here as it stands then, and the
+    /// project is put back in one step of the window's thread. A glossary edited meanwhile is
+    /// merged with again in that step, so that the edit stays.
+    [[nodiscard]] QCoro::Task<> restoreFullProjectState(Project project,
+                                                        QSet<QString> termsWithMissingAudio);
     void mergeIncomingKeyTerms(const QString& projectId, const KeyTermMap& incomingTerms,
                                const QSet<QString>& termsWithMissingAudio);
 
@@ -54,6 +60,17 @@ private:
     [[nodiscard]] Project mergeIntoExisting(Project project, const IncomingProject& incoming);
     [[nodiscard]] KeyTermMap mergeTerms(const KeyTermMap& local, const KeyTermMap& incoming,
                                         const QSet<QString>& termsWithMissingAudio);
+    /// The glossary of the project of `id` here, and whether it is as it was at `since`.
+    struct StandingTerms {
+        KeyTermMap terms;
+        bool exists = false;
+        quint64 revision = 0;
+
+        [[nodiscard]] bool isUnchangedSince(const StandingTerms& since) const {
+            return exists == since.exists && revision == since.revision;
+        }
+    };
+    [[nodiscard]] StandingTerms standingTerms(const QString& id) const;
     [[nodiscard]] bool wasCreatedElsewhere(const Project& project) const;
 
     StoreCore& _core;

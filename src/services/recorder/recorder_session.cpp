@@ -9,10 +9,10 @@ using std::chrono::milliseconds;
 
 RecorderSession::RecorderSession(const RecordingServices& services, RecorderOptions options)
     : _options(std::move(options)),
+      _initialTerms(normalizeTermAnnotations(_options.initialTerms)),
       _editor(services),
       _waveforms(_editor, services.ffmpeg),
-      _timeline{.verseMarkers = _options.initialVerseMarkers,
-                .terms = normalizeTermAnnotations(_options.initialTerms)},
+      _timeline{.verseMarkers = _options.initialVerseMarkers, .terms = _initialTerms},
       _activity(isEditMode() || _options.pendingTake ? Activity::loading : Activity::none) {
     connect(&_editor, &AudioEditorService::stateChanged, this, &RecorderSession::changed);
     connect(&_editor, &AudioEditorService::errorOccurred, this, &RecorderSession::report);
@@ -82,8 +82,7 @@ bool RecorderSession::isDirty() const {
     }
     return _editor.isRecording() || audioChanged() ||
            _timeline.allMarkers() != _options.initialVerseMarkers ||
-           !termAnnotationStructureEqual(_timeline.terms,
-                                         normalizeTermAnnotations(_options.initialTerms));
+           !termAnnotationStructureEqual(_timeline.terms, _initialTerms);
 }
 
 QStringList RecorderSession::editAudioBaseline() const {

@@ -113,6 +113,8 @@ private:
     void report(const EditorError& error);
 
     const RecorderOptions _options;
+    /// Those of the options, as the timeline holds them.
+    const TermAnnotations _initialTerms;
     AudioEditorService _editor;
     SegmentWaveforms _waveforms;
     TakeTimeline _timeline;

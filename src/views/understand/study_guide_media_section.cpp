@@ -193,15 +193,11 @@ void StudyGuideMediaSection::showVideos(const QList<FiaVideoItem>& items, int in
 }
 
 void StudyGuideMediaSection::rebuild() {
-    const QStringList languages = languagesInFirstAppearance(_pericopes, &FiaPericope::language);
+    const QList<FiaLanguagePericopes> byLanguage =
+        StudyGuideSection::pericopesInUiOrder(_pericopes, _conditions.uiLanguage);
     QList<Row> rows;
     _shownLanguages.clear();
-    for (const QString& language :
-         StudyGuideSection::languagesInUiOrder(languages, _conditions.uiLanguage)) {
-        QList<FiaPericope> pericopes;
-        std::ranges::copy_if(
-            _pericopes, std::back_inserter(pericopes),
-            [&](const FiaPericope& pericope) { return pericope.language == language; });
+    for (const auto& [language, pericopes] : byLanguage) {
         LanguageMedia media{.language = language,
                             .pictures = flattenFiaPreviewItems(pericopes),
                             .videos = flattenFiaVideos(pericopes)};
@@ -220,7 +216,7 @@ void StudyGuideMediaSection::rebuild() {
             rows.append({.isHeader = false, .key = u"chips:"_s + language, .media = media});
         }
     }
-    const bool severalLanguages = languages.size() > 1;
+    const bool severalLanguages = byLanguage.size() > 1;
     _groups->sync(
         rows, &Row::key, [this](const Row& item) { return makeRow(item); },
         [this, severalLanguages](QWidget& widget, const Row& item) {

@@ -14,8 +14,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/surface.h"
-#include "views/kit/lists/keyed_column.h"
-#include "views/kit/lists/listing_tail.h"
+#include "views/kit/lists/listed_column.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/reference_cards/step_card.h"
 #include "views/speech/tts_controls.h"
@@ -32,8 +31,6 @@ constexpr int seekSeconds = 5;
 constexpr QColor headerAccent = colors::blue;
 /// What a step that has not been made yet stands in for: a closed card.
 constexpr int placeholderHeight = 72;
-/// What a header, a reference or the credit line stands in for before it is listed.
-constexpr int otherRowHeight = 44;
 constexpr int rowSpacing = 8;
 
 } // namespace
@@ -303,7 +300,7 @@ StudyGuideSection::StudyGuideSection(const Ui& ui, TtsService& tts, const FiaCon
       _guides(guides),
       _lookups(std::move(lookups)),
       _actions(actions),
-      _rows(new KeyedColumn({.spacing = rowSpacing})),
+      _rows(new ListedColumn([this] { rebuildLayout(); }, {.spacing = rowSpacing})),
       _speechRefresher(ui, this, [this] { refreshAll(); }) {
     setLayout(column({_rows}));
     _speechRefresher.on(&tts, &TtsService::changed);
@@ -339,19 +336,37 @@ QStringList StudyGuideSection::languagesInUiOrder(const QStringList& languages,
     return others;
 }
 
+QList<FiaLanguagePericopes>
+StudyGuideSection::pericopesInUiOrder(const QList<FiaPericope>& pericopes,
+                                      const QString& uiLanguage) {
+    QList<FiaLanguagePericopes> byLanguage = fiaPericopesByLanguage(pericopes);
+    QHash<QString, FiaLanguagePericopes*> found;
+    for (FiaLanguagePericopes& language : byLanguage) {
+        found.insert(language.language, &language);
+    }
+    QList<FiaLanguagePericopes> ordered;
+    for (const QString& language : languagesInUiOrder(found.keys(), uiLanguage)) {
+        ordered.append(std::move(*found.value(language)));
+    }
+    return ordered;
+}
+
 QColor StudyGuideSection::focusAccent(int stepIndex) {
     return StepCard::stepColorForIndex(stepIndex);
 }
 
 void StudyGuideSection::setPericopes(const QList<FiaPericope>& pericopes) {
     // Other guides start at the top; the same ones keep what they have listed.
-    const bool others = std::ranges::none_of(pericopes, [this](const FiaPericope& pericope) {
-        return std::ranges::any_of(_pericopes, [&](const FiaPericope& shown) {
-            return shown.id == pericope.id && shown.language == pericope.language;
-        });
+    QSet<std::pair<QString, QString>> shown;
+    shown.reserve(_pericopes.size());
+    for (const FiaPericope& pericope : std::as_const(_pericopes)) {
+        shown.insert({pericope.language, pericope.id});
+    }
+    const bool others = std::ranges::none_of(pericopes, [&shown](const FiaPericope& pericope) {
+        return shown.contains({pericope.language, pericope.id});
     });
     if (others) {
-        _listedRows = rowsListedPerTurn;
+        _rows->listFromStart();
     }
     _pericopes = pericopes;
     rebuildLayout();
@@ -424,7 +439,18 @@ QWidget* StudyGuideSection::createFocusCard(const QString& key) {
 }
 
 QStringList StudyGuideSection::cardKeys() const {
-    return _stepKeys;
+    if (!_stepKeys) {
+        QStringList keys;
+        for (const FiaPericope* pericope : _listed) {
+            for (int step = 0; step < pericope->textSteps.size(); ++step) {
+                if (isListed(*pericope, step)) {
+                    keys.append(fiaStepSourceId(*pericope, step));
+                }
+            }
+        }
+        _stepKeys = std::move(keys);
+    }
+    return *_stepKeys;
 }
 
 StepCard* StudyGuideSection::cardFor(const QString& key) const {
@@ -433,30 +459,35 @@ StepCard* StudyGuideSection::cardFor(const QString& key) const {
 }
 
 bool StudyGuideSection::isEmpty() const {
-    return cardKeys().isEmpty();
+    return std::ranges::none_of(_listed, [this](const FiaPericope* pericope) {
+        return std::ranges::any_of(std::views::iota(0, int(pericope->textSteps.size())),
+                                   [&](int step) { return isListed(*pericope, step); });
+    });
 }
 
-QList<LanguageRow> StudyGuideSection::listRows() {
-    // The passages that have something to show, by language in order of first appearance.
-    QList<FiaPericope> shown;
-    for (const FiaPericope& pericope : std::as_const(_pericopes)) {
-        if (!_pinnedOnly ||
-            std::ranges::any_of(std::views::iota(0, int(pericope.textSteps.size())),
-                                [&](int step) { return isListed(pericope, step); })) {
-            shown.append(pericope);
+QList<LanguageRow> StudyGuideSection::listRows(qsizetype& later) {
+    // The passages that have something to show, by language.
+    QHash<QString, FiaPericopeRefs> shown;
+    QStringList languages;
+    for (auto& [language, pericopes] : pericopesInUiOrder(_pericopes, _conditions.uiLanguage)) {
+        pericopes.removeIf([this](const FiaPericope* pericope) {
+            return _pinnedOnly &&
+                   std::ranges::none_of(std::views::iota(0, int(pericope->textSteps.size())),
+                                        [&](int step) { return isListed(*pericope, step); });
+        });
+        if (!pericopes.isEmpty()) {
+            languages.append(language);
+            shown.insert(language, pericopes);
         }
     }
-    const QStringList languages = languagesInUiOrder(
-        languagesInFirstAppearance(shown, &FiaPericope::language), _conditions.uiLanguage);
     _listed.clear();
+    _stepKeys.reset();
+    later = 0;
     return _folds.rows(languages, [&](const QString& language, QList<Row>& rows) {
-        QList<FiaPericope> pericopes;
-        std::ranges::copy_if(
-            shown, std::back_inserter(pericopes),
-            [&](const FiaPericope& pericope) { return pericope.language == language; });
+        FiaPericopeRefs& pericopes = shown[language];
         std::ranges::stable_sort(pericopes, {}, &FiaPericope::indexReference);
-        for (const FiaPericope& pericope : std::as_const(pericopes)) {
-            appendPericopeRows(rows, pericope, pericopes.size() > 1);
+        for (const FiaPericope* pericope : std::as_const(pericopes)) {
+            appendPericopeRows(rows, later, *pericope, pericopes.size() > 1);
         }
     });
 }
@@ -465,49 +496,48 @@ bool StudyGuideSection::isListed(const FiaPericope& pericope, int step) const {
     return !_pinnedOnly || _conditions.isPinned(fiaStepReference(pericope, step));
 }
 
-void StudyGuideSection::appendPericopeRows(QList<Row>& rows, const FiaPericope& pericope,
-                                           bool withReference) {
+void StudyGuideSection::appendPericopeRows(QList<Row>& rows, qsizetype& later,
+                                           const FiaPericope& pericope, bool withReference) {
     const auto group = int(_listed.size());
-    QList<Row> steps;
-    for (int step = 0; step < pericope.textSteps.size(); ++step) {
-        if (isListed(pericope, step)) {
-            steps.append({.kind = Row::Kind::item,
-                          .key = fiaStepSourceId(pericope, step),
-                          .language = pericope.language,
-                          .group = group,
-                          .item = step});
-        }
-    }
+    _listed.append(&pericope);
+    auto steps = std::views::iota(0, int(pericope.textSteps.size())) |
+                 std::views::filter([&](int step) { return isListed(pericope, step); });
+    const auto count = qsizetype(std::ranges::distance(steps));
     // A passage without steps shows nothing, not even its reference.
-    if (withReference && !steps.isEmpty()) {
+    if (count == 0) {
+        return;
+    }
+    // A guide of thousands of steps would hold the window while a row is made for each: past
+    // those that the column lists, the rows are only counted, and listed as the user scrolls.
+    const qsizetype total = count + (withReference ? 1 : 0);
+    const qsizetype room = std::clamp<qsizetype>(_rows->listedCount() - rows.size(), 0, total);
+    later += total - room;
+    if (room > 0 && withReference) {
         rows.append({.kind = Row::Kind::label,
                      .key = u"pill:"_s + pericope.language + u':' + pericope.id,
                      .language = pericope.language,
                      .group = group});
     }
-    rows.append(steps);
-    _listed.append(pericope);
+    for (const int step :
+         steps | std::views::take(std::max<qsizetype>(0, room - (withReference ? 1 : 0)))) {
+        rows.append({.kind = Row::Kind::item,
+                     .key = fiaStepSourceId(pericope, step),
+                     .language = pericope.language,
+                     .group = group,
+                     .item = step});
+    }
 }
 
 void StudyGuideSection::rebuildLayout() {
-    QList<Row> rows = listRows();
+    qsizetype later = 0;
+    const QList<Row> rows = listRows(later);
     const bool severalLanguages = std::ranges::count(rows, Row::Kind::header, &Row::kind) > 1;
-    _stepKeys.clear();
-    for (const Row& item : std::as_const(rows)) {
-        if (item.kind == Row::Kind::item) {
-            _stepKeys.append(item.key);
-        }
-    }
-    // A guide of thousands of steps would hold the window while a row is made for each: the rest
-    // are listed as the user scrolls to them.
-    endInTail(rows, _listedRows, [](const Row& item) {
-        return (item.kind == Row::Kind::item ? placeholderHeight : otherRowHeight) + rowSpacing;
-    });
-    _rows->sync(
+    _rows->syncListed(
         rows, &Row::key, [this](const Row& item) { return makeRow(item); },
         [this, severalLanguages](QWidget& widget, const Row& item) {
             fillRow(widget, item, severalLanguages);
-        });
+        },
+        later);
 }
 
 QWidget* StudyGuideSection::makeRow(const Row& item) {
@@ -526,10 +556,8 @@ QWidget* StudyGuideSection::makeRow(const Row& item) {
     case Row::Kind::credit:
         return new CreditLine(studyGuideCredit(_ui), [this] { showStudyGuideLicense(_ui); });
     case Row::Kind::tail:
-        return new ListingTail([this](bool all) {
-            _listedRows = rowsListedAfter(_listedRows, all);
-            rebuildLayout();
-        });
+        // The column makes its own.
+        break;
     }
     return nullptr;
 }
@@ -541,17 +569,16 @@ void StudyGuideSection::fillRow(QWidget& widget, const Row& item, bool severalLa
                                     item.language, severalLanguages, item.collapsed);
         break;
     case Row::Kind::label:
-        widget.findChild<Label*>()->setText(referencePartOfTitle(_listed.at(item.group).title));
+        widget.findChild<Label*>()->setText(referencePartOfTitle(_listed.at(item.group)->title));
         break;
     case Row::Kind::item:
-        static_cast<StepSlot&>(widget).fill([pericope = _listed.at(item.group), step = item.item](
+        static_cast<StepSlot&>(widget).fill([pericope = *_listed.at(item.group), step = item.item](
                                                 StepView& view) { view.setStep(pericope, step); });
         break;
     case Row::Kind::credit:
         static_cast<CreditLine&>(widget).setText(studyGuideCredit(_ui));
         break;
     case Row::Kind::tail:
-        static_cast<ListingTail&>(widget).setStandIn(item.height);
         break;
     }
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "models/guides/fia_media_flatten.h"
 #include "models/guides/fia_records.h"
 #include "services/reference_playback/step_audio_playback.h"
 #include "utils/task.h"
 #include "views/audio_cards/verse_track.h"
 #include "views/kit/layout/deferred_slot.h"
-#include "views/kit/lists/listing_tail.h"
 #include "views/kit/refresher.h"
 #include "views/kit/ui.h"
 #include "views/understand/language_folds.h"
@@ -18,7 +18,7 @@
 namespace orvel {
 
 class FiaContentService;
-class KeyedColumn;
+class ListedColumn;
 class StepCard;
 class TtsService;
 
@@ -101,6 +101,9 @@ public:
     /// The guide language of the interface first, then the others by code.
     [[nodiscard]] static QStringList languagesInUiOrder(const QStringList& languages,
                                                         const QString& uiLanguage);
+    /// `pericopes` by language, the languages in the order above.
+    [[nodiscard]] static QList<FiaLanguagePericopes>
+    pericopesInUiOrder(const QList<FiaPericope>& pericopes, const QString& uiLanguage);
     /// The colour of a step's focus sheet.
     [[nodiscard]] static QColor focusAccent(int stepIndex);
 
@@ -130,10 +133,12 @@ private:
     using StepSlot = TabbableDeferredSlot<StepView>;
 
     void rebuildLayout();
-    /// Also lists, in `_listed`, the passages that the rows show.
-    [[nodiscard]] QList<LanguageRow> listRows();
+    /// The rows that the column lists, and after them those of the other rows that stand in
+    /// the order before the credit line, which are only counted into `later`. Also lists, in
+    /// `_listed`, the passages of the open languages in their order.
+    [[nodiscard]] QList<LanguageRow> listRows(qsizetype& later);
     [[nodiscard]] bool isListed(const FiaPericope& pericope, int step) const;
-    void appendPericopeRows(QList<LanguageRow>& rows, const FiaPericope& pericope,
+    void appendPericopeRows(QList<LanguageRow>& rows, qsizetype& later, const FiaPericope& pericope,
                             bool withReference);
     [[nodiscard]] QWidget* makeRow(const LanguageRow& item);
     void fillRow(QWidget& widget, const LanguageRow& item, bool severalLanguages);
@@ -146,14 +151,14 @@ private:
     StudyGuideSectionActions& _actions;
     UnderstandConditions _conditions;
     QList<FiaPericope> _pericopes;
-    /// The passages of the rows last listed, in their order.
-    QList<FiaPericope> _listed;
-    QStringList _stepKeys;
-    /// How many rows the column holds; a tail stands for the others until it scrolls into view.
-    int _listedRows = rowsListedPerTurn;
+    /// The passages of the open languages as last listed, in their order, of `_pericopes`.
+    QList<const FiaPericope*> _listed;
+    /// Of the steps of `_listed`, once asked for.
+    mutable std::optional<QStringList> _stepKeys;
     bool _pinnedOnly = false;
     LanguageFolds _folds;
-    KeyedColumn* _rows;
+    /// A tail stands for the rows after the first until it scrolls into view.
+    ListedColumn* _rows;
     QList<QPointer<StepView>> _focusCards;
     /// Follows the read-aloud service, whose changes decide how text cards look.
     Refresher _speechRefresher;

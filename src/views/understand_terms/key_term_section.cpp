@@ -27,19 +27,12 @@ using TermChips = LanguageChipRow<KeyTermLanguageGroup>;
 QList<KeyTermLanguageGroup> keyTermGroups(const QList<FiaPericope>& pericopes,
                                           const FiaContentService& guides,
                                           const QString& uiLanguage) {
-    QHash<QString, QList<FiaPericope>> byLanguage;
-    QStringList seen;
-    for (const FiaPericope& pericope : pericopes) {
-        if (!byLanguage.contains(pericope.language)) {
-            seen.append(pericope.language);
-        }
-        byLanguage[pericope.language].append(pericope);
-    }
     QList<KeyTermLanguageGroup> groups;
-    for (const QString& language : StudyGuideSection::languagesInUiOrder(seen, uiLanguage)) {
+    for (const auto& [language, passages] :
+         StudyGuideSection::pericopesInUiOrder(pericopes, uiLanguage)) {
         KeyTermLanguageGroup group{.language = language,
                                    .keyTermsInstalled = guides.hasKeyTermsBundle(language)};
-        for (const FiaKeyTermEntry& entry : flattenFiaKeyTerms(byLanguage.value(language))) {
+        for (const FiaKeyTermEntry& entry : flattenFiaKeyTerms(passages)) {
             group.terms.append(
                 {.enriched = guides.lookupKeyTerm(entry.name, language), .name = entry.name});
         }

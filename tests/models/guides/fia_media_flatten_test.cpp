@@ -6,6 +6,14 @@
 namespace orvel {
 namespace {
 
+FiaPericopeRefs refs(const QList<FiaPericope>& pericopes) {
+    FiaPericopeRefs result;
+    for (const FiaPericope& pericope : pericopes) {
+        result.append(&pericope);
+    }
+    return result;
+}
+
 FiaMediaItem picture(const QString& title, const QString& address) {
     return {.title = title, .imageUrl = address};
 }
@@ -26,7 +34,7 @@ TEST(FiaMediaFlatten, MapsComeFirstAndEachPictureOnce) {
         {.isMap = true, .item = picture(u"Well as a map"_s, u"https://m.example/well.png"_s)},
         {.isMap = false, .item = picture(u"Sea"_s, u"https://m.example/sea.png"_s)},
     };
-    EXPECT_EQ(flattenFiaPreviewItems(pericopes), expected);
+    EXPECT_EQ(flattenFiaPreviewItems(refs(pericopes)), expected);
 }
 
 TEST(FiaMediaFlatten, VideosAreTrimmedAndKeptOnce) {
@@ -42,7 +50,7 @@ TEST(FiaMediaFlatten, VideosAreTrimmedAndKeptOnce) {
                                         .thumbnailUrl = u"https://v.example/a.jpg"_s,
                                         .videoUrl = u"https://v.example/a.mp4"_s,
                                         .durationSeconds = 40}};
-    EXPECT_EQ(flattenFiaVideos(pericopes), expected);
+    EXPECT_EQ(flattenFiaVideos(refs(pericopes)), expected);
 }
 
 TEST(FiaMediaFlatten, KeyTermsAreOnePerLanguageWhateverTheirCase) {
@@ -53,7 +61,23 @@ TEST(FiaMediaFlatten, KeyTermsAreOnePerLanguageWhateverTheirCase) {
     };
     const QList<FiaKeyTermEntry> expected{
         {u"eng"_s, u"Grace"_s}, {u"eng"_s, u"Faith"_s}, {u"fra"_s, u"Grace"_s}};
-    EXPECT_EQ(flattenFiaKeyTerms(pericopes), expected);
+    EXPECT_EQ(flattenFiaKeyTerms(refs(pericopes)), expected);
+}
+
+TEST(FiaMediaFlatten, PassagesGoByLanguageInOrderOfFirstAppearance) {
+    const QList<FiaPericope> pericopes{{.id = u"1"_s, .language = u"fra"_s},
+                                       {.id = u"2"_s, .language = u"eng"_s},
+                                       {.id = u"3"_s, .language = u"fra"_s},
+                                       {.id = u"4"_s, .language = u"ENG"_s}};
+    QStringList shown;
+    for (const auto& [language, passages] : fiaPericopesByLanguage(pericopes)) {
+        QStringList ids;
+        for (const FiaPericope* pericope : passages) {
+            ids.append(pericope->id);
+        }
+        shown.append(language + u' ' + ids.join(u','));
+    }
+    EXPECT_EQ(shown, (QStringList{u"fra 1,3"_s, u"eng 2"_s, u"ENG 4"_s}));
 }
 
 } // namespace

@@ -100,6 +100,24 @@ TEST(KeyTermMap, CopiesThatChangedApartAreComparedByWhatChanged) {
     }
 }
 
+// A glossary filled in bulk, as by seeding or a restore, and then edited term by term: each save
+// compares and writes again the terms that its line of copies has noted.
+TEST(KeyTermMap, AnEditAfterABulkFillIsToldApartByFewTerms) {
+    KeyTermMap terms;
+    for (int number = 0; number < 40'000; ++number) {
+        const QString id = u"term-%1"_s.arg(number);
+        terms.insert(id, {.id = id});
+    }
+    KeyTermMap edited = terms;
+    edited[u"term-20000"_s].translation.text = u"edited"_s;
+    const std::optional<QSet<QString>> changed = edited.changedSince(terms);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_TRUE(changed->contains(u"term-20000"_s));
+    EXPECT_LE(changed->size(), 257) << "thousands noted made every later save cost milliseconds";
+    EXPECT_NE(edited, terms);
+    EXPECT_EQ(edited.value(u"term-1"_s), terms.value(u"term-1"_s));
+}
+
 TEST(KeyTermAudioPath, StoredTermsNeedMigrationWhereDecodedOnesDo) {
     const std::pair<QByteArray, bool> cases[] = {
         {glossary, false},

@@ -1,5 +1,6 @@
 #include "models/term_marks/term_mark_live_session.h"
 #include "recorder_fixture.h"
+#include "support/thread_clock.h"
 
 #include <random>
 
@@ -223,6 +224,27 @@ TEST_F(Recorder, VerseChipsVisitRemoveAndJoinMarkers) {
     ASSERT_EQ(host.sent.size(), 1);
     EXPECT_FALSE(host.sent[0].audioChanged);
     EXPECT_EQ(versesOf(host.sent[0].verseMarkers), QList<VerseAt>({{1, 1500}}));
+}
+
+// Every change of the recorder, among them each of the steps of closing it, asks whether the
+// take has unsaved changes: with thousands of term flags that may not read them all each time.
+TEST_F(Recorder, ATakeOfThousandsOfFlagsTellsQuicklyWhetherItChanged) {
+    RecorderOptions options = storedTake();
+    for (int flag = 0; flag < 2500; ++flag) {
+        options.initialTerms.marks.append(
+            {.termId = u"grace"_s, .positionMs = 6000LL * flag / 2500, .sourceLabel = u"Grace"_s});
+    }
+    open(std::move(options));
+    const test::ThreadClock took;
+    for (int ask = 0; ask < 200; ++ask) {
+        ASSERT_FALSE(session().isDirty());
+    }
+    EXPECT_LT(took.elapsed(), 100);
+
+    recorder->terms().handleTermChipTap(u"grace"_s);
+    recorder->terms().removeSelectedTermMark();
+    ASSERT_EQ(timeline().terms.marks.size(), 2499);
+    EXPECT_TRUE(session().isDirty());
 }
 
 TEST_F(Recorder, AMarkerBeyondEitherEndOfTheTakeIsVisitedAtThatEnd) {

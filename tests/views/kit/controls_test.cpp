@@ -133,6 +133,43 @@ TEST(Pressable, AnUnavailableControlThatKeptTheKeyboardAnswersNoClickOrMenu) {
     EXPECT_EQ(menus, 1);
 }
 
+// A toggle reports through Qt's own click, which Qt gives any enabled button, and an overflow
+// sheet closes on it: one kept enabled only to hold the keyboard must neither change nor report.
+TEST(Pressable, AnUnavailableToggleThatKeptTheKeyboardNeitherChangesNorReports) {
+    test::TestWindow w;
+    QList<int> reports;
+    auto* toggle = new SwitchRow(
+        {.title = u"Switch"_s, .onChanged = [&](bool on) { reports.append(on ? 1 : 0); }});
+    auto* mark = new Toggle(ToggleKind::CheckBox,
+                            {.tooltip = u"Mark"_s, .onChanged = [&](bool) { reports.append(2); }});
+    auto* radios = new RadioGroup({.rows = {{.title = u"One"_s}, {.title = u"Two"_s}},
+                                   .selected = 0,
+                                   .onChanged = [&](int index) { reports.append(10 + index); }});
+    w.show(boxed(column({toggle, mark, radios})));
+    const QList<Pressable*> controls{toggle, mark, &radios->rowAt(1)};
+    for (Pressable* control : controls) {
+        SCOPED_TRACE(control->accessibleName().toStdString());
+        control->setFocus(Qt::TabFocusReason);
+        control->setAvailable(false);
+        ASSERT_TRUE(control->isEnabled()) << "it holds the keyboard";
+        int taps = 0;
+        QObject::connect(control, &Pressable::tapped, control, [&taps] { ++taps; });
+        control->click();
+        w.press(Qt::Key_Space);
+        w.press(Qt::Key_Return);
+        QAccessible::queryAccessibleInterface(control)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        EXPECT_FALSE(control->isChecked());
+        EXPECT_EQ(taps, 0);
+        control->setAvailable(true);
+        control->click();
+        EXPECT_TRUE(control->isChecked());
+        EXPECT_EQ(taps, 1);
+    }
+    EXPECT_EQ(reports, (QList{1, 2, 11}));
+    EXPECT_EQ(radios->selected(), 1);
+}
+
 TEST(StatusPill, ItsSizeFollowsItsLabel) {
     StatusPill pill;
     for (const QString& label : {u"Refined"_s, u"3 · Ready for the community check"_s, u""_s}) {

@@ -189,6 +189,14 @@ TEST(ListedColumn, MakesRowsAsTheyScrollIntoViewAndStandsInForTheRestMeanwhile) 
     EXPECT_EQ(list.rows->rowKeys(), list.keys.first(rowsListedPerTurn));
     EXPECT_EQ(list.rows->height(), 1000 * 56) << "the list is as tall as all its rows";
 
+    const QWidgetList children = list.rows->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const auto tail = std::ranges::find_if(
+        children, [](QWidget* child) { return dynamic_cast<ListingTail*>(child) != nullptr; });
+    ASSERT_NE(tail, children.end());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(*tail)->text(QAccessible::Name),
+              w.l10n().showingMore())
+        << "a reader may land on it while the rows are on their way";
+
     list.scroller->scrollToEnd(0ms);
     EXPECT_TRUE(test::waitUntil([&] { return list.rows->rowKeys() == list.keys; }));
     w.settle();

@@ -1,6 +1,7 @@
 #include "app/app_scope.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
+#include "support/thread_clock.h"
 #include "support/waiting.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/kit/controls/button.h"
@@ -279,6 +280,33 @@ TEST_F(StudyGuideSectionTest, AGuideOfThousandsOfStepsListsItsRowsAsTheyScrollIn
     section->setPericopes({guide(u"eng"_s, u"other"_s, u"01002001-01002005"_s, 2000)});
     app->settle();
     EXPECT_LT(rows.keys().size(), 100);
+}
+
+TEST_F(StudyGuideSectionTest, TensOfThousandsOfPassagesAreListedWithoutHoldingTheWindow) {
+    constexpr int count = 20'000;
+    const auto passages = [](const QString& id) {
+        QList<FiaPericope> pericopes;
+        for (int index = 0; index < count; ++index) {
+            const QString reference = u"01001%1-01001%1"_s.arg(index % 999 + 1, 3, 10, QChar(u'0'));
+            pericopes.append(guide(index % 3 == 0 ? u"fra"_s : u"eng"_s,
+                                   id + QString::number(index), reference, 3));
+        }
+        return pericopes;
+    };
+    const KeyedColumn& rows = *section->findChild<KeyedColumn*>();
+    for (const QString& id : {u"first"_s, u"others"_s}) {
+        SCOPED_TRACE(id.toStdString());
+        const QList<FiaPericope> pericopes = passages(id);
+        const test::ThreadClock took;
+        section->setPericopes(pericopes);
+        // Told from the ones shown by comparing each with each, other passages held the window
+        // for seconds.
+        EXPECT_LT(took.elapsed(), 1000);
+        EXPECT_LT(rows.keys().size(), 100);
+        EXPECT_EQ(section->cardKeys().size(), count * 3);
+        // English first, then by the passages' ranges, in their own order where those are equal.
+        EXPECT_EQ(section->cardKeys().first(), u"eng:"_s + id + u"1:0"_s);
+    }
 }
 
 TEST_F(StudyGuideSectionTest, TheKeyboardReachesEveryStepOfALongGuideBothWays) {

@@ -461,7 +461,8 @@ private:
             // Only this install may put back a whole project that is already here; another
             // sender's full state adds to its key terms and nothing else.
             if (_ownSignerIsLocal || !_projectExisted) {
-                imports.restoreFullProjectState(std::move(project), missing);
+                co_await guarded(&_state,
+                                 imports.restoreFullProjectState(std::move(project), missing));
             } else {
                 imports.mergeIncomingKeyTerms(_projectId, project.keyTerms, missing);
             }

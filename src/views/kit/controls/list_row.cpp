@@ -71,7 +71,8 @@ void ListRow::setOnTap(Callback callback) {
 }
 
 void ListRow::connectNotify(const QMetaMethod& signal) {
-    if (signal == QMetaMethod::fromSignal(&QAbstractButton::clicked)) {
+    if (signal == QMetaMethod::fromSignal(&QAbstractButton::clicked) ||
+        signal == QMetaMethod::fromSignal(&Pressable::tapped)) {
         setInteractive(true);
     }
 }

@@ -49,9 +49,13 @@ Pressable::Pressable() {
     connect(this, &QAbstractButton::released, this, [this] { _press.animateTo(0); });
     // Qt clicks no disabled button, and one kept enabled to hold the keyboard is none the less
     // unavailable.
-    connect(this, &QAbstractButton::clicked, this, [this] {
+    connect(this, &QAbstractButton::clicked, this, [this](bool checked) {
         if (isAvailable()) {
+            const QPointer<Pressable> alive(this);
             run(*this, _onTap);
+            if (alive) {
+                emit tapped(checked);
+            }
         }
     });
 }
@@ -245,6 +249,12 @@ void Pressable::contextMenuEvent(QContextMenuEvent* event) {
     event->setAccepted(static_cast<bool>(_onMenu));
     if (isAvailable()) {
         showMenu();
+    }
+}
+
+void Pressable::nextCheckState() {
+    if (isAvailable()) {
+        QAbstractButton::nextCheckState();
     }
 }
 

@@ -28,7 +28,7 @@ public:
     /// Sets the tooltip, which also names a control without text for screen readers.
     void setTooltip(const QString& tooltip);
 
-    /// Replaces what a tap does. `clicked` is emitted as well.
+    /// Replaces what a tap does. `tapped` is emitted as well.
     void setOnTap(Callback callback) { _onTap = std::move(callback); }
     void setOnLongPress(Callback callback);
     /// Runs on a long press, a right click and the menu key.
@@ -66,6 +66,11 @@ public:
     /// description where nothing else describes it.
     [[nodiscard]] virtual QString shownDetail() const { return {}; }
 
+signals:
+    /// A click of the control while it takes taps, after what the tap does has run. Qt emits
+    /// `clicked` for any enabled button, also one kept enabled only to hold the keyboard.
+    void tapped(bool checked);
+
 protected:
     /// Lays the hover, press and focus looks over `shape`, in the colour of the content.
     void drawInk(QPainter& painter, const QRectF& shape, double radius,
@@ -82,6 +87,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    /// Qt checks a checkable button that it clicks while it is enabled, and so one unavailable.
+    void nextCheckState() override;
 
 private:
     friend class PressableAccessibility;

@@ -57,7 +57,7 @@ Toggle::Toggle(ToggleKind kind, const ToggleOptions& options)
     connect(this, &Toggle::toggled, this,
             [this](bool checked) { _on.animateTo(checked ? 1 : 0, motion::quick); });
     if (options.onChanged) {
-        connect(this, &Toggle::clicked, this, options.onChanged);
+        connect(this, &Toggle::tapped, this, options.onChanged);
     }
 }
 
@@ -106,7 +106,7 @@ ToggleRow::ToggleRow(ToggleKind kind, const Options& options)
     setChecked(options.checked);
     connect(this, &ToggleRow::toggled, mark, &Toggle::setChecked);
     if (options.onChanged) {
-        connect(this, &ToggleRow::clicked, this, options.onChanged);
+        connect(this, &ToggleRow::tapped, this, options.onChanged);
     }
 }
 
@@ -125,7 +125,9 @@ void ToggleRow::setMarkIcon(Icon icon) {
 }
 
 void ToggleRow::nextCheckState() {
-    setChecked(_kind == ToggleKind::Radio || !isChecked());
+    if (isAvailable()) {
+        setChecked(_kind == ToggleKind::Radio || !isChecked());
+    }
 }
 
 RadioGroup::RadioGroup(const Options& options) {
@@ -134,7 +136,7 @@ RadioGroup::RadioGroup(const Options& options) {
     for (const auto& rowOptions : options.rows) {
         const int index = static_cast<int>(_rows.size());
         _rows.append(rows->add<RadioRow>(rowOptions));
-        connect(_rows.back(), &RadioRow::clicked, this,
+        connect(_rows.back(), &RadioRow::tapped, this,
                 [this, index, onChanged = options.onChanged] {
                     const bool changed = index != _selected;
                     setSelected(index);

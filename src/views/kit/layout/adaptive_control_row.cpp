@@ -194,15 +194,16 @@ void AdaptiveControlRow::openOverflow() {
         QWidget* view = slot.control.view;
         auto* line = row({.padding = {12, 4, 24, 4}, .spacing = 8},
                          {slot.holder.get(), expanded(label(view->toolTip(), type::bodyLarge, 2))});
-        if (auto* button = qobject_cast<QAbstractButton*>(view)) {
+        // Closed by what the control's tap does, not by a click that an unavailable one ignores.
+        if (auto* button = qobject_cast<Pressable*>(view)) {
             _sheet->add(
                 new Tappable({.minHeight = 56, .onTap = [button] { button->click(); }}, line));
-            connect(button, &QAbstractButton::clicked, _sheet, &Sheet::dismiss);
+            connect(button, &Pressable::tapped, _sheet, &Sheet::dismiss);
         } else {
             _sheet->add(line);
             // A group of controls closes the sheet as a single one does, whichever is chosen.
-            for (auto* member : view->findChildren<QAbstractButton*>()) {
-                connect(member, &QAbstractButton::clicked, _sheet, &Sheet::dismiss);
+            for (auto* member : view->findChildren<Pressable*>()) {
+                connect(member, &Pressable::tapped, _sheet, &Sheet::dismiss);
             }
         }
         slot.holder->show();

@@ -1,6 +1,8 @@
 #include "views/kit/lists/listing_tail.h"
 
+#include "l10n/app_localizations.h"
 #include "views/kit/input/focus_order.h"
+#include "views/kit/ui.h"
 
 #include <QFocusEvent>
 #include <QLayout>
@@ -12,6 +14,9 @@ namespace orvel {
 
 ListingTail::ListingTail(std::function<void(bool all)> list) : _list(std::move(list)) {
     setFocusPolicy(Qt::TabFocus);
+    // A screen reader may land on it for a moment before the rows do.
+    onLanguageOnceShown(
+        this, [this](const AppLocalizations& l10n) { setAccessibleName(l10n.showingMore()); });
 }
 
 void ListingTail::setStandIn(int height) {

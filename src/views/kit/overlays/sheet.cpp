@@ -266,7 +266,8 @@ void Sheet::keyPressEvent(QKeyEvent* event) {
     const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!isEnter || !_primaryAction) {
         Popup::keyPressEvent(event);
-    } else if (_primaryAction->isVisible() && !_primaryAction->isBusy() && !event->isAutoRepeat()) {
+    } else if (_primaryAction->isVisible() && _primaryAction->isAvailable() &&
+               !_primaryAction->isBusy() && !event->isAutoRepeat()) {
         _primaryAction->click();
     }
 }
