@@ -52,8 +52,9 @@ Locale Locale::fromName(const QString& name) {
 }
 
 QString Locale::toString() const {
-    const QString tag = uiLanguageTagFor(*this);
-    return _region.isEmpty() ? tag : QString(tag + u'_' + _region);
+    QStringList subtags = {_language, _script, _region};
+    subtags.removeAll(QString());
+    return subtags.join(u'_');
 }
 
 Locale localeForUiLanguage(const QString& tag) {

@@ -24,6 +24,9 @@ TEST(UiLocale, ATagKeepsItsScriptAndLosesItsRegion) {
     }
     EXPECT_EQ(uiLanguageTagFor(Locale("zh", "Hant", "TW")), u"zh_Hant"_s);
     EXPECT_EQ(Locale::fromName("de-DD").toString(), u"de_DE"_s);
+    // A subtag that is missing leaves no separator behind.
+    EXPECT_EQ(Locale("", "Hant", "TW").toString(), u"Hant_TW"_s);
+    EXPECT_EQ(Locale("", {}, "TW").toString(), u"TW"_s);
 }
 
 TEST(UiLocale, ChineseRegionsImplyTheTraditionalScriptBeforeMatching) {
