@@ -1,6 +1,7 @@
 // Opening the key terms screen must cost about the same for a large glossary as for a small one,
-// clearing its filter no more than the rows it puts back, and opening a key term's sheet about the
-// same for a common term as for a rare one.
+// clearing its filter no more than the rows it puts back, sharing it hold the window no longer than
+// sharing a small one, and opening a key term's sheet about the same for a common term as for a
+// rare one.
 
 #include "app/app_scope.h"
 #include "bench/harness/benchmark.h"
@@ -17,6 +18,7 @@
 #include "views/understand_terms/term_sheets.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -26,6 +28,7 @@ namespace {
 constexpr int rounds = 31;
 /// A filter cleared over thousands of rows took seconds once.
 constexpr int clearingRounds = 11;
+constexpr int sharingRounds = 7;
 
 /// Notices when a list of terms has been drawn.
 class PaintWatcher final : public QObject {
@@ -99,6 +102,30 @@ Milliseconds filterClearingCost(int termCount) {
     });
 }
 
+/// The longest that the window waits from the press on "Share terms" until the file is saved: the
+/// archive is made away from it, and the list is not built again around the transfer.
+Milliseconds sharingPause(int termCount) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    fillGlossary(app, termCount);
+    app.context().navigator.showProjectKeyTerms();
+    app->settle();
+    QWidget& menu = app->find(u"glossaryKebab"_s);
+
+    int round = 0;
+    return median(sharingRounds, [&] {
+        const QString archive = app.profile.outsidePath(u"shared-%1.orvel"_s.arg(++round));
+        app.fileDialogs.saveTargets = {archive};
+        app->click(menu);
+        app->click(app.l10n().glossaryShareTerms());
+        return longestPause(0, [&] {
+            app->click(app.l10n().exportDestinationSaveButton());
+            if (!test::waitUntil([&] { return QFile::exists(archive) && menu.isEnabled(); })) {
+                throw std::runtime_error("The terms were never shared");
+            }
+        });
+    });
+}
+
 /// Passages spread over the whole Bible, each once.
 QStringList spreadPassages(int count) {
     QStringList references;
@@ -156,6 +183,10 @@ void run(Report& report) {
             .measured = filterClearingCost(10'000).count(),
             .baseline = filterClearingCost(1'000).count(),
             .limit = 12});
+    report({.name = QStringLiteral("glossary shared"),
+            .measured = sharingPause(20'000).count(),
+            .baseline = sharingPause(200).count(),
+            .limit = 3});
     report({.name = QStringLiteral("glossary term sheet"),
             .measured = termSheetCost(5'000).count(),
             .baseline = termSheetCost(5).count(),
