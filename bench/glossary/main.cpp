@@ -1,7 +1,7 @@
 // Opening the key terms screen must cost about the same for a large glossary as for a small one,
-// clearing its filter no more than the rows it puts back, sharing it hold the window no longer than
-// sharing a small one, and opening a key term's sheet about the same for a common term as for a
-// rare one.
+// and for words of a thousand characters no more than measuring how wide they are; clearing its
+// filter no more than the rows it puts back; sharing it hold the window no longer than a frame; and
+// opening a key term's sheet about the same for a common term as for a rare one.
 
 #include "app/app_scope.h"
 #include "bench/harness/benchmark.h"
@@ -9,6 +9,7 @@
 #include "providers/identities/identity_store.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
+#include "support/key_terms/term_builders.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/context/navigator.h"
@@ -59,11 +60,8 @@ void fillGlossary(test::TestApp& app, int termCount) {
     app.start();
 }
 
-/// From the request until the list is on the screen.
-Milliseconds openingCost(int termCount) {
-    test::TestApp app({.install = test::Install::withIdentity});
-    fillGlossary(app, termCount);
-
+/// From the request until the list of the glossary of `app`, of so many terms, is on the screen.
+Milliseconds openingCost(test::TestApp& app, int termCount) {
     return median(rounds, [&] {
         const PaintWatcher watcher;
         const Milliseconds cost = timeOf([&] {
@@ -80,6 +78,28 @@ Milliseconds openingCost(int termCount) {
         app->settle();
         return cost;
     });
+}
+
+Milliseconds openingCost(int termCount) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    fillGlossary(app, termCount);
+    return openingCost(app, termCount);
+}
+
+/// The same for a glossary whose every word, as a file from a peer may give it, is so long.
+Milliseconds longWordsOpeningCost(int wordLength) {
+    constexpr int termCount = 2'000;
+    test::TestApp app;
+    QList<ProjectKeyTerm> terms;
+    for (int index = 0; index < termCount; ++index) {
+        const QString word = u"Term %1 "_s.arg(index);
+        terms.append(test::makeTerm(word + QString(wordLength - word.size(), u'w')));
+    }
+    test::addTerms(app.state(), terms);
+    if (!test::await(app.state().flush())) {
+        throw std::runtime_error("The terms were not saved");
+    }
+    return openingCost(app, termCount);
 }
 
 /// From the Backspace that empties the filter "9" until the window has done all it caused: every
@@ -179,14 +199,21 @@ void run(Report& report) {
     // Every row put back costs about the same, however many there are: ten times the rows
     // cost well under twelve times as much, where rows put back one run at a time cost over
     // twenty.
+    // A word cut to two lines costs a measure of its width: some thirty times what counting the
+    // characters of a short one does, where laying it out to find its cut cost two hundred.
+    report({.name = QStringLiteral("glossary of long words"),
+            .measured = longWordsOpeningCost(1'500).count(),
+            .baseline = longWordsOpeningCost(15).count(),
+            .limit = 60});
     report({.name = QStringLiteral("glossary filter cleared"),
             .measured = filterClearingCost(10'000).count(),
             .baseline = filterClearingCost(1'000).count(),
             .limit = 12});
+    // No longer than a frame, where building the list again around the transfer took two.
     report({.name = QStringLiteral("glossary shared"),
             .measured = sharingPause(20'000).count(),
-            .baseline = sharingPause(200).count(),
-            .limit = 3});
+            .baseline = 16,
+            .limit = 1});
     report({.name = QStringLiteral("glossary term sheet"),
             .measured = termSheetCost(5'000).count(),
             .baseline = termSheetCost(5).count(),

@@ -90,12 +90,9 @@ int textWidth(const SeedRow& row, int width) {
     return width - 2 * sidePadding - icons * (iconSize + iconGap);
 }
 
-/// A subtitle says what adding would do, so it wraps rather than losing its end. Every row's
-/// height is asked for at once, so a text that surely fits is not shaped.
+/// A subtitle says what adding would do, so it wraps rather than losing its end.
 int subtitleHeight(const SeedRow& row, int width) {
-    const bool fits = static_cast<double>(row.subtitle.size()) * subtitleStyle.size <= width;
-    return fits ? subtitleStyle.lineHeight()
-                : textHeight(row.subtitle, subtitleStyle, width, subtitleLines);
+    return rowTextHeight(row.subtitle, subtitleStyle, width, subtitleLines);
 }
 
 class SeedRowDelegate final : public ListDelegate {
