@@ -1,6 +1,7 @@
 #include "views/key_terms/project_key_term_seed_sheet.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "models/content/get_content_link.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
@@ -169,7 +170,9 @@ QString glossaryLabel(const CatalogEntry& entry, const AppLocalizations& l10n) {
         language = entry.languageCode.trimmed();
     }
     if (!name.isEmpty() && !language.isEmpty()) {
-        return name + u" · "_s + language;
+        // Isolated, so that a name of the other direction, or one that overrides the direction,
+        // keeps the language after it.
+        return isolated(name) + u" · "_s + isolated(language);
     }
     if (!name.isEmpty() || !language.isEmpty()) {
         return name.isEmpty() ? language : name;
