@@ -1,21 +1,26 @@
 // Opening the key terms screen must cost about the same for a large glossary as for a small one,
 // and for words of a thousand characters no more than measuring how wide they are; clearing its
-// filter no more than the rows it puts back; sharing it hold the window no longer than a frame; and
-// opening a key term's sheet about the same for a common term as for a rare one.
+// filter no more than the rows it puts back; ticking one of thousands of offered terms far less
+// than making all their rows again; sharing it hold the window no longer than a frame; and opening
+// a key term's sheet about the same for a common term as for a rare one.
 
 #include "app/app_scope.h"
 #include "bench/harness/benchmark.h"
 #include "bench/profile/generated_profile.h"
 #include "providers/identities/identity_store.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
 #include "support/key_terms/term_builders.h"
 #include "support/waiting.h"
+#include "utils/files.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_writer.h"
 #include "views/context/navigator.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/term_list_view.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/lists/list_view.h"
 #include "views/understand_terms/term_sheets.h"
 
 #include <QApplication>
@@ -30,6 +35,7 @@ constexpr int rounds = 31;
 /// A filter cleared over thousands of rows took seconds once.
 constexpr int clearingRounds = 11;
 constexpr int sharingRounds = 7;
+constexpr int tickingRounds = 11;
 
 /// Notices when a list of terms has been drawn.
 class PaintWatcher final : public QObject {
@@ -146,6 +152,57 @@ Milliseconds sharingPause(int termCount) {
     });
 }
 
+/// A dictionary of so many articles, each with one passage, as a bundle file.
+QString dictionaryOf(const test::TestApp& app, int articleCount) {
+    QByteArray entries = R"({"entries": [)";
+    for (int index = 0; index < articleCount; ++index) {
+        entries += QStringLiteral(R"(%1{"content_id": %2, "reference_id": %2, "title": "Word %2",
+            "index_reference": "word-%2", "language": "eng", "content": "<p>A word.</p>",
+            "associations": {"passage": [{"start_ref": "41001004", "end_ref": "41001005"}]}})")
+                       .arg(index == 0 ? u""_s : u","_s)
+                       .arg(index)
+                       .toUtf8();
+    }
+    entries += "]}";
+    const QString path = app.profile.outsidePath(u"dictionary-%1.zip"_s.arg(articleCount));
+    writeFileDurably(path, buildZipInMemory({{u"manifest.json"_s, R"({"contentType": "dictionary",
+        "publisher": "bench", "languageCode": "eng", "bookNumber": 0, "version": "1.0.0"})"},
+                                             {u"entries.json"_s, entries}}));
+    return path;
+}
+
+/// From the tap that ticks a term that installed content offers until the window has done all
+/// that it caused, among so many offered terms, half of which the glossary has already.
+Milliseconds tickingCost(int candidateCount) {
+    test::TestApp app;
+    if (!test::await(app.context().keyTerms.makeBundles()->importContentBundle(
+            dictionaryOf(app, candidateCount)))) {
+        throw std::runtime_error("The dictionary was not installed");
+    }
+    QList<ProjectKeyTerm> terms;
+    for (int index = 0; index < candidateCount; index += 2) {
+        terms.append(test::makeTerm(u"Word %1"_s.arg(index)));
+    }
+    test::addTerms(app.state(), terms);
+    app.context().navigator.showProjectKeyTerms();
+    app->click(app.l10n().projectKeyTermAdd());
+    auto& list = dynamic_cast<ListView&>(app->find(u"projectKeyTermSeedList"_s));
+    if (!test::waitUntil([&] { return list.model()->rowCount() > candidateCount; })) {
+        throw std::runtime_error("The offered terms never showed");
+    }
+    app->settle();
+    list.scrollToBottom();
+    app->settle();
+    return median(tickingRounds, [&] {
+        return timeOf([&] {
+            app->click(
+                *list.viewport(),
+                list.visualRect(list.model()->index(list.model()->rowCount() - 1, 0)).center());
+            app->settle();
+        });
+    });
+}
+
 /// Passages spread over the whole Bible, each once.
 QStringList spreadPassages(int count) {
     QStringList references;
@@ -205,6 +262,12 @@ void run(Report& report) {
             .measured = longWordsOpeningCost(1'500).count(),
             .baseline = longWordsOpeningCost(15).count(),
             .limit = 60});
+    // A tick among a hundred times the offered terms costs some seventeen times as much, where
+    // making every row again and measuring each one's height cost over fifty.
+    report({.name = QStringLiteral("glossary offered terms ticked"),
+            .measured = tickingCost(20'000).count(),
+            .baseline = tickingCost(200).count(),
+            .limit = 30});
     report({.name = QStringLiteral("glossary filter cleared"),
             .measured = filterClearingCost(10'000).count(),
             .baseline = filterClearingCost(1'000).count(),

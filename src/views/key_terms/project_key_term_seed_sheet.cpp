@@ -28,6 +28,7 @@
 #include "views/kit/theme/icon.h"
 #include "views/kit/theme/text_block.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -91,11 +92,6 @@ int textWidth(const SeedRow& row, int width) {
     return width - 2 * sidePadding - icons * (iconSize + iconGap);
 }
 
-/// A subtitle says what adding would do, so it wraps rather than losing its end.
-int subtitleHeight(const SeedRow& row, int width) {
-    return rowTextHeight(row.subtitle, subtitleStyle, width, subtitleLines);
-}
-
 class SeedRowDelegate final : public ListDelegate {
 public:
     [[nodiscard]] int rowHeight(const QModelIndex& index, int width) const override {
@@ -149,6 +145,27 @@ public:
         drawText(painter, QRect(texts.x(), top + upper, texts.width(), lower), row.subtitle,
                  subtitleStyle, {.maxLines = lower / subtitleStyle.lineHeight()});
     }
+
+private:
+    /// The most subtitles whose heights are kept: the rows of thousands of candidates share a
+    /// few, and every tick asks the height of every row again.
+    static constexpr qsizetype keptHeights = 1'024;
+
+    /// A subtitle says what adding would do, so it wraps rather than losing its end.
+    [[nodiscard]] int subtitleHeight(const SeedRow& row, int width) const {
+        const std::pair key{row.subtitle, width};
+        if (const auto found = _subtitleHeights.constFind(key); found != _subtitleHeights.cend()) {
+            return *found;
+        }
+        if (_subtitleHeights.size() >= keptHeights) {
+            _subtitleHeights.clear();
+        }
+        const int height = rowTextHeight(row.subtitle, subtitleStyle, width, subtitleLines);
+        _subtitleHeights.insert(key, height);
+        return height;
+    }
+
+    mutable QHash<std::pair<QString, int>, int> _subtitleHeights;
 };
 
 QColor feedColor(ProjectKeyTermFeed feed) {
@@ -385,12 +402,25 @@ private:
             if (!_selection.remove(row.index)) {
                 _selection.insert(row.index);
             }
-            refresh();
+            tickRow(row.index);
             break;
         case SeedRow::Kind::heading:
         case SeedRow::Kind::noMatches:
             break;
         }
+    }
+
+    /// A tick changes its own row and the add button: the rows of thousands of candidates are
+    /// not made again for it.
+    void tickRow(int candidate) {
+        QList<SeedRow> rows = _rows->rows();
+        for (SeedRow& row : rows) {
+            if (row.kind == SeedRow::Kind::candidate && row.index == candidate) {
+                row.ticked = _selection.contains(candidate);
+            }
+        }
+        _rows->setRows(std::move(rows));
+        showState();
     }
 
     [[nodiscard]] bool isSheetProject() const {
