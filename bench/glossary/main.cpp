@@ -1,22 +1,30 @@
 // Opening the key terms screen must cost about the same for a large glossary as for a small one,
-// clearing its filter no more than the rows it puts back, and opening a key term's sheet about the
-// same for a common term as for a rare one.
+// and for words of a thousand characters no more than measuring how wide they are; clearing its
+// filter no more than the rows it puts back; ticking one of thousands of offered terms far less
+// than making all their rows again; sharing it hold the window no longer than a frame; and opening
+// a key term's sheet about the same for a common term as for a rare one.
 
 #include "app/app_scope.h"
 #include "bench/harness/benchmark.h"
 #include "bench/profile/generated_profile.h"
 #include "providers/identities/identity_store.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
+#include "support/key_terms/term_builders.h"
 #include "support/waiting.h"
+#include "utils/files.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_writer.h"
 #include "views/context/navigator.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/term_list_view.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/lists/list_view.h"
 #include "views/understand_terms/term_sheets.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -26,6 +34,8 @@ namespace {
 constexpr int rounds = 31;
 /// A filter cleared over thousands of rows took seconds once.
 constexpr int clearingRounds = 11;
+constexpr int sharingRounds = 7;
+constexpr int tickingRounds = 11;
 
 /// Notices when a list of terms has been drawn.
 class PaintWatcher final : public QObject {
@@ -56,11 +66,8 @@ void fillGlossary(test::TestApp& app, int termCount) {
     app.start();
 }
 
-/// From the request until the list is on the screen.
-Milliseconds openingCost(int termCount) {
-    test::TestApp app({.install = test::Install::withIdentity});
-    fillGlossary(app, termCount);
-
+/// From the request until the list of the glossary of `app`, of so many terms, is on the screen.
+Milliseconds openingCost(test::TestApp& app, int termCount) {
     return median(rounds, [&] {
         const PaintWatcher watcher;
         const Milliseconds cost = timeOf([&] {
@@ -79,6 +86,28 @@ Milliseconds openingCost(int termCount) {
     });
 }
 
+Milliseconds openingCost(int termCount) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    fillGlossary(app, termCount);
+    return openingCost(app, termCount);
+}
+
+/// The same for a glossary whose every word, as a file from a peer may give it, is so long.
+Milliseconds longWordsOpeningCost(int wordLength) {
+    constexpr int termCount = 2'000;
+    test::TestApp app;
+    QList<ProjectKeyTerm> terms;
+    for (int index = 0; index < termCount; ++index) {
+        const QString word = u"Term %1 "_s.arg(index);
+        terms.append(test::makeTerm(word + QString(wordLength - word.size(), u'w')));
+    }
+    test::addTerms(app.state(), terms);
+    if (!test::await(app.state().flush())) {
+        throw std::runtime_error("The terms were not saved");
+    }
+    return openingCost(app, termCount);
+}
+
 /// From the Backspace that empties the filter "9" until the window has done all it caused: every
 /// term comes back among the few that have a 9, one here and one there.
 Milliseconds filterClearingCost(int termCount) {
@@ -94,6 +123,81 @@ Milliseconds filterClearingCost(int termCount) {
         app->settle();
         return timeOf([&] {
             QTest::keyClick(field, Qt::Key_Backspace);
+            app->settle();
+        });
+    });
+}
+
+/// The longest that the window waits from the press on "Share terms" until the file is saved: the
+/// archive is made away from it, and the list is not built again around the transfer.
+Milliseconds sharingPause(int termCount) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    fillGlossary(app, termCount);
+    app.context().navigator.showProjectKeyTerms();
+    app->settle();
+    QWidget& menu = app->find(u"glossaryKebab"_s);
+
+    int round = 0;
+    return median(sharingRounds, [&] {
+        const QString archive = app.profile.outsidePath(u"shared-%1.orvel"_s.arg(++round));
+        app.fileDialogs.saveTargets = {archive};
+        app->click(menu);
+        app->click(app.l10n().glossaryShareTerms());
+        return longestPause(0, [&] {
+            app->click(app.l10n().exportDestinationSaveButton());
+            if (!test::waitUntil([&] { return QFile::exists(archive) && menu.isEnabled(); })) {
+                throw std::runtime_error("The terms were never shared");
+            }
+        });
+    });
+}
+
+/// A dictionary of so many articles, each with one passage, as a bundle file.
+QString dictionaryOf(const test::TestApp& app, int articleCount) {
+    QByteArray entries = R"({"entries": [)";
+    for (int index = 0; index < articleCount; ++index) {
+        entries += QStringLiteral(R"(%1{"content_id": %2, "reference_id": %2, "title": "Word %2",
+            "index_reference": "word-%2", "language": "eng", "content": "<p>A word.</p>",
+            "associations": {"passage": [{"start_ref": "41001004", "end_ref": "41001005"}]}})")
+                       .arg(index == 0 ? u""_s : u","_s)
+                       .arg(index)
+                       .toUtf8();
+    }
+    entries += "]}";
+    const QString path = app.profile.outsidePath(u"dictionary-%1.zip"_s.arg(articleCount));
+    writeFileDurably(path, buildZipInMemory({{u"manifest.json"_s, R"({"contentType": "dictionary",
+        "publisher": "bench", "languageCode": "eng", "bookNumber": 0, "version": "1.0.0"})"},
+                                             {u"entries.json"_s, entries}}));
+    return path;
+}
+
+/// From the tap that ticks a term that installed content offers until the window has done all
+/// that it caused, among so many offered terms, half of which the glossary has already.
+Milliseconds tickingCost(int candidateCount) {
+    test::TestApp app;
+    if (!test::await(app.context().keyTerms.makeBundles()->importContentBundle(
+            dictionaryOf(app, candidateCount)))) {
+        throw std::runtime_error("The dictionary was not installed");
+    }
+    QList<ProjectKeyTerm> terms;
+    for (int index = 0; index < candidateCount; index += 2) {
+        terms.append(test::makeTerm(u"Word %1"_s.arg(index)));
+    }
+    test::addTerms(app.state(), terms);
+    app.context().navigator.showProjectKeyTerms();
+    app->click(app.l10n().projectKeyTermAdd());
+    auto& list = dynamic_cast<ListView&>(app->find(u"projectKeyTermSeedList"_s));
+    if (!test::waitUntil([&] { return list.model()->rowCount() > candidateCount; })) {
+        throw std::runtime_error("The offered terms never showed");
+    }
+    app->settle();
+    list.scrollToBottom();
+    app->settle();
+    return median(tickingRounds, [&] {
+        return timeOf([&] {
+            app->click(
+                *list.viewport(),
+                list.visualRect(list.model()->index(list.model()->rowCount() - 1, 0)).center());
             app->settle();
         });
     });
@@ -152,10 +256,27 @@ void run(Report& report) {
     // Every row put back costs about the same, however many there are: ten times the rows
     // cost well under twelve times as much, where rows put back one run at a time cost over
     // twenty.
+    // A word cut to two lines costs a measure of its width: some thirty times what counting the
+    // characters of a short one does, where laying it out to find its cut cost two hundred.
+    report({.name = QStringLiteral("glossary of long words"),
+            .measured = longWordsOpeningCost(1'500).count(),
+            .baseline = longWordsOpeningCost(15).count(),
+            .limit = 60});
+    // A tick among a hundred times the offered terms costs some seventeen times as much, where
+    // making every row again and measuring each one's height cost over fifty.
+    report({.name = QStringLiteral("glossary offered terms ticked"),
+            .measured = tickingCost(20'000).count(),
+            .baseline = tickingCost(200).count(),
+            .limit = 30});
     report({.name = QStringLiteral("glossary filter cleared"),
             .measured = filterClearingCost(10'000).count(),
             .baseline = filterClearingCost(1'000).count(),
             .limit = 12});
+    // No longer than a frame, where building the list again around the transfer took two.
+    report({.name = QStringLiteral("glossary shared"),
+            .measured = sharingPause(20'000).count(),
+            .baseline = 16,
+            .limit = 1});
     report({.name = QStringLiteral("glossary term sheet"),
             .measured = termSheetCost(5'000).count(),
             .baseline = termSheetCost(5).count(),

@@ -54,7 +54,9 @@ ProjectKeyTermsScreen::ProjectKeyTermsScreen(const KeyTermsContext& app)
     _glossaryMenu =
         appBar().addAction({.icon = Icon::MoreVert, .onTap = [this] { openGlossaryMenu(); }});
     _glossaryMenu->setObjectName(u"glossaryKebab"_s);
-    connect(_transfer, &GlossaryTransfer::busyChanged, this, &ProjectKeyTermsScreen::refresh);
+    // Only the menu button follows a transfer: the list of a large glossary is not built again.
+    connect(_transfer, &GlossaryTransfer::busyChanged, this,
+            [this] { _glossaryMenu->setAvailable(!_transfer->isBusy()); });
 
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.projectKeyTermsTitle());

@@ -1,6 +1,7 @@
 #include "views/key_terms/project_key_term_seed_sheet.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "models/content/get_content_link.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
@@ -27,6 +28,7 @@
 #include "views/kit/theme/icon.h"
 #include "views/kit/theme/text_block.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -90,14 +92,6 @@ int textWidth(const SeedRow& row, int width) {
     return width - 2 * sidePadding - icons * (iconSize + iconGap);
 }
 
-/// A subtitle says what adding would do, so it wraps rather than losing its end. Every row's
-/// height is asked for at once, so a text that surely fits is not shaped.
-int subtitleHeight(const SeedRow& row, int width) {
-    const bool fits = static_cast<double>(row.subtitle.size()) * subtitleStyle.size <= width;
-    return fits ? subtitleStyle.lineHeight()
-                : textHeight(row.subtitle, subtitleStyle, width, subtitleLines);
-}
-
 class SeedRowDelegate final : public ListDelegate {
 public:
     [[nodiscard]] int rowHeight(const QModelIndex& index, int width) const override {
@@ -151,6 +145,27 @@ public:
         drawText(painter, QRect(texts.x(), top + upper, texts.width(), lower), row.subtitle,
                  subtitleStyle, {.maxLines = lower / subtitleStyle.lineHeight()});
     }
+
+private:
+    /// The most subtitles whose heights are kept: the rows of thousands of candidates share a
+    /// few, and every tick asks the height of every row again.
+    static constexpr qsizetype keptHeights = 1'024;
+
+    /// A subtitle says what adding would do, so it wraps rather than losing its end.
+    [[nodiscard]] int subtitleHeight(const SeedRow& row, int width) const {
+        const std::pair key{row.subtitle, width};
+        if (const auto found = _subtitleHeights.constFind(key); found != _subtitleHeights.cend()) {
+            return *found;
+        }
+        if (_subtitleHeights.size() >= keptHeights) {
+            _subtitleHeights.clear();
+        }
+        const int height = rowTextHeight(row.subtitle, subtitleStyle, width, subtitleLines);
+        _subtitleHeights.insert(key, height);
+        return height;
+    }
+
+    mutable QHash<std::pair<QString, int>, int> _subtitleHeights;
 };
 
 QColor feedColor(ProjectKeyTermFeed feed) {
@@ -172,7 +187,9 @@ QString glossaryLabel(const CatalogEntry& entry, const AppLocalizations& l10n) {
         language = entry.languageCode.trimmed();
     }
     if (!name.isEmpty() && !language.isEmpty()) {
-        return name + u" · "_s + language;
+        // Isolated, so that a name of the other direction, or one that overrides the direction,
+        // keeps the language after it.
+        return isolated(name) + u" · "_s + isolated(language);
     }
     if (!name.isEmpty() || !language.isEmpty()) {
         return name.isEmpty() ? language : name;
@@ -385,12 +402,25 @@ private:
             if (!_selection.remove(row.index)) {
                 _selection.insert(row.index);
             }
-            refresh();
+            tickRow(row.index);
             break;
         case SeedRow::Kind::heading:
         case SeedRow::Kind::noMatches:
             break;
         }
+    }
+
+    /// A tick changes its own row and the add button: the rows of thousands of candidates are
+    /// not made again for it.
+    void tickRow(int candidate) {
+        QList<SeedRow> rows = _rows->rows();
+        for (SeedRow& row : rows) {
+            if (row.kind == SeedRow::Kind::candidate && row.index == candidate) {
+                row.ticked = _selection.contains(candidate);
+            }
+        }
+        _rows->setRows(std::move(rows));
+        showState();
     }
 
     [[nodiscard]] bool isSheetProject() const {

@@ -28,11 +28,6 @@ TextStyle titleStyle(const TermListRow& row) {
     return row.showsSourceWord ? type::bodyLarge.italic() : type::bodyLarge;
 }
 
-/// Every row's height is asked for at once, and shaping thousands of texts takes long.
-bool surelyFitsOneLine(qsizetype length, const TextStyle& style, int width) {
-    return static_cast<double>(length) * style.size <= width;
-}
-
 struct RowParts {
     QRect icon;
     QRect texts;
@@ -94,18 +89,12 @@ public:
 
 private:
     [[nodiscard]] static int titleHeight(const TermListRow& row, int width) {
-        return surelyFitsOneLine(row.title.size(), type::bodyLarge, width)
-                   ? type::bodyLarge.lineHeight()
-                   : textHeight(row.title, titleStyle(row), width, maxLines);
+        return rowTextHeight(row.title, titleStyle(row), width, maxLines);
     }
 
     [[nodiscard]] static int subtitleHeight(const TermListRow& row, int width) {
-        if (row.subtitle.isEmpty()) {
-            return 0;
-        }
-        return surelyFitsOneLine(row.subtitle.size(), subtitleStyle, width)
-                   ? subtitleStyle.lineHeight()
-                   : textHeight(row.subtitle, subtitleStyle, width, maxLines);
+        return row.subtitle.isEmpty() ? 0
+                                      : rowTextHeight(row.subtitle, subtitleStyle, width, maxLines);
     }
 
     void paintTexts(QPainter& painter, const QRect& rect, const TermListRow& row) const {

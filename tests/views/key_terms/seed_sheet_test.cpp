@@ -6,12 +6,14 @@
 #include "providers/projects/project_store.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/key_terms/active_glossary.h"
+#include "services/key_terms/glossary_archive.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "support/platform/scripted_disk.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/async.h"
+#include "utils/files.h"
 #include "utils/literals.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_seed_sheet.h"
@@ -20,8 +22,10 @@
 #include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/kit/theme/text_block.h"
 
 #include <QTest>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -260,6 +264,53 @@ TEST(ProjectKeyTermSeedSheet, TellsAReaderARowsTitleAndDetailApartWithTheLanguag
         app->goBack();
         test::await(std::move(shown));
     }
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+/// Where the cursor before the character at `at` stands on a line laid out as a row's title is.
+qreal cursorX(const QString& text, int at) {
+    QTextLayout layout(text, type::bodyLarge.font());
+    QTextOption option;
+    option.setTextDirection(paragraphDirection(text, Qt::LeftToRight));
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10'000);
+    layout.endLayout();
+    return line.cursorToX(at);
+}
+
+// A glossary's name comes from whoever made the file, in any direction.
+TEST(ProjectKeyTermSeedSheet, AnInstalledGlossaryNamedInTheOtherDirectionKeepsItsLanguageAfter) {
+    test::TestApp app;
+    const auto bundles = app.context().keyTerms.makeBundles();
+    const QString file = app.profile.outsidePath(u"lake.orvel"_s);
+    const ExportedGlossaryTerm ark{.termId = u"e1"_s, .term = {.label = u"Ark"_s}};
+    writeFileDurably(
+        file, *encodeGlossaryArchive(
+                  {}, glossaryManifestForProject(u"d1"_s, u"arb"_s, u"فريق البحيرة"_s), {ark}));
+    ASSERT_TRUE(test::await(bundles->importContentBundle(file)));
+    auto shown = showSeedSheet(app, bundles);
+    auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
+    ASSERT_TRUE(list);
+    QString label;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QStringList names = rowNames(*list);
+        const auto found = std::ranges::find_if(
+            names, [](const QString& name) { return name.contains(u"arb"_s); });
+        label = found == names.end() ? QString() : *found;
+        return !label.isEmpty();
+    }));
+    const int name = int(label.indexOf(u"فريق"_s));
+    const int language = int(label.indexOf(u"arb"_s));
+    EXPECT_LT(std::max(cursorX(label, name), cursorX(label, name + 12)), cursorX(label, language));
+    app->goBack();
+    test::await(std::move(shown));
 }
 
 } // namespace

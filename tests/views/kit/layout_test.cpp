@@ -117,6 +117,31 @@ TEST(TextBlock, NeverOutgrowsItsLinesAndFitsItsOwnWidth) {
     }
 }
 
+// The height measured from a text's width is the one that laying it out gives, whether its width
+// settles the count of its lines or not.
+TEST(TextBlock, ARowsTextIsAsHighAsItsLinesLaidOut) {
+    const QString texts[] = {u"Grace"_s,
+                             u"A word that takes a line or two"_s,
+                             u"Unbreakable"_s.repeated(150),
+                             u"word "_s.repeated(300),
+                             u"نص عربي طويل لا يتسع في سطر واحد أبدا "_s.repeated(40),
+                             u"很长的中文句子没有空格但是需要换行显示"_s.repeated(30),
+                             u"i"_s.repeated(400),
+                             QString(600, QChar(0x200B)) + u"narrow"_s,
+                             u"one\ntwo\nthree"_s};
+    for (const QString& text : texts) {
+        for (const int width : {80, 300, 760}) {
+            for (const int lines : {1, 2, 3}) {
+                for (const TextStyle& style : {type::bodyLarge.italic(), type::bodyMedium}) {
+                    EXPECT_EQ(rowTextHeight(text, style, width, lines),
+                              textHeight(text, style, width, lines))
+                        << text.left(20).toStdString() << " at " << width << " in " << lines;
+                }
+            }
+        }
+    }
+}
+
 TEST(TextBlock, LaysOutOnlyWhatItsLinesCanShowOfAVeryLongText) {
     // A label or title that a hostile import made two million characters long.
     const QString text = u"word "_s.repeated(400'000);

@@ -273,4 +273,29 @@ int textHeight(const QString& text, const TextStyle& style, int width, int maxLi
         .height();
 }
 
+int rowTextHeight(const QString& text, const TextStyle& style, int width, int maxLines) {
+    if (text.contains(u'\n')) {
+        return textHeight(text, style, width, maxLines);
+    }
+    if (static_cast<double>(text.size()) * style.size <= width) {
+        return style.lineHeight();
+    }
+    const TextStyle shown = style.legibleFor(text);
+    if (maxLines > 1) {
+        // Enough of the text to fill all lines but the last, were each character a quarter of its
+        // size wide; and a size to spare for what measuring it apart from its lines may differ by.
+        const double filled = double(maxLines - 1) * width;
+        const auto enough = static_cast<qsizetype>(4 * filled / shown.size) + 1;
+        const double spare = shown.size;
+        const double advance = QFontMetricsF(shown.font()).horizontalAdvance(text.left(enough));
+        if (advance > filled + spare) {
+            return maxLines * shown.lineHeight();
+        }
+        if (enough >= text.size() && advance + spare <= width) {
+            return shown.lineHeight();
+        }
+    }
+    return textHeight(text, style, width, maxLines);
+}
+
 } // namespace orvel
