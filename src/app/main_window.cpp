@@ -204,18 +204,14 @@ void MainWindow::showWelcome() {
         _welcome.clear();
         launch(_startup.onOnboardingComplete());
         if (waiting) {
-            _navigator.importFile(*waiting);
+            _incomingFiles.importInTurn(*waiting);
         }
     });
     _app.ui.pages.setHome(_welcome);
 }
 
 void MainWindow::handOverRecoveryPackage(const QString& path) {
-    if (_welcome) {
-        _welcome->handOverRecoveryPackage(path, ++_recoveryRequests);
-    } else {
-        _navigator.importFile(path);
-    }
+    _welcome->handOverRecoveryPackage(path, ++_recoveryRequests);
 }
 
 TabShell* MainWindow::showTabs() {

@@ -77,7 +77,7 @@ private:
     AppScope _app;
     AppNavigator _navigator{_app};
     Startup _startup;
-    IncomingFiles _incomingFiles{_app, _startup};
+    IncomingFiles _incomingFiles{_app, _startup, [this] { return !_welcome.isNull(); }};
     QuitFlow _quit{_app};
     CatalogBadge _catalogBadge{_app};
     PreloadedCardPrompts _cardPrompts{_app};
