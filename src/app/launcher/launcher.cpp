@@ -183,7 +183,7 @@ QCoro::Task<> Launcher::run() {
     // With its window gone there is nobody to ask, as in a shutdown.
     connect(&_app->windowLoss, &WindowLossWatcher::windowLost, &window,
             &MainWindow::closeForShutdown);
-    connect(_instance.get(), &SingleInstance::launchRequested, &window, &MainWindow::handleLaunch);
+    window.takeLaunchesFrom(*_instance);
     new FreedMemoryReturn(window);
 
     co_await guarded(this, window.open());
