@@ -97,7 +97,8 @@ struct Launcher::RunningApp {
     SystemSpeechDevices speech{audio};
     SystemFileDialogs fileDialogs{profile.folders};
     SystemDesktopShell desktop;
-    SystemWakeLock wakeLock;
+    // Asked only once the services below are made.
+    SystemWakeLock wakeLock{[this] { return services.localization()->screenWakeReason(); }};
     SystemNetworkMonitor network;
 
     AppServices services{{.folders = profile.folders,
