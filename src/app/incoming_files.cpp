@@ -16,8 +16,9 @@
 
 namespace orvel {
 
-IncomingFiles::IncomingFiles(const AppScope& app, const Startup& startup)
-    : _app(app), _startup(startup) {
+IncomingFiles::IncomingFiles(const AppScope& app, const Startup& startup,
+                             std::function<bool()> firstRunTakesPackages)
+    : _app(app), _startup(startup), _firstRunTakesPackages(std::move(firstRunTakesPackages)) {
     // Queued, so that the recorder has finished leaving before the tab changes.
     onStateChange(app, this, Topic::activity, [this] {
         QMetaObject::invokeMethod(this, &IncomingFiles::drainPendingIncomingPaths,
@@ -31,14 +32,18 @@ QCoro::Task<> IncomingFiles::handleIncomingPath(QString raw) {
                              return planIncomingImportRoute(raw, folders, now);
                          }));
     if (route.routePath) {
-        queue(*route.routePath);
-        drainPendingIncomingPaths();
+        importInTurn(*route.routePath);
     } else if (route.problem == IncomingRoute::Problem::unrecognized) {
         _app.ui.snackBars.show(withFileEndingsIsolated(_app.l10n().importUnrecognizedFile()));
     } else if (route.problem == IncomingRoute::Problem::copyFailed) {
         _app.ui.snackBars.showError(
             importFailureMessage(route.copyError, _app.l10n(), _app.l10n().importFailed()));
     }
+}
+
+void IncomingFiles::importInTurn(const QString& path) {
+    queue(path);
+    drainPendingIncomingPaths();
 }
 
 void IncomingFiles::release() {
@@ -64,7 +69,7 @@ void IncomingFiles::drainPendingIncomingPaths() {
     if (mustWait()) {
         return;
     }
-    if (_startup.phase() == StartupPhase::welcome) {
+    if (_firstRunTakesPackages()) {
         QStringList forTheTabs;
         for (const QString& path : std::exchange(_waiting, {})) {
             if (isRecoveryPackagePath(path)) {

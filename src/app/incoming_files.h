@@ -3,8 +3,9 @@
 #include "utils/task.h"
 
 #include <QObject>
-
 #include <QStringList>
+
+#include <functional>
 
 namespace orvel {
 
@@ -18,16 +19,22 @@ class IncomingFiles : public QObject {
     Q_OBJECT
 
 public:
-    IncomingFiles(const AppScope& app, const Startup& startup);
+    /// Recovery packages go to the first run while `firstRunTakesPackages` says so, and otherwise
+    /// wait their turn for the tabs' import like any other file.
+    IncomingFiles(const AppScope& app, const Startup& startup,
+                  std::function<bool()> firstRunTakesPackages);
 
     [[nodiscard]] QCoro::Task<> handleIncomingPath(QString raw);
+    /// Hands `path`, which needs no route, to the import once the files that wait before it have
+    /// gone.
+    void importInTurn(const QString& path);
     /// Keeps files waiting after the start-up check too, while the shell asks its first questions.
     void hold() { _held = true; }
     /// Hands on the files that wait, unless the check or a recording still keeps them back.
     void release();
 
 signals:
-    /// A recovery package arrived at an install that has no identity yet.
+    /// A recovery package arrived while the first run takes them.
     void recoveryPackageArrived(const QString& path);
 
 private:
@@ -37,6 +44,7 @@ private:
 
     const AppScope& _app;
     const Startup& _startup;
+    std::function<bool()> _firstRunTakesPackages;
     QStringList _waiting;
     bool _held = false;
 };

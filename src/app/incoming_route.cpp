@@ -5,6 +5,7 @@
 #include "services/system/handoff_staging.h"
 #include "services/tool_imports/btt_export_archive.h"
 #include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
 #include "utils/text.h"
@@ -12,6 +13,7 @@
 #include "utils/zip/zip_reader.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QUrl>
 
 namespace orvel {
@@ -74,12 +76,18 @@ IncomingRoute routeACopy(const QString& path, const QString& extension, const Ap
     // stamp and the ending, which set the copy apart and say what it holds.
     const QString base = unsafe.replaceAll(splitExtension(path).first, u"_"_s)
                              .left(maxFileNameBytes - stamp.size() - extension.size());
-    const QString name = stamp + base + extension;
+    // Written under a working name of its own first: two copies made in the same microsecond
+    // must not become one file.
+    const QString working = stamp + QString::number(QRandomGenerator::global()->generate64(), 16);
+    std::optional<QString> copy;
     try {
-        const QString copy = QDir(folders.orvelTempDirectory()).filePath(name);
-        copyFileDurably(path, copy);
-        return {.routePath = copy};
+        copy = QDir(folders.orvelTempDirectory()).filePath(working + u".part"_s);
+        copyFileDurably(path, *copy);
+        return {.routePath = nameIncomingCopy(*copy, base + extension, now)};
     } catch (const std::runtime_error&) {
+        if (copy) {
+            deleteFileQuietly(*copy);
+        }
         return {.problem = IncomingRoute::Problem::copyFailed,
                 .copyError = std::current_exception()};
     }

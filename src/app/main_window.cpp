@@ -4,6 +4,7 @@
 #include "app/orphan_adoption.h"
 #include "app/tab_shell.h"
 #include "l10n/ui_locale.h"
+#include "platform/desktop/single_instance.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/welcome/welcome_screen.h"
@@ -101,6 +102,13 @@ void MainWindow::handleLaunch(const QString& path) {
     raise();
     activateWindow();
     openFile(path);
+}
+
+void MainWindow::takeLaunchesFrom(SingleInstance& instance) {
+    connect(&instance, &SingleInstance::launchRequested, this, &MainWindow::handleLaunch);
+    connect(&_quit, &QuitFlow::endingChanged, &instance,
+            [&instance](bool ending) { instance.setTakingLaunches(!ending); });
+    instance.setTakingLaunches(!_quit.isEnding());
 }
 
 void MainWindow::openFile(const QString& path) {
@@ -204,18 +212,14 @@ void MainWindow::showWelcome() {
         _welcome.clear();
         launch(_startup.onOnboardingComplete());
         if (waiting) {
-            _navigator.importFile(*waiting);
+            _incomingFiles.importInTurn(*waiting);
         }
     });
     _app.ui.pages.setHome(_welcome);
 }
 
 void MainWindow::handOverRecoveryPackage(const QString& path) {
-    if (_welcome) {
-        _welcome->handOverRecoveryPackage(path, ++_recoveryRequests);
-    } else {
-        _navigator.importFile(path);
-    }
+    _welcome->handOverRecoveryPackage(path, ++_recoveryRequests);
 }
 
 TabShell* MainWindow::showTabs() {

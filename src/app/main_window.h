@@ -15,6 +15,7 @@
 namespace orvel {
 
 class AppServices;
+class SingleInstance;
 class TabShell;
 class WelcomeScreen;
 
@@ -37,6 +38,9 @@ public:
     [[nodiscard]] QCoro::Task<> open();
     /// Comes to the front, and takes a file from outside unless `path` is empty.
     void handleLaunch(const QString& path);
+    /// Handles the later launches that `instance`, which holds the profile, takes, and has it turn
+    /// them away while the application ends.
+    void takeLaunchesFrom(SingleInstance& instance);
     void openFile(const QString& path);
     /// Closes without a question, once the work is as safe as it can be made.
     void closeForShutdown() { _quit.requestUnattended(); }
@@ -77,7 +81,7 @@ private:
     AppScope _app;
     AppNavigator _navigator{_app};
     Startup _startup;
-    IncomingFiles _incomingFiles{_app, _startup};
+    IncomingFiles _incomingFiles{_app, _startup, [this] { return !_welcome.isNull(); }};
     QuitFlow _quit{_app};
     CatalogBadge _catalogBadge{_app};
     PreloadedCardPrompts _cardPrompts{_app};

@@ -24,8 +24,15 @@ constexpr std::chrono::seconds unattendedEditorTimeout{45};
 QuitFlow::QuitFlow(const AppScope& app) : _app(app) {
     connect(&app.quitBarrier, &DesktopQuitBarrier::exitRequired, this,
             [this] { launch(flushThenFinish()); });
-    connect(&app.quitBarrier, &DesktopQuitBarrier::exitCalledOff, this, &QuitFlow::stopSayingWhy);
-    connect(&app.lifecycle, &AppLifecycle::terminationRequired, this, &QuitFlow::finished);
+    connect(&app.quitBarrier, &DesktopQuitBarrier::exitCalledOff, this, [this] {
+        stopSayingWhy();
+        updateEnding();
+    });
+    connect(&app.lifecycle, &AppLifecycle::terminationRequired, this, [this] {
+        _finished = true;
+        updateEnding();
+        emit finished();
+    });
     _waitingNotice.setSingleShot(true);
     _waitingNotice.setInterval(waitingNoticeDelay);
     connect(&_waitingNotice, &QTimer::timeout, this, &QuitFlow::sayWhyItWaits);
@@ -43,6 +50,14 @@ void QuitFlow::ask(ExitAsker asker) {
         // earlier request flushes or asks, that request says what it waits for: a notice over its
         // question would hide it, and nothing would take the notice away.
         waitSayingWhy();
+    }
+    updateEnding();
+}
+
+void QuitFlow::updateEnding() {
+    const bool ending = _finished || _flushing || _app.quitBarrier.isHolding();
+    if (std::exchange(_ending, ending) != ending) {
+        emit endingChanged(ending);
     }
 }
 
@@ -85,6 +100,7 @@ QCoro::Task<> QuitFlow::flushThenFinish() {
     if (std::exchange(_flushing, true) && !_unattended) {
         co_return;
     }
+    updateEnding();
     bool mayEnd = co_await guarded(this, flushSayingWhy()) || _unattended;
     if (!mayEnd) {
         // A store that turns unreadable meanwhile must not take the question away unanswered.
@@ -96,6 +112,8 @@ QCoro::Task<> QuitFlow::flushThenFinish() {
                                                                why, l10n.closeButton()));
     }
     _flushing = false;
+    _finished = _finished || mayEnd;
+    updateEnding();
     if (mayEnd) {
         emit aboutToFinish();
         emit finished();

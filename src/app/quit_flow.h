@@ -24,6 +24,9 @@ public:
     /// For a log-out or shutdown, where nobody may be there to answer: saves what can be saved, and
     /// then ends whatever came of it.
     void requestUnattended();
+    /// Whether the end is under way: editors save for it, the disk is made to keep what they and
+    /// the stores hold, or the application has ended. It may still be called off.
+    [[nodiscard]] bool isEnding() const { return _ending; }
     /// Whether the window says what the end waits for, or will once the wait has taken a moment.
     [[nodiscard]] bool saysWhyItWaits() const {
         return _waitingNotice.isActive() || _waiting.isOpen();
@@ -35,8 +38,11 @@ signals:
     void aboutToFinish();
     /// End the application with code 0.
     void finished();
+    void endingChanged(bool ending);
 
 private:
+    /// Says whether the end is under way, after each step that may have changed it.
+    void updateEnding();
     void ask(ExitAsker asker);
     /// While the end waits for editors or the disk, and once that has taken a moment, the window
     /// says what it waits for.
@@ -53,6 +59,8 @@ private:
     BusyDialog _waiting;
     bool _flushing = false;
     bool _unattended = false;
+    bool _finished = false;
+    bool _ending = false;
 };
 
 } // namespace orvel

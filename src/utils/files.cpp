@@ -201,6 +201,20 @@ void renameDurably(const QString& from, const QString& to) {
     syncFolder(folderOf(to));
 }
 
+bool moveDurablyUnlessTaken(const QString& from, const QString& to) {
+    // Qt renames without replacing in one step, so a name that another thread takes meanwhile is
+    // never lost.
+    QFile file(from);
+    if (!file.rename(to)) {
+        if (QFileInfo::exists(to)) {
+            return false;
+        }
+        throw FileError(to, file.errorString());
+    }
+    syncFolder(folderOf(to));
+    return true;
+}
+
 void syncFile(const QString& path) {
     QFile file(path);
     // Windows syncs only what is open for writing.

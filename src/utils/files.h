@@ -57,6 +57,8 @@ void moveFileDurably(const QString& from, const QString& to);
 /// Renames a file whose content is on the disk already over whatever is at `to`, in the same
 /// folder, and makes the new name durable. Throws `FileError`.
 void renameDurably(const QString& from, const QString& to);
+/// The same where nothing is at `to` yet: false, and nothing renamed, where something is.
+[[nodiscard]] bool moveDurablyUnlessTaken(const QString& from, const QString& to);
 /// Makes a file that someone else wrote, and its name, durable. Throws `FileError`.
 void syncFile(const QString& path);
 /// Whether `name` is that of the file that a durable write fills before it takes the name of the

@@ -3,6 +3,8 @@
 #include "app/new_team_welcome.h"
 #include "l10n/display_text.h"
 #include "providers/settings/settings_store.h"
+#include "screens/welcome/welcome_screen.h"
+#include "services/security/secure_store_keys.h"
 #include "support/app/test_app.h"
 #include "support/tool_exports/sample_exports.h"
 #include "utils/files.h"
@@ -10,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThreadPool>
 
 namespace orvel {
@@ -83,6 +86,25 @@ TEST(IncomingRoute, DecidesByTheEndingAndThenByTheEntries) {
     }
 }
 
+TEST(IncomingRoute, GivesEachCopyANameOfItsOwnWithinOneMicrosecond) {
+    const test::TempProfile profile;
+    const Timestamp now = Timestamp::fromMicroseconds(42);
+    const QString sources[] = {
+        makeArchive(profile.outsidePath(u"one/gift"_s), {u"manifest.json"_s}),
+        makeArchive(profile.outsidePath(u"two/gift"_s), {u"manifest.json"_s, u"more.json"_s}),
+    };
+    QStringList copies;
+    for (const QString& source : sources) {
+        copies.append(planIncomingImportRoute(source, profile.folders(), now).routePath.value());
+    }
+    const QDir temporary(profile.folders().orvelTempDirectory());
+    EXPECT_EQ(copies, QStringList({temporary.filePath(u"incoming_42_gift.orvel"_s),
+                                   temporary.filePath(u"incoming_43_gift.orvel"_s)}));
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        EXPECT_EQ(tryReadFile(copies[i]), tryReadFile(sources[i])) << qPrintable(copies[i]);
+    }
+}
+
 TEST(IncomingFiles, WaitUntilTheRecordingEndsAndAreAllImportedInTurn) {
     test::TestApp app;
     SettingsStore& settings = app.state().settings();
@@ -121,6 +143,39 @@ TEST(IncomingFiles, WaitThroughTheWelcomeFlowForTheTabs) {
               QStringList({app.l10n().importFailed(), app.l10n().starterImportFailed()}));
     EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
     EXPECT_EQ(settings.pendingImport(), std::nullopt);
+}
+
+TEST(IncomingFiles, APackageThatTheFirstRunHeldBackTakesItsTurnAfterTheFileBeforeIt) {
+    test::TestApp app({.install = test::Install::empty});
+    app.window().openFile(u"/in/work.orvel"_s);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return app.state().settings().pendingImport().has_value(); }));
+
+    test::fillWelcomeForANewTeam(app);
+    // Handed over while the new identity is being stored, which keeps the first run busy; the
+    // window then reads the identity back before the tabs show.
+    QPointer welcome = app.window().findChild<WelcomeScreen*>();
+    const QString identityWrite = u"write "_s + secure_keys::deviceIdentity;
+    const QString identityRead = u"read "_s + secure_keys::deviceIdentity;
+    app.secrets.onCall = [&] {
+        if (welcome && app.secrets.calls.back() == identityWrite) {
+            welcome->handOverRecoveryPackage(u"/in/mine.orvel-backup"_s, 1);
+            welcome.clear();
+        } else if (!welcome && app.secrets.calls.back() == identityRead) {
+            app.secrets.hanging = true;
+        }
+    };
+    app->click(app.l10n().continueButton());
+    ASSERT_TRUE(test::waitUntil([&] { return app.secrets.hanging; }));
+    app->settle();
+    EXPECT_EQ(app.state().settings().pendingImport(), u"/in/work.orvel"_s);
+
+    app.secrets.onCall = {};
+    app.secrets.release();
+    EXPECT_EQ(nextSnackBars(app, 2),
+              QStringList({app.l10n().importFailed(), app.l10n().backupRecoveryFailed()}));
+    EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
+    EXPECT_FALSE(app->shows(app.l10n().welcomeRecoverFailed())) << "the first run held it back";
 }
 
 TEST(IncomingFiles, BringOtherToolsExportsToTheirImport) {

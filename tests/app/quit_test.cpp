@@ -1,15 +1,19 @@
 #include "app/main_window.h"
 #include "models/comments/refine_session.h"
+#include "platform/desktop/single_instance.h"
 #include "providers/comments/comment_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "support/app/test_app.h"
+#include "support/child_test.h"
 #include "support/tool_exports/tool_export_fixtures.h"
 #include "support/waiting.h"
 #include "views/context/app_lifecycle.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 
 #include <memory>
@@ -46,6 +50,81 @@ TEST(Quit, WaitsForEveryEditorAndThenForTheDisk) {
 
     app.profile.disk().setStalled(false);
     EXPECT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+}
+
+constexpr auto laterLaunchVariable = "ORVEL_TEST_LATER_LAUNCH";
+
+/// In the child: a later launch with a file, which says when it has tried to hand that over and
+/// then how its claim ended. It is given the profile and the folder of the parent's socket.
+TEST(Quit, ChildLaunchesWithAFile) {
+    ORVEL_CHILD_TEST_VALUE(folders, laterLaunchVariable);
+    const QStringList profileAndRuntime = folders.split(QDir::listSeparator());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(profileAndRuntime.at(1)));
+    SingleInstance later(profileAndRuntime.at(0));
+    QCoro::Task<SingleInstance::Claim> claim = later.claim(u"/in/later.orvel"_s);
+    test::tellParent("claiming");
+    const bool tookTheProfile = test::await(std::move(claim)) == SingleInstance::Claim::first;
+    test::tellParent(tookTheProfile ? "took the profile" : "handed over");
+}
+
+TEST(Quit, TurnsLaterLaunchesAwayOnceUnderWaySoThatTheyStartThemselves) {
+    TestApp app;
+    auto instance = std::make_unique<SingleInstance>(app.profile.folders().profileDirectory());
+    ASSERT_EQ(test::await(instance->claim({})), SingleInstance::Claim::first);
+    app.window().takeLaunchesFrom(*instance);
+    const QSignalSpy taken(instance.get(), &SingleInstance::launchRequested);
+
+    app.profile.disk().setStalled(true);
+    app.state().settings().setPlaybackRate(1.5);
+    app.requestClose();
+    ASSERT_TRUE(test::waitUntil([&] { return app.profile.disk().isHoldingCommit(); }));
+    const auto later =
+        test::startChildTest(u"Quit.ChildLaunchesWithAFile"_s, laterLaunchVariable,
+                             app.profile.folders().profileDirectory() + QDir::listSeparator() +
+                                 qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    // What the child says, past what the test program itself prints.
+    const auto nextLine = [&] {
+        const QByteArrayList said{"claiming", "took the profile", "handed over"};
+        QByteArray line;
+        (void)test::waitUntil([&] {
+            line = later->canReadLine() ? later->readLine().trimmed() : QByteArray();
+            return said.contains(line) || later->state() == QProcess::NotRunning;
+        });
+        return line;
+    };
+    ASSERT_EQ(nextLine(), "claiming");
+    app->settle();
+
+    app.profile.disk().setStalled(false);
+    ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+    instance.reset();
+    EXPECT_EQ(nextLine(), "took the profile");
+    EXPECT_TRUE(taken.isEmpty()) << "a file taken as the application ends would go with it";
+    EXPECT_TRUE(later->waitForFinished(static_cast<int>(test::patience.count())));
+}
+
+TEST(Quit, TakesLaterLaunchesAgainOnceTheEndIsCalledOff) {
+    TestApp app;
+    const QString profile = app.profile.folders().profileDirectory();
+    SingleInstance instance(profile);
+    ASSERT_EQ(test::await(instance.claim({})), SingleInstance::Claim::first);
+    app.window().takeLaunchesFrom(instance);
+    const QSignalSpy taken(&instance, &SingleInstance::launchRequested);
+    DesktopQuitBarrier& barrier = app.context().quitBarrier;
+    QObject editor;
+    app.context().lifecycle.onExitRequest(&editor, [&barrier] {
+        barrier.arm();
+        return ExitAnswer::cancel;
+    });
+
+    app.requestClose();
+    ASSERT_TRUE(app.window().quitFlow().isEnding());
+    barrier.abandon();
+    SingleInstance later(profile);
+    EXPECT_EQ(test::await(later.claim(u"/in/later.orvel"_s)), SingleInstance::Claim::handedOver);
+    EXPECT_EQ(taken, QList<QVariantList>({{u"/in/later.orvel"_s}}));
+    EXPECT_TRUE(app->waitFor(app.l10n().importFailed())) << "the window took the file";
+    EXPECT_FALSE(app.hasEnded());
 }
 
 TEST(Quit, SaysWhenChangesAreNotSavedAndAsksBeforeLosingThem) {

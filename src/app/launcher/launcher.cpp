@@ -97,7 +97,8 @@ struct Launcher::RunningApp {
     SystemSpeechDevices speech{audio};
     SystemFileDialogs fileDialogs{profile.folders};
     SystemDesktopShell desktop;
-    SystemWakeLock wakeLock;
+    // Asked only once the services below are made.
+    SystemWakeLock wakeLock{[this] { return services.localization()->screenWakeReason(); }};
     SystemNetworkMonitor network;
 
     AppServices services{{.folders = profile.folders,
@@ -183,7 +184,7 @@ QCoro::Task<> Launcher::run() {
     // With its window gone there is nobody to ask, as in a shutdown.
     connect(&_app->windowLoss, &WindowLossWatcher::windowLost, &window,
             &MainWindow::closeForShutdown);
-    connect(_instance.get(), &SingleInstance::launchRequested, &window, &MainWindow::handleLaunch);
+    window.takeLaunchesFrom(*_instance);
     new FreedMemoryReturn(window);
 
     co_await guarded(this, window.open());

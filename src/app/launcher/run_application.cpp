@@ -8,15 +8,22 @@
 #include "platform/preferences/preference_read_ahead.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/process_end_deadline.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <chrono>
 #include <clocale>
+#include <optional>
 
 namespace orvel {
 namespace {
+
+/// Long past what a sound disk takes for any write under way, and short of what a later launch
+/// waits for the profile.
+constexpr std::chrono::seconds endOfRunTimeout{10};
 
 /// The launcher says why a profile cannot be opened.
 std::unique_ptr<PreferenceReadAhead> startReadingPreferences() {
@@ -30,6 +37,8 @@ std::unique_ptr<PreferenceReadAhead> startReadingPreferences() {
 } // namespace
 
 int runApplication(int argc, char** argv) {
+    // Made once the window has gone, and ended after everything below.
+    std::optional<ProcessEndDeadline> endOfRun;
     // The largest read of a start overlaps the making of the application and of its window.
     auto preferences = startReadingPreferences();
     silenceFontFallbackWarnings();
@@ -52,7 +61,11 @@ int runApplication(int argc, char** argv) {
     launch(launcher.start());
 
     const int code = QApplication::exec();
-    // A worker may be in the middle of writing a file.
+    // A worker may be in the middle of writing a file, and the stores make their last save as they
+    // close. Every file is written whole or not at all, so a write that the deadline cuts short
+    // leaves the one before it; and a later launch, which waits longer for the profile, then
+    // still starts.
+    endOfRun.emplace(endOfRunTimeout, code);
     QThreadPool::globalInstance()->waitForDone();
     return code;
 }

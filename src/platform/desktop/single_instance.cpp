@@ -39,7 +39,15 @@ QString socketNameFor(const QString& profileDirectory) {
 SingleInstance::SingleInstance(const QString& profileDirectory)
     : _lock(QDir(profileDirectory).filePath(u"instance.lock"_s)),
       _socketName(socketNameFor(profileDirectory)),
-      _server(new QLocalServer(this)) {}
+      _server(new QLocalServer(this)) {
+    connect(_server, &QLocalServer::newConnection, this, [this] {
+        while (auto* socket = _server->nextPendingConnection()) {
+            socket->setReadBufferSize(maxRequestBytes);
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { receive(socket); });
+        }
+    });
+}
 
 SingleInstance::~SingleInstance() {
     // Before the lock goes, or this would remove the socket of the next process.
@@ -64,8 +72,24 @@ QCoro::Task<SingleInstance::Claim> SingleInstance::claim(QString path) {
         }
         co_await guarded(this, delay(claimRetryInterval));
     }
-    listen();
+    _holdsProfile = true;
+    if (_takingLaunches) {
+        listen();
+    }
     co_return Claim::first;
+}
+
+void SingleInstance::setTakingLaunches(bool taking) {
+    if (std::exchange(_takingLaunches, taking) == taking || !_holdsProfile) {
+        return;
+    }
+    // Without the socket a later launch learns at once that nothing takes its path, and goes back
+    // to waiting for the profile.
+    if (taking) {
+        listen();
+    } else {
+        _server->close();
+    }
 }
 
 bool SingleInstance::openLock() {
@@ -97,16 +121,14 @@ void SingleInstance::listen() {
     if (!_server->listen(_socketName)) {
         qCWarning(lcInstance) << "Later launches cannot reach this one:" << _server->errorString();
     }
-    connect(_server, &QLocalServer::newConnection, this, [this] {
-        while (auto* socket = _server->nextPendingConnection()) {
-            socket->setReadBufferSize(maxRequestBytes);
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { receive(socket); });
-        }
-    });
 }
 
 void SingleInstance::receive(QLocalSocket* socket) {
+    // Connected before the socket closed: left unanswered, the launch tries again.
+    if (!_takingLaunches) {
+        socket->abort();
+        return;
+    }
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() >= maxRequestBytes) {
             socket->abort();

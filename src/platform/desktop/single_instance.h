@@ -32,6 +32,10 @@ public:
 
     /// Takes the profile, or hands `path` (which may be empty) to the process that has it.
     [[nodiscard]] QCoro::Task<Claim> claim(QString path);
+    /// Once this process holds the profile: whether it takes the paths of later launches. While it
+    /// ends, a path it took would go with it, so a later launch is turned away and waits for the
+    /// profile to start itself.
+    void setTakingLaunches(bool taking);
 
 signals:
     /// A later launch asks for the window, and for `path` to be opened unless that is empty.
@@ -48,6 +52,8 @@ private:
     QFile _lock;
     QString _socketName;
     QLocalServer* _server;
+    bool _holdsProfile = false;
+    bool _takingLaunches = true;
 };
 
 } // namespace orvel

@@ -37,7 +37,7 @@ void SystemWakeLock::inhibit() {
         return;
     }
     _asking = true;
-    const auto call = screenSaverCall(u"Inhibit"_s) << u"Orvel"_s << u"Recording or playing"_s;
+    const auto call = screenSaverCall(u"Inhibit"_s) << u"Orvel"_s << _reason();
     auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(call), &_pendingCalls);
     QObject::connect(answer, &QDBusPendingCallWatcher::finished, answer, [this, answer] {
         _asking = false;

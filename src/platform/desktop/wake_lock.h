@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 namespace orvel {
@@ -17,7 +18,9 @@ public:
 /// Asks the desktop's screen saver to stay away.
 class SystemWakeLock final : public WakeLock {
 public:
-    SystemWakeLock() = default;
+    /// The desktop shows the user why the screen stays on: `reason` gives that, in the user's
+    /// language, each time it is asked.
+    explicit SystemWakeLock(std::function<QString()> reason) : _reason(std::move(reason)) {}
     ~SystemWakeLock() override;
 
     void setEnabled(bool enabled) override;
@@ -26,6 +29,7 @@ private:
     void inhibit();
     void uninhibit();
 
+    std::function<QString()> _reason;
     bool _wanted = false;
     bool _asking = false;
     std::optional<quint32> _cookie;

@@ -10,7 +10,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
+
+#include <functional>
+#include <optional>
 
 namespace orvel {
 namespace {
@@ -66,6 +70,18 @@ bool isCutShort(const QFileInfo& entry, Timestamp runStart, QLatin1StringView fi
     }
 }
 
+/// What `claim` makes of the first stamp from `now` on that it can claim: the time in
+/// microseconds since the epoch, moved on by the fewest microseconds that make it free.
+std::optional<QString> firstFreeStamp(Timestamp now,
+                                      const std::function<std::optional<QString>(QString)>& claim) {
+    for (int offset = 0; offset < maxAllocationAttempts; ++offset) {
+        if (auto claimed = claim(QString::number(now.microsecondsSinceEpoch() + offset))) {
+            return claimed;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Timestamp handoffRetentionCutoff(const Clock& clock) {
@@ -105,14 +121,25 @@ QCoro::Task<QString> allocateRetainedStagingDirectory(const QString& parent, con
         sweep(parent, now - handoffRetention);
         ensureFolder(parent);
         const QDir folder(parent);
-        for (int offset = 0; offset < maxAllocationAttempts; ++offset) {
-            const auto name = QString::number(now.microsecondsSinceEpoch() + offset);
-            if (folder.mkdir(name)) {
-                return folder.filePath(name);
-            }
+        if (const auto made = firstFreeStamp(now, [&](const QString& stamp) {
+                return folder.mkdir(stamp) ? std::optional(folder.filePath(stamp)) : std::nullopt;
+            })) {
+            return *made;
         }
         throw FolderException("Could not allocate a staging directory");
     });
+}
+
+QString nameIncomingCopy(const QString& copy, const QString& name, Timestamp now) {
+    const QDir folder = QFileInfo(copy).dir();
+    const auto named = firstFreeStamp(now, [&](const QString& stamp) -> std::optional<QString> {
+        const QString target = folder.filePath(incomingCopyPrefix + stamp + u'_' + name);
+        return moveDurablyUnlessTaken(copy, target) ? std::optional(target) : std::nullopt;
+    });
+    if (!named) {
+        throw FileError(copy, u"Every name near its time is taken"_s);
+    }
+    return *named;
 }
 
 } // namespace orvel

@@ -31,6 +31,11 @@ inline constexpr QLatin1StringView resourcePackSuffix(".orvel");
                                                               const Clock& clock,
                                                               Timestamp runStart);
 
+/// Gives `copy`, a finished copy of an incoming file, its name beside it: the copies' prefix, the
+/// time `now` in microseconds since the epoch, moved on where another copy has that time already,
+/// "_" and `name`. Replaces no file. Blocks. Throws `FileError`.
+[[nodiscard]] QString nameIncomingCopy(const QString& copy, const QString& name, Timestamp now);
+
 /// Sweeps `parent` and makes a new, empty folder in it.
 [[nodiscard]] QCoro::Task<QString> allocateRetainedStagingDirectory(const QString& parent,
                                                                     const Clock& clock);

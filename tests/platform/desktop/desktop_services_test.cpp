@@ -61,13 +61,22 @@ private:
 
 TEST(WakeLock, GivesItsHoldBackEvenWhenSwitchedOffBeforeTheAnswer) {
     BusService saver(u"org.freedesktop.ScreenSaver"_s, u"/org/freedesktop/ScreenSaver"_s);
-    SystemWakeLock lock;
+    QString reason = u"Enregistrement ou écoute en cours"_s;
+    SystemWakeLock lock([&reason] { return reason; });
     lock.setEnabled(true);
     lock.setEnabled(false);
     ASSERT_TRUE(test::waitUntil([&] { return saver.calls.size() == 2; }));
     EXPECT_EQ(saver.calls[0].member(), u"Inhibit"_s);
+    EXPECT_EQ(saver.calls[0].arguments(), QVariantList({u"Orvel"_s, reason}))
+        << "the desktop shows the user why, in the user's language";
     EXPECT_EQ(saver.calls[1].member(), u"UnInhibit"_s);
     EXPECT_EQ(saver.calls[1].arguments(), QVariantList{42U});
+
+    // A language chosen since is the one of the next hold.
+    reason = u"正在录音或播放"_s;
+    lock.setEnabled(true);
+    ASSERT_TRUE(test::waitUntil([&] { return saver.calls.size() == 3; }));
+    EXPECT_EQ(saver.calls[2].arguments(), QVariantList({u"Orvel"_s, reason}));
 }
 
 /// Puts in front of the system's programs an `xdg-mime` that names `folderOpener` as the
