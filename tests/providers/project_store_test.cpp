@@ -279,6 +279,23 @@ TEST_F(Projects, AKeyTermEditedWhileARestoreMergesStays) {
     EXPECT_EQ(restored.keyTerms.find(u"ours"_s)->translation.text, u"edited"_s);
 }
 
+// Deleted while the glossaries merged, the project went with its takes and its terms' audio: the
+// restore must not bring back a shell of it.
+TEST_F(Projects, AProjectDeletedWhileARestoreMergesStaysDeleted) {
+    const Project local = makeProject();
+    projects().createProject(local);
+    Project incoming = makeProject();
+    incoming.name = u"Restored"_s;
+    incoming.keyTerms.insert(u"theirs"_s, {.id = u"theirs"_s});
+
+    QCoro::Task<> restoring = install->projectImports().restoreFullProjectState(incoming, {});
+    install->deleteProject(local.id);
+    test::await(std::move(restoring));
+
+    install.restart();
+    EXPECT_EQ(projects().findProject(local.id), nullptr);
+}
+
 TEST_F(Projects, OnlyANonCoordinatorAdoptsAnIncomingStageList) {
     for (const QString& creator : {u"me"_s, u"you"_s}) {
         import({.id = creator,

@@ -95,8 +95,14 @@ QCoro::Task<> ProjectImporter::restoreFullProjectState(Project project,
                                missing = termsWithMissingAudio, folder = _core.supportFolder()] {
             return mergedTerms(local, incoming, missing, folder);
         }));
+    const StandingTerms now = standingTerms(project.id);
+    // A project deleted meanwhile, with its takes and its terms' audio, is not put back as a
+    // shell of itself.
+    if (before.exists && !now.exists) {
+        co_return;
+    }
     const StoreCore::Batch batch(_core);
-    if (const StandingTerms now = standingTerms(project.id); !now.isUnchangedSince(before)) {
+    if (!now.isUnchangedSince(before)) {
         merge =
             mergedTerms(now.terms, project.keyTerms, termsWithMissingAudio, _core.supportFolder());
     }

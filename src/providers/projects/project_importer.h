@@ -49,7 +49,8 @@ public:
 
     /// The glossaries are merged on a worker, against the one here as it stands then, and the
     /// project is put back in one step of the window's thread. A glossary edited meanwhile is
-    /// merged with again in that step, so that the edit stays.
+    /// merged with again in that step, so that the edit stays; a project deleted meanwhile stays
+    /// deleted.
     [[nodiscard]] QCoro::Task<> restoreFullProjectState(Project project,
                                                         QSet<QString> termsWithMissingAudio);
     void mergeIncomingKeyTerms(const QString& projectId, const KeyTermMap& incomingTerms,

@@ -191,9 +191,17 @@ void TermMarkStrip::matchChips() {
     if (termIds == _chipTermIds) {
         return;
     }
-    _chipTermIds = termIds;
+    // The chip or the more button that has the keyboard keeps it, wherever it now stands.
     const auto held = std::ranges::find_if(_chips, &QWidget::hasFocus);
-    const QString focusedTermId = held != _chips.end() ? (*held)->termId() : QString();
+    qsizetype heldAt = -1;
+    if (_more->hasFocus()) {
+        heldAt = termIds.size();
+    } else if (held != _chips.end()) {
+        const qsizetype now = termIds.indexOf((*held)->termId());
+        // Where its term is gone, the one that takes its place has it.
+        heldAt = now >= 0 ? now : std::min(held - _chips.begin(), termIds.size());
+    }
+    _chipTermIds = termIds;
     // The row makes its chips as they come within reach, so a passage tied to thousands of terms
     // costs what it shows. The more button stays, as the last of them.
     _row->content().removeWidget(_more);
@@ -201,9 +209,8 @@ void TermMarkStrip::matchChips() {
     _chips.clear();
     _row->setChips(static_cast<int>(_chipTermIds.size()) + 1,
                    [this](int index) { return makeChip(index); });
-    const auto refocused = std::ranges::find(_chips, focusedTermId, &TermMarkChip::termId);
-    if (!focusedTermId.isEmpty() && refocused != _chips.end()) {
-        (*refocused)->setFocus();
+    if (QWidget* refocused = _row->chipAt(static_cast<int>(heldAt))) {
+        refocused->setFocus();
     }
 }
 

@@ -459,10 +459,8 @@ StepCard* StudyGuideSection::cardFor(const QString& key) const {
 }
 
 bool StudyGuideSection::isEmpty() const {
-    return std::ranges::none_of(_listed, [this](const FiaPericope* pericope) {
-        return std::ranges::any_of(std::views::iota(0, int(pericope->textSteps.size())),
-                                   [&](int step) { return isListed(*pericope, step); });
-    });
+    return std::ranges::none_of(
+        _listed, [this](const FiaPericope* pericope) { return hasListedStep(*pericope); });
 }
 
 QList<LanguageRow> StudyGuideSection::listRows(qsizetype& later) {
@@ -471,9 +469,7 @@ QList<LanguageRow> StudyGuideSection::listRows(qsizetype& later) {
     QStringList languages;
     for (auto& [language, pericopes] : pericopesInUiOrder(_pericopes, _conditions.uiLanguage)) {
         pericopes.removeIf([this](const FiaPericope* pericope) {
-            return _pinnedOnly &&
-                   std::ranges::none_of(std::views::iota(0, int(pericope->textSteps.size())),
-                                        [&](int step) { return isListed(*pericope, step); });
+            return _pinnedOnly && !hasListedStep(*pericope);
         });
         if (!pericopes.isEmpty()) {
             languages.append(language);
@@ -494,6 +490,11 @@ QList<LanguageRow> StudyGuideSection::listRows(qsizetype& later) {
 
 bool StudyGuideSection::isListed(const FiaPericope& pericope, int step) const {
     return !_pinnedOnly || _conditions.isPinned(fiaStepReference(pericope, step));
+}
+
+bool StudyGuideSection::hasListedStep(const FiaPericope& pericope) const {
+    return std::ranges::any_of(std::views::iota(0, int(pericope.textSteps.size())),
+                               [&](int step) { return isListed(pericope, step); });
 }
 
 void StudyGuideSection::appendPericopeRows(QList<Row>& rows, qsizetype& later,

@@ -138,6 +138,7 @@ private:
     /// `_listed`, the passages of the open languages in their order.
     [[nodiscard]] QList<LanguageRow> listRows(qsizetype& later);
     [[nodiscard]] bool isListed(const FiaPericope& pericope, int step) const;
+    [[nodiscard]] bool hasListedStep(const FiaPericope& pericope) const;
     void appendPericopeRows(QList<LanguageRow>& rows, qsizetype& later, const FiaPericope& pericope,
                             bool withReference);
     [[nodiscard]] QWidget* makeRow(const LanguageRow& item);

@@ -161,5 +161,53 @@ TEST(TermMarkStrip, MakesTheChipsOfAPassageOfThousandsOfTermsAsTheyComeWithinRea
     EXPECT_EQ(madeChipNames(*strip).front(), u"term-chip-t1998"_s);
 }
 
+// Chips are made again when the terms change, and those far along only once they come within
+// reach: the keyboard must stay where it was, not fall out of the window.
+TEST(TermMarkStrip, TheKeyboardStaysOnItsChipWhereverTheChangedTermsPutIt) {
+    test::TestWindow window;
+    test::ManualClock clock;
+    auto* strip = new TermMarkStrip(window.ui(), clock);
+    window.show(strip);
+    QList<PassageTermOption> options;
+    for (int index = 0; index < 300; ++index) {
+        options.append({.termId = u"t%1"_s.arg(index), .chipText = u"Term %1"_s.arg(index)});
+    }
+    const QString more = window.l10n().moreActions();
+    const struct {
+        QString focused;
+        qsizetype dropped;
+        QString keeps;
+    } cases[] = {
+        {u"term-chip-t250"_s, 1, u"term-chip-t250"_s},
+        {more, 1, more},
+        // A chip whose term went gives the keyboard to the one in its place.
+        {u"term-chip-t0"_s, 1, u"term-chip-t1"_s},
+    };
+    for (const auto& [focused, dropped, keeps] : cases) {
+        SCOPED_TRACE(focused.toStdString());
+        strip->setState({.options = options});
+        window.settle();
+        const auto named = [&](const QString& name) -> QWidget* {
+            for (QAbstractButton* button : strip->findChildren<QAbstractButton*>()) {
+                if (button->isVisible() &&
+                    (button->objectName() == name || button->accessibleName() == name)) {
+                    return button;
+                }
+            }
+            return nullptr;
+        };
+        for (int tab = 0; tab < 300 && !named(focused); ++tab) {
+            window.press(Qt::Key_Tab);
+        }
+        ASSERT_TRUE(named(focused));
+        named(focused)->setFocus(Qt::TabFocusReason);
+
+        strip->setState({.options = options.mid(dropped)});
+        window.settle();
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget(), named(keeps));
+    }
+}
+
 } // namespace
 } // namespace orvel

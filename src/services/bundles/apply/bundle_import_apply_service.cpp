@@ -463,6 +463,7 @@ private:
             if (_ownSignerIsLocal || !_projectExisted) {
                 co_await guarded(&_state,
                                  imports.restoreFullProjectState(std::move(project), missing));
+                _pacer.throwIfProjectGone(_projectId);
             } else {
                 imports.mergeIncomingKeyTerms(_projectId, project.keyTerms, missing);
             }

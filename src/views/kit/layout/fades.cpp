@@ -120,14 +120,28 @@ void FadingChipRow::makeChipsInReach() {
     // Each new chip lays out every chip made before it, so once more are wanted, at least as
     // many again come at once: reaching the end of the row lays it out a few times, not hundreds.
     const int before = _made;
+    makeChipsWhile([&] { return _madeWidth < reach || _made < 2 * before; });
+}
+
+QWidget* FadingChipRow::chipAt(int index) {
+    if (index < 0 || index >= _count) {
+        return nullptr;
+    }
+    makeChipsWhile([&] { return _made <= index; });
+    return _content->itemAt(index)->widget();
+}
+
+void FadingChipRow::makeChipsWhile(const std::function<bool()>& wanted) {
     QList<QWidget*> chips;
-    while (_made < _count && (_madeWidth < reach || _made < 2 * before)) {
+    while (_made < _count && wanted()) {
         QWidget* chip = _make(_made++);
         chips.append(chip);
         _madeWidth += (_made > 1 ? _content->options().spacing : 0) + chip->sizeHint().width();
     }
-    _content->addAll(chips);
-    fitContent();
+    if (!chips.isEmpty()) {
+        _content->addAll(chips);
+        fitContent();
+    }
 }
 
 void FadingChipRow::followEdges() {

@@ -63,6 +63,9 @@ public:
     void setChips(int count, std::function<QWidget*(int)> make);
     /// How many of the chips of `setChips` are made so far.
     [[nodiscard]] int madeChips() const { return _made; }
+    /// The chip at `index` of `setChips`, made now with those before it where it was not yet;
+    /// none past the last.
+    [[nodiscard]] QWidget* chipAt(int index);
 
     [[nodiscard]] QSize sizeHint() const override { return _content->sizeHint(); }
     [[nodiscard]] QSize minimumSizeHint() const override { return {48, sizeHint().height()}; }
@@ -77,6 +80,8 @@ private:
     /// Scrolls so that `chip` is shown whole and clear of the fades.
     void keepInView(const QWidget& chip);
     void makeChipsInReach();
+    /// Makes the next chips in order while there are more and `wanted` holds.
+    void makeChipsWhile(const std::function<bool()>& wanted);
     void followEdges();
 
     FlexLayout* _content;
