@@ -69,6 +69,19 @@ QString timestampTime(QTime time, const AppLocalizations& l10n) {
 
 } // namespace
 
+QString formatGroupedCount(qint64 count, const AppLocalizations& l10n) {
+    const QLocale locale = qtLocaleOf(l10n);
+    // The grouping mark of a language's own digits does not go with 0 to 9, which group with a
+    // comma there.
+    const QString separator = locale.zeroDigit() == u"0" ? locale.groupSeparator() : u","_s;
+    QString text = QString::number(count);
+    const qsizetype sign = count < 0 ? 1 : 0;
+    for (qsizetype at = text.size() - 3; at > sign; at -= 3) {
+        text.insert(at, separator);
+    }
+    return text;
+}
+
 QString formatLocaleDate(QDate date, const AppLocalizations& l10n) {
     const auto* own = std::ranges::find(numericDates, l10n.language().tag, &NumericDate::tag);
     const QStringView pattern = own == std::end(numericDates) ? plainNumericDate : own->pattern;

@@ -9,6 +9,10 @@ namespace orvel {
 
 class AppLocalizations;
 
+/// "5,004" in English and Arabic, "5.004" in Indonesian: a count grouped by thousands with the
+/// language's mark.
+[[nodiscard]] QString formatGroupedCount(qint64 count, const AppLocalizations& l10n);
+
 /// "3/7/2025" in English, "07/03/2025" in French; day, month and year in Bislama and Hausa.
 [[nodiscard]] QString formatLocaleDate(QDate date, const AppLocalizations& l10n);
 

@@ -21,6 +21,19 @@ TEST(LocaleFormats, WriteTheNumericDateOfTheLanguageWithLatinDigits) {
     }
 }
 
+TEST(LocaleFormats, GroupACountAsTheLanguageDoesWithLatinDigits) {
+    const std::pair<QString, QString> cases[] = {
+        {"en", "5,004"}, {"ar", "5,004"}, {"fr", "5\u202F004"}, {"id", "5.004"},
+        {"pt", "5.004"}, {"zh", "5,004"}, {"ha", "5,004"},
+    };
+    for (const auto& [tag, text] : cases) {
+        EXPECT_EQ(formatGroupedCount(5004, l10nForUiLanguage(tag)), text) << tag;
+    }
+    EXPECT_EQ(formatGroupedCount(-1'234'567, l10nForUiLanguage(u"ar"_s)), u"-1,234,567"_s);
+    EXPECT_EQ(formatGroupedCount(123'456, l10nForUiLanguage(u"en"_s)), u"123,456"_s);
+    EXPECT_EQ(formatGroupedCount(42, l10nForUiLanguage(u"ar"_s)), u"42"_s);
+}
+
 TEST(Timestamp, ShowsOnlyWhatDiffersFromToday) {
     const QDateTime now(QDate(2025, 3, 7), QTime(18, 0));
     const struct {

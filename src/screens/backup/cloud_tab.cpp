@@ -84,12 +84,16 @@ void CloudTabView::refresh() {
     const bool online = _controller.isOnline();
     const CloudStatus& status = _controller.status();
 
-    setShown(*_offline, !online);
+    // A banner takes its message before it shows, so that it speaks that one as it comes.
     _offline->setMessage(tab.enablingTarget ? l10n.cloudBackupActivateOffline()
                                             : l10n.cloudBackupPausedOffline(),
                          false);
+    setShown(*_offline, !online);
+    const bool answered = std::exchange(_statusAnswer, status.answer) != status.answer;
+    _status->setMessage(status.text, status.isError,
+                        answered ? CloudStatusBanner::Heard::always
+                                 : CloudStatusBanner::Heard::ifChanged);
     setShown(*_status, !status.text.isEmpty());
-    _status->setMessage(status.text, status.isError);
     // Before the states are loaded the card would sum up nothing: the list shows the loading.
     setShown(*_summary,
              status.text.isEmpty() && !tab.enablingTarget && !_controller.isInitializing());

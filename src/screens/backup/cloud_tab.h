@@ -44,6 +44,8 @@ private:
     BackupSheetController& _controller;
     CloudStatusBanner* _offline;
     CloudStatusBanner* _status;
+    /// Of the status line shown.
+    quint64 _statusAnswer = 0;
     Surface* _summary;
     IconView* _summaryIcon;
     Label* _summaryLabel;

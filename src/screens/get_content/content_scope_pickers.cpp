@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/display_text.h"
-#include "l10n/interface_language.h"
+#include "l10n/locale_formats.h"
 #include "utils/literals.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -13,7 +13,6 @@
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/ui.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <QTimer>
 
@@ -152,12 +151,7 @@ QString scopePickerButtonText(const QString& label) {
 }
 
 QString formatContentScopeCount(qint64 count, const AppLocalizations& l10n) {
-    const QString separator = QLocale(l10n.language().qtLocale.toString()).groupSeparator();
-    QString digits = QString::number(count < 0 ? -count : count);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
-        digits.insert(at, separator);
-    }
-    return count < 0 ? u'-' + digits : digits;
+    return formatGroupedCount(count, l10n);
 }
 
 QString contentScopeCountText(const QString& label, const QString& countText) {

@@ -91,7 +91,11 @@ private:
             status = text.cloudBackupActivateOffline();
             isError = false;
         }
-        _banner->setMessage(status, isError);
+        const bool answered =
+            std::exchange(_heardAnswer, _cloud.statusAnswer()) != _cloud.statusAnswer();
+        _banner->setMessage(status, isError,
+                            answered ? CloudStatusBanner::Heard::always
+                                     : CloudStatusBanner::Heard::ifChanged);
         setShown(*_banner, setup && !status.isEmpty());
 
         setShown(*_hearAgain, !activated);
@@ -115,6 +119,8 @@ private:
     Label* _title;
     Label* _prompt;
     CloudStatusBanner* _banner;
+    /// Of the status that the banner shows.
+    quint64 _heardAnswer = 0;
     Button* _setUp;
     Button* _share;
     Button* _activate;

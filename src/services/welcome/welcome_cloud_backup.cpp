@@ -98,6 +98,7 @@ bool WelcomeCloudBackup::shareIdentityCode(DeliveryView& view, const QString& co
 void WelcomeCloudBackup::setStatus(const QString& message, bool isError) {
     _status = message;
     _statusIsError = isError;
+    ++_statusAnswer;
     emit changed();
 }
 

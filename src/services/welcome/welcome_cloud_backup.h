@@ -39,6 +39,8 @@ public:
     void setView(View view);
     [[nodiscard]] const QString& status() const { return _status; }
     [[nodiscard]] bool statusIsError() const { return _statusIsError; }
+    /// Counts the statuses given, so that a press that gives the same one again is told apart.
+    [[nodiscard]] quint64 statusAnswer() const { return _statusAnswer; }
     [[nodiscard]] bool isActivated() const { return _activated; }
     [[nodiscard]] bool isActivating() const { return _activating; }
     [[nodiscard]] bool isOnline() const;
@@ -61,6 +63,7 @@ private:
     View _view = View::choice;
     QString _status;
     bool _statusIsError = false;
+    quint64 _statusAnswer = 0;
     bool _activated = false;
     bool _activating = false;
 };

@@ -25,7 +25,7 @@ CloudStatusBanner::CloudStatusBanner(const Options& options)
     setMessage(options.message, options.isError);
 }
 
-void CloudStatusBanner::setMessage(const QString& message, bool isError) {
+void CloudStatusBanner::setMessage(const QString& message, bool isError, Heard heard) {
     _isError = isError;
     QColor calm = colors::primaryContainer;
     calm.setAlphaF(calmOpacity);
@@ -34,10 +34,10 @@ void CloudStatusBanner::setMessage(const QString& message, bool isError) {
     _icon->setIcon(isError ? Icon::ErrorOutline : Icon::CheckCircleOutline);
     _icon->setColor(content);
     _message->setColor(content);
-    const bool changed = message != _message->text();
+    const bool news = heard == Heard::always || message != _message->text();
     _message->setText(message);
     setAccessibleName(message);
-    if (changed && !message.isEmpty() && isVisible()) {
+    if (news && !message.isEmpty() && isVisible()) {
         announceAlert(*this);
     }
 }

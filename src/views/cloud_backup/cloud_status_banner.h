@@ -17,9 +17,17 @@ public:
         bool isError = false;
     };
 
+    /// When a screen reader speaks the message that the banner is given.
+    enum class Heard {
+        /// When it differs from the one shown, or the banner shows again.
+        ifChanged,
+        /// Also when it is the one shown: it answers the user once more.
+        always,
+    };
+
     explicit CloudStatusBanner(const Options& options);
 
-    void setMessage(const QString& message, bool isError);
+    void setMessage(const QString& message, bool isError, Heard heard = Heard::ifChanged);
     [[nodiscard]] bool isError() const { return _isError; }
 
 protected:

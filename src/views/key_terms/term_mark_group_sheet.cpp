@@ -13,18 +13,21 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/section_header.h"
+#include "views/kit/lists/listed_column.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/term_marks/term_mark_geometry.h"
 
 #include <QWidget>
 
+#include <numeric>
+
 namespace orvel {
 
 namespace {
 
-void addMarkRow(Sheet& sheet, const TakeTermMark& mark, const TermMarkCaption& caption) {
+ListRow* makeMarkRow(Sheet& sheet, const TakeTermMark& mark, const TermMarkCaption& caption) {
     const QString text = trim(caption.text);
-    auto* markRow = sheet.add<ListRow>(
+    auto* markRow = new ListRow(
         {.title = text,
          .icon = Icon::Bookmark,
          .iconColor = colors::tertiary,
@@ -41,7 +44,36 @@ void addMarkRow(Sheet& sheet, const TakeTermMark& mark, const TermMarkCaption& c
     // Marks of one term differ only by their place, and a mark without a caption has nothing else.
     markRow->setAccessibleName(termMarkFlagSemanticsLabel({mark.termId, mark.positionMs, text}));
     markRow->setObjectName(u"term-group-row-%1-%2"_s.arg(mark.termId).arg(mark.positionMs));
+    return markRow;
 }
+
+/// The marks of one flag, of which a group of thousands makes rows only as they come into view.
+class MarkRows final : public ListedColumn {
+public:
+    MarkRows(Sheet& sheet, const OrvelAppState& state, const QList<TakeTermMark>& marks)
+        : ListedColumn([this] { list(); }), _sheet(sheet), _state(state), _marks(marks) {
+        // Two marks of one term at one place would share a name: a row is known by its place.
+        _order.resize(marks.size());
+        std::iota(_order.begin(), _order.end(), 0);
+        list();
+    }
+
+private:
+    void list() {
+        syncListed(
+            _order, [](int index) { return QString::number(index); },
+            [this](int index) {
+                const TakeTermMark& mark = _marks.at(index);
+                return makeMarkRow(_sheet, mark, termMarkGroupCaption(_state, mark));
+            },
+            [](ListRow&, int) {});
+    }
+
+    Sheet& _sheet;
+    const OrvelAppState& _state;
+    QList<TakeTermMark> _marks;
+    QList<int> _order;
+};
 
 } // namespace
 
@@ -59,9 +91,7 @@ QCoro::Task<std::optional<TakeTermMark>> showTermMarkGroupSheet(const KeyTermsCo
     }
     Sheet& sheet = app.ui.sheets.open({.padding = {0, 0, 0, 16}, .spacing = 0, .maxHeight = 0.6});
     sheet.header().add(padded({24, 0, 24, 4}, sectionLabel(app.l10n().termMarksInTakeHeading())));
-    for (const TakeTermMark& mark : marks) {
-        addMarkRow(sheet, mark, termMarkGroupCaption(app.state, mark));
-    }
+    sheet.add(new MarkRows(sheet, app.state, marks));
     return sheet.result<TakeTermMark>();
 }
 

@@ -161,7 +161,9 @@ void TermMarkRow::placeButtons() {
         TermMarkFlag* button = _buttons.at(index);
         button->setGeometry(flagRect(index).toRect() + (QMargins() + focusRingMargin));
         button->setObjectName(termMarkFlagKey(mark));
-        button->setAccessibleName(termMarkFlagSemanticsLabel(mark));
+        TakeTermMark standing = mark;
+        standing.positionMs = std::min(mark.positionMs, _lane.lastMs);
+        button->setAccessibleName(termMarkFlagSemanticsLabel(standing));
     }
 }
 

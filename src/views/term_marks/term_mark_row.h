@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <limits>
 
 namespace orvel {
 
@@ -41,6 +42,8 @@ struct TermMarkLane {
     /// Of the whole track.
     double width = 0;
     double pixelsPerSecond = 0;
+    /// The end of the track: a mark kept past it is named as standing there.
+    qint64 lastMs = std::numeric_limits<qint64>::max();
     Qt::LayoutDirection textDirection = Qt::LeftToRight;
     int activeIndex = -1;
     /// Only announced.

@@ -185,6 +185,7 @@ void WaveformTimeline::updateLane() {
                     .captions = shown.termCaptions,
                     .width = _viewport->contentWidth(),
                     .pixelsPerSecond = zoom(),
+                    .lastMs = _viewport->lastFlagMs(),
                     .textDirection = _ui.l10n().layoutDirection(),
                     .activeIndex = _input->draggedTermMark().value_or(-1),
                     .enabled = !shown.busy});

@@ -158,8 +158,12 @@ double WaveformViewport::contentXOf(std::chrono::microseconds position) const {
 }
 
 QList<double> WaveformViewport::flagXsOf(const QList<TakeTermMark>& marks) const {
+    return contentXsOf(marks, lastFlagMs());
+}
+
+qint64 WaveformViewport::lastFlagMs() const {
     const qint64 endMs = wholeMilliseconds(_state.totalDuration);
-    return endMs > 0 ? contentXsOf(marks, endMs) : contentXsOf(marks);
+    return endMs > 0 ? endMs : std::numeric_limits<qint64>::max();
 }
 
 double WaveformViewport::contentXFromViewX(double viewX) const {

@@ -75,6 +75,8 @@ public:
     /// Where the flags of term marks stand. One past the end of the take is visited at the end,
     /// and stands there.
     [[nodiscard]] QList<double> flagXsOf(const QList<TakeTermMark>& marks) const;
+    /// The last place a flag stands at: the end of the take, when it has audio.
+    [[nodiscard]] qint64 lastFlagMs() const;
 
 signals:
     /// The samples, the zoom or the size changed, and with them the width of the content.

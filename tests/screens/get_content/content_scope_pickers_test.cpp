@@ -21,6 +21,13 @@ ContentScopeChoice language(const QString& code, const QString& label, bool rece
             .catalogueLanguageName = catalogueName};
 }
 
+TEST(ContentScopeCount, GroupsThousandsWithTheDigitsZeroToNine) {
+    const std::pair<QString, QString> cases[] = {{"en", "5,004"}, {"ar", "5,004"}, {"id", "5.004"}};
+    for (const auto& [tag, text] : cases) {
+        EXPECT_EQ(formatContentScopeCount(5004, l10nForUiLanguage(tag)), text) << tag;
+    }
+}
+
 TEST(ContentLanguageSheet, ASearchShowsTheLanguagesThatItMatchesAndPicksOne) {
     test::TestApp app;
     std::optional<std::optional<QString>> picked;

@@ -1,3 +1,4 @@
+#include "app/main_window.h"
 #include "models/term_marks/term_mark_live_session.h"
 #include "services/key_terms/active_glossary.h"
 #include "support/app/test_app.h"
@@ -15,10 +16,12 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/toggles.h"
+#include "views/kit/lists/listing_tail.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QAccessible>
+#include <QRegularExpression>
 
 namespace orvel {
 namespace {
@@ -121,6 +124,36 @@ TEST_F(KeyTermSheets, AReaderTellsTheMarksOfAFlagGroupApartByTheirPlace) {
     EXPECT_EQ(nameOf(u"term-group-row-gone-8200"_s), u"0:08"_s);
     app->goBack();
     EXPECT_FALSE(test::await(std::move(chosen)));
+}
+
+TEST_F(KeyTermSheets, AFlagGroupOfThousandsMakesRowsAsTheKeyboardReachesThem) {
+    QList<TakeTermMark> marks;
+    for (qint64 position = 0; position < 2500; ++position) {
+        marks.append({grace.id, position * 1000});
+    }
+    auto chosen = showTermMarkGroupSheet(app.context().keyTerms, marks);
+    const auto made = [&] {
+        app->settle();
+        return app.window()
+            .findChildren<ListRow*>(QRegularExpression(u"^term-group-row-"_s))
+            .size();
+    };
+    EXPECT_EQ(made(), rowsListedPerTurn);
+
+    // Shift+Tab from below the list comes to its last mark, as it would to a list of all.
+    const QList<QWidget*> widgets = app.window().findChildren<QWidget*>();
+    const auto tail = std::ranges::find_if(
+        widgets, [](QWidget* widget) { return dynamic_cast<ListingTail*>(widget) != nullptr; });
+    ASSERT_NE(tail, widgets.end());
+    (*tail)->setFocus(Qt::BacktabFocusReason);
+    const QString last = u"term-group-row-grace-2499000"_s;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QWidget* row = app->tryFind(last);
+        return row && row->hasFocus();
+    }));
+    EXPECT_EQ(made(), marks.size());
+    app->press(Qt::Key_Return);
+    EXPECT_EQ(test::await(std::move(chosen)), marks.back());
 }
 
 TEST_F(KeyTermSheets, AFlagGroupKeepsEachCaptionNextToItsBookmark) {

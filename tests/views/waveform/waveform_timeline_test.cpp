@@ -163,11 +163,19 @@ TEST_F(WaveformTimelineTest, DragsMarkersByTheirBadgesAndOpensUnmovedFlags) {
 }
 
 TEST_F(WaveformTimelineTest, AFlagPastTheEndOfTheTakeStandsAtTheEndAndOpensThere) {
-    state.termMarks = {{.termId = u"grace"_s, .positionMs = 70'000}};
+    constexpr qint64 farPastTheEnd = std::numeric_limits<qint64>::max() - 1;
+    state.termMarks = {{.termId = u"grace"_s, .positionMs = 70'000, .sourceLabel = u"G"_s},
+                       {.termId = u"peace"_s, .positionMs = farPastTheEnd}};
     timeline->setState(state);
     timeline->scrollToPosition(60s);
     EXPECT_EQ(trace({at(60s, flagY) - QPoint(6, 0)}),
               (QStringList{u"open flag"_s, u"drop flag"_s}));
+    // Named where they stand, and still keyed by where they are kept.
+    const auto nameOf = [this](const QString& key) {
+        return timeline->findChild<QWidget*>(key)->accessibleName();
+    };
+    EXPECT_EQ(nameOf(u"term-flag-grace-70000"_s), u"G 1:00"_s);
+    EXPECT_EQ(nameOf(u"term-flag-peace-%1"_s.arg(farPastTheEnd)), u"1:00"_s);
 }
 
 TEST_F(WaveformTimelineTest, ACancelledDragStillDropsItsMarker) {

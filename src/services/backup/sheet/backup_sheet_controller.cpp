@@ -283,13 +283,13 @@ void BackupSheetController::followConnectivity() {
 }
 
 void BackupSheetController::setStatus(const QString& text, bool isError) {
-    _status = {.text = text, .isError = isError};
+    _status = {.text = text, .isError = isError, .answer = _status.answer + 1};
     emit changed();
 }
 
 void BackupSheetController::beginAction() {
     _busy = true;
-    _status = {};
+    _status = {.answer = _status.answer};
     emit changed();
 }
 

@@ -16,6 +16,8 @@ class OrvelAppState;
 struct CloudStatus {
     QString text;
     bool isError = false;
+    /// Counts the lines left, so that a press that leaves the same line again is told apart.
+    quint64 answer = 0;
 
     bool operator==(const CloudStatus&) const = default;
 };
