@@ -4,6 +4,7 @@
 #include "services/content/migration/resource_migration.h"
 #include "services/get_content/content_downloads.h"
 #include "services/get_content/running_content_work.h"
+#include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
@@ -271,6 +272,24 @@ TEST_F(ContentEngines, OffersACardOnceARunIsShortOfSpace) {
     EXPECT_EQ(snackBars(), (QStringList{u"Using resources from Kit"_s, u"ofxguide-eng-41 ✓"_s}));
     EXPECT_TRUE(
         QFile::exists(_card + u"/orvel_resources/content_bundles/ofxguide/eng/41/book.json"_s));
+}
+
+// The wipe has taken the root: a card offered then would become a root of content after it.
+TEST_F(ContentEngines, OffersNoCardOnceTheWipeHasBegun) {
+    _card = _app.profile.outsidePath(u"card"_s);
+    ASSERT_TRUE(QDir().mkpath(_card));
+    _internalFreeBytes = 1024;
+    ResourceStorageState& storage = _app.context().resourceStorage;
+    storage.setWipeStarted();
+    const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxtn-eng-41"_s)};
+    auto batch = _downloads->downloadAll(section, u"s"_s, u"Mark"_s);
+    auto single = _audio->downloadBookAudio(entry(u"ofxbible-eng-41"_s), true);
+    EXPECT_TRUE(test::waitUntil([&] { return batch.isReady() && single.isReady(); },
+                                std::chrono::seconds(5)));
+    EXPECT_FALSE(_app->shows(_app.l10n().preloadedCardLowSpaceTitle()));
+    EXPECT_FALSE(_app.context().preferences.containsKey(resourceRootPathKey.toString()));
+    EXPECT_EQ(requestsFor("/bundles/"), 0);
+    storage.clearWipeStarted();
 }
 
 TEST_F(ContentEngines, TheDownloadLinksLeaveNoCopyBehindOnceDelivered) {
