@@ -189,6 +189,32 @@ TEST(IncomingFiles, APackageThatTheFirstRunHeldBackTakesItsTurnAfterTheFileBefor
     EXPECT_FALSE(app->shows(app.l10n().welcomeRecoverFailed())) << "the first run held it back";
 }
 
+// A file that waited through an unreadable store is not the one that a file opened during the
+// next check replaces.
+TEST(IncomingFiles, ThatWaitedBeforeACheckAreKeptThroughIt) {
+    test::TestApp app;
+    app.stop();
+    app.profile.disk().setUnreadable(true);
+    app.start();
+    ASSERT_TRUE(test::waitUntil([&] { return app.window().phase() == StartupPhase::unreadable; }));
+    const auto open = [&](const QString& path) {
+        app.window().openFile(path);
+        QThreadPool::globalInstance()->waitForDone();
+        app->settle();
+    };
+    open(u"/in/work.orvel"_s);
+
+    app.profile.disk().setUnreadable(false);
+    app.profile.disk().setListsStalled(true);
+    app->click(app.l10n().retryButton());
+    ASSERT_EQ(app.window().phase(), StartupPhase::checking);
+    open(u"/in/first.orvel-backup"_s);
+    open(u"/in/mine.orvel-backup"_s);
+    app.profile.disk().setListsStalled(false);
+    EXPECT_EQ(nextSnackBars(app, 2),
+              QStringList({app.l10n().importFailed(), app.l10n().backupRecoveryFailed()}));
+}
+
 TEST(IncomingFiles, BringOtherToolsExportsToTheirImport) {
     test::TestApp app;
     const QDir samples = sampleExports(app);
