@@ -19,6 +19,7 @@ namespace orvel {
 IncomingFiles::IncomingFiles(const AppScope& app, const Startup& startup,
                              std::function<bool()> firstRunTakesPackages)
     : _app(app), _startup(startup), _firstRunTakesPackages(std::move(firstRunTakesPackages)) {
+    connect(&startup, &Startup::phaseChanged, this, [this] { _arrivedDuringCheck = false; });
     // Queued, so that the recorder has finished leaving before the tab changes.
     onStateChange(app, this, Topic::activity, [this] {
         QMetaObject::invokeMethod(this, &IncomingFiles::drainPendingIncomingPaths,
@@ -53,9 +54,10 @@ void IncomingFiles::release() {
 
 void IncomingFiles::queue(const QString& path) {
     // A recording or a question of the shell may keep files back for minutes, and each was opened
-    // to be imported.
-    if (_startup.phase() == StartupPhase::checking) {
-        _waiting.clear();
+    // to be imported. While the check runs, a later file takes the place only of the one that came
+    // during it: the files that waited through an unreadable store before it stay.
+    if (_startup.phase() == StartupPhase::checking && std::exchange(_arrivedDuringCheck, true)) {
+        _waiting.removeLast();
     }
     _waiting.append(path);
 }

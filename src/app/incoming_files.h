@@ -13,8 +13,9 @@ class Startup;
 struct AppScope;
 
 /// Takes the files that the desktop opens with the application and hands each to its importer.
-/// While the start-up check runs, the latest file is the one that waits; files that wait for a
-/// recording to end, or for the first questions of the shell, wait in the order in which they came.
+/// While the start-up check runs, the latest file that came during it is the one that waits; files
+/// that wait for a recording to end, for the first questions of the shell, or through an unreadable
+/// store, wait in the order in which they came.
 class IncomingFiles : public QObject {
     Q_OBJECT
 
@@ -46,6 +47,8 @@ private:
     const Startup& _startup;
     std::function<bool()> _firstRunTakesPackages;
     QStringList _waiting;
+    /// Whether the last of `_waiting` came while the check that runs now ran.
+    bool _arrivedDuringCheck = false;
     bool _held = false;
 };
 

@@ -9,6 +9,7 @@
 #include "support/tool_exports/sample_exports.h"
 #include "utils/files.h"
 #include "utils/zip/zip_writer.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +29,16 @@ QString makeArchive(const QString& path, const QStringList& entries) {
     }
     archive.finish();
     return path;
+}
+
+/// A folder beside the profile with an export of each of the other recording tools.
+QDir sampleExports(const test::TestApp& app) {
+    QDir samples(app.profile.outsidePath(u"samples"_s));
+    ensureFolder(samples.path());
+    test::writeSampleApmExport(samples);
+    test::writeSampleAvttExport(samples);
+    test::writeSampleBttExport(samples);
+    return samples;
 }
 
 /// The texts of the next `count` snack bars, in the order in which they show.
@@ -178,13 +189,35 @@ TEST(IncomingFiles, APackageThatTheFirstRunHeldBackTakesItsTurnAfterTheFileBefor
     EXPECT_FALSE(app->shows(app.l10n().welcomeRecoverFailed())) << "the first run held it back";
 }
 
+// A file that waited through an unreadable store is not the one that a file opened during the
+// next check replaces.
+TEST(IncomingFiles, ThatWaitedBeforeACheckAreKeptThroughIt) {
+    test::TestApp app;
+    app.stop();
+    app.profile.disk().setUnreadable(true);
+    app.start();
+    ASSERT_TRUE(test::waitUntil([&] { return app.window().phase() == StartupPhase::unreadable; }));
+    const auto open = [&](const QString& path) {
+        app.window().openFile(path);
+        QThreadPool::globalInstance()->waitForDone();
+        app->settle();
+    };
+    open(u"/in/work.orvel"_s);
+
+    app.profile.disk().setUnreadable(false);
+    app.profile.disk().setListsStalled(true);
+    app->click(app.l10n().retryButton());
+    ASSERT_EQ(app.window().phase(), StartupPhase::checking);
+    open(u"/in/first.orvel-backup"_s);
+    open(u"/in/mine.orvel-backup"_s);
+    app.profile.disk().setListsStalled(false);
+    EXPECT_EQ(nextSnackBars(app, 2),
+              QStringList({app.l10n().importFailed(), app.l10n().backupRecoveryFailed()}));
+}
+
 TEST(IncomingFiles, BringOtherToolsExportsToTheirImport) {
     test::TestApp app;
-    QDir samples(app.profile.outsidePath(u"samples"_s));
-    ensureFolder(samples.path());
-    test::writeSampleApmExport(samples);
-    test::writeSampleAvttExport(samples);
-    test::writeSampleBttExport(samples);
+    const QDir samples = sampleExports(app);
     const AppLocalizations& l10n = app.l10n();
     // An AVTT import goes on to offer the texts of the same tool.
     const std::tuple<QString, QString, bool> cases[] = {
@@ -202,6 +235,37 @@ TEST(IncomingFiles, BringOtherToolsExportsToTheirImport) {
             ASSERT_TRUE(app->waitFor(u"share-text-import-offer"_s));
             app->click(l10n.cancelButton());
         }
+    }
+}
+
+// Each file asks where it goes on a sheet of its own: the next waits until the one before is done.
+TEST(IncomingFiles, HandedOverTogetherAskOneAfterTheOther) {
+    test::TestApp app;
+    const QDir samples = sampleExports(app);
+    SettingsStore& settings = app.state().settings();
+    settings.setRecording(true);
+    for (const QString& name : {u"apm_two_passages.ptf"_s, u"btt_mark.zip"_s}) {
+        app.window().handleLaunch(samples.filePath(name));
+        QThreadPool::globalInstance()->waitForDone();
+        app->settle();
+    }
+    EXPECT_FALSE(app->shows(u"share-import-target"_s));
+    settings.setRecording(false);
+    const auto sheetsShown = [&] {
+        return std::ranges::count_if(app->all<QWidget>(), [](const QWidget* widget) {
+            return widget->objectName() == u"share-import-target"_s;
+        });
+    };
+    for (int file = 0; file < 2; ++file) {
+        ASSERT_TRUE(app->waitFor(u"share-import-target"_s)) << file;
+        EXPECT_FALSE(
+            test::waitUntil([&] { return sheetsShown() > 1; }, std::chrono::milliseconds(300)))
+            << file;
+        app->click(app.l10n().importLabel());
+        EXPECT_TRUE(test::waitUntil([&] {
+            return app.snackBarText() == app.l10n().avttImportSummary(2, 2);
+        })) << file;
+        app.context().ui.snackBars.hideCurrent();
     }
 }
 

@@ -306,6 +306,9 @@ void ContentDownloads::updateWakeLock() {
 
 QCoro::Task<LowSpaceCardOutcome> ContentDownloads::lowSpaceCardOutcome(qint64 neededBytes) {
     const auto keep = shared_from_this();
+    // Asked before the download writes, so the wipe ends it here: a card taken now would hold
+    // content after the wipe.
+    _context->services.resourceStorage.throwIfWipeStarted();
     if (!_context->services.makeCardService) {
         co_return LowSpaceCardOutcome::notNeeded;
     }

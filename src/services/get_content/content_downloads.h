@@ -89,6 +89,7 @@ public:
 
     /// Starts a run of its own: the card is offered again.
     void beginRun();
+    /// Throws `ResourceStorageWipeInterrupt` once the wipe has begun, without asking.
     [[nodiscard]] QCoro::Task<LowSpaceCardOutcome> lowSpaceCardOutcome(qint64 neededBytes);
     /// The reason in the user's words; none for an unknown reason or once the screen is gone.
     [[nodiscard]] std::optional<QString>

@@ -66,7 +66,8 @@ QCoro::Task<bool> ResourceStorageState::closeRootOnceWritesEnd(std::function<boo
     // Given back once the root is closed: a batch of downloads that waits for it goes on then,
     // and its next download waits for the root to open again.
     const std::shared_ptr<void> awaiting = holdWhileAwaitingRootWrites();
-    while (rootWritesRunning()) {
+    // A switch that closed the root first ends before this begins.
+    while (rootWritesRunning() || !_rootOpen.isSettled()) {
         throwIfWipeStarted();
         if (stop && stop()) {
             co_return false;
@@ -78,11 +79,17 @@ QCoro::Task<bool> ResourceStorageState::closeRootOnceWritesEnd(std::function<boo
 }
 
 QCoro::Task<std::shared_ptr<void>> ResourceStorageState::closeRootForSwitch() {
+    // A move under way settles the root first: the one that ended last would otherwise name the
+    // root, whichever was chosen last.
+    while (_migrationRunning) {
+        throwIfWipeStarted();
+        co_await guarded(this, delay(rootWritesPoll));
+    }
     co_await closeRootOnceWritesEnd({});
-    // Also when the switch is given up: the writes that wait for it would wait for ever. A
-    // migration that began meanwhile opens the root itself when it ends.
+    // Also when the switch is given up: the writes that wait for it would wait for ever. A move
+    // that began meanwhile waits for this.
     co_return std::shared_ptr<void>(nullptr, [state = QPointer(this)](void*) {
-        if (state && !state->_migrationRunning) {
+        if (state) {
             state->_rootOpen.resolve();
         }
     });

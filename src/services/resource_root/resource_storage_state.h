@@ -81,11 +81,12 @@ public:
     void closeRootForMigration();
     /// For a migration or a switch of the root, which must not begin while a write names the
     /// root: waits until no write runs, letting a flow of many writes pause between two of its own
-    /// (`letWaitingMigrationBegin`), then closes the root. Answers false, the root left open, once
-    /// `stop` answers true. Throws `ResourceStorageWipeInterrupt` once the wipe has started.
+    /// (`letWaitingMigrationBegin`), and until a switch that closed the root has ended; then closes
+    /// the root. Answers false, the root left open, once `stop` answers true. Throws
+    /// `ResourceStorageWipeInterrupt` once the wipe has started.
     [[nodiscard]] QCoro::Task<bool> closeRootOnceWritesEnd(std::function<bool()> stop);
-    /// For a switch of the root, which moves nothing: closes the root once no write runs, until
-    /// the hold goes. The writes that wait meanwhile then name the new root.
+    /// For a switch of the root, which moves nothing: once no move runs, closes the root as above,
+    /// until the hold goes. The writes and the move that wait meanwhile then name the new root.
     [[nodiscard]] QCoro::Task<std::shared_ptr<void>> closeRootForSwitch();
 
     [[nodiscard]] bool wipeStarted() const { return _wipeStarted; }

@@ -4,6 +4,7 @@
 #include "services/content/migration/resource_migration.h"
 #include "services/get_content/content_downloads.h"
 #include "services/get_content/running_content_work.h"
+#include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
@@ -271,6 +272,62 @@ TEST_F(ContentEngines, OffersACardOnceARunIsShortOfSpace) {
     EXPECT_EQ(snackBars(), (QStringList{u"Using resources from Kit"_s, u"ofxguide-eng-41 ✓"_s}));
     EXPECT_TRUE(
         QFile::exists(_card + u"/orvel_resources/content_bundles/ofxguide/eng/41/book.json"_s));
+}
+
+// A move under way settles the root first: a card taken for a download meanwhile becomes the root
+// once the move has ended, and the move's end does not undo it.
+TEST_F(ContentEngines, ACardTakenDuringAMoveBecomesTheRootAfterIt) {
+    _card = _app.profile.outsidePath(u"card"_s);
+    const QString elsewhere = _app.profile.outsidePath(u"elsewhere"_s);
+    ASSERT_TRUE(QDir().mkpath(_card) && QDir().mkpath(elsewhere));
+    _internalFreeBytes = 1024;
+    const AppScope& app = _app.context();
+    const auto activeRoot = [&] {
+        return orvelResourceRootDirectory(app.preferences, app.folders);
+    };
+    // A write under way keeps the move waiting, and the switch with it.
+    std::optional<ResourceRootWrite> writing = test::await(app.resourceStorage.beginRootWrite());
+    app.resourceMigration.begin();
+    const auto migration =
+        app.appInfo.resourceStorage.makeMigration([] { return false; }, [](qint64, qint64) {});
+    auto move = migration->run({.sourceContentRoot = root(),
+                                .destContentRoot = elsewhere + u"/orvel_resources"_s,
+                                .destParentPath = elsewhere,
+                                .destKind = ResourceStorageKind::custom});
+    auto download = _downloads->download(entry(u"ofxguide-eng-41"_s));
+    _app->clickWhenReady(_app.l10n().preloadedCardLowSpaceConfirm());
+    bool switchedDuringTheMove = false;
+    writing.reset();
+    EXPECT_TRUE(test::waitUntil([&] {
+        switchedDuringTheMove |=
+            app.resourceStorage.migrationRunning() && activeRoot().startsWith(_card);
+        return move.isReady();
+    }));
+    EXPECT_FALSE(switchedDuringTheMove);
+    EXPECT_EQ(test::await(std::move(move)).status, ResourceMigrationStatus::succeeded);
+    app.resourceMigration.end();
+    EXPECT_EQ(test::await(std::move(download)), DownloadResult::succeeded());
+    EXPECT_EQ(activeRoot(), _card + u"/orvel_resources"_s);
+    EXPECT_TRUE(
+        QFile::exists(_card + u"/orvel_resources/content_bundles/ofxguide/eng/41/book.json"_s));
+}
+
+// The wipe has taken the root: a card offered then would become a root of content after it.
+TEST_F(ContentEngines, OffersNoCardOnceTheWipeHasBegun) {
+    _card = _app.profile.outsidePath(u"card"_s);
+    ASSERT_TRUE(QDir().mkpath(_card));
+    _internalFreeBytes = 1024;
+    ResourceStorageState& storage = _app.context().resourceStorage;
+    storage.setWipeStarted();
+    const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxtn-eng-41"_s)};
+    auto batch = _downloads->downloadAll(section, u"s"_s, u"Mark"_s);
+    auto single = _audio->downloadBookAudio(entry(u"ofxbible-eng-41"_s), true);
+    EXPECT_TRUE(test::waitUntil([&] { return batch.isReady() && single.isReady(); },
+                                std::chrono::seconds(5)));
+    EXPECT_FALSE(_app->shows(_app.l10n().preloadedCardLowSpaceTitle()));
+    EXPECT_FALSE(_app.context().preferences.containsKey(resourceRootPathKey.toString()));
+    EXPECT_EQ(requestsFor("/bundles/"), 0);
+    storage.clearWipeStarted();
 }
 
 TEST_F(ContentEngines, TheDownloadLinksLeaveNoCopyBehindOnceDelivered) {

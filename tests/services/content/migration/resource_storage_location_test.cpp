@@ -153,6 +153,28 @@ TEST_F(StorageLocation, SwitchesOnceTheWritesRunningHaveEnded) {
     EXPECT_FALSE(storage.rootWritesRunning());
 }
 
+// A switch and a move of the content each name the root: one waits for the other to end, and
+// the writes wait for both.
+TEST_F(StorageLocation, ASwitchAndAMoveTakeTurnsWithTheRoot) {
+    storage.setMigrationRunning(true);
+    auto switching = storage.closeRootForSwitch();
+    EXPECT_FALSE(test::waitUntil([&] { return switching.isReady(); }, 300ms))
+        << "a switch waits for the move under way";
+    storage.setMigrationRunning(false);
+    std::optional<std::shared_ptr<void>> switched = test::await(std::move(switching));
+
+    storage.setMigrationRunning(true);
+    auto moving = storage.closeRootOnceWritesEnd({});
+    EXPECT_FALSE(test::waitUntil([&] { return moving.isReady(); }, 300ms))
+        << "a move waits for the switch under way";
+    switched.reset();
+    EXPECT_TRUE(test::await(std::move(moving)));
+    auto writing = storage.beginRootWrite();
+    EXPECT_FALSE(test::waitUntil([&] { return writing.isReady(); }, 300ms));
+    storage.setMigrationRunning(false);
+    EXPECT_TRUE(test::waitUntil([&] { return writing.isReady(); }));
+}
+
 TEST_F(StorageLocation, ReplacesAStoredFolderThatIsNoText) {
     ensureFolder(card);
     for (const QString& chosen : {card, internal}) {
