@@ -33,7 +33,7 @@ struct InstalledApp {
     SystemSpeechDevices speech{audio};
     SystemFileDialogs fileDialogs{folders};
     SystemDesktopShell desktop{};
-    SystemWakeLock wakeLock{};
+    SystemWakeLock wakeLock{[this] { return services.localization()->screenWakeReason(); }};
     SystemNetworkMonitor network{};
     AppServices services{{folders, clock, preferences, secrets, audio, speech, fileDialogs, desktop,
                           wakeLock, network}};
