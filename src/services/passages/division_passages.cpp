@@ -95,4 +95,22 @@ QList<Pericope> pericopesWithPartCounts(QList<Pericope> pericopes,
     return pericopes;
 }
 
+OwnPassageTitles::OwnPassageTitles(const QList<Pericope>& customRows, QString untitled)
+    : _untitled(std::move(untitled)) {
+    for (const Pericope& row : customRows) {
+        if (!row.title.isEmpty()) {
+            _titles.insert(row.id, row.title);
+        }
+    }
+}
+
+void OwnPassageTitles::name(Pericope& passage) const {
+    if (!passage.indexReference.isEmpty() || passage.title != _untitled) {
+        return;
+    }
+    if (const auto title = _titles.constFind(passage.id); title != _titles.cend()) {
+        passage.title = *title;
+    }
+}
+
 } // namespace orvel

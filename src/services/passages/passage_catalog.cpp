@@ -1,5 +1,6 @@
 #include "services/passages/passage_catalog.h"
 
+#include "l10n/app_localizations.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -94,7 +95,12 @@ const RecentRows& PassageCatalog::recentRecordings() const {
         if (!_scope.collectionId.isEmpty()) {
             projectName = std::bind_front(&ProjectStore::resolveProjectName, &_state.projects());
         }
-        _recent.emplace(_state.takes().recentRecordings(), projectName);
+        QList<RecentRecording> rows = _state.takes().recentRecordings();
+        const OwnPassageTitles titles = ownPassageTitles();
+        for (RecentRecording& row : rows) {
+            titles.name(row.pericope);
+        }
+        _recent.emplace(std::move(rows), projectName);
     }
     return *_recent;
 }
@@ -129,6 +135,7 @@ void PassageCatalog::takeEditedCustomPassages(std::optional<QList<Pericope>> edi
         readCustomPassages();
     }
     _projectListIsStale = true;
+    _recent.reset();
 }
 
 void PassageCatalog::catchUp() {
@@ -274,8 +281,17 @@ void PassageCatalog::readProjectPassages() {
 }
 
 void PassageCatalog::fileProjectPassages(QList<Pericope> passagesOfTakes) {
+    const OwnPassageTitles titles = ownPassageTitles();
+    for (Pericope& passage : passagesOfTakes) {
+        titles.name(passage);
+    }
     _lists[DivisionType::project] =
         pericopesWithPartCounts(std::move(passagesOfTakes), passagesOf(DivisionType::custom));
+}
+
+OwnPassageTitles PassageCatalog::ownPassageTitles() const {
+    return {passagesOf(DivisionType::custom),
+            l10nForUiLanguage(_language).customPassageFallbackTitle()};
 }
 
 void PassageCatalog::leaveUnavailableDivision() {

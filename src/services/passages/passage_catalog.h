@@ -2,6 +2,7 @@
 
 #include "providers/passages/custom_passage_service.h"
 #include "providers/store/topics.h"
+#include "services/passages/division_passages.h"
 #include "services/passages/division_rules.h"
 #include "services/passages/recent_rows.h"
 #include "utils/task.h"
@@ -98,6 +99,7 @@ private:
     [[nodiscard]] bool needsFreshProjectList() const;
     void readProjectPassages();
     void fileProjectPassages(QList<Pericope> passagesOfTakes);
+    [[nodiscard]] OwnPassageTitles ownPassageTitles() const;
     void leaveUnavailableDivision();
 
     OrvelAppState& _state;

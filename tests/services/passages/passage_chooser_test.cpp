@@ -315,6 +315,34 @@ TEST_F(PassageChooserTest, AnEditOfCustomPassagesReachesTheScreenOnceWithTheNewL
     EXPECT_EQ(titlesOf(chooser.catalog().passagesOf(custom)), moves[1].titles) << "as stored";
 }
 
+TEST_F(PassageChooserTest, TakesOfOwnPassagesShowUnderTheirTitlesUnlessNamedThemselves) {
+    addCustom(u"The lost sheep"_s);
+    addCustom(u"The sower"_s);
+    for (const auto& [id, passage, label] :
+         {std::tuple(u"rec_1"_s, u"The lost sheep"_s, std::optional<QString>()),
+          std::tuple(u"rec_2"_s, u"The sower"_s, std::optional(u"Seeds on the path"_s))}) {
+        TranslationRecording take = test::makeTake(id, passage, u"bible"_s);
+        take.indexReference.clear();
+        take.label = label;
+        install.addTake(take);
+    }
+    chooser.chooseDivision(project);
+    const auto recentTitles = [this] {
+        const RecentRows& rows = chooser.shownRecentRecordings();
+        QStringList titles;
+        for (int row = 0; row < rows.size(); ++row) {
+            titles.append(rows.at(row).pericope.title);
+        }
+        return titles;
+    };
+    EXPECT_EQ(shown(), QStringList({u"The lost sheep"_s, u"Seeds on the path"_s}));
+    EXPECT_EQ(recentTitles(), QStringList({u"The lost sheep"_s, u"Seeds on the path"_s}));
+
+    editor.update({.id = u"The lost sheep"_s, .title = u"The one sheep"_s});
+    EXPECT_EQ(shown(), QStringList({u"The one sheep"_s, u"Seeds on the path"_s}));
+    EXPECT_EQ(recentTitles(), QStringList({u"The one sheep"_s, u"Seeds on the path"_s}));
+}
+
 TEST_F(PassageChooserTest, SavingTheEditOfAPassageThatHasGoneChangesNothing) {
     addCustom(u"Kept"_s);
     const TranslationRecording take = addUnreferencedTake(u"rec_1"_s, u"Gone"_s);
