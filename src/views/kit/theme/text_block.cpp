@@ -136,7 +136,8 @@ qsizetype lastFitting(qsizetype index, qsizetype count,
 bool holdsWideCharacters(QStringView text) {
     return std::ranges::any_of(text, [](QChar character) {
         const char16_t code = character.unicode();
-        return (code >= 0xFDF0 && code <= 0xFDFF) || code == 0x2E3A || code == 0x2E3B;
+        return (code >= 0xFD40 && code <= 0xFD4F) || code == 0xFDCF ||
+               (code >= 0xFDF0 && code <= 0xFDFF) || code == 0x2E3A || code == 0x2E3B;
     });
 }
 
