@@ -55,7 +55,8 @@ void QuitFlow::ask(ExitAsker asker) {
 }
 
 void QuitFlow::updateEnding() {
-    const bool ending = _finished || _flushing || _app.quitBarrier.isHolding();
+    // An unattended end is never called off.
+    const bool ending = _finished || _flushing || _unattended || _app.quitBarrier.isHolding();
     if (std::exchange(_ending, ending) != ending) {
         emit endingChanged(ending);
     }

@@ -25,7 +25,8 @@ public:
     /// then ends whatever came of it.
     void requestUnattended();
     /// Whether the end is under way: editors save for it, the disk is made to keep what they and
-    /// the stores hold, or the application has ended. It may still be called off.
+    /// the stores hold, or the application has ended. Unless unattended, it may still be called
+    /// off.
     [[nodiscard]] bool isEnding() const { return _ending; }
     /// Whether the window says what the end waits for, or will once the wait has taken a moment.
     [[nodiscard]] bool saysWhyItWaits() const {

@@ -202,16 +202,32 @@ void renameDurably(const QString& from, const QString& to) {
 }
 
 bool moveDurablyUnlessTaken(const QString& from, const QString& to) {
-    // Qt renames without replacing in one step, so a name that another thread takes meanwhile is
-    // never lost.
-    QFile file(from);
-    if (!file.rename(to)) {
-        if (QFileInfo::exists(to)) {
-            return false;
-        }
-        throw FileError(to, file.errorString());
+    // A second name is made in one step or not at all, so a name that another thread takes
+    // meanwhile is never written over. Qt's rename looks first, and then copies over whatever
+    // came, following a link there; it serves only a disk that has no second names.
+    std::error_code error;
+    std::filesystem::create_hard_link(from.toStdU16String(), to.toStdU16String(), error);
+    if (error == std::errc::file_exists) {
+        return false;
     }
+    if (error == std::errc::operation_not_permitted ||
+        error == std::errc::operation_not_supported || error == std::errc::function_not_supported) {
+        QFile file(from);
+        if (!file.rename(to)) {
+            if (QFileInfo::exists(to)) {
+                return false;
+            }
+            throw FileError(to, file.errorString());
+        }
+        syncFolder(folderOf(to));
+        return true;
+    }
+    if (error) {
+        throw FileError(to, QString::fromStdString(error.message()));
+    }
+    // The new name is made durable first: an end in between leaves a working copy to sweep.
     syncFolder(folderOf(to));
+    QFile::remove(from);
     return true;
 }
 

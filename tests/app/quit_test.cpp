@@ -127,6 +127,17 @@ TEST(Quit, TakesLaterLaunchesAgainOnceTheEndIsCalledOff) {
     EXPECT_FALSE(app.hasEnded());
 }
 
+// Nothing calls a shutdown off, so it is under way also while an editor holds it up without the
+// barrier, as an emergency delete does; a file taken meanwhile would go with the application.
+TEST(Quit, IsEndingFromTheStartOfAShutdown) {
+    TestApp app;
+    QObject editor;
+    app.context().lifecycle.onExitRequest(&editor, [] { return ExitAnswer::cancel; });
+
+    app.window().closeForShutdown();
+    EXPECT_TRUE(app.window().quitFlow().isEnding());
+}
+
 TEST(Quit, SaysWhenChangesAreNotSavedAndAsksBeforeLosingThem) {
     TestApp app;
     app.profile.disk().setFailing(true);

@@ -1,3 +1,4 @@
+#include "support/child_test.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/folder_tree.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -102,6 +104,54 @@ TEST_F(Files, MovesOverAnExistingFile) {
     moveFileDurably(edited, path);
     EXPECT_EQ(readFile(path), "new"_ba);
     EXPECT_EQ(names(), QStringList{u"take"_s});
+}
+
+TEST_F(Files, MovesUnderAFreeNameButNeverOverOrThroughATakenOne) {
+    const QString from = folder.filePath(u"copy.part"_s);
+    const QString to = folder.filePath(u"incoming.orvel"_s);
+    const QString pointedAt = folder.filePath(u"elsewhere"_s);
+    const std::pair<const char*, std::function<void()>> takers[] = {
+        {"a file", [&] { writeFileDurably(to, "theirs"); }},
+        {"a link to a file",
+         [&] {
+             writeFileDurably(pointedAt, "theirs");
+             QFile::link(pointedAt, to);
+         }},
+        {"a link to nothing", [&] { QFile::link(pointedAt, to); }},
+    };
+    for (const auto& [taker, take] : takers) {
+        writeFileDurably(from, "ours");
+        take();
+        EXPECT_FALSE(moveDurablyUnlessTaken(from, to)) << taker;
+        EXPECT_EQ(tryReadFile(from), "ours"_ba) << taker;
+        EXPECT_NE(tryReadFile(to), "ours"_ba) << taker;
+        EXPECT_NE(tryReadFile(pointedAt), "ours"_ba) << taker;
+        QFile::remove(to);
+        QFile::remove(pointedAt);
+    }
+    EXPECT_TRUE(moveDurablyUnlessTaken(from, to));
+    EXPECT_EQ(readFile(to), "ours"_ba);
+    EXPECT_FALSE(QFileInfo::exists(from));
+}
+
+constexpr auto ownFolderVariable = "ORVEL_TEST_OWN_FOLDER";
+
+TEST(FilesAsOrdinaryUser, DISABLED_KeepsWhatItCannotMoveInAFolderThatMayOnlyBeRead) {
+    ORVEL_CHILD_TEST_VALUE(own, ownFolderVariable);
+    const QDir folder(own);
+    const QString from = folder.filePath(u"copy.part"_s);
+    writeFileDurably(from, "ours");
+    ASSERT_TRUE(QFile::setPermissions(own, QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_THROW((void)moveDurablyUnlessTaken(from, folder.filePath(u"incoming.orvel"_s)),
+                 FileError);
+    EXPECT_EQ(readFile(from), "ours"_ba);
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{u"copy.part"_s});
+}
+
+TEST(FilesAsOrdinaryUser, KeepsWhatItCannotMoveInAFolderThatMayOnlyBeRead) {
+    test::runChildTestAsOrdinaryUser(
+        u"FilesAsOrdinaryUser.DISABLED_KeepsWhatItCannotMoveInAFolderThatMayOnlyBeRead"_s,
+        ownFolderVariable);
 }
 
 TEST_F(Files, SumsTheFilesOfAFolderWithoutFollowingLinks) {

@@ -128,6 +128,15 @@ TEST(TextBlock, ARowsTextIsAsHighAsItsLinesLaidOut) {
                              u"很长的中文句子没有空格但是需要换行显示"_s.repeated(30),
                              u"i"_s.repeated(400),
                              QString(600, QChar(0x200B)) + u"narrow"_s,
+                             u"ພາສາລາວບໍ່ມີຍະຫວ່າງລະຫວ່າງຄຳ"_s.repeated(20),
+                             u"ພະເຍຊູ"_s,
+                             u"ईश्वर"_s,
+                             u"😀😀😀😀😀"_s,
+                             u"\uFDFD\uFDFD"_s,
+                             u"\u2E3B\u2E3B\u2E3B"_s,
+                             u"ישוע يَسُوع Jesus"_s,
+                             u"हिन्दी में लिखा गया एक लंबा वाक्य "_s.repeated(25),
+                             u"Jésus ישוע יֵשׁוּעַ يَسُوع Jesus "_s.repeated(20),
                              u"one\ntwo\nthree"_s};
     for (const QString& text : texts) {
         for (const int width : {80, 300, 760}) {

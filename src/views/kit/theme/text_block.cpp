@@ -131,6 +131,16 @@ qsizetype lastFitting(qsizetype index, qsizetype count,
     return fitting;
 }
 
+/// Whether `text` holds a character that fonts draw wider than their size: an Arabic ligature of a
+/// whole word or phrase, or a two- or three-em dash.
+bool holdsWideCharacters(QStringView text) {
+    return std::ranges::any_of(text, [](QChar character) {
+        const char16_t code = character.unicode();
+        return (code >= 0xFD40 && code <= 0xFD4F) || code == 0xFDCF ||
+               (code >= 0xFDF0 && code <= 0xFDFF) || code == 0x2E3A || code == 0x2E3B;
+    });
+}
+
 } // namespace
 
 Qt::LayoutDirection paragraphDirection(const QString& text, Qt::LayoutDirection columnDirection) {
@@ -274,7 +284,8 @@ int textHeight(const QString& text, const TextStyle& style, int width, int maxLi
 }
 
 int rowTextHeight(const QString& text, const TextStyle& style, int width, int maxLines) {
-    if (text.contains(u'\n')) {
+    // Where one character may be wider than a line, the text's width says nothing of its lines.
+    if (text.contains(u'\n') || holdsWideCharacters(text)) {
         return textHeight(text, style, width, maxLines);
     }
     if (static_cast<double>(text.size()) * style.size <= width) {

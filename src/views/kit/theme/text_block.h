@@ -73,10 +73,10 @@ void drawText(QPainter& painter, const QRectF& rect, const QString& text, const 
 [[nodiscard]] int textWidth(const QString& text, const TextStyle& style);
 [[nodiscard]] int textHeight(const QString& text, const TextStyle& style, int width,
                              int maxLines = 0);
-/// What `textHeight` gives for at most `maxLines` lines, taking no character to be wider than its
-/// size, but found from how wide the text is wherever that settles how many lines it takes: the
-/// rows of a long list are all asked their height at once, and laying out thousands of long texts,
-/// each cut with an ellipsis, would hold the window for seconds.
+/// What `textHeight` gives for at most `maxLines` lines, but found from how wide the text is
+/// wherever that settles how many lines it takes: the rows of a long list are all asked their
+/// height at once, and laying out thousands of long texts, each cut with an ellipsis, would hold
+/// the window for seconds.
 [[nodiscard]] int rowTextHeight(const QString& text, const TextStyle& style, int width,
                                 int maxLines);
 
