@@ -114,16 +114,19 @@ protected:
         files.insert(id, take.filePath);
     }
 
+    /// Amina's takes with their audio, signed, for a review.
+    QString refineBundleOfAmina() {
+        return await(amina.bundles.exportBundle({.bundleType = BundleType::refine,
+                                                 .project = project,
+                                                 .recordingFiles = files,
+                                                 .recordings = takes,
+                                                 .securityLevel = SecurityLevel::signedOnly},
+                                                amina.signedOptions()));
+    }
+
     void sendTakesToBola() {
-        const QString bundle =
-            await(amina.bundles.exportBundle({.bundleType = BundleType::refine,
-                                              .project = project,
-                                              .recordingFiles = files,
-                                              .recordings = takes,
-                                              .securityLevel = SecurityLevel::signedOnly},
-                                             amina.signedOptions()));
-        bola.applyResult(
-            await(bola.bundles.importBundle(bundle, {.extractDir = bola.importFolder()})));
+        bola.applyResult(await(
+            bola.bundles.importBundle(refineBundleOfAmina(), {.extractDir = bola.importFolder()})));
     }
 };
 
@@ -141,13 +144,7 @@ TEST_F(BundleExchange, TakesThatArriveTakeTheNextPlacesOfTheirPassage) {
 }
 
 TEST_F(BundleExchange, AReviewerCommentsOnSignedTakesAndTheCommentComesBackAlone) {
-    const QString toBola =
-        await(amina.bundles.exportBundle({.bundleType = BundleType::refine,
-                                          .project = project,
-                                          .recordingFiles = files,
-                                          .recordings = takes,
-                                          .securityLevel = SecurityLevel::signedOnly},
-                                         amina.signedOptions()));
+    const QString toBola = refineBundleOfAmina();
 
     BundleImportResult received =
         await(bola.bundles.importBundle(toBola, {.extractDir = bola.importFolder()}));
