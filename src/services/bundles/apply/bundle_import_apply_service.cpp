@@ -281,6 +281,7 @@ private:
 
     QCoro::Task<> applyTakes(OrderedMap<QString, QString> takeAudio) {
         const Timestamp now = _state.clock().now();
+        QHash<QString, int> places = takePlacesByPassage();
         for (const BundleRecording& take : _manifest.recordings) {
             co_await guarded(&_state, _pacer.next(_projectId));
             const QString audio = takeAudio.value(take.id);
@@ -289,7 +290,11 @@ private:
                 continue;
             }
             _takePassages.insert(take.id, passage);
-            const TranslationRecording incoming = receivedTake(take, audio, passage, now);
+            TranslationRecording incoming = receivedTake(take, audio, passage, now);
+            // A take new here goes after those its passage holds, as one recorded here would, so
+            // that the takes that come together are not all the passage's first. A take merged
+            // into one held here keeps that one's place.
+            incoming.orderIndex = places.value(passage);
             // An unproven signer is still a signer: "unattributed" lets the store's edit rules
             // run, where an empty one would let the bundle rewrite anybody's take.
             const RecordingImportResult outcome = co_await guarded(
@@ -300,8 +305,20 @@ private:
             if (const auto stored = storedTakeOf(incoming, outcome)) {
                 _counts.storedDurationsMs.insert(take.id, stored->durationMs);
             }
+            if (outcome == RecordingImportResult::added) {
+                ++places[passage];
+            }
             count(outcome, passage);
         }
+    }
+
+    /// How many takes each passage of the project holds here: the place of the next one filed.
+    [[nodiscard]] QHash<QString, int> takePlacesByPassage() const {
+        QHash<QString, int> places;
+        for (const TranslationRecording& take : _state.takes().recordingsForProjectId(_projectId)) {
+            ++places[take.pericopeId];
+        }
+        return places;
     }
 
     /// The take as it is stored here: the bundle's record, with the audio that came with it.

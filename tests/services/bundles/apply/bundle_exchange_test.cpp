@@ -78,6 +78,15 @@ QStringList entryNames(const QString& bundle) {
     return names;
 }
 
+/// Each take's place among its passage's takes, by id.
+QHash<QString, int> placesOf(const QList<TranslationRecording>& takes) {
+    QHash<QString, int> places;
+    for (const TranslationRecording& take : takes) {
+        places.insert(take.id, take.orderIndex);
+    }
+    return places;
+}
+
 class BundleExchange : public testing::Test {
 protected:
     Person amina{u"Amina"_s};
@@ -91,23 +100,51 @@ protected:
         project.creatorFingerprint = amina.own.fingerprint;
         amina.install->projects().createProject(project);
         for (const QString& id : {u"rec_a"_s, u"rec_b"_s}) {
-            TranslationRecording take = test::makeTake(id, u"passage-1"_s, u"p1"_s);
-            take.authorFingerprint = amina.own.fingerprint;
-            take.filePath = test::writeTakeAudio(amina.install, id, test::tone(440, 300ms));
-            takes.append(amina.install.addTake(take));
-            files.insert(id, take.filePath);
+            recordTake(id);
         }
+    }
+
+    /// The next take of the passage, as Amina records it.
+    void recordTake(const QString& id) {
+        TranslationRecording take = test::makeTake(id, u"passage-1"_s, u"p1"_s);
+        take.authorFingerprint = amina.own.fingerprint;
+        take.orderIndex = int(takes.size());
+        take.filePath = test::writeTakeAudio(amina.install, id, test::tone(440, 300ms));
+        takes.append(amina.install.addTake(take));
+        files.insert(id, take.filePath);
+    }
+
+    /// Amina's takes with their audio, signed, for a review.
+    QString refineBundleOfAmina() {
+        return await(amina.bundles.exportBundle({.bundleType = BundleType::refine,
+                                                 .project = project,
+                                                 .recordingFiles = files,
+                                                 .recordings = takes,
+                                                 .securityLevel = SecurityLevel::signedOnly},
+                                                amina.signedOptions()));
+    }
+
+    void sendTakesToBola() {
+        bola.applyResult(await(
+            bola.bundles.importBundle(refineBundleOfAmina(), {.extractDir = bola.importFolder()})));
     }
 };
 
+TEST_F(BundleExchange, TakesThatArriveTakeTheNextPlacesOfTheirPassage) {
+    sendTakesToBola();
+    EXPECT_EQ(placesOf(bola.install->takes().recordingsForProjectId(u"p1"_s)),
+              (QHash<QString, int>{{u"rec_a"_s, 0}, {u"rec_b"_s, 1}}))
+        << "two takes that came together must not both be the passage's first";
+
+    recordTake(u"rec_c"_s);
+    sendTakesToBola();
+    EXPECT_EQ(placesOf(bola.install->takes().recordingsForProjectId(u"p1"_s)),
+              (QHash<QString, int>{{u"rec_a"_s, 0}, {u"rec_b"_s, 1}, {u"rec_c"_s, 2}}))
+        << "the takes held already keep their places";
+}
+
 TEST_F(BundleExchange, AReviewerCommentsOnSignedTakesAndTheCommentComesBackAlone) {
-    const QString toBola =
-        await(amina.bundles.exportBundle({.bundleType = BundleType::refine,
-                                          .project = project,
-                                          .recordingFiles = files,
-                                          .recordings = takes,
-                                          .securityLevel = SecurityLevel::signedOnly},
-                                         amina.signedOptions()));
+    const QString toBola = refineBundleOfAmina();
 
     BundleImportResult received =
         await(bola.bundles.importBundle(toBola, {.extractDir = bola.importFolder()}));
