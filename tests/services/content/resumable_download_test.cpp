@@ -231,6 +231,26 @@ TEST_F(ResumableDownloadTest, EndsAtOnceAndMakesNothingOnceTheWipeBegins) {
     server.dropConnections();
 }
 
+// A server that keeps its headers back holds the download no longer than the wipe allows.
+TEST_F(ResumableDownloadTest, EndsAtOnceWhenTheWipeBeginsBeforeTheServerAnswers) {
+    ScriptedHttpsServer server(
+        [](const ReceivedRequest&) { return ScriptedResponse{.silent = true}; });
+    ResourceStorageState storage;
+    auto running = downloadResumableFile(_http, {.url = server.url(u"/b"_s).toString(),
+                                                 .destination = _destination,
+                                                 .expectedSize = _body.size(),
+                                                 .idleTimeout = std::chrono::seconds(5),
+                                                 .storage = &storage});
+    ASSERT_TRUE(test::waitUntil([&] { return !server.requests().isEmpty(); }));
+    QElapsedTimer stopped;
+    stopped.start();
+    storage.setWipeStarted();
+    EXPECT_EQ(test::await(std::move(running)).error, CatalogDownloadError::network);
+    EXPECT_LT(stopped.elapsed(), 1'000);
+    EXPECT_FALSE(QFile::exists(_part));
+    server.dropConnections();
+}
+
 TEST_F(ResumableDownloadTest, UsesWhatIsAlreadyOnDisk) {
     ScriptedHttpsServer server(
         [this](const ReceivedRequest& request) { return servingRanges(_body, request); });
