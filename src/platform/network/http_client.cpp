@@ -137,7 +137,7 @@ public:
     }
 
     QCoro::Task<> awaitHeaders() {
-        // A cancel ends the wait even before the reply owns up to its end.
+        // A cancel ends the wait at once, also where the reply reports its end only later.
         while (!_headersArrived && !_finished && !_ending) {
             co_await nextEvent();
         }

@@ -44,10 +44,10 @@ Deletion deleteFile(const QString& path) {
     return QFileInfo::exists(path) ? Deletion::failed : Deletion::missing;
 }
 
-/// Waits for the headers of a transfer that is not over yet; false, the transfer ended, when it
-/// is. The wipe and `cancelTransfer` reach the wait, and end it with `HttpError`: a server that
-/// keeps its headers back would otherwise hold the root's write lease until the idle limit.
-/// Ends with `Cancelled` once `owner` is gone, before `isCancelled` is asked again.
+/// Waits for the headers unless the transfer is over; false, having ended it, when it is. The wipe
+/// and `cancelTransfer` reach the wait and end it with `HttpError`: a server that keeps its headers
+/// back would otherwise hold the root's write lease until the idle limit. Ends with `Cancelled`
+/// once `owner` is gone, before `isCancelled` is asked again.
 QCoro::Task<bool> awaitHeadersUnlessCancelled(const QObject* owner, HttpResponse& response,
                                               std::function<bool()> isCancelled) {
     if (!isCancelled()) {
