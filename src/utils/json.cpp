@@ -49,6 +49,10 @@ Json parseJson(QStringView text) {
     return parseJson(text.toUtf8());
 }
 
+Json parseJson(QStringView text, std::size_t mostValues) {
+    return parseJson(text.toUtf8(), mostValues);
+}
+
 std::optional<Json> tryParseJson(QByteArrayView utf8) {
     return tryParseJson(utf8, std::numeric_limits<std::size_t>::max());
 }
@@ -63,6 +67,10 @@ std::optional<Json> tryParseJson(QByteArrayView utf8, std::size_t mostValues) {
 
 std::optional<Json> tryParseJson(QStringView text) {
     return tryParseJson(text.toUtf8());
+}
+
+std::optional<Json> tryParseJson(QStringView text, std::size_t mostValues) {
+    return tryParseJson(text.toUtf8(), mostValues);
 }
 
 QByteArray toJsonBytes(const Json& json, JsonStyle style) {

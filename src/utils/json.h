@@ -21,7 +21,7 @@ namespace orvel {
 constexpr std::size_t maxJsonDepth = 128;
 
 /// The most keys and values that a document from outside is read with. Each costs tens of bytes
-/// bytes once read, whatever its text, so that a few hundred kilobytes of deflated "0,0,0" would
+/// once read, whatever its text, so that a few hundred kilobytes of deflated "0,0,0" would
 /// ask for gigabytes. A sharing bundle of a whole Bible, with the markers and texts of 5,000
 /// takes, 10,000 comments and 5,000 key terms, holds about two million.
 constexpr std::size_t mostOutsideJsonValues = 4'000'000;
@@ -32,9 +32,11 @@ constexpr std::size_t mostOutsideJsonValues = 4'000'000;
 /// having built no more of them.
 [[nodiscard]] Json parseJson(QByteArrayView utf8, std::size_t mostValues);
 [[nodiscard]] Json parseJson(QStringView text);
+[[nodiscard]] Json parseJson(QStringView text, std::size_t mostValues);
 [[nodiscard]] std::optional<Json> tryParseJson(QByteArrayView utf8);
 [[nodiscard]] std::optional<Json> tryParseJson(QStringView text);
 [[nodiscard]] std::optional<Json> tryParseJson(QByteArrayView utf8, std::size_t mostValues);
+[[nodiscard]] std::optional<Json> tryParseJson(QStringView text, std::size_t mostValues);
 
 enum class JsonStyle { compact, twoSpaces };
 

@@ -115,7 +115,7 @@ std::optional<Json> decodeJson(const Json& value) {
     if (value.is_string()) {
         const QString text = trim(value.get<QString>());
         if (!text.isEmpty()) {
-            return tryParseJson(text.toUtf8(), mostOutsideJsonValues);
+            return tryParseJson(text, mostOutsideJsonValues);
         }
     }
     return std::nullopt;
@@ -429,7 +429,7 @@ bool apmDoneStepComplete(const std::optional<QString>& stepComplete,
     if (!stepComplete) {
         return false;
     }
-    const auto json = tryParseJson(stepComplete->toUtf8(), mostOutsideJsonValues);
+    const auto json = tryParseJson(*stepComplete, mostOutsideJsonValues);
     if (!json || !json->is_object()) {
         return false;
     }

@@ -137,7 +137,8 @@ public:
     }
 
     QCoro::Task<> awaitHeaders() {
-        while (!_headersArrived && !_finished) {
+        // A cancel ends the wait at once, also where the reply reports its end only later.
+        while (!_headersArrived && !_finished && !_ending) {
             co_await nextEvent();
         }
         if (!_headersArrived) {
@@ -231,6 +232,12 @@ HttpClient::~HttpClient() {
 }
 
 QCoro::Task<std::unique_ptr<HttpResponse>> HttpClient::send(HttpRequest request) {
+    std::unique_ptr<HttpResponse> response = start(std::move(request));
+    co_await response->awaitHeaders();
+    co_return response;
+}
+
+std::unique_ptr<HttpResponse> HttpClient::start(HttpRequest request) {
     if (!request.url.isValid() ||
         (request.url.scheme() != u"https" && request.url.scheme() != u"http")) {
         throw HttpError(HttpFailure::other, QStringLiteral("Not a web address"));
@@ -266,9 +273,8 @@ QCoro::Task<std::unique_ptr<HttpResponse>> HttpClient::send(HttpRequest request)
     } else {
         reply = _network->sendCustomRequest(message, request.method, request.body);
     }
-    auto shared = std::make_shared<HttpResponse::Reply>(reply, request.idleTimeout, _transfers);
-    co_await shared->awaitHeaders();
-    co_return std::make_unique<HttpResponse>(std::move(shared));
+    return std::make_unique<HttpResponse>(
+        std::make_shared<HttpResponse::Reply>(reply, request.idleTimeout, _transfers));
 }
 
 void HttpClient::cancelAll() {
@@ -280,6 +286,10 @@ void HttpClient::cancelAll() {
 HttpResponse::HttpResponse(std::shared_ptr<Reply> reply) : _reply(std::move(reply)) {}
 
 HttpResponse::~HttpResponse() = default;
+
+QCoro::Task<> HttpResponse::awaitHeaders() {
+    return _reply->awaitHeaders();
+}
 
 int HttpResponse::status() const {
     return _reply->statusCode();

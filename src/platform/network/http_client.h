@@ -77,6 +77,10 @@ public:
     /// Ends once the status and headers have arrived; the body is read from the response. Throws
     /// `HttpError`. Any status is a response, not a failure.
     [[nodiscard]] QCoro::Task<std::unique_ptr<HttpResponse>> send(HttpRequest request);
+    /// As `send`, giving the response at once, before anything has arrived: its `cancel` then
+    /// also ends the wait for the headers, which `awaitHeaders` makes. Throws `HttpError` for an
+    /// address that is not a web address.
+    [[nodiscard]] std::unique_ptr<HttpResponse> start(HttpRequest request);
 
     /// Ends every transfer that is under way, with `HttpFailure::cancelled`.
     void cancelAll();
@@ -100,6 +104,10 @@ public:
     HttpResponse(const HttpResponse&) = delete;
     HttpResponse& operator=(const HttpResponse&) = delete;
 
+    /// Ends once the status and headers have arrived, at once when they have. Throws `HttpError`.
+    [[nodiscard]] QCoro::Task<> awaitHeaders();
+
+    /// 0 until the headers have arrived.
     [[nodiscard]] int status() const;
     /// None when the header is missing or malformed.
     [[nodiscard]] std::optional<qint64> contentLength() const;

@@ -44,6 +44,22 @@ Deletion deleteFile(const QString& path) {
     return QFileInfo::exists(path) ? Deletion::failed : Deletion::missing;
 }
 
+/// Waits for the headers unless the transfer is over; false, having ended it, when it is. The wipe
+/// and `cancelTransfer` reach the wait and end it with `HttpError`: a server that keeps its headers
+/// back would otherwise hold the root's write lease until the idle limit. Ends with `Cancelled`
+/// once `owner` is gone, before `isCancelled` is asked again.
+QCoro::Task<bool> awaitHeadersUnlessCancelled(const QObject* owner, HttpResponse& response,
+                                              std::function<bool()> isCancelled) {
+    if (!isCancelled()) {
+        co_await guarded(owner, response.awaitHeaders());
+    }
+    if (isCancelled()) {
+        response.cancel();
+        co_return false;
+    }
+    co_return true;
+}
+
 } // namespace
 
 struct ContentCacheService::Transfer {
@@ -268,7 +284,7 @@ QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QStr
     const QString path = absolutePath(stored);
     const std::shared_ptr<Transfer> transfer = _inFlight.value(url);
     const std::unique_ptr<HttpResponse> response =
-        co_await guarded(this, _http.send({.url = QUrl(url), .idleTimeout = contentIdleTimeout}));
+        _http.start({.url = QUrl(url), .idleTimeout = contentIdleTimeout});
     // The wipe empties the root: what the transfer wrote from then on would outlive it.
     const auto isCancelled = [this, &options, transfer] {
         return _storage.wipeStarted() || (transfer && transfer->cancelled) ||
@@ -285,8 +301,7 @@ QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QStr
                 transfer->response = nullptr;
             }
         });
-    if (isCancelled()) {
-        response->cancel();
+    if (!co_await awaitHeadersUnlessCancelled(this, *response, isCancelled)) {
         co_return std::nullopt;
     }
     if (response->status() != 200) {

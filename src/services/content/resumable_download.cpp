@@ -250,14 +250,15 @@ QCoro::Task<> streamIntoPart(HttpResponse& response, QString part, bool append, 
 QCoro::Task<Fetched> fetchPart(HttpClient& http, Transfer transfer, qint64 offset,
                                ProgressThrottle& progress) {
     for (bool retried = false;; retried = true) {
-        const std::unique_ptr<HttpResponse> response =
-            co_await http.send(requestFrom(transfer, offset));
         if (wipeBegan(transfer)) {
-            response->cancel();
             co_return Fetched::failed;
         }
+        // Watched from the start: a server that keeps its headers back would otherwise hold the
+        // download open through the wipe, for as long as the idle limit allows.
+        const std::unique_ptr<HttpResponse> response = http.start(requestFrom(transfer, offset));
         const auto unwatch =
             qScopeGuard([wipe = cancelOnWipe(transfer, *response)] { QObject::disconnect(wipe); });
+        co_await response->awaitHeaders();
         const int status = response->status();
         if (status == 416) {
             co_await response->drain();

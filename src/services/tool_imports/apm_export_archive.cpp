@@ -14,7 +14,7 @@ std::optional<Json> parseTable(const QByteArray& bytes) {
     if (!bytes.startsWith("\xEF\xBB\xBF") && QUtf8StringView(bytes).isValidUtf8()) {
         return tryParseJson(QByteArrayView(bytes), mostOutsideJsonValues);
     }
-    return tryParseJson(QString::fromUtf8(bytes).toUtf8(), mostOutsideJsonValues);
+    return tryParseJson(QString::fromUtf8(bytes), mostOutsideJsonValues);
 }
 
 // An export whose table cannot be read would import as if that table had no rows: takes without

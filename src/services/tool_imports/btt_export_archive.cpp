@@ -28,9 +28,8 @@ firstReadable(ZipReader& archive, QStringView name,
             continue;
         }
         try {
-            const auto json =
-                tryParseJson(QString::fromUtf8(archive.read(entry, bttMaxListingBytes)).toUtf8(),
-                             mostOutsideJsonValues);
+            const auto json = tryParseJson(
+                QString::fromUtf8(archive.read(entry, bttMaxListingBytes)), mostOutsideJsonValues);
             if (auto result = json ? accept(*json) : std::nullopt) {
                 return result;
             }

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,24 @@ TEST(HttpClient, CancelsAWaitingRead) {
     http.cancelAll();
     ASSERT_TRUE(test::waitUntil([&] { return ended; }));
     EXPECT_EQ(failure, HttpFailure::cancelled);
+}
+
+TEST(HttpClient, CancelsAWaitForTheHeaders) {
+    ScriptedHttpsServer silent(
+        [](const test::ReceivedRequest&) { return ScriptedResponse{.silent = true}; });
+    HttpClient http(trustingTests());
+    const std::unique_ptr<HttpResponse> response = http.start({.url = silent.url(u"/"_s)});
+    ASSERT_TRUE(test::waitUntil([&] { return !silent.requests().isEmpty(); }));
+    QTimer::singleShot(0, [&response] { response->cancel(); });
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        test::await(response->awaitHeaders());
+        ADD_FAILURE() << "The silent server answered";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.failure(), HttpFailure::cancelled);
+    }
+    EXPECT_LT(waited.elapsed(), 1'000);
 }
 
 } // namespace

@@ -75,10 +75,12 @@ protected:
         QCoro::Task<> task;
     };
 
-    /// Loads the cache and starts a download of `path`, whose answer stalls after its first bytes.
-    StalledDownload startStalledDownload(const QString& path) {
+    /// Loads the cache and starts a download of `path`, whose answer stalls after its first bytes
+    /// unless another is given.
+    StalledDownload startStalledDownload(const QString& path,
+                                         ScriptedHttpsServer::Script answer = stallingAnswer) {
         test::await(_cache->initialize());
-        _server.setScript(stallingAnswer);
+        _server.setScript(std::move(answer));
         const QString address = url(path);
         const auto outcome = std::make_shared<std::optional<std::optional<QString>>>();
         return {address, outcome, noteDownload(*_cache, address, outcome)};
@@ -178,6 +180,12 @@ TEST_F(ContentCacheTest, CachesNothingWhileTheProfileIsAwayAndMakesNothingInItsP
 }
 
 TEST_F(ContentCacheTest, StopsATransferThatStalledWhenItIsCancelledOrTheWipeBegins) {
+    // A server that keeps its headers back would hold the root's write lease until the idle limit.
+    const std::pair<const char*, ScriptedHttpsServer::Script> answers[] = {
+        {"after its first bytes", stallingAnswer},
+        {"before its headers",
+         [](const ReceivedRequest&) { return ScriptedResponse{.silent = true}; }},
+    };
     const std::pair<const char*, std::function<void(const QString&)>> stops[] = {
         {"cancelled by its address",
          [this](QString address) {
@@ -186,19 +194,22 @@ TEST_F(ContentCacheTest, StopsATransferThatStalledWhenItIsCancelledOrTheWipeBegi
         // What it read on would come back after the wipe emptied the root.
         {"by the wipe", [this](const QString&) { _storage.setWipeStarted(); }},
     };
-    for (const auto& [name, stop] : stops) {
-        SCOPED_TRACE(name);
-        const qsizetype asked = _server.requests().size();
-        const StalledDownload download = startStalledDownload(u"/stalls.mp3"_s);
-        ASSERT_TRUE(test::waitUntil([&] { return _server.requests().size() > asked; }));
-        stop(download.address);
-        ASSERT_TRUE(test::waitUntil([&] { return download.outcome->has_value(); },
-                                    std::chrono::seconds(2)));
-        EXPECT_EQ(**download.outcome, std::nullopt);
-        EXPECT_FALSE(_cache->isCached(download.address));
-        EXPECT_TRUE(QDir(cacheRoot() + u"/audio"_s).isEmpty());
-        EXPECT_TRUE(QDir(cacheRoot() + u"/incoming"_s).isEmpty());
-        _server.dropConnections();
+    for (const auto& [stall, answer] : answers) {
+        for (const auto& [name, stop] : stops) {
+            SCOPED_TRACE(std::string(name) + ", stalled " + stall);
+            const qsizetype asked = _server.requests().size();
+            const StalledDownload download = startStalledDownload(u"/stalls.mp3"_s, answer);
+            ASSERT_TRUE(test::waitUntil([&] { return _server.requests().size() > asked; }));
+            stop(download.address);
+            ASSERT_TRUE(test::waitUntil([&] { return download.outcome->has_value(); },
+                                        std::chrono::seconds(2)));
+            EXPECT_EQ(**download.outcome, std::nullopt);
+            EXPECT_FALSE(_cache->isCached(download.address));
+            EXPECT_TRUE(QDir(cacheRoot() + u"/audio"_s).isEmpty());
+            EXPECT_TRUE(QDir(cacheRoot() + u"/incoming"_s).isEmpty());
+            _server.dropConnections();
+            _storage.clearWipeStarted();
+        }
     }
 }
 

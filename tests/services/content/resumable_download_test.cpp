@@ -202,33 +202,42 @@ TEST_F(ResumableDownloadTest, KeepsWhatArrivedBeforeAStall) {
     EXPECT_EQ(contentOf(_part), _body.first(1000));
 }
 
-// The emergency wipe empties the root while a transfer waits for its next bytes: the transfer ends
-// then, not at its next step, and nothing of it outlives the wipe.
+// The emergency wipe empties the root while a transfer waits for its next bytes, or for the headers
+// of a server that keeps them back: the transfer ends then, not at its next step or the idle limit,
+// and nothing of it outlives the wipe.
 TEST_F(ResumableDownloadTest, EndsAtOnceAndMakesNothingOnceTheWipeBegins) {
-    ScriptedHttpsServer server([this](const ReceivedRequest&) {
-        return ScriptedResponse{.body = _body, .cutAfter = 1000, .stallAtCut = true};
-    });
-    ResourceStorageState storage;
-    const auto start = [&] {
-        return downloadResumableFile(_http, {.url = server.url(u"/b"_s).toString(),
-                                             .destination = _destination,
-                                             .expectedSize = _body.size(),
-                                             .storage = &storage});
+    const std::pair<const char*, ScriptedResponse> stalls[] = {
+        {"after its first bytes", {.body = _body, .cutAfter = 1000, .stallAtCut = true}},
+        {"before its headers", {.silent = true}},
     };
-    auto running = start();
-    ASSERT_TRUE(test::waitUntil([this] { return QFileInfo(_part).size() == 1000; }));
-    QElapsedTimer stopped;
-    stopped.start();
-    storage.setWipeStarted();
-    EXPECT_EQ(test::await(std::move(running)).error, CatalogDownloadError::network);
-    EXPECT_LT(stopped.elapsed(), 1'000);
-    EXPECT_FALSE(QFile::exists(_part));
-    EXPECT_FALSE(QFile::exists(_destination));
+    for (const auto& [name, answer] : stalls) {
+        SCOPED_TRACE(name);
+        ScriptedHttpsServer server([&answer](const ReceivedRequest&) { return answer; });
+        ResourceStorageState storage;
+        const auto start = [&] {
+            return downloadResumableFile(_http, {.url = server.url(u"/b"_s).toString(),
+                                                 .destination = _destination,
+                                                 .expectedSize = _body.size(),
+                                                 .idleTimeout = std::chrono::seconds(5),
+                                                 .storage = &storage});
+        };
+        auto running = start();
+        ASSERT_TRUE(test::waitUntil([&] {
+            return answer.silent ? !server.requests().isEmpty() : QFileInfo(_part).size() == 1000;
+        }));
+        QElapsedTimer stopped;
+        stopped.start();
+        storage.setWipeStarted();
+        EXPECT_EQ(test::await(std::move(running)).error, CatalogDownloadError::network);
+        EXPECT_LT(stopped.elapsed(), 1'000);
+        EXPECT_FALSE(QFile::exists(_part));
+        EXPECT_FALSE(QFile::exists(_destination));
 
-    ASSERT_TRUE(QDir(QFileInfo(_destination).path()).removeRecursively());
-    EXPECT_EQ(test::await(start()).error, CatalogDownloadError::network);
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(_destination).path())) << "begun during the wipe";
-    server.dropConnections();
+        ASSERT_TRUE(QDir(QFileInfo(_destination).path()).removeRecursively());
+        EXPECT_EQ(test::await(start()).error, CatalogDownloadError::network);
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(_destination).path())) << "begun during the wipe";
+        server.dropConnections();
+    }
 }
 
 TEST_F(ResumableDownloadTest, UsesWhatIsAlreadyOnDisk) {

@@ -69,7 +69,7 @@ QHash<QString, QString> readLedger(const PreferenceStore& preferences, const QSt
 }
 
 Catalog catalogFromText(const QString& text) {
-    return Catalog::fromJson(parseJson(text.toUtf8(), mostOutsideJsonValues));
+    return Catalog::fromJson(parseJson(text, mostOutsideJsonValues));
 }
 
 /// A catalogue's text and what it lists, from its bytes; none when they are no UTF-8. Throws when
