@@ -21,7 +21,8 @@ ResourceStorageState::ResourceStorageState() {
 
 void ResourceStorageState::setMigrationRunning(bool running) {
     _migrationRunning = running;
-    if (!running) {
+    // A move given up while it waited for a switch leaves the root closed for that switch.
+    if (!running && !_switchHoldsRoot) {
         _rootOpen.resolve();
     }
 }
@@ -86,10 +87,12 @@ QCoro::Task<std::shared_ptr<void>> ResourceStorageState::closeRootForSwitch() {
         co_await guarded(this, delay(rootWritesPoll));
     }
     co_await closeRootOnceWritesEnd({});
+    _switchHoldsRoot = true;
     // Also when the switch is given up: the writes that wait for it would wait for ever. A move
     // that began meanwhile waits for this.
     co_return std::shared_ptr<void>(nullptr, [state = QPointer(this)](void*) {
         if (state) {
+            state->_switchHoldsRoot = false;
             state->_rootOpen.resolve();
         }
     });

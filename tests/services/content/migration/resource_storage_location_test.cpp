@@ -175,6 +175,23 @@ TEST_F(StorageLocation, ASwitchAndAMoveTakeTurnsWithTheRoot) {
     EXPECT_TRUE(test::waitUntil([&] { return writing.isReady(); }));
 }
 
+// A move given up while it waits for a switch leaves the root to the switch: a write that began
+// then would name the root being left.
+TEST_F(StorageLocation, AMoveGivenUpBehindASwitchLeavesTheRootClosed) {
+    std::optional<std::shared_ptr<void>> switched = test::await(storage.closeRootForSwitch());
+    bool stopped = false;
+    storage.setMigrationRunning(true);
+    auto moving = storage.closeRootOnceWritesEnd([&] { return stopped; });
+    stopped = true;
+    EXPECT_FALSE(test::await(std::move(moving)));
+    storage.setMigrationRunning(false);
+    auto writing = storage.beginRootWrite();
+    EXPECT_FALSE(test::waitUntil([&] { return writing.isReady(); }, 300ms))
+        << "a write waits for the switch still under way";
+    switched.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return writing.isReady(); }));
+}
+
 TEST_F(StorageLocation, ReplacesAStoredFolderThatIsNoText) {
     ensureFolder(card);
     for (const QString& chosen : {card, internal}) {
