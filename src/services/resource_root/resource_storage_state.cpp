@@ -45,9 +45,15 @@ QCoro::Task<ResourceRootWrite> ResourceStorageState::beginRootWrite() {
 }
 
 std::shared_ptr<void> ResourceStorageState::holdWhileAwaitingRootWrites() {
-    const Promise<> awaiting;
-    _migrationAwaitsWrites = awaiting;
-    return {nullptr, [awaiting](void*) { awaiting.resolve(); }};
+    // A switch and a move may wait together: the flow goes on once neither waits any more.
+    if (_awaitingWrites++ == 0) {
+        _migrationAwaitsWrites = Promise<>();
+    }
+    return {nullptr, [state = QPointer(this)](void*) {
+                if (state && --state->_awaitingWrites == 0) {
+                    state->_migrationAwaitsWrites.resolve();
+                }
+            }};
 }
 
 QCoro::Task<> ResourceStorageState::letWaitingMigrationBegin() {

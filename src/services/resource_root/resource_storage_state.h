@@ -71,7 +71,7 @@ public:
     [[nodiscard]] QCoro::Task<ResourceRootWrite> beginRootWrite();
     [[nodiscard]] bool rootWritesRunning() const { return _rootWrites > 0; }
     /// Held by a migration while it waits for the writes running, which a flow of many writes,
-    /// such as a batch of downloads, lets end between two of its own.
+    /// such as a batch of downloads, lets end between two of its own until no hold is left.
     [[nodiscard]] std::shared_ptr<void> holdWhileAwaitingRootWrites();
     /// Between two writes of a flow of many, and never while it holds one: lets a migration that
     /// waits for the writes running begin, and ends once it has closed the root or stopped
@@ -124,8 +124,10 @@ private:
     int _rootWrites = 0;
     /// Settled while no migration holds the root closed.
     Promise<> _rootOpen;
-    /// Unsettled while a migration waits for the writes running.
+    /// Unsettled while a migration or a switch waits for the writes running.
     Promise<> _migrationAwaitsWrites;
+    /// The holds of `holdWhileAwaitingRootWrites` that have not gone.
+    int _awaitingWrites = 0;
     bool _migrationRunning = false;
     /// While a switch keeps `_rootOpen` unsettled.
     bool _switchHoldsRoot = false;

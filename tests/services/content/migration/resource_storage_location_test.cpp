@@ -192,6 +192,19 @@ TEST_F(StorageLocation, AMoveGivenUpBehindASwitchLeavesTheRootClosed) {
     EXPECT_TRUE(test::waitUntil([&] { return writing.isReady(); }));
 }
 
+// A switch and then a move wait for a batch of downloads. The batch pauses until both have
+// closed the root in turn: going on once the move had, it would keep the switch waiting to its end.
+TEST_F(StorageLocation, AFlowOfWritesPausesUntilEveryWaitingChangeHasTheRoot) {
+    std::shared_ptr<void> switchWaits = storage.holdWhileAwaitingRootWrites();
+    std::shared_ptr<void> moveWaits = storage.holdWhileAwaitingRootWrites();
+    moveWaits.reset();
+    auto pausing = storage.letWaitingMigrationBegin();
+    EXPECT_FALSE(test::waitUntil([&] { return pausing.isReady(); }, 300ms))
+        << "the flow pauses for the switch that still waits";
+    switchWaits.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return pausing.isReady(); }));
+}
+
 TEST_F(StorageLocation, ReplacesAStoredFolderThatIsNoText) {
     ensureFolder(card);
     for (const QString& chosen : {card, internal}) {
