@@ -21,7 +21,8 @@ ResourceStorageState::ResourceStorageState() {
 
 void ResourceStorageState::setMigrationRunning(bool running) {
     _migrationRunning = running;
-    if (!running) {
+    // A move given up while it waited for a switch leaves the root closed for that switch.
+    if (!running && !_switchHoldsRoot) {
         _rootOpen.resolve();
     }
 }
@@ -44,9 +45,15 @@ QCoro::Task<ResourceRootWrite> ResourceStorageState::beginRootWrite() {
 }
 
 std::shared_ptr<void> ResourceStorageState::holdWhileAwaitingRootWrites() {
-    const Promise<> awaiting;
-    _migrationAwaitsWrites = awaiting;
-    return {nullptr, [awaiting](void*) { awaiting.resolve(); }};
+    // A switch and a move may wait together: the flow goes on once neither waits any more.
+    if (_awaitingWrites++ == 0) {
+        _migrationAwaitsWrites = Promise<>();
+    }
+    return {nullptr, [state = QPointer(this)](void*) {
+                if (state && --state->_awaitingWrites == 0) {
+                    state->_migrationAwaitsWrites.resolve();
+                }
+            }};
 }
 
 QCoro::Task<> ResourceStorageState::letWaitingMigrationBegin() {
@@ -86,10 +93,12 @@ QCoro::Task<std::shared_ptr<void>> ResourceStorageState::closeRootForSwitch() {
         co_await guarded(this, delay(rootWritesPoll));
     }
     co_await closeRootOnceWritesEnd({});
+    _switchHoldsRoot = true;
     // Also when the switch is given up: the writes that wait for it would wait for ever. A move
     // that began meanwhile waits for this.
     co_return std::shared_ptr<void>(nullptr, [state = QPointer(this)](void*) {
         if (state) {
+            state->_switchHoldsRoot = false;
             state->_rootOpen.resolve();
         }
     });

@@ -60,7 +60,7 @@ public:
     }
 
     [[nodiscard]] bool migrationRunning() const { return _migrationRunning; }
-    /// Ending a migration lets the writes that wait for it begin.
+    /// Ending a migration lets the writes that wait for it begin, unless a switch holds the root.
     void setMigrationRunning(bool running);
 
     /// Waits while a migration moves the content or a switch changes the root, so that the write
@@ -71,7 +71,7 @@ public:
     [[nodiscard]] QCoro::Task<ResourceRootWrite> beginRootWrite();
     [[nodiscard]] bool rootWritesRunning() const { return _rootWrites > 0; }
     /// Held by a migration while it waits for the writes running, which a flow of many writes,
-    /// such as a batch of downloads, lets end between two of its own.
+    /// such as a batch of downloads, lets end between two of its own until no hold is left.
     [[nodiscard]] std::shared_ptr<void> holdWhileAwaitingRootWrites();
     /// Between two writes of a flow of many, and never while it holds one: lets a migration that
     /// waits for the writes running begin, and ends once it has closed the root or stopped
@@ -82,7 +82,7 @@ public:
     /// For a migration or a switch of the root, which must not begin while a write names the
     /// root: waits until no write runs, letting a flow of many writes pause between two of its own
     /// (`letWaitingMigrationBegin`), and until a switch that closed the root has ended; then closes
-    /// the root. Answers false, the root left open, once `stop` answers true. Throws
+    /// the root. Answers false, the root left as it was, once `stop` answers true. Throws
     /// `ResourceStorageWipeInterrupt` once the wipe has started.
     [[nodiscard]] QCoro::Task<bool> closeRootOnceWritesEnd(std::function<bool()> stop);
     /// For a switch of the root, which moves nothing: once no move runs, closes the root as above,
@@ -124,9 +124,13 @@ private:
     int _rootWrites = 0;
     /// Settled while no migration holds the root closed.
     Promise<> _rootOpen;
-    /// Unsettled while a migration waits for the writes running.
+    /// Unsettled while a migration or a switch waits for the writes running.
     Promise<> _migrationAwaitsWrites;
+    /// The holds of `holdWhileAwaitingRootWrites` that have not gone.
+    int _awaitingWrites = 0;
     bool _migrationRunning = false;
+    /// While a switch keeps `_rootOpen` unsettled.
+    bool _switchHoldsRoot = false;
     bool _wipeStarted = false;
 };
 

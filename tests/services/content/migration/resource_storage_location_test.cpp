@@ -175,6 +175,36 @@ TEST_F(StorageLocation, ASwitchAndAMoveTakeTurnsWithTheRoot) {
     EXPECT_TRUE(test::waitUntil([&] { return writing.isReady(); }));
 }
 
+// A move given up while it waits for a switch leaves the root to the switch: a write that began
+// then would name the root being left.
+TEST_F(StorageLocation, AMoveGivenUpBehindASwitchLeavesTheRootClosed) {
+    std::optional<std::shared_ptr<void>> switched = test::await(storage.closeRootForSwitch());
+    bool stopped = false;
+    storage.setMigrationRunning(true);
+    auto moving = storage.closeRootOnceWritesEnd([&] { return stopped; });
+    stopped = true;
+    EXPECT_FALSE(test::await(std::move(moving)));
+    storage.setMigrationRunning(false);
+    auto writing = storage.beginRootWrite();
+    EXPECT_FALSE(test::waitUntil([&] { return writing.isReady(); }, 300ms))
+        << "a write waits for the switch still under way";
+    switched.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return writing.isReady(); }));
+}
+
+// A switch and then a move wait for a batch of downloads. The batch pauses until both have
+// closed the root in turn: going on once the move had, it would keep the switch waiting to its end.
+TEST_F(StorageLocation, AFlowOfWritesPausesUntilEveryWaitingChangeHasTheRoot) {
+    std::shared_ptr<void> switchWaits = storage.holdWhileAwaitingRootWrites();
+    std::shared_ptr<void> moveWaits = storage.holdWhileAwaitingRootWrites();
+    moveWaits.reset();
+    auto pausing = storage.letWaitingMigrationBegin();
+    EXPECT_FALSE(test::waitUntil([&] { return pausing.isReady(); }, 300ms))
+        << "the flow pauses for the switch that still waits";
+    switchWaits.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return pausing.isReady(); }));
+}
+
 TEST_F(StorageLocation, ReplacesAStoredFolderThatIsNoText) {
     ensureFolder(card);
     for (const QString& chosen : {card, internal}) {
