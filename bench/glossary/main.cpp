@@ -1,8 +1,9 @@
 // Opening the key terms screen must cost about the same for a large glossary as for a small one,
 // and for words of a thousand characters no more than measuring how wide they are; clearing its
 // filter no more than the rows it puts back; ticking one of thousands of offered terms far less
-// than making all their rows again; sharing it hold the window no longer than a frame; and opening
-// a key term's sheet about the same for a common term as for a rare one.
+// than making all their rows again; sharing it hold the window no longer than a frame; opening a
+// key term's sheet about the same for a common term as for a rare one; and a key typed in the
+// filter not much more for long words than for short ones.
 
 #include "app/app_scope.h"
 #include "bench/harness/benchmark.h"
@@ -125,6 +126,33 @@ Milliseconds filterClearingCost(int termCount) {
             QTest::keyClick(field, Qt::Key_Backspace);
             app->settle();
         });
+    });
+}
+
+/// From a key typed in the empty filter until the window has done all it caused, over a glossary
+/// of so many terms whose every word is so long: the key matches none of them.
+Milliseconds filterTypingCost(int termCount, int wordLength) {
+    test::TestApp app;
+    QList<ProjectKeyTerm> terms;
+    terms.reserve(termCount);
+    for (int index = 0; index < termCount; ++index) {
+        const QString word = u"Term %1 "_s.arg(index);
+        terms.append(test::makeTerm(word + QString(wordLength - word.size(), u'W')));
+    }
+    test::addTerms(app.state(), terms);
+    app.context().navigator.showProjectKeyTerms();
+    app->settle();
+    auto* field = dynamic_cast<TextField&>(app->find(u"projectKeyTermsFilter"_s)).lineEdit();
+    field->setFocus();
+
+    return median(clearingRounds, [&] {
+        const Milliseconds cost = timeOf([&] {
+            QTest::keyClick(field, 'q');
+            app->settle();
+        });
+        QTest::keyClick(field, Qt::Key_Backspace);
+        app->settle();
+        return cost;
     });
 }
 
@@ -272,6 +300,12 @@ void run(Report& report) {
             .measured = filterClearingCost(10'000).count(),
             .baseline = filterClearingCost(1'000).count(),
             .limit = 12});
+    // A key searches texts folded once, over words of a thousand characters some three times as
+    // long as over short ones, where folding every word again on each key cost over thirty.
+    report({.name = QStringLiteral("glossary filter typed in long words"),
+            .measured = filterTypingCost(40'000, 1'000).count(),
+            .baseline = filterTypingCost(40'000, 15).count(),
+            .limit = 10});
     // No longer than a frame, where building the list again around the transfer took two.
     report({.name = QStringLiteral("glossary shared"),
             .measured = sharingPause(20'000).count(),

@@ -94,4 +94,8 @@ QString uiLanguageServing(const Locale& locale) {
     return uiLanguageTagFor(resolveLocale(locale));
 }
 
+QString servedUiLanguage(const QString& tag) {
+    return uiLanguageServing(localeForUiLanguage(tag));
+}
+
 } // namespace orvel

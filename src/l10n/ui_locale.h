@@ -49,6 +49,10 @@ private:
 /// The supported locale that serves `wanted` best; English when none does.
 [[nodiscard]] Locale resolveLocale(const std::optional<Locale>& wanted);
 
+/// The tag of the interface language that a stored or chosen tag is shown in, however it is
+/// written: "ar" for "AR", "pt" for "pt-BR", "en" for a language that has no texts of its own.
+[[nodiscard]] QString servedUiLanguage(const QString& tag);
+
 /// The tag of the interface language that serves a locale best, such as the desktop's: "zh_Hant"
 /// for Chinese of Taiwan, "en" for a language that has no texts of its own.
 [[nodiscard]] QString uiLanguageServing(const Locale& locale);

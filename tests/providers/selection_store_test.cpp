@@ -55,6 +55,28 @@ TEST_F(Selection, ASectionTitleIsTranslatedOrGivesWayToTheReference) {
     }
 }
 
+// The interface reads a stored language leniently; the names of books and passages must read it
+// the same way, or they stay English under an interface in another language.
+TEST_F(Selection, NamesFollowTheInterfaceLanguageHoweverItWasStored) {
+    install.packageData(u"assets/bsb_pericopes.json"_s,
+                        uR"([{"indexReference": "43003016-43003018", "title": "Love"}])"_s);
+    install.packageData(u"assets/bsb_titles_fr.json"_s, uR"({"Love": "Amour"})"_s);
+    install->projects().createProject(makeProject(u"a"_s));
+    install->selection().selectOccurrence(u"01001001-01001005"_s);
+    install->projects().createProject(makeProject(u"b"_s));
+    install->selection().selectPericope(makePericope(u"bsb-43003016-43003018"_s));
+
+    for (const QString& stored : {u"FR"_s, u"fr-CA"_s, u" fr_Latn "_s}) {
+        install.preferences().setString(u"ui_language"_s, stored);
+        install.restart();
+        EXPECT_EQ(install->settings().uiLanguage(), u"fr"_s) << stored;
+        EXPECT_TRUE(test::waitUntil([&] { return selected().title == u"Amour"_s; })) << stored;
+        install->projects().setActiveProject(u"a"_s);
+        EXPECT_EQ(selected().book, u"Genèse"_s) << stored;
+        install->projects().setActiveProject(u"b"_s);
+    }
+}
+
 TEST_F(Selection, APassageNamedByTheFallbackTakesTheNewLanguagesName) {
     install->projects().createProject(makeProject());
     const Pericope untitled{.id = u"custom-1"_s, .book = u"Custom"_s, .title = u"Custom Passage"_s};

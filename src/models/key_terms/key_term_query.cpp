@@ -39,10 +39,27 @@ std::optional<ProjectKeyTerm> findProjectKeyTermByLabel(const QList<ProjectKeyTe
 }
 
 bool keyTermFieldsMatchQuery(const QString& query, const KeyTermSearchFields& fields) {
-    const QString wanted = trim(query).toLower();
-    const auto matches = [&wanted](const QString& text) { return text.toLower().contains(wanted); };
-    return wanted.isEmpty() || matches(fields.displayLabel) || matches(fields.sourceLabel) ||
-           matches(fields.translation) || matches(fields.remark);
+    const QString wanted = foldedSearchQuery(query);
+    return wanted.isEmpty() || foldedFieldsMatchQuery(wanted, foldedSearchFields(fields));
+}
+
+KeyTermSearchFields foldedSearchFields(const KeyTermSearchFields& fields) {
+    // A text with nothing to fold shares its characters rather than copying them.
+    return {.translation = fields.translation.toLower(),
+            .displayLabel = fields.displayLabel.toLower(),
+            .remark = fields.remark.toLower(),
+            .sourceLabel = fields.sourceLabel.toLower()};
+}
+
+QString foldedSearchQuery(const QString& query) {
+    return trim(query).toLower();
+}
+
+bool foldedFieldsMatchQuery(const QString& foldedQuery, const KeyTermSearchFields& foldedFields) {
+    const auto matches = [&foldedQuery](const QString& text) { return text.contains(foldedQuery); };
+    return foldedQuery.isEmpty() || matches(foldedFields.displayLabel) ||
+           matches(foldedFields.sourceLabel) || matches(foldedFields.translation) ||
+           matches(foldedFields.remark);
 }
 
 } // namespace orvel

@@ -24,4 +24,13 @@ struct KeyTermSearchFields {
 /// Whether a field contains the query, whatever the case. A blank query matches every term.
 [[nodiscard]] bool keyTermFieldsMatchQuery(const QString& query, const KeyTermSearchFields& fields);
 
+/// The fields as a search compares them. A list filtered key by key folds its terms once, when
+/// they change, rather than again for every key.
+[[nodiscard]] KeyTermSearchFields foldedSearchFields(const KeyTermSearchFields& fields);
+/// The query as a search compares it; empty for a blank one.
+[[nodiscard]] QString foldedSearchQuery(const QString& query);
+/// As `keyTermFieldsMatchQuery`, for a query and fields that are folded already.
+[[nodiscard]] bool foldedFieldsMatchQuery(const QString& foldedQuery,
+                                          const KeyTermSearchFields& foldedFields);
+
 } // namespace orvel

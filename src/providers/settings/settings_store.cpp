@@ -1,5 +1,6 @@
 #include "providers/settings/settings_store.h"
 
+#include "l10n/ui_locale.h"
 #include "providers/store/store_core.h"
 #include "providers/store/stored_value.h"
 #include "utils/json_record.h"
@@ -60,7 +61,9 @@ void SettingsStore::load() {
         field = storedValue<T>(_core, key).value_or(field);
     };
     if (!_languageChosen) {
-        read(uiLanguageKey, _values.uiLanguage);
+        if (const auto stored = storedValue<QString>(_core, uiLanguageKey)) {
+            _values.uiLanguage = servedUiLanguage(*stored);
+        }
     }
     const auto readRate = [this](const QString& key, double& rate) {
         rate = playableRate(storedValue<double>(_core, key)).value_or(rate);
@@ -101,9 +104,9 @@ void SettingsStore::clear() {
 void SettingsStore::setUiLanguage(const QString& code) {
     _languageChosen = true;
     saveValue(_core, uiLanguageKey, code);
-    if (code != _values.uiLanguage) {
+    if (const QString language = servedUiLanguage(code); language != _values.uiLanguage) {
         const StoreCore::Batch batch(_core);
-        _values.uiLanguage = code;
+        _values.uiLanguage = language;
         emit uiLanguageChanged();
         _core.notify(Topic::settings | Topic::assist);
     }

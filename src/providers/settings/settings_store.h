@@ -37,7 +37,10 @@ public:
     /// Back to the defaults, in memory only.
     void clear();
 
+    /// The tag of the interface language that the interface is shown in, however the stored or
+    /// chosen code was written; it names the books and passages too.
     [[nodiscard]] const QString& uiLanguage() const { return _values.uiLanguage; }
+    /// Stores the code as it is given.
     void setUiLanguage(const QString& code);
 
     [[nodiscard]] int currentTabIndex() const { return _values.tab; }

@@ -1,21 +1,12 @@
 #include "screens/key_terms/glossary_rows.h"
 
 #include "l10n/display_text.h"
-#include "models/key_terms/key_term_query.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 
 namespace orvel {
 
 namespace {
-
-bool matches(const ProjectKeyTerm& term, const QString& filter) {
-    return filter.isEmpty() ||
-           keyTermFieldsMatchQuery(filter, {.translation = term.translation.text,
-                                            .displayLabel = term.displayLabel(),
-                                            .remark = term.remark.text,
-                                            .sourceLabel = term.term.label});
-}
 
 QString groupOf(const ProjectKeyTerm& term, const AppLocalizations& l10n) {
     return term.isTranslated() ? l10n.projectKeyTermsGroupTranslated()
@@ -47,13 +38,29 @@ TermListRow rowOf(const ProjectKeyTerm& term, const AppLocalizations& l10n) {
 
 } // namespace
 
-QList<TermListRow> glossaryRows(const QList<ProjectKeyTerm>& terms, const QString& filter,
-                                const AppLocalizations& l10n) {
+QList<KeyTermSearchFields> glossarySearchFields(const QList<ProjectKeyTerm>& terms) {
+    QList<KeyTermSearchFields> fields;
+    fields.reserve(terms.size());
+    for (const ProjectKeyTerm& term : terms) {
+        fields.append(foldedSearchFields({.translation = term.translation.text,
+                                          .displayLabel = term.displayLabel(),
+                                          .remark = term.remark.text,
+                                          .sourceLabel = term.term.label}));
+    }
+    return fields;
+}
+
+QList<TermListRow> glossaryRows(const QList<ProjectKeyTerm>& terms,
+                                const QList<KeyTermSearchFields>& searchFields,
+                                const QString& filter, const AppLocalizations& l10n) {
+    const QString query = foldedSearchQuery(filter);
+    Q_ASSERT(query.isEmpty() || searchFields.size() == terms.size());
     QList<TermListRow> rows;
     rows.reserve(terms.size() + 2);
     std::optional<bool> isInTranslatedGroup;
-    for (const ProjectKeyTerm& term : terms) {
-        if (!matches(term, filter)) {
+    for (qsizetype index = 0; index < terms.size(); ++index) {
+        const ProjectKeyTerm& term = terms[index];
+        if (!query.isEmpty() && !foldedFieldsMatchQuery(query, searchFields[index])) {
             continue;
         }
         if (const bool isTranslated = term.isTranslated();

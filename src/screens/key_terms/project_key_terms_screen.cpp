@@ -72,6 +72,7 @@ void ProjectKeyTermsScreen::refresh() {
     _readOnlyBanner->setVisible(!isEditable);
     _add->setVisible(isEditable);
     _terms = sortedActiveKeyTerms(_app.state);
+    _searchFields.reset();
     _glossaryMenu->setVisible(isEditable || hasTermsToShare());
     _glossaryMenu->setAvailable(!_transfer->isBusy());
     _listHeader->setVisible(!_terms.isEmpty());
@@ -86,9 +87,22 @@ void ProjectKeyTermsScreen::refresh() {
     showTerms();
 }
 
+const QList<KeyTermSearchFields>& ProjectKeyTermsScreen::searchFieldsFor(const QString& filter) {
+    // Folded at the first key after a change, so that showing the whole glossary costs none of it.
+    static const QList<KeyTermSearchFields> none;
+    if (foldedSearchQuery(filter).isEmpty()) {
+        return none;
+    }
+    if (!_searchFields) {
+        _searchFields = glossarySearchFields(_terms);
+    }
+    return *_searchFields;
+}
+
 void ProjectKeyTermsScreen::showTerms() {
     const AppLocalizations& l10n = _app.l10n();
-    QList<TermListRow> rows = glossaryRows(_terms, _filter->text(), l10n);
+    const QString filter = _filter->text();
+    QList<TermListRow> rows = glossaryRows(_terms, searchFieldsFor(filter), filter, l10n);
     if (_terms.isEmpty()) {
         _content->showEmpty({.icon = Icon::BookmarksOutlined,
                              .message = l10n.projectKeyTermsEmpty(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/key_terms/key_term_query.h"
 #include "models/key_terms/project_key_term.h"
 #include "screens/key_terms/glossary_transfer_dialogs.h"
 #include "views/context/state_refresher.h"
@@ -31,6 +32,8 @@ private:
 
     void refresh();
     void showTerms();
+    /// The folded texts of the terms for a filter that needs them; none for a blank one.
+    [[nodiscard]] const QList<KeyTermSearchFields>& searchFieldsFor(const QString& filter);
     void addTerm();
     void editTerm(const QString& termId);
     void openGlossaryMenu();
@@ -41,6 +44,8 @@ private:
     TermAudioPlayback& _playback;
     /// In list order, so that typing in the filter need not sort them again.
     QList<ProjectKeyTerm> _terms;
+    /// The texts of `_terms` that the filter looks at, folded once after each change of the terms.
+    std::optional<QList<KeyTermSearchFields>> _searchFields;
 
     Banner* _readOnlyBanner;
     Label* _progressText;

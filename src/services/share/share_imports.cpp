@@ -37,6 +37,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScopeGuard>
 
 namespace orvel {
@@ -192,9 +193,13 @@ QCoro::Task<> ShareImports::importOrvelFile(QString path) {
     setImporting(true, l10n().importingBundle());
     setLastImport(std::nullopt);
     if (_services.content) {
-        // A refusal counts for this file only: the next one asks again.
-        const auto endGesture =
-            qScopeGuard([terms = &_services.content->terms] { terms->gestureEnded(); });
+        // A refusal counts for this file only: the next one asks again. The store may have gone
+        // with the application before a step that was under way comes back.
+        const auto endGesture = qScopeGuard([terms = QPointer(&_services.content->terms)] {
+            if (terms) {
+                terms->gestureEnded();
+            }
+        });
         if (co_await guarded(this, isResourcePack(path))) {
             co_await importResourcePack(path);
             co_return;

@@ -31,6 +31,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -40,15 +42,20 @@ namespace {
 TEST(GlossaryRows, HeadOnlyTheGroupsThatHaveAMatch) {
     ProjectKeyTerm faith = test::makeTerm(u"Faith"_s);
     faith.remark.text = u"Ask the elders"_s;
-    const QList terms{faith, test::makeTerm(u"Grace"_s, u"Neema"_s)};
+    const QList terms{faith, test::makeTerm(u"Grace"_s, u"Neema"_s),
+                      test::makeTerm(u"Word"_s, u"Λόγος Éternel"_s)};
     const std::pair<QString, QStringList> cases[] = {
-        {{}, {u"Not yet translated"_s, u"Faith"_s, u"Translated"_s, u"Neema"_s}},
+        {{},
+         {u"Not yet translated"_s, u"Faith"_s, u"Translated"_s, u"Neema"_s, u"Λόγος Éternel"_s}},
         {u" GRA"_s, {u"Translated"_s, u"Neema"_s}},
         {u"elders"_s, {u"Not yet translated"_s, u"Faith"_s}},
+        {u"ΛΌΓ"_s, {u"Translated"_s, u"Λόγος Éternel"_s}},
+        {u"éTER"_s, {u"Translated"_s, u"Λόγος Éternel"_s}},
         {u"zzz"_s, {}}};
     for (const auto& [filter, titles] : cases) {
         QStringList shown;
-        for (const TermListRow& row : glossaryRows(terms, filter, {})) {
+        for (const TermListRow& row :
+             glossaryRows(terms, glossarySearchFields(terms), filter, {})) {
             shown.append(row.title);
         }
         EXPECT_EQ(shown, titles) << filter.toStdString();
@@ -60,7 +67,7 @@ TEST(GlossaryRows, NameATermKnownOnlyByItsRecording) {
     ProjectKeyTerm spoken = test::makeTerm({});
     spoken.id = u"spoken"_s;
     spoken.translation.audioPath = u"/support/project_key_terms/a.m4a"_s;
-    const QList<TermListRow> rows = glossaryRows({spoken}, {}, {});
+    const QList<TermListRow> rows = glossaryRows({spoken}, glossarySearchFields({spoken}), {}, {});
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[1].title.isEmpty());
     EXPECT_EQ(rows[1].name(), u"Translated"_s);
@@ -80,6 +87,28 @@ TEST(KeyTermsScreen, AReaderHearsTheSourceWordAndPassagesUnderATerm) {
     EXPECT_EQ(row->text(QAccessible::Name), u"Neema");
     EXPECT_EQ(row->text(QAccessible::Description),
               isolated(u"Grace"_s) + u" · "_s + app.l10n().projectKeyTermPassageCount(2));
+}
+
+// The filter compares texts folded once after each change: a term that changes while it is typed
+// is found by its new words, and by them alone.
+TEST(KeyTermsScreen, TheFilterFollowsTermsThatChangeWhileItIsTyped) {
+    test::TestApp app;
+    ProjectKeyTerm grace = test::makeTerm(u"Grace"_s, u"Neema"_s);
+    test::addTerms(app.state(), {grace});
+    app.context().navigator.showProjectKeyTerms();
+    ASSERT_TRUE(app->waitFor(u"Neema"_s));
+    auto* field = dynamic_cast<TextField&>(app->find(u"projectKeyTermsFilter"_s)).lineEdit();
+    QTest::keyClicks(field, u"NE"_s);
+    app->settle();
+
+    grace.translation.text = u"Huruma"_s;
+    test::addTerms(app.state(), {grace, test::makeTerm(u"Word"_s, u"Neno"_s)});
+    EXPECT_TRUE(app->waitFor(u"Neno"_s));
+    EXPECT_FALSE(app->shows(u"Huruma"_s));
+    field->selectAll();
+    QTest::keyClicks(field, u"RUM"_s);
+    EXPECT_TRUE(app->waitFor(u"Huruma"_s));
+    EXPECT_FALSE(app->shows(u"Neno"_s));
 }
 
 TEST(KeyTermsScreen, ASharedProjectCanBeReadButNotChanged) {

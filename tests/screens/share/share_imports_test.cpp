@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <gmock/gmock.h>
 
 namespace orvel::test {
@@ -174,6 +175,16 @@ TEST_F(ShareScreenTest, AppOnlyContentWaitsForItsTermsAndADeclineSaysNothing) {
     ASSERT_TRUE(waitUntil([&] { return app->find(u"share-import"_s).isEnabled(); }));
     app->settle();
     EXPECT_TRUE(app.snackBarText().isEmpty()) << app.snackBarText().toStdString();
+}
+
+// The work of an import outlives the application that it was started in, and must not end its
+// gesture on a terms store that went with it: the sanitizers stop the test where it does.
+TEST_F(ShareScreenTest, AnImportInFlightEndsQuietlyWhenTheApplicationGoes) {
+    ASSERT_NO_FATAL_FAILURE(importCopyOf(u"ofxguide-eng-41"_s, u"guide.orvel"_s));
+    ASSERT_TRUE(waitUntil([&] { return app->shows(app.l10n().importingBundle()); }));
+    app.stop();
+    QThreadPool::globalInstance()->waitForDone();
+    drainEvents();
 }
 
 TEST_F(ShareScreenTest, AFileHandedOverIsImportedByTheTab) {
