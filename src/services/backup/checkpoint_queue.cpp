@@ -129,13 +129,9 @@ ManagedCloudBackupCheckpointQueueService::ManagedCloudBackupCheckpointQueueServi
 
 std::optional<ManagedCloudBackupCheckpointQueueResult>
 ManagedCloudBackupCheckpointQueueService::existing(const QString& id) const {
-    auto entry = _queue.entry(id);
+    auto entry = queuedEntryWithPayload(_queue, _payloads, id, u"checkpoint");
     if (!entry) {
         return std::nullopt;
-    }
-    if (!_payloads.hasPayload(id)) {
-        throw ManagedCloudBackupPayloadException(
-            QStringLiteral("Managed backup checkpoint payload was not found"));
     }
     return ManagedCloudBackupCheckpointQueueResult{.entry = std::move(*entry)};
 }
@@ -183,15 +179,9 @@ ManagedCloudBackupCheckpointQueueService::queuePrepared(
             entry.metadata.insert(expectedBaseKey, base);
         }
     }
-    ManagedCloudBackupCheckpointQueueResult result;
-    try {
-        result.entry = _queue.enqueue(entry, replacedIds);
-    } catch (const std::exception&) {
-        _payloads.deletePayload(prepared.entry.id);
-        throw;
-    }
-    co_await guarded(&_alive, deletePayloadsOnceDurable(_queue, _payloads, replacedIds));
-    co_return result;
+    CloudBackupUploadQueueEntry queued = co_await guarded(
+        &_alive, enqueueStoredPayload(_queue, _payloads, std::move(entry), replacedIds));
+    co_return ManagedCloudBackupCheckpointQueueResult{.entry = std::move(queued)};
 }
 
 } // namespace orvel

@@ -182,13 +182,9 @@ ManagedCloudBackupProgressInventoryQueueService::ManagedCloudBackupProgressInven
     : _queue(queue), _payloads(payloads), _clock(clock) {}
 
 QCoro::Task<bool> ManagedCloudBackupProgressInventoryQueueService::alreadyQueued(QString id) {
-    const auto entry = _queue.entry(id);
+    const auto entry = queuedEntryWithPayload(_queue, _payloads, id, u"progress inventory");
     if (!entry) {
         co_return false;
-    }
-    if (!_payloads.hasPayload(id)) {
-        throw ManagedCloudBackupPayloadException(
-            QStringLiteral("Managed backup progress inventory payload was not found"));
     }
     const QByteArray bytes = co_await guarded(&_alive, &_queue, _payloads.loadPayload(*entry));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -228,14 +224,8 @@ QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInve
     const CloudBackupUploadQueueEntry entry = inventoryEntry(request, id, bytes, now);
     co_await guarded(&_alive, &_queue, _payloads.savePayload(bytes, entry));
     // An inventory holds the project's whole progress: one that waits is needless beside it.
-    const QStringList replaced = _queue.replacedBy(entry);
-    try {
-        (void)_queue.enqueue(entry, replaced);
-    } catch (const std::exception&) {
-        _payloads.deletePayload(id);
-        throw;
-    }
-    co_await guarded(&_alive, deletePayloadsOnceDurable(_queue, _payloads, replaced));
+    co_await guarded(&_alive,
+                     enqueueStoredPayload(_queue, _payloads, entry, _queue.replacedBy(entry)));
 }
 
 } // namespace orvel

@@ -315,6 +315,33 @@ QCoro::Task<> deletePayloadsOnceDurable(ManagedCloudBackupUploadQueueService& qu
     }
 }
 
+std::optional<CloudBackupUploadQueueEntry>
+queuedEntryWithPayload(const ManagedCloudBackupUploadQueueService& queue,
+                       const ManagedCloudBackupPayloadFileStore& payloads, const QString& id,
+                       QStringView kind) {
+    auto entry = queue.entry(id);
+    if (entry && !payloads.hasPayload(id)) {
+        throw ManagedCloudBackupPayloadException(
+            QStringLiteral("Managed backup %1 payload was not found").arg(kind));
+    }
+    return entry;
+}
+
+QCoro::Task<CloudBackupUploadQueueEntry>
+enqueueStoredPayload(ManagedCloudBackupUploadQueueService& queue,
+                     const ManagedCloudBackupPayloadFileStore& payloads,
+                     CloudBackupUploadQueueEntry entry, QStringList replacing) {
+    CloudBackupUploadQueueEntry queued;
+    try {
+        queued = queue.enqueue(entry, replacing);
+    } catch (const std::exception&) {
+        payloads.deletePayload(entry.id);
+        throw;
+    }
+    co_await deletePayloadsOnceDurable(queue, payloads, std::move(replacing));
+    co_return queued;
+}
+
 void ManagedCloudBackupUploadQueueService::sortAndPersist() {
     std::stable_sort(_entries.begin(), _entries.end(), comesBefore);
     persist();

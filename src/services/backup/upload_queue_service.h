@@ -104,4 +104,20 @@ QCoro::Task<> deletePayloadsOnceDurable(ManagedCloudBackupUploadQueueService& qu
                                         const ManagedCloudBackupPayloadFileStore& payloads,
                                         QStringList ids);
 
+/// The entry queued under `id`, or none. An entry whose payload is gone is of no use to send, so
+/// it throws `ManagedCloudBackupPayloadException`, saying that the payload of `kind` (as
+/// "checkpoint") was not found.
+[[nodiscard]] std::optional<CloudBackupUploadQueueEntry>
+queuedEntryWithPayload(const ManagedCloudBackupUploadQueueService& queue,
+                       const ManagedCloudBackupPayloadFileStore& payloads, const QString& id,
+                       QStringView kind);
+
+/// Queues `entry`, whose payload is stored already, in place of the waiting entries `replacing`,
+/// and deletes their payloads once the queue without them is durable. When the queue refuses the
+/// entry, its payload goes too. Gives the entry as queued.
+[[nodiscard]] QCoro::Task<CloudBackupUploadQueueEntry>
+enqueueStoredPayload(ManagedCloudBackupUploadQueueService& queue,
+                     const ManagedCloudBackupPayloadFileStore& payloads,
+                     CloudBackupUploadQueueEntry entry, QStringList replacing);
+
 } // namespace orvel
