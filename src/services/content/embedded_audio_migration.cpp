@@ -115,6 +115,16 @@ ShippedAudio gatherShippedAudio(const QString& bundleFolder, const QString& audi
     return shipped;
 }
 
+/// Whether `file` is a plain file inside the audio folder of `audioRoot`. A link, or a link
+/// among the folders on the way, may lead to the user's own files, which the move would copy into
+/// the cache and then delete.
+bool isShippedFile(const QString& file, const QString& audioRoot) {
+    const QFileInfo info(file);
+    const QString root = QFileInfo(audioRoot).canonicalFilePath();
+    return info.isFile() && !info.isSymLink() && !root.isEmpty() &&
+           info.canonicalFilePath().startsWith(root + u"/audio/"_s);
+}
+
 QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
                       std::optional<QString> embeddedAudioRoot) {
     const bool strict = embeddedAudioRoot.has_value();
@@ -133,8 +143,9 @@ QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
     QString firstSecured;
     std::exception_ptr failure;
     for (const auto& [url, file] : shipped) {
-        if (secured.contains(file) ||
-            !co_await guarded(&cache, offThread([file] { return QFileInfo(file).isFile(); }))) {
+        if (secured.contains(file) || !co_await guarded(&cache, offThread([file, audioRoot] {
+                return isShippedFile(file, audioRoot);
+            }))) {
             continue;
         }
         if (cache.isCached(url) || co_await guarded(&cache, cache.importLocalFile(url, file))) {
