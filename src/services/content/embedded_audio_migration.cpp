@@ -4,6 +4,7 @@
 #include "services/content/content_cache_service.h"
 #include "utils/async.h"
 #include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/ordered_map.h"
@@ -115,14 +116,11 @@ ShippedAudio gatherShippedAudio(const QString& bundleFolder, const QString& audi
     return shipped;
 }
 
-/// Whether `file` is a plain file inside the audio folder of `audioRoot`. A link, or a link
-/// among the folders on the way, may lead to the user's own files, which the move would copy into
-/// the cache and then delete.
+/// Whether `file` is a plain file that no link leads to from `audioRoot`. A link, the file or a
+/// folder on the way, may lead to the user's own files, which the move would copy into the cache
+/// and then delete.
 bool isShippedFile(const QString& file, const QString& audioRoot) {
-    const QFileInfo info(file);
-    const QString root = QFileInfo(audioRoot).canonicalFilePath();
-    return info.isFile() && !info.isSymLink() && !root.isEmpty() &&
-           info.canonicalFilePath().startsWith(root + u"/audio/"_s);
+    return QFileInfo(file).isFile() && !linkOnTheWay(audioRoot, file);
 }
 
 QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
