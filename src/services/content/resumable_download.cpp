@@ -142,8 +142,13 @@ bool keepsFinishedDestination(const QString& destination, const Verification& ve
     return true;
 }
 
-/// How far the partial file can be resumed from; drops one that could never be verified.
+/// How far the partial file can be resumed from; drops one that could never be verified, and a
+/// link in its place, through which the body would go into whatever file the link leads to.
 qint64 resumableOffset(const QString& part, const Verification& verification) {
+    if (const QFileInfo info(part); info.isSymbolicLink() || info.isJunction()) {
+        removeQuietly(part);
+        return 0;
+    }
     qint64 offset = lengthOf(part);
     const bool verifiable = verification.expectedSize > 0 || verification.checksum;
     if ((offset > 0 && !verifiable) || offset > verification.maxBytes) {

@@ -321,6 +321,24 @@ TEST_F(ResumableDownloadTest, TakesAPartialAnswerFromWhereItsRangeSaysItStarts) 
     }
 }
 
+TEST_F(ResumableDownloadTest, WritesNothingThroughALinkInThePartialFilesPlace) {
+    ScriptedHttpsServer server(
+        [this](const ReceivedRequest& request) { return servingRanges(_body, request); });
+    // A folder that came with the content, on a card, may hold such a link to the user's files.
+    const QString mine = _folder.filePath(u"mine.txt"_s);
+    for (const QByteArray& own : {QByteArray("my own words"), QByteArray()}) {
+        write(mine, own);
+        QFile::remove(_destination);
+        QFile::remove(_part);
+        QDir().mkpath(QFileInfo(_part).path());
+        ASSERT_TRUE(QFile::link(mine, _part));
+        EXPECT_EQ(download(server.url(u"/b"_s), _body.size(), _checksum).path, _destination);
+        EXPECT_EQ(sha256Hex(contentOf(_destination)), sha256Hex(_body));
+        EXPECT_EQ(contentOf(mine), own);
+        EXPECT_FALSE(server.requests().back().headers.contains("range"));
+    }
+}
+
 TEST_F(ResumableDownloadTest, AnswersARefusedRange) {
     // A complete partial file whose size is unknown, checked by its checksum.
     ScriptedHttpsServer refusing(
