@@ -4,6 +4,7 @@
 #include "services/content/content_cache_service.h"
 #include "utils/async.h"
 #include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/ordered_map.h"
@@ -115,6 +116,13 @@ ShippedAudio gatherShippedAudio(const QString& bundleFolder, const QString& audi
     return shipped;
 }
 
+/// Whether `file` is a plain file that no link leads to from `audioRoot`. A link, the file or a
+/// folder on the way, may lead to the user's own files, which the move would copy into the cache
+/// and then delete.
+bool isShippedFile(const QString& file, const QString& audioRoot) {
+    return QFileInfo(file).isFile() && !linkOnTheWay(audioRoot, file);
+}
+
 QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
                       std::optional<QString> embeddedAudioRoot) {
     const bool strict = embeddedAudioRoot.has_value();
@@ -133,8 +141,9 @@ QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
     QString firstSecured;
     std::exception_ptr failure;
     for (const auto& [url, file] : shipped) {
-        if (secured.contains(file) ||
-            !co_await guarded(&cache, offThread([file] { return QFileInfo(file).isFile(); }))) {
+        if (secured.contains(file) || !co_await guarded(&cache, offThread([file, audioRoot] {
+                return isShippedFile(file, audioRoot);
+            }))) {
             continue;
         }
         if (cache.isCached(url) || co_await guarded(&cache, cache.importLocalFile(url, file))) {

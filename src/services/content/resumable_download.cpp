@@ -142,8 +142,13 @@ bool keepsFinishedDestination(const QString& destination, const Verification& ve
     return true;
 }
 
-/// How far the partial file can be resumed from; drops one that could never be verified.
+/// How far the partial file can be resumed from; drops one that could never be verified, and a
+/// link in its place, through which the body would go into whatever file the link leads to.
 qint64 resumableOffset(const QString& part, const Verification& verification) {
+    if (const QFileInfo info(part); info.isSymbolicLink() || info.isJunction()) {
+        removeQuietly(part);
+        return 0;
+    }
     qint64 offset = lengthOf(part);
     const bool verifiable = verification.expectedSize > 0 || verification.checksum;
     if ((offset > 0 && !verifiable) || offset > verification.maxBytes) {
@@ -215,6 +220,19 @@ HttpRequest requestFrom(const Transfer& transfer, qint64 offset) {
     return request;
 }
 
+/// The first byte of the file that a "Content-Range" header says the body starts at; none when
+/// the header is missing or says nothing that can be read.
+std::optional<qint64> contentRangeStart(const QByteArray& header) {
+    const QByteArray value = header.trimmed();
+    const qsizetype dash = value.indexOf('-');
+    if (!value.startsWith("bytes ") || dash < 0) {
+        return std::nullopt;
+    }
+    bool parsed = false;
+    const qint64 first = value.sliced(6, dash - 6).trimmed().toLongLong(&parsed);
+    return parsed && first >= 0 ? std::make_optional(first) : std::nullopt;
+}
+
 /// The total that progress counts towards: the expected size, else what the answer announces
 /// beyond `offset`, else -1.
 qint64 progressTotal(qint64 expectedSize, const HttpResponse& response, qint64 offset) {
@@ -278,8 +296,19 @@ QCoro::Task<Fetched> fetchPart(HttpClient& http, Transfer transfer, qint64 offse
             qCInfo(logDownload) << "The server answered" << status;
             co_return Fetched::failed;
         }
-        const qint64 from = status == 206 ? offset : 0;
-        co_await streamIntoPart(*response, transfer.part, status == 206, from,
+        // A partial answer is appended only where its range says it continues the partial file:
+        // one from the start is the whole file, and one from elsewhere fits nowhere.
+        qint64 from = status == 206 ? offset : 0;
+        if (const auto first = contentRangeStart(response->header("Content-Range"));
+            status == 206 && first && *first != offset) {
+            if (*first != 0) {
+                co_await response->drain();
+                qCInfo(logDownload) << "The server sent a range that was not asked for:" << *first;
+                co_return Fetched::failed;
+            }
+            from = 0;
+        }
+        co_await streamIntoPart(*response, transfer.part, from > 0, from,
                                 progressTotal(transfer.verification.expectedSize, *response, from),
                                 transfer.verification.maxBytes, progress);
         co_return Fetched::streamed;

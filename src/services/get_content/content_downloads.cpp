@@ -5,6 +5,7 @@
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/end_user_terms.h"
+#include "services/content/resumable_download.h"
 #include "services/get_content/content_engine_context.h"
 #include "services/get_content/content_readers.h"
 #include "services/get_content/running_content_work.h"
@@ -21,18 +22,36 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
 
 namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(logDownloads, "orvel.get_content.downloads")
 
+/// The names under which the catalogue's entries download their bundles and audio packs.
+QSet<QString> listedDownloadNames(const QList<CatalogEntry>& entries) {
+    QSet<QString> names;
+    for (const CatalogEntry& entry : entries) {
+        if (const auto name = catalogDownloadFileName(entry.url)) {
+            names.insert(*name);
+        }
+        if (!entry.audioPackUrl.isEmpty()) {
+            names.insert(audioPackDestFileName(entry.id, entry.audioPackUrl));
+        }
+    }
+    return names;
+}
+
 /// Deletes the finished downloads in `folder`, which no download may touch meanwhile, and the
-/// partial ones that no download resumes: those that an earlier version named otherwise.
-void removeFinishedDownloads(const QString& folder) {
+/// partial ones that no download resumes: those that an earlier version named otherwise, and
+/// those of addresses that the catalogue no longer lists, unless it lists nothing at all.
+void removeFinishedDownloads(const QString& folder, const QSet<QString>& listed) {
     forEachPlainFileName(folder, [&](const QString& name) {
+        const QString download = name.chopped(partialDownloadSuffix.size());
         const bool resumable = name.endsWith(partialDownloadSuffix) &&
-                               namesAddressedDownload(name.chopped(partialDownloadSuffix.size()));
+                               namesAddressedDownload(download) &&
+                               (listed.isEmpty() || listed.contains(download));
         if (!resumable && !QFile::remove(QDir(folder).filePath(name))) {
             qCWarning(logDownloads) << "A left download could not be deleted:" << name;
         }
@@ -149,8 +168,11 @@ QCoro::Task<> ContentDownloads::removeFilesLeftByCutInstalls() {
         }
     });
     try {
-        co_await guarded(&_work,
-                         offThread([folder = *folder] { removeFinishedDownloads(folder); }));
+        co_await guarded(
+            &_work, offThread([folder = *folder,
+                               listed = listedDownloadNames(_context->catalog->visibleEntries())] {
+                removeFinishedDownloads(folder, listed);
+            }));
     } catch (const FileError& error) {
         qCWarning(logDownloads) << "The downloads folder could not be listed:" << error.what();
     }

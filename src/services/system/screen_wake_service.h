@@ -7,7 +7,8 @@ namespace orvel {
 
 class WakeLock;
 
-/// Keeps the screen awake while at least one holder (a recorder, a player, dictation) asks for it.
+/// Keeps the screen awake while at least one holder (a recorder, a player, dictation, a download or
+/// an import) asks for it.
 class ScreenWakeService : public QObject {
 public:
     explicit ScreenWakeService(WakeLock& lock) : _lock(lock) {}

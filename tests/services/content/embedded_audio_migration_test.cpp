@@ -156,6 +156,29 @@ TEST_F(EmbeddedAudioTest, KeepsTheCachedCopyAndSkipsWhatIsMissing) {
     EXPECT_EQ(cached.readAll(), "from the installed copy");
 }
 
+TEST_F(EmbeddedAudioTest, TakesNothingThroughALinkOutOfTheAudioFolder) {
+    const QString step = u"https://media.example/guide/song.mp3"_s;
+    const QString chapter = u"https://media.example/bible/letter.mp3"_s;
+    test::makeFile(bundle(u"book.json"_s), (R"({"pericopes": [{"audio_mp3": [")" + step + R"("]}],
+                        "chapters": [{"audio_url": ")" +
+                                            chapter + R"("}]})")
+                                               .toUtf8());
+    // The user's own files, which a folder found on a card may link to.
+    const QString music = test::makeFile(_profile.outsidePath(u"music/steps/song.m4a"_s), "mine");
+    const QString letter = test::makeFile(_profile.outsidePath(u"letter.m4a"_s), "private");
+    ensureFolder(bundle(u"audio"_s));
+    ASSERT_TRUE(QFile::link(_profile.outsidePath(u"music/steps"_s), bundle(u"audio/steps"_s)));
+    ASSERT_TRUE(QFile::link(letter, bundle(u"audio/letter.m4a"_s)));
+
+    for (const std::optional<QString>& root : {std::optional<QString>(), std::optional(bundle())}) {
+        EXPECT_NO_THROW(test::await(migrateEmbeddedAudio(_cache, bundle(), root)));
+        EXPECT_FALSE(_cache.isCached(step));
+        EXPECT_FALSE(_cache.isCached(chapter));
+        EXPECT_TRUE(QFile::exists(music));
+        EXPECT_TRUE(QFileInfo(bundle(u"audio/letter.m4a"_s)).isSymLink());
+    }
+}
+
 TEST_F(EmbeddedAudioTest, FailsOnlyAStrictCallOverUnreadableJson) {
     // Not an object, or one that asks for more values than any document from outside.
     const QByteArray padded = "{\"padding\": [" + test::zeroList(mostOutsideJsonValues + 1) + "]}";

@@ -280,6 +280,65 @@ TEST_F(ResumableDownloadTest, StartsAgainWhenTheServerIgnoresTheRange) {
     EXPECT_EQ(contentOf(_destination), _body);
 }
 
+TEST_F(ResumableDownloadTest, TakesAPartialAnswerFromWhereItsRangeSaysItStarts) {
+    const qint64 kept = 500;
+    const auto rangeOf = [this](qint64 first) {
+        return "bytes " + QByteArray::number(first) + '-' + QByteArray::number(_body.size() - 1) +
+               '/' + QByteArray::number(_body.size());
+    };
+    const struct {
+        const char* name;
+        qint64 first;
+        qint64 expectedSize;
+        bool installs;
+    } cases[] = {
+        {"where it was asked to", kept, _body.size(), true},
+        // Such an answer is the whole file, whatever its status says.
+        {"at the start, with the size known", 0, _body.size(), true},
+        {"at the start, with only the checksum known", 0, 0, true},
+        // Elsewhere it fits nowhere: what was kept stays for the next attempt.
+        {"elsewhere", 300, _body.size(), false},
+    };
+    for (const auto& [name, first, expectedSize, installs] : cases) {
+        QFile::remove(_destination);
+        write(_part, _body.first(kept));
+        ScriptedHttpsServer server([this, first, &rangeOf](const ReceivedRequest&) {
+            return ScriptedResponse{.status = 206,
+                                    .body = _body.sliced(first),
+                                    .headers = {{"Content-Range", rangeOf(first)}}};
+        });
+        const ResumableDownloadResult result =
+            download(server.url(u"/b"_s), expectedSize, _checksum);
+        if (installs) {
+            EXPECT_EQ(result.path, _destination) << name;
+            EXPECT_EQ(sha256Hex(contentOf(_destination)), sha256Hex(_body)) << name;
+            EXPECT_FALSE(QFile::exists(_part)) << name;
+        } else {
+            EXPECT_EQ(result.error, CatalogDownloadError::network) << name;
+            EXPECT_FALSE(QFile::exists(_destination)) << name;
+            EXPECT_TRUE(contentOf(_part) == _body.first(kept)) << name;
+        }
+    }
+}
+
+TEST_F(ResumableDownloadTest, WritesNothingThroughALinkInThePartialFilesPlace) {
+    ScriptedHttpsServer server(
+        [this](const ReceivedRequest& request) { return servingRanges(_body, request); });
+    // A folder that came with the content, on a card, may hold such a link to the user's files.
+    const QString mine = _folder.filePath(u"mine.txt"_s);
+    for (const QByteArray& own : {QByteArray("my own words"), QByteArray()}) {
+        write(mine, own);
+        QFile::remove(_destination);
+        QFile::remove(_part);
+        QDir().mkpath(QFileInfo(_part).path());
+        ASSERT_TRUE(QFile::link(mine, _part));
+        EXPECT_EQ(download(server.url(u"/b"_s), _body.size(), _checksum).path, _destination);
+        EXPECT_EQ(sha256Hex(contentOf(_destination)), sha256Hex(_body));
+        EXPECT_EQ(contentOf(mine), own);
+        EXPECT_FALSE(server.requests().back().headers.contains("range"));
+    }
+}
+
 TEST_F(ResumableDownloadTest, AnswersARefusedRange) {
     // A complete partial file whose size is unknown, checked by its checksum.
     ScriptedHttpsServer refusing(

@@ -2,6 +2,7 @@
 
 #include "models/content/catalog_rules.h"
 #include "services/content/migration/resource_migration.h"
+#include "services/content/resumable_download.h"
 #include "services/get_content/content_downloads.h"
 #include "services/get_content/running_content_work.h"
 #include "services/resource_root/resource_root.h"
@@ -180,6 +181,33 @@ TEST_F(ContentEngines, KeepsOnlyThePartialDownloadsThatADownloadResumes) {
     QStringList kept = resumable;
     kept.sort();
     EXPECT_EQ(left, kept);
+}
+
+TEST_F(ContentEngines, DropsThePartialDownloadsOfAddressesThatTheCatalogueNoLongerLists) {
+    CatalogService& catalog = _app.context().catalog;
+    ASSERT_TRUE(test::await(catalog.refresh()));
+    const auto withPack =
+        std::ranges::find_if(catalog.visibleEntries(), [](const CatalogEntry& listed) {
+            return !listed.audioPackUrl.isEmpty();
+        });
+    ASSERT_NE(withPack, catalog.visibleEntries().cend());
+    const QString part = partialDownloadSuffix.toString();
+    QStringList listed = {catalogDownloadFileName(withPack->url).value() + part,
+                          audioPackDestFileName(withPack->id, withPack->audioPackUrl) + part};
+    // What a version of the entry that the catalogue has since replaced left cut short.
+    CatalogEntry replaced = *withPack;
+    replaced.url.replace(u".zip"_s, u"-1.zip"_s);
+    replaced.audioPackUrl += u"?v=1"_s;
+    const QStringList gone = {catalogDownloadFileName(replaced.url).value() + part,
+                              audioPackDestFileName(replaced.id, replaced.audioPackUrl) + part};
+    for (const QString& name : listed + gone) {
+        test::makeFile(root() + u"/catalog_downloads/"_s + name);
+    }
+    test::await(_downloads->removeFilesLeftByCutInstalls());
+    QStringList left = downloadsLeft();
+    left.sort();
+    listed.sort();
+    EXPECT_EQ(left, listed);
 }
 
 TEST_F(ContentEngines, ADownloadTappedWhileLeftFilesAreClearedWaitsForTheClearing) {
