@@ -7,6 +7,8 @@
 #include "providers/store/store_context.h"
 #include "providers/takes/passages_of_takes.h"
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -159,6 +161,15 @@ std::optional<Take> TakeQueries::preferredRefineRecordingForCurrentPericope() co
     }
     const auto refined = std::ranges::find(takes, RecordingStatus::refined, &Take::status);
     return refined == takes.end() ? takes.first() : *refined;
+}
+
+int TakeQueries::takeNumber(const Take& take) const {
+    // Places when made drift apart once a take is deleted or another comes from elsewhere, so
+    // the list's own count is what every screen shows.
+    const TakeList takes = currentRecordings();
+    const auto listed = std::ranges::find(takes, take.id, &Take::id);
+    return listed == takes.end() ? std::max(take.orderIndex, 0) + 1
+                                 : static_cast<int>(listed - takes.begin()) + 1;
 }
 
 TakeList TakeQueries::allProjectRecordings() const {

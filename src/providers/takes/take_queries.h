@@ -54,6 +54,10 @@ public:
     /// The first refined take of the selected passage, or else its first.
     [[nodiscard]] std::optional<TranslationRecording>
     preferredRefineRecordingForCurrentPericope() const;
+    /// The number that names a take without a label: its place among the live takes of the
+    /// selected passage, as its list shows them, counted from 1. A take that list does not show has
+    /// the number of the place it took when it was made.
+    [[nodiscard]] int takeNumber(const TranslationRecording& take) const;
 
     // The answers below grow with the project: keep them, and ask again when `revision` changes.
 

@@ -5,6 +5,7 @@
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
+#include "providers/takes/take_store.h"
 #include "services/system/connectivity_provider.h"
 #include "utils/async.h"
 #include "views/brief/brief_unlock_card.h"
@@ -132,7 +133,8 @@ void AiToolsBar::openChat() {
     launch(openHelperSheet(
         _app.helperChat, this,
         {.emptyHint = l10n.helperRefineEmptyHint(),
-         .headerSubtitle = name.isEmpty() ? l10n.recordingNumber(_take->orderIndex + 1) : name,
+         .headerSubtitle =
+             name.isEmpty() ? l10n.recordingNumber(_app.state.takes().takeNumber(*_take)) : name,
          .title = formatPericopeBookReference(_passage->book, l10n, _passage->reference),
          .passageId = _passage->id,
          .takeId = _take->id,

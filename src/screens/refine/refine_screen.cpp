@@ -135,7 +135,7 @@ void RefineScreen::showTake(const Pericope& passage, const TranslationRecording&
     // Each fact keeps its own direction: a Latin name beside an Arabic date would otherwise take
     // the date's day number over to its side.
     const QStringList facts{
-        isolated(name.isEmpty() ? l10n.recordingNumber(take.orderIndex + 1) : name),
+        isolated(name.isEmpty() ? l10n.recordingNumber(_app.state.takes().takeNumber(take)) : name),
         isolated(formatTimestamp(take.createdAt, _app.clock.now(), l10n)),
         isolated(l10n.commentCount(comments))};
     // A passage's title may come from another install too.

@@ -111,14 +111,20 @@ ReferenceAudio sourceReferenceAudio(const TranslationRecording& take, const Sour
 QList<ReferenceAudio> recordingReferenceAudios(const TakeList& takes, const QString& editingTakeId,
                                                const AppLocalizations& l10n) {
     QList<ReferenceAudio> references;
-    int unlabelled = 0;
+    // A take is named by the number that the list of takes shows for it, which counts the named
+    // takes and the one being edited as well.
+    int number = 0;
     for (const TranslationRecording& take : takes) {
-        if (take.id == editingTakeId || take.isSource()) {
+        if (take.isSource()) {
+            continue;
+        }
+        ++number;
+        if (take.id == editingTakeId) {
             continue;
         }
         const QString label = ownTakeName(take).value_or(QString());
         ReferenceAudio reference = takeReferenceAudio(ReferenceKind::recording, take);
-        reference.label = (label.isEmpty() ? l10n.recordingNumber(++unlabelled) : label) + u" ("_s +
+        reference.label = (label.isEmpty() ? l10n.recordingNumber(number) : label) + u" ("_s +
                           take.durationFormatted() + u')';
         references.append(std::move(reference));
     }

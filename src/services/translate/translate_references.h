@@ -58,7 +58,7 @@ struct SourceNaming {
 [[nodiscard]] ReferenceAudio sourceReferenceAudio(const TranslationRecording& take,
                                                   const SourceNaming& naming);
 
-/// The passage's other takes; unlabelled ones are numbered from 1 in list order.
+/// The passage's other takes; one without a name is named by its place among the live takes.
 [[nodiscard]] QList<ReferenceAudio> recordingReferenceAudios(const TakeList& takes,
                                                              const QString& editingTakeId,
                                                              const AppLocalizations& l10n);

@@ -50,6 +50,35 @@ TEST_F(Takes, APassageShowsTheTakesThatCoverIt) {
     EXPECT_EQ(idsOf(takes().allRecordings()), "foreign");
 }
 
+// The place a take took when it was made says nothing once an earlier one is deleted: a take made
+// then takes the same place again.
+TEST_F(Takes, ATakeIsNumberedByItsPlaceAmongTheLiveTakesItsPassageShows) {
+    const auto madeAt = [](int place) {
+        return [place](Take& take) {
+            take.orderIndex = place;
+            take.createdAt = take.createdAt + place * 1min;
+        };
+    };
+    addTake(u"first"_s, madeAt(0));
+    addTake(u"second"_s, madeAt(1));
+    addTake(u"third"_s, madeAt(2));
+    takes().softDeleteRecording(u"first"_s);
+    addTake(u"fourth"_s, madeAt(2));
+    const Take elsewhere = addTake(u"elsewhere"_s, [&](Take& take) {
+        madeAt(4)(take);
+        placed(a, genesis)(take);
+    });
+    Take damaged = elsewhere;
+    damaged.orderIndex = -3;
+
+    const std::pair<QString, int> cases[] = {{u"second"_s, 1}, {u"third"_s, 2}, {u"fourth"_s, 3}};
+    for (const auto& [id, number] : cases) {
+        EXPECT_EQ(takes().takeNumber(stored(id)), number) << id.toStdString();
+    }
+    EXPECT_EQ(takes().takeNumber(elsewhere), 5);
+    EXPECT_EQ(takes().takeNumber(damaged), 1);
+}
+
 TEST_F(Takes, ListsThePassagesThatHaveTakes) {
     addTake(u"free"_s, placed(u"custom-1"_s, {}));
     addTake(a, placed(a, john + u';' + genesis));

@@ -190,10 +190,11 @@ TEST_F(RefineScreenTest, TheHeaderShowsNamesOnOneLineAndWhatTellsThemApartWhenNo
         app.state().selection().selectPericope(passage);
         app.navigator().openInRefine(take);
         app->settle();
-        const QString name = u"\u2068"_s +
-                             (shown.shownName.isEmpty() ? l10n.recordingNumber(take.orderIndex + 1)
-                                                        : shown.shownName) +
-                             u"\u2069"_s;
+        // Each case adds one more take to the passage.
+        const QString name =
+            u"\u2068"_s +
+            (shown.shownName.isEmpty() ? l10n.recordingNumber(number) : shown.shownName) +
+            u"\u2069"_s;
         const QString title =
             shown.shownTitle.isEmpty()
                 ? formatPericopeBookReference(passage.book, l10n, passage.reference)
@@ -205,6 +206,21 @@ TEST_F(RefineScreenTest, TheHeaderShowsNamesOnOneLineAndWhatTellsThemApartWhenNo
         EXPECT_TRUE(texts.contains(title))
             << shown.title.toStdString() << ": " << texts.join(u" | "_s).toStdString();
     }
+}
+
+// The header names a take as the Translate tab's list does, also once an earlier take is deleted
+// and the places the takes took when made no longer tell.
+TEST_F(RefineScreenTest, TheHeaderNumbersATakeAsItsPassagesListDoes) {
+    app.addTake(makeTakeWithVerses(u"rec_1"_s));
+    TranslationRecording second = makeTakeWithVerses(u"rec_2"_s);
+    second.orderIndex = 1;
+    app.state().takes().softDeleteRecording(u"rec_1"_s);
+    openInRefine(app, second);
+    const QString name = u"\u2068"_s + l10n.recordingNumber(1) + u"\u2069  ·  "_s;
+    const QStringList texts = app->visibleTexts();
+    EXPECT_TRUE(std::ranges::any_of(texts, [&](const QString& text) {
+        return text.startsWith(name);
+    })) << texts.join(u" | "_s).toStdString();
 }
 
 TEST_F(RefineScreenTest, TheHeardVerseShowsWhilePlayingAndCanBeQuotedOnceTheTabWasLeft) {

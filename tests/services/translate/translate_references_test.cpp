@@ -69,7 +69,8 @@ TEST(TranslateReferences, OffersPinnedReferencesOnceThenEveryTake) {
               QStringList{u"recording:t1"_s});
 }
 
-TEST(TranslateReferences, NamesTheOtherTakesAndLeavesOutTheOneBeingEdited) {
+// Each take has the number that the list of takes beside the references shows for it.
+TEST(TranslateReferences, NamesTheOtherTakesAsTheirListDoesAndLeavesOutTheOneBeingEdited) {
     const AppLocalizations l10n;
     const TakeList takes = {take(u"a"_s), take(u"b"_s, u"Slow"_s), take(u"c"_s),
                             take(u"d"_s, {}, RecordingPurpose::source), take(u"e"_s)};
@@ -79,7 +80,7 @@ TEST(TranslateReferences, NamesTheOtherTakesAndLeavesOutTheOneBeingEdited) {
         labels.append(one.label);
     }
     EXPECT_EQ(labels,
-              (QStringList{u"Recording 1 (1:05)"_s, u"Slow (1:05)"_s, u"Recording 2 (1:05)"_s}));
+              (QStringList{u"Recording 1 (1:05)"_s, u"Slow (1:05)"_s, u"Recording 4 (1:05)"_s}));
     EXPECT_EQ(references.first().audioUrl, u"/takes/a.m4a"_s);
     EXPECT_TRUE(references.first().recording.has_value());
 }
