@@ -195,13 +195,8 @@ void compareLookups(bench::Report& report) {
     Install whole(66);
     one.loadFirst();
     whole.loadFirst();
-    // They take turns, and each counts at its best, so that other load weighs on none alone.
-    auto wholeTime = bench::Milliseconds::max();
-    auto oneTime = wholeTime;
-    for (int round = 0; round < 3; ++round) {
-        oneTime = std::min(oneTime, one.timeLookups());
-        wholeTime = std::min(wholeTime, whole.timeLookups());
-    }
+    const auto [oneTime, wholeTime] = bench::leastInTurns(
+        3, [&] { return one.timeLookups(); }, [&] { return whole.timeLookups(); });
     report({.name = u"find everything for a passage, 66 books against one"_s,
             .measured = wholeTime.count(),
             .baseline = oneTime.count(),

@@ -24,11 +24,6 @@
 
 namespace orvel {
 
-QString accessibleNameOf(QWidget* widget) {
-    return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
-                  : QString();
-}
-
 LayerStack& layersOf(test::TestApp& app) {
     return static_cast<KitWindow&>(app.window()).layers();
 }
@@ -41,8 +36,7 @@ QStringList faultsOf(test::TestApp& app) {
     test::AccessibleReading found = test::readAccessibly(top);
     EXPECT_FALSE(found.reachable.isEmpty()) << top.metaObject()->className();
     // The focus enters a page, sheet or menu as it opens, and a reader speaks its name.
-    if (layer && layer != layersOf(app).all().front() &&
-        QAccessible::queryAccessibleInterface(layer)->text(QAccessible::Name).isEmpty()) {
+    if (layer && layer != layersOf(app).all().front() && accessibleNameOf(layer).isEmpty()) {
         found.faults.append(u"no name: the "_s +
                             QString::fromLatin1(layer->metaObject()->className()));
     }
@@ -81,11 +75,6 @@ void showStudyCards(test::TestApp& app) {
     ASSERT_TRUE(test::waitUntil([&] { return !frame.content().biblePassages.isEmpty(); }));
     launch(frame.reloadServices());
     ASSERT_TRUE(test::waitUntil([&] { return !frame.content().guidePericopes.isEmpty(); }));
-}
-
-QString focusedName() {
-    QWidget* focused = QApplication::focusWidget();
-    return focused ? accessibleNameOf(focused) : QString();
 }
 
 void addElderSource(test::TestApp& app, const TranslationRecording& take) {

@@ -2,6 +2,7 @@
 
 #include "models/takes/translation_recording.h"
 #include "support/app/test_app.h"
+#include "support/ui/accessible_controls.h"
 
 #include <QStringList>
 
@@ -11,10 +12,8 @@ namespace orvel {
 
 class LayerStack;
 
-/// What a screen reader speaks as the widget's name; nothing for no widget.
-QString accessibleNameOf(QWidget* widget);
-/// The name of what holds the keyboard's focus.
-QString focusedName();
+using test::accessibleNameOf;
+using test::focusedName;
 
 LayerStack& layersOf(test::TestApp& app);
 /// What a screen reader or the keyboard alone cannot use of the sheet, page or tab on top.

@@ -120,21 +120,16 @@ TEST_F(BackupSheetTest, KeepsTheKeyboardOnItsButtonsWhileTheyWork) {
     _clock.advance(1s);
     app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
     ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudButton()));
-    const auto focusedName = [] {
-        QWidget* focused = QApplication::focusWidget();
-        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
-                       : QString();
-    };
     // A second press of the key must not land on what closes the sheet.
     app->find(u"cloudBackupMainButton"_s).setFocus(Qt::TabFocusReason);
     app->press(Qt::Key_Space);
     ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudComplete(1)));
-    EXPECT_EQ(focusedName(), app.l10n().backupRecoveryCloudButton());
+    EXPECT_EQ(test::focusedName(), app.l10n().backupRecoveryCloudButton());
 
     app->find(app.l10n().backupRecoveryCloudDisableButton()).setFocus(Qt::TabFocusReason);
     app->press(Qt::Key_Space);
     ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudDisabledMessage()));
-    EXPECT_EQ(focusedName(), app.l10n().backupRecoveryCloudEnableButton());
+    EXPECT_EQ(test::focusedName(), app.l10n().backupRecoveryCloudEnableButton());
 
     // An export that fails before it asks where the package goes.
     app->click(app.l10n().backupRecoveryLocalTab());
@@ -143,7 +138,7 @@ TEST_F(BackupSheetTest, KeepsTheKeyboardOnItsButtonsWhileTheyWork) {
     app->press(Qt::Key_Space);
     ASSERT_TRUE(
         test::waitUntil([&] { return app.snackBarText() == app.l10n().backupRecoveryFailed(); }));
-    EXPECT_EQ(focusedName(), app.l10n().exportLabel());
+    EXPECT_EQ(test::focusedName(), app.l10n().exportLabel());
 }
 
 TEST_F(BackupSheetTest, HeaderTurnsRedWhenAnUploadFailsAndGreenOnceItsRetrySucceeds) {
@@ -400,7 +395,7 @@ QStringList readerFaults(test::TestApp& app) {
     QWidget* layer = app.window().layers().top();
     QWidget& top = layer ? *layer : app.window();
     test::AccessibleReading found = test::readAccessibly(top);
-    if (layer && QAccessible::queryAccessibleInterface(layer)->text(QAccessible::Name).isEmpty()) {
+    if (layer && test::accessibleNameOf(layer).isEmpty()) {
         found.faults.append(u"no name: the sheet"_s);
     }
     return found.faults + test::tabbingFaults(app.driver(), top, found.reachable);

@@ -237,12 +237,7 @@ TEST(ProjectKeyTermsScreen, TermsSharedByKeyboardLeaveTheKeyboardOnTheMenuButton
     sender.fileDialogs.saveTargets = {archive};
     sender.context().navigator.showProjectKeyTerms();
     QWidget& menu = sender->find(u"glossaryKebab"_s);
-    menu.setFocus(Qt::TabFocusReason);
-    sender->press(Qt::Key_Space);
-    ASSERT_TRUE(sender->waitFor(sender.l10n().glossaryShareTerms()));
-    sender->settle();
-    sender->find(sender.l10n().glossaryShareTerms()).setFocus(Qt::TabFocusReason);
-    sender->press(Qt::Key_Return);
+    ASSERT_TRUE(sender->chooseByKeyboard(menu, sender.l10n().glossaryShareTerms()));
     ASSERT_TRUE(sender->waitFor(sender.l10n().exportDestinationSaveButton()));
     sender->settle();
     sender->find(sender.l10n().exportDestinationSaveButton()).setFocus(Qt::TabFocusReason);

@@ -390,12 +390,7 @@ TEST_F(ProgressScreenTest, AnExportChosenByKeyboardGivesTheKeyboardBackToTheMenu
     openWithOneTake(app);
     app.fileDialogs.saveTargets.append(app.profile.outsidePath(u"progress.xlsx"_s));
     QWidget& menu = app->find(app.l10n().moreActions());
-    menu.setFocus(Qt::TabFocusReason);
-    app->press(Qt::Key_Space);
-    ASSERT_TRUE(app->waitFor(app.l10n().progressExportData()));
-    app->settle();
-    app->find(app.l10n().progressExportData()).setFocus(Qt::TabFocusReason);
-    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->chooseByKeyboard(menu, app.l10n().progressExportData()));
     ASSERT_TRUE(app->waitFor(app.l10n().exportDestinationSaveButton()));
     app->settle();
     app->press(Qt::Key_Return);

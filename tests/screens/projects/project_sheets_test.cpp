@@ -32,6 +32,7 @@
 namespace orvel {
 namespace {
 
+using test::focusedName;
 using test::TestApp;
 
 Project named(const QString& name, ProjectType type = ProjectType::ancient) {
@@ -132,11 +133,6 @@ TEST(ProjectSelector, TheKeyboardStaysWithTheTilesAsProjectsGoAndComeBack) {
     app.state().projects().softDeleteProject(u"id-Hill"_s);
     showProjectSelectorSheet(app.context().projects);
     app->settle();
-    const auto focusedName = [] {
-        QWidget* focused = QApplication::focusWidget();
-        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
-                       : QString();
-    };
     app->find(app.l10n().restoreTooltip()).setFocus(Qt::TabFocusReason);
     app->press(Qt::Key_Space);
     EXPECT_TRUE(test::waitUntil([&] { return focusedName() == u"Hill"_s; }))

@@ -4,6 +4,7 @@
 #include "providers/settings/settings_store.h"
 #include "screens/share/export_take_row.h"
 #include "services/security/secure_store_keys.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/zip/zip_reader.h"
 #include "views/kit/controls/icon_view.h"
@@ -49,11 +50,6 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
 
     // The keyboard stays on the summary's button while the screen changes, and goes on from the
     // control before it once the summary is gone.
-    const auto focusedName = [] {
-        QWidget* focused = QApplication::focusWidget();
-        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
-                       : QString();
-    };
     app->find(app.l10n().dismissTooltip()).setFocus(Qt::TabFocusReason);
     Project renamed = *app.state().projects().activeProject();
     renamed.name = u"Renamed"_s;
@@ -121,12 +117,6 @@ TEST_F(ShareScreenTest, ReadsEachTakeToExportWithItsPassageAndStatus) {
 TEST_F(ShareScreenTest, AChoiceMadeByKeyboardKeepsTheFocusThoughTheOptionsAreMadeAgain) {
     app->click(u"share-export"_s);
     ASSERT_TRUE(app->waitFor(u"share-export-options"_s));
-    const auto focusedName = [] {
-        QWidget* focused = QApplication::focusWidget();
-        QAccessibleInterface* control =
-            focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
-        return control ? control->text(QAccessible::Name) : QString();
-    };
     const AppLocalizations& l10n = app.l10n();
     // The format's choice brings the scope's, and the scope's brings other takes.
     for (const QString& choice : {l10n.exportFormatZipFiles(), l10n.exportAllPassages()}) {

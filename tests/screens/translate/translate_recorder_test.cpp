@@ -57,16 +57,11 @@ TEST_F(TranslateTab, TheRecorderTakesTheWholeTabAndGivesItBack) {
 
 TEST_F(TranslateTab, TheKeyboardWaitsOnTheUndoOfADiscardAndThenGoesOnFromTheRecordButton) {
     const AppLocalizations& l10n = app.l10n();
-    const auto focusedName = [] {
-        QWidget* focused = QApplication::focusWidget();
-        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
-                       : QString();
-    };
     const auto discardByKeyboard = [&] {
         app->press(Qt::Key_Tab);
         app->goBack();
         ASSERT_TRUE(app->waitFor(l10n.saveRecordingDialog()));
-        for (int stop = 0; stop < 4 && focusedName() != l10n.discardButton(); ++stop) {
+        for (int stop = 0; stop < 4 && test::focusedName() != l10n.discardButton(); ++stop) {
             app->press(Qt::Key_Tab);
         }
         app->press(Qt::Key_Space);
@@ -81,17 +76,17 @@ TEST_F(TranslateTab, TheKeyboardWaitsOnTheUndoOfADiscardAndThenGoesOnFromTheReco
     ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
 
     discardByKeyboard();
-    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == l10n.undoAction(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return test::focusedName() == l10n.undoAction(); }));
     app->press(Qt::Key_Space);
     ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
 
     discardByKeyboard();
-    ASSERT_TRUE(test::waitUntil([&] { return focusedName() == l10n.undoAction(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::focusedName() == l10n.undoAction(); }));
     app->press(Qt::Key_Tab);
-    EXPECT_EQ(focusedName(), l10n.closeButton());
+    EXPECT_EQ(test::focusedName(), l10n.closeButton());
     app->press(Qt::Key_Space);
     EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText().isEmpty(); }));
-    EXPECT_EQ(focusedName(), l10n.newRecording());
+    EXPECT_EQ(test::focusedName(), l10n.newRecording());
 }
 
 TEST_F(TranslateTab, EveryStopOfTheKeyboardBesideTheRecorderIsAControl) {

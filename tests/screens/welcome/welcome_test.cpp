@@ -8,6 +8,7 @@
 #include "services/security/identity_service.h"
 #include "services/welcome/welcome_flow.h"
 #include "support/app/test_app.h"
+#include "support/ui/accessible_controls.h"
 #include "utils/hash.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/theme/colors.h"
@@ -24,12 +25,7 @@ namespace orvel {
 namespace {
 
 /// What a screen reader calls the control that has the keyboard.
-QString focusedName() {
-    QWidget* focused = QApplication::focusWidget();
-    return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
-                   : QString();
-}
-
+using test::focusedName;
 using test::Install;
 using test::TestApp;
 

@@ -80,14 +80,13 @@ TEST(InterruptedCheckpoint, LeavesEveryQueuedCheckpointWholeAndNothingElse) {
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         const QTemporaryDir base;
-        takesIn(base.path()).write();
-        const auto child = test::startChildTest(u"InterruptedCheckpoint.ChildQueuesCheckpoints"_s,
-                                                baseVariable, base.path());
         // Anywhere in the second checkpoint or the third, after one that was queued.
-        const int done = test::killOnceCounted(*child, 1, 1500ms, random);
+        const int done =
+            takesIn(base.path())
+                .killChildTestReadingThem(u"InterruptedCheckpoint.ChildQueuesCheckpoints"_s,
+                                          baseVariable, 1500ms, random);
         ASSERT_GE(done, 1);
 
-        EXPECT_EQ(takesIn(base.path()).changed(), QList<int>());
         test::ReopenedProfile profile(base.path());
         test::ManualClock clock;
         ManagedCloudBackupUploadQueueService queue(profile.preferences, clock);

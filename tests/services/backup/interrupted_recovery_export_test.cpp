@@ -62,14 +62,13 @@ TEST(InterruptedRecoveryExport, LeavesWholePackagesOrNoneAndTheTakesAsTheyWere) 
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         const QTemporaryDir base;
-        takesIn(base.path()).write();
-        const auto child = test::startChildTest(u"InterruptedRecoveryExport.ChildExportsPackages"_s,
-                                                baseVariable, base.path());
         // Anywhere in the second package or the third, after one that was handed over.
-        const int done = test::killOnceCounted(*child, 1, 1500ms, random);
+        const int done =
+            takesIn(base.path())
+                .killChildTestReadingThem(u"InterruptedRecoveryExport.ChildExportsPackages"_s,
+                                          baseVariable, 1500ms, random);
         ASSERT_GE(done, 1);
 
-        EXPECT_EQ(takesIn(base.path()).changed(), QList<int>());
         const AppFolders folders = test::profileFoldersIn(base.path());
         const QString temporary = folders.orvelTempDirectory();
         const QStringList packages =

@@ -1,7 +1,10 @@
 #include "support/records/takes_on_disk.h"
 
+#include "support/child_test.h"
 #include "support/records/builders.h"
 #include "utils/files.h"
+
+#include <gtest/gtest.h>
 
 namespace orvel::test {
 
@@ -46,6 +49,16 @@ QList<int> TakesOnDisk::changed() const {
         }
     }
     return changed;
+}
+
+int TakesOnDisk::killChildTestReadingThem(const QString& name, const char* variable,
+                                          std::chrono::microseconds within,
+                                          QRandomGenerator& random) const {
+    write();
+    const auto child = startChildTest(name, variable, base);
+    const int done = killOnceCounted(*child, 1, within, random);
+    EXPECT_EQ(changed(), QList<int>());
+    return done;
 }
 
 } // namespace orvel::test

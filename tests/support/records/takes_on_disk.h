@@ -6,6 +6,10 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
+
+class QRandomGenerator;
+
 namespace orvel::test {
 
 /// Takes of one passage whose audio lies in a folder of its own, for a test that kills a process
@@ -26,6 +30,13 @@ struct TakesOnDisk {
     [[nodiscard]] QHash<QString, QString> files() const;
     /// The indexes of the takes whose file is not as `write` left it.
     [[nodiscard]] QList<int> changed() const;
+
+    /// Writes every take's audio, runs the child test `name` with `variable` set to `base`, and
+    /// kills it at a random moment within `within` of its first count; expects the kill to have
+    /// left every take's file as `write` did, and gives the last count that the child wrote.
+    [[nodiscard]] int killChildTestReadingThem(const QString& name, const char* variable,
+                                               std::chrono::microseconds within,
+                                               QRandomGenerator& random) const;
 };
 
 } // namespace orvel::test

@@ -257,6 +257,15 @@ QStringList tabbingFaults(const UiDriver& driver, QWidget& top, const QList<QWid
     return faults;
 }
 
+QString accessibleNameOf(QWidget* widget) {
+    QAccessibleInterface* node = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    return node ? node->text(QAccessible::Name) : QString();
+}
+
+QString focusedName() {
+    return accessibleNameOf(QApplication::focusWidget());
+}
+
 std::optional<QString> alertOf(QWidget& widget) {
     QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&widget);
     if (!node || node->role() != QAccessible::AlertMessage) {

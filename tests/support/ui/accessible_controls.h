@@ -30,6 +30,11 @@ inline bool isControl(QAccessible::Role role) {
     }
 }
 
+/// What a screen reader speaks as the widget's name; nothing for no widget.
+[[nodiscard]] QString accessibleNameOf(QWidget* widget);
+/// The name of what holds the keyboard's focus; nothing when nothing does.
+[[nodiscard]] QString focusedName();
+
 /// What a screen reader speaks of `widget` as it appears: its name, when it is an alert.
 [[nodiscard]] std::optional<QString> alertOf(QWidget& widget);
 /// The names of the alerts that show below `top`.

@@ -286,6 +286,18 @@ void UiDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers) const {
     settle();
 }
 
+bool UiDriver::chooseByKeyboard(QWidget& button, const QString& item) const {
+    button.setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    if (!waitFor(item)) {
+        return false;
+    }
+    settle();
+    find(item).setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    return true;
+}
+
 void UiDriver::resize(int width, int height) const {
     _window.resize(width, height);
     require([this] { return _window.windowHandle()->size() == _window.size(); }, u"the new size"_s);

@@ -70,6 +70,9 @@ public:
     void fill(QWidget& field, const QString& text) const;
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) const;
     void goBack() const { press(Qt::Key_Escape); }
+    /// Opens the menu of `button` with the keyboard and chooses `item` in it with the keyboard
+    /// too; false where the item did not show.
+    [[nodiscard]] bool chooseByKeyboard(QWidget& button, const QString& item) const;
 
     void resize(int width, int height) const;
     void saveScreenshot(const QString& path) const;

@@ -1,3 +1,4 @@
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -51,11 +52,6 @@ TEST(ActionSheet, TheArrowsWalkItsRowsAndEnterChoosesOne) {
         }
         ASSERT_TRUE(w.waitFor(u"Stages"_s));
         w.settle();
-        const auto focused = [] {
-            QWidget* widget = QApplication::focusWidget();
-            return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
-                          : QString();
-        };
         // Never from where it opens straight to the destructive row at the end.
         // A number pad's arrows as well.
         const std::tuple<Qt::Key, Qt::KeyboardModifiers, QString> steps[] = {
@@ -71,7 +67,7 @@ TEST(ActionSheet, TheArrowsWalkItsRowsAndEnterChoosesOne) {
             {Qt::Key_Up, Qt::KeypadModifier, u"Stages"_s}};
         for (const auto& [key, modifiers, expected] : steps) {
             w.press(key, modifiers);
-            EXPECT_EQ(focused(), expected) << isMenu;
+            EXPECT_EQ(test::focusedName(), expected) << isMenu;
         }
         w.press(Qt::Key_Return);
         EXPECT_EQ(chosen, u"Stages"_s) << isMenu;

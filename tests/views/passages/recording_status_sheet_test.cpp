@@ -1,3 +1,4 @@
+#include "support/ui/accessible_controls.h"
 #include "views/passages/recording_status_sheet.h"
 
 #include "l10n/app_localizations.h"
@@ -24,6 +25,7 @@ namespace {
 
 using enum RecordingStatus;
 using Pick = RecordingWorkflowPick;
+using test::focusedName;
 
 const ProjectStageList threeStages{
     .mode = StageListMode::custom, .count = 3, .names = {u"Team"_s, u"Peer"_s, u"Elders"_s}};
@@ -51,11 +53,6 @@ TEST(RecordingStatusSheet, WithoutStagesTheFirstTapDecides) {
 TEST(RecordingStatusSheet, TheArrowsWalkTheStatusesFromTheTakesOwn) {
     test::TestWindow window;
     auto pick = showRecordingStatusSheet(window.ui(), refined, {}, {});
-    const auto focusedName = [] {
-        QWidget* focused = QApplication::focusWidget();
-        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
-                       : QString();
-    };
     ASSERT_TRUE(test::waitUntil([&] { return focusedName() == u"Refined"_s; }))
         << focusedName().toStdString();
     for (const auto& [key, expected] :
