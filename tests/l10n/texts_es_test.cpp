@@ -22,6 +22,8 @@ TEST(SpanishTexts, ComeOutAsWritten) {
         {es.progressLastCheckedDaysAgo(1), "Última comprobación hace 1 d"},
         {es.verseTextImported(1, 2, 3), "Importados: 1 rellenados, 2 añadidos, 3 omitidos"},
         {es.assignmentExported(1), "¡Asignación enviada! 1 pasaje"},
+        {es.importedRecordings(1), "1 grabación importada"},
+        {es.zipFilesCreated(1), "ZIP listo con 1 grabación"},
         {es.apmImportCommentsSkipped(2), "No se importaron 2 comentarios."},
         {es.welcomeImportProgress(1, 1), "Importando 1 de 1 grabación…"},
         {es.welcomeImportProgress(2, 5), "Importando 2 de 5 grabaciones…"},

@@ -446,7 +446,7 @@ void ShareScreen::showImportResult(const BundleImportResult& result,
         passages.load(project->id);
         knownPassages = passages.passages();
     }
-    orvel::showImportResult(_app.ui, result, _imports.lastImportRecordings(), author, knownPassages,
+    orvel::showImportResult(_app.ui, result, _imports.lastImportTakesHere(), author, knownPassages,
                             [state = &_app.state, navigator = &_app.navigator, resources,
                              guard = QPointer<ShareScreen>(this)] {
                                 if (!guard) {

@@ -89,10 +89,11 @@ void ShareImports::setImporting(bool importing, const QString& statusText) {
     emit changed();
 }
 
-void ShareImports::setLastImport(std::optional<BundleImportResult> result, int recordings) {
+void ShareImports::setLastImport(std::optional<BundleImportResult> result,
+                                 const BundleImportApplyResult& counts) {
     _lastImportAuthor = result ? sheetAuthorFor(*result) : std::nullopt;
     _lastImport = std::move(result);
-    _lastImportRecordings = recordings;
+    _lastImportCounts = counts;
     emit changed();
 }
 
@@ -412,8 +413,7 @@ QCoro::Task<> ShareImports::applySharingBundle(BundleImportResult result, QStrin
             take.durationMs = *stored;
         }
     }
-    const int recordings = applied.added + applied.updated;
-    setLastImport(result, recordings);
+    setLastImport(result, applied);
     _view.showImportResult(result, _lastImportAuthor);
     reportApplied(applied);
 }

@@ -63,7 +63,13 @@ public:
         return _lastImportAuthor;
     }
     /// The takes that the last import applied: added or updated.
-    [[nodiscard]] int lastImportRecordings() const { return _lastImportRecordings; }
+    [[nodiscard]] int lastImportRecordings() const {
+        return _lastImportCounts.added + _lastImportCounts.updated;
+    }
+    /// The takes of the last import that are here now, also those that were already the same.
+    [[nodiscard]] int lastImportTakesHere() const {
+        return lastImportRecordings() + _lastImportCounts.unchanged;
+    }
     void dismissLastImport();
 
     /// Asks for files and imports them one after another.
@@ -129,7 +135,8 @@ private:
     void setImporting(bool importing, const QString& statusText = {});
     void endScanning() { setImporting(false); }
     [[nodiscard]] QCoro::Task<> inspectRecoveryPackage(QString path);
-    void setLastImport(std::optional<BundleImportResult> result, int recordings = 0);
+    void setLastImport(std::optional<BundleImportResult> result,
+                       const BundleImportApplyResult& counts = {});
     [[nodiscard]] const AppLocalizations& l10n() const;
 
     ShareImportServices _services;
@@ -142,7 +149,7 @@ private:
     QString _statusText;
     std::optional<BundleImportResult> _lastImport;
     std::optional<ImportSheetAuthor> _lastImportAuthor;
-    int _lastImportRecordings = 0;
+    BundleImportApplyResult _lastImportCounts;
 };
 
 } // namespace orvel

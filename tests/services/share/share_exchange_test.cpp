@@ -160,7 +160,25 @@ TEST_F(ShareFlows, TheLastImportCountsTheTakesThatLandedNotTheFilesThatCame) {
     ASSERT_EQ(bola.view.results.size(), 1);
     EXPECT_EQ(bola.view.results.first().first.audioFiles.size(), 3);
     EXPECT_EQ(bola.imports.lastImportRecordings(), 2) << "a take without a passage has no place";
+    EXPECT_EQ(bola.imports.lastImportTakesHere(), 2);
     EXPECT_THAT(bola.view.successes, ElementsAre(u"2 recordings imported"_s));
+}
+
+// A second copy of takes that came from one source changes nothing here, yet the sheet that lists
+// them still counts them.
+TEST_F(ShareFlows, TheSheetCountsTheTakesABundleHoldsThatWereHereAlready) {
+    for (TranslationRecording& take : takes) {
+        take.sourceRecordingId = u"source_"_s + take.id;
+    }
+    const QString bundle =
+        amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+    await(bola.imports.importFromPath(bundle));
+    bola.view.successes.clear();
+
+    await(bola.imports.importFromPath(bundle));
+    EXPECT_EQ(bola.imports.lastImportRecordings(), 0);
+    EXPECT_EQ(bola.imports.lastImportTakesHere(), 2);
+    EXPECT_THAT(bola.view.successes, ElementsAre(u"2 recordings unchanged"_s));
 }
 
 TEST_F(ShareFlows, AStarterMakesACopyAndLaterUpdatesIt) {
@@ -184,7 +202,7 @@ TEST_F(ShareFlows, AStarterMakesACopyAndLaterUpdatesIt) {
     bola.view.starterChoice = StarterExistingCopyChoice::update;
     await(bola.imports.importFromPath(again));
     EXPECT_THAT(bola.view.successes,
-                ElementsAre(u"This copy was updated."_s, u"1 recordings imported"_s));
+                ElementsAre(u"This copy was updated."_s, u"1 recording imported"_s));
     EXPECT_TRUE(bola.view.errors.isEmpty()) << bola.view.errors.join(u'\n').toStdString();
 }
 

@@ -106,6 +106,12 @@ TEST_F(ShareFlows, RefusesDamagedFilesOneByOneAndLeavesNothingBehind) {
     // Nothing ever writes to it: a reader that opened it would wait for ever.
     const QString pipeNamedLikeAnExport = bola.install.outsidePath(u"pipe.tr"_s);
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipeNamedLikeAnExport).constData(), 0600), 0);
+    // A device that never ends, behind a link with the name of a file of ours.
+    const auto endlessLink = [this](const QString& name) {
+        const QString path = bola.install.outsidePath(name);
+        EXPECT_TRUE(QFile::link(u"/dev/zero"_s, path));
+        return path;
+    };
     const QStringList hostile = {
         test::makeFile(bola.install.outsidePath(u"empty.orvel"_s), {}),
         test::makeFile(bola.install.outsidePath(u"junk.orvel"_s), QByteArray(5000, '\x7f')),
@@ -124,6 +130,9 @@ TEST_F(ShareFlows, RefusesDamagedFilesOneByOneAndLeavesNothingBehind) {
         test::makeFile(bola.install.outsidePath(u"junk.orvel-starter"_s), "not a zip"),
         zipOf(u"junk.zip"_s, {{u"anything.bin"_s, "x"}}),
         test::makeFile(bola.install.outsidePath(u"junk.orvel-backup"_s), "not a zip"),
+        endlessLink(u"zero.orvel"_s),
+        endlessLink(u"zero.zip"_s),
+        endlessLink(u"zero.orvel-starter"_s),
     };
     for (const QString& path : hostile) {
         bola.view.errors.clear();
