@@ -36,6 +36,8 @@
 namespace orvel {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_WIPE_PROFILE";
 constexpr int takeCount = 1500;
 
@@ -99,6 +101,7 @@ TEST(InterruptedWipe, ChildWipesTheProfile) {
     const AppFolders folders = test::profileFoldersIn(base);
     ProfileStores stores(folders);
     EmergencyDeleteService wipe(stores.secrets, stores.preferences, stores.registry, folders);
+    test::tellParent("wiping");
     test::await(wipe.run([] {}));
 }
 
@@ -147,6 +150,49 @@ TEST(InterruptedWipe, TheNextStartFinishesAWipeKilledWhileItEmptiedTheFolders) {
     ProfileStores stores(folders);
     EXPECT_EQ(stores.preferences.keys(), QStringList()) << "the start goes on as a fresh install";
     EXPECT_TRUE(test::await(stores.secrets.readAll()).isEmpty());
+}
+
+TEST(InterruptedWipe, AKillAtAnyMomentLeavesAllOrTheNextStartRemovesAll) {
+    constexpr int rounds = 20;
+    constexpr int files = 200;
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    int finished = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QTemporaryDir base;
+        const AppFolders folders = test::profileFoldersIn(base.path());
+        const QString support = folders.orvelApplicationSupportDirectory();
+        const QString exported = test::makeFile(folders.documentsDirectory() + u"/pack.orvel"_s);
+        {
+            ProfileStores stores(folders);
+            stores.preferences.setBool(u"setting"_s, true);
+            test::await(stores.secrets.write(u"device_identity"_s, u"{}"_s));
+            test::await(stores.registry.recordWritten(exported));
+            ASSERT_TRUE(test::await(stores.preferences.flush()));
+        }
+        for (int file = 0; file < files; ++file) {
+            test::makeFile(u"%1/recordings/%2/take.m4a"_s.arg(support).arg(file));
+        }
+        const auto child = test::startChildTest(u"InterruptedWipe.ChildWipesTheProfile"_s,
+                                                profileVariable, base.path());
+        ASSERT_TRUE(test::waitForLine(*child, "wiping")) << "round " << round;
+        test::killWithin(*child, 60ms, random);
+
+        // As the next start does.
+        std::ignore =
+            test::await(finishInterruptedWipe(folders, nullptr, [&finished] { ++finished; }));
+        EXPECT_FALSE(hasEmergencyDeleteMarker(folders)) << "round " << round;
+        ProfileStores stores(folders);
+        const bool identityKept =
+            test::await(stores.secrets.read(u"device_identity"_s)).has_value();
+        const bool whole = identityKept && stores.preferences.containsKey(u"setting"_s) &&
+                           QFile::exists(exported) && filesBelow({support}) == files;
+        const bool gone = !identityKept && stores.preferences.keys().isEmpty() &&
+                          !QFile::exists(exported) && filesBelow({support}) == 0;
+        EXPECT_TRUE(whole || gone)
+            << "a wipe that had begun is to be finished, and nothing else touched, in round "
+            << round;
+    }
+    EXPECT_GT(finished, 0) << "no kill came in the middle of a wipe";
 }
 
 TEST(InterruptedWipe, PreferencesThatCannotBeOpenedAreDeletedOrTheWipeStaysMarked) {
