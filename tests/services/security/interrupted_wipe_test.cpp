@@ -105,6 +105,23 @@ TEST(InterruptedWipe, ChildWipesTheProfile) {
     test::await(wipe.run([] {}));
 }
 
+/// The start after a wipe that was cut short, in the child, as the application makes it.
+TEST(InterruptedWipe, ChildStartsAfterTheWipe) {
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    const AppFolders folders = test::profileFoldersIn(base);
+    test::tellParent("starting");
+    std::ignore = test::await(finishInterruptedWipe(folders, nullptr, [] {}));
+}
+
+/// Runs the child test `name` on the profile in `base` until it says `line`, and kills it at a
+/// random moment soon after.
+void killSoonAfter(const QString& name, QByteArrayView line, const QString& base,
+                   QRandomGenerator& random) {
+    const auto child = test::startChildTest(name, profileVariable, base);
+    ASSERT_TRUE(test::waitForLine(*child, line)) << qPrintable(name);
+    test::killWithin(*child, 60ms, random);
+}
+
 /// Runs the wipe in a child process on the profile in `base`, and kills it as soon as it has
 /// begun to empty `folder`.
 void killWhileEmptying(const QString& base, const QString& folder) {
@@ -152,7 +169,7 @@ TEST(InterruptedWipe, TheNextStartFinishesAWipeKilledWhileItEmptiedTheFolders) {
     EXPECT_TRUE(test::await(stores.secrets.readAll()).isEmpty());
 }
 
-TEST(InterruptedWipe, AKillAtAnyMomentLeavesAllOrTheNextStartRemovesAll) {
+TEST(InterruptedWipe, AKillAtAnyMomentOfTheWipeOrOfTheStartAfterLeavesAllOrRemovesAll) {
     constexpr int rounds = 20;
     constexpr int files = 200;
     QRandomGenerator random(QRandomGenerator::global()->generate());
@@ -172,14 +189,15 @@ TEST(InterruptedWipe, AKillAtAnyMomentLeavesAllOrTheNextStartRemovesAll) {
         for (int file = 0; file < files; ++file) {
             test::makeFile(u"%1/recordings/%2/take.m4a"_s.arg(support).arg(file));
         }
-        const auto child = test::startChildTest(u"InterruptedWipe.ChildWipesTheProfile"_s,
-                                                profileVariable, base.path());
-        ASSERT_TRUE(test::waitForLine(*child, "wiping")) << "round " << round;
-        test::killWithin(*child, 60ms, random);
-
-        // As the next start does.
-        std::ignore =
-            test::await(finishInterruptedWipe(folders, nullptr, [&finished] { ++finished; }));
+        killSoonAfter(u"InterruptedWipe.ChildWipesTheProfile"_s, "wiping", base.path(), random);
+        const bool begun = hasEmergencyDeleteMarker(folders);
+        // Every other round, the start that finishes the wipe is cut short as well.
+        if (round % 2 == 1) {
+            killSoonAfter(u"InterruptedWipe.ChildStartsAfterTheWipe"_s, "starting", base.path(),
+                          random);
+        }
+        std::ignore = test::await(finishInterruptedWipe(folders, nullptr, [] {}));
+        finished += begun ? 1 : 0;
         EXPECT_FALSE(hasEmergencyDeleteMarker(folders)) << "round " << round;
         ProfileStores stores(folders);
         const bool identityKept =
