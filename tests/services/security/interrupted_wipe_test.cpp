@@ -36,6 +36,8 @@
 namespace orvel {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_WIPE_PROFILE";
 constexpr int takeCount = 1500;
 
@@ -99,7 +101,25 @@ TEST(InterruptedWipe, ChildWipesTheProfile) {
     const AppFolders folders = test::profileFoldersIn(base);
     ProfileStores stores(folders);
     EmergencyDeleteService wipe(stores.secrets, stores.preferences, stores.registry, folders);
+    test::tellParent("wiping");
     test::await(wipe.run([] {}));
+}
+
+/// The start after a wipe that was cut short, in the child, as the application makes it.
+TEST(InterruptedWipe, ChildStartsAfterTheWipe) {
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    const AppFolders folders = test::profileFoldersIn(base);
+    test::tellParent("starting");
+    std::ignore = test::await(finishInterruptedWipe(folders, nullptr, [] {}));
+}
+
+/// Runs the child test `name` on the profile in `base` until it says `line`, and kills it at a
+/// random moment soon after.
+void killSoonAfter(const QString& name, QByteArrayView line, const QString& base,
+                   QRandomGenerator& random) {
+    const auto child = test::startChildTest(name, profileVariable, base);
+    ASSERT_TRUE(test::waitForLine(*child, line)) << qPrintable(name);
+    test::killWithin(*child, 60ms, random);
 }
 
 /// Runs the wipe in a child process on the profile in `base`, and kills it as soon as it has
@@ -147,6 +167,50 @@ TEST(InterruptedWipe, TheNextStartFinishesAWipeKilledWhileItEmptiedTheFolders) {
     ProfileStores stores(folders);
     EXPECT_EQ(stores.preferences.keys(), QStringList()) << "the start goes on as a fresh install";
     EXPECT_TRUE(test::await(stores.secrets.readAll()).isEmpty());
+}
+
+TEST(InterruptedWipe, AKillAtAnyMomentOfTheWipeOrOfTheStartAfterLeavesAllOrRemovesAll) {
+    constexpr int rounds = 20;
+    constexpr int files = 200;
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    int finished = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QTemporaryDir base;
+        const AppFolders folders = test::profileFoldersIn(base.path());
+        const QString support = folders.orvelApplicationSupportDirectory();
+        const QString exported = test::makeFile(folders.documentsDirectory() + u"/pack.orvel"_s);
+        {
+            ProfileStores stores(folders);
+            stores.preferences.setBool(u"setting"_s, true);
+            test::await(stores.secrets.write(u"device_identity"_s, u"{}"_s));
+            test::await(stores.registry.recordWritten(exported));
+            ASSERT_TRUE(test::await(stores.preferences.flush()));
+        }
+        for (int file = 0; file < files; ++file) {
+            test::makeFile(u"%1/recordings/%2/take.m4a"_s.arg(support).arg(file));
+        }
+        killSoonAfter(u"InterruptedWipe.ChildWipesTheProfile"_s, "wiping", base.path(), random);
+        const bool begun = hasEmergencyDeleteMarker(folders);
+        // Every other round, the start that finishes the wipe is cut short as well.
+        if (round % 2 == 1) {
+            killSoonAfter(u"InterruptedWipe.ChildStartsAfterTheWipe"_s, "starting", base.path(),
+                          random);
+        }
+        std::ignore = test::await(finishInterruptedWipe(folders, nullptr, [] {}));
+        finished += begun ? 1 : 0;
+        EXPECT_FALSE(hasEmergencyDeleteMarker(folders)) << "round " << round;
+        ProfileStores stores(folders);
+        const bool identityKept =
+            test::await(stores.secrets.read(u"device_identity"_s)).has_value();
+        const bool whole = identityKept && stores.preferences.containsKey(u"setting"_s) &&
+                           QFile::exists(exported) && filesBelow({support}) == files;
+        const bool gone = !identityKept && stores.preferences.keys().isEmpty() &&
+                          !QFile::exists(exported) && filesBelow({support}) == 0;
+        EXPECT_TRUE(whole || gone)
+            << "a wipe that had begun is to be finished, and nothing else touched, in round "
+            << round;
+    }
+    EXPECT_GT(finished, 0) << "no kill came in the middle of a wipe";
 }
 
 TEST(InterruptedWipe, PreferencesThatCannotBeOpenedAreDeletedOrTheWipeStaysMarked) {
