@@ -7,6 +7,7 @@
 #include "services/content/install/content_bundle_service.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/key_terms/glossary_archive.h"
+#include "services/system/desktop_quit_barrier.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "support/platform/scripted_disk.h"
@@ -24,6 +25,7 @@
 #include "views/kit/overlays/snack_bar.h"
 #include "views/kit/theme/text_block.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 #include <gtest/gtest.h>
@@ -241,6 +243,29 @@ TEST(ProjectKeyTermSeedSheet, AddsToTheGlossaryAsItIsOnceTheTermsAreMade) {
     ASSERT_EQ(terms.size(), 1);
     EXPECT_EQ(terms.at(0).id, u"hand"_s);
     EXPECT_EQ(terms.at(0).sources.size(), 1);
+}
+
+TEST(ProjectKeyTermSeedSheet, AQuitWhileTheTermsAreMadeWaitsForThemToReachTheDisk) {
+    const QTemporaryDir base;
+    {
+        test::TestApp app{{.profileBase = base.path()}};
+        const auto bundles = installedFixtures(app, {u"ofxdict-eng-0"_s});
+        ASSERT_TRUE(bundles);
+        auto shown = showSeedSheet(app, bundles);
+        auto* list = seedListShowing(app, u"River"_s);
+        ASSERT_TRUE(list);
+        tapRow(app, *list, u"River"_s);
+        // Asked before a worker has made the term, the end waits for it.
+        QTest::mouseClick(&app->find(app.l10n().projectKeyTermSeedAdd(1)), Qt::LeftButton);
+        app.requestClose();
+        EXPECT_TRUE(app.context().quitBarrier.isHolding());
+        ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+        EXPECT_TRUE(findProjectKeyTermByLabel(activeKeyTerms(app.state()), u"River"_s));
+        test::await(std::move(shown));
+    }
+    test::TestApp app{{.install = test::Install::empty, .profileBase = base.path()}};
+    test::await(app.state().allRecordsRead());
+    EXPECT_TRUE(findProjectKeyTermByLabel(activeKeyTerms(app.state()), u"River"_s));
 }
 
 TEST(ProjectKeyTermSeedSheet, TellsAReaderARowsTitleAndDetailApartWithTheLanguagesOwnComma) {
