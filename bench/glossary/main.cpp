@@ -3,7 +3,8 @@
 // filter no more than the rows it puts back; ticking one of thousands of offered terms far less
 // than making all their rows again; sharing it hold the window no longer than a frame; opening a
 // key term's sheet about the same for a common term as for a rare one; and a key typed in the
-// filter not much more for long words than for short ones.
+// filter, or in that of the sheet that picks a term, not much more for long words than for short
+// ones.
 
 #include "app/app_scope.h"
 #include "bench/harness/benchmark.h"
@@ -19,6 +20,7 @@
 #include "utils/zip/zip_writer.h"
 #include "views/context/navigator.h"
 #include "views/key_terms/key_terms_context.h"
+#include "views/key_terms/project_key_term_catalog_sheet.h"
 #include "views/key_terms/term_list_view.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/lists/list_view.h"
@@ -154,6 +156,35 @@ Milliseconds filterTypingCost(int termCount, int wordLength) {
         app->settle();
         return cost;
     });
+}
+
+/// The same in the sheet that picks one of so many terms for a mark.
+Milliseconds catalogTypingCost(int termCount, int wordLength) {
+    test::TestApp app;
+    QList<PassageTermOption> options;
+    options.reserve(termCount);
+    for (int index = 0; index < termCount; ++index) {
+        const QString word = u"Term %1 "_s.arg(index);
+        const QString label = word + QString(wordLength - word.size(), u'W');
+        options.append({.termId = u"t%1"_s.arg(index), .sourceLabel = label, .chipText = label});
+    }
+    auto shown = showProjectKeyTermCatalog(app.context().keyTerms, {}, options, {});
+    app->settle();
+    auto* field = dynamic_cast<TextField&>(app->find(u"term-catalog-filter"_s)).lineEdit();
+    field->setFocus();
+
+    const Milliseconds cost = median(clearingRounds, [&] {
+        const Milliseconds typed = timeOf([&] {
+            QTest::keyClick(field, 'q');
+            app->settle();
+        });
+        QTest::keyClick(field, Qt::Key_Backspace);
+        app->settle();
+        return typed;
+    });
+    app->goBack();
+    test::await(std::move(shown));
+    return cost;
 }
 
 /// The longest that the window waits from the press on "Share terms" until the file is saved: the
@@ -305,6 +336,10 @@ void run(Report& report) {
     report({.name = QStringLiteral("glossary filter typed in long words"),
             .measured = filterTypingCost(40'000, 1'000).count(),
             .baseline = filterTypingCost(40'000, 15).count(),
+            .limit = 10});
+    report({.name = QStringLiteral("term catalogue filter typed in long words"),
+            .measured = catalogTypingCost(40'000, 1'000).count(),
+            .baseline = catalogTypingCost(40'000, 15).count(),
             .limit = 10});
     // No longer than a frame, where building the list again around the transfer took two.
     report({.name = QStringLiteral("glossary shared"),
