@@ -131,22 +131,10 @@ Milliseconds filterClearingCost(int termCount) {
     });
 }
 
-/// From a key typed in the empty filter until the window has done all it caused, over a glossary
-/// of so many terms whose every word is so long: the key matches none of them.
-Milliseconds filterTypingCost(int termCount, int wordLength) {
-    test::TestApp app;
-    QList<ProjectKeyTerm> terms;
-    terms.reserve(termCount);
-    for (int index = 0; index < termCount; ++index) {
-        const QString word = u"Term %1 "_s.arg(index);
-        terms.append(test::makeTerm(word + QString(wordLength - word.size(), u'W')));
-    }
-    test::addTerms(app.state(), terms);
-    app.context().navigator.showProjectKeyTerms();
-    app->settle();
-    auto* field = dynamic_cast<TextField&>(app->find(u"projectKeyTermsFilter"_s)).lineEdit();
+/// From a key typed in the empty filter field `name` until the window has done all it caused.
+Milliseconds typingCost(test::TestApp& app, const QString& name) {
+    auto* field = dynamic_cast<TextField&>(app->find(name)).lineEdit();
     field->setFocus();
-
     return median(clearingRounds, [&] {
         const Milliseconds cost = timeOf([&] {
             QTest::keyClick(field, 'q');
@@ -158,30 +146,44 @@ Milliseconds filterTypingCost(int termCount, int wordLength) {
     });
 }
 
+/// So many words of so many characters, none of which has a "q".
+QStringList wordsWithoutQ(int count, int length) {
+    QStringList words;
+    words.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        const QString word = u"Term %1 "_s.arg(index);
+        words.append(word + QString(length - word.size(), u'W'));
+    }
+    return words;
+}
+
+/// The same over a glossary of so many terms whose every word is so long: the key matches none of
+/// them.
+Milliseconds filterTypingCost(int termCount, int wordLength) {
+    test::TestApp app;
+    QList<ProjectKeyTerm> terms;
+    terms.reserve(termCount);
+    for (const QString& word : wordsWithoutQ(termCount, wordLength)) {
+        terms.append(test::makeTerm(word));
+    }
+    test::addTerms(app.state(), terms);
+    app.context().navigator.showProjectKeyTerms();
+    app->settle();
+    return typingCost(app, u"projectKeyTermsFilter"_s);
+}
+
 /// The same in the sheet that picks one of so many terms for a mark.
 Milliseconds catalogTypingCost(int termCount, int wordLength) {
     test::TestApp app;
     QList<PassageTermOption> options;
     options.reserve(termCount);
-    for (int index = 0; index < termCount; ++index) {
-        const QString word = u"Term %1 "_s.arg(index);
-        const QString label = word + QString(wordLength - word.size(), u'W');
-        options.append({.termId = u"t%1"_s.arg(index), .sourceLabel = label, .chipText = label});
+    for (const QString& word : wordsWithoutQ(termCount, wordLength)) {
+        options.append(
+            {.termId = u"t%1"_s.arg(options.size()), .sourceLabel = word, .chipText = word});
     }
     auto shown = showProjectKeyTermCatalog(app.context().keyTerms, {}, options, {});
     app->settle();
-    auto* field = dynamic_cast<TextField&>(app->find(u"term-catalog-filter"_s)).lineEdit();
-    field->setFocus();
-
-    const Milliseconds cost = median(clearingRounds, [&] {
-        const Milliseconds typed = timeOf([&] {
-            QTest::keyClick(field, 'q');
-            app->settle();
-        });
-        QTest::keyClick(field, Qt::Key_Backspace);
-        app->settle();
-        return typed;
-    });
+    const Milliseconds cost = typingCost(app, u"term-catalog-filter"_s);
     app->goBack();
     test::await(std::move(shown));
     return cost;
