@@ -339,10 +339,12 @@ void run(Report& report) {
             .measured = filterTypingCost(40'000, 1'000).count(),
             .baseline = filterTypingCost(40'000, 15).count(),
             .limit = 10});
+    // The same in the term catalogue, each of whose options has the word in three texts: some
+    // eight to ten times as long, where folding them again on each key cost over thirty-five.
     report({.name = QStringLiteral("term catalogue filter typed in long words"),
             .measured = catalogTypingCost(40'000, 1'000).count(),
             .baseline = catalogTypingCost(40'000, 15).count(),
-            .limit = 10});
+            .limit = 20});
     // No longer than a frame, where building the list again around the transfer took two.
     report({.name = QStringLiteral("glossary shared"),
             .measured = sharingPause(20'000).count(),
