@@ -3,7 +3,8 @@
 // filter no more than the rows it puts back; ticking one of thousands of offered terms far less
 // than making all their rows again; sharing it hold the window no longer than a frame; opening a
 // key term's sheet about the same for a common term as for a rare one; and a key typed in the
-// filter not much more for long words than for short ones.
+// filter, or in that of the sheet that picks a term, not much more for long words than for short
+// ones.
 
 #include "app/app_scope.h"
 #include "bench/harness/benchmark.h"
@@ -19,6 +20,7 @@
 #include "utils/zip/zip_writer.h"
 #include "views/context/navigator.h"
 #include "views/key_terms/key_terms_context.h"
+#include "views/key_terms/project_key_term_catalog_sheet.h"
 #include "views/key_terms/term_list_view.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/lists/list_view.h"
@@ -129,22 +131,10 @@ Milliseconds filterClearingCost(int termCount) {
     });
 }
 
-/// From a key typed in the empty filter until the window has done all it caused, over a glossary
-/// of so many terms whose every word is so long: the key matches none of them.
-Milliseconds filterTypingCost(int termCount, int wordLength) {
-    test::TestApp app;
-    QList<ProjectKeyTerm> terms;
-    terms.reserve(termCount);
-    for (int index = 0; index < termCount; ++index) {
-        const QString word = u"Term %1 "_s.arg(index);
-        terms.append(test::makeTerm(word + QString(wordLength - word.size(), u'W')));
-    }
-    test::addTerms(app.state(), terms);
-    app.context().navigator.showProjectKeyTerms();
-    app->settle();
-    auto* field = dynamic_cast<TextField&>(app->find(u"projectKeyTermsFilter"_s)).lineEdit();
+/// From a key typed in the empty filter field `name` until the window has done all it caused.
+Milliseconds typingCost(test::TestApp& app, const QString& name) {
+    auto* field = dynamic_cast<TextField&>(app->find(name)).lineEdit();
     field->setFocus();
-
     return median(clearingRounds, [&] {
         const Milliseconds cost = timeOf([&] {
             QTest::keyClick(field, 'q');
@@ -154,6 +144,49 @@ Milliseconds filterTypingCost(int termCount, int wordLength) {
         app->settle();
         return cost;
     });
+}
+
+/// So many words of so many characters, none of which has a "q".
+QStringList wordsWithoutQ(int count, int length) {
+    QStringList words;
+    words.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        const QString word = u"Term %1 "_s.arg(index);
+        words.append(word + QString(length - word.size(), u'W'));
+    }
+    return words;
+}
+
+/// The same over a glossary of so many terms whose every word is so long: the key matches none of
+/// them.
+Milliseconds filterTypingCost(int termCount, int wordLength) {
+    test::TestApp app;
+    QList<ProjectKeyTerm> terms;
+    terms.reserve(termCount);
+    for (const QString& word : wordsWithoutQ(termCount, wordLength)) {
+        terms.append(test::makeTerm(word));
+    }
+    test::addTerms(app.state(), terms);
+    app.context().navigator.showProjectKeyTerms();
+    app->settle();
+    return typingCost(app, u"projectKeyTermsFilter"_s);
+}
+
+/// The same in the sheet that picks one of so many terms for a mark.
+Milliseconds catalogTypingCost(int termCount, int wordLength) {
+    test::TestApp app;
+    QList<PassageTermOption> options;
+    options.reserve(termCount);
+    for (const QString& word : wordsWithoutQ(termCount, wordLength)) {
+        options.append(
+            {.termId = u"t%1"_s.arg(options.size()), .sourceLabel = word, .chipText = word});
+    }
+    auto shown = showProjectKeyTermCatalog(app.context().keyTerms, {}, options, {});
+    app->settle();
+    const Milliseconds cost = typingCost(app, u"term-catalog-filter"_s);
+    app->goBack();
+    test::await(std::move(shown));
+    return cost;
 }
 
 /// The longest that the window waits from the press on "Share terms" until the file is saved: the
@@ -306,6 +339,12 @@ void run(Report& report) {
             .measured = filterTypingCost(40'000, 1'000).count(),
             .baseline = filterTypingCost(40'000, 15).count(),
             .limit = 10});
+    // The same in the term catalogue, each of whose options has the word in three texts: some
+    // eight to ten times as long, where folding them again on each key cost over thirty-five.
+    report({.name = QStringLiteral("term catalogue filter typed in long words"),
+            .measured = catalogTypingCost(40'000, 1'000).count(),
+            .baseline = catalogTypingCost(40'000, 15).count(),
+            .limit = 20});
     // No longer than a frame, where building the list again around the transfer took two.
     report({.name = QStringLiteral("glossary shared"),
             .measured = sharingPause(20'000).count(),

@@ -203,8 +203,7 @@ void renameDurably(const QString& from, const QString& to) {
 
 bool moveDurablyUnlessTaken(const QString& from, const QString& to) {
     // A second name is made in one step or not at all, so a name that another thread takes
-    // meanwhile is never written over. Qt's rename looks first, and then copies over whatever
-    // came, following a link there; it serves only a disk that has no second names.
+    // meanwhile is never written over.
     std::error_code error;
     std::filesystem::create_hard_link(from.toStdU16String(), to.toStdU16String(), error);
     if (error == std::errc::file_exists) {
@@ -212,15 +211,7 @@ bool moveDurablyUnlessTaken(const QString& from, const QString& to) {
     }
     if (error == std::errc::operation_not_permitted ||
         error == std::errc::operation_not_supported || error == std::errc::function_not_supported) {
-        QFile file(from);
-        if (!file.rename(to)) {
-            if (QFileInfo::exists(to)) {
-                return false;
-            }
-            throw FileError(to, file.errorString());
-        }
-        syncFolder(folderOf(to));
-        return true;
+        return renameDurablyUnlessTaken(from, to);
     }
     if (error) {
         throw FileError(to, QString::fromStdString(error.message()));
@@ -228,6 +219,30 @@ bool moveDurablyUnlessTaken(const QString& from, const QString& to) {
     // The new name is made durable first: an end in between leaves a working copy to sweep.
     syncFolder(folderOf(to));
     QFile::remove(from);
+    return true;
+}
+
+bool renameDurablyUnlessTaken(const QString& from, const QString& to) {
+    // Qt's rename looks first and then renames or copies over whatever came meanwhile, following a
+    // link there. A file made only where nothing is, not even a link, claims the name in one
+    // step; the rename then replaces nothing but that claim.
+    QFile claim(to);
+    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        std::error_code error;
+        const auto taken = std::filesystem::symlink_status(to.toStdU16String(), error).type();
+        if (!error && taken != std::filesystem::file_type::not_found) {
+            return false;
+        }
+        throw FileError(to, claim.errorString());
+    }
+    claim.close();
+    std::error_code error;
+    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
+    if (error) {
+        QFile::remove(to);
+        throw FileError(to, QString::fromStdString(error.message()));
+    }
+    syncFolder(folderOf(to));
     return true;
 }
 

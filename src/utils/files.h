@@ -59,6 +59,9 @@ void moveFileDurably(const QString& from, const QString& to);
 void renameDurably(const QString& from, const QString& to);
 /// The same where nothing is at `to` yet: false, and nothing renamed, where something is.
 [[nodiscard]] bool moveDurablyUnlessTaken(const QString& from, const QString& to);
+/// As above, for a disk that has no second names, such as a memory card: the name is claimed
+/// first with an empty file, which a kill in between leaves behind.
+[[nodiscard]] bool renameDurablyUnlessTaken(const QString& from, const QString& to);
 /// Makes a file that someone else wrote, and its name, durable. Throws `FileError`.
 void syncFile(const QString& path);
 /// Whether `name` is that of the file that a durable write fills before it takes the name of the

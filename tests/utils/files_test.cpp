@@ -119,19 +119,27 @@ TEST_F(Files, MovesUnderAFreeNameButNeverOverOrThroughATakenOne) {
          }},
         {"a link to nothing", [&] { QFile::link(pointedAt, to); }},
     };
-    for (const auto& [taker, take] : takers) {
-        writeFileDurably(from, "ours");
-        take();
-        EXPECT_FALSE(moveDurablyUnlessTaken(from, to)) << taker;
-        EXPECT_EQ(tryReadFile(from), "ours"_ba) << taker;
-        EXPECT_NE(tryReadFile(to), "ours"_ba) << taker;
-        EXPECT_NE(tryReadFile(pointedAt), "ours"_ba) << taker;
+    // The second is what a disk without second names, such as a memory card, is left with.
+    const std::pair<const char*, bool (*)(const QString&, const QString&)> moves[] = {
+        {"by a second name", moveDurablyUnlessTaken},
+        {"by a claimed name", renameDurablyUnlessTaken},
+    };
+    for (const auto& [way, move] : moves) {
+        for (const auto& [taker, take] : takers) {
+            writeFileDurably(from, "ours");
+            take();
+            EXPECT_FALSE(move(from, to)) << way << ", " << taker;
+            EXPECT_EQ(tryReadFile(from), "ours"_ba) << way << ", " << taker;
+            EXPECT_NE(tryReadFile(to), "ours"_ba) << way << ", " << taker;
+            EXPECT_NE(tryReadFile(pointedAt), "ours"_ba) << way << ", " << taker;
+            QFile::remove(to);
+            QFile::remove(pointedAt);
+        }
+        EXPECT_TRUE(move(from, to)) << way;
+        EXPECT_EQ(readFile(to), "ours"_ba) << way;
+        EXPECT_FALSE(QFileInfo::exists(from)) << way;
         QFile::remove(to);
-        QFile::remove(pointedAt);
     }
-    EXPECT_TRUE(moveDurablyUnlessTaken(from, to));
-    EXPECT_EQ(readFile(to), "ours"_ba);
-    EXPECT_FALSE(QFileInfo::exists(from));
 }
 
 constexpr auto ownFolderVariable = "ORVEL_TEST_OWN_FOLDER";

@@ -11,12 +11,14 @@ namespace orvel {
 namespace {
 
 constexpr auto workerVariable = "ORVEL_TEST_END_WORKER";
-constexpr int codeAtTheDeadline = 7;
+constexpr int codeOfAFailedRun = 7;
 
 /// In the child: a run that ends with a worker still at work, which either never ends, as one
-/// that a hung device holds, or ends once the deadline is set, as a slow write does.
+/// that a hung device holds, or ends once the deadline is set, as a slow write does. The run
+/// itself failed, unless the worker is "hung after a good run".
 TEST(ProcessEndDeadline, ChildEndsWithAWorkerAtWork) {
     ORVEL_CHILD_TEST_VALUE(worker, workerVariable);
+    const int runCode = worker == u"hung after a good run" ? 0 : codeOfAFailedRun;
     QSemaphore started;
     QSemaphore deadlineSet;
     QThreadPool::globalInstance()->start([&] {
@@ -28,14 +30,16 @@ TEST(ProcessEndDeadline, ChildEndsWithAWorkerAtWork) {
         }
     });
     started.acquire();
-    const ProcessEndDeadline deadline(worker == u"slow" ? test::patience : 100ms,
-                                      codeAtTheDeadline);
+    const ProcessEndDeadline deadline(worker == u"slow" ? test::patience : 100ms, runCode);
     deadlineSet.release();
     QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST(ProcessEndDeadline, EndsARunThatAWorkerHoldsButWaitsForOneThatEnds) {
-    const std::pair<QString, int> cases[] = {{u"hung"_s, codeAtTheDeadline}, {u"slow"_s, 0}};
+    // A run cut short never says it went well.
+    const std::pair<QString, int> cases[] = {{u"hung"_s, codeOfAFailedRun},
+                                             {u"hung after a good run"_s, runCutShortExitCode},
+                                             {u"slow"_s, 0}};
     for (const auto& [worker, code] : cases) {
         const auto child = test::startChildTest(u"ProcessEndDeadline.ChildEndsWithAWorkerAtWork"_s,
                                                 workerVariable, worker);

@@ -2,6 +2,7 @@
 
 #include "utils/literals.h"
 #include "utils/remote_url.h"
+#include "utils/secret_mime_data.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -74,6 +75,10 @@ bool SystemDesktopShell::openWebAddress(const QString& address) {
 
 void SystemDesktopShell::copyToClipboard(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
+}
+
+void SystemDesktopShell::copySecretToClipboard(const QString& text) {
+    QGuiApplication::clipboard()->setMimeData(secretMimeData(text).release());
 }
 
 } // namespace orvel

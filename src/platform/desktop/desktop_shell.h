@@ -19,6 +19,8 @@ public:
     /// Opens an HTTP(S) address in the browser. False for any other text, and without a browser.
     virtual bool openWebAddress(const QString& address) = 0;
     virtual void copyToClipboard(const QString& text) = 0;
+    /// The same for a secret, which the clipboard is told is one.
+    virtual void copySecretToClipboard(const QString& text) = 0;
 };
 
 /// The desktop that the application runs on.
@@ -28,6 +30,7 @@ public:
     void reveal(const QString& path, std::function<void()> onFailed) override;
     bool openWebAddress(const QString& address) override;
     void copyToClipboard(const QString& text) override;
+    void copySecretToClipboard(const QString& text) override;
 
 private:
     void openFolder(const QString& folder, std::function<void()> onFailed);

@@ -8,6 +8,7 @@
 #include "services/key_terms/active_glossary.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "views/context/app_lifecycle.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_seed_sheet.h"
 #include "views/key_terms/project_key_term_sheet.h"
@@ -57,6 +58,9 @@ ProjectKeyTermsScreen::ProjectKeyTermsScreen(const KeyTermsContext& app)
     // Only the menu button follows a transfer: the list of a large glossary is not built again.
     connect(_transfer, &GlossaryTransfer::busyChanged, this,
             [this] { _glossaryMenu->setAvailable(!_transfer->isBusy()); });
+    app.lifecycle.onExitRequest(_transfer, [this] {
+        return _transfer->holdExit(_app.quitBarrier) ? ExitAnswer::cancel : ExitAnswer::exit;
+    });
 
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.projectKeyTermsTitle());

@@ -94,10 +94,21 @@ QCoro::Task<FileShareResult> FileDelivery::shareOrSaveFile(std::shared_ptr<Deliv
 
 TextShareResult FileDelivery::shareTextOrCopy(DeliveryView& view, const QString& text,
                                               const QString& copiedMessage) {
+    return copyText(view, text, copiedMessage, &DesktopShell::copyToClipboard);
+}
+
+TextShareResult FileDelivery::shareSecretOrCopy(DeliveryView& view, const QString& text,
+                                                const QString& copiedMessage) {
+    return copyText(view, text, copiedMessage, &DesktopShell::copySecretToClipboard);
+}
+
+TextShareResult FileDelivery::copyText(DeliveryView& view, const QString& text,
+                                       const QString& copiedMessage,
+                                       void (DesktopShell::*copy)(const QString&)) {
     if (text.isEmpty()) {
         return TextShareResult::skipped;
     }
-    _desktop.copyToClipboard(text);
+    (_desktop.*copy)(text);
     if (view.isShown()) {
         view.showMessage(copiedMessage);
     }

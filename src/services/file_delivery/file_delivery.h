@@ -59,6 +59,9 @@ public:
 
     TextShareResult shareTextOrCopy(DeliveryView& view, const QString& text,
                                     const QString& copiedMessage);
+    /// The same for a secret, which the clipboard is told is one.
+    TextShareResult shareSecretOrCopy(DeliveryView& view, const QString& text,
+                                      const QString& copiedMessage);
 
     /// Saves through the save dialog. None when that is cancelled or there is no source file.
     [[nodiscard]] QCoro::Task<std::optional<DeviceSaveOutcome>>
@@ -77,6 +80,8 @@ public:
 
 private:
     QCoro::Task<FileShareResult> saveChosenExport(QString path, QString fileName);
+    TextShareResult copyText(DeliveryView& view, const QString& text, const QString& copiedMessage,
+                             void (DesktopShell::*copy)(const QString&));
 
     FileDialogs& _dialogs;
     DesktopShell& _desktop;

@@ -138,6 +138,7 @@ QCoro::Task<> GlossaryTransfer::importFile() {
     }
     const QString projectId = _services.state.projects().activeProjectId();
     const BusyTurn busy(*this);
+    const WorkBeforeQuit::Turn importing = _imports.begin();
     try {
         co_await importSteps(projectId);
     } catch (const std::exception&) {
@@ -192,6 +193,7 @@ QCoro::Task<std::optional<QString>> GlossaryTransfer::applyCatalogGlossary(Catal
     }
     const QString projectId = _services.state.projects().activeProjectId();
     const BusyTurn busy(*this);
+    const WorkBeforeQuit::Turn importing = _imports.begin();
     try {
         const auto folder =
             _bundles->getContentPath(entry.publisher, entry.languageCode, entry.bookNumber);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/content/catalog_entry.h"
+#include "services/system/work_before_quit.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@ class AppFolders;
 class Clock;
 class ContentBundleService;
 class DeliveryView;
+class DesktopQuitBarrier;
 class FileDelivery;
 class FileDialogs;
 class Localization;
@@ -70,6 +72,10 @@ public:
     /// The report to show, if any.
     QCoro::Task<std::optional<QString>> applyCatalogGlossary(CatalogEntry entry);
 
+    /// For an exit request: while terms are being added, the end waits until they are on the
+    /// disk, and this says true.
+    [[nodiscard]] bool holdExit(DesktopQuitBarrier& barrier) { return _imports.holdExit(barrier); }
+
 signals:
     void busyChanged();
 
@@ -99,6 +105,7 @@ private:
     GlossaryTransferServices _services;
     GlossaryTransferView& _view;
     std::shared_ptr<ContentBundleService> _bundles;
+    WorkBeforeQuit _imports;
     bool _busy = false;
 };
 

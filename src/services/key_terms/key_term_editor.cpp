@@ -145,10 +145,21 @@ void KeyTermEditor::setAppliesToPassage(bool applies) {
 void KeyTermEditor::toggleRecording(RecordTarget target) {
     if (_recorder.isRecording(target)) {
         launch(_recorder.stop());
-    } else if (!_busy) {
+    } else if (!_busy && _recorder.isIdle()) {
         _playback.stopTermPlayback();
+        // Only the window holds what was typed, and a recording takes a while: the draft keeps it
+        // should the application be killed meanwhile.
+        const bool keepsChanges = isDirty();
         _recorder.start(target);
+        if (keepsChanges) {
+            launch(writeDraft());
+        }
     }
+}
+
+QCoro::Task<> KeyTermEditor::writeDraft() {
+    co_await guarded(this, _work.writeDraft(_form.toDraft(_projectId, draftTermId())));
+    followWorkInHand();
 }
 
 void KeyTermEditor::clearAudio(RecordTarget target) {

@@ -123,6 +123,8 @@ private:
     [[nodiscard]] QCoro::Task<> refuseDuplicate(ProjectKeyTerm existing);
     [[nodiscard]] QCoro::Task<> runFlush(Promise<bool> done);
     [[nodiscard]] QCoro::Task<bool> saveOrWriteDraft();
+    /// Quietly: a draft that the disk refuses leaves the work as it was.
+    [[nodiscard]] QCoro::Task<> writeDraft();
     [[nodiscard]] QCoro::Task<> flushThenQuit(DesktopQuitBarrier* barrier);
     void setBusy(bool busy);
 

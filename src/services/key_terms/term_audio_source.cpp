@@ -91,7 +91,9 @@ std::optional<AudioSource> sourceForTermPlayback(const QString& path, TermAudioK
             if (const auto content = contentAudioFile(file, resourceRoot)) {
                 return AudioSource::file(*content);
             }
-        } else if (QFileInfo(file).isFile()) {
+        } else if (isAbsolutePath(file) && QFileInfo(file).isFile()) {
+            // A relative path that the support folder did not place, such as one that climbs out
+            // of it, would be read from wherever the process happens to run.
             return AudioSource::file(file);
         }
     }

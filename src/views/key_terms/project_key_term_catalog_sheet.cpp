@@ -16,11 +16,17 @@ namespace orvel {
 
 namespace {
 
-bool matches(const PassageTermOption& option, const QString& filter) {
-    return keyTermFieldsMatchQuery(filter, {.translation = option.chipText,
-                                            .displayLabel = trim(option.chipText),
-                                            .remark = option.remarkText,
-                                            .sourceLabel = option.sourceLabel});
+/// The texts of each option that the filter looks at, folded, in the order of the options.
+QList<KeyTermSearchFields> searchFieldsOf(const QList<PassageTermOption>& options) {
+    QList<KeyTermSearchFields> fields;
+    fields.reserve(options.size());
+    for (const PassageTermOption& option : options) {
+        fields.append(foldedSearchFields({.translation = option.chipText,
+                                          .displayLabel = trim(option.chipText),
+                                          .remark = option.remarkText,
+                                          .sourceLabel = option.sourceLabel}));
+    }
+    return fields;
 }
 
 QString subtitleOf(const PassageTermOption& option, const AppLocalizations& l10n) {
@@ -62,6 +68,10 @@ public:
         }
         _otherOptions.removeIf(
             [&](const PassageTermOption& option) { return ofPassage.contains(option.termId); });
+        // The options stay as they are while the sheet is open, so each key compares texts
+        // folded once.
+        _passageFields = searchFieldsOf(_passageOptions);
+        _otherFields = searchFieldsOf(_otherOptions);
 
         _filter->setObjectName(u"term-catalog-filter"_s);
         add(padded({8, 0}, _filter));
@@ -78,11 +88,11 @@ public:
 private:
     void refresh() {
         const AppLocalizations& l10n = _app.l10n();
-        QList<TermListRow> rows = matchingRows(_passageOptions);
+        QList<TermListRow> rows = matchingRows(_passageOptions, _passageFields);
         if (!rows.isEmpty()) {
             rows.prepend({.title = l10n.exportThisPassage()});
         }
-        rows += matchingRows(_otherOptions);
+        rows += matchingRows(_otherOptions, _otherFields);
         if (rows.isEmpty()) {
             _state->showEmpty({.message = l10n.projectKeyTermSeedNoMatches(),
                                .actionLabel = l10n.clearSearch(),
@@ -97,12 +107,14 @@ private:
         _list->setRows(std::move(rows));
     }
 
-    [[nodiscard]] QList<TermListRow> matchingRows(const QList<PassageTermOption>& options) const {
-        const QString filter = _filter->text();
+    [[nodiscard]] QList<TermListRow>
+    matchingRows(const QList<PassageTermOption>& options,
+                 const QList<KeyTermSearchFields>& searchFields) const {
+        const QString query = foldedSearchQuery(_filter->text());
         QList<TermListRow> rows;
-        for (const PassageTermOption& option : options) {
-            if (matches(option, filter)) {
-                rows.append(rowOf(option));
+        for (qsizetype index = 0; index < options.size(); ++index) {
+            if (query.isEmpty() || foldedFieldsMatchQuery(query, searchFields[index])) {
+                rows.append(rowOf(options[index]));
             }
         }
         return rows;
@@ -125,6 +137,8 @@ private:
     const KeyTermsContext& _app;
     QList<PassageTermOption> _passageOptions;
     QList<PassageTermOption> _otherOptions;
+    QList<KeyTermSearchFields> _passageFields;
+    QList<KeyTermSearchFields> _otherFields;
     QSet<QString> _markedTermIds;
     TextField* _filter;
     TermListView* _list;

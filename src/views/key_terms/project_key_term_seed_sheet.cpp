@@ -11,10 +11,12 @@
 #include "services/key_terms/active_glossary.h"
 #include "services/key_terms/key_term_seeding.h"
 #include "services/key_terms/resource_seeding.h"
+#include "services/system/work_before_quit.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
 #include "utils/uuid.h"
+#include "views/context/app_lifecycle.h"
 #include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/key_terms/project_key_term_sheet.h"
@@ -248,6 +250,9 @@ public:
                 dismiss();
             }
         });
+        app.lifecycle.onExitRequest(this, [this] {
+            return _adding.holdExit(_app.quitBarrier) ? ExitAnswer::cancel : ExitAnswer::exit;
+        });
         launch(load());
     }
 
@@ -436,6 +441,7 @@ private:
             co_return;
         }
         _applying = true;
+        const WorkBeforeQuit::Turn adding = _adding.begin();
         refresh();
         QList<int> ticked(_selection.begin(), _selection.end());
         std::ranges::sort(ticked);
@@ -538,6 +544,8 @@ private:
     bool _isLoading = true;
     bool _applying = false;
     bool _applyingGlossary = false;
+    /// The ticked terms being added, which an end waits for.
+    WorkBeforeQuit _adding;
 
     RowListModel<SeedRow>* _rows;
     ListView* _list;

@@ -74,12 +74,12 @@ public:
 
 private:
     void copyCode() {
-        copyToClipboard(ui(), _code, ui().l10n().codeCopied());
+        copySecretToClipboard(ui(), _code, ui().l10n().codeCopied());
         _copy->setIcon(Icon::Check);
     }
 
     void shareCode() {
-        _delivery.shareTextOrCopy(*deliveryViewFor(ui(), this), _code, ui().l10n().codeCopied());
+        _delivery.shareSecretOrCopy(*deliveryViewFor(ui(), this), _code, ui().l10n().codeCopied());
     }
 
     FileDelivery& _delivery;

@@ -102,5 +102,19 @@ TEST(InterruptedGlossaryImport, AKilledImportLeavesEveryTermOnceOrNotAtAllAndCan
     }
 }
 
+TEST(InterruptedGlossaryImport, AQuitWhileTheTermsAreMadeWaitsForThemToReachTheDisk) {
+    const QTemporaryDir base;
+    {
+        TestApp app{{.profileBase = base.path()}};
+        writeGlossary(glossaryFile(base.path()));
+        addFromFile(app, glossaryFile(base.path()));
+        app.requestClose();
+        ASSERT_TRUE(waitUntil([&] { return app.hasEnded(); }));
+    }
+    TestApp app{{.install = Install::empty, .profileBase = base.path()}};
+    await(app.state().allRecordsRead());
+    EXPECT_EQ(wordsOf(app.state()).size(), termCount);
+}
+
 } // namespace
 } // namespace orvel::test

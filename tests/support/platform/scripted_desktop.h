@@ -15,6 +15,7 @@ public:
     QStringList revealed;
     QStringList opened;
     QString clipboard;
+    bool isClipboardSecret = false;
     bool hasBrowser = true;
     /// As on a system without a file manager.
     bool revealFails = false;
@@ -30,7 +31,14 @@ public:
         opened.append(address);
         return hasBrowser;
     }
-    void copyToClipboard(const QString& text) override { clipboard = text; }
+    void copyToClipboard(const QString& text) override {
+        clipboard = text;
+        isClipboardSecret = false;
+    }
+    void copySecretToClipboard(const QString& text) override {
+        clipboard = text;
+        isClipboardSecret = true;
+    }
 };
 
 /// Notes how it was switched.

@@ -7,6 +7,7 @@
 #include "services/content/install/content_bundle_service.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/key_terms/glossary_archive.h"
+#include "services/system/desktop_quit_barrier.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "support/platform/scripted_disk.h"
@@ -24,6 +25,7 @@
 #include "views/kit/overlays/snack_bar.h"
 #include "views/kit/theme/text_block.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 #include <gtest/gtest.h>
@@ -124,6 +126,21 @@ void tapRow(const test::TestApp& app, ListView& list, const QString& title) {
     app->click(*list.viewport(), list.visualRect(index).center());
 }
 
+/// Shows the open project's seed sheet over the installed dictionary, with "River" ticked: its
+/// list, or none where the sheet did not show it.
+ListView* showRiverTicked(const test::TestApp& app, std::optional<QCoro::Task<>>& shown) {
+    const auto bundles = installedFixtures(app, {u"ofxdict-eng-0"_s});
+    if (!bundles) {
+        return nullptr;
+    }
+    shown.emplace(showSeedSheet(app, bundles));
+    auto* list = seedListShowing(app, u"River"_s);
+    if (list) {
+        tapRow(app, *list, u"River"_s);
+    }
+    return list;
+}
+
 TEST(ProjectKeyTermSeedSheet, AddsTheTickedTermsOfTheInstalledContentWithTheirPassages) {
     test::TestApp app;
     const auto bundles = installedFixtures(app, {u"ofxguide-eng-41"_s, u"ofxdict-eng-0"_s});
@@ -182,12 +199,9 @@ TEST(ProjectKeyTermSeedSheet, AddsTheTickedTermsOfTheInstalledContentWithTheirPa
 
 TEST(ProjectKeyTermSeedSheet, StaysOpenWithItsTicksWhenTheDiskRefusesTheTerms) {
     test::TestApp app;
-    const auto bundles = installedFixtures(app, {u"ofxdict-eng-0"_s});
-    ASSERT_TRUE(bundles);
-    auto shown = showSeedSheet(app, bundles);
-    auto* list = seedListShowing(app, u"River"_s);
+    std::optional<QCoro::Task<>> shown;
+    auto* list = showRiverTicked(app, shown);
     ASSERT_TRUE(list);
-    tapRow(app, *list, u"River"_s);
 
     // Pressed again while the disk still refuses, the terms that the first press could not write
     // are not reported as already in the glossary.
@@ -205,18 +219,14 @@ TEST(ProjectKeyTermSeedSheet, StaysOpenWithItsTicksWhenTheDiskRefusesTheTerms) {
     EXPECT_EQ(rowOf(*list, u"River"_s).data(Qt::CheckStateRole), QVariant(Qt::Checked));
     EXPECT_TRUE(app->find(app.l10n().projectKeyTermSeedAdd(1)).isEnabled());
     app->goBack();
-    test::await(std::move(shown));
+    test::await(std::move(*shown));
 }
 
 TEST(ProjectKeyTermSeedSheet, AddsToTheGlossaryAsItIsOnceTheTermsAreMade) {
     test::TestApp app;
-    const auto bundles = installedFixtures(app, {u"ofxdict-eng-0"_s});
-    ASSERT_TRUE(bundles);
     const QString projectId = app.state().projects().activeProjectId();
-    auto shown = showSeedSheet(app, bundles);
-    auto* list = seedListShowing(app, u"River"_s);
-    ASSERT_TRUE(list);
-    tapRow(app, *list, u"River"_s);
+    std::optional<QCoro::Task<>> shown;
+    ASSERT_TRUE(showRiverTicked(app, shown));
 
     // The terms are made on a worker: a project chosen meanwhile takes none of them.
     // Pressed without waiting, so that the change below comes before the worker's answer.
@@ -236,11 +246,30 @@ TEST(ProjectKeyTermSeedSheet, AddsToTheGlossaryAsItIsOnceTheTermsAreMade) {
     app.state().keyTerms().saveProjectKeyTerm({.id = u"hand"_s, .term = {.label = u"river"_s}},
                                               projectId);
     ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSeedAttachedCount(1)));
-    test::await(std::move(shown));
+    test::await(std::move(*shown));
     const QList<ProjectKeyTerm> terms = activeKeyTerms(app.state());
     ASSERT_EQ(terms.size(), 1);
     EXPECT_EQ(terms.at(0).id, u"hand"_s);
     EXPECT_EQ(terms.at(0).sources.size(), 1);
+}
+
+TEST(ProjectKeyTermSeedSheet, AQuitWhileTheTermsAreMadeWaitsForThemToReachTheDisk) {
+    const QTemporaryDir base;
+    {
+        test::TestApp app{{.profileBase = base.path()}};
+        std::optional<QCoro::Task<>> shown;
+        ASSERT_TRUE(showRiverTicked(app, shown));
+        // Asked before a worker has made the term, the end waits for it.
+        QTest::mouseClick(&app->find(app.l10n().projectKeyTermSeedAdd(1)), Qt::LeftButton);
+        app.requestClose();
+        EXPECT_TRUE(app.context().quitBarrier.isHolding());
+        ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+        EXPECT_TRUE(findProjectKeyTermByLabel(activeKeyTerms(app.state()), u"River"_s));
+        test::await(std::move(*shown));
+    }
+    test::TestApp app{{.install = test::Install::empty, .profileBase = base.path()}};
+    test::await(app.state().allRecordsRead());
+    EXPECT_TRUE(findProjectKeyTermByLabel(activeKeyTerms(app.state()), u"River"_s));
 }
 
 TEST(ProjectKeyTermSeedSheet, TellsAReaderARowsTitleAndDetailApartWithTheLanguagesOwnComma) {

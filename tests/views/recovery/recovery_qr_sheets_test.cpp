@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -52,16 +53,20 @@ TEST_F(RecoveryCodeSheets, ShowTheRecoveryCodeToCopyAndShare) {
     EXPECT_EQ(window.find<QrCodeView>().accessibleName(), u"Recovery QR"_s);
     EXPECT_TRUE(window.shows(own.fingerprint));
 
+    // The clipboard is told that the code is a secret, so that its history keeps no copy.
     auto& copy = dynamic_cast<IconButton&>(window.find(u"Copy"_s));
     for (int time = 0; time < 2; ++time) {
         window.ui().snackBars.clear();
         window.click(copy);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), code);
+        EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(u"x-kde-passwordManagerHint"_s),
+                  "secret"_ba);
         EXPECT_EQ(window.snackBarText(), u"Code copied"_s);
         EXPECT_EQ(copy.icon(), Icon::Check);
     }
     window.click(u"Share"_s);
     EXPECT_EQ(rig.desktop.clipboard, code);
+    EXPECT_TRUE(rig.desktop.isClipboardSecret);
     window.goBack();
     await(std::move(shown));
 }

@@ -1,5 +1,6 @@
 #include "views/kit/overlays/snack_bar.h"
 
+#include "utils/secret_mime_data.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
@@ -184,6 +185,11 @@ void SnackBarHost::place() {
 void copyToClipboard(const Ui& ui, const QString& text, const QString& message) {
     QGuiApplication::clipboard()->setText(text);
     ui.snackBars.show(message.isEmpty() ? ui.l10n().copiedToClipboard() : message);
+}
+
+void copySecretToClipboard(const Ui& ui, const QString& text, const QString& message) {
+    QGuiApplication::clipboard()->setMimeData(secretMimeData(text).release());
+    ui.snackBars.show(message);
 }
 
 } // namespace orvel

@@ -90,5 +90,7 @@ private:
 
 /// Copies `text` and says so, with `message` or the usual words.
 void copyToClipboard(const Ui& ui, const QString& text, const QString& message = {});
+/// The same for a secret, which the clipboard is told is one.
+void copySecretToClipboard(const Ui& ui, const QString& text, const QString& message);
 
 } // namespace orvel
