@@ -1,8 +1,8 @@
 #include "platform/desktop/desktop_shell.h"
 
+#include "platform/desktop/secret_mime_data.h"
 #include "utils/literals.h"
 #include "utils/remote_url.h"
-#include "utils/secret_mime_data.h"
 
 #include <QClipboard>
 #include <QDBusConnection>

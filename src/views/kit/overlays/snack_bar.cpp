@@ -1,6 +1,6 @@
 #include "views/kit/overlays/snack_bar.h"
 
-#include "utils/secret_mime_data.h"
+#include "platform/desktop/secret_mime_data.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"

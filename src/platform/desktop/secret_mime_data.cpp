@@ -1,4 +1,4 @@
-#include "utils/secret_mime_data.h"
+#include "platform/desktop/secret_mime_data.h"
 
 #include "utils/literals.h"
 
