@@ -142,6 +142,34 @@ TEST(NotesBlocks, LinksExistOnlyWhereTheyLeadSomewhere) {
     }));
 }
 
+TEST(NotesBlocks, ALinkEndsWithItsOwnTagAndNotWithOneNestedInIt) {
+    const QString html =
+        u"<span data-bnType=\"resourceReference\" data-resourceId=\"12\">gr<span>a</span>ce</span> "
+        "and <a href=\"https://short.link/Mrk1:1\">Mark <a>1</a>:1</a> end"_s;
+    const NotesLinks links{
+        .resources = ResourceReferenceHandler{
+            .resolve = [](const ResourceReferenceSpan&) -> std::optional<DictionaryEntry> {
+                return DictionaryEntry{.contentId = 12, .title = u"Grace"_s};
+            },
+            .open = [](const DictionaryEntry&) {}},
+        .passages = PassageReferenceHandler{
+            .resolve = [](const QString&) -> std::optional<LocalReferenceHit> {
+                return LocalReferenceHit{.indexReference = u"41001001-41001001"_s,
+                                         .kind = LocalReferenceKind::referenceEdition};
+            },
+            .open = [](const LocalReferenceHit&) {}},
+        .shortLinkHost = u"short.link"_s};
+    const QList<SentenceRichPart> parts = notesInlineParts(html, type::bodyMedium, links);
+    EXPECT_EQ(textOf(parts), u"grace and Mark 1:1 end"_s);
+    QStringList linkTexts;
+    for (const SentenceRichPart& part : parts) {
+        if (const auto* link = std::get_if<SentenceWidgetPart>(&part)) {
+            linkTexts += link->text;
+        }
+    }
+    EXPECT_EQ(linkTexts, (QStringList{u"grace"_s, u"Mark 1:1"_s}));
+}
+
 TEST(NotesBlockStarts, EveryBlockIsPlacedInTheDisplayTextAndBlankOnesKeepTheOrder) {
     const QString html = u"<h2>Title</h2><p> </p><ul><li>One</li><li>Two</li></ul><p>End.</p>"_s;
     const QString display = htmlToPlainText(html, {.forSpeech = false});
