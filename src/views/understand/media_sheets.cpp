@@ -150,7 +150,7 @@ MediaSheet::MediaSheet(const Ui& ui, MediaSheetServices services, qsizetype page
       _title(sheetTitle()),
       _area(boxed(column({}))),
       _pager(whitePager(*_pages, pageCount)) {
-    _pages->initPageIndex(pageCount == 0 ? 0 : std::clamp(index, 0, int(pageCount) - 1));
+    _pages->initPageIndex(index);
     setLayout(
         column({.spacing = 8}, {sheetHeader(ui, _title, _pager, [this] { emit closeRequested(); }),
                                 _area, gap(areaGap)}));
