@@ -2,12 +2,10 @@
 
 #include "screens/translate/take_row.h"
 #include "screens/translate/translate_context.h"
-#include "utils/task.h"
 
 namespace orvel {
 
-class IconButton;
-class Label;
+class DeletedTakeBox;
 class Tag;
 
 /// A take in the bin, which can be restored or deleted for good.
@@ -21,15 +19,9 @@ public:
     [[nodiscard]] QWidget* keyboardEntry() const override;
 
 private:
-    QCoro::Task<> deletePermanently();
-
     const TranslateContext& _app;
-    QString _takeId;
     Tag* _source;
-    Label* _length;
-    Label* _state;
-    IconButton* _restore;
-    IconButton* _delete;
+    DeletedTakeBox* _box;
 };
 
 } // namespace orvel

@@ -13,26 +13,21 @@
 #include "utils/async.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/images/user_image_strip.h"
-#include "views/kit/controls/button.h"
-#include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/input/long_press.h"
-#include "views/kit/layout/surface.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/overlays/action_sheet.h"
-#include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/reference_player/reference_audio_player.h"
+#include "views/takes/deleted_take_box.h"
 
 #include <QContextMenuEvent>
 
 namespace orvel {
 namespace {
 
-constexpr double deletedOpacity = 0.45;
-constexpr int deletedButtonSize = 44;
 constexpr int cardShadowRoom = 11;
 /// How much of a source's text shows before it scrolls.
 constexpr int sourceTextHeight = 240;
@@ -145,45 +140,17 @@ QCoro::Task<> shareSourceRecording(const UnderstandContext& app, QObject* owner,
 
 DeletedSourceRow::DeletedSourceRow(const UnderstandContext& app, QString takeId)
     : _app(app),
-      _takeId(std::move(takeId)),
       _name(label({}, type::bodySmall.italic(), 1)),
-      _length(label({}, type::bodyMedium.sized(13), 1)),
-      _state(label({}, type::bodySmall.italic(), 1)),
-      _restore(new IconButton({.icon = Icon::Restore,
-                               .color = colors::primary,
-                               .size = deletedButtonSize,
-                               .onTap = [this] { _app.state.takes().restoreRecording(_takeId); }})),
-      _delete(new IconButton({.icon = Icon::DeleteForever,
-                              .color = colors::error,
-                              .size = deletedButtonSize,
-                              .onTap = [this] { launch(deletePermanently()); }})) {
-    auto* facts = row({.spacing = 8},
-                      {iconView(Icon::MicOff, 18, colors::onSurface), _name, _length, _state});
-    auto* box = new Surface({.color = colors::surfaceContainerHighest, .radius = 12},
-                            row({.padding = {12, 2, 4, 2}}, {expanded(facts), _restore, _delete}));
-    setOpacity(*box, deletedOpacity);
+      _box(new DeletedTakeBox(app, std::move(takeId), _name)) {
     // In line with the cards, whose shadow takes this much room at their sides.
-    setLayout(column({padded({cardShadowRoom, 3}, box)}));
+    setLayout(column({padded({cardShadowRoom, 3}, _box)}));
 }
 
 void DeletedSourceRow::setTake(const TranslationRecording& take) {
-    const AppLocalizations& l10n = _app.l10n();
     const QString label = shownTakeName(take).value_or(QString());
     _name->setTextOrHide(label.isEmpty() ? _app.state.projects().resolveProjectName(take.projectId)
                                          : label);
-    _length->setText(take.durationFormatted());
-    _state->setText(l10n.deletedLabel());
-    _restore->setTooltip(l10n.restoreTooltip());
-    _delete->setTooltip(l10n.deletePermanentlyTooltip());
-}
-
-QCoro::Task<> DeletedSourceRow::deletePermanently() {
-    const AppLocalizations l10n = _app.l10n();
-    if (co_await guarded(this, showDestructiveConfirm(_app.ui, l10n.deletePermanentlyTitle(),
-                                                      l10n.deletePermanentlyBody(),
-                                                      l10n.deletePermanentlyTooltip()))) {
-        _app.state.takes().permanentlyDeleteRecording(_takeId);
-    }
+    _box->setTake(take);
 }
 
 SourceSection::SourceSection(const UnderstandContext& app, UnderstandFrame& frame,

@@ -7,7 +7,7 @@
 
 namespace orvel {
 
-class IconButton;
+class DeletedTakeBox;
 class KeyedColumn;
 class Label;
 class ReferenceAudioPlayer;
@@ -46,15 +46,9 @@ public:
     void setTake(const TranslationRecording& take);
 
 private:
-    QCoro::Task<> deletePermanently();
-
     const UnderstandContext& _app;
-    QString _takeId;
     Label* _name;
-    Label* _length;
-    Label* _state;
-    IconButton* _restore;
-    IconButton* _delete;
+    DeletedTakeBox* _box;
 };
 
 /// The project's own source recordings of the passage: a player for each, the user's pictures of

@@ -18,6 +18,16 @@ constexpr int continueHeight = 64;
 constexpr int actionHeight = 56;
 constexpr TextStyle actionStyle = type::titleMedium.semiBold();
 
+/// One of the outlined actions under the question, as wide as the step.
+Button* outlinedAction(Icon icon, Callback onTap) {
+    return new Button({.icon = icon,
+                       .kind = ButtonKind::Outlined,
+                       .height = actionHeight,
+                       .style = actionStyle,
+                       .fullWidth = true,
+                       .onTap = std::move(onTap)});
+}
+
 class CloudBackupStep final : public WelcomeStepView {
 public:
     CloudBackupStep(const Ui& ui, WelcomeFlow& welcome)
@@ -28,24 +38,9 @@ public:
           _title(new Label({.style = type::headlineSmall.bold(), .align = TextAlign::Center})),
           _prompt(new Label({.style = type::bodyLarge, .align = TextAlign::Center})),
           _banner(new CloudStatusBanner({})),
-          _setUp(new Button({.icon = Icon::CloudSync,
-                             .kind = ButtonKind::Outlined,
-                             .height = actionHeight,
-                             .style = actionStyle,
-                             .fullWidth = true,
-                             .onTap = [this] { openSetup(); }})),
-          _share(new Button({.icon = Icon::Share,
-                             .kind = ButtonKind::Outlined,
-                             .height = actionHeight,
-                             .style = actionStyle,
-                             .fullWidth = true,
-                             .onTap = [this] { shareIdentityCode(); }})),
-          _activate(new Button({.icon = Icon::CloudSync,
-                                .kind = ButtonKind::Outlined,
-                                .height = actionHeight,
-                                .style = actionStyle,
-                                .fullWidth = true,
-                                .onTap = [this] { launch(_cloud.activate()); }})),
+          _setUp(outlinedAction(Icon::CloudSync, [this] { openSetup(); })),
+          _share(outlinedAction(Icon::Share, [this] { shareIdentityCode(); })),
+          _activate(outlinedAction(Icon::CloudSync, [this] { launch(_cloud.activate()); })),
           _continue(new Button({.icon = Icon::ArrowForward,
                                 .height = continueHeight,
                                 .style = actionStyle,

@@ -4,14 +4,12 @@
 #include "services/welcome/welcome_recovery.h"
 #include "utils/async.h"
 #include "views/kit/controls/button.h"
-#include "views/kit/controls/icon_view.h"
 #include "views/kit/layout/flex_layout.h"
 
 namespace orvel {
 namespace {
 
 constexpr int pictureSize = 80;
-constexpr int compactPictureSize = 52;
 constexpr int choiceHeight = 64;
 constexpr TextStyle choiceStyle = type::titleMedium.semiBold();
 
@@ -42,9 +40,7 @@ public:
         setFocusProxy(_fromBackup);
     }
 
-    void setCompact(bool compact) override {
-        _picture->setSize(compact ? compactPictureSize : pictureSize);
-    }
+    void setCompact(bool compact) override { _picture->setCompact(compact); }
 
 private:
     void refresh() override {
@@ -56,7 +52,7 @@ private:
         _fromCode->setAvailable(!recovering);
     }
 
-    IconView* _picture = iconView(Icon::Restore, pictureSize, colors::primary);
+    StepIcon* _picture = new StepIcon(Icon::Restore, pictureSize);
     Button* _fromBackup;
     Button* _fromCode;
 };

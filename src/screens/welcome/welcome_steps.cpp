@@ -20,8 +20,6 @@
 #include "views/kit/layout/surface.h"
 #include "views/projects/project_type_picker.h"
 
-#include <QPainter>
-
 namespace orvel {
 namespace {
 
@@ -33,25 +31,6 @@ constexpr int setupChoiceHeight = 64;
 /// Leaves the ring that stands in for an outlined choice's icon 18 across.
 constexpr int setupChoiceIconSize = 20;
 constexpr TextStyle buttonStyle = type::titleMedium.semiBold();
-
-/// The icon at the head of a step that needs its room in a low window.
-class StepIcon final : public QWidget {
-public:
-    StepIcon(Icon icon, int size) : _icon(icon), _size(size) {}
-
-    void setCompact(bool compact) {
-        setFixedSize(QSize(1, 1) * (compact ? compactPictureSize : _size));
-    }
-
-private:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        drawIcon(painter, rect(), _icon, colors::primary, width());
-    }
-
-    Icon _icon;
-    int _size;
-};
 
 class LanguageStep final : public WelcomeStepView {
 public:
@@ -263,6 +242,13 @@ WelcomeStepView* WelcomeStepView::create(const Ui& ui, WelcomeFlow& flow) {
 
 WelcomeStepView::WelcomeStepView(const Ui& ui, WelcomeFlow& flow) : _ui(ui), _flow(flow) {
     _refresher.on(&flow, &WelcomeFlow::changed);
+}
+
+StepIcon::StepIcon(Icon icon, int size)
+    : IconView({.icon = icon, .size = size, .color = colors::primary}), _size(size) {}
+
+void StepIcon::setCompact(bool compact) {
+    setSize(compact ? compactPictureSize : _size);
 }
 
 QWidget* WelcomeStepView::named(QWidget* picture, Text name) const {

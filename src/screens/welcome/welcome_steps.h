@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/refresher.h"
 #include "views/kit/ui.h"
@@ -9,6 +10,17 @@ namespace orvel {
 class Button;
 class TextField;
 class WelcomeFlow;
+
+/// The icon at the head of a step, which gives up some of its room in a low window.
+class StepIcon final : public IconView {
+public:
+    StepIcon(Icon icon, int size);
+
+    void setCompact(bool compact);
+
+private:
+    int _size;
+};
 
 /// One step of the first run. It draws the flow and calls it, and has the parts that the steps
 /// share. Focusing it focuses the control to start with.

@@ -65,6 +65,13 @@ TextStyle linkStyle(const TextStyle& base, const QColor& color) {
     return base.semiBold().colored(color).underlined();
 }
 
+/// Follows a tag of the kind that opened a link, which the link's label may nest, `depth` deep so
+/// far. Says whether it closed the link's own tag.
+bool closesLink(int& depth, bool closing) {
+    depth += closing ? -1 : 1;
+    return depth == 0;
+}
+
 /// Walks the inline tags of one block, routing its text into parts or into the label of the
 /// link that is open.
 class InlineWalk {
@@ -90,28 +97,14 @@ public:
 
     void tag(bool closing, const QString& name, const QString& attributes) {
         if (_resourceDepth > 0) {
-            if (name == u"span") {
-                if (closing) {
-                    if (_resourceDepth == 1) {
-                        emitResourceLink();
-                    }
-                    --_resourceDepth;
-                } else {
-                    ++_resourceDepth;
-                }
+            if (name == u"span" && closesLink(_resourceDepth, closing)) {
+                emitResourceLink();
             }
             return;
         }
         if (_passageDepth > 0) {
-            if (name == u"a") {
-                if (closing) {
-                    if (_passageDepth == 1) {
-                        emitPassageLink();
-                    }
-                    --_passageDepth;
-                } else {
-                    ++_passageDepth;
-                }
+            if (name == u"a" && closesLink(_passageDepth, closing)) {
+                emitPassageLink();
             }
             return;
         }

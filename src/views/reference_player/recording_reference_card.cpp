@@ -86,6 +86,12 @@ void RecordingReferenceCard::connectTrack() {
     const auto seek = [&owner](std::chrono::milliseconds at) {
         owner.run(owner.controller().transport().seekAbsolute(at));
     };
+    const auto selectTime = [&controller](qint64 start, qint64 end) {
+        controller.verses().selectRecordingTimeRange(start, end);
+    };
+    const auto clearSelection = [&controller] {
+        controller.verses().clearRecordingVerseRangeSelection();
+    };
     _markerTrack->setActions(
         {.onSeek = seek,
          .onMarkerTap =
@@ -94,20 +100,10 @@ void RecordingReferenceCard::connectTrack() {
              },
          .onVerseLongPress =
              [&controller](int index) { controller.verses().handleRecordingRangeVerseTap(index); },
-         .onRangeSelected =
-             [&controller](qint64 start, qint64 end) {
-                 controller.verses().selectRecordingTimeRange(start, end);
-             },
-         .onSelectionTap =
-             [&controller] { controller.verses().clearRecordingVerseRangeSelection(); }});
+         .onRangeSelected = selectTime,
+         .onSelectionTap = clearSelection});
     _plainProgress->setActions(
-        {.onSeek = seek,
-         .onRangeSelected =
-             [&controller](qint64 start, qint64 end) {
-                 controller.verses().selectRecordingTimeRange(start, end);
-             },
-         .onSelectionTap =
-             [&controller] { controller.verses().clearRecordingVerseRangeSelection(); }});
+        {.onSeek = seek, .onRangeSelected = selectTime, .onSelectionTap = clearSelection});
 }
 
 void RecordingReferenceCard::buildHeader(bool stepCardStyle) {

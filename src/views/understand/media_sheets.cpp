@@ -62,15 +62,6 @@ Label* sheetTitle() {
     return new Label({.style = type::titleMedium.bold().colored(colors::white), .maxLines = 2});
 }
 
-/// Holds one child in place of the last, for the areas that change what they show.
-void replaceChild(QWidget& area, QPointer<QWidget>& current, QWidget* next) {
-    if (current) {
-        current->deleteLater();
-    }
-    current = next;
-    static_cast<FlexLayout*>(area.layout())->add(expanded(next));
-}
-
 std::optional<QString> localCopy(const ContentCacheProvider& cache, const QString& address) {
     if (QDir::isAbsolutePath(address)) {
         return address;
@@ -145,24 +136,74 @@ std::optional<QString> openableMediaAddress(const QString& address,
     return file;
 }
 
+// What every media sheet has.
+
+MediaSheet::MediaSheet(const Ui& ui, MediaSheetServices services, qsizetype pageCount, int index,
+                       MediaConnection connection, PagedSheetState::LeavePage onLeavePage,
+                       QWidget* parent)
+    : QWidget(parent),
+      _ui(ui),
+      _services(std::move(services)),
+      _connection(connection),
+      _pages(new PagedSheetState([pageCount] { return int(pageCount); }, std::move(onLeavePage),
+                                 this)),
+      _title(sheetTitle()),
+      _area(boxed(column({}))),
+      _pager(whitePager(*_pages, pageCount)) {
+    _pages->initPageIndex(index);
+    setLayout(
+        column({.spacing = 8}, {sheetHeader(ui, _title, _pager, [this] { emit closeRequested(); }),
+                                _area, gap(areaGap)}));
+}
+
+void MediaSheet::setConnection(const MediaConnection& connection) {
+    if (std::exchange(_connection, connection) != connection) {
+        refreshForConnection();
+    }
+}
+
+void MediaSheet::showEvent(QShowEvent*) {
+    fitArea();
+}
+
+void MediaSheet::resizeEvent(QResizeEvent*) {
+    fitArea();
+}
+
+std::optional<QString> MediaSheet::openable(const QString& address) const {
+    return openableMediaAddress(_services.resolve(address), _services.resourceRoot());
+}
+
+void MediaSheet::markUsed(const QString& address) {
+    if (!address.isEmpty() && !QDir::isAbsolutePath(address)) {
+        _services.cache.markUsed(address);
+    }
+}
+
+bool MediaSheet::showsAnew(const QString& key) {
+    _shown = key.section(u':', 0, 0);
+    if (key == _areaKey && _inArea) {
+        return false;
+    }
+    _areaKey = key;
+    return true;
+}
+
+void MediaSheet::showInArea(QWidget* next) {
+    if (_inArea) {
+        _inArea->deleteLater();
+    }
+    _inArea = next;
+    static_cast<FlexLayout*>(_area->layout())->add(expanded(next));
+}
+
 // The picture sheet.
 
 MediaPreviewSheet::MediaPreviewSheet(const Ui& ui, MediaSheetServices services,
                                      QList<FiaMediaItem> items, int index,
                                      MediaConnection connection, QWidget* parent)
-    : QWidget(parent),
-      _ui(ui),
-      _services(std::move(services)),
-      _items(std::move(items)),
-      _connection(connection),
-      _pages(new PagedSheetState([this] { return int(_items.size()); }, {}, this)),
-      _title(sheetTitle()),
-      _pager(whitePager(*_pages, _items.size())),
-      _area(boxed(column({}))) {
-    _pages->initPageIndex(_items.isEmpty() ? 0 : std::clamp(index, 0, int(_items.size()) - 1));
-    setLayout(
-        column({.spacing = 8}, {sheetHeader(ui, _title, _pager, [this] { emit closeRequested(); }),
-                                _area, gap(areaGap)}));
+    : MediaSheet(ui, std::move(services), items.size(), index, connection, {}, parent),
+      _items(std::move(items)) {
     connect(_pages, &PagedSheetState::pageChanged, this, &MediaPreviewSheet::showPage);
     connect(&_services.cache, &ContentCacheProvider::changed, this,
             &MediaPreviewSheet::refreshPicture);
@@ -171,14 +212,8 @@ MediaPreviewSheet::MediaPreviewSheet(const Ui& ui, MediaSheetServices services,
 
 MediaPreviewSheet::~MediaPreviewSheet() = default;
 
-void MediaPreviewSheet::setConnection(const MediaConnection& connection) {
-    if (std::exchange(_connection, connection) != connection) {
-        refreshPicture();
-    }
-}
-
-QString MediaPreviewSheet::shownState() const {
-    return _shown;
+void MediaPreviewSheet::refreshForConnection() {
+    refreshPicture();
 }
 
 void MediaPreviewSheet::showPage() {
@@ -196,18 +231,14 @@ void MediaPreviewSheet::markCurrentUsed() {
         return;
     }
     _lastMarked = index;
-    const QString address = _services.resolve(_items.at(index).imageUrl);
-    if (!address.isEmpty() && !QDir::isAbsolutePath(address)) {
-        _services.cache.markUsed(address);
-    }
+    markUsed(_services.resolve(_items.at(index).imageUrl));
 }
 
 void MediaPreviewSheet::refreshPicture() {
     if (_items.isEmpty()) {
         return;
     }
-    const auto address = openableMediaAddress(
-        _services.resolve(_items.at(_pages->pageIndex()).imageUrl), _services.resourceRoot());
+    const auto address = openable(_items.at(_pages->pageIndex()).imageUrl);
     const std::optional<QString> file =
         address ? localCopy(_services.cache, *address) : std::nullopt;
     QString key;
@@ -225,10 +256,8 @@ void MediaPreviewSheet::refreshPicture() {
     } else {
         key = _connection.online ? u"gate:online"_s : u"gate:offline"_s;
     }
-    _shown = key.section(u':', 0, 0);
-    if (key != _areaKey || !_picture) {
-        _areaKey = key;
-        showInArea(file);
+    if (showsAnew(key)) {
+        showInArea(pictureView(file));
     }
     // Only now: a download that ends at once shows its outcome over the loading placeholder.
     if (startsFetch) {
@@ -236,34 +265,25 @@ void MediaPreviewSheet::refreshPicture() {
     }
 }
 
-void MediaPreviewSheet::showInArea(const std::optional<QString>& file) {
-    QWidget* shown = nullptr;
+QWidget* MediaPreviewSheet::pictureView(const std::optional<QString>& file) {
     if (file) {
         // A fresh viewer for each page, so that the zoom starts again.
-        shown = new ImagePager(_ui, {ImageAsset{.path = *file}}, 0, maxPictureZoom);
-    } else if (_shown == u"loading") {
-        shown = new MediaLoading;
-    } else if (_shown == u"none") {
-        shown = new MediaPlaceholder;
-    } else {
-        shown = new MediaGate(_ui.l10n(), {.kind = MediaKind::image,
-                                           .online = _connection.online,
-                                           .onRetry = _connection.online ? Callback([this] {
-                                               _fetchFailed = false;
-                                               refreshPicture();
-                                           })
-                                                                         : Callback(),
-                                           .onDownloadPack = _services.onDownloadPack});
+        return new ImagePager(_ui, {ImageAsset{.path = *file}}, 0, maxPictureZoom);
     }
-    replaceChild(*_area, _picture, shown);
-}
-
-void MediaPreviewSheet::showEvent(QShowEvent*) {
-    fitArea();
-}
-
-void MediaPreviewSheet::resizeEvent(QResizeEvent*) {
-    fitArea();
+    if (shownState() == u"loading") {
+        return new MediaLoading;
+    }
+    if (shownState() == u"none") {
+        return new MediaPlaceholder;
+    }
+    return new MediaGate(_ui.l10n(), {.kind = MediaKind::image,
+                                      .online = _connection.online,
+                                      .onRetry = _connection.online ? Callback([this] {
+                                          _fetchFailed = false;
+                                          refreshPicture();
+                                      })
+                                                                    : Callback(),
+                                      .onDownloadPack = _services.onDownloadPack});
 }
 
 void MediaPreviewSheet::fitArea() {
@@ -286,21 +306,11 @@ QCoro::Task<> MediaPreviewSheet::fetch(QString address, int generation) {
 VideoPlayerSheet::VideoPlayerSheet(const Ui& ui, MediaSheetServices services,
                                    QList<FiaVideoItem> items, int index, MediaConnection connection,
                                    double playbackRate, QWidget* parent)
-    : QWidget(parent),
-      _ui(ui),
-      _services(std::move(services)),
+    : MediaSheet(
+          ui, std::move(services), items.size(), index, connection, [this] { return leavePage(); },
+          parent),
       _items(std::move(items)),
-      _connection(connection),
-      _playbackRate(playbackRate),
-      _pages(new PagedSheetState([this] { return int(_items.size()); },
-                                 [this] { return leavePage(); }, this)),
-      _title(sheetTitle()),
-      _pager(whitePager(*_pages, _items.size())),
-      _area(boxed(column({}))) {
-    _pages->initPageIndex(_items.isEmpty() ? 0 : std::clamp(index, 0, int(_items.size()) - 1));
-    setLayout(
-        column({.spacing = 8}, {sheetHeader(ui, _title, _pager, [this] { emit closeRequested(); }),
-                                _area, gap(areaGap)}));
+      _playbackRate(playbackRate) {
     _services.screenWake.hold(this, true);
     connect(_pages, &PagedSheetState::pageChanged, this, &VideoPlayerSheet::prepare);
     prepare();
@@ -310,14 +320,8 @@ VideoPlayerSheet::~VideoPlayerSheet() {
     _services.screenWake.release(this);
 }
 
-void VideoPlayerSheet::setConnection(const MediaConnection& connection) {
-    if (std::exchange(_connection, connection) != connection) {
-        refreshArea();
-    }
-}
-
-QString VideoPlayerSheet::shownState() const {
-    return _shown;
+void VideoPlayerSheet::refreshForConnection() {
+    refreshArea();
 }
 
 void VideoPlayerSheet::prepare() {
@@ -326,8 +330,7 @@ void VideoPlayerSheet::prepare() {
     }
     const FiaVideoItem& video = _items.at(_pages->pageIndex());
     _title->setText(video.title);
-    const auto address =
-        openableMediaAddress(_services.resolve(video.videoUrl), _services.resourceRoot());
+    const auto address = openable(video.videoUrl);
     if (!address) {
         _failed = true;
         refreshArea();
@@ -384,9 +387,7 @@ QCoro::Task<> VideoPlayerSheet::downloadThenPlay(QString address, int generation
 }
 
 void VideoPlayerSheet::startPlayer(const QString& file, const QString& address) {
-    if (!address.isEmpty() && !QDir::isAbsolutePath(address)) {
-        _services.cache.markUsed(address);
-    }
+    markUsed(address);
     _localFile = file;
     _ready = true;
     refreshArea();
@@ -394,8 +395,7 @@ void VideoPlayerSheet::startPlayer(const QString& file, const QString& address) 
 
 void VideoPlayerSheet::confirmMeteredFetch() {
     _meteredConfirm = false;
-    const auto address = openableMediaAddress(
-        _services.resolve(_items.at(_pages->pageIndex()).videoUrl), _services.resourceRoot());
+    const auto address = openable(_items.at(_pages->pageIndex()).videoUrl);
     if (address) {
         launch(downloadThenPlay(*address, _generation));
     }
@@ -432,41 +432,34 @@ void VideoPlayerSheet::refreshArea() {
     } else {
         next = u"video:"_s + _localFile;
     }
-    _shown = next.section(u':', 0, 0);
-    if (next == _areaKey && _content) {
-        if (auto* loading = qobject_cast<MediaLoading*>(_content.data())) {
-            loading->setProgress(_progress);
-        }
-        return;
+    if (showsAnew(next)) {
+        showInArea(videoView());
+    } else if (auto* loading = qobject_cast<MediaLoading*>(shownInArea())) {
+        loading->setProgress(_progress);
     }
-    _areaKey = next;
-    QWidget* shown = nullptr;
+}
+
+QWidget* VideoPlayerSheet::videoView() {
     const AppLocalizations& l10n = _ui.l10n();
-    if (_shown == u"gate") {
-        shown = new MediaGate(
+    const QString shown = shownState();
+    if (shown == u"gate") {
+        return new MediaGate(
             l10n, {.kind = MediaKind::video,
                    .online = _connection.online,
                    .onRetry = _connection.online ? Callback([this] { retry(); }) : Callback(),
                    .onDownloadPack = _services.onDownloadPack});
-    } else if (_shown == u"confirm") {
-        shown = meteredConfirm(l10n, [this] { confirmMeteredFetch(); });
-    } else if (_shown == u"downloading") {
-        shown = new MediaLoading(_progress);
-    } else if (_shown == u"loading") {
-        shown = new MediaLoading;
-    } else {
-        shown = new DesktopVideoView(l10n, _services.screenWake,
-                                     {.path = _localFile, .rate = _playbackRate});
     }
-    replaceChild(*_area, _content, shown);
-}
-
-void VideoPlayerSheet::showEvent(QShowEvent*) {
-    fitArea();
-}
-
-void VideoPlayerSheet::resizeEvent(QResizeEvent*) {
-    fitArea();
+    if (shown == u"confirm") {
+        return meteredConfirm(l10n, [this] { confirmMeteredFetch(); });
+    }
+    if (shown == u"downloading") {
+        return new MediaLoading(_progress);
+    }
+    if (shown == u"loading") {
+        return new MediaLoading;
+    }
+    return new DesktopVideoView(l10n, _services.screenWake,
+                                {.path = _localFile, .rate = _playbackRate});
 }
 
 void VideoPlayerSheet::fitArea() {

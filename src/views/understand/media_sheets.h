@@ -40,9 +40,62 @@ struct MediaConnection {
 [[nodiscard]] std::optional<QString> openableMediaAddress(const QString& address,
                                                           const std::optional<QString>& root);
 
+/// A sheet of a guide's media over a dark ground, one page at a time: a close button, the page's
+/// title and, for more than one page, a pager, over the area that shows the page.
+class MediaSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    void setConnection(const MediaConnection& connection);
+    [[nodiscard]] PagedSheetState& pages() const { return *_pages; }
+    /// What the area shows, as the first word of its key.
+    [[nodiscard]] QString shownState() const { return _shown; }
+
+signals:
+    void closeRequested();
+
+protected:
+    /// `onLeavePage` is awaited before each turn of the page.
+    MediaSheet(const Ui& ui, MediaSheetServices services, qsizetype pageCount, int index,
+               MediaConnection connection, PagedSheetState::LeavePage onLeavePage, QWidget* parent);
+
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    /// Sizes the area for the window's height.
+    virtual void fitArea() = 0;
+    /// Shows the page again for the connection that `_connection` now holds.
+    virtual void refreshForConnection() = 0;
+
+    /// A guide's media address that may be opened, as `openableMediaAddress` says.
+    [[nodiscard]] std::optional<QString> openable(const QString& address) const;
+    /// Counts the cache's copy of a web address as used now. A local file has no such copy.
+    void markUsed(const QString& address);
+    /// Takes `key` ("kind:detail") as what the area shows, and says whether the area must be made
+    /// again for it, as it must for another key or when its view has gone.
+    [[nodiscard]] bool showsAnew(const QString& key);
+    /// Puts `next` in the area, in place of what it showed.
+    void showInArea(QWidget* next);
+    [[nodiscard]] QWidget* shownInArea() const { return _inArea; }
+
+    Ui _ui;
+    MediaSheetServices _services;
+    MediaConnection _connection;
+    PagedSheetState* _pages;
+    Label* _title;
+    QWidget* _area;
+
+private:
+    QWidget* _pager;
+    QPointer<QWidget> _inArea;
+    QString _areaKey;
+    QString _shown;
+};
+
 /// The pictures of one guide language, one page at a time with pan and zoom. A picture that the
-/// cache does not hold is fetched while it shows.
-class MediaPreviewSheet : public QWidget {
+/// cache does not hold is fetched while it shows. Its area shows a "file", "loading", a "gate" or
+/// "none".
+class MediaPreviewSheet : public MediaSheet {
     Q_OBJECT
 
 public:
@@ -50,48 +103,30 @@ public:
                       int index, MediaConnection connection, QWidget* parent = nullptr);
     ~MediaPreviewSheet() override;
 
-    void setConnection(const MediaConnection& connection);
-    [[nodiscard]] PagedSheetState& pages() const { return *_pages; }
-    /// "file", "loading", "gate" or "none": what the picture area shows.
-    [[nodiscard]] QString shownState() const;
-
-signals:
-    void closeRequested();
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void fitArea() override;
+    void refreshForConnection() override;
 
 private:
-    void fitArea();
     void showPage();
     void markCurrentUsed();
     void refreshPicture();
-    /// Puts the view of what `_shown` names in the picture area, in place of the last.
-    void showInArea(const std::optional<QString>& file);
+    /// Makes the view of what the area now shows.
+    [[nodiscard]] QWidget* pictureView(const std::optional<QString>& file);
     QCoro::Task<> fetch(QString address, int generation);
 
-    Ui _ui;
-    MediaSheetServices _services;
     QList<FiaMediaItem> _items;
-    MediaConnection _connection;
-    PagedSheetState* _pages;
     std::optional<int> _lastMarked;
     /// Whether a fetch of the page's picture runs, or ended without a file.
     bool _fetchFailed = false;
     bool _fetching = false;
     int _generation = 0;
-    Label* _title;
-    QWidget* _pager;
-    QWidget* _area;
-    QPointer<QWidget> _picture;
-    QString _areaKey;
-    QString _shown;
 };
 
 /// The videos of one guide language, one page at a time. A video plays only from a file: one the
-/// cache holds plays at once, another is fetched first, after asking on a metered connection.
-class VideoPlayerSheet : public QWidget {
+/// cache holds plays at once, another is fetched first, after asking on a metered connection. Its
+/// area shows a "gate", a "confirm", "downloading", "loading" or the "video".
+class VideoPlayerSheet : public MediaSheet {
     Q_OBJECT
 
 public:
@@ -100,22 +135,14 @@ public:
                      QWidget* parent = nullptr);
     ~VideoPlayerSheet() override;
 
-    void setConnection(const MediaConnection& connection);
-    [[nodiscard]] PagedSheetState& pages() const { return *_pages; }
-    /// "gate", "confirm", "downloading", "loading" or "video": what the video area shows.
-    [[nodiscard]] QString shownState() const;
     [[nodiscard]] std::optional<double> progress() const { return _progress; }
     [[nodiscard]] const QString& localFile() const { return _localFile; }
 
-signals:
-    void closeRequested();
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void fitArea() override;
+    void refreshForConnection() override;
 
 private:
-    void fitArea();
     void prepare();
     QCoro::Task<> downloadThenPlay(QString address, int generation);
     void startPlayer(const QString& file, const QString& address);
@@ -123,13 +150,11 @@ private:
     void retry();
     QCoro::Task<> leavePage();
     void refreshArea();
+    /// Makes the view of what the area now shows.
+    [[nodiscard]] QWidget* videoView();
 
-    Ui _ui;
-    MediaSheetServices _services;
     QList<FiaVideoItem> _items;
-    MediaConnection _connection;
     double _playbackRate = 1;
-    PagedSheetState* _pages;
     QString _localFile;
     bool _ready = false;
     bool _failed = false;
@@ -138,12 +163,6 @@ private:
     bool _downloading = false;
     std::optional<double> _progress;
     int _generation = 0;
-    Label* _title;
-    QWidget* _pager;
-    QWidget* _area;
-    QPointer<QWidget> _content;
-    QString _areaKey;
-    QString _shown;
 };
 
 /// A compact chip of a guide's picture or video, on a faint fill of its colour.

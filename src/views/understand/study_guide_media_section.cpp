@@ -121,13 +121,9 @@ void StudyGuideMediaSection::setConditions(const UnderstandConditions& condition
     rebuild();
     const MediaConnection connection{.online = conditions.online,
                                      .unmetered = conditions.unmetered};
-    _openSheets.removeIf([](const QPointer<QObject>& sheet) { return sheet.isNull(); });
+    _openSheets.removeIf([](const QPointer<MediaSheet>& sheet) { return sheet.isNull(); });
     for (const auto& sheet : std::as_const(_openSheets)) {
-        if (auto* pictures = qobject_cast<MediaPreviewSheet*>(sheet.data())) {
-            pictures->setConnection(connection);
-        } else if (auto* videos = qobject_cast<VideoPlayerSheet*>(sheet.data())) {
-            videos->setConnection(connection);
-        }
+        sheet->setConnection(connection);
     }
 }
 
@@ -165,8 +161,7 @@ MediaSheetServices StudyGuideMediaSection::sheetServices(FiaMediaKind kind) cons
                 }};
 }
 
-template <typename Content>
-void StudyGuideMediaSection::openSheet(Content* content) {
+void StudyGuideMediaSection::openSheet(MediaSheet* content) {
     Sheet& sheet = _ui.sheets.open({.padding = 0,
                                     .spacing = 0,
                                     .maxHeight = 1,
@@ -175,7 +170,7 @@ void StudyGuideMediaSection::openSheet(Content* content) {
                                     .color = colors::black,
                                     .radius = sheetRadius});
     sheet.add(expanded(content));
-    connect(content, &Content::closeRequested, &sheet, &Sheet::dismiss);
+    connect(content, &MediaSheet::closeRequested, &sheet, &Sheet::dismiss);
     _openSheets.append(content);
 }
 

@@ -3,6 +3,7 @@
 #include "models/guides/fia_records.h"
 #include "views/kit/ui.h"
 #include "views/understand/language_folds.h"
+#include "views/understand/media_sheets.h"
 #include "views/understand/understand_conditions.h"
 
 #include <QHash>
@@ -61,9 +62,8 @@ private:
     [[nodiscard]] QWidget* makeRow(const Row& item);
     void fillRow(QWidget& widget, const Row& item, bool severalLanguages);
     [[nodiscard]] std::function<QString(const QString&)> videoResolver() const;
-    [[nodiscard]] struct MediaSheetServices sheetServices(FiaMediaKind kind) const;
-    template <typename Content>
-    void openSheet(Content* content);
+    [[nodiscard]] MediaSheetServices sheetServices(FiaMediaKind kind) const;
+    void openSheet(MediaSheet* content);
 
     Ui _ui;
     StudyGuideMediaServices _services;
@@ -72,7 +72,7 @@ private:
     LanguageFolds _folds;
     QStringList _shownLanguages;
     KeyedColumn* _groups;
-    QList<QPointer<QObject>> _openSheets;
+    QList<QPointer<MediaSheet>> _openSheets;
 };
 
 } // namespace orvel

@@ -58,8 +58,7 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
     _title->setObjectName(u"article-sheet-title"_s);
     _back->setObjectName(u"article-history-back"_s);
     _body->setObjectName(u"article-body-scroll"_s);
-    _pages->initPageIndex(
-        std::clamp(_options.initialIndex, 0, std::max(0, int(_options.articles.size()) - 1)));
+    _pages->initPageIndex(_options.initialIndex);
     layOut();
     connectChanges(ui);
     showArticle();

@@ -80,8 +80,7 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
       _unavailable(nullptr),
       _downloadGate(nullptr),
       _passages(_context, *this) {
-    _pages->initPageIndex(
-        std::clamp(_options.initialIndex, 0, std::max(0, int(_options.terms.size()) - 1)));
+    _pages->initPageIndex(_options.initialIndex);
     makeNotices(ui);
     connectControls();
     layOut();

@@ -17,6 +17,18 @@ QString textOf(const QList<SentenceRichPart>& parts) {
     return sentenceRichPlainText(parts);
 }
 
+/// Taps every link among `parts`, and gives their texts.
+QStringList tapEveryLink(const QList<SentenceRichPart>& parts) {
+    QStringList texts;
+    for (const SentenceRichPart& part : parts) {
+        if (const auto* link = std::get_if<SentenceWidgetPart>(&part)) {
+            texts += link->text;
+            link->onTap();
+        }
+    }
+    return texts;
+}
+
 QString textOf(const QList<SentenceSpan>& spans) {
     QString text;
     for (const SentenceSpan& span : spans) {
@@ -125,14 +137,7 @@ TEST(NotesBlocks, LinksExistOnlyWhereTheyLeadSomewhere) {
         .shortLinkHost = u"short.link"_s};
     const QList<SentenceRichPart> parts = notesInlineParts(html, type::bodyMedium, links);
     EXPECT_EQ(textOf(parts), u"See Mark 1:1 and Genesis, and grace or mercy."_s);
-    QStringList linkTexts;
-    for (const SentenceRichPart& part : parts) {
-        if (const auto* link = std::get_if<SentenceWidgetPart>(&part)) {
-            linkTexts += link->text;
-            link->onTap();
-        }
-    }
-    EXPECT_EQ(linkTexts, (QStringList{u"Mark 1:1"_s, u"grace"_s}));
+    EXPECT_EQ(tapEveryLink(parts), (QStringList{u"Mark 1:1"_s, u"grace"_s}));
     EXPECT_EQ(opened, (QStringList{u"41001001-41001001"_s, u"Grace"_s}));
 
     // Without handlers both kinds are text; the passage stays semi-bold.
@@ -140,6 +145,28 @@ TEST(NotesBlocks, LinksExistOnlyWhereTheyLeadSomewhere) {
     EXPECT_TRUE(std::ranges::none_of(bare, [](const SentenceRichPart& part) {
         return std::holds_alternative<SentenceWidgetPart>(part);
     }));
+}
+
+TEST(NotesBlocks, ALinkEndsWithItsOwnTagAndNotWithOneNestedInIt) {
+    const QString html =
+        u"<span data-bnType=\"resourceReference\" data-resourceId=\"12\">gr<span>a</span>ce</span> "
+        "and <a href=\"https://short.link/Mrk1:1\">Mark <a>1</a>:1</a> end"_s;
+    const NotesLinks links{
+        .resources = ResourceReferenceHandler{
+            .resolve = [](const ResourceReferenceSpan&) -> std::optional<DictionaryEntry> {
+                return DictionaryEntry{.contentId = 12, .title = u"Grace"_s};
+            },
+            .open = [](const DictionaryEntry&) {}},
+        .passages = PassageReferenceHandler{
+            .resolve = [](const QString&) -> std::optional<LocalReferenceHit> {
+                return LocalReferenceHit{.indexReference = u"41001001-41001001"_s,
+                                         .kind = LocalReferenceKind::referenceEdition};
+            },
+            .open = [](const LocalReferenceHit&) {}},
+        .shortLinkHost = u"short.link"_s};
+    const QList<SentenceRichPart> parts = notesInlineParts(html, type::bodyMedium, links);
+    EXPECT_EQ(textOf(parts), u"grace and Mark 1:1 end"_s);
+    EXPECT_EQ(tapEveryLink(parts), (QStringList{u"grace"_s, u"Mark 1:1"_s}));
 }
 
 TEST(NotesBlockStarts, EveryBlockIsPlacedInTheDisplayTextAndBlankOnesKeepTheOrder) {

@@ -18,6 +18,7 @@ public:
     explicit PagedSheetState(std::function<int()> pageCount, LeavePage onLeavePage = {},
                              QObject* parent = nullptr);
 
+    /// The page to start on, or the nearest one there is.
     void initPageIndex(int index);
     [[nodiscard]] int pageIndex() const { return _index; }
     [[nodiscard]] bool isBusy() const { return _busy; }

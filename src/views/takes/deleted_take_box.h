@@ -1,0 +1,40 @@
+#pragma once
+
+#include "utils/task.h"
+
+#include <QWidget>
+
+namespace orvel {
+
+class IconButton;
+class Label;
+struct TranslationRecording;
+struct ViewContext;
+
+/// A take in the bin, faded: what tells it apart, its length and that it is deleted, beside a
+/// button that restores it and one that deletes it for good once the user confirms.
+class DeletedTakeBox final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// `lead`, which tells the take apart, comes first in the row.
+    DeletedTakeBox(const ViewContext& app, QString takeId, QWidget* lead);
+
+    /// Shows the take's length, and the texts in the interface language.
+    void setTake(const TranslationRecording& take);
+    /// What the box says of the take after `lead`: its length and that it is deleted.
+    [[nodiscard]] QStringList facts() const;
+    [[nodiscard]] QWidget* restoreButton() const;
+
+private:
+    QCoro::Task<> deletePermanently();
+
+    const ViewContext& _app;
+    QString _takeId;
+    Label* _length;
+    Label* _state;
+    IconButton* _restore;
+    IconButton* _delete;
+};
+
+} // namespace orvel
