@@ -7,9 +7,12 @@
 #include "views/kit/theme/icon.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
+
+#include <numeric>
 
 namespace orvel {
 
@@ -36,12 +39,27 @@ double captionWidth(const TermMarkCaption& caption, double fontSize) {
 /// Stands for one mark to the keyboard and to screen readers. It draws only its focus ring.
 class TermMarkFlag : public Pressable {
 public:
-    explicit TermMarkFlag(Callback onFocus) : _onFocus(std::move(onFocus)) {}
+    using StepAction = std::function<void(Qt::Key)>;
+
+    TermMarkFlag(Callback onFocus, StepAction onStep)
+        : _onFocus(std::move(onFocus)), _onStep(std::move(onStep)) {}
 
 protected:
     void focusInEvent(QFocusEvent* event) override {
         Pressable::focusInEvent(event);
         _onFocus();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const auto key = static_cast<Qt::Key>(event->key());
+        const bool steps = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home ||
+                           key == Qt::Key_End;
+        // The arrows of a number pad without Num Lock come with the keypad's modifier.
+        if (!steps || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            Pressable::keyPressEvent(event);
+            return;
+        }
+        _onStep(key);
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -53,6 +71,7 @@ protected:
 
 private:
     Callback _onFocus;
+    StepAction _onStep;
 };
 
 TermMarkRow::TermMarkRow(const TermMarkRowStyle& style)
@@ -165,11 +184,53 @@ void TermMarkRow::placeButtons() {
         standing.positionMs = std::min(mark.positionMs, _lane.lastMs);
         button->setAccessibleName(termMarkFlagSemanticsLabel(standing));
     }
+    keepOneTabStop();
+}
+
+void TermMarkRow::keepOneTabStop() {
+    const QList<qsizetype> order = flagsAlongTrack();
+    // Until the keyboard has been in the lane, it comes in at the first flag on the track.
+    if (!_tabStop || *_tabStop >= _buttons.size()) {
+        _tabStop = order.isEmpty() ? std::nullopt : std::optional(order.front());
+    }
+    for (qsizetype index = 0; index < _buttons.size(); ++index) {
+        _buttons.at(index)->setFocusPolicy(index == _tabStop ? Qt::TabFocus : Qt::NoFocus);
+    }
+}
+
+QList<qsizetype> TermMarkRow::flagsAlongTrack() const {
+    // The track reads from left to right in every language, whatever order the marks are stored in.
+    QList<qsizetype> order(_buttons.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::stable_sort(order, {}, [this](qsizetype index) { return _lane.xs.value(index); });
+    return order;
+}
+
+void TermMarkRow::stepFocus(qsizetype from, Qt::Key key) {
+    const QList<qsizetype> order = flagsAlongTrack();
+    const qsizetype last = order.size() - 1;
+    const qsizetype place = order.indexOf(from);
+    qsizetype next = place;
+    if (key == Qt::Key_Home || key == Qt::Key_End) {
+        next = key == Qt::Key_Home ? 0 : last;
+    } else {
+        next = std::clamp<qsizetype>(place + (key == Qt::Key_Right ? 1 : -1), 0, last);
+    }
+    if (next >= 0 && next != place) {
+        _buttons.at(order.at(next))->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void TermMarkRow::addButton() {
     const qsizetype index = _buttons.size();
-    auto* button = new TermMarkFlag([this, index] { emit flagFocused(_lane.xs.value(index)); });
+    auto* button = new TermMarkFlag(
+        [this, index] {
+            // Tab comes back to the flag that the keyboard left.
+            _tabStop = index;
+            keepOneTabStop();
+            emit flagFocused(_lane.xs.value(index));
+        },
+        [this, index](Qt::Key key) { stepFocus(index, key); });
     button->setOnTap([this, index] { TermMarkAction{_onMarkTap}(_lane.marks.value(index)); });
     button->setParent(_buttonTrack);
     button->show();

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace orvel {
 
@@ -88,6 +89,11 @@ private:
     void measureCaptions();
     void layOut();
     void placeButtons();
+    /// The flags are one stop for Tab, at the one the keyboard last reached; the arrows along the
+    /// track, Home and End move between them.
+    void keepOneTabStop();
+    [[nodiscard]] QList<qsizetype> flagsAlongTrack() const;
+    void stepFocus(qsizetype from, Qt::Key key);
     void addButton();
     [[nodiscard]] double flagTop() const;
     [[nodiscard]] QRectF flagRect(int index) const;
@@ -111,6 +117,7 @@ private:
     QList<bool> _captionShown;
     QWidget* _buttonTrack;
     QList<TermMarkFlag*> _buttons;
+    std::optional<qsizetype> _tabStop;
 };
 
 /// The lane under a zoomable track: 48 high, with grouped flags that take their own taps. It hides

@@ -1,12 +1,14 @@
 #include "support/test_environment.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/term_marks/term_mark_row.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 
 namespace orvel {
@@ -136,6 +138,49 @@ TEST(TermMarkFlagStrip, OpensMarksAndGroupsOfAScrolledTrack) {
     EXPECT_EQ(hiddenMember->accessibleName(), u"grace 1:01"_s);
     hiddenMember->click();
     EXPECT_EQ(opened, marksAt({61'200}));
+}
+
+TEST(TermMarkFlagStrip, IsOneTabStopWhoseArrowsWalkTheFlagsAlongTheTrack) {
+    test::TestWindow window;
+    auto* before = new Button({.text = u"Before"_s});
+    auto* strip = new TermMarkFlagStrip;
+    auto* after = new Button({.text = u"After"_s});
+    strip->setOnMarkTap([](const TakeTermMark&) {});
+    window.show(boxed(column({before, strip, after})));
+    // Stored out of their order on the track, and far enough apart to be flags of their own.
+    strip->setMarks(marksAt({5000, 1000, 3000}), 9000, 100);
+    window.settle();
+    const auto focusedName = [] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName() : QString();
+    };
+    before->setFocus(Qt::TabFocusReason);
+
+    window.press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), u"term-flag-grace-1000"_s);
+    const std::pair<Qt::Key, QString> steps[] = {
+        {Qt::Key_Right, u"term-flag-grace-3000"_s}, {Qt::Key_Right, u"term-flag-grace-5000"_s},
+        {Qt::Key_Right, u"term-flag-grace-5000"_s}, {Qt::Key_Home, u"term-flag-grace-1000"_s},
+        {Qt::Key_Left, u"term-flag-grace-1000"_s},  {Qt::Key_End, u"term-flag-grace-5000"_s},
+        {Qt::Key_Left, u"term-flag-grace-3000"_s},
+    };
+    for (const auto& [key, name] : steps) {
+        window.press(key);
+        EXPECT_EQ(focusedName(), name) << key;
+    }
+    // Tab leaves the lane at once, and comes back to the flag that it left.
+    window.press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    window.press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedName(), u"term-flag-grace-3000"_s);
+    window.press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+
+    // Fewer marks leave the stop on one that is still there.
+    strip->setMarks(marksAt({1000}), 9000, 100);
+    window.settle();
+    window.press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), u"term-flag-grace-1000"_s);
 }
 
 } // namespace
