@@ -146,8 +146,14 @@ void TermMarkRow::measureCaptions() {
 void TermMarkRow::layOut() {
     _groups = _style.grouped ? termMarkGroups(_lane.marks, _lane.pixelsPerSecond, _style.flagSize)
                              : termMarkGroupsOneEach(_lane.marks);
-    _captionShown =
-        termMarkWordVisibility(_lane.xs, _lane.textDirection, _captionWidths, _style.flagSize);
+    QList<double> countRooms(_lane.marks.size());
+    for (const TermMarkGroup& group : std::as_const(_groups)) {
+        if (group.members.size() > 1 && group.members.first() < countRooms.size()) {
+            countRooms[group.members.first()] = countRoom(group);
+        }
+    }
+    _captionShown = termMarkWordVisibility(_lane.xs, _lane.textDirection, _captionWidths,
+                                           _style.flagSize, countRooms);
     placeButtons();
     update();
 }
@@ -288,11 +294,15 @@ void TermMarkRow::paintEvent(QPaintEvent* event) {
         const int anchor = group->members.first();
         painter.drawPixmap(onPixelGrid(painter, flagRect(anchor).topLeft()),
                            anchor == _lane.activeIndex ? active : inactive);
-        if (group->members.size() > 1) {
-            drawCount(painter, *group);
+        const bool counted = group->members.size() > 1;
+        const bool countGoesLeft = counted && this->countGoesLeft(*group);
+        if (counted) {
+            drawCount(painter, *group, countGoesLeft);
         }
         if (_captionShown.value(anchor)) {
-            drawCaption(painter, anchor);
+            drawCaption(painter, anchor,
+                        counted ? std::optional(countGoesLeft) : std::optional<bool>(),
+                        counted ? countRoom(*group) : 0);
         }
     }
 }
@@ -325,14 +335,24 @@ void TermMarkRow::drawStems(QPainter& painter, const QList<const TermMarkGroup*>
     }
 }
 
-void TermMarkRow::drawCount(QPainter& painter, const TermMarkGroup& group) const {
+double TermMarkRow::countRoom(const TermMarkGroup& group) const {
+    const QString text = QString::number(group.members.size());
+    return std::min<double>(textWidth(text, countStyle), termMarkCountBoxWidth(_style.flagSize)) +
+           2 * termMarkTextGap;
+}
+
+bool TermMarkRow::countGoesLeft(const TermMarkGroup& group) const {
+    const QString text = QString::number(group.members.size());
+    return termMarkCountGoesLeft(
+        flagRect(group.members.first()).left(), _style.flagSize, textWidth(text, countStyle),
+        _lane.width, {.offset = _scrollOffset, .viewportWidth = static_cast<double>(width())});
+}
+
+void TermMarkRow::drawCount(QPainter& painter, const TermMarkGroup& group, bool goesLeft) const {
     const int anchor = group.members.first();
     const QRectF flag = flagRect(anchor);
     const QString text = QString::number(group.members.size());
     const double boxWidth = termMarkCountBoxWidth(_style.flagSize);
-    const bool goesLeft = termMarkCountGoesLeft(
-        flag.left(), _style.flagSize, textWidth(text, countStyle), _lane.width,
-        {.offset = _scrollOffset, .viewportWidth = static_cast<double>(width())});
     const double left = goesLeft ? std::max(0.0, flag.left() - termMarkTextGap - boxWidth)
                                  : flag.right() + termMarkTextGap;
     drawText(painter, QRectF(left, 0, boxWidth, height()), text,
@@ -340,12 +360,17 @@ void TermMarkRow::drawCount(QPainter& painter, const TermMarkGroup& group) const
              {.align = goesLeft ? TextAlign::End : TextAlign::Start});
 }
 
-void TermMarkRow::drawCaption(QPainter& painter, int index) const {
+void TermMarkRow::drawCaption(QPainter& painter, int index, std::optional<bool> countGoesLeft,
+                              double countRoom) const {
     const TermMarkCaption& caption = _lane.captions[index];
     const QRectF flag = flagRect(index);
     const double boxWidth = _captionWidths[index];
-    const double left =
-        termMarkCaptionLeft(flag.left(), flag.width(), boxWidth, _lane.textDirection);
+    double left = termMarkCaptionLeft(flag.left(), flag.width(), boxWidth, _lane.textDirection);
+    // A count on the caption's side stands between them.
+    const bool goesLeft = left < flag.left();
+    if (countGoesLeft == goesLeft) {
+        left += goesLeft ? -countRoom : countRoom;
+    }
     const QRectF box(left, flag.top() - 1, boxWidth, flag.height());
     drawBox(painter, box.adjusted(-3, 1, 3, 0), {.color = _style.captionBackground, .radius = 4});
     drawText(painter, box, trim(caption.text),

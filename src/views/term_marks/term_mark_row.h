@@ -103,8 +103,13 @@ private:
     [[nodiscard]] QList<const TermMarkGroup*> groupsNear(double from, double to) const;
     /// Of the groups' first marks.
     void drawStems(QPainter& painter, const QList<const TermMarkGroup*>& groups) const;
-    void drawCount(QPainter& painter, const TermMarkGroup& group) const;
-    void drawCaption(QPainter& painter, int index) const;
+    /// What a group's count takes beside its flag, with the gap beyond it.
+    [[nodiscard]] double countRoom(const TermMarkGroup& group) const;
+    [[nodiscard]] bool countGoesLeft(const TermMarkGroup& group) const;
+    void drawCount(QPainter& painter, const TermMarkGroup& group, bool goesLeft) const;
+    /// Past the group's count, `countRoom` further, when that stands on the caption's side.
+    void drawCaption(QPainter& painter, int index, std::optional<bool> countGoesLeft,
+                     double countRoom) const;
 
     TermMarkRowStyle _style;
     TermMarkLane _lane;

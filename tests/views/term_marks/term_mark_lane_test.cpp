@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QSet>
 
 namespace orvel {
 namespace {
@@ -53,6 +54,10 @@ TEST(TermMarkGeometry, HidesCaptionsThatWouldCollide) {
     // At the take's start the first caption goes after its flag, where it meets the second's.
     EXPECT_EQ(termMarkWordVisibility({10, 100}, Qt::RightToLeft, {60, 30}, 18),
               (Shown{true, false}));
+    // Past its group's count, a caption reaches a flag that it would leave clear beside its own.
+    EXPECT_EQ(termMarkWordVisibility({0, 90}, Qt::LeftToRight, {60, 0}, 18), (Shown{true, false}));
+    EXPECT_EQ(termMarkWordVisibility({0, 90}, Qt::LeftToRight, {60, 0}, 18, {24, 0}),
+              (Shown{false, false}));
 }
 
 TEST(TermMarkGeometry, PutsACaptionOnTheReadingSideWhileTheTakeLeavesRoom) {
@@ -111,6 +116,53 @@ TEST(TermMarkRow, PaintsInSliversWhatItPaintsWhole) {
         row->setLane(lane);
         row->setScrollOffset(40);
         EXPECT_EQ(pictureOf(*row, 7), pictureOf(*row, row->width())) << style.grouped;
+    }
+}
+
+/// The columns in which two pictures differ.
+QSet<int> columnsApart(const QImage& one, const QImage& other) {
+    QSet<int> columns;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            if (one.pixel(x, y) != other.pixel(x, y)) {
+                columns.insert(x);
+            }
+        }
+    }
+    return columns;
+}
+
+// The count of a group and the caption of its first mark both stand beside the flag: on the same
+// side, the caption moves past the count, in either direction.
+TEST(TermMarkRow, KeepsAGroupsCaptionClearOfItsCount) {
+    test::TestWindow window;
+    auto* row = new TermMarkRow({.flagSize = 18, .flagBottomInset = 15});
+    row->setFixedSize(600, 48);
+    window.show(boxed(column({row})));
+    const auto picture = [&](qint64 positionMs, int marks, const QString& caption,
+                             Qt::LayoutDirection direction) {
+        TermMarkLane lane{.width = 600, .pixelsPerSecond = 100, .textDirection = direction};
+        for (int mark = 0; mark < marks; ++mark) {
+            lane.marks.append(marksAt({positionMs}));
+            lane.xs.append(static_cast<double>(positionMs) / 10);
+            lane.captions.append({.text = caption});
+        }
+        row->setLane(lane);
+        return pictureOf(*row, row->width());
+    };
+    // The count stands after the flag, where a caption reads from left to right; and before it,
+    // where a caption reads from right to left, once it would run out of the lane.
+    const std::pair<qint64, Qt::LayoutDirection> cases[] = {{1000, Qt::LeftToRight},
+                                                            {5900, Qt::RightToLeft}};
+    for (const auto& [positionMs, direction] : cases) {
+        const QImage bare = picture(positionMs, 1, {}, direction);
+        const QImage counted = picture(positionMs, 2, {}, direction);
+        const QImage captioned = picture(positionMs, 2, u"grace"_s, direction);
+        const QSet<int> count = columnsApart(bare, counted);
+        const QSet<int> caption = columnsApart(counted, captioned);
+        ASSERT_FALSE(count.isEmpty());
+        ASSERT_FALSE(caption.isEmpty());
+        EXPECT_FALSE(count.intersects(caption)) << direction;
     }
 }
 
