@@ -3,6 +3,7 @@
 #include "utils/text.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/input/long_press.h"
 #include "views/kit/theme/icon.h"
 
@@ -79,6 +80,7 @@ TermMarkRow::TermMarkRow(const TermMarkRowStyle& style)
     setLayoutDirection(Qt::LeftToRight);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _buttonTrack->setAttribute(Qt::WA_TransparentForMouseEvents);
+    markArrowGroup(*_buttonTrack);
 }
 
 void TermMarkRow::setRowStyle(const TermMarkRowStyle& style) {

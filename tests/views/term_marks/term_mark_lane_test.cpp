@@ -1,4 +1,5 @@
 #include "support/test_environment.h"
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
@@ -220,6 +221,8 @@ TEST(TermMarkFlagStrip, IsOneTabStopWhoseArrowsWalkTheFlagsAlongTheTrack) {
         window.press(key);
         EXPECT_EQ(focusedName(), name) << key;
     }
+    // Each flag is still a named button for a screen reader, which the arrows reach.
+    EXPECT_EQ(test::readAccessibly(*strip).faults, QStringList());
     // Tab leaves the lane at once, and comes back to the flag that it left.
     window.press(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), after);
