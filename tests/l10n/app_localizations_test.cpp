@@ -137,6 +137,10 @@ TEST(EnglishTexts, ComeOutAsWritten) {
         {en.coverageHeaderSummary(57, 3, 12), "57% verses · 3/12 passages"},
         {en.verseMarkerRemoved(""), "Marker  removed"},
         {en.noContentAvailable(""), "No content available yet for\n\"\""},
+        {en.resourceStorageInternalLabel(), "Phone"},
+        {en.resourceStorageRecordingsStayInternal(), "Your recordings always stay on the phone."},
+        {en.resourceStorageMovePhoneStorageFull(),
+         "Phone storage is full. Free up space on the phone, then try again."},
     };
     for (const auto& [actual, expected] : rows) {
         EXPECT_EQ(actual, expected);

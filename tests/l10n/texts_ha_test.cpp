@@ -62,6 +62,8 @@ TEST(HausaTexts, ComeOutAsWritten) {
         {ha.choosePassageFirstHint(), "Je shafin ZAƁA ka\nzaɓi sashe don fassara"},
         {ha.signatureFailed(), "YA GAZA ✗"},
         {ha.phoneLimits64Bit(), "bit 64"},
+        {ha.bookPassagesRecorded(1, 1), "An yi rikoɗin 1 cikin sashe 1"},
+        {ha.bookPassagesRecorded(2, 5), "An yi rikoɗin 2 cikin sassa 5"},
     };
     for (const auto& [actual, expected] : rows) {
         EXPECT_EQ(actual, expected);

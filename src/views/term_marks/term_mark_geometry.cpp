@@ -39,10 +39,14 @@ double groupX(qint64 positionMs, double pixelsPerSecond) {
     return static_cast<double>(std::max<qint64>(positionMs, 0)) * pixelsPerSecond / 1000;
 }
 
-Span captionSpan(double x, double width, double flagSize, Qt::LayoutDirection direction) {
+/// Beside the flag, or past a count that stands between them: the span covers both places.
+Span captionSpan(double x, double width, double flagSize, Qt::LayoutDirection direction,
+                 double countRoom) {
     const double drawn = std::min(width, termMarkCaptionMaxWidth);
-    const double left = termMarkCaptionLeft(x - flagSize / 2, flagSize, drawn, direction);
-    return {.left = left, .right = left + drawn};
+    const double flagLeft = x - flagSize / 2;
+    const double left = termMarkCaptionLeft(flagLeft, flagSize, drawn, direction);
+    return left < flagLeft ? Span{.left = left - countRoom, .right = left + drawn}
+                           : Span{.left = left, .right = left + drawn + countRoom};
 }
 
 } // namespace
@@ -125,11 +129,12 @@ double termMarkCaptionLeft(double flagLeft, double flagSize, double width,
 }
 
 QList<bool> termMarkWordVisibility(const QList<double>& xs, Qt::LayoutDirection direction,
-                                   const QList<double>& widths, double flagSize) {
+                                   const QList<double>& widths, double flagSize,
+                                   const QList<double>& countRooms) {
     const qsizetype count = std::min(xs.size(), widths.size());
     const auto hasCaption = [&](int index) { return widths[index] > 0 && flagSize > 0; };
     const auto captionOf = [&](int index) {
-        return captionSpan(xs[index], widths[index], flagSize, direction);
+        return captionSpan(xs[index], widths[index], flagSize, direction, countRooms.value(index));
     };
     const auto hides = [&](int other, int index) {
         const Span flag{.left = xs[other] - flagSize / 2, .right = xs[other] + flagSize / 2};
@@ -139,7 +144,8 @@ QList<bool> termMarkWordVisibility(const QList<double>& xs, Qt::LayoutDirection 
     };
 
     // Only near neighbours can collide, which keeps a long take from comparing every pair.
-    const double reach = flagSize + termMarkTextGap + termMarkCaptionMaxWidth;
+    const double widestRoom = countRooms.isEmpty() ? 0 : *std::ranges::max_element(countRooms);
+    const double reach = flagSize + termMarkTextGap + termMarkCaptionMaxWidth + widestRoom;
     const auto xOf = [&xs](int index) { return xs[index]; };
     const QList<int> order = indexesOrderedBy(count, xOf);
     QList<bool> visible(count);

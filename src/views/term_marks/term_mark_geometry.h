@@ -48,9 +48,12 @@ struct TermMarkScrollWindow {
                                          Qt::LayoutDirection direction);
 
 /// For each mark, whether its caption stays clear of the other flags and of earlier captions.
+/// `countRooms` holds, for the first mark of each group, the room its count takes when it stands
+/// between the flag and the caption, which then moves past it.
 [[nodiscard]] QList<bool> termMarkWordVisibility(const QList<double>& xs,
                                                  Qt::LayoutDirection direction,
-                                                 const QList<double>& widths, double flagSize);
+                                                 const QList<double>& widths, double flagSize,
+                                                 const QList<double>& countRooms = {});
 
 /// Whether a group's count goes left of its flag, because it would be cut off on the right.
 [[nodiscard]] bool termMarkCountGoesLeft(double flagLeft, double flagSize, double textWidth,

@@ -3,13 +3,17 @@
 #include "utils/text.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/input/long_press.h"
 #include "views/kit/theme/icon.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
+
+#include <numeric>
 
 namespace orvel {
 
@@ -36,12 +40,27 @@ double captionWidth(const TermMarkCaption& caption, double fontSize) {
 /// Stands for one mark to the keyboard and to screen readers. It draws only its focus ring.
 class TermMarkFlag : public Pressable {
 public:
-    explicit TermMarkFlag(Callback onFocus) : _onFocus(std::move(onFocus)) {}
+    using StepAction = std::function<void(Qt::Key)>;
+
+    TermMarkFlag(Callback onFocus, StepAction onStep)
+        : _onFocus(std::move(onFocus)), _onStep(std::move(onStep)) {}
 
 protected:
     void focusInEvent(QFocusEvent* event) override {
         Pressable::focusInEvent(event);
         _onFocus();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const auto key = static_cast<Qt::Key>(event->key());
+        const bool steps = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home ||
+                           key == Qt::Key_End;
+        // The arrows of a number pad without Num Lock come with the keypad's modifier.
+        if (!steps || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            Pressable::keyPressEvent(event);
+            return;
+        }
+        _onStep(key);
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -53,6 +72,7 @@ protected:
 
 private:
     Callback _onFocus;
+    StepAction _onStep;
 };
 
 TermMarkRow::TermMarkRow(const TermMarkRowStyle& style)
@@ -60,6 +80,7 @@ TermMarkRow::TermMarkRow(const TermMarkRowStyle& style)
     setLayoutDirection(Qt::LeftToRight);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _buttonTrack->setAttribute(Qt::WA_TransparentForMouseEvents);
+    markArrowGroup(*_buttonTrack);
 }
 
 void TermMarkRow::setRowStyle(const TermMarkRowStyle& style) {
@@ -127,8 +148,14 @@ void TermMarkRow::measureCaptions() {
 void TermMarkRow::layOut() {
     _groups = _style.grouped ? termMarkGroups(_lane.marks, _lane.pixelsPerSecond, _style.flagSize)
                              : termMarkGroupsOneEach(_lane.marks);
-    _captionShown =
-        termMarkWordVisibility(_lane.xs, _lane.textDirection, _captionWidths, _style.flagSize);
+    QList<double> countRooms(_lane.marks.size());
+    for (const TermMarkGroup& group : std::as_const(_groups)) {
+        if (group.members.size() > 1 && group.members.first() < countRooms.size()) {
+            countRooms[group.members.first()] = countRoom(group);
+        }
+    }
+    _captionShown = termMarkWordVisibility(_lane.xs, _lane.textDirection, _captionWidths,
+                                           _style.flagSize, countRooms);
     placeButtons();
     update();
 }
@@ -165,11 +192,53 @@ void TermMarkRow::placeButtons() {
         standing.positionMs = std::min(mark.positionMs, _lane.lastMs);
         button->setAccessibleName(termMarkFlagSemanticsLabel(standing));
     }
+    keepOneTabStop();
+}
+
+void TermMarkRow::keepOneTabStop() {
+    const QList<qsizetype> order = flagsAlongTrack();
+    // Until the keyboard has been in the lane, it comes in at the first flag on the track.
+    if (!_tabStop || *_tabStop >= _buttons.size()) {
+        _tabStop = order.isEmpty() ? std::nullopt : std::optional(order.front());
+    }
+    for (qsizetype index = 0; index < _buttons.size(); ++index) {
+        _buttons.at(index)->setFocusPolicy(index == _tabStop ? Qt::TabFocus : Qt::NoFocus);
+    }
+}
+
+QList<qsizetype> TermMarkRow::flagsAlongTrack() const {
+    // The track reads from left to right in every language, whatever order the marks are stored in.
+    QList<qsizetype> order(_buttons.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::stable_sort(order, {}, [this](qsizetype index) { return _lane.xs.value(index); });
+    return order;
+}
+
+void TermMarkRow::stepFocus(qsizetype from, Qt::Key key) {
+    const QList<qsizetype> order = flagsAlongTrack();
+    const qsizetype last = order.size() - 1;
+    const qsizetype place = order.indexOf(from);
+    qsizetype next = place;
+    if (key == Qt::Key_Home || key == Qt::Key_End) {
+        next = key == Qt::Key_Home ? 0 : last;
+    } else {
+        next = std::clamp<qsizetype>(place + (key == Qt::Key_Right ? 1 : -1), 0, last);
+    }
+    if (next >= 0 && next != place) {
+        _buttons.at(order.at(next))->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void TermMarkRow::addButton() {
     const qsizetype index = _buttons.size();
-    auto* button = new TermMarkFlag([this, index] { emit flagFocused(_lane.xs.value(index)); });
+    auto* button = new TermMarkFlag(
+        [this, index] {
+            // Tab comes back to the flag that the keyboard left.
+            _tabStop = index;
+            keepOneTabStop();
+            emit flagFocused(_lane.xs.value(index));
+        },
+        [this, index](Qt::Key key) { stepFocus(index, key); });
     button->setOnTap([this, index] { TermMarkAction{_onMarkTap}(_lane.marks.value(index)); });
     button->setParent(_buttonTrack);
     button->show();
@@ -227,11 +296,15 @@ void TermMarkRow::paintEvent(QPaintEvent* event) {
         const int anchor = group->members.first();
         painter.drawPixmap(onPixelGrid(painter, flagRect(anchor).topLeft()),
                            anchor == _lane.activeIndex ? active : inactive);
-        if (group->members.size() > 1) {
-            drawCount(painter, *group);
+        const bool counted = group->members.size() > 1;
+        const bool countGoesLeft = counted && this->countGoesLeft(*group);
+        if (counted) {
+            drawCount(painter, *group, countGoesLeft);
         }
         if (_captionShown.value(anchor)) {
-            drawCaption(painter, anchor);
+            drawCaption(painter, anchor,
+                        counted ? std::optional(countGoesLeft) : std::optional<bool>(),
+                        counted ? countRoom(*group) : 0);
         }
     }
 }
@@ -264,14 +337,24 @@ void TermMarkRow::drawStems(QPainter& painter, const QList<const TermMarkGroup*>
     }
 }
 
-void TermMarkRow::drawCount(QPainter& painter, const TermMarkGroup& group) const {
+double TermMarkRow::countRoom(const TermMarkGroup& group) const {
+    const QString text = QString::number(group.members.size());
+    return std::min<double>(textWidth(text, countStyle), termMarkCountBoxWidth(_style.flagSize)) +
+           2 * termMarkTextGap;
+}
+
+bool TermMarkRow::countGoesLeft(const TermMarkGroup& group) const {
+    const QString text = QString::number(group.members.size());
+    return termMarkCountGoesLeft(
+        flagRect(group.members.first()).left(), _style.flagSize, textWidth(text, countStyle),
+        _lane.width, {.offset = _scrollOffset, .viewportWidth = static_cast<double>(width())});
+}
+
+void TermMarkRow::drawCount(QPainter& painter, const TermMarkGroup& group, bool goesLeft) const {
     const int anchor = group.members.first();
     const QRectF flag = flagRect(anchor);
     const QString text = QString::number(group.members.size());
     const double boxWidth = termMarkCountBoxWidth(_style.flagSize);
-    const bool goesLeft = termMarkCountGoesLeft(
-        flag.left(), _style.flagSize, textWidth(text, countStyle), _lane.width,
-        {.offset = _scrollOffset, .viewportWidth = static_cast<double>(width())});
     const double left = goesLeft ? std::max(0.0, flag.left() - termMarkTextGap - boxWidth)
                                  : flag.right() + termMarkTextGap;
     drawText(painter, QRectF(left, 0, boxWidth, height()), text,
@@ -279,12 +362,17 @@ void TermMarkRow::drawCount(QPainter& painter, const TermMarkGroup& group) const
              {.align = goesLeft ? TextAlign::End : TextAlign::Start});
 }
 
-void TermMarkRow::drawCaption(QPainter& painter, int index) const {
+void TermMarkRow::drawCaption(QPainter& painter, int index, std::optional<bool> countGoesLeft,
+                              double countRoom) const {
     const TermMarkCaption& caption = _lane.captions[index];
     const QRectF flag = flagRect(index);
     const double boxWidth = _captionWidths[index];
-    const double left =
-        termMarkCaptionLeft(flag.left(), flag.width(), boxWidth, _lane.textDirection);
+    double left = termMarkCaptionLeft(flag.left(), flag.width(), boxWidth, _lane.textDirection);
+    // A count on the caption's side stands between them.
+    const bool goesLeft = left < flag.left();
+    if (countGoesLeft == goesLeft) {
+        left += goesLeft ? -countRoom : countRoom;
+    }
     const QRectF box(left, flag.top() - 1, boxWidth, flag.height());
     drawBox(painter, box.adjusted(-3, 1, 3, 0), {.color = _style.captionBackground, .radius = 4});
     drawText(painter, box, trim(caption.text),

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace orvel {
 
@@ -88,6 +89,11 @@ private:
     void measureCaptions();
     void layOut();
     void placeButtons();
+    /// The flags are one stop for Tab, at the one the keyboard last reached; the arrows along the
+    /// track, Home and End move between them.
+    void keepOneTabStop();
+    [[nodiscard]] QList<qsizetype> flagsAlongTrack() const;
+    void stepFocus(qsizetype from, Qt::Key key);
     void addButton();
     [[nodiscard]] double flagTop() const;
     [[nodiscard]] QRectF flagRect(int index) const;
@@ -97,8 +103,13 @@ private:
     [[nodiscard]] QList<const TermMarkGroup*> groupsNear(double from, double to) const;
     /// Of the groups' first marks.
     void drawStems(QPainter& painter, const QList<const TermMarkGroup*>& groups) const;
-    void drawCount(QPainter& painter, const TermMarkGroup& group) const;
-    void drawCaption(QPainter& painter, int index) const;
+    /// What a group's count takes beside its flag, with the gap beyond it.
+    [[nodiscard]] double countRoom(const TermMarkGroup& group) const;
+    [[nodiscard]] bool countGoesLeft(const TermMarkGroup& group) const;
+    void drawCount(QPainter& painter, const TermMarkGroup& group, bool goesLeft) const;
+    /// Past the group's count, `countRoom` further, when that stands on the caption's side.
+    void drawCaption(QPainter& painter, int index, std::optional<bool> countGoesLeft,
+                     double countRoom) const;
 
     TermMarkRowStyle _style;
     TermMarkLane _lane;
@@ -111,6 +122,7 @@ private:
     QList<bool> _captionShown;
     QWidget* _buttonTrack;
     QList<TermMarkFlag*> _buttons;
+    std::optional<qsizetype> _tabStop;
 };
 
 /// The lane under a zoomable track: 48 high, with grouped flags that take their own taps. It hides

@@ -2,6 +2,7 @@
 
 #include "support/ui/ui_driver.h"
 #include "utils/literals.h"
+#include "views/kit/input/focus_order.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -34,10 +35,10 @@ void read(QAccessibleInterface& node, AccessibleReading& found) {
                 found.faults.append(u"no name: "_s + describe(*child));
             }
             if (widget && widget->isEnabled() && !child->state().disabled) {
-                if (!tabbable) {
-                    found.faults.append(u"not focusable: "_s + describe(*child));
-                } else {
+                if (tabbable) {
                     found.reachable.append(widget);
+                } else if (!isReachedByArrows(*widget)) {
+                    found.faults.append(u"not focusable: "_s + describe(*child));
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/immersive_sheet.h"
 #include "views/kit/overlays/paged_sheet.h"
@@ -16,6 +17,8 @@
 
 namespace orvel {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(Sheet, GivesItsResultAndOnlyTheTopOneCloses) {
     test::TestWindow w;
@@ -65,6 +68,27 @@ TEST(Sheet, HugsShortContentAndKeepsItsActionsInViewUnderLongContent) {
     EXPECT_EQ(sheet.panel().y(), 560 - qRound(560 * SheetOptions().maxHeight));
     w.click(u"Done"_s);
     EXPECT_EQ(test::await(std::move(result)), true);
+}
+
+TEST(Sheet, EndsRowsThatScrollAboveTheBottomOfTheWindow) {
+    test::TestWindow w;
+    w.resize(1100, 785);
+    Sheet& sheet = w.ui().sheets.open({.heights = SheetHeights{}});
+    auto* words = sheet.add<Label>({.text = u"word"_s});
+    w.settle();
+    const auto rowsEnd = [&] {
+        const ScrollColumn& rows = *sheet.scroller();
+        return rows.mapTo(&sheet, QPoint(0, rows.height())).y();
+    };
+    EXPECT_GE(rowsEnd(), sheet.height() - 1) << "rows that all show reach the window's edge";
+
+    // Without actions below them, rows cut at the window's edge would seem to end there.
+    words->setText(u"word "_s.repeated(3000));
+    w.settle();
+    EXPECT_LE(rowsEnd(), sheet.height() - 16);
+    sheet.scroller()->scrollToEnd(0ms);
+    w.settle();
+    EXPECT_LE(rowsEnd(), sheet.height() - 16);
 }
 
 TEST(Sheet, TakesNoPressUntilItHasRisen) {

@@ -1,13 +1,17 @@
 #include "support/test_environment.h"
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/term_marks/term_mark_row.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QSet>
 
 namespace orvel {
 namespace {
@@ -51,6 +55,10 @@ TEST(TermMarkGeometry, HidesCaptionsThatWouldCollide) {
     // At the take's start the first caption goes after its flag, where it meets the second's.
     EXPECT_EQ(termMarkWordVisibility({10, 100}, Qt::RightToLeft, {60, 30}, 18),
               (Shown{true, false}));
+    // Past its group's count, a caption reaches a flag that it would leave clear beside its own.
+    EXPECT_EQ(termMarkWordVisibility({0, 90}, Qt::LeftToRight, {60, 0}, 18), (Shown{true, false}));
+    EXPECT_EQ(termMarkWordVisibility({0, 90}, Qt::LeftToRight, {60, 0}, 18, {24, 0}),
+              (Shown{false, false}));
 }
 
 TEST(TermMarkGeometry, PutsACaptionOnTheReadingSideWhileTheTakeLeavesRoom) {
@@ -112,6 +120,53 @@ TEST(TermMarkRow, PaintsInSliversWhatItPaintsWhole) {
     }
 }
 
+/// The columns in which two pictures differ.
+QSet<int> columnsApart(const QImage& one, const QImage& other) {
+    QSet<int> columns;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            if (one.pixel(x, y) != other.pixel(x, y)) {
+                columns.insert(x);
+            }
+        }
+    }
+    return columns;
+}
+
+// The count of a group and the caption of its first mark both stand beside the flag: on the same
+// side, the caption moves past the count, in either direction.
+TEST(TermMarkRow, KeepsAGroupsCaptionClearOfItsCount) {
+    test::TestWindow window;
+    auto* row = new TermMarkRow({.flagSize = 18, .flagBottomInset = 15});
+    row->setFixedSize(600, 48);
+    window.show(boxed(column({row})));
+    const auto picture = [&](qint64 positionMs, int marks, const QString& caption,
+                             Qt::LayoutDirection direction) {
+        TermMarkLane lane{.width = 600, .pixelsPerSecond = 100, .textDirection = direction};
+        for (int mark = 0; mark < marks; ++mark) {
+            lane.marks.append(marksAt({positionMs}));
+            lane.xs.append(static_cast<double>(positionMs) / 10);
+            lane.captions.append({.text = caption});
+        }
+        row->setLane(lane);
+        return pictureOf(*row, row->width());
+    };
+    // The count stands after the flag, where a caption reads from left to right; and before it,
+    // where a caption reads from right to left, once it would run out of the lane.
+    const std::pair<qint64, Qt::LayoutDirection> cases[] = {{1000, Qt::LeftToRight},
+                                                            {5900, Qt::RightToLeft}};
+    for (const auto& [positionMs, direction] : cases) {
+        const QImage bare = picture(positionMs, 1, {}, direction);
+        const QImage counted = picture(positionMs, 2, {}, direction);
+        const QImage captioned = picture(positionMs, 2, u"grace"_s, direction);
+        const QSet<int> count = columnsApart(bare, counted);
+        const QSet<int> caption = columnsApart(counted, captioned);
+        ASSERT_FALSE(count.isEmpty());
+        ASSERT_FALSE(caption.isEmpty());
+        EXPECT_FALSE(count.intersects(caption)) << direction;
+    }
+}
+
 TEST(TermMarkFlagStrip, OpensMarksAndGroupsOfAScrolledTrack) {
     test::TestWindow window;
     auto* strip = new TermMarkFlagStrip;
@@ -136,6 +191,51 @@ TEST(TermMarkFlagStrip, OpensMarksAndGroupsOfAScrolledTrack) {
     EXPECT_EQ(hiddenMember->accessibleName(), u"grace 1:01"_s);
     hiddenMember->click();
     EXPECT_EQ(opened, marksAt({61'200}));
+}
+
+TEST(TermMarkFlagStrip, IsOneTabStopWhoseArrowsWalkTheFlagsAlongTheTrack) {
+    test::TestWindow window;
+    auto* before = new Button({.text = u"Before"_s});
+    auto* strip = new TermMarkFlagStrip;
+    auto* after = new Button({.text = u"After"_s});
+    strip->setOnMarkTap([](const TakeTermMark&) {});
+    window.show(boxed(column({before, strip, after})));
+    // Stored out of their order on the track, and far enough apart to be flags of their own.
+    strip->setMarks(marksAt({5000, 1000, 3000}), 9000, 100);
+    window.settle();
+    const auto focusedName = [] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName() : QString();
+    };
+    before->setFocus(Qt::TabFocusReason);
+
+    window.press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), u"term-flag-grace-1000"_s);
+    const std::pair<Qt::Key, QString> steps[] = {
+        {Qt::Key_Right, u"term-flag-grace-3000"_s}, {Qt::Key_Right, u"term-flag-grace-5000"_s},
+        {Qt::Key_Right, u"term-flag-grace-5000"_s}, {Qt::Key_Home, u"term-flag-grace-1000"_s},
+        {Qt::Key_Left, u"term-flag-grace-1000"_s},  {Qt::Key_End, u"term-flag-grace-5000"_s},
+        {Qt::Key_Left, u"term-flag-grace-3000"_s},
+    };
+    for (const auto& [key, name] : steps) {
+        window.press(key);
+        EXPECT_EQ(focusedName(), name) << key;
+    }
+    // Each flag is still a named button for a screen reader, which the arrows reach.
+    EXPECT_EQ(test::readAccessibly(*strip).faults, QStringList());
+    // Tab leaves the lane at once, and comes back to the flag that it left.
+    window.press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    window.press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedName(), u"term-flag-grace-3000"_s);
+    window.press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+
+    // Fewer marks leave the stop on one that is still there.
+    strip->setMarks(marksAt({1000}), 9000, 100);
+    window.settle();
+    window.press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), u"term-flag-grace-1000"_s);
 }
 
 } // namespace

@@ -15,6 +15,8 @@ namespace orvel {
 
 namespace {
 
+constexpr const char* arrowGroupProperty = "orvelArrowGroup";
+
 void appendWidgets(const QLayout& layout, QWidgetList& widgets) {
     for (int index = 0; index < layout.count(); ++index) {
         QLayoutItem* item = layout.itemAt(index);
@@ -166,6 +168,19 @@ void letArrowsMoveAcross(QWidget& scope) {
 
 void enterChoicesAtChosen(QWidget& scope, std::function<QWidget*()> chosen) {
     new ChosenEntry(scope, std::move(chosen));
+}
+
+void markArrowGroup(QWidget& scope) {
+    scope.setProperty(arrowGroupProperty, true);
+}
+
+bool isReachedByArrows(const QWidget& control) {
+    for (const QWidget* part = control.parentWidget(); part; part = part->parentWidget()) {
+        if (part->property(arrowGroupProperty).toBool()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void startFocusAt(QWidget& start) {

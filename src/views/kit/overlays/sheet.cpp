@@ -44,6 +44,8 @@ private:
 constexpr double bandHandleOpacity = 0.55;
 constexpr int usualDialogWidth = 360;
 constexpr int dialogMargin = 24;
+/// Beneath rows that scroll with neither actions nor a footer below them.
+constexpr int roomBelowScrollingRows = 20;
 } // namespace
 
 Sheet::Sheet(const Ui& ui, const SheetOptions& options) : Sheet(ui, options, colors::scrim, {}) {}
@@ -174,11 +176,19 @@ void Sheet::assemble(const FlexOptions& body, bool scrolls, int bottomPadding) {
     // Shows where the rows pass out of sight, while there are more of them.
     auto* edge = new Surface({});
     edge->setFixedHeight(1);
+    // Rows that scroll end above the bottom of the window, or of a dialog, even with nothing
+    // beneath them: cut at that edge, they would read as the whole sheet, and the line above
+    // would fall on the edge itself.
+    auto* room = new QWidget;
+    room->setFixedHeight(roomBelowScrollingRows);
+    room->hide();
     if (scrolls) {
         const QScrollBar* bar = _scroller->verticalScrollBar();
-        const auto follow = [edge, bar] {
+        const auto follow = [this, edge, room, bar] {
             edge->setDecoration(
                 {.color = bar->value() < bar->maximum() ? colors::outlineVariant : QColor()});
+            setShown(*room,
+                     bar->maximum() > bar->minimum() && _footer->isEmpty() && _actions->isEmpty());
         };
         connect(bar, &QScrollBar::rangeChanged, edge, follow);
         connect(bar, &QScrollBar::valueChanged, edge, follow);
@@ -192,7 +202,7 @@ void Sheet::assemble(const FlexOptions& body, bool scrolls, int bottomPadding) {
     }
     panel().setLayout(
         column({.padding = {0, 0, 0, bottomPadding}},
-               {top, expanded(scrolls ? FlexItem(_scroller) : FlexItem(_body)), edge, _footer,
+               {top, expanded(scrolls ? FlexItem(_scroller) : FlexItem(_body)), edge, room, _footer,
                 column({.padding = {sidePadding, 8, sidePadding, 20}}, {_actions})}));
 }
 
