@@ -137,10 +137,12 @@ TEST(EnglishTexts, ComeOutAsWritten) {
         {en.coverageHeaderSummary(57, 3, 12), "57% verses · 3/12 passages"},
         {en.verseMarkerRemoved(""), "Marker  removed"},
         {en.noContentAvailable(""), "No content available yet for\n\"\""},
-        {en.resourceStorageInternalLabel(), "Phone"},
-        {en.resourceStorageRecordingsStayInternal(), "Your recordings always stay on the phone."},
+        // A laptop is not a phone: the internal place is this computer.
+        {en.resourceStorageInternalLabel(), "This computer"},
+        {en.resourceStorageRecordingsStayInternal(),
+         "Your recordings always stay on this computer."},
         {en.resourceStorageMovePhoneStorageFull(),
-         "Phone storage is full. Free up space on the phone, then try again."},
+         "This computer's storage is full. Free up space on it, then try again."},
     };
     for (const auto& [actual, expected] : rows) {
         EXPECT_EQ(actual, expected);

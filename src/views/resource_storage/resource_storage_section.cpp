@@ -555,7 +555,7 @@ void ResourceStorageSection::addCandidateTile(const ResourceStorageCandidate& ca
                      .icon = active ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked,
                      .iconColor = active ? colors::primary : colors::onSurfaceVariant,
                      .trailing = new IconView(
-                         {.icon = candidate.kind == ResourceStorageKind::internal ? Icon::Smartphone
+                         {.icon = candidate.kind == ResourceStorageKind::internal ? Icon::Computer
                                                                                   : Icon::SdCard}),
                      .subtitleStyle = type::bodySmall.muted(),
                      // The room of the place, and why it cannot be used when it cannot.
