@@ -145,7 +145,11 @@ Outcome restartAndSweep(const QString& base) {
     EXPECT_FALSE(draft.failed);
     if (draft.draft) {
         EXPECT_EQ(draft.draft->translationText, u"Neema"_s);
-        outcome.draftedAudio = draft.draft->translationAudioPath;
+        // The words typed are drafted when the recording starts too; only a draft that names a
+        // recording holds one.
+        if (!draft.draft->translationAudioPath.isEmpty()) {
+            outcome.draftedAudio = draft.draft->translationAudioPath;
+        }
     }
 
     test::await(state.sweepAfterLoad());
