@@ -221,15 +221,20 @@ HttpRequest requestFrom(const Transfer& transfer, qint64 offset) {
 }
 
 /// The first byte of the file that a "Content-Range" header says the body starts at; none when
-/// the header is missing or says nothing that can be read.
+/// the header is missing or says nothing that can be read. The unit's name is read whatever its
+/// case, as servers write it either way.
 std::optional<qint64> contentRangeStart(const QByteArray& header) {
+    constexpr QByteArrayView unit = "bytes";
     const QByteArray value = header.trimmed();
-    const qsizetype dash = value.indexOf('-');
-    if (!value.startsWith("bytes ") || dash < 0) {
+    if (value.size() <= unit.size() ||
+        QByteArrayView(value).first(unit.size()).compare(unit, Qt::CaseInsensitive) != 0 ||
+        !QChar::isSpace(uchar(value.at(unit.size())))) {
         return std::nullopt;
     }
+    const QByteArray range = value.sliced(unit.size()).trimmed();
+    const qsizetype dash = range.indexOf('-');
     bool parsed = false;
-    const qint64 first = value.sliced(6, dash - 6).trimmed().toLongLong(&parsed);
+    const qint64 first = dash > 0 ? range.first(dash).trimmed().toLongLong(&parsed) : -1;
     return parsed && first >= 0 ? std::make_optional(first) : std::nullopt;
 }
 
