@@ -203,6 +203,17 @@ TEST_F(ContentEngines, DropsThePartialDownloadsOfAddressesThatTheCatalogueNoLong
     for (const QString& name : listed + gone) {
         test::makeFile(root() + u"/catalog_downloads/"_s + name);
     }
+    // The audio pack of a bundle on the device that the catalogue has dropped: its row still
+    // offers the pack, which resumes from what was kept.
+    test::makeFile(root() + u"/content_bundles/ofxold/eng/41/manifest.json"_s,
+                   R"({"publisher": "ofxold", "languageCode": "eng", "bookNumber": 41,
+                       "contentType": "study_guide",
+                       "audioPackUrl": "https://media.example/old-pack.orvel"})");
+    test::await(listInstalled());
+    ASSERT_EQ(_listing.installedEntries().size(), 1);
+    const CatalogEntry& installed = _listing.installedEntries().first();
+    listed.append(audioPackDestFileName(installed.id, installed.audioPackUrl) + part);
+    test::makeFile(root() + u"/catalog_downloads/"_s + listed.last());
     test::await(_downloads->removeFilesLeftByCutInstalls());
     QStringList left = downloadsLeft();
     left.sort();
