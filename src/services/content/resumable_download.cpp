@@ -269,7 +269,8 @@ QCoro::Task<> streamIntoPart(HttpResponse& response, QString part, bool append, 
 }
 
 /// Asks for the partial file's rest from `offset` on. A server that finds nothing left to send
-/// for a partial file that is not whole is asked once more, for the whole file.
+/// for a partial file that is not whole, or that sends a range that does not continue it, is
+/// asked once more, for the whole file: it would answer every resume alike.
 QCoro::Task<Fetched> fetchPart(HttpClient& http, Transfer transfer, qint64 offset,
                                ProgressThrottle& progress) {
     for (bool retried = false;; retried = true) {
@@ -302,14 +303,19 @@ QCoro::Task<Fetched> fetchPart(HttpClient& http, Transfer transfer, qint64 offse
             co_return Fetched::failed;
         }
         // A partial answer is appended only where its range says it continues the partial file:
-        // one from the start is the whole file, and one from elsewhere fits nowhere.
+        // one from the start is the whole file, and one from elsewhere fits nowhere. The partial
+        // file stays until a body comes to replace it.
         qint64 from = status == 206 ? offset : 0;
         if (const auto first = contentRangeStart(response->header("Content-Range"));
             status == 206 && first && *first != offset) {
             if (*first != 0) {
                 co_await response->drain();
                 qCInfo(logDownload) << "The server sent a range that was not asked for:" << *first;
-                co_return Fetched::failed;
+                if (retried || offset < 1) {
+                    co_return Fetched::failed;
+                }
+                offset = 0;
+                continue;
             }
             from = 0;
         }

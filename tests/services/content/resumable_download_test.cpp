@@ -292,6 +292,7 @@ TEST_F(ResumableDownloadTest, TakesAPartialAnswerFromWhereItsRangeSaysItStarts) 
         qint64 first;
         qint64 expectedSize;
         bool installs;
+        bool wholeWithoutRange = false;
     } cases[] = {
         {"where it was asked to", "bytes ", kept, _body.size(), true},
         // Such an answer is the whole file, whatever its status says.
@@ -304,11 +305,18 @@ TEST_F(ResumableDownloadTest, TakesAPartialAnswerFromWhereItsRangeSaysItStarts) 
         // Elsewhere it fits nowhere: what was kept stays for the next attempt.
         {"elsewhere", "bytes ", 300, _body.size(), false},
         {"elsewhere, in capitals", "Bytes ", 300, _body.size(), false},
+        // The file is asked for whole once, or such a server would end every attempt alike.
+        {"before, then whole when asked without a range", "bytes ", 300, _body.size(), true, true},
+        {"after, then whole when asked without a range", "bytes ", 700, 0, true, true},
     };
-    for (const auto& [name, unit, first, expectedSize, installs] : cases) {
+    for (const auto& [name, unit, first, expectedSize, installs, wholeWithoutRange] : cases) {
         QFile::remove(_destination);
         write(_part, _body.first(kept));
-        ScriptedHttpsServer server([this, &unit, first, &rangeOf](const ReceivedRequest&) {
+        ScriptedHttpsServer server([this, &unit, first, &rangeOf,
+                                    plain = wholeWithoutRange](const ReceivedRequest& request) {
+            if (plain && !request.headers.contains("range")) {
+                return ScriptedResponse{.body = _body};
+            }
             return ScriptedResponse{.status = 206,
                                     .body = _body.sliced(first),
                                     .headers = {{"Content-Range", rangeOf(unit, first)}}};
