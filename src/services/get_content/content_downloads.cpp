@@ -56,9 +56,9 @@ QSet<QString> listedDownloadNames(const QList<CatalogEntry>& catalogue,
 /// those that no name in `listed` stands for, unless it holds none.
 void removeFinishedDownloads(const QString& folder, const QSet<QString>& listed) {
     forEachPlainFileName(folder, [&](const QString& name) {
-        const QString download = name.chopped(partialDownloadSuffix.size());
-        const bool resumable = name.endsWith(partialDownloadSuffix) &&
-                               namesAddressedDownload(download) &&
+        const bool partial = name.endsWith(partialDownloadSuffix);
+        const QString download = partial ? name.chopped(partialDownloadSuffix.size()) : QString();
+        const bool resumable = partial && namesAddressedDownload(download) &&
                                (listed.isEmpty() || listed.contains(download));
         if (!resumable && !QFile::remove(QDir(folder).filePath(name))) {
             qCWarning(logDownloads) << "A left download could not be deleted:" << name;

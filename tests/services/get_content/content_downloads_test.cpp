@@ -168,10 +168,10 @@ TEST_F(ContentEngines, KeepsOnlyThePartialDownloadsThatADownloadResumes) {
     const QString folder = root() + u"/catalog_downloads/"_s;
     const QStringList resumable = {u"guide-0123456789abcdef.zip.part"_s,
                                    u"audiopack-ofxguide-eng-41-0123456789abcdef.orvel.part"_s};
-    // Partial files of an earlier version, named without the address, and one whose digits are
-    // no address's.
+    // Partial files of an earlier version, named without the address, one whose digits are no
+    // address's, and names shorter than the partial files' ending.
     const QStringList earlier = {u"guide.zip.part"_s, u"audiopack-ofxguide-eng-41.orvel.part"_s,
-                                 u"guide-0123456789ABCDEF.zip.part"_s};
+                                 u"guide-0123456789ABCDEF.zip.part"_s, u"part"_s, u"z"_s};
     for (const QString& name : resumable + earlier) {
         test::makeFile(folder + name);
     }
