@@ -221,15 +221,20 @@ HttpRequest requestFrom(const Transfer& transfer, qint64 offset) {
 }
 
 /// The first byte of the file that a "Content-Range" header says the body starts at; none when
-/// the header is missing or says nothing that can be read.
+/// the header is missing or says nothing that can be read. The unit's name is read whatever its
+/// case, as servers write it either way.
 std::optional<qint64> contentRangeStart(const QByteArray& header) {
+    constexpr QByteArrayView unit = "bytes";
     const QByteArray value = header.trimmed();
-    const qsizetype dash = value.indexOf('-');
-    if (!value.startsWith("bytes ") || dash < 0) {
+    if (value.size() <= unit.size() ||
+        QByteArrayView(value).first(unit.size()).compare(unit, Qt::CaseInsensitive) != 0 ||
+        !QChar::isSpace(uchar(value.at(unit.size())))) {
         return std::nullopt;
     }
+    const QByteArray range = value.sliced(unit.size()).trimmed();
+    const qsizetype dash = range.indexOf('-');
     bool parsed = false;
-    const qint64 first = value.sliced(6, dash - 6).trimmed().toLongLong(&parsed);
+    const qint64 first = dash > 0 ? range.first(dash).trimmed().toLongLong(&parsed) : -1;
     return parsed && first >= 0 ? std::make_optional(first) : std::nullopt;
 }
 
@@ -264,7 +269,8 @@ QCoro::Task<> streamIntoPart(HttpResponse& response, QString part, bool append, 
 }
 
 /// Asks for the partial file's rest from `offset` on. A server that finds nothing left to send
-/// for a partial file that is not whole is asked once more, for the whole file.
+/// for a partial file that is not whole, or that sends a range that does not continue it, is
+/// asked once more, for the whole file: it would answer every resume alike.
 QCoro::Task<Fetched> fetchPart(HttpClient& http, Transfer transfer, qint64 offset,
                                ProgressThrottle& progress) {
     for (bool retried = false;; retried = true) {
@@ -297,14 +303,19 @@ QCoro::Task<Fetched> fetchPart(HttpClient& http, Transfer transfer, qint64 offse
             co_return Fetched::failed;
         }
         // A partial answer is appended only where its range says it continues the partial file:
-        // one from the start is the whole file, and one from elsewhere fits nowhere.
+        // one from the start is the whole file, and one from elsewhere fits nowhere. The partial
+        // file stays until a body comes to replace it.
         qint64 from = status == 206 ? offset : 0;
         if (const auto first = contentRangeStart(response->header("Content-Range"));
             status == 206 && first && *first != offset) {
             if (*first != 0) {
                 co_await response->drain();
                 qCInfo(logDownload) << "The server sent a range that was not asked for:" << *first;
-                co_return Fetched::failed;
+                if (retried || offset < 1) {
+                    co_return Fetched::failed;
+                }
+                offset = 0;
+                continue;
             }
             from = 0;
         }

@@ -29,15 +29,23 @@ namespace {
 
 Q_LOGGING_CATEGORY(logDownloads, "orvel.get_content.downloads")
 
-/// The names under which the catalogue's entries download their bundles and audio packs.
-QSet<QString> listedDownloadNames(const QList<CatalogEntry>& entries) {
+/// The names under which entries download their bundles and audio packs: those of the catalogue,
+/// and the audio packs of bundles on the device that it no longer lists, which their rows still
+/// offer. None while either list is unknown, as before the catalogue has been read.
+QSet<QString> listedDownloadNames(const QList<CatalogEntry>& catalogue,
+                                  const QList<CatalogEntry>* installed) {
     QSet<QString> names;
-    for (const CatalogEntry& entry : entries) {
-        if (const auto name = catalogDownloadFileName(entry.url)) {
-            names.insert(*name);
-        }
-        if (!entry.audioPackUrl.isEmpty()) {
-            names.insert(audioPackDestFileName(entry.id, entry.audioPackUrl));
+    if (catalogue.isEmpty() || !installed) {
+        return names;
+    }
+    for (const QList<CatalogEntry>* entries : {&catalogue, installed}) {
+        for (const CatalogEntry& entry : *entries) {
+            if (const auto name = catalogDownloadFileName(entry.url)) {
+                names.insert(*name);
+            }
+            if (!entry.audioPackUrl.isEmpty()) {
+                names.insert(audioPackDestFileName(entry.id, entry.audioPackUrl));
+            }
         }
     }
     return names;
@@ -45,12 +53,12 @@ QSet<QString> listedDownloadNames(const QList<CatalogEntry>& entries) {
 
 /// Deletes the finished downloads in `folder`, which no download may touch meanwhile, and the
 /// partial ones that no download resumes: those that an earlier version named otherwise, and
-/// those of addresses that the catalogue no longer lists, unless it lists nothing at all.
+/// those that no name in `listed` stands for, unless it holds none.
 void removeFinishedDownloads(const QString& folder, const QSet<QString>& listed) {
     forEachPlainFileName(folder, [&](const QString& name) {
-        const QString download = name.chopped(partialDownloadSuffix.size());
-        const bool resumable = name.endsWith(partialDownloadSuffix) &&
-                               namesAddressedDownload(download) &&
+        const bool partial = name.endsWith(partialDownloadSuffix);
+        const QString download = partial ? name.chopped(partialDownloadSuffix.size()) : QString();
+        const bool resumable = partial && namesAddressedDownload(download) &&
                                (listed.isEmpty() || listed.contains(download));
         if (!resumable && !QFile::remove(QDir(folder).filePath(name))) {
             qCWarning(logDownloads) << "A left download could not be deleted:" << name;
@@ -168,11 +176,15 @@ QCoro::Task<> ContentDownloads::removeFilesLeftByCutInstalls() {
         }
     });
     try {
-        co_await guarded(
-            &_work, offThread([folder = *folder,
-                               listed = listedDownloadNames(_context->catalog->visibleEntries())] {
-                removeFinishedDownloads(folder, listed);
-            }));
+        // The page's listing is asked only while the page is there; without it, no partial
+        // download goes for want of a name.
+        const bool listing = _context->isShown() && _context->listing;
+        const QSet<QString> listed =
+            listedDownloadNames(_context->catalog->visibleEntries(),
+                                listing ? &_context->listing->installedEntries() : nullptr);
+        co_await guarded(&_work, offThread([folder = *folder, listed] {
+            removeFinishedDownloads(folder, listed);
+        }));
     } catch (const FileError& error) {
         qCWarning(logDownloads) << "The downloads folder could not be listed:" << error.what();
     }

@@ -122,9 +122,9 @@ QList<ReferenceAudio> recordingReferenceAudios(const TakeList& takes, const QStr
         if (take.id == editingTakeId) {
             continue;
         }
-        const QString label = ownTakeName(take).value_or(QString());
+        // Named as the list names it, so that a name of nothing visible gives way to the number.
         ReferenceAudio reference = takeReferenceAudio(ReferenceKind::recording, take);
-        reference.label = (label.isEmpty() ? l10n.recordingNumber(number) : label) + u" ("_s +
+        reference.label = shownTakeName(take).value_or(l10n.recordingNumber(number)) + u" ("_s +
                           take.durationFormatted() + u')';
         references.append(std::move(reference));
     }

@@ -282,30 +282,44 @@ TEST_F(ResumableDownloadTest, StartsAgainWhenTheServerIgnoresTheRange) {
 
 TEST_F(ResumableDownloadTest, TakesAPartialAnswerFromWhereItsRangeSaysItStarts) {
     const qint64 kept = 500;
-    const auto rangeOf = [this](qint64 first) {
-        return "bytes " + QByteArray::number(first) + '-' + QByteArray::number(_body.size() - 1) +
-               '/' + QByteArray::number(_body.size());
+    const auto rangeOf = [this](const QByteArray& unit, qint64 first) {
+        return unit + QByteArray::number(first) + '-' + QByteArray::number(_body.size() - 1) + '/' +
+               QByteArray::number(_body.size());
     };
     const struct {
         const char* name;
+        QByteArray unit;
         qint64 first;
         qint64 expectedSize;
         bool installs;
+        bool wholeWithoutRange = false;
     } cases[] = {
-        {"where it was asked to", kept, _body.size(), true},
+        {"where it was asked to", "bytes ", kept, _body.size(), true},
         // Such an answer is the whole file, whatever its status says.
-        {"at the start, with the size known", 0, _body.size(), true},
-        {"at the start, with only the checksum known", 0, 0, true},
+        {"at the start, with the size known", "bytes ", 0, _body.size(), true},
+        {"at the start, with only the checksum known", "bytes ", 0, 0, true},
+        // The unit's name is read whatever its case, and whatever space follows it.
+        {"at the start, in capitals", "BYTES ", 0, _body.size(), true},
+        {"at the start, after a tab", "Bytes\t", 0, 0, true},
+        {"where it was asked to, after two spaces", "bytes  ", kept, _body.size(), true},
         // Elsewhere it fits nowhere: what was kept stays for the next attempt.
-        {"elsewhere", 300, _body.size(), false},
+        {"elsewhere", "bytes ", 300, _body.size(), false},
+        {"elsewhere, in capitals", "Bytes ", 300, _body.size(), false},
+        // The file is asked for whole once, or such a server would end every attempt alike.
+        {"before, then whole when asked without a range", "bytes ", 300, _body.size(), true, true},
+        {"after, then whole when asked without a range", "bytes ", 700, 0, true, true},
     };
-    for (const auto& [name, first, expectedSize, installs] : cases) {
+    for (const auto& [name, unit, first, expectedSize, installs, wholeWithoutRange] : cases) {
         QFile::remove(_destination);
         write(_part, _body.first(kept));
-        ScriptedHttpsServer server([this, first, &rangeOf](const ReceivedRequest&) {
+        ScriptedHttpsServer server([this, &unit, first, &rangeOf,
+                                    plain = wholeWithoutRange](const ReceivedRequest& request) {
+            if (plain && !request.headers.contains("range")) {
+                return ScriptedResponse{.body = _body};
+            }
             return ScriptedResponse{.status = 206,
                                     .body = _body.sliced(first),
-                                    .headers = {{"Content-Range", rangeOf(first)}}};
+                                    .headers = {{"Content-Range", rangeOf(unit, first)}}};
         });
         const ResumableDownloadResult result =
             download(server.url(u"/b"_s), expectedSize, _checksum);

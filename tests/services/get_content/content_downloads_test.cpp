@@ -168,10 +168,10 @@ TEST_F(ContentEngines, KeepsOnlyThePartialDownloadsThatADownloadResumes) {
     const QString folder = root() + u"/catalog_downloads/"_s;
     const QStringList resumable = {u"guide-0123456789abcdef.zip.part"_s,
                                    u"audiopack-ofxguide-eng-41-0123456789abcdef.orvel.part"_s};
-    // Partial files of an earlier version, named without the address, and one whose digits are
-    // no address's.
+    // Partial files of an earlier version, named without the address, one whose digits are no
+    // address's, and names shorter than the partial files' ending.
     const QStringList earlier = {u"guide.zip.part"_s, u"audiopack-ofxguide-eng-41.orvel.part"_s,
-                                 u"guide-0123456789ABCDEF.zip.part"_s};
+                                 u"guide-0123456789ABCDEF.zip.part"_s, u"part"_s, u"z"_s};
     for (const QString& name : resumable + earlier) {
         test::makeFile(folder + name);
     }
@@ -203,6 +203,17 @@ TEST_F(ContentEngines, DropsThePartialDownloadsOfAddressesThatTheCatalogueNoLong
     for (const QString& name : listed + gone) {
         test::makeFile(root() + u"/catalog_downloads/"_s + name);
     }
+    // The audio pack of a bundle on the device that the catalogue has dropped: its row still
+    // offers the pack, which resumes from what was kept.
+    test::makeFile(root() + u"/content_bundles/ofxold/eng/41/manifest.json"_s,
+                   R"({"publisher": "ofxold", "languageCode": "eng", "bookNumber": 41,
+                       "contentType": "study_guide",
+                       "audioPackUrl": "https://media.example/old-pack.orvel"})");
+    test::await(listInstalled());
+    ASSERT_EQ(_listing.installedEntries().size(), 1);
+    const CatalogEntry& installed = _listing.installedEntries().first();
+    listed.append(audioPackDestFileName(installed.id, installed.audioPackUrl) + part);
+    test::makeFile(root() + u"/catalog_downloads/"_s + listed.last());
     test::await(_downloads->removeFilesLeftByCutInstalls());
     QStringList left = downloadsLeft();
     left.sort();
