@@ -5,6 +5,7 @@
 #include "utils/json.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 #include <QStringDecoder>
 
@@ -14,6 +15,19 @@ namespace {
 constexpr auto codePrefix = "orvel:"_L1;
 constexpr qsizetype publicKeyLength = 32;
 constexpr int payloadVersion = 1;
+
+/// Without the white space around it, nor the marks of direction and the byte order mark that a
+/// messaging app puts around a code in a right-to-left conversation: none of them shows.
+QString trimmedCode(QStringView text) {
+    const auto isOuter = [](QChar unit) { return isWhitespace(unit) || isDirectionMark(unit); };
+    while (!text.isEmpty() && isOuter(text.front())) {
+        text = text.sliced(1);
+    }
+    while (!text.isEmpty() && isOuter(text.back())) {
+        text.chop(1);
+    }
+    return text.toString();
+}
 
 bool hasCodePrefix(QStringView trimmed) {
     return trimmed.startsWith(codePrefix, Qt::CaseInsensitive);
@@ -131,7 +145,7 @@ QString buildPublicIdentityTextCode(const DeviceIdentity& identity) {
 }
 
 std::optional<TrustMember> parsePublicIdentityCode(const QString& text, Timestamp now) {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = trimmedCode(text);
     if (hasCodePrefix(trimmed)) {
         const auto payload = decodePublicIdentityTextCodePayload(trimmed);
         return payload ? parsePublicIdentityPayload(*payload, now) : std::nullopt;
@@ -140,7 +154,7 @@ std::optional<TrustMember> parsePublicIdentityCode(const QString& text, Timestam
 }
 
 std::optional<QString> decodePublicIdentityTextCodePayload(const QString& text) {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = trimmedCode(text);
     if (!hasCodePrefix(trimmed)) {
         return std::nullopt;
     }
@@ -173,7 +187,7 @@ std::optional<TrustMember> parsePublicIdentityPayload(const QString& payload, Ti
 }
 
 bool looksLikePublicIdentityCode(const QString& text) {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = trimmedCode(text);
     if (hasCodePrefix(trimmed)) {
         return true;
     }
