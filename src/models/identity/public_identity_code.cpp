@@ -127,6 +127,19 @@ std::optional<TrustMember> readPayload(const Json& json, Timestamp now) {
     };
 }
 
+/// The code in a message that a share of the own code sends, as a copy of it gives it: the name,
+/// and the code on the last line.
+std::optional<QString> sharedCodeIn(const QString& trimmed) {
+    const QStringList lines = splitLines(trimmed);
+    QString last = lines.size() > 1 ? trimmedCode(lines.last()) : QString();
+    return hasCodePrefix(last) ? std::make_optional(std::move(last)) : std::nullopt;
+}
+
+std::optional<TrustMember> parseTextCode(const QString& code, Timestamp now) {
+    const auto payload = decodePublicIdentityTextCodePayload(code);
+    return payload ? parsePublicIdentityPayload(*payload, now) : std::nullopt;
+}
+
 } // namespace
 
 QString buildPublicIdentityQrPayload(const DeviceIdentity& identity) {
@@ -147,10 +160,13 @@ QString buildPublicIdentityTextCode(const DeviceIdentity& identity) {
 std::optional<TrustMember> parsePublicIdentityCode(const QString& text, Timestamp now) {
     const QString trimmed = trimmedCode(text);
     if (hasCodePrefix(trimmed)) {
-        const auto payload = decodePublicIdentityTextCodePayload(trimmed);
-        return payload ? parsePublicIdentityPayload(*payload, now) : std::nullopt;
+        return parseTextCode(trimmed, now);
     }
-    return parsePublicIdentityPayload(trimmed, now);
+    if (auto member = parsePublicIdentityPayload(trimmed, now)) {
+        return member;
+    }
+    const auto shared = sharedCodeIn(trimmed);
+    return shared ? parseTextCode(*shared, now) : std::nullopt;
 }
 
 std::optional<QString> decodePublicIdentityTextCodePayload(const QString& text) {
@@ -188,7 +204,7 @@ std::optional<TrustMember> parsePublicIdentityPayload(const QString& payload, Ti
 
 bool looksLikePublicIdentityCode(const QString& text) {
     const QString trimmed = trimmedCode(text);
-    if (hasCodePrefix(trimmed)) {
+    if (hasCodePrefix(trimmed) || sharedCodeIn(trimmed)) {
         return true;
     }
     return trimmed.startsWith(u'{') && trimmed.contains("\"v\""_L1) &&

@@ -67,6 +67,9 @@ TEST(PublicIdentityCode, ReadsBackWhateverWayItTravelled) {
         u"\u2067"_s + code + u"\u2069\u200E "_s,
         u"\u202B"_s + buildPublicIdentityQrPayload(own) + u"\u202C"_s,
         u"\uFEFF"_s + code,
+        // The message that a share of the code sends, copied whole.
+        own.displayName + u"\n"_s + code,
+        u"\u200F"_s + own.displayName + u"\u200F\r\n\u200F"_s + code + u"\u200F\n"_s,
     };
     for (const QString& form : forms) {
         const auto member = parsePublicIdentityCode(form, now);
@@ -173,6 +176,8 @@ TEST(PublicIdentityCode, RefusesAnythingItCannotProve) {
         good.left(10) + u" "_s + good.mid(10),
         u"orvel:"_s + encodeBase64Url("\xff\xfe{}"),
         u"orvel;"_s + good.mid(6),
+        good + u"\nAmina"_s,
+        u"Amina\norvel:"_s,
     };
     for (const QString& code : codes) {
         EXPECT_FALSE(parsePublicIdentityCode(code, now)) << code.toStdString();
