@@ -15,9 +15,11 @@ namespace fs = std::filesystem;
 
 std::optional<fs::path> deletablePath(const QString& path) {
     // Cleaning also drops a final separator, with which the system would follow a link. The
-    // system ends a path at a nul, and would delete in the folder before it.
+    // system ends a path at a nul, and would delete in the folder before it. Half of a character,
+    // as a damaged setting may hold, names nothing that a file system can spell.
     const QFileInfo info(QDir::cleanPath(path));
-    if (path.isEmpty() || path.contains(QChar::Null) || info.isRelative() || info.isRoot()) {
+    if (path.isEmpty() || path.contains(QChar::Null) || !path.isValidUtf16() || info.isRelative() ||
+        info.isRoot()) {
         return std::nullopt;
     }
     return info.filesystemFilePath();

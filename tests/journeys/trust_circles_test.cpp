@@ -3,8 +3,10 @@
 #include "app/app_navigator.h"
 #include "models/identity/fingerprint_words.h"
 #include "models/identity/public_identity_code.h"
+#include "services/security/secure_store_keys.h"
 #include "support/app/test_app.h"
 #include "support/waiting.h"
+#include "utils/base64.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -103,6 +105,10 @@ TEST(TrustCircles, AreBuiltAndUndoneByTheKeyboardAloneInANarrowArabicWindow) {
     ASSERT_TRUE(tabTo(app, l10n.trustCirclesReplaceKeysAction())) << qPrintable(focusedName());
     app->press(Qt::Key_Space);
     ASSERT_NO_FATAL_FAILURE(finishByKeyboard(app));
+    const QString stored = app.secrets.entries.value(secure_keys::trustCircles);
+    EXPECT_TRUE(stored.contains(encodeBase64(QByteArray(32, 'r'))) &&
+                !stored.contains(encodeBase64(QByteArray(32, 'q'))))
+        << "the keys of the new install in place of the old: " << qPrintable(stored);
 
     const QString remove = u"trust-member-remove-"_s + peerFingerprint;
     ASSERT_TRUE(app->waitFor(remove));

@@ -186,6 +186,18 @@ TEST_F(Files, DeletesNothingByAPathThatHoldsANul) {
     EXPECT_EQ(readFile(kept + u"/sub/file"_s), "1");
 }
 
+// A damaged setting may name a folder by half of a character, which no file system can spell: such
+// a path names nothing, and asks for nothing to be deleted.
+TEST_F(Files, DeletesQuietlyNothingByAPathThatNoFileSystemCanSpell) {
+    const QString kept = folder.filePath(u"kept"_s);
+    writeFileDurably(kept + u"/sub/file"_s, "1");
+    const QString halfCharacter = kept + u"/"_s + QChar(0xD800);
+    EXPECT_NO_THROW(deleteTreeQuietly(halfCharacter));
+    EXPECT_NO_THROW(emptyFolderQuietly(halfCharacter));
+    EXPECT_NO_THROW(deleteFileQuietly(halfCharacter));
+    EXPECT_EQ(readFile(kept + u"/sub/file"_s), "1");
+}
+
 TEST_F(Files, TellsTheKindsOfAListingApartWithoutFollowingLinks) {
     const QString tree = folder.filePath(u"tree"_s);
     writeFileDurably(tree + u"/file"_s, "1");

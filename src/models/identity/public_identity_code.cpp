@@ -5,6 +5,7 @@
 #include "utils/json.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 #include <QStringDecoder>
 
@@ -14,6 +15,19 @@ namespace {
 constexpr auto codePrefix = "orvel:"_L1;
 constexpr qsizetype publicKeyLength = 32;
 constexpr int payloadVersion = 1;
+
+/// Without the white space around it, nor the marks of direction and the byte order mark that a
+/// messaging app puts around a code in a right-to-left conversation: none of them shows.
+QString trimmedCode(QStringView text) {
+    const auto isOuter = [](QChar unit) { return isWhitespace(unit) || isDirectionMark(unit); };
+    while (!text.isEmpty() && isOuter(text.front())) {
+        text = text.sliced(1);
+    }
+    while (!text.isEmpty() && isOuter(text.back())) {
+        text.chop(1);
+    }
+    return text.toString();
+}
 
 bool hasCodePrefix(QStringView trimmed) {
     return trimmed.startsWith(codePrefix, Qt::CaseInsensitive);
@@ -113,6 +127,19 @@ std::optional<TrustMember> readPayload(const Json& json, Timestamp now) {
     };
 }
 
+/// The code in a message that a share of the own code sends, as a copy of it gives it: the name,
+/// and the code on the last line.
+std::optional<QString> sharedCodeIn(const QString& trimmed) {
+    const QStringList lines = splitLines(trimmed);
+    QString last = lines.size() > 1 ? trimmedCode(lines.last()) : QString();
+    return hasCodePrefix(last) ? std::make_optional(std::move(last)) : std::nullopt;
+}
+
+std::optional<TrustMember> parseTextCode(const QString& code, Timestamp now) {
+    const auto payload = decodePublicIdentityTextCodePayload(code);
+    return payload ? parsePublicIdentityPayload(*payload, now) : std::nullopt;
+}
+
 } // namespace
 
 QString buildPublicIdentityQrPayload(const DeviceIdentity& identity) {
@@ -131,16 +158,19 @@ QString buildPublicIdentityTextCode(const DeviceIdentity& identity) {
 }
 
 std::optional<TrustMember> parsePublicIdentityCode(const QString& text, Timestamp now) {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = trimmedCode(text);
     if (hasCodePrefix(trimmed)) {
-        const auto payload = decodePublicIdentityTextCodePayload(trimmed);
-        return payload ? parsePublicIdentityPayload(*payload, now) : std::nullopt;
+        return parseTextCode(trimmed, now);
     }
-    return parsePublicIdentityPayload(trimmed, now);
+    if (auto member = parsePublicIdentityPayload(trimmed, now)) {
+        return member;
+    }
+    const auto shared = sharedCodeIn(trimmed);
+    return shared ? parseTextCode(*shared, now) : std::nullopt;
 }
 
 std::optional<QString> decodePublicIdentityTextCodePayload(const QString& text) {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = trimmedCode(text);
     if (!hasCodePrefix(trimmed)) {
         return std::nullopt;
     }
@@ -173,8 +203,8 @@ std::optional<TrustMember> parsePublicIdentityPayload(const QString& payload, Ti
 }
 
 bool looksLikePublicIdentityCode(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (hasCodePrefix(trimmed)) {
+    const QString trimmed = trimmedCode(text);
+    if (hasCodePrefix(trimmed) || sharedCodeIn(trimmed)) {
         return true;
     }
     return trimmed.startsWith(u'{') && trimmed.contains("\"v\""_L1) &&

@@ -56,9 +56,20 @@ TEST(PublicIdentityCode, ReadsBackWhateverWayItTravelled) {
         unpadded.chop(1);
     }
     const QString forms[] = {
-        code,           u"  ORVEL:"_s + code.mid(6) + u"\n"_s,
-        unpadded,       u"orvel:"_s + standardAlphabet,
-        percentEscaped, buildPublicIdentityQrPayload(own),
+        code,
+        u"  ORVEL:"_s + code.mid(6) + u"\n"_s,
+        unpadded,
+        u"orvel:"_s + standardAlphabet,
+        percentEscaped,
+        buildPublicIdentityQrPayload(own),
+        // As messaging apps hand it on in a right-to-left conversation, or a file gives it.
+        u"\u200F"_s + code + u"\u200F"_s,
+        u"\u2067"_s + code + u"\u2069\u200E "_s,
+        u"\u202B"_s + buildPublicIdentityQrPayload(own) + u"\u202C"_s,
+        u"\uFEFF"_s + code,
+        // The message that a share of the code sends, copied whole.
+        own.displayName + u"\n"_s + code,
+        u"\u200F"_s + own.displayName + u"\u200F\r\n\u200F"_s + code + u"\u200F\n"_s,
     };
     for (const QString& form : forms) {
         const auto member = parsePublicIdentityCode(form, now);
@@ -165,6 +176,8 @@ TEST(PublicIdentityCode, RefusesAnythingItCannotProve) {
         good.left(10) + u" "_s + good.mid(10),
         u"orvel:"_s + encodeBase64Url("\xff\xfe{}"),
         u"orvel;"_s + good.mid(6),
+        good + u"\nAmina"_s,
+        u"Amina\norvel:"_s,
     };
     for (const QString& code : codes) {
         EXPECT_FALSE(parsePublicIdentityCode(code, now)) << code.toStdString();
@@ -175,7 +188,7 @@ TEST(PublicIdentityCode, RecognisesTheShapeOfACode) {
     const std::pair<QString, bool> cases[] = {
         {u" Orvel:garbage"_s, true},     {u"{\"v\":9,\"s\":1,\"x\":2}"_s, true},
         {u"{\"v\":1,\"s\":1}"_s, false}, {u"[\"v\",\"s\",\"x\"]"_s, false},
-        {u"see you at orvel:"_s, false},
+        {u"see you at orvel:"_s, false}, {u"\u200F orvel:garbage\u200F"_s, true},
     };
     for (const auto& [text, looks] : cases) {
         EXPECT_EQ(looksLikePublicIdentityCode(text), looks) << text.toStdString();

@@ -265,6 +265,17 @@ TEST_F(EmergencyDelete, TakesInWhatTheMarkerOfAWipeCutShortNamesAndNothingElse) 
     EXPECT_FALSE(hasEmergencyDeleteMarker(profile.folders()));
 }
 
+// A damaged setting may name the content's folder by half of a character, which no file system
+// can spell; the wipe must still take everything else, and not end as though it had failed.
+TEST_F(EmergencyDelete, AFolderThatNoFileSystemCanSpellStopsNoOther) {
+    profile.preferences().setString(u"resource_root_path"_s,
+                                    profile.outsidePath(u"card"_s) + QChar(0xD800));
+    EXPECT_EQ(wipe(), "");
+    expectLocalDataGone();
+    EXPECT_FALSE(QFile::exists(exported));
+    EXPECT_FALSE(hasEmergencyDeleteMarker(profile.folders()));
+}
+
 TEST(ExportedFileRegistry, KeepsTheNewest500OnceEachAndNeverWritesBlind) {
     test::ScriptedSecureStore store;
     ExportedFileRegistry registry(store);

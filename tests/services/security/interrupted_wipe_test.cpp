@@ -206,7 +206,7 @@ TEST(InterruptedWipe, AKillAtAnyMomentOfTheWipeOrOfTheStartAfterLeavesAllOrRemov
                            QFile::exists(exported) && filesBelow({support}) == files;
         const bool gone = !identityKept && stores.preferences.keys().isEmpty() &&
                           !QFile::exists(exported) && filesBelow({support}) == 0;
-        EXPECT_TRUE(whole || gone)
+        EXPECT_TRUE(begun ? gone : whole || gone)
             << "a wipe that had begun is to be finished, and nothing else touched, in round "
             << round;
     }
