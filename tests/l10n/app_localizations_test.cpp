@@ -154,6 +154,11 @@ TEST(EnglishTexts, ComeOutAsWritten) {
         {en.phoneLimitsMemoryTts(),
          "This computer has little memory, so large projects may not open. A computer with 3 "
          "gigabytes of memory or more works best."},
+        // A peer runs the same application, so it too is on a computer.
+        {en.trustCirclesReplaceKeysBody("Ana", "Team"),
+         "You already have keys for Ana. This code has different ones. They are in: Team.\n\nIf "
+         "Ana reinstalled or changed computers, replacing is expected.\n\nIf you were not "
+         "expecting this, cancel and check with Ana in person."},
     };
     for (const auto& [actual, expected] : rows) {
         EXPECT_EQ(actual, expected);
