@@ -95,7 +95,7 @@ QCoro::Task<> PreloadedCardPrompts::maybeOffer(PreloadedCardEvaluation evaluatio
     if (!evaluation.candidate || !evaluation.forkReason || _app.state.settings().pendingImport()) {
         co_return;
     }
-    // A dialog closed any other way keeps the phone, as "Keep using phone" does.
+    // A dialog closed any other way keeps this computer, as "Keep using this computer" does.
     const bool accepted =
         (co_await guarded(this, showPreloadedCardOfferDialog(_app.ui, *evaluation.forkReason)))
             .value_or(false);

@@ -143,6 +143,22 @@ TEST(EnglishTexts, ComeOutAsWritten) {
          "Your recordings always stay on this computer."},
         {en.resourceStorageMovePhoneStorageFull(),
          "This computer's storage is full. Free up space on it, then try again."},
+        {en.preloadedCardOfferDismiss(), "Keep using this computer"},
+        {en.preloadedCardLowSpaceTitle(), "Not enough room on this computer"},
+        {en.preloadedCardOfferBodyConflict(),
+         "This memory card has different resources than what is on this computer. Choose which "
+         "to use."},
+        {en.phoneLimitsBannerSlow(), "This computer may be slow"},
+        {en.phoneLimitsSlowTts(),
+         "This computer runs an older 32-bit system, so the app will be slower."},
+        {en.phoneLimitsMemoryTts(),
+         "This computer has little memory, so large projects may not open. A computer with 3 "
+         "gigabytes of memory or more works best."},
+        // A peer runs the same application, so it too is on a computer.
+        {en.trustCirclesReplaceKeysBody("Ana", "Team"),
+         "You already have keys for Ana. This code has different ones. They are in: Team.\n\nIf "
+         "Ana reinstalled or changed computers, replacing is expected.\n\nIf you were not "
+         "expecting this, cancel and check with Ana in person."},
     };
     for (const auto& [actual, expected] : rows) {
         EXPECT_EQ(actual, expected);

@@ -56,6 +56,12 @@ TEST(ArabicTexts, ComeOutAsWritten) {
         {ar.choosePassageFirstHint(), "اذهب إلى تبويب «اختيار»\nواختر مقطعاً للترجمة"},
         {ar.exportFailed(), "فشل التصدير"},
         {ar.notAOrvelFile(), "هذا ليس ملف حزمة .orvel"},
+        // This device is the computer, as the storage section names it.
+        {ar.preloadedCardOfferDismiss(), "متابعة استخدام هذا الحاسوب"},
+        {ar.preloadedCardLowSpaceTitle(), "لا توجد مساحة كافية على هذا الحاسوب"},
+        {ar.phoneLimitsBannerSlow(), "قد يكون هذا الحاسوب بطيئاً"},
+        {ar.phoneLimitsSlowTts(),
+         "يعمل هذا الحاسوب بنظام قديم من نوع 32-بت، لذلك سيكون التطبيق أبطأ."},
     };
     for (const auto& [actual, expected] : rows) {
         EXPECT_EQ(actual, expected);

@@ -38,7 +38,7 @@ TEST(SimplifiedChineseTexts, ComeOutAsWritten) {
         {zh.importAlreadyOnDevice("A"), "已作为 \"A\" 导入到此设备。"},
         {zh.noContentAvailable("A"), "「A」暂无内容"},
         {zh.briefQuickStartAudienceLabel(), "这份翻译面向谁?"},
-        {zh.phoneLimitsSlowTts(), "这部手机运行较慢的安卓类型，因此应用会更慢。"},
+        {zh.phoneLimitsSlowTts(), "此电脑运行较旧的 32 位系统，因此应用会更慢。"},
         {zh.listSeparator(), "、"},
         {zh.maximizeStep(), "全屏"},
     };
@@ -81,7 +81,7 @@ TEST(TraditionalChineseTexts, ComeOutAsWritten) {
         {zhHant.importAlreadyOnDevice("A"), "已作為 \"A\" 匯入到此裝置。"},
         {zhHant.noContentAvailable("A"), "「A」暫無內容"},
         {zhHant.briefQuickStartAudienceLabel(), "這份翻譯面向誰?"},
-        {zhHant.phoneLimitsSlowTts(), "這部手機執行較慢的 Android 類型，因此應用程式會更慢。"},
+        {zhHant.phoneLimitsSlowTts(), "此電腦執行較舊的 32 位元系統，因此應用程式會更慢。"},
     };
     for (const auto& [actual, expected] : rows) {
         EXPECT_EQ(actual, expected);
