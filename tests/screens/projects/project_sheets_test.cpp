@@ -363,7 +363,7 @@ TEST(CreateProject, EnterInTheNameMovesOnWithoutCreating) {
 }
 
 // As in any group of choices, Enter at once must not change the mode.
-TEST(ProjectStages, OpenOnTheChosenMode) {
+TEST(ProjectStages, OpenOnTheChosenModeAndMoveThroughTheModesByArrow) {
     test::TestWindow window;
     showProjectStagesSheet(window.ui(),
                            {.stages = {.mode = StageListMode::community},
@@ -371,6 +371,16 @@ TEST(ProjectStages, OpenOnTheChosenMode) {
     ASSERT_TRUE(window.waitFor(u"Community-driven"_s));
     window.settle();
     EXPECT_EQ(QApplication::focusWidget(), &window.find(u"stages-mode-community"_s));
+    const std::pair<Qt::Key, QString> steps[] = {{Qt::Key_Down, u"stages-mode-custom"_s},
+                                                 {Qt::Key_Down, u"stages-mode-custom"_s},
+                                                 {Qt::Key_Home, u"stages-mode-none"_s},
+                                                 {Qt::Key_Down, u"stages-mode-numbered"_s}};
+    for (const auto& [key, mode] : steps) {
+        window.press(key);
+        EXPECT_EQ(QApplication::focusWidget(), &window.find(mode)) << mode.toStdString();
+    }
+    window.press(Qt::Key_Space);
+    EXPECT_TRUE(window.find(u"stage-count"_s).isVisible());
 }
 
 TEST(ProjectStages, StartAModeWithTheRightCount) {
