@@ -259,6 +259,20 @@ TEST(ProjectIndicator, ShowsAShortNameWholeBesideFiveActionsInTheNarrowestWindow
     }
 }
 
+// A name too long for any bar takes the room that the actions leave, not a few letters of it.
+TEST(ProjectIndicator, GivesALongNameTheRoomOfTheBar) {
+    TestApp app;
+    Project project = *app.state().projects().activeProject();
+    project.name = u"River "_s + QString(u"abcdefghij"_s).repeated(500);
+    app.state().projects().updateProject(project);
+    app->resize(1100, 700);
+    app->settle();
+    const auto& button = app->find<ProjectIndicatorButton>();
+    const auto* name = button.findChild<Label*>();
+    ASSERT_TRUE(name && name->isElided());
+    EXPECT_GT(name->width(), 500) << "in a bar " << button.parentWidget()->width() << " wide";
+}
+
 TEST(CreateProject, StampsOnlyAStageListThatWasChosen) {
     TestApp app;
     const auto createAfter = [&app](const QStringList& modes) {
