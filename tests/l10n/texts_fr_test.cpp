@@ -29,6 +29,11 @@ TEST(FrenchTexts, ComeOutAsWritten) {
         // A participle before the count keeps one term from reading as "1 traduits".
         {fr.projectKeyTermsProgress(1, 1), "Traduits : 1 sur 1"},
         {fr.downloadSelectionEstimate(12, 3), "~12 Mo · 3 fichiers"},
+        {fr.deleteProjectBody(1),
+         "Ce projet contient 1 enregistrement. Tout sera supprimé définitivement."},
+        {fr.welcomeFilesDownloaded(0), "0 fichier téléchargé"},
+        {fr.downloadLinksSummary(2, "3 Mo"), "2 fichiers · 3 Mo"},
+        {fr.catalogBatchComplete("Cartes", 1), "Cartes — 1 ressource téléchargée"},
         {fr.recordingCount(2), "2 enregistrements"},
         {fr.trustCirclesPeerCount(2), "2 personnes"},
         {fr.projectKeyTermSeedAdd(1), "Ajouter 1"},

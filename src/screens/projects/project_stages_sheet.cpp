@@ -79,6 +79,10 @@ public:
         addMode(StageListMode::numbered, Icon::Tag);
         addMode(StageListMode::community, Icon::GroupsOutlined);
         addMode(StageListMode::custom, Icon::EditOutlined);
+        // The modes are one list of choices, which the arrows move through as well as Tab.
+        QWidget* modes = boxed(_modeColumn);
+        add(modes);
+        letArrowsMoveFocus(*modes);
         addStepper();
         add(_communityNames);
         add(_nameColumn);
@@ -108,7 +112,7 @@ private:
         };
         _modes.append(new ModeRow(mode, icon, localizedStageMode(ui().l10n(), mode),
                                   _options.editable ? choose : Callback()));
-        add(_modes.back());
+        _modeColumn->add(_modes.back());
     }
 
     void addStepper() {
@@ -205,6 +209,7 @@ private:
 
     ProjectStagesOptions _options;
     ProjectStageList _stages;
+    FlexLayout* _modeColumn = column({.spacing = 4}, {});
     QList<ModeRow*> _modes;
     QWidget* _stepper = nullptr;
     IconButton* _fewer = nullptr;

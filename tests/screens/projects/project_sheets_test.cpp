@@ -259,6 +259,20 @@ TEST(ProjectIndicator, ShowsAShortNameWholeBesideFiveActionsInTheNarrowestWindow
     }
 }
 
+// A name too long for any bar takes the room that the actions leave, not a few letters of it.
+TEST(ProjectIndicator, GivesALongNameTheRoomOfTheBar) {
+    TestApp app;
+    Project project = *app.state().projects().activeProject();
+    project.name = u"River "_s + QString(u"abcdefghij"_s).repeated(500);
+    app.state().projects().updateProject(project);
+    app->resize(1100, 700);
+    app->settle();
+    const auto& button = app->find<ProjectIndicatorButton>();
+    const auto* name = button.findChild<Label*>();
+    ASSERT_TRUE(name && name->isElided());
+    EXPECT_GT(name->width(), 500) << "in a bar " << button.parentWidget()->width() << " wide";
+}
+
 TEST(CreateProject, StampsOnlyAStageListThatWasChosen) {
     TestApp app;
     const auto createAfter = [&app](const QStringList& modes) {
@@ -363,7 +377,7 @@ TEST(CreateProject, EnterInTheNameMovesOnWithoutCreating) {
 }
 
 // As in any group of choices, Enter at once must not change the mode.
-TEST(ProjectStages, OpenOnTheChosenMode) {
+TEST(ProjectStages, OpenOnTheChosenModeAndMoveThroughTheModesByArrow) {
     test::TestWindow window;
     showProjectStagesSheet(window.ui(),
                            {.stages = {.mode = StageListMode::community},
@@ -371,6 +385,16 @@ TEST(ProjectStages, OpenOnTheChosenMode) {
     ASSERT_TRUE(window.waitFor(u"Community-driven"_s));
     window.settle();
     EXPECT_EQ(QApplication::focusWidget(), &window.find(u"stages-mode-community"_s));
+    const std::pair<Qt::Key, QString> steps[] = {{Qt::Key_Down, u"stages-mode-custom"_s},
+                                                 {Qt::Key_Down, u"stages-mode-custom"_s},
+                                                 {Qt::Key_Home, u"stages-mode-none"_s},
+                                                 {Qt::Key_Down, u"stages-mode-numbered"_s}};
+    for (const auto& [key, mode] : steps) {
+        window.press(key);
+        EXPECT_EQ(QApplication::focusWidget(), &window.find(mode)) << mode.toStdString();
+    }
+    window.press(Qt::Key_Space);
+    EXPECT_TRUE(window.find(u"stage-count"_s).isVisible());
 }
 
 TEST(ProjectStages, StartAModeWithTheRightCount) {

@@ -162,6 +162,8 @@ TEST(TextBlock, LaysOutOnlyWhatItsLinesCanShowOfAVeryLongText) {
     EXPECT_EQ(cut.size().height(), 2 * type::bodyMedium.lineHeight());
     // As a label's natural size measures it.
     EXPECT_GT(textWidth(text, type::bodyMedium), 4000);
+    // A word too long for any line after a short one does not make the line the short one's.
+    EXPECT_GT(textWidth(u"River "_s + QString(200'000, u'w'), type::bodyMedium), 4000);
     // Laying out all of it took seconds.
     EXPECT_LT(took.elapsed(), 250);
 }

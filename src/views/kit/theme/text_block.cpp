@@ -192,6 +192,12 @@ TextBlock::TextBlock(const QList<TextSpan>& spans, double givenWidth, const Text
     // as that: marking its cut would change nothing but the cost.
     const qsizetype paragraphEnd = text.indexOf(QChar(QChar::LineSeparator), last.textStart());
     if (givenWidth > widestShownLine && end < (paragraphEnd < 0 ? text.size() : paragraphEnd)) {
+        // A word too long for the line would leave it as narrow as the words before it.
+        if (last.naturalTextWidth() < width / 2) {
+            option.setWrapMode(QTextOption::WrapAnywhere);
+            _layout->setTextOption(option);
+            layOut(text, width);
+        }
         _elided = true;
         return;
     }
