@@ -117,6 +117,19 @@ TEST(InterruptedGlossaryImport, AQuitWhileTheTermsAreMadeWaitsForThemToReachTheD
     EXPECT_EQ(wordsOf(app.state()).size(), termCount);
 }
 
+TEST(InterruptedGlossaryImport, AQuitAskedAgainAfterAnotherWorkCalledTheFirstOffStillEnds) {
+    const QTemporaryDir base;
+    TestApp app;
+    writeGlossary(glossaryFile(base.path()));
+    addFromFile(app, glossaryFile(base.path()));
+    app.requestClose();
+    // As an editor does whose unsaved work the disk refuses.
+    app.context().quitBarrier.abandon();
+    app.requestClose();
+    EXPECT_TRUE(app.context().quitBarrier.isHolding());
+    EXPECT_TRUE(waitUntil([&] { return app.hasEnded(); }));
+}
+
 TEST(InterruptedGlossaryImport, AQuitWhileTheFileIsBeingChosenDoesNotWaitForTheChoice) {
     TestApp app;
     app.fileDialogs.keepsPickersOpen = true;
