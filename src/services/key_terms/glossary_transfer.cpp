@@ -138,7 +138,6 @@ QCoro::Task<> GlossaryTransfer::importFile() {
     }
     const QString projectId = _services.state.projects().activeProjectId();
     const BusyTurn busy(*this);
-    const WorkBeforeQuit::Turn importing = _imports.begin();
     try {
         co_await importSteps(projectId);
     } catch (const std::exception&) {
@@ -165,6 +164,9 @@ QCoro::Task<> GlossaryTransfer::importSteps(QString projectId) {
         _view.say(withFileEndingsIsolated(l10n.notAOrvelFile()));
         co_return;
     }
+    // Only from here on is there work that the end would lose: while the file is being chosen,
+    // nothing has begun.
+    const WorkBeforeQuit::Turn importing = _imports.begin();
     const bool isGlossary = co_await guarded(
         this, offThread([file = *path] { return decodeGlossaryArchiveFile(file).has_value(); }));
     if (!isGlossary) {

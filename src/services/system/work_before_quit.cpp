@@ -42,7 +42,9 @@ bool WorkBeforeQuit::holdExit(DesktopQuitBarrier& barrier) {
     if (!isRunning()) {
         return false;
     }
-    if (!_exitHeld) {
+    // A request that another holder called off leaves this hold armed but no end asked for: a
+    // later request holds the end again, or nothing would follow it.
+    if (!_exitHeld || !barrier.isHolding()) {
         launch(holdUntilEnded(&barrier));
     }
     return true;

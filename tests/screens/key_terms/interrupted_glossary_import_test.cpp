@@ -5,6 +5,7 @@
 #include "providers/orvel_app_state.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/key_terms/glossary_archive.h"
+#include "services/system/desktop_quit_barrier.h"
 #include "support/app/test_app.h"
 #include "support/child_test.h"
 #include "support/waiting.h"
@@ -114,6 +115,29 @@ TEST(InterruptedGlossaryImport, AQuitWhileTheTermsAreMadeWaitsForThemToReachTheD
     TestApp app{{.install = Install::empty, .profileBase = base.path()}};
     await(app.state().allRecordsRead());
     EXPECT_EQ(wordsOf(app.state()).size(), termCount);
+}
+
+TEST(InterruptedGlossaryImport, AQuitAskedAgainAfterAnotherWorkCalledTheFirstOffStillEnds) {
+    const QTemporaryDir base;
+    TestApp app;
+    writeGlossary(glossaryFile(base.path()));
+    addFromFile(app, glossaryFile(base.path()));
+    app.requestClose();
+    // As an editor does whose unsaved work the disk refuses.
+    app.context().quitBarrier.abandon();
+    app.requestClose();
+    EXPECT_TRUE(app.context().quitBarrier.isHolding());
+    EXPECT_TRUE(waitUntil([&] { return app.hasEnded(); }));
+}
+
+TEST(InterruptedGlossaryImport, AQuitWhileTheFileIsBeingChosenDoesNotWaitForTheChoice) {
+    TestApp app;
+    app.fileDialogs.keepsPickersOpen = true;
+    addFromFile(app, {});
+    ASSERT_TRUE(app.fileDialogs.isPickerOpen());
+    app.requestClose();
+    EXPECT_FALSE(app.context().quitBarrier.isHolding());
+    EXPECT_TRUE(waitUntil([&] { return app.hasEnded(); }));
 }
 
 } // namespace
