@@ -68,18 +68,18 @@ TakeList TakeQueries::recordingsFor(const QString& pericopeId) const {
     });
 }
 
-bool TakeQueries::hasRecordingsFor(const QString& pericopeId) const {
-    return std::ranges::any_of(_table.filedUnder(pericopeId), [this](const Take* take) {
-        return isLiveTranslation(*take) && belongsToActiveProject(*take);
-    });
-}
-
 TakeList TakeQueries::recordingsForPericope(const Pericope& pericope) const {
     if (const auto scope = _context.collectionScope()) {
         return recordingsForPericopeInProjects(pericope, *scope);
     }
     return select(covering(pericope), [this](const Take& take) {
         return isLiveTranslation(take) && belongsToActiveProject(take);
+    });
+}
+
+bool TakeQueries::hasRecordingsCovering(const Pericope& pericope) const {
+    return std::ranges::any_of(covering(pericope), [this](const Take* take) {
+        return isLiveTranslation(*take) && belongsToActiveProject(*take);
     });
 }
 

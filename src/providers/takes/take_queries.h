@@ -32,11 +32,12 @@ public:
 
     /// The active project's takes filed under the passage, in store order.
     [[nodiscard]] TakeList recordingsFor(const QString& pericopeId) const;
-    /// Whether that list has any, without copying it.
-    [[nodiscard]] bool hasRecordingsFor(const QString& pericopeId) const;
     /// With the takes of other passages that cover the same verses: those of the collection being
     /// viewed, or else of the active project.
     [[nodiscard]] TakeList recordingsForPericope(const Pericope& pericope) const;
+    /// Whether the active project has any take that covers the passage's verses, as its list
+    /// counts them, without copying it: a take may be filed under another passage of them.
+    [[nodiscard]] bool hasRecordingsCovering(const Pericope& pericope) const;
     [[nodiscard]] TakeList recordingsForPericopeInProjects(const Pericope& pericope,
                                                            const QSet<QString>& projectIds) const;
     /// That list for each passage, in the same order, without the takes that an earlier passage

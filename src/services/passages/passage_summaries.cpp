@@ -38,9 +38,10 @@ PassageSummary PassageSummaries::of(const Pericope& pericope) const {
 
 int PassageSummaries::countRecorded(const QList<Pericope>& pericopes) const {
     return static_cast<int>(std::ranges::count_if(pericopes, [this](const Pericope& pericope) {
-        auto known = _recorded.find(pericope.id);
+        const std::pair key(pericope.id, pericope.indexReference);
+        auto known = _recorded.find(key);
         if (known == _recorded.end()) {
-            known = _recorded.insert(pericope.id, _state.takes().hasRecordingsFor(pericope.id));
+            known = _recorded.insert(key, _state.takes().hasRecordingsCovering(pericope));
         }
         return *known;
     }));

@@ -32,7 +32,8 @@ public:
     explicit PassageSummaries(OrvelAppState& state);
 
     [[nodiscard]] PassageSummary of(const Pericope& pericope) const;
-    /// How many of the passages have takes of the active project filed under them.
+    /// How many of the passages have takes of the active project, filed under them or over their
+    /// verses. The Project division lists takes under passages of its own.
     [[nodiscard]] int countRecorded(const QList<Pericope>& pericopes) const;
 
 signals:
@@ -56,7 +57,7 @@ private:
     Scope _scope;
     /// By id and reference, since a custom passage keeps its id through an edit.
     mutable QHash<std::pair<QString, QString>, PassageSummary> _summaries;
-    mutable QHash<QString, bool> _recorded;
+    mutable QHash<std::pair<QString, QString>, bool> _recorded;
 };
 
 } // namespace orvel

@@ -249,6 +249,22 @@ TEST_F(PassageChooserTest, APassagesSummaryFollowsTheProjectsWhoseTakesItCounts)
     EXPECT_TRUE(test::waitUntil([&] { return chooser.summaries().of(chapter).takeCount == 1; }));
 }
 
+TEST_F(PassageChooserTest, ABookCountsThePassagesWhoseRowsShowTakesOfThisProject) {
+    install.addTake(test::makeChapterTake(u"rec_1"_s, 1, 1));
+    // Recorded on the passage as the Project division lists it.
+    TranslationRecording fromProjectList = test::makeChapterTake(u"rec_2"_s, 1, 2);
+    fromProjectList.pericopeId = u"project-01002001-01002025"_s;
+    install.addTake(fromProjectList);
+    install.addTake(test::makeChapterTake(u"rec_3"_s, 1, 3, u"other"_s));
+    chooser.catalog().catchUp();
+
+    for (const DivisionType division : {chapter, project}) {
+        const QList<Pericope> genesis =
+            groupByBook(chooser.catalog().passagesOf(division)).at(0).passages;
+        EXPECT_EQ(chooser.summaries().countRecorded(genesis), 2) << codeOf(division);
+    }
+}
+
 TEST_F(PassageChooserTest, CustomPassagesKeepTheirOrderNamesAndProgressFlags) {
     chooser.chooseDivision(custom);
     for (const QString& title : {u"A"_s, u"The  Flood"_s, u"C"_s}) {
