@@ -1,9 +1,11 @@
 // The longest pause of the window's thread while the brief's page opens on a brief of a mebibyte
-// whose words are one long text, and on one of a few kilobytes, on two processors.
+// whose words are one long text, and on one of a few kilobytes, on two processors; and while the
+// interview opens on a long conversation.
 
 #include "bench/harness/benchmark.h"
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
+#include "screens/brief/brief_interview_screen.h"
 #include "screens/brief/brief_view_screen.h"
 #include "support/app/test_app.h"
 #include "utils/literals.h"
@@ -22,6 +24,9 @@ constexpr double frameBudgetMs = 17;
 constexpr double longTextLimit = 100 / frameBudgetMs;
 /// On a brief of a few kilobytes, where it takes 12 to 17 ms.
 constexpr double ordinaryLimit = 2;
+/// A conversation of many turns, each of which a user pasted at some length.
+constexpr int longConversationTurns = 200;
+constexpr qsizetype longTurnBytes = 2'000;
 /// Long enough for what the page started in the background to come back and be shown.
 constexpr int settleMs = 1500;
 
@@ -47,6 +52,25 @@ Milliseconds openPage(const TranslationBrief& brief) {
     return longestPause(settleMs, [&] { BriefViewScreen::push(app.context().brief); });
 }
 
+/// The interview's page opening on a conversation of so many turns of so many characters, kept
+/// from an earlier session.
+Milliseconds openInterview(int turnCount, qsizetype turnLength) {
+    test::TestApp app;
+    BriefContext context = app.context().brief;
+    context.interview = [](QList<BriefTurn>, std::optional<TranslationBrief>,
+                           QString) -> QCoro::Task<BriefInterviewAnswer> {
+        co_return BriefInterviewAnswer{};
+    };
+    QList<BriefTurn> history;
+    for (int turn = 0; turn < turnCount; ++turn) {
+        history.append(
+            {turn % 2 ? BriefTurnRole::user : BriefTurnRole::assistant, sentences(turnLength)});
+    }
+    app.state().assist().saveBriefDraftSession({.history = history});
+    QTest::qWait(settleMs);
+    return longestPause(settleMs, [&] { BriefInterviewScreen::push(context); });
+}
+
 void run(Report& report) {
     report({.name = u"brief/one-long-text"_s,
             .measured = openPage(longText()).count(),
@@ -58,6 +82,12 @@ void run(Report& report) {
             .measured = openPage(ordinary).count(),
             .baseline = frameBudgetMs,
             .limit = ordinaryLimit});
+    // Every turn is laid out on the window's thread, at each width that the page passes through
+    // as it opens: some 200 ms here.
+    report({.name = u"brief/interview-of-long-turns"_s,
+            .measured = openInterview(longConversationTurns, longTurnBytes).count(),
+            .baseline = frameBudgetMs,
+            .limit = std::nullopt});
 }
 
 } // namespace

@@ -323,8 +323,9 @@ void run(Report& report) {
             .measured = longWordsOpeningCost(1'500).count(),
             .baseline = longWordsOpeningCost(15).count(),
             .limit = 60});
-    // A tick among a hundred times the offered terms costs some seventeen times as much, where
-    // making every row again and measuring each one's height cost over fifty.
+    // A tick among a hundred times the offered terms costs some three times as much, where
+    // matching every row again cost fifteen to thirty-five, and making every row again and
+    // measuring each one's height over fifty.
     report({.name = QStringLiteral("glossary offered terms ticked"),
             .measured = tickingCost(20'000).count(),
             .baseline = tickingCost(200).count(),

@@ -416,15 +416,17 @@ private:
     }
 
     /// A tick changes its own row and the add button: the rows of thousands of candidates are
-    /// not made again for it.
+    /// neither made nor matched again for it.
     void tickRow(int candidate) {
-        QList<SeedRow> rows = _rows->rows();
-        for (SeedRow& row : rows) {
-            if (row.kind == SeedRow::Kind::candidate && row.index == candidate) {
-                row.ticked = _selection.contains(candidate);
-            }
+        const QList<SeedRow>& rows = _rows->rows();
+        const auto found = std::ranges::find_if(rows, [candidate](const SeedRow& row) {
+            return row.kind == SeedRow::Kind::candidate && row.index == candidate;
+        });
+        if (found != rows.end()) {
+            SeedRow row = *found;
+            row.ticked = _selection.contains(candidate);
+            _rows->setRow(found - rows.begin(), std::move(row));
         }
-        _rows->setRows(std::move(rows));
         showState();
     }
 

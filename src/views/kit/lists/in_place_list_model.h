@@ -4,7 +4,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <type_traits>
 #include <vector>
@@ -123,20 +122,28 @@ InPlaceListModel::Matches InPlaceListModel::matchRows(const QList<Row>& rows,
                                                       const QList<Row>& next, KeyOf& keyOf) {
     using Key = std::remove_cvref_t<std::invoke_result_t<KeyOf&, const Row&>>;
     const auto count = next.size();
-    QHash<Key, std::deque<qsizetype>> places;
-    for (qsizetype place = 0; place < count; ++place) {
-        places[std::invoke(keyOf, next[place])].push_back(place);
+    // The places of the next list by key, in order, as chains: a key gives its first place that
+    // no present row has taken yet, and a place the next one with its key. Places are stored one
+    // higher, so that 0 is none. A list of places for each key cost an allocation for every row.
+    QHash<Key, qsizetype> firstPlaces;
+    firstPlaces.reserve(count);
+    std::vector<qsizetype> nextPlaces(static_cast<size_t>(count));
+    for (qsizetype place = count - 1; place >= 0; --place) {
+        qsizetype& first = firstPlaces[std::invoke(keyOf, next[place])];
+        nextPlaces[static_cast<size_t>(place)] = first;
+        first = place + 1;
     }
     Matches matches{.targets = {}, .isMatched = std::vector<bool>(static_cast<size_t>(count))};
     matches.targets.reserve(static_cast<size_t>(rows.size()));
     for (const Row& row : rows) {
-        const auto found = places.find(std::invoke(keyOf, row));
-        if (found == places.end() || found->empty()) {
+        const auto found = firstPlaces.find(std::invoke(keyOf, row));
+        if (found == firstPlaces.end() || *found == 0) {
             matches.targets.push_back(-1);
         } else {
-            matches.targets.push_back(found->front());
-            matches.isMatched[static_cast<size_t>(found->front())] = true;
-            found->pop_front();
+            const qsizetype place = *found - 1;
+            matches.targets.push_back(place);
+            matches.isMatched[static_cast<size_t>(place)] = true;
+            *found = nextPlaces[static_cast<size_t>(place)];
         }
     }
     return matches;

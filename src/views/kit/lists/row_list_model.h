@@ -42,6 +42,14 @@ public:
     void setRows(QList<Row> rows) {
         replaceRows(_rows, std::move(rows), [](const Row& row) { return QString(row.name()); });
     }
+    /// Changes the row at `place` alone, as a tick does, without matching every row of a long
+    /// list again.
+    void setRow(qsizetype place, Row row) {
+        if (_rows.at(place) != row) {
+            _rows[place] = std::move(row);
+            emit dataChanged(index(static_cast<int>(place)), index(static_cast<int>(place)));
+        }
+    }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(_rows.size());
