@@ -9,6 +9,7 @@
 #include "views/audio_cards/audio_progress.h"
 #include "views/audio_cards/card_buttons.h"
 #include "views/audio_cards/transport_buttons.h"
+#include "views/kit/controls/label.h"
 #include "views/reference_cards/copyright_sheet.h"
 #include "views/reference_cards/passage_text.h"
 #include "views/reference_cards/scripture_card.h"
@@ -126,6 +127,33 @@ TEST_F(Cards, ABadgeTellsAReaderWhichTranslationItNamesAndWhatItOpens) {
     EXPECT_EQ(node->text(QAccessible::Description), w.l10n().copyrightInfoTooltip());
     badge.setBadgeText(u"BSB"_s);
     EXPECT_EQ(node->text(QAccessible::Name), u"BSB"_s);
+}
+
+// Installed content names its translation at any length: a long name is cut short in the badge,
+// and the passage and the controls keep their place in a narrow card.
+TEST_F(Cards, ABadgeOfAnyLengthLeavesTheHeaderItsPassageAndControls) {
+    const QString name = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s.repeated(2);
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, [](const BibleTranslationInfo&) {}));
+    card.setFixedWidth(360);
+    card.setContent({.passage = {.reference = u"Mark 1:1–8"_s, .text = u"1 The start."_s},
+                     .translationInfo = BibleTranslationInfo{.abbreviation = name}});
+    card.setActions({.onPlayPause = [] {}, .onToggleExpanded = [] {}});
+    card.setState({.duration = 5s});
+    w.settle();
+    const auto inside = [&](const QWidget* control) {
+        return control->isVisibleTo(&card) &&
+               card.rect().contains(QRect(control->mapTo(&card, QPoint()), control->size()));
+    };
+    EXPECT_TRUE(inside(card.findChild<ExpandCollapseButton*>()));
+    EXPECT_TRUE(inside(card.findChild<AudioButton*>()));
+    const auto labels = card.findChildren<Label*>();
+    const auto reference = std::ranges::find(labels, u"Mark 1:1–8"_s, &Label::text);
+    ASSERT_NE(reference, labels.end());
+    EXPECT_TRUE(inside(*reference));
+    EXPECT_GE((*reference)->width(), 72);
+    auto* badge = card.findChild<TranslationBadge*>();
+    EXPECT_TRUE(inside(badge));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(badge)->text(QAccessible::Name), name);
 }
 
 TEST_F(Cards, TheExpandButtonTellsAReaderWhetherTheCardIsOpen) {
