@@ -505,6 +505,35 @@ TEST_F(Cards, APlainPassageOfAWholeBookPlaysWithoutHoldingTheWindow) {
     EXPECT_EQ(card.findChild<PassageVerseList*>()->toPlainText().count(u'\n'), 2499);
 }
 
+// Each tick of playback hands the card its passage again: laid out anew each time, a whole book
+// held the window for a fifth of a second at every tick.
+TEST_F(Cards, AParagraphedPassageOfAWholeBookFollowsPlaybackInAMoment) {
+    constexpr int verses = 2500;
+    constexpr int psalm = 19'000'000;
+    ScripturePassage passage = plainPassage(verses, 4);
+    for (int verse = 1; verse <= verses; ++verse) {
+        passage.verseMarkers[verse - 1].reference = psalm + verse;
+        passage.usfmLines.append({.verseKey = psalm + verse,
+                                  .format = u"p"_s,
+                                  .text = u"And so on and so on, and so forth."_s});
+    }
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = passage});
+    card.setActions({.onToggleExpanded = [] {}});
+    card.setState({.isActive = true, .isPlaying = true, .duration = 25'000s, .isExpanded = true});
+    w.settle();
+    const test::ThreadClock took;
+    for (int tick = 0; tick < 50; ++tick) {
+        card.setPosition(std::chrono::milliseconds(5000 + tick * 100));
+        w.settle();
+    }
+    card.setPosition(15s);
+    w.settle();
+    EXPECT_LT(took.elapsed(), 2000);
+    const ScriptureSelectionController& playing = card.findChild<UsfmPassageText*>()->selection();
+    EXPECT_EQ(playing.start(), scriptureWordId(psalm + 2, 0)) << "the second verse is heard";
+}
+
 TEST_F(Cards, APlainPassageOfAWholeBookMovesFromVerseToVerseInAMoment) {
     auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
     card.setContent({.passage = plainPassage(2500, 4)});
