@@ -90,17 +90,13 @@ std::function<void(int)> ttsMapDisplayTapToSpoken(ReadAloudText text,
 }
 
 SentencesInPart sentencesInPart(const QList<SentenceRange>& ranges, int start, int end) {
-    SentencesInPart part;
-    for (qsizetype index = 0; index < ranges.size(); ++index) {
-        const SentenceRange& range = ranges.at(index);
-        if (range.end <= start) {
-            part.firstIndex = static_cast<int>(index) + 1;
-            continue;
-        }
-        if (range.start >= end) {
-            break;
-        }
-        part.ranges.append({std::max(range.start - start, 0), std::min(range.end, end) - start});
+    // The sentences follow one another: those that end before the part are found by halving, as
+    // a long text asks this once for each of its thousands of blocks.
+    const auto first = std::ranges::partition_point(
+        ranges, [start](const SentenceRange& range) { return range.end <= start; });
+    SentencesInPart part{.firstIndex = static_cast<int>(first - ranges.begin())};
+    for (auto range = first; range != ranges.end() && range->start < end; ++range) {
+        part.ranges.append({std::max(range->start - start, 0), std::min(range->end, end) - start});
     }
     return part;
 }

@@ -52,7 +52,8 @@ struct SentencesInPart {
     int firstIndex = 0;
 };
 
-/// The sentences of `ranges` that overlap the text from `start` to `end`, cut to it.
+/// The sentences of `ranges`, which follow one another, that overlap the text from `start` to
+/// `end`, cut to it.
 [[nodiscard]] SentencesInPart sentencesInPart(const QList<SentenceRange>& ranges, int start,
                                               int end);
 

@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 
 namespace orvel {
 namespace {
@@ -13,6 +14,9 @@ namespace {
 constexpr int targetSide = 44;
 constexpr int pillHeight = 40;
 constexpr int pillPadding = 8;
+/// A name that installed content gives at any length is cut short here, so that it never crowds
+/// the passage and the controls out of the card's header.
+constexpr int widestPill = 120;
 constexpr double restingOpacity = 0.15;
 constexpr int lockSide = 18;
 constexpr int lockIconSize = 9;
@@ -65,17 +69,18 @@ void TranslationBadge::setOnTapped(Callback onTap) {
     setOnTap(_options.onTap);
 }
 
-QSize TranslationBadge::sizeHint() const {
+int TranslationBadge::pillWidth() const {
     const double textWidth = QFontMetricsF(badgeStyle.font()).horizontalAdvance(_options.badgeText);
-    const int pillWidth = std::max(pillHeight, qCeil(textWidth) + 2 * pillPadding);
-    return {std::max(targetSide, pillWidth + lockOverlap),
+    return std::clamp(qCeil(textWidth) + 2 * pillPadding, pillHeight, widestPill);
+}
+
+QSize TranslationBadge::sizeHint() const {
+    return {std::max(targetSide, pillWidth() + lockOverlap),
             std::max(targetSide, pillHeight + lockOverlap)};
 }
 
 QRectF TranslationBadge::pillRect() const {
-    const double textWidth = QFontMetricsF(badgeStyle.font()).horizontalAdvance(_options.badgeText);
-    const double width = std::max<double>(pillHeight, std::ceil(textWidth) + 2 * pillPadding);
-    return centeredIn(rect(), {std::min<double>(width, this->width()), pillHeight});
+    return centeredIn(rect(), {std::min<double>(pillWidth(), width()), pillHeight});
 }
 
 void TranslationBadge::paintEvent(QPaintEvent*) {

@@ -37,6 +37,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    [[nodiscard]] int pillWidth() const;
     [[nodiscard]] QRectF pillRect() const;
     void nameForReaders();
 

@@ -111,6 +111,10 @@ void UsfmWidget::setWordTapHandler(std::function<void(ScriptureWordId)> onWordTa
 }
 
 void UsfmWidget::setTextDirection(std::optional<Qt::LayoutDirection> direction) {
+    if (direction == _options.direction) {
+        // Laying out a whole book again on every tick of playback would hold the window.
+        return;
+    }
     _options.direction = direction;
     rebuild();
 }

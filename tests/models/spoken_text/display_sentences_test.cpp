@@ -1,5 +1,7 @@
 #include "models/spoken_text/display_sentences.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -22,6 +24,27 @@ TEST(SentencesInPart, CutsTheOverlappingSentencesToThePartAndCountsThoseBefore) 
         EXPECT_EQ(part.ranges, item.ranges) << item.start << "-" << item.end;
         EXPECT_EQ(part.firstIndex, item.firstIndex) << item.start << "-" << item.end;
     }
+}
+
+// A long text shown in blocks asks this once for each block: counting the sentences before each
+// one by one, the window was held for as long as the square of their number.
+TEST(SentencesInPart, EachBlockOfALongTextFindsItsSentencesInAMoment) {
+    constexpr int count = 200'000;
+    constexpr int length = 10;
+    QList<SentenceRange> sentences;
+    for (int index = 0; index < count; ++index) {
+        sentences.append({index * length, (index + 1) * length});
+    }
+    QElapsedTimer timer;
+    timer.start();
+    qint64 found = 0;
+    for (int index = 0; index < count; ++index) {
+        const SentencesInPart part =
+            sentencesInPart(sentences, index * length + 2, (index + 1) * length);
+        found += part.firstIndex == index && part.ranges.size() == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(found, count);
+    EXPECT_LT(timer.elapsed(), 2'000);
 }
 
 } // namespace
