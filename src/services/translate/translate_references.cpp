@@ -96,7 +96,8 @@ ReferenceAudio takeReferenceAudio(ReferenceKind kind, const TranslationRecording
 } // namespace
 
 ReferenceAudio sourceReferenceAudio(const TranslationRecording& take, const SourceNaming& naming) {
-    const QString label = ownTakeName(take).value_or(QString());
+    // The name comes from whoever recorded it, and must not turn the text beside it around.
+    const QString label = printableName(ownTakeName(take).value_or(QString()));
     ReferenceAudio reference = takeReferenceAudio(ReferenceKind::source, take);
     reference.label = joinPresent({naming.projectName, label, naming.formattedReference});
     if (reference.label.isEmpty()) {

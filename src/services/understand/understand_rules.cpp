@@ -73,7 +73,8 @@ QString sourceRecordingSubtitleForDisplay(const TranslationRecording& take,
     if (!take.indexReference.isEmpty() && take.indexReference != selectedIndexReference) {
         reference = formatIndexReference(take.indexReference, uiLanguage).value_or(QString());
     }
-    return joinPresent({ownTakeName(take).value_or(QString()), reference});
+    // The name comes from whoever recorded it, and must not turn the passage beside it around.
+    return joinPresent({printableName(ownTakeName(take).value_or(QString())), reference});
 }
 
 } // namespace orvel

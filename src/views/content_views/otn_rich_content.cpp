@@ -209,9 +209,11 @@ QCoro::Task<> OtnRichContent::buildBlocks() {
         // The cache belongs to the window's thread; the worker works the texts out afresh.
         options.textCache = nullptr;
         const quint64 generation = _buildGeneration;
+        // The window waits for these, so they do not queue behind the placing of the blocks,
+        // which takes far longer.
         auto [blocks, direction] = co_await guarded(
-            this, offThreadInBackground([options = std::move(options), blocks = _blocks,
-                                         starts = _starts, reading = TtsReading::of(_tts)] {
+            this, offThread([options = std::move(options), blocks = _blocks, starts = _starts,
+                             reading = TtsReading::of(_tts)] {
                 return std::pair(otnRichBlocks(options, blocks, starts, reading),
                                  textDirectionOf(options, withoutDivisionTags(options.html)));
             }));

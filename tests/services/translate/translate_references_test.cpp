@@ -105,6 +105,12 @@ TEST(TranslateReferences, NamesASourceByWhatIsKnownOfIt) {
         sourceReferenceAudio(take(u"s"_s, u"  "_s), {u"Hausa Mark"_s, {}, u"Resources"_s});
     EXPECT_EQ(blank.label, u"Hausa Mark"_s);
     EXPECT_EQ(blank.subtitle, u""_s);
+
+    // A name that overrides the direction, and never ends it, turns nothing beside it around.
+    const ReferenceAudio overriding = sourceReferenceAudio(
+        take(u"s"_s, u"\u202EElder"_s), {u"Hausa Mark"_s, u"Mark 1:1–8"_s, u"Resources"_s});
+    EXPECT_EQ(overriding.label, u"Hausa Mark · Elder · Mark 1:1–8"_s);
+    EXPECT_EQ(overriding.subtitle, u"Elder · Mark 1:1–8"_s);
 }
 
 TEST(TranslateReferences, OffersEveryStepAndReadsAloudThoseWithoutRecordings) {

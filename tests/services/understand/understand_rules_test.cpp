@@ -93,6 +93,9 @@ TEST(SourceSubtitle, NamesTheTakesOwnPassageOnlyWhereItDiffers) {
     bare.indexReference.clear();
     TranslationRecording blank = labelled;
     blank.label = u" "_s;
+    // A name from elsewhere that overrides the direction and never ends it.
+    TranslationRecording overriding = labelled;
+    overriding.label = u"\u202Eabc"_s;
 
     const std::tuple<TranslationRecording, QString, QString> cases[] = {
         {labelled, u"43003016-43003018"_s, u"Elder's telling"_s},
@@ -100,6 +103,7 @@ TEST(SourceSubtitle, NamesTheTakesOwnPassageOnlyWhereItDiffers) {
         {unlabelled, {}, u"John 3:16–18"_s},
         {bare, u"43003016-43003018"_s, {}},
         {blank, {}, u"John 3:16–18"_s},
+        {overriding, u"43003001-43003021"_s, u"abc · John 3:16–18"_s},
     };
     for (const auto& [take, shown, expected] : cases) {
         EXPECT_EQ(sourceRecordingSubtitleForDisplay(take, shown, u"en"_s), expected) << shown;

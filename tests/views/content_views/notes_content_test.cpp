@@ -6,6 +6,14 @@
 #include "views/content_views/otn_rich_content.h"
 #include "views/kit/layout/flex_layout.h"
 
+#include "utils/async.h"
+
+#include <QSemaphore>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -248,20 +256,22 @@ TEST_F(ReadAloudNotes, NotesOfNoKnownLanguageReadInTheInterfaceDirection) {
     EXPECT_EQ(notes->blocks().layoutDirection(), Qt::LeftToRight);
 }
 
+/// A note of `paragraphs` paragraphs of `sentences` sentences each.
+QString note(int paragraphs, int sentences) {
+    QString html;
+    for (int index = 0; index < paragraphs; ++index) {
+        html += u"<p>Paragraph %1 says one thing."_s.arg(index);
+        for (int sentence = 1; sentence < sentences; ++sentence) {
+            html += u" Then it says another."_s;
+        }
+        html += u"</p>\n"_s;
+    }
+    return html;
+}
+
 TEST_F(ReadAloudNotes, ALongNoteIsPlacedApartFromTheWindow) {
     // Placing each block takes the text of everything before it: many blocks cost that, and so
     // do long ones.
-    const auto note = [](int paragraphs, int sentences) {
-        QString html;
-        for (int index = 0; index < paragraphs; ++index) {
-            html += u"<p>Paragraph %1 says one thing."_s.arg(index);
-            for (int sentence = 1; sentence < sentences; ++sentence) {
-                html += u" Then it says another."_s;
-            }
-            html += u"</p>\n"_s;
-        }
-        return html;
-    };
     const std::pair<QString, bool> cases[] = {
         {note(12, 2), false},
         {note(800, 2), true},
@@ -277,6 +287,30 @@ TEST_F(ReadAloudNotes, ALongNoteIsPlacedApartFromTheWindow) {
         window.settle();
         EXPECT_EQ(*content->blockStarts(), notesBlockDisplayStarts(html, false));
     }
+}
+
+TEST_F(ReadAloudNotes, ALongNoteShowsWhileTheBackgroundIsBusy) {
+    // Long work that nobody waits for, such as loading what is installed or placing the blocks of
+    // another note, holds every background worker.
+    const int jobs = QThread::idealThreadCount() + 2;
+    const auto gate = std::make_shared<QSemaphore>();
+    const auto ended = std::make_shared<std::atomic<int>>(0);
+    for (int job = 0; job < jobs; ++job) {
+        launch(offThreadInBackground([gate, ended] {
+            gate->acquire();
+            ++*ended;
+        }));
+    }
+    const QString html = note(3000, 2);
+    test::TestWindow window;
+    auto* content =
+        new OtnRichContent(window.ui(), tts, {.html = html, .spokenText = htmlToPlainText(html)});
+    window.show(content);
+    EXPECT_TRUE(test::waitUntil([&] { return content->blocks().blockCount() == 3000; }));
+    EXPECT_FALSE(content->blockStarts()) << "placed only once a worker is free";
+
+    gate->release(jobs);
+    EXPECT_TRUE(test::waitUntil([&] { return *ended == jobs; }));
 }
 
 } // namespace
