@@ -1,6 +1,7 @@
 // What the window's thread spends on the work that grows with a project: putting thousands of own
 // passages in order, saving one key term of a large glossary and gathering a workbook's takes.
-// Each is set against the same work on a small project.
+// Each is set against the same work on a small project; a book header's count of recorded
+// passages, against a frame.
 
 #include "bench/harness/benchmark.h"
 #include "bench/profile/generated_profile.h"
@@ -10,12 +11,14 @@
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/reference_audio_store.h"
+#include "providers/settings/settings_store.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "screens/choose/passage_organizer.h"
 #include "services/bundles/exports/tracking_rows.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/key_terms/resource_seeding.h"
+#include "services/passages/passage_summaries.h"
 #include "support/app/test_app.h"
 #include "support/passages/sample_passages.h"
 #include "support/records/builders.h"
@@ -30,6 +33,7 @@ namespace orvel::bench {
 namespace {
 
 constexpr int rounds = 9;
+constexpr double frameBudgetMs = 17;
 
 /// The times of a refresh of Mine in organise mode, and of moving a passage down there by the
 /// keyboard, with so many own passages; each until the window has done all that it caused.
@@ -234,6 +238,42 @@ Milliseconds resumedDeletionsPause(int takeCount) {
     return pause;
 }
 
+/// The time of counting the recorded passages of a book of 150 chapters for its header, each
+/// chapter with a take on every one of its twenty verses, where takes over any of a passage's
+/// verses count for it.
+Milliseconds bookHeaderCountCost() {
+    constexpr int chapterCount = 150;
+    constexpr int verseCount = 20;
+    test::TestApp app;
+    OrvelAppState& state = app.state();
+    state.settings().setShowInclusiveRecordings(true);
+    const QString projectId = state.projects().activeProjectId();
+    QList<Pericope> passages;
+    for (int chapter = 1; chapter <= chapterCount; ++chapter) {
+        const QString start = u"19%1"_s.arg(chapter, 3, 10, QChar(u'0'));
+        const auto verse = [&start](int number) {
+            return start + u"%1"_s.arg(number, 3, 10, QChar(u'0'));
+        };
+        for (int number = 1; number <= verseCount; ++number) {
+            state.takes().addRecording({.id = u"take-%1-%2"_s.arg(chapter).arg(number),
+                                        .projectId = projectId,
+                                        .pericopeId = u"verse-%1-%2"_s.arg(chapter).arg(number),
+                                        .indexReference = verse(number) + u'-' + verse(number)});
+        }
+        passages.append(
+            test::makePericope(u"chapter-%1"_s.arg(chapter), verse(1) + u'-' + verse(verseCount)));
+    }
+    app->settle();
+    return median(rounds, [&] {
+        const PassageSummaries summaries(state);
+        return timeOf([&] {
+            if (summaries.countRecorded(passages) != chapterCount) {
+                throw std::runtime_error("The header missed recorded passages");
+            }
+        });
+    });
+}
+
 void run(Report& report) {
     const auto [refreshed, moved] = organizingCosts(3'000);
     const auto [fewRefreshed, fewMoved] = organizingCosts(30);
@@ -280,6 +320,13 @@ void run(Report& report) {
             // Each take copied once: ten times the takes cost about ten times as much, where
             // copying them again for every passage cost over a hundred.
             .limit = 20});
+    // Every passage is set against the references of its book, each parsed once when it came
+    // into use: about a fifth of a frame, where parsing both again for every pair cost three
+    // frames.
+    report({.name = u"book header counted over 3,000 verse takes, against a frame"_s,
+            .measured = bookHeaderCountCost().count(),
+            .baseline = frameBudgetMs,
+            .limit = 0.5});
 }
 
 } // namespace

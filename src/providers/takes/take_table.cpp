@@ -218,10 +218,20 @@ TakeTable::Takes TakeTable::covering(const QString& passageId, const QString& in
         }
     }
     if (covering.byOverlap) {
-        for (const IndexRange range : parseIndexRanges(indexReference)) {
-            for (const auto inBook = lookedUp.referencesByBook.value(range.book());
-                 const QString& reference : inBook) {
-                if (indexRangesOverlap(indexReference, reference)) {
+        const QList<IndexRange> wanted = parseIndexRanges(indexReference);
+        const auto overlapsWanted = [&wanted](const QList<IndexRange>& ranges) {
+            return std::ranges::any_of(ranges, [&wanted](IndexRange range) {
+                return std::ranges::any_of(
+                    wanted, [range](IndexRange other) { return range.overlaps(other); });
+            });
+        };
+        for (const IndexRange range : wanted) {
+            const auto inBook = lookedUp.referencesByBook.constFind(range.book());
+            if (inBook == lookedUp.referencesByBook.cend()) {
+                continue;
+            }
+            for (const auto& [reference, ranges] : inBook->asKeyValueRange()) {
+                if (overlapsWanted(ranges)) {
                     references.insert(reference);
                 }
             }
@@ -439,7 +449,7 @@ QList<int> TakeTable::setLookedUp(Lookups& lookups, const Row& row, bool listed)
         }
         const QList<IndexRange> ranges = parseIndexRanges(reference);
         for (const IndexRange range : ranges) {
-            setListed(lookups.referencesByBook, range.book(), reference, true);
+            lookups.referencesByBook[range.book()].insert(reference, ranges);
         }
         books = booksNamedBy(reference, ranges);
         lookups.booksByReference.insert(reference, books);
@@ -450,7 +460,11 @@ QList<int> TakeTable::setLookedUp(Lookups& lookups, const Row& row, bool listed)
             }
         }
         for (const IndexRange range : parseIndexRanges(reference)) {
-            setListed(lookups.referencesByBook, range.book(), reference, false);
+            const auto inBook = lookups.referencesByBook.find(range.book());
+            if (inBook != lookups.referencesByBook.end() && inBook->remove(reference) &&
+                inBook->isEmpty()) {
+                lookups.referencesByBook.erase(inBook);
+            }
         }
         books = lookups.booksByReference.take(reference);
     } else {

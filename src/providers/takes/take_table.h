@@ -3,6 +3,7 @@
 #include "models/takes/translation_recording.h"
 #include "providers/store/row_list.h"
 #include "providers/takes/id_set.h"
+#include "scripture/index_reference.h"
 
 #include <memory>
 #include <unordered_map>
@@ -113,7 +114,8 @@ private:
         /// These two hold references, not takes. A reference that is its one range is not listed
         /// under it, since whoever asks for the range asks for the reference itself as well.
         Index referencesByRange;
-        QHash<int, QSet<QString>> referencesByBook;
+        /// With each reference's ranges, so that a search by overlap parses none.
+        QHash<int, QHash<QString, QList<IndexRange>>> referencesByBook;
         QHash<int, Ids> byBook;
         /// Of each reference in use, every book that it names, so that a change parses none.
         QHash<QString, QList<int>> booksByReference;
