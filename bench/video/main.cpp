@@ -5,6 +5,7 @@
 
 #include "bench/harness/benchmark.h"
 #include "platform/video/mpv_video_player.h"
+#include "services/playback/playback_coordinator.h"
 #include "services/system/screen_wake_service.h"
 #include "support/audio/sound.h"
 #include "support/platform/scripted_desktop.h"
@@ -48,8 +49,10 @@ QString makeVideo(const QString& path, QSize size) {
     return path;
 }
 
-Playback watch(test::TestWindow& window, ScreenWakeService& screenWake, const QString& video) {
-    auto& view = window.show(new DesktopVideoView(window.l10n(), screenWake, {.path = video}));
+Playback watch(test::TestWindow& window, ScreenWakeService& screenWake,
+               PlaybackCoordinator& coordinator, const QString& video) {
+    auto& view =
+        window.show(new DesktopVideoView(window.l10n(), screenWake, coordinator, {.path = video}));
     MpvVideoPlayer* player = view.player();
     if (!player || !test::waitUntil([&] { return player->position() >= warmUp; })) {
         throw std::runtime_error("The video did not play");
@@ -105,6 +108,7 @@ void run(Report& report) {
     QTemporaryDir folder;
     test::ScriptedWakeLock wakeLock;
     ScreenWakeService screenWake{wakeLock};
+    PlaybackCoordinator coordinator;
     test::TestWindow window;
     const struct {
         QString name;
@@ -119,7 +123,7 @@ void run(Report& report) {
     for (const auto& [name, video, area] : cases) {
         const QString file = makeVideo(folder.filePath(name + u".mp4"_s), video);
         window.resize(area.width(), area.height());
-        judge(name, watch(window, screenWake, file), report);
+        judge(name, watch(window, screenWake, coordinator, file), report);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/app_scope.h"
 #include "providers/settings/settings_store.h"
 #include "screenshots/scene.h"
+#include "services/playback/playback_services.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "services/speech/speech_services.h"
 #include "services/speech/tts_service.h"
@@ -127,6 +128,7 @@ const Scene sections("understand-sections", [](TestApp& app, const Shoot& shoot)
         scope.ui, {.guides = scope.content.guides,
                    .cache = scope.contentCache,
                    .screenWake = scope.screenWake,
+                   .coordinator = scope.understand.referencePlayer.core.playback.coordinator(),
                    .resourceRoot = [] { return std::optional<QString>(); }});
     media->setPericopes(gallery.guides);
     scripture->setConditions(conditions);

@@ -8,6 +8,7 @@
 #include "screens/understand/understand_card_actions.h"
 #include "screens/understand/understand_context.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/playback/playback_services.h"
 #include "services/readers/articles/dictionary_content_service.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
@@ -138,6 +139,7 @@ void UnderstandSections::createMediaSection() {
         app.ui, {.guides = app.content.guides,
                  .cache = app.contentCache,
                  .screenWake = app.screenWake,
+                 .coordinator = app.referencePlayer.core.playback.coordinator(),
                  .resourceRoot = app.resourceRoot,
                  .onDownloadPack = [&navigator = app.navigator](FiaMediaKind kind) {
                      navigator.showGetContent({.initialCategory = kind == FiaMediaKind::images

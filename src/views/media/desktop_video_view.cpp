@@ -27,6 +27,13 @@ constexpr int failureIconSize = 40;
 /// How far an arrow key moves the position bar, as on the audio tracks.
 constexpr milliseconds keySeekStep{5000};
 
+/// Each view is a player of its own, even of the file that another shows: one that goes must not
+/// take the claim of the one that came after it.
+QString nextOwnerId() {
+    static quint64 views = 0;
+    return u"video:%1"_s.arg(++views);
+}
+
 QColor lightTranslucent() {
     return faded(colors::white, 0.7);
 }
@@ -54,9 +61,17 @@ void VideoSurface::paintEvent(QPaintEvent*) {
 }
 
 DesktopVideoView::DesktopVideoView(const AppLocalizations& l10n, ScreenWakeService& screenWake,
-                                   DesktopVideoOptions options)
-    : _l10n(l10n), _screenWake(screenWake), _options(std::move(options)) {
+                                   PlaybackCoordinator& coordinator, DesktopVideoOptions options)
+    : _l10n(l10n),
+      _screenWake(screenWake),
+      _options(std::move(options)),
+      _playback(coordinator, nextOwnerId()) {
     setAutoFillBackground(false);
+    connect(&_playback, &PlaybackOwner::playbackInterrupted, this, [this] {
+        if (_player) {
+            _player->setPaused(true);
+        }
+    });
     open();
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
@@ -74,6 +89,8 @@ DesktopVideoView::~DesktopVideoView() {
 void DesktopVideoView::open() {
     try {
         _player = std::make_unique<MpvVideoPlayer>(_options.path);
+        // The video starts once its file is read, and whatever played falls silent before.
+        _playback.claimPlayback();
         // Normal speed is what a player starts at, so it is never asked for.
         if (_options.rate != 1.0) {
             _player->setRate(_options.rate);
@@ -89,15 +106,19 @@ void DesktopVideoView::open() {
         fail();
     });
     connect(_player.get(), &MpvVideoPlayer::progressed, this, &DesktopVideoView::refreshControls);
-    connect(_player.get(), &MpvVideoPlayer::pausedChanged, this,
-            &DesktopVideoView::refreshControls);
+    connect(_player.get(), &MpvVideoPlayer::pausedChanged, this, [this](bool paused) {
+        if (paused) {
+            _playback.releasePlaybackIfOwner();
+        }
+        refreshControls();
+    });
     connect(_player.get(), &MpvVideoPlayer::ended, this, [this] { _player->setPaused(true); });
 
     _surface = new VideoSurface(*_player);
     _playPause = new IconButton({.icon = Icon::Pause,
                                  .tooltip = _l10n.pauseTooltip(),
                                  .color = colors::white,
-                                 .onTap = [this] { _player->setPaused(!_player->isPaused()); }});
+                                 .onTap = [this] { togglePaused(); }});
     _position = new Slider({.color = colors::white, .slim = true, .onChanged = [this](int ms) {
                                 _player->seek(milliseconds(ms));
                             }});
@@ -119,6 +140,7 @@ void DesktopVideoView::fail() {
     }
     _failed = true;
     _screenWake.release(this);
+    _playback.releasePlaybackIfOwner();
     // The player goes after the surface that draws from it.
     delete _surface;
     if (QLayout* old = layout()) {
@@ -146,6 +168,14 @@ void DesktopVideoView::showFailure() {
         {new IconView(
             {.icon = Icon::ErrorOutline, .size = failureIconSize, .color = lightTranslucent()})}));
     update();
+}
+
+void DesktopVideoView::togglePaused() {
+    const bool resumes = _player->isPaused();
+    if (resumes) {
+        _playback.claimPlayback();
+    }
+    _player->setPaused(!resumes);
 }
 
 void DesktopVideoView::refreshControls() {

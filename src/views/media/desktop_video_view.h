@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/playback/playback_owner.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -11,6 +13,7 @@ class AppLocalizations;
 class IconButton;
 class Label;
 class MpvVideoPlayer;
+class PlaybackCoordinator;
 class ScreenWakeService;
 class Slider;
 
@@ -37,13 +40,15 @@ struct DesktopVideoOptions {
 
 /// Plays one local video in the window, fitted inside its area on black, with play, pause and a
 /// position bar. It keeps the screen awake while it plays and pauses when the application goes to
-/// the background. A video that cannot be opened shows an error mark instead.
+/// the background. A video that cannot be opened shows an error mark instead. Its sound takes part
+/// in single active playback: it silences whatever played when it starts, and pauses when another
+/// player starts.
 class DesktopVideoView : public QWidget {
     Q_OBJECT
 
 public:
     DesktopVideoView(const AppLocalizations& l10n, ScreenWakeService& screenWake,
-                     DesktopVideoOptions options);
+                     PlaybackCoordinator& coordinator, DesktopVideoOptions options);
     ~DesktopVideoView() override;
 
     [[nodiscard]] bool hasFailed() const { return _failed; }
@@ -58,10 +63,12 @@ private:
     void fail();
     void showFailure();
     void refreshControls();
+    void togglePaused();
 
     const AppLocalizations& _l10n;
     ScreenWakeService& _screenWake;
     DesktopVideoOptions _options;
+    PlaybackOwner _playback;
     std::unique_ptr<MpvVideoPlayer> _player;
     QPointer<VideoSurface> _surface;
     IconButton* _playPause = nullptr;

@@ -458,7 +458,7 @@ QWidget* VideoPlayerSheet::videoView() {
     if (shown == u"loading") {
         return new MediaLoading;
     }
-    return new DesktopVideoView(l10n, _services.screenWake,
+    return new DesktopVideoView(l10n, _services.screenWake, _services.coordinator,
                                 {.path = _localFile, .rate = _playbackRate});
 }
 

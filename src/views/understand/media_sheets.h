@@ -13,12 +13,15 @@ namespace orvel {
 
 class ContentCacheProvider;
 class Label;
+class PlaybackCoordinator;
 class ScreenWakeService;
 
 /// What the picture and video sheets reach.
 struct MediaSheetServices {
     ContentCacheProvider& cache;
     ScreenWakeService& screenWake;
+    /// The one claim on playback, which a video takes from whatever played.
+    PlaybackCoordinator& coordinator;
     /// A guide's address as the guide reader resolves it: a file of its own, a web address or
     /// empty.
     std::function<QString(const QString&)> resolve;

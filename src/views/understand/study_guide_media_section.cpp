@@ -147,6 +147,7 @@ MediaSheetServices StudyGuideMediaSection::sheetServices(FiaMediaKind kind) cons
     const bool videos = kind == FiaMediaKind::videos;
     return {.cache = _services.cache,
             .screenWake = _services.screenWake,
+            .coordinator = _services.coordinator,
             .resolve =
                 [this, videos](const QString& address) {
                     return videos ? _services.guides.resolveVideoUrl(address)

@@ -15,6 +15,7 @@ namespace orvel {
 class ContentCacheProvider;
 class FiaContentService;
 class KeyedColumn;
+class PlaybackCoordinator;
 class ScreenWakeService;
 
 /// What the media of the study guides reach: the guides' addresses, the content cache that
@@ -23,6 +24,7 @@ struct StudyGuideMediaServices {
     const FiaContentService& guides;
     ContentCacheProvider& cache;
     ScreenWakeService& screenWake;
+    PlaybackCoordinator& coordinator;
     /// The folder of installed content; no other local file is opened. None while unknown.
     std::function<std::optional<QString>()> resourceRoot;
     /// Opens the download of the images or the videos pack.

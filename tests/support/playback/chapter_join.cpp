@@ -49,4 +49,26 @@ QString SilentServer::url(const QString& path) const {
     return u"http://127.0.0.1:%1%2"_s.arg(_server.serverPort()).arg(path);
 }
 
+StallingServer::StallingServer(QByteArray file, qsizetype sent)
+    : _file(std::move(file)), _sent(std::min(sent, _file.size())) {
+    if (!_server.listen(QHostAddress::LocalHost)) {
+        throw std::runtime_error("The stalling server could not listen");
+    }
+    QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
+        QTcpSocket* socket = _server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool()) {
+                return;
+            }
+            socket->setProperty("answered", true);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: " +
+                          QByteArray::number(_file.size()) + "\r\n\r\n" + _file.first(_sent));
+        });
+    });
+}
+
+QString StallingServer::url(const QString& path) const {
+    return u"http://127.0.0.1:%1%2"_s.arg(_server.serverPort()).arg(path);
+}
+
 } // namespace orvel::test

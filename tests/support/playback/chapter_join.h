@@ -2,6 +2,7 @@
 
 #include "support/audio/sound.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTcpServer>
@@ -31,6 +32,21 @@ public:
 
 private:
     QTcpServer _server;
+};
+
+/// A server on 127.0.0.1 that answers each request with the first `sent` bytes of `file` and then
+/// holds the connection open without a byte more: a stream that stalls midway.
+class StallingServer {
+public:
+    /// Throws when it cannot listen.
+    StallingServer(QByteArray file, qsizetype sent);
+
+    [[nodiscard]] QString url(const QString& path) const;
+
+private:
+    QTcpServer _server;
+    QByteArray _file;
+    qsizetype _sent;
 };
 
 } // namespace orvel::test

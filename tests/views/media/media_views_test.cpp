@@ -1,4 +1,6 @@
 #include "platform/video/mpv_video_player.h"
+#include "services/playback/playback_coordinator.h"
+#include "services/playback/playback_owner.h"
 #include "services/system/screen_wake_service.h"
 #include "support/audio/sound.h"
 #include "support/audio/virtual_sound.h"
@@ -66,13 +68,15 @@ protected:
     QTemporaryDir folder;
     test::ScriptedWakeLock wakeLock;
     ScreenWakeService screenWake{wakeLock};
+    PlaybackCoordinator coordinator;
     test::TestWindow app;
 };
 
 TEST_F(MediaViews, AVideoPlaysInTheWindowAtItsSpeedAndIsHeard) {
     const QString video = makeVideo(folder.filePath(u"step.mp4"_s));
     test::Listener listener;
-    auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = video}));
+    auto& view =
+        app.show(new DesktopVideoView(app.l10n(), screenWake, coordinator, {.path = video}));
     ASSERT_FALSE(view.hasFailed());
     ASSERT_NE(view.player(), nullptr);
     EXPECT_NEAR(speedOf(*view.player()), 1.0, 0.2);
@@ -84,14 +88,15 @@ TEST_F(MediaViews, AVideoPlaysInTheWindowAtItsSpeedAndIsHeard) {
     EXPECT_TRUE(test::waitUntil([&] { return view.player()->isPaused(); }));
     EXPECT_TRUE(test::waitUntil([&] { return !wakeLock.isEnabled(); }));
 
-    auto& faster =
-        app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = video, .rate = 1.5}));
+    auto& faster = app.show(
+        new DesktopVideoView(app.l10n(), screenWake, coordinator, {.path = video, .rate = 1.5}));
     EXPECT_NEAR(speedOf(*faster.player()), 1.5, 0.25);
 }
 
 TEST_F(MediaViews, AVideoIsNamedForAScreenReaderAndMovedByTheKeyboard) {
     const QString video = makeVideo(folder.filePath(u"step.mp4"_s));
-    auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = video}));
+    auto& view =
+        app.show(new DesktopVideoView(app.l10n(), screenWake, coordinator, {.path = video}));
     ASSERT_TRUE(test::waitUntil([&] { return view.player() && view.player()->duration(); }));
     const test::AccessibleReading reading = test::readAccessibly(view);
     EXPECT_EQ(reading.faults, QStringList());
@@ -109,7 +114,8 @@ TEST_F(MediaViews, AVideoIsNamedForAScreenReaderAndMovedByTheKeyboard) {
 
 TEST_F(MediaViews, AVideoPlayedAgainFromItsEndStartsOver) {
     const QString video = makeVideo(folder.filePath(u"step.mp4"_s));
-    auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = video}));
+    auto& view =
+        app.show(new DesktopVideoView(app.l10n(), screenWake, coordinator, {.path = video}));
     ASSERT_NE(view.player(), nullptr);
     MpvVideoPlayer& player = *view.player();
     ASSERT_TRUE(test::waitUntil([&] { return player.position() > 100ms; }));
@@ -134,7 +140,8 @@ TEST_F(MediaViews, AVideoComesAndGoesInTheWindowWithoutRemakingItAndFallsSilentA
     const QSurface::SurfaceType surface = window->surfaceType();
 
     for (int round = 0; round < 2; ++round) {
-        auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = video}));
+        auto& view =
+            app.show(new DesktopVideoView(app.l10n(), screenWake, coordinator, {.path = video}));
         QElapsedTimer sinceFrame;
         sinceFrame.start();
         QObject::connect(view.player(), &MpvVideoPlayer::frameReady, &view,
@@ -165,15 +172,46 @@ TEST_F(MediaViews, AVideoComesAndGoesInTheWindowWithoutRemakingItAndFallsSilentA
     EXPECT_EQ(app.window.windowHandle()->surfaceType(), surface);
 }
 
+TEST_F(MediaViews, AVideoAndAnotherPlayerNeverSoundTogether) {
+    const QString video = makeVideo(folder.filePath(u"step.mp4"_s));
+    PlaybackOwner card(coordinator, u"reference:1:_:scripture:bsb"_s);
+    int cardPauses = 0;
+    QObject::connect(&card, &PlaybackOwner::playbackInterrupted, [&] { ++cardPauses; });
+    card.claimPlayback();
+
+    auto& view =
+        app.show(new DesktopVideoView(app.l10n(), screenWake, coordinator, {.path = video}));
+    EXPECT_EQ(cardPauses, 1) << "the card falls silent as the video starts";
+    MpvVideoPlayer& player = *view.player();
+    ASSERT_TRUE(test::waitUntil([&] { return player.position() > 300ms; }));
+
+    card.claimPlayback();
+    EXPECT_TRUE(test::waitUntil([&] { return player.isPaused(); })) << "the card silences it";
+    EXPECT_TRUE(card.ownsPlayback());
+    app.click(app.l10n().playTooltip());
+    EXPECT_TRUE(test::waitUntil([&] { return !player.isPaused(); }));
+    EXPECT_EQ(cardPauses, 2);
+
+    app.click(app.l10n().pauseTooltip());
+    EXPECT_TRUE(test::waitUntil([&] { return !coordinator.activeOwnerId(); }))
+        << "a paused video holds no claim";
+    app.click(app.l10n().playTooltip());
+    EXPECT_TRUE(test::waitUntil([&] { return !player.isPaused(); }));
+    app.show(new QWidget);
+    EXPECT_TRUE(test::waitUntil([&] { return !coordinator.activeOwnerId(); }))
+        << "a video that goes holds no claim";
+}
+
 TEST_F(MediaViews, AFileThatIsNoVideoShowsTheErrorMark) {
     const QString text = test::makeFile(folder.filePath(u"step.mp4"_s), "not a video");
-    auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = text}));
+    auto& view =
+        app.show(new DesktopVideoView(app.l10n(), screenWake, coordinator, {.path = text}));
     EXPECT_TRUE(test::waitUntil([&] { return view.hasFailed(); }));
     EXPECT_EQ(view.player(), nullptr);
     EXPECT_EQ(view.findChild<VideoSurface*>(), nullptr);
 
-    auto& missing = app.show(
-        new DesktopVideoView(app.l10n(), screenWake, {.path = folder.filePath(u"gone.mp4"_s)}));
+    auto& missing = app.show(new DesktopVideoView(app.l10n(), screenWake, coordinator,
+                                                  {.path = folder.filePath(u"gone.mp4"_s)}));
     EXPECT_TRUE(missing.hasFailed());
 }
 
@@ -182,7 +220,8 @@ TEST_F(MediaViews, AVideoPlaysWhateverItsFolderIsNamed) {
     for (const QString& name : {u"Films%20and%41udio"_s, u"#1 & 50% ?"_s, u"أفلام"_s}) {
         ASSERT_TRUE(QDir().mkpath(folder.filePath(name)));
         const QString video = makeVideo(folder.filePath(name + u"/step.mp4"_s));
-        auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = video}));
+        auto& view =
+            app.show(new DesktopVideoView(app.l10n(), screenWake, coordinator, {.path = video}));
         EXPECT_TRUE(test::waitUntil(
             [&] { return view.hasFailed() || (view.player() && view.player()->duration()); }));
         EXPECT_FALSE(view.hasFailed()) << name.toStdString();
@@ -199,7 +238,8 @@ TEST_F(MediaViews, AFileThatPointsAtOtherFilesPlaysNoneOfThem) {
     };
     for (const auto& [what, text] : lists) {
         const QString path = test::makeFile(folder.filePath(u"step.mp4"_s), text.toUtf8());
-        auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = path}));
+        auto& view =
+            app.show(new DesktopVideoView(app.l10n(), screenWake, coordinator, {.path = path}));
         EXPECT_TRUE(test::waitUntil([&] { return view.hasFailed(); })) << what;
         EXPECT_FALSE(view.player() && view.player()->duration()) << what;
     }

@@ -2,6 +2,7 @@
 #include "platform/network/http_client.h"
 #include "services/content/content_cache_service.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/playback/playback_services.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/app/test_app.h"
 #include "support/manual_clock.h"
@@ -71,6 +72,9 @@ protected:
     }
 
     static void ensureFolder(const QString& path) { QDir().mkpath(path); }
+    [[nodiscard]] PlaybackCoordinator& coordinator() {
+        return app.context().understand.referencePlayer.core.playback.coordinator();
+    }
 
     /// The media section of the tab, shown alone.
     StudyGuideMediaSection* showSection() {
@@ -78,6 +82,7 @@ protected:
             app.context().ui, {.guides = app.context().content.guides,
                                .cache = app.context().contentCache,
                                .screenWake = app.context().screenWake,
+                               .coordinator = coordinator(),
                                .resourceRoot = [this] { return std::optional(root); }});
         app.show(new ScrollColumn({}, {section}));
         return section;
@@ -86,6 +91,7 @@ protected:
     [[nodiscard]] MediaSheetServices sheetServices() {
         return {.cache = app.context().contentCache,
                 .screenWake = app.context().screenWake,
+                .coordinator = coordinator(),
                 .resolve = [](const QString& address) { return address; },
                 .resourceRoot = [this] { return std::optional(root); },
                 .onDownloadPack = [this] { ++packs; }};
@@ -234,6 +240,7 @@ TEST_F(MediaTest, APictureWhoseFetchEndsAtOnceShowsItsOutcome) {
         app.context().ui,
         {.cache = provider,
          .screenWake = app.context().screenWake,
+         .coordinator = coordinator(),
          .resolve = [](const QString& address) { return address; },
          .resourceRoot = [this] { return std::optional(root); }},
         {{.title = u"Remote"_s, .imageUrl = u"https://m.example/a.png"_s}}, 0, {.online = true}));
@@ -261,13 +268,14 @@ TEST(PictureSheet, EachPageShownCountsItsPictureAsUsedAgain) {
     const Timestamp imported = usedAt(0);
 
     clock.advance(std::chrono::hours(1));
-    auto& sheet =
-        app.show(new MediaPreviewSheet(app.context().ui,
-                                       {.cache = app.context().contentCache,
-                                        .screenWake = app.context().screenWake,
-                                        .resolve = [](const QString& address) { return address; },
-                                        .resourceRoot = [] { return std::optional<QString>(); }},
-                                       items, 0, {.online = false}));
+    auto& sheet = app.show(new MediaPreviewSheet(
+        app.context().ui,
+        {.cache = app.context().contentCache,
+         .screenWake = app.context().screenWake,
+         .coordinator = app.context().understand.referencePlayer.core.playback.coordinator(),
+         .resolve = [](const QString& address) { return address; },
+         .resourceRoot = [] { return std::optional<QString>(); }},
+        items, 0, {.online = false}));
     EXPECT_EQ(sheet.shownState(), u"file"_s) << "a cached picture shows offline";
     const Timestamp first = usedAt(0);
     EXPECT_GT(first, imported);

@@ -7,6 +7,7 @@
 #include "support/playback/chapter_join.h"
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/files.h"
 #include "utils/literals.h"
 
@@ -103,6 +104,51 @@ TEST_F(RealReferencePlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
     EXPECT_EQ(speech.speech.spoken.first(), u"Three comes over the network."_s);
     EXPECT_TRUE(player.isScriptureTtsMode());
     EXPECT_EQ(player.playhead().state(), PlayerState::playing);
+}
+
+TEST_F(RealReferencePlayback, AStreamThatStallsMidwayStillPausesAndGivesWayToTheNextReference) {
+    // The server sends the first two seconds of a twenty-second chapter and then nothing more.
+    const QByteArray chapter =
+        readFile(writeAudioFile(folder.filePath(u"whole.mp3"_s), tone(440, 20s)));
+    const StallingServer server(chapter, chapter.size() / 10);
+    ReferenceAudio remote;
+    remote.type = ReferenceKind::scripture;
+    remote.sourceId = u"bsb"_s;
+    remote.contentLanguage = u"eng"_s;
+    ScripturePassage passage;
+    passage.audioSegments = {{server.url(u"/mrk_001.mp3"_s), 0.0, 20.0}};
+    passage.verseMarkers = {{1, 0, u"1 One."_s, {}}, {2, 10000, u"2 Two."_s, {}}};
+    remote.passage = passage;
+    remote.audioUrl = passage.audioSegments.first().audioUrl;
+    const QString local = writeAudioFile(folder.filePath(u"take.m4a"_s), tone(660, 3s));
+    TranslationRecording take;
+    take.id = u"rec_1"_s;
+    take.filePath = local;
+    take.durationMs = 3000;
+
+    const auto owned = playerOf(remote);
+    ReferenceAudioPlayerController& player = *owned;
+    await(player.transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return player.playhead().position() >= 1000ms; }, 10s));
+    // Well past what was sent, and past the stream start watchdog.
+    EXPECT_FALSE(waitUntil([&] { return player.playhead().position() >= 3000ms; }, 7s));
+    EXPECT_FALSE(player.isScriptureTtsMode());
+
+    const WindowBeat beat;
+    await(player.transport().togglePlayPause());
+    EXPECT_TRUE(waitUntil([&] { return player.playhead().state() == PlayerState::paused; }, 3s));
+    player.setConfig(ReferencePlayerConfig{.reference = {.type = ReferenceKind::recording,
+                                                         .sourceId = take.id,
+                                                         .label = u"Take"_s,
+                                                         .audioUrl = local,
+                                                         .recording = take},
+                                           .savedStateNamespace = u"p"_s,
+                                           .hostTabIndex = tabIndex::translate});
+    Listener listener;
+    await(player.transport().togglePlayPause());
+    EXPECT_TRUE(waitUntil([&] { return player.playhead().position() >= 1000ms; }, 5s));
+    EXPECT_NEAR(pitchOf(audiblePart(listener.heardUntilQuiet())), 660, 13);
+    EXPECT_LT(beat.longestPause(), 500);
 }
 
 TEST_F(RealReferencePlayback, ATakeWhoseFileIsNoAudioEndsStoppedAndHoldsNoPlayback) {

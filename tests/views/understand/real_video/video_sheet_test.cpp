@@ -2,6 +2,7 @@
 #include "platform/video/mpv_video_player.h"
 #include "services/content/content_cache_service.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/playback/playback_services.h"
 #include "support/app/test_app.h"
 #include "support/audio/sound.h"
 #include "support/manual_clock.h"
@@ -34,6 +35,7 @@ protected:
     [[nodiscard]] MediaSheetServices services() {
         return {.cache = app.context().contentCache,
                 .screenWake = app.context().screenWake,
+                .coordinator = app.context().understand.referencePlayer.core.playback.coordinator(),
                 .resolve = [](const QString& address) { return address; },
                 .resourceRoot = [this] { return std::optional(root); }};
     }
