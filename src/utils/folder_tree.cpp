@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 
 #include <filesystem>
 
@@ -15,14 +16,14 @@ namespace fs = std::filesystem;
 
 std::optional<fs::path> deletablePath(const QString& path) {
     // Cleaning also drops a final separator, with which the system would follow a link. The
-    // system ends a path at a nul, and would delete in the folder before it. Half of a character,
-    // as a damaged setting may hold, names nothing that a file system can spell.
+    // system ends a path at a nul, and would delete in the folder before it.
     const QFileInfo info(QDir::cleanPath(path));
-    if (path.isEmpty() || path.contains(QChar::Null) || !path.isValidUtf16() || info.isRelative() ||
-        info.isRoot()) {
+    if (path.isEmpty() || path.contains(QChar::Null) || info.isRelative() || info.isRoot()) {
         return std::nullopt;
     }
-    return info.filesystemFilePath();
+    // Spelt as Qt's own file calls spell it: a path that holds half of a character, as a damaged
+    // setting may, still names the files that were written by it.
+    return fs::path(QFile::encodeName(info.filePath()).toStdString());
 }
 
 bool isRealFolder(const fs::path& path) {

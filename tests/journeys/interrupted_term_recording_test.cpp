@@ -136,8 +136,11 @@ Outcome restartAndSweep(const QString& base) {
                  .profileBase = base}};
     OrvelAppState& state = app.state();
     Outcome outcome;
+    // A stored term without a recording holds none: the earlier one of a replaced term is lost.
     for (const auto& [id, term] : state.keyTerms().activeProjectKeyTerms()) {
-        outcome.storedAudio = term.translation.audioPath;
+        if (!term.translation.audioPath.isEmpty()) {
+            outcome.storedAudio = term.translation.audioPath;
+        }
     }
     const QString projectId = state.projects().activeProjectId();
     const ProjectKeyTermDraftLoad draft =
@@ -155,7 +158,7 @@ Outcome restartAndSweep(const QString& base) {
     test::await(state.sweepAfterLoad());
     QStringList named;
     for (const auto& path : {outcome.storedAudio, outcome.draftedAudio}) {
-        if (path && !path->isEmpty() && !named.contains(*path)) {
+        if (path && !named.contains(*path)) {
             named.append(*path);
             expectTheRendering(*path);
         }

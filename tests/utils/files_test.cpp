@@ -186,15 +186,26 @@ TEST_F(Files, DeletesNothingByAPathThatHoldsANul) {
     EXPECT_EQ(readFile(kept + u"/sub/file"_s), "1");
 }
 
-// A damaged setting may name a folder by half of a character, which no file system can spell: such
-// a path names nothing, and asks for nothing to be deleted.
-TEST_F(Files, DeletesQuietlyNothingByAPathThatNoFileSystemCanSpell) {
+// A damaged setting may name a folder by half of a character. The files written by that name are
+// found by it, and nothing beside them goes.
+TEST_F(Files, DeletesByAPathThatHoldsHalfOfACharacterWhatWasWrittenByIt) {
     const QString kept = folder.filePath(u"kept"_s);
     writeFileDurably(kept + u"/sub/file"_s, "1");
     const QString halfCharacter = kept + u"/"_s + QChar(0xD800);
     EXPECT_NO_THROW(deleteTreeQuietly(halfCharacter));
     EXPECT_NO_THROW(emptyFolderQuietly(halfCharacter));
     EXPECT_NO_THROW(deleteFileQuietly(halfCharacter));
+    EXPECT_EQ(readFile(kept + u"/sub/file"_s), "1");
+
+    writeFileDurably(halfCharacter + u"/emptied/file"_s, "2");
+    writeFileDurably(halfCharacter + u"/tree/file"_s, "3");
+    writeFileDurably(halfCharacter + u"/file"_s, "4");
+    emptyFolderQuietly(halfCharacter + u"/emptied"_s);
+    deleteTreeQuietly(halfCharacter + u"/tree"_s);
+    deleteFileQuietly(halfCharacter + u"/file"_s);
+    EXPECT_EQ(QDir(halfCharacter).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{u"emptied"_s});
+    EXPECT_TRUE(QDir(halfCharacter + u"/emptied"_s).isEmpty());
     EXPECT_EQ(readFile(kept + u"/sub/file"_s), "1");
 }
 

@@ -128,11 +128,17 @@ std::optional<TrustMember> readPayload(const Json& json, Timestamp now) {
 }
 
 /// The code in a message that a share of the own code sends, as a copy of it gives it: the name,
-/// and the code on the last line.
+/// and the code on the line after it. Text of more lines, such as several such messages copied
+/// together, names no one code.
 std::optional<QString> sharedCodeIn(const QString& trimmed) {
-    const QStringList lines = splitLines(trimmed);
-    QString last = lines.size() > 1 ? trimmedCode(lines.last()) : QString();
-    return hasCodePrefix(last) ? std::make_optional(std::move(last)) : std::nullopt;
+    QStringList shown;
+    for (const QString& line : splitLines(trimmed)) {
+        if (QString text = trimmedCode(line); !text.isEmpty()) {
+            shown.append(std::move(text));
+        }
+    }
+    return shown.size() == 2 && hasCodePrefix(shown.last()) ? std::make_optional(shown.last())
+                                                            : std::nullopt;
 }
 
 std::optional<TrustMember> parseTextCode(const QString& code, Timestamp now) {

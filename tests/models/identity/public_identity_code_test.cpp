@@ -69,6 +69,7 @@ TEST(PublicIdentityCode, ReadsBackWhateverWayItTravelled) {
         u"\uFEFF"_s + code,
         // The message that a share of the code sends, copied whole.
         own.displayName + u"\n"_s + code,
+        own.displayName + u"\n\n"_s + code,
         u"\u200F"_s + own.displayName + u"\u200F\r\n\u200F"_s + code + u"\u200F\n"_s,
     };
     for (const QString& form : forms) {
@@ -178,6 +179,8 @@ TEST(PublicIdentityCode, RefusesAnythingItCannotProve) {
         u"orvel;"_s + good.mid(6),
         good + u"\nAmina"_s,
         u"Amina\norvel:"_s,
+        // Two shared messages copied together name no one code.
+        u"Amina\n"_s + good + u"\n\nBello\n"_s + good,
     };
     for (const QString& code : codes) {
         EXPECT_FALSE(parsePublicIdentityCode(code, now)) << code.toStdString();

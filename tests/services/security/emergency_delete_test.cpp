@@ -265,13 +265,15 @@ TEST_F(EmergencyDelete, TakesInWhatTheMarkerOfAWipeCutShortNamesAndNothingElse) 
     EXPECT_FALSE(hasEmergencyDeleteMarker(profile.folders()));
 }
 
-// A damaged setting may name the content's folder by half of a character, which no file system
-// can spell; the wipe must still take everything else, and not end as though it had failed.
-TEST_F(EmergencyDelete, AFolderThatNoFileSystemCanSpellStopsNoOther) {
-    profile.preferences().setString(u"resource_root_path"_s,
-                                    profile.outsidePath(u"card"_s) + QChar(0xD800));
+// A damaged setting may name the content's folder by half of a character; what was written by that
+// name goes as any content does, and the wipe takes everything else and ends as it should.
+TEST_F(EmergencyDelete, TakesTheContentOfAFolderNamedByHalfOfACharacter) {
+    const QString card = profile.outsidePath(u"card"_s) + QChar(0xD800);
+    const QString content = makeFile(card + u"/orvel_resources/book"_s);
+    profile.preferences().setString(u"resource_root_path"_s, card);
     EXPECT_EQ(wipe(), "");
     expectLocalDataGone();
+    EXPECT_FALSE(QFile::exists(content));
     EXPECT_FALSE(QFile::exists(exported));
     EXPECT_FALSE(hasEmergencyDeleteMarker(profile.folders()));
 }

@@ -1,5 +1,6 @@
 // What a screen reader hears of the kit's pieces: their roles, names, states and descriptions.
 
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/kit/controls/accessibility.h"
@@ -13,6 +14,7 @@
 #include "views/kit/controls/section_header.h"
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/controls/toggles.h"
+#include "views/kit/input/focus_order.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -194,6 +196,34 @@ TEST(Accessibility, ATimelineIsASliderWhereTheKeysMoveItAndElseShowsHowFarItPlay
         length = 0;
         EXPECT_EQ(node.valueInterface()->currentValue().toInt(), 0);
         length = 20'000;
+    }
+}
+
+// A group walked by the arrows is reached through its one stop for Tab: without one, nothing in it
+// can be reached.
+TEST(Accessibility, CountsAControlOfAnArrowGroupReachedOnlyWhileTheGroupHasATabStop) {
+    test::TestWindow window;
+    auto* group = new QWidget;
+    auto* first = new Button({.text = u"First"_s});
+    auto* second = new Button({.text = u"Second"_s});
+    group->setLayout(row({}, {first, second}));
+    markArrowGroup(*group);
+    QWidget& top = window.show(boxed(column({group})));
+    const struct {
+        const char* name;
+        Qt::FocusPolicy first;
+        bool enabled;
+        qsizetype faults;
+    } cases[] = {
+        {"one stop", Qt::TabFocus, true, 0},
+        {"no stop", Qt::NoFocus, true, 2},
+        {"its stop taken away", Qt::TabFocus, false, 1},
+    };
+    for (const auto& [name, policy, enabled, faults] : cases) {
+        first->setFocusPolicy(policy);
+        first->setEnabled(enabled);
+        second->setFocusPolicy(Qt::NoFocus);
+        EXPECT_EQ(test::readAccessibly(top).faults.size(), faults) << name;
     }
 }
 

@@ -177,7 +177,12 @@ void markArrowGroup(QWidget& scope) {
 bool isReachedByArrows(const QWidget& control) {
     for (const QWidget* part = control.parentWidget(); part; part = part->parentWidget()) {
         if (part->property(arrowGroupProperty).toBool()) {
-            return true;
+            // The arrows start from the group's stop for Tab: without one, nothing reaches it.
+            const QList<QWidget*> members = part->findChildren<QWidget*>();
+            return std::ranges::any_of(members, [part](const QWidget* member) {
+                return (member->focusPolicy() & Qt::TabFocus) != 0 && member->isEnabled() &&
+                       member->isVisibleTo(part);
+            });
         }
     }
     return false;

@@ -35,7 +35,8 @@ void enterChoicesAtChosen(QWidget& scope, std::function<QWidget*()> chosen);
 /// Marks `scope` as one stop for Tab among many controls, as a lane of marks is: one of them takes
 /// Tab, and the arrows move between them.
 void markArrowGroup(QWidget& scope);
-/// Whether `control` stands in such a group, where the arrows rather than Tab reach it.
+/// Whether `control` stands in such a group, where the arrows rather than Tab reach it: one that
+/// holds a control shown and enabled that takes Tab.
 [[nodiscard]] bool isReachedByArrows(const QWidget& control);
 
 /// Once the sheet or menu that holds `start` has opened and taken the focus itself, hands it to
