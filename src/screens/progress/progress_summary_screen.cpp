@@ -190,13 +190,19 @@ bool ProgressSummaryScreen::offersSummary() const {
     return _app.state.assist().assistConfigured();
 }
 
+bool ProgressSummaryScreen::hasTabs() const {
+    // Where the assistant is switched off, the Summary tab still shows the summary kept from
+    // before; an install without the assistant's backend shows nothing of it.
+    return isScripture() && _app.state.assist().isBackendConfigured();
+}
+
 bool ProgressSummaryScreen::showsCoverage() const {
-    return isScripture() && (_tabIndex == coverageTab || !offersSummary());
+    return isScripture() && (_tabIndex == coverageTab || !hasTabs());
 }
 
 void ProgressSummaryScreen::refresh() {
     const bool onCoverage = showsCoverage();
-    _tabBand->setVisible(isScripture() && offersSummary());
+    _tabBand->setVisible(hasTabs());
     _tabs->setSelected(_tabIndex);
     _coveragePage->setVisible(onCoverage);
     _summaryPage->setVisible(!onCoverage);

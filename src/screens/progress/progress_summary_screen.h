@@ -35,6 +35,8 @@ private:
     [[nodiscard]] bool isScripture() const;
     /// Whether the assistant's summary is offered at all.
     [[nodiscard]] bool offersSummary() const;
+    /// Whether the screen shows the Coverage and Summary tabs, rather than one page alone.
+    [[nodiscard]] bool hasTabs() const;
     [[nodiscard]] bool showsCoverage() const;
     [[nodiscard]] QWidget* createCoverageTab();
     [[nodiscard]] QWidget* createSummaryTab();

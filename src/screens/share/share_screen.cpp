@@ -306,7 +306,8 @@ void ShareScreen::fillLastImport() {
     const bool failed = result->signatureValid == false;
     const auto& author = _imports.lastImportAuthor();
     const bool trusted = author && author->trusted;
-    QString subtitle = l10n.importedRecordings(_imports.lastImportRecordings());
+    // As the sheet, the takes of the bundle that are here: also those that were here already.
+    QString subtitle = l10n.importedRecordings(_imports.lastImportTakesHere());
     if (const QString name = author ? shownName(author->author.displayName) : QString();
         !name.isEmpty()) {
         subtitle += u" · "_s + isolated(name);

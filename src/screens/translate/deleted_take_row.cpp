@@ -10,8 +10,7 @@
 namespace orvel {
 
 DeletedTakeRow::DeletedTakeRow(const TranslateContext& app, QString takeId)
-    : _app(app),
-      _source(new Tag({.icon = Icon::Layers,
+    : _source(new Tag({.icon = Icon::Layers,
                        .color = colors::onSurface,
                        .fill = colors::transparent,
                        .style = type::labelSmall.italic(),
@@ -27,14 +26,10 @@ QWidget* DeletedTakeRow::keyboardEntry() const {
 }
 
 void DeletedTakeRow::setEntry(const TakeListEntry& entry) {
-    const AppLocalizations& l10n = _app.l10n();
     _source->setText(entry.sourceLabel);
     setShown(*_source, !entry.sourceLabel.isEmpty());
     _box->setTake(entry.take);
-    // A deleted take has no name: what the row shows of it tells a reader which one it is.
-    QStringList facts = QStringList{entry.sourceLabel} + _box->facts();
-    facts.removeAll(QString());
-    setAccessibleName(facts.join(l10n.listSeparator()));
+    setAccessibleName(_box->readerName(entry.sourceLabel));
 }
 
 } // namespace orvel

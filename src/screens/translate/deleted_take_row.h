@@ -19,7 +19,6 @@ public:
     [[nodiscard]] QWidget* keyboardEntry() const override;
 
 private:
-    const TranslateContext& _app;
     Tag* _source;
     DeletedTakeBox* _box;
 };

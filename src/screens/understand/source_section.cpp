@@ -13,6 +13,7 @@
 #include "utils/async.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/images/user_image_strip.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/input/long_press.h"
@@ -144,6 +145,7 @@ DeletedSourceRow::DeletedSourceRow(const UnderstandContext& app, QString takeId)
       _box(new DeletedTakeBox(app, std::move(takeId), _name)) {
     // In line with the cards, whose shadow takes this much room at their sides.
     setLayout(column({padded({cardShadowRoom, 3}, _box)}));
+    makeGroup(*this);
 }
 
 void DeletedSourceRow::setTake(const TranslationRecording& take) {
@@ -151,6 +153,7 @@ void DeletedSourceRow::setTake(const TranslationRecording& take) {
     _name->setTextOrHide(label.isEmpty() ? _app.state.projects().resolveProjectName(take.projectId)
                                          : label);
     _box->setTake(take);
+    setAccessibleName(_box->readerName(_name->text()));
 }
 
 SourceSection::SourceSection(const UnderstandContext& app, UnderstandFrame& frame,

@@ -368,25 +368,19 @@ QCoro::Task<bool> KeyTermEditor::saveOrWriteDraft() {
 }
 
 bool KeyTermEditor::holdExit(DesktopQuitBarrier& barrier) {
-    if (_exitArmed) {
-        return true;
-    }
-    if (!isDirty()) {
+    if (!_exitFlush.isRunning() && !isDirty()) {
         return false;
     }
-    launch(flushThenQuit(&barrier));
+    _exitFlush.hold(this, barrier, [this] { return flushForExit(); }, quitFlushTimeout);
     return true;
 }
 
-QCoro::Task<> KeyTermEditor::flushThenQuit(DesktopQuitBarrier* barrier) {
-    _exitArmed = true;
-    const bool isKept =
-        co_await guarded(this, holdQuitWhile(barrier, flushForLifecycle(), quitFlushTimeout));
-    // The exit may yet be called off, and a later request must then be heard.
-    _exitArmed = false;
+QCoro::Task<bool> KeyTermEditor::flushForExit() {
+    const bool isKept = co_await guarded(this, flushForLifecycle());
     if (!isKept) {
         emit noticed(TermEditorNotice::saveFailed);
     }
+    co_return isKept;
 }
 
 QCoro::Task<> KeyTermEditor::refreshPassages(TermPassageSources load) {

@@ -7,10 +7,10 @@
 #include "services/key_terms/term_passage_refresh.h"
 #include "services/key_terms/term_voice_recorder.h"
 #include "services/key_terms/unsaved_term_work.h"
+#include "services/system/desktop_quit_barrier.h"
 
 namespace orvel {
 
-class DesktopQuitBarrier;
 class TermAudioFolders;
 
 enum class TermEditorNotice {
@@ -125,7 +125,7 @@ private:
     [[nodiscard]] QCoro::Task<bool> saveOrWriteDraft();
     /// Quietly: a draft that the disk refuses leaves the work as it was.
     [[nodiscard]] QCoro::Task<> writeDraft();
-    [[nodiscard]] QCoro::Task<> flushThenQuit(DesktopQuitBarrier* barrier);
+    [[nodiscard]] QCoro::Task<bool> flushForExit();
     void setBusy(bool busy);
 
     OrvelAppState& _state;
@@ -146,7 +146,7 @@ private:
     bool _busy = false;
     bool _refreshing = false;
     bool _closing = false;
-    bool _exitArmed = false;
+    ExitWork _exitFlush;
     std::optional<Promise<bool>> _flush;
     WorkInHand::Hold _recordingInHand;
 };

@@ -241,17 +241,11 @@ RefineComment CommentComposer::draftFor(const QString& takeId) const {
 }
 
 bool CommentComposer::holdExit(DesktopQuitBarrier& barrier) {
-    if (!_exitHeld && isUnsent(_voiceNote.state())) {
-        _exitHeld = true;
-        launch(sendThenQuit(&barrier));
+    if (!_exitSend.isRunning() && !isUnsent(_voiceNote.state())) {
+        return false;
     }
-    return _exitHeld;
-}
-
-QCoro::Task<> CommentComposer::sendThenQuit(DesktopQuitBarrier* barrier) {
-    co_await guarded(this, holdQuitWhile(barrier, sendRecordingNow(), exitSendTimeout));
-    // The end may yet be called off, and a later request must then be heard.
-    _exitHeld = false;
+    _exitSend.hold(this, barrier, [this] { return sendRecordingNow(); }, exitSendTimeout);
+    return true;
 }
 
 QCoro::Task<bool> CommentComposer::sendRecordingNow() {

@@ -5,11 +5,11 @@
 #include "providers/work_in_hand.h"
 #include "services/images/image_attachment_service.h"
 #include "services/refine/voice_note_recorder.h"
+#include "services/system/desktop_quit_barrier.h"
 
 namespace orvel {
 
 class AppLocalizations;
-class DesktopQuitBarrier;
 class IdentityService;
 class OrvelAppState;
 class PreferenceStore;
@@ -71,7 +71,6 @@ signals:
     void importFailed(std::exception_ptr error);
 
 private:
-    [[nodiscard]] QCoro::Task<> sendThenQuit(DesktopQuitBarrier* barrier);
     /// False when the note being recorded could not be finished, and is still held.
     [[nodiscard]] QCoro::Task<bool> sendRecordingNow();
     [[nodiscard]] QCoro::Task<> voiceNoteSettled();
@@ -97,7 +96,7 @@ private:
     QList<ImageAsset> _pendingImages;
     std::optional<RefineComment> _replyTarget;
     bool _attaching = false;
-    bool _exitHeld = false;
+    ExitWork _exitSend;
 };
 
 } // namespace orvel

@@ -11,6 +11,15 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcQuit, "orvel.quit")
 
+/// Settles `ended` as `work` ends, with its exception when it fails or its owner goes.
+QCoro::Task<> settleWith(QCoro::Task<bool> work, Promise<bool> ended) {
+    try {
+        ended.resolve(co_await std::move(work));
+    } catch (...) {
+        ended.reject(std::current_exception());
+    }
+}
+
 } // namespace
 
 DesktopQuitBarrier::DesktopQuitBarrier() {
@@ -70,6 +79,18 @@ QCoro::Task<bool> holdQuitWhile(DesktopQuitBarrier* barrier, QCoro::Task<bool> w
         std::rethrow_exception(cancelled);
     }
     co_return isSafe;
+}
+
+void ExitWork::hold(const QObject* owner, DesktopQuitBarrier& barrier, const Start& start,
+                    std::chrono::milliseconds limit) {
+    if (!isRunning()) {
+        _ended.emplace();
+        launch(settleWith(guarded(owner, start()), *_ended));
+    } else if (barrier.isHolding()) {
+        // The end that this request asks for waits for the work already.
+        return;
+    }
+    launch(guarded(owner, holdQuitWhile(&barrier, _ended->task(), limit)));
 }
 
 } // namespace orvel

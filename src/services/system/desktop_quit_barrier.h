@@ -1,11 +1,14 @@
 #pragma once
 
+#include "utils/promise.h"
 #include "utils/task.h"
 
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 
 namespace orvel {
 
@@ -47,5 +50,23 @@ private:
 /// False only when the work said so.
 [[nodiscard]] QCoro::Task<bool> holdQuitWhile(DesktopQuitBarrier* barrier, QCoro::Task<bool> work,
                                               std::chrono::milliseconds limit);
+
+/// Work that an exit request sets going and that holds the end until it has ended, such as
+/// sending a voice note that is still being recorded. It runs once however often the end is asked
+/// for meanwhile. Another holder may call that end off while it runs: a later request then holds
+/// the end again until the same work has ended, since nothing else would follow the request.
+class ExitWork {
+public:
+    using Start = std::function<QCoro::Task<bool>()>;
+
+    [[nodiscard]] bool isRunning() const { return _ended && !_ended->isSettled(); }
+    /// Begins the work with `start` unless it runs already, and holds the end while it does, for
+    /// at most `limit` from this request. `owner` takes the holds with it.
+    void hold(const QObject* owner, DesktopQuitBarrier& barrier, const Start& start,
+              std::chrono::milliseconds limit);
+
+private:
+    std::optional<Promise<bool>> _ended;
+};
 
 } // namespace orvel

@@ -42,19 +42,8 @@ bool WorkBeforeQuit::holdExit(DesktopQuitBarrier& barrier) {
     if (!isRunning()) {
         return false;
     }
-    // A request that another holder called off leaves this hold armed but no end asked for: a
-    // later request holds the end again, or nothing would follow it.
-    if (!_exitHeld || !barrier.isHolding()) {
-        launch(holdUntilEnded(&barrier));
-    }
+    _exitHold.hold(this, barrier, [this] { return _ended->task(); }, limit);
     return true;
-}
-
-QCoro::Task<> WorkBeforeQuit::holdUntilEnded(DesktopQuitBarrier* barrier) {
-    _exitHeld = true;
-    co_await guarded(this, holdQuitWhile(barrier, _ended->task(), limit));
-    // The end may yet be called off, and a later request must then be heard.
-    _exitHeld = false;
 }
 
 } // namespace orvel

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "services/system/desktop_quit_barrier.h"
 #include "utils/promise.h"
-#include "utils/task.h"
 
 #include <QObject>
 
@@ -9,8 +9,6 @@
 #include <optional>
 
 namespace orvel {
-
-class DesktopQuitBarrier;
 
 /// Work that the user began and that only the open window would finish, such as adding the terms
 /// of a glossary: an end asked for while it runs waits until it has ended, and the end then makes
@@ -32,12 +30,11 @@ public:
 
 private:
     void end();
-    [[nodiscard]] QCoro::Task<> holdUntilEnded(DesktopQuitBarrier* barrier);
 
     int _turns = 0;
     /// Settled once the work that the end waits for has ended.
     std::optional<Promise<bool>> _ended;
-    bool _exitHeld = false;
+    ExitWork _exitHold;
 };
 
 } // namespace orvel

@@ -47,8 +47,10 @@ void DeletedTakeBox::setTake(const TranslationRecording& take) {
     _delete->setTooltip(l10n.deletePermanentlyTooltip());
 }
 
-QStringList DeletedTakeBox::facts() const {
-    return {_length->text(), _state->text()};
+QString DeletedTakeBox::readerName(const QString& lead) const {
+    QStringList facts{lead, _length->text(), _state->text()};
+    facts.removeAll(QString());
+    return facts.join(_app.l10n().listSeparator());
 }
 
 QWidget* DeletedTakeBox::restoreButton() const {

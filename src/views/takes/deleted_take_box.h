@@ -22,8 +22,9 @@ public:
 
     /// Shows the take's length, and the texts in the interface language.
     void setTake(const TranslationRecording& take);
-    /// What the box says of the take after `lead`: its length and that it is deleted.
-    [[nodiscard]] QStringList facts() const;
+    /// What a reader hears the take called, as a deleted take has no name: what `lead` shows of
+    /// it, when anything, then its length and that it is deleted.
+    [[nodiscard]] QString readerName(const QString& lead) const;
     [[nodiscard]] QWidget* restoreButton() const;
 
 private:

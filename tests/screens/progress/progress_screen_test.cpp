@@ -278,6 +278,24 @@ TEST_F(ProgressScreenTest, AsksNothingOfAProjectWithoutTakes) {
     EXPECT_TRUE(summaryRequests().isEmpty());
 }
 
+TEST_F(ProgressScreenTest, WithTheAssistantOffTheSummaryTabShowsWhatWasKeptAndAsksNothing) {
+    test::TestApp app(options());
+    test::makeAssistUsable(app);
+    app.state().settings().setOrvelAssistEnabled(false);
+    app.addTake(takeIn(u"rec_2"_s, u"mark-2"_s, u"41002001-41002012"_s));
+    openSummary(app);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefAssistantUnavailable()));
+    app->goBack();
+
+    saveSummaryOfOneTake(app, u"Mark is under way."_s, u"en"_s);
+    openSummary(app);
+    ASSERT_TRUE(app->waitFor(u"Mark is under way."_s));
+    app->click(app.l10n().progressCoverageTab());
+    EXPECT_TRUE(app->waitForGone(u"Mark is under way."_s));
+    app->settle();
+    EXPECT_TRUE(summaryRequests().isEmpty());
+}
+
 TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
     test::TestApp app(options());
     test::makeAssistUsable(app);

@@ -2,6 +2,7 @@
 #include "models/formats/time_format.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
+#include "services/system/desktop_quit_barrier.h"
 #include "support/audio/sound.h"
 #include "support/refine/refine_stage.h"
 
@@ -79,6 +80,18 @@ TEST(VoiceNoteQuit, AnUnsentNoteIsSentBeforeTheApplicationEnds) {
         ASSERT_TRUE(waitUntil([&] { return app.hasEnded(); }));
         expectNoteOfOneSecondAfterARestart(app);
     }
+}
+
+TEST(VoiceNoteQuit, AQuitAskedAgainAfterAnotherHolderCalledTheFirstOffSendsTheNoteOnce) {
+    TestApp app;
+    recordNote(app, 1s);
+    app.requestClose();
+    // As an editor does whose unsaved work the disk refuses.
+    app.context().quitBarrier.abandon();
+    app.requestClose();
+    EXPECT_TRUE(app.context().quitBarrier.isHolding());
+    ASSERT_TRUE(waitUntil([&] { return app.hasEnded(); }));
+    expectNoteOfOneSecondAfterARestart(app);
 }
 
 TEST(VoiceNoteQuit, ANoteGoesToTheTakeItWasBegunOnWhenACollectionsTakeIsRefined) {

@@ -4,6 +4,7 @@
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
 #include "screens/share/import_sheets.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/bundles/bundle_limits.h"
@@ -48,6 +49,25 @@ TEST_F(ShareScreenTest, TheLastImportNamesItsAuthorOnOneLineTheRightWayRound) {
     // Set apart in the line, as every name from elsewhere is in a sentence.
     EXPECT_TRUE(
         app->shows(app.l10n().importedRecordings(2) + u" · "_s + isolated(u"anima Yusuf"_s)));
+}
+
+// A bundle whose takes are all here already brings nothing new, yet the card counts its takes as
+// the sheet before it does.
+TEST_F(ShareScreenTest, TheLastImportCountsTheTakesOfABundleThatWereHereAlready) {
+    // Takes that came from one source, as a copy of them merges into the takes held here.
+    for (const QString& id : {u"rec_1"_s, u"rec_2"_s}) {
+        TranslationRecording take = *app.state().takes().recordingById(id);
+        take.sourceRecordingId = u"source_"_s + id;
+        app.state().takes().replaceRecording(take);
+    }
+    app.fileDialogs.filesToPick.append({exportForReview(2)});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    EXPECT_EQ(app.snackBarText(), app.l10n().importedRecordingsUnchanged(2));
+    app->press(Qt::Key_Return);
+    app.navigator().showTab(tabIndex::share);
+    ASSERT_TRUE(app->waitFor(u"share-last-import"_s));
+    EXPECT_TRUE(app->shows(app.l10n().importedRecordings(2) + u" · "_s + isolated(u"Amina"_s)));
 }
 
 // An edited manifest fails its signature, and the author shown is the one it claims: a claimed

@@ -18,6 +18,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/overlays/immersive_sheet.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -151,6 +152,17 @@ TEST_F(UnderstandTab, ADeletedSourceWithABlankNameIsNamedByItsProject) {
     const QList<Label*> texts = app->find<DeletedSourceRow>().findChildren<Label*>();
     EXPECT_TRUE(std::ranges::any_of(
         texts, [&](const Label* text) { return text->isVisible() && text->text() == project; }));
+}
+
+TEST_F(UnderstandTab, AReaderHearsWhichDeletedSourceItsButtonsBelongTo) {
+    choose(test::makePericope());
+    const TranslationRecording take = addSource(u"rec_22"_s, u"Elder"_s);
+    ASSERT_TRUE(app.state().takes().softDeleteRecording(take.id));
+    ASSERT_TRUE(app->waitFor(app.l10n().restoreTooltip()));
+    QAccessibleInterface* row =
+        QAccessible::queryAccessibleInterface(&app->find<DeletedSourceRow>());
+    EXPECT_EQ(row->role(), QAccessible::Grouping);
+    EXPECT_EQ(row->text(QAccessible::Name), u"Elder, 0:10, deleted"_s);
 }
 
 TEST_F(UnderstandTab, ADeletedSourceIsRestoredOrDeletedAfterAsking) {

@@ -408,6 +408,26 @@ TEST_F(TermEditing, HoldsTheExitUntilItsWorkIsSaved) {
     EXPECT_FALSE(editor->holdExit(barrier));
 }
 
+TEST_F(TermEditing, AnExitAskedAgainAfterAnotherHolderCalledTheFirstOffWaitsForTheSave) {
+    DesktopQuitBarrier barrier;
+    int exits = 0;
+    QObject::connect(&barrier, &DesktopQuitBarrier::exitRequired, [&] { ++exits; });
+    open();
+    editor->setSourceText(u"Grace"_s);
+    speak(translation);
+    install.disk().setStalled(true);
+    EXPECT_TRUE(editor->holdExit(barrier));
+    // As another editor does whose work the disk refuses.
+    barrier.abandon();
+    EXPECT_TRUE(editor->holdExit(barrier));
+    EXPECT_TRUE(barrier.isHolding());
+
+    install.disk().setStalled(false);
+    ASSERT_TRUE(test::waitUntil([&] { return exits > 0; }));
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(terms().value(0).translation.hasAudio());
+}
+
 TEST_F(TermEditing, CallsTheExitOffWhenNeitherTermNorDraftCanBeWritten) {
     DesktopQuitBarrier barrier;
     int exits = 0;
