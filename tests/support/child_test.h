@@ -127,6 +127,22 @@ private:
     ChildTest _child;
 };
 
+/// For a child that takes the same steps life after life: how many of them, from `fewest` to
+/// `most`, give `stored` when `takeStep(held, step)` takes them one by one from step 1, on what is
+/// empty at first; none when no number of them does.
+template <typename Held, typename TakeStep>
+[[nodiscard]] std::optional<int> stepsGiving(const Held& stored, int fewest, int most,
+                                             TakeStep takeStep) {
+    Held held{};
+    for (int steps = 0; steps <= most; ++steps) {
+        if (steps >= fewest && held == stored) {
+            return steps;
+        }
+        takeStep(held, steps + 1);
+    }
+    return std::nullopt;
+}
+
 /// Runs the test `name` of this program, which may be a disabled one, as a user whose rights are
 /// checked, as the superuser's are not, with `variable` set to a folder that such a user owns, and
 /// expects it to pass. Skips the calling test when the superuser has no such user to become.

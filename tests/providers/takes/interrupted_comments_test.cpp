@@ -81,15 +81,8 @@ void takeStep(Held& held, int step) {
 /// thread of no whole step.
 std::optional<int> stepsHeld(const QString& base, int fewest) {
     const test::ReopenedStores stores(base);
-    const Held stored = heldBy(stores.comments);
-    Held expected;
-    for (int steps = 0; steps <= mostSteps; ++steps) {
-        if (steps >= fewest && expected == stored) {
-            return steps;
-        }
-        takeStep(expected, steps + 1);
-    }
-    return std::nullopt;
+    return test::stepsGiving(heldBy(stores.comments), fewest, mostSteps,
+                             [](Held& held, int step) { takeStep(held, step); });
 }
 
 /// In the child: goes on from the last step that the profile holds, and says each step once it is
