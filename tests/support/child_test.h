@@ -120,6 +120,18 @@ public:
                            const std::function<void(int& counted, int life)>& check) {
         test::killLifeAfterLife(_child, lives, _random, check);
     }
+    /// For a child that says each step once it is durable: expects each life to leave a store that
+    /// `stepsHeld(folder, fewest)` finds to hold a whole step, no earlier than the last it said.
+    void
+    killStepAfterStep(const ChildLives& lives,
+                      const std::function<std::optional<int>(const QString&, int)>& stepsHeld) {
+        killLifeAfterLife(lives, [&](int& saved, int life) {
+            const auto held = stepsHeld(folder(), saved);
+            ASSERT_TRUE(held) << "the store holds no whole step after " << saved << " in life "
+                              << life;
+            saved = *held;
+        });
+    }
 
 private:
     QRandomGenerator _random{QRandomGenerator::global()->generate()};

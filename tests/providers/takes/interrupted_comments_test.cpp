@@ -107,13 +107,7 @@ TEST(InterruptedComments, ChildCommentsStepByStep) {
 
 TEST(InterruptedComments, AKillAnywhereLeavesTheThreadOfTheLastWholeStep) {
     test::MortalChild child(u"InterruptedComments.ChildCommentsStepByStep"_s, profileVariable);
-    child.killLifeAfterLife(test::ChildLives{.lives = 8, .mostFurther = 9, .within = 20ms},
-                            [&](int& saved, int life) {
-                                const auto held = stepsHeld(child.folder(), saved);
-                                ASSERT_TRUE(held) << "the store holds no whole step after " << saved
-                                                  << " in life " << life;
-                                saved = *held;
-                            });
+    child.killStepAfterStep({.lives = 8, .mostFurther = 9, .within = 20ms}, stepsHeld);
 }
 
 } // namespace
