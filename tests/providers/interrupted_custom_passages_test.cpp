@@ -91,15 +91,8 @@ std::optional<int> stepsHeld(const QString& base, int fewest) {
     test::ReopenedProfile profile(base);
     CustomPassageService service(profile.preferences);
     service.load(scope);
-    const Held stored = heldBy(service);
-    Held expected;
-    for (int steps = 0; steps <= mostSteps; ++steps) {
-        if (steps >= fewest && expected == stored) {
-            return steps;
-        }
-        takeStep(expected, steps + 1);
-    }
-    return std::nullopt;
+    return test::stepsGiving(heldBy(service), fewest, mostSteps,
+                             [](Held& held, int step) { takeStep(held, step); });
 }
 
 /// In the child: goes on from the last step that the profile holds, and says each step once it is
@@ -121,13 +114,7 @@ TEST(InterruptedCustomPassages, ChildEditsThemStepByStep) {
 TEST(InterruptedCustomPassages, AKillAnywhereLeavesTheLastWholeStep) {
     test::MortalChild child(u"InterruptedCustomPassages.ChildEditsThemStepByStep"_s,
                             profileVariable);
-    child.killLifeAfterLife(test::ChildLives{.lives = 8, .mostFurther = 9, .within = 20ms},
-                            [&](int& saved, int life) {
-                                const auto held = stepsHeld(child.folder(), saved);
-                                ASSERT_TRUE(held) << "the store holds no whole step after " << saved
-                                                  << " in life " << life;
-                                saved = *held;
-                            });
+    child.killStepAfterStep({.lives = 8, .mostFurther = 9, .within = 20ms}, stepsHeld);
 }
 
 } // namespace

@@ -120,12 +120,40 @@ public:
                            const std::function<void(int& counted, int life)>& check) {
         test::killLifeAfterLife(_child, lives, _random, check);
     }
+    /// For a child that says each step once it is durable: expects each life to leave a store that
+    /// `stepsHeld(folder, fewest)` finds to hold a whole step, no earlier than the last it said.
+    void
+    killStepAfterStep(const ChildLives& lives,
+                      const std::function<std::optional<int>(const QString&, int)>& stepsHeld) {
+        killLifeAfterLife(lives, [&](int& saved, int life) {
+            const auto held = stepsHeld(folder(), saved);
+            ASSERT_TRUE(held) << "the store holds no whole step after " << saved << " in life "
+                              << life;
+            saved = *held;
+        });
+    }
 
 private:
     QRandomGenerator _random{QRandomGenerator::global()->generate()};
     QTemporaryDir _base;
     ChildTest _child;
 };
+
+/// For a child that takes the same steps life after life: how many of them, from `fewest` to
+/// `most`, give `stored` when `takeStep(held, step)` takes them one by one from step 1, on what is
+/// empty at first; none when no number of them does.
+template <typename Held, typename TakeStep>
+[[nodiscard]] std::optional<int> stepsGiving(const Held& stored, int fewest, int most,
+                                             TakeStep takeStep) {
+    Held held{};
+    for (int steps = 0; steps <= most; ++steps) {
+        if (steps >= fewest && held == stored) {
+            return steps;
+        }
+        takeStep(held, steps + 1);
+    }
+    return std::nullopt;
+}
 
 /// Runs the test `name` of this program, which may be a disabled one, as a user whose rights are
 /// checked, as the superuser's are not, with `variable` set to a folder that such a user owns, and

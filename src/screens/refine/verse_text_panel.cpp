@@ -11,11 +11,19 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/scroll_column.h"
 
+#include <algorithm>
+#include <array>
+
 namespace orvel {
 
 namespace {
 
 constexpr int maxListHeight = 200;
+/// About one line of each text, until the verse is made.
+constexpr int unmadeItemHeight = 48;
+/// Verses held by one column: a parent of thousands would hold the window, as each child is
+/// clipped against all of its siblings when it paints.
+constexpr qsizetype versesPerGroup = 50;
 constexpr double revealAlignment = 0.3;
 constexpr std::chrono::milliseconds revealTime{300};
 
@@ -52,11 +60,16 @@ void VerseTextPanel::setExpanded(bool expanded) {
 }
 
 void VerseTextPanel::revealQuote(ScrollColumn& page) {
-    const auto item = std::ranges::find_if(_items, &VerseItem::holdsQuote);
-    if (item != _items.end()) {
+    const auto& quote = _selection.quote();
+    const auto indices = _items.keys();
+    const auto index = std::ranges::find_if(
+        indices, [&](qsizetype verse) { return quote && holdsQuote(verse, *quote); });
+    if (index != indices.end()) {
+        QWidget& item = _items.value(*index)->made();
         // The page can only aim at a verse that has come to rest in the list.
-        _list->reveal(**item, revealAlignment, {});
-        page.reveal(**item, revealAlignment, revealTime);
+        _list->content().activate();
+        _list->reveal(item, revealAlignment, {});
+        page.reveal(item, revealAlignment, revealTime);
     }
 }
 
@@ -89,13 +102,19 @@ void VerseTextPanel::rebuild() {
     _active = activeVerse();
     _items.clear();
     _list->content().clear();
+    FlexLayout* group = nullptr;
     for (qsizetype index = 0; _expanded && index < _markers.size(); ++index) {
-        if (_markers.at(index).hasText()) {
-            auto* item = new VerseItem(_markers.at(index));
-            connect(item, &VerseItem::quoted, &_selection, &RefineSelection::setQuote);
-            _items.insert(index, item);
-            _list->content().add(item);
+        if (!_markers.at(index).hasText()) {
+            continue;
         }
+        if (_items.size() % versesPerGroup == 0) {
+            group = column({.spacing = 4}, {});
+            _list->content().add(boxed(group));
+        }
+        auto* slot = new DeferredSlot<VerseItem>(unmadeItemHeight,
+                                                 [this, index] { return makeItem(index); });
+        _items.insert(index, slot);
+        group->add(slot);
     }
     _list->setVisible(!_items.isEmpty());
     showActiveLines();
@@ -131,9 +150,25 @@ void VerseTextPanel::addActiveLine(const QString& verseLabel, const QString& tex
     }
 }
 
+VerseItem* VerseTextPanel::makeItem(qsizetype index) {
+    auto* item = new VerseItem(_markers.at(index));
+    connect(item, &VerseItem::quoted, &_selection, &RefineSelection::setQuote);
+    return item;
+}
+
+bool VerseTextPanel::holdsQuote(qsizetype index, const VerseQuote& quote) const {
+    const TranslationVerseMarker& marker = _markers.at(index);
+    return std::ranges::any_of(
+        std::array{&marker.backTranslation, &marker.transcription}, [&](const QString* text) {
+            return !text->isEmpty() && findQuote(quote, marker.label(), shownText(*text));
+        });
+}
+
 void VerseTextPanel::restyleItems() {
-    for (const auto& [index, item] : _items.asKeyValueRange()) {
-        item->setLook(index == _active, _selection.quote());
+    for (const auto& [index, slot] : _items.asKeyValueRange()) {
+        slot->fill([isActive = index == _active, quote = _selection.quote()](VerseItem& item) {
+            item.setLook(isActive, quote);
+        });
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/takes/translation_verse_marker.h"
+#include "views/kit/layout/deferred_slot.h"
 
 #include <QMap>
 #include <QWidget>
@@ -14,6 +15,7 @@ class RefinePlayer;
 class RefineSelection;
 class ScrollColumn;
 class VerseItem;
+struct VerseQuote;
 
 /// The back translations and transcriptions of a take: those of the verse being heard or, when
 /// expanded, all of them. Words selected in either become the quote of the next comment.
@@ -41,6 +43,8 @@ private:
     void rebuild();
     void showActiveLines();
     void addActiveLine(const QString& verseLabel, const QString& text, const QColor& color);
+    [[nodiscard]] VerseItem* makeItem(qsizetype index);
+    [[nodiscard]] bool holdsQuote(qsizetype index, const VerseQuote& quote) const;
     void restyleItems();
     void onQuoteChanged();
 
@@ -52,8 +56,9 @@ private:
     bool _showsPaused = false;
     FlexLayout* _activeLines;
     ScrollColumn* _list;
-    /// By the index of their marker.
-    QMap<qsizetype, VerseItem*> _items;
+    /// By the index of their marker. A take may hold thousands, and each is made only once it
+    /// scrolls into the list's view.
+    QMap<qsizetype, DeferredSlot<VerseItem>*> _items;
 };
 
 } // namespace orvel

@@ -8,6 +8,7 @@
 #include "screens/refine/quotable_text.h"
 #include "screens/refine/refine_screen.h"
 #include "screens/refine/status_button.h"
+#include "screens/refine/verse_item.h"
 #include "support/audio/sound.h"
 #include "support/refine/refine_stage.h"
 #include "views/kit/controls/button.h"
@@ -172,6 +173,36 @@ TEST_F(RefineScreenTest, TextsTooLongToReadShowOnlyTheirBeginning) {
         EXPECT_TRUE(text.endsWith(QChar(0x2026))) << text.right(20).toStdString();
     }
     EXPECT_EQ(commentsOn(app).value(0).text, comment.text);
+}
+
+// Each verse of the list is made as it scrolls into view, so a take of thousands opens its texts
+// at once, and a comment's quote still brings its far verse into view.
+TEST_F(RefineScreenTest, TheTextsOfThousandsOfVersesOpenAtOnceAndAQuoteReachesItsFarVerse) {
+    TranslationRecording take = makeTakeWithVerses();
+    take.verseMarkers = makeMarkers(3000, 1, 6);
+    for (TranslationVerseMarker& marker : take.verseMarkers) {
+        marker.backTranslation = u"Words of verse "_s + QString::number(marker.verseStart);
+    }
+    openInRefine(app, take);
+    RefineComment comment = makeComment();
+    comment.textReference = u"words of verse 900"_s;
+    comment.textReferenceVerseLabel = u"900"_s;
+    app.state().comments().addRefineComment(comment);
+
+    app->click(l10n.expandText());
+    app->settle();
+    EXPECT_LT(app->all<VerseItem>().size(), 50);
+    app->click(l10n.collapseText());
+
+    app->click(u"words of verse 900"_s);
+    ASSERT_TRUE(app->waitFor(l10n.collapseText()));
+    app->settle();
+    const QList<QuotableText*> texts = app->all<QuotableText>();
+    const auto quoted =
+        std::ranges::find(texts, u"900 Words of verse 900"_s, &QuotableText::toPlainText);
+    ASSERT_NE(quoted, texts.end());
+    EXPECT_FALSE((*quoted)->visibleRegion().isEmpty());
+    EXPECT_LT(app->all<VerseItem>().size(), 50);
 }
 
 TEST_F(RefineScreenTest, ACommentIsTakenNoLongerThanItsBubbleShows) {
