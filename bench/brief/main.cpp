@@ -82,8 +82,9 @@ void run(Report& report) {
             .measured = openPage(ordinary).count(),
             .baseline = frameBudgetMs,
             .limit = ordinaryLimit});
-    // Held to the long brief's pause. Every turn is laid out on the window's thread, at each
-    // width that the page passes through as it opens: some 250 ms here, which misses it.
+    // Held to the long brief's pause. It takes 48 to 53 ms, with only the last turns made and
+    // laid out at each width that the page passes through as it opens, and the others left until
+    // they scroll into view.
     report({.name = u"brief/interview-of-long-turns"_s,
             .measured = openInterview(longConversationTurns, longTurnBytes).count(),
             .baseline = frameBudgetMs,

@@ -18,6 +18,7 @@
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
+#include "views/kit/lists/listed_column.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -26,6 +27,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <numeric>
 #include <utility>
 
 namespace orvel {
@@ -35,6 +37,7 @@ constexpr int answerMaxLines = 4;
 /// The silence that ends a dictated answer.
 constexpr std::chrono::milliseconds dictationPause = std::chrono::seconds(3);
 constexpr int reasonMaxLines = 3;
+constexpr int turnSpacing = 12;
 constexpr std::chrono::milliseconds scrollToEndDuration{200};
 /// The share of the page's height that the hint below an unsaveable draft may take.
 constexpr int floorHintHeightDivisor = 5;
@@ -181,8 +184,8 @@ void BriefInterviewScreen::stopReading() {
 
 void BriefInterviewScreen::showSpeakingTurn() {
     // In place: a redraw would start the waiting line's count again.
-    for (int index = 0; index < _bubbles.size(); ++index) {
-        _bubbles[index]->setSpeaking(_speakingTurn == index, _app.l10n());
+    if (_turnRows) {
+        listTurns();
     }
 }
 
@@ -234,27 +237,34 @@ void BriefInterviewScreen::show() {
 
 void BriefInterviewScreen::clearContent(bool keepTurns) {
     // A long conversation takes longer than a frame to show again, and its turns only grow.
-    if (keepTurns && _turns && _bubbles.size() <= _interview->turns().size()) {
+    if (keepTurns && _turns && _turnsShown <= _interview->turns().size()) {
         _belowTurns->clear();
         return;
     }
     _content->clear();
     _turns = nullptr;
+    _turnRows = nullptr;
     _scroll = nullptr;
     _belowTurns = nullptr;
     _waitingRow = nullptr;
-    _bubbles.clear();
     _arrivals.clear();
 }
 
 void BriefInterviewScreen::showConversation() {
     const bool waiting = _interview->isWaiting();
-    if (!_turns) {
-        _turns = column({.padding = 16, .spacing = 12, .maxWidth = readingWidth}, {});
+    const bool opening = !_turns;
+    if (opening) {
+        // A long conversation opens at its end, and makes its earlier turns as they scroll into
+        // view.
+        _turnRows = new ListedColumn([this] { listTurns(); }, {.spacing = turnSpacing},
+                                     ListedColumn::From::end);
+        _turns =
+            column({.padding = 16, .spacing = turnSpacing, .maxWidth = readingWidth}, {_turnRows});
         _scroll = new ScrollColumn({}, {_turns});
         _belowTurns = column();
         _content->add(expanded(_scroll));
         _content->add(_belowTurns);
+        followEnd();
     }
     showTurns(waiting);
     if (_interview->hasFailed()) {
@@ -263,38 +273,47 @@ void BriefInterviewScreen::showConversation() {
         _failureShown = false;
     }
     _belowTurns->add(answerRow(waiting));
-    QTimer::singleShot(0, _scroll, [scroll = _scroll] {
+    // The conversation opens at its end, without passing through the turns before, which would
+    // make their rows on the way; after that, the view moves on to the turns that come.
+    QTimer::singleShot(0, _scroll, [scroll = _scroll, opening] {
         settleLayouts();
-        scroll->scrollTo(scroll->verticalScrollBar()->maximum(), scrollToEndDuration);
+        scroll->scrollTo(scroll->verticalScrollBar()->maximum(),
+                         opening ? std::chrono::milliseconds(0) : scrollToEndDuration);
     });
     if (!waiting) {
         _keyboardEntry = _answer;
     }
 }
 
+void BriefInterviewScreen::followEnd() {
+    // Until the user scrolls away from it, the view keeps to the end as the page takes its size
+    // and the turns their heights.
+    _followsEnd = true;
+    QScrollBar* bar = _scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, _scroll,
+            [this, bar](int value) { _followsEnd = value == bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, _scroll, [this, bar](int, int maximum) {
+        if (_followsEnd) {
+            bar->setValue(maximum);
+        }
+    });
+}
+
 void BriefInterviewScreen::showTurns(bool waiting) {
     const AppLocalizations& l10n = _app.l10n();
     delete std::exchange(_waitingRow, nullptr);
     const QList<BriefTurn>& shown = _interview->turns();
-    // A question is spoken as it comes, and after that is one turn among the others.
-    for (const int turn : std::exchange(_arrivals, {})) {
-        BriefTurnBubble* plain = bubbleOf(turn);
-        _turns->insert(turn, plain);
-        delete std::exchange(_bubbles[turn], plain);
-    }
-    // What the conversation held when it opened is there to be read.
+    // A question is spoken as it comes, and after that is one turn among the others. What the
+    // conversation held when it opened is there to be read.
     const qsizetype known = _turnsShown.value_or(shown.size());
     _turnsShown = shown.size();
-    for (auto index = static_cast<int>(_bubbles.size()); index < shown.size(); ++index) {
-        BriefTurnBubble* bubble = bubbleOf(index);
-        if (index >= known && shown[index].role == BriefTurnRole::assistant) {
-            bubble->announceWhenShown();
+    _arrivals.clear();
+    for (auto index = static_cast<int>(known); index < shown.size(); ++index) {
+        if (shown[index].role == BriefTurnRole::assistant) {
             _arrivals.append(index);
         }
-        _bubbles.append(bubble);
-        _turns->add(bubble);
     }
-    showSpeakingTurn();
+    listTurns();
     if (waiting) {
         _waitingRow = new Surface(
             {.color = colors::surfaceContainerHighest, .radius = 14},
@@ -306,6 +325,27 @@ void BriefInterviewScreen::showTurns(bool waiting) {
                                         .gap = 8})));
         _turns->add(aligned(Align::Start, _waitingRow));
     }
+}
+
+void BriefInterviewScreen::listTurns() {
+    QList<int> turns(_interview->turns().size());
+    std::iota(turns.begin(), turns.end(), 0);
+    // An arrival's bubble gives way to a plain one at the next redraw.
+    _turnRows->syncListed(
+        turns,
+        [this](int turn) {
+            return _arrivals.contains(turn) ? u"%1 arriving"_s.arg(turn) : QString::number(turn);
+        },
+        [this](int turn) {
+            BriefTurnBubble* bubble = bubbleOf(turn);
+            if (_arrivals.contains(turn)) {
+                bubble->announceWhenShown();
+            }
+            return bubble;
+        },
+        [this](BriefTurnBubble& bubble, int turn) {
+            bubble.setSpeaking(_speakingTurn == turn, _app.l10n());
+        });
 }
 
 BriefTurnBubble* BriefInterviewScreen::bubbleOf(int turn) {

@@ -13,6 +13,7 @@ class Button;
 class FlexLayout;
 class IconButton;
 class Label;
+class ListedColumn;
 class ScrollColumn;
 class SpokenPrompt;
 class TextField;
@@ -43,7 +44,11 @@ private:
     /// Leaves only the turns shown, when `keepTurns` and the conversation shows them.
     void clearContent(bool keepTurns);
     void showConversation();
+    /// Keeps the new conversation's view at its end while it is there.
+    void followEnd();
     void showTurns(bool waiting);
+    /// Syncs the rows of the turns that are listed.
+    void listTurns();
     [[nodiscard]] BriefTurnBubble* bubbleOf(int turn);
     QWidget* failureRow(bool waiting);
     FlexLayout* answerRow(bool waiting);
@@ -61,6 +66,8 @@ private:
     /// The review's brief is being saved.
     bool _saving = false;
     bool _speechStarted = false;
+    /// The conversation's view is at its end.
+    bool _followsEnd = true;
     VoiceTyping _voiceTyping;
 
     IconButton* _discard;
@@ -68,14 +75,14 @@ private:
     FlexLayout* _content;
     /// The conversation's turns, which stay from one redraw of the page to the next.
     FlexLayout* _turns = nullptr;
+    /// The turns' rows, first in `_turns`.
+    ListedColumn* _turnRows = nullptr;
     ScrollColumn* _scroll = nullptr;
     /// Ends the turns while the assistant is asked.
     QWidget* _waitingRow = nullptr;
     /// The rows under the turns, made again at every redraw.
     FlexLayout* _belowTurns = nullptr;
     TextField* _answer = nullptr;
-    /// One for each turn in `_turns`.
-    QList<BriefTurnBubble*> _bubbles;
     /// The turns whose bubbles are spoken as they first show.
     QList<int> _arrivals;
     IconButton* _dictate = nullptr;

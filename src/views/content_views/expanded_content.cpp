@@ -3,6 +3,7 @@
 #include "models/content_text/html_text.h"
 #include "models/spoken_text/sentences.h"
 #include "services/speech/tts_service.h"
+#include "utils/async.h"
 #include "utils/pattern.h"
 #include "views/content_views/notes_html_blocks.h"
 #include "views/kit/layout/flex_layout.h"
@@ -14,6 +15,9 @@ namespace {
 
 constexpr double borderOpacity = 0.2;
 constexpr double highlightOpacity = 0.22;
+/// Finding the blocks and sentences of a step takes about as long as those of a note: a longer
+/// step than this is worked out on a worker, so that however long it is, the window stays free.
+constexpr qsizetype mostCharactersBuiltInPlace = 100'000;
 
 const TextStyle& bodyStyle() {
     static const TextStyle style = type::bodyMedium.withLeading(1.5);
@@ -62,15 +66,14 @@ QList<RichBlock> tappableBlocks(const ExpandedContentOptions& options) {
     return blocks;
 }
 
-QList<RichBlock> sentenceAwareBlocks(const ExpandedContentOptions& options) {
+QList<RichBlock> sentenceAwareBlocks(const ExpandedContentOptions& options,
+                                     const std::optional<TtsReading>& tts) {
     const QString& html = options.step.html;
-    const TtsService* tts = options.ttsService;
     const QString spoken = options.spokenText.value_or(spokenTextOf(html, options.contentLanguage));
     const QString display =
         options.displayText.value_or(htmlToPlainText(html, {.forSpeech = false}));
-    const QList<SentenceRange> ranges =
-        ttsSentenceRangesForDisplay(tts ? tts->currentText() : QString(), display,
-                                    tts ? tts->sentences() : QList<SentenceRange>());
+    const QList<SentenceRange> ranges = ttsSentenceRangesForDisplay(
+        tts ? tts->text : QString(), display, tts ? tts->sentences : QList<SentenceRange>());
     const ReadAloudText text{
         .displayText = display,
         .spokenText = spoken,
@@ -114,13 +117,20 @@ QList<RichBlock> sentenceAwareBlocks(const ExpandedContentOptions& options) {
 } // namespace
 
 QList<RichBlock> expandedContentBlocks(const ExpandedContentOptions& options) {
-    if (options.ttsService == nullptr && !options.onSentenceTap) {
+    return expandedContentBlocks(options, options.ttsService
+                                              ? std::optional(TtsReading::of(*options.ttsService))
+                                              : std::nullopt);
+}
+
+QList<RichBlock> expandedContentBlocks(const ExpandedContentOptions& options,
+                                       const std::optional<TtsReading>& reading) {
+    if (!reading && !options.onSentenceTap) {
         if (options.onBlockTap) {
             return tappableBlocks(options);
         }
         return {{.spans = wholeStepSpans(options)}};
     }
-    return sentenceAwareBlocks(options);
+    return sentenceAwareBlocks(options, reading);
 }
 
 ExpandedContent::ExpandedContent(const Ui& ui, Options options)
@@ -137,13 +147,47 @@ void ExpandedContent::setOptions(Options options) {
                 connect(options.ttsService, &TtsService::changed, &_refresher, &Refresher::request);
         }
     }
+    if (options.step.html != _options.step.html) {
+        ++_buildGeneration;
+    }
     _options = std::move(options);
     _blocks->setTextDirection(_options.textDirection);
     _refresher.request();
 }
 
 void ExpandedContent::refresh() {
-    _blocks->setBlocks(expandedContentBlocks(_options));
+    if (_options.step.html.size() <= mostCharactersBuiltInPlace) {
+        _blocks->setBlocks(expandedContentBlocks(_options));
+    } else if (std::exchange(_building, true)) {
+        _buildAgain = true;
+    } else {
+        launch(buildBlocks());
+    }
+}
+
+QCoro::Task<> ExpandedContent::buildBlocks() {
+    for (_buildAgain = true; std::exchange(_buildAgain, false);) {
+        const quint64 generation = _buildGeneration;
+        Options options = _options;
+        // The guides and the speech service belong to the window's thread: the worker is given
+        // the terms that the step marks, looked up here, and what is being read now.
+        const QList<KeyTermMention> mentions = co_await guarded(
+            this,
+            offThreadInBackground([html = options.step.html] { return keyTermMentions(html); }));
+        options.keyTerms = keyTermLinksFor(mentions, options.keyTerms);
+        const std::optional<TtsReading> reading =
+            options.ttsService ? std::optional(TtsReading::of(*options.ttsService)) : std::nullopt;
+        options.ttsService = nullptr;
+        const QList<RichBlock> blocks =
+            co_await guarded(this, offThreadInBackground([options = std::move(options), reading] {
+                                 return expandedContentBlocks(options, reading);
+                             }));
+        // A reading that moved on meanwhile shows at the next turn; another step's text not at all.
+        if (generation == _buildGeneration) {
+            _blocks->setBlocks(blocks);
+        }
+    }
+    _building = false;
 }
 
 void ExpandedContent::paintEvent(QPaintEvent*) {

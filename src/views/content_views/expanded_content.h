@@ -5,9 +5,12 @@
 #include "views/content_views/rich_blocks.h"
 #include "views/kit/refresher.h"
 
+#include <QCoro/QCoroTask>
+
 namespace orvel {
 
 class TtsService;
+struct TtsReading;
 
 struct ExpandedContentOptions {
     FiaStep step;
@@ -30,10 +33,15 @@ struct ExpandedContentOptions {
 
 /// The blocks that show a step, with the speech service as it is now.
 [[nodiscard]] QList<RichBlock> expandedContentBlocks(const ExpandedContentOptions& options);
+/// As above, for what the speech service was reading, if it is given; `options.ttsService` is
+/// not asked.
+[[nodiscard]] QList<RichBlock> expandedContentBlocks(const ExpandedContentOptions& options,
+                                                     const std::optional<TtsReading>& reading);
 
 /// The text of a study step, in paragraphs, with its key terms as links. While it is read aloud,
 /// the sentence being spoken is highlighted and kept in view, and a tap on a sentence reads from
-/// there; otherwise a tap on a paragraph may read that paragraph.
+/// there; otherwise a tap on a paragraph may read that paragraph. A long step is worked out on a
+/// worker, and shows once that has ended.
 class ExpandedContent : public QWidget {
     Q_OBJECT
 
@@ -50,11 +58,17 @@ protected:
 
 private:
     void refresh();
+    QCoro::Task<> buildBlocks();
 
     Options _options;
     RichBlockColumn* _blocks;
     Refresher _refresher;
     QMetaObject::Connection _ttsConnection;
+    /// A long step's blocks are being worked out, and are to be again once that ends.
+    bool _building = false;
+    bool _buildAgain = false;
+    /// Counts the texts of the steps shown.
+    quint64 _buildGeneration = 0;
 };
 
 } // namespace orvel

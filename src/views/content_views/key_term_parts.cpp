@@ -6,6 +6,8 @@
 #include "services/readers/guides/fia_content_service.h"
 #include "utils/pattern.h"
 
+#include <QSet>
+
 namespace orvel {
 namespace {
 
@@ -38,6 +40,13 @@ std::optional<FiaKeyTerm> lookUp(const KeyTermLinks& links, const std::optional<
     return term;
 }
 
+/// The term that `match` of the marker names; no label when it names none.
+KeyTermMention mentionOf(const Pattern::Match& match) {
+    const bool isAnchor = match.capturedStart(2) >= 0;
+    return {.tid = isAnchor ? std::optional(u't' + match.captured(2)) : std::nullopt,
+            .label = htmlCharacters(match.captured(isAnchor ? 3 : 1)).trimmed()};
+}
+
 QString& edgeText(SentenceRichPart& part) {
     return std::get<SentenceTextPart>(part).text;
 }
@@ -66,8 +75,7 @@ QList<SentenceRichPart> keyTermRichParts(const QString& html, const KeyTermLinks
         appendText(parts, html.mid(consumed, match.capturedStart() - consumed));
         consumed = match.capturedEnd();
 
-        const bool isAnchor = match.capturedStart(2) >= 0;
-        const QString label = htmlCharacters(match.captured(isAnchor ? 3 : 1)).trimmed();
+        const auto [tid, label] = mentionOf(match);
         if (label.isEmpty()) {
             continue;
         }
@@ -75,10 +83,8 @@ QList<SentenceRichPart> keyTermRichParts(const QString& html, const KeyTermLinks
             parts.append(SentenceTextPart{label});
             continue;
         }
-        const std::optional<QString> tid =
-            isAnchor ? std::optional(u't' + match.captured(2)) : std::nullopt;
         const std::optional<FiaKeyTerm> term = lookUp(links, tid, label);
-        if (isAnchor && !term) {
+        if (tid && !term) {
             parts.append(SentenceTextPart{label});
             continue;
         }
@@ -90,6 +96,43 @@ QList<SentenceRichPart> keyTermRichParts(const QString& html, const KeyTermLinks
     }
     appendText(parts, html.mid(consumed));
     return trimEdgeWhitespace(std::move(parts));
+}
+
+QList<KeyTermMention> keyTermMentions(const QString& html) {
+    QList<KeyTermMention> mentions;
+    QSet<std::pair<QString, QString>> seen;
+    for (const Pattern::Match& match : keyTermMarker().allMatches(html)) {
+        KeyTermMention mention = mentionOf(match);
+        const std::pair key(mention.tid.value_or(QString()), mention.label);
+        if (!mention.label.isEmpty() && !seen.contains(key)) {
+            seen.insert(key);
+            mentions.append(std::move(mention));
+        }
+    }
+    return mentions;
+}
+
+KeyTermLinks keyTermLinksFor(const QList<KeyTermMention>& mentions, const KeyTermLinks& links) {
+    if (!links.lookupByName || !links.onKeyTermTap) {
+        return {.onKeyTermTap = links.onKeyTermTap};
+    }
+    QHash<QString, std::optional<FiaKeyTerm>> byTid;
+    QHash<QString, std::optional<FiaKeyTerm>> byName;
+    for (const KeyTermMention& mention : mentions) {
+        if (mention.tid && links.lookupByTid && !byTid.contains(*mention.tid)) {
+            byTid.insert(*mention.tid, links.lookupByTid(*mention.tid));
+        }
+        if (!byName.contains(mention.label)) {
+            byName.insert(mention.label, links.lookupByName(mention.label));
+        }
+    }
+    KeyTermLinks answered{
+        .lookupByName = [byName](const QString& name) { return byName.value(name); },
+        .onKeyTermTap = links.onKeyTermTap};
+    if (links.lookupByTid) {
+        answered.lookupByTid = [byTid](const QString& tid) { return byTid.value(tid); };
+    }
+    return answered;
 }
 
 QList<SentenceRichPart> trimEdgeWhitespace(QList<SentenceRichPart> parts) {

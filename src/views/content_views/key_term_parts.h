@@ -36,6 +36,22 @@ struct KeyTermLinks {
 [[nodiscard]] QList<SentenceRichPart> keyTermRichParts(const QString& html,
                                                        const KeyTermLinks& links = {});
 
+/// A key term that some HTML marks: its label, and its number when an anchor marks it.
+struct KeyTermMention {
+    std::optional<QString> tid;
+    QString label;
+
+    friend bool operator==(const KeyTermMention&, const KeyTermMention&) = default;
+};
+
+/// The key terms that `html` marks, each once.
+[[nodiscard]] QList<KeyTermMention> keyTermMentions(const QString& html);
+
+/// Links that answer for `mentions` as `links` does now, and find no other term: for work on a
+/// worker, which may not ask the study guides itself.
+[[nodiscard]] KeyTermLinks keyTermLinksFor(const QList<KeyTermMention>& mentions,
+                                           const KeyTermLinks& links);
+
 /// Removes the white space before the first part and after the last, where they are text.
 [[nodiscard]] QList<SentenceRichPart> trimEdgeWhitespace(QList<SentenceRichPart> parts);
 

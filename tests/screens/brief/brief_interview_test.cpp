@@ -18,8 +18,10 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/listing_tail.h"
 
 #include <QApplication>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +236,36 @@ TEST(BriefInterview, ALongConversationShowsWhileTheWindowGoesOnAndKeepsItsTurns)
     ASSERT_TRUE(app->waitFor(u"And the approach?"_s));
     EXPECT_TRUE(std::ranges::none_of(shown, [](const auto& bubble) { return bubble.isNull(); }));
     EXPECT_EQ(app->all<BriefTurnBubble>().size(), history.size() + 2);
+}
+
+// A conversation of many turns opens at its end with only its last turns made; the earlier come
+// as the user scrolls up to them.
+TEST(BriefInterview, AConversationOfManyTurnsOpensAtItsEndAndMakesTheEarlierOnTheWayUp) {
+    test::TestApp app;
+    ScriptedInterviewer assistant;
+    const BriefContext context = assistant.offeredIn(app);
+    constexpr int turnCount = rowsListedPerTurn * 3;
+    QList<BriefTurn> history;
+    for (int turn = 0; turn < turnCount; ++turn) {
+        history.append({turn % 2 ? BriefTurnRole::user : BriefTurnRole::assistant,
+                        u"Turn "_s + QString::number(turn)});
+    }
+    app.state().assist().saveBriefDraftSession({.history = history});
+
+    BriefInterviewScreen::push(context);
+    ASSERT_TRUE(app->waitFor(u"Turn %1"_s.arg(turnCount - 1)));
+    app->settle();
+    EXPECT_EQ(app->all<BriefTurnBubble>().size(), rowsListedPerTurn);
+    QWidget* turns = app->all<BriefTurnBubble>().front();
+    while (qobject_cast<ScrollColumn*>(turns) == nullptr) {
+        turns = turns->parentWidget();
+    }
+    auto& scroll = static_cast<ScrollColumn&>(*turns);
+    EXPECT_GT(scroll.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll.verticalScrollBar()->value(), scroll.verticalScrollBar()->maximum());
+
+    scroll.scrollTo(0, std::chrono::milliseconds(0));
+    EXPECT_TRUE(test::waitUntil([&] { return app->all<BriefTurnBubble>().size() == turnCount; }));
 }
 
 /// An interview begun from the brief's page: the assistant has asked who the translation is for,

@@ -208,5 +208,56 @@ TEST_F(ReadAloudStep, TheViewFollowsTheServiceByItself) {
     }));
 }
 
+// The blocks of a long step are worked out away from the window's thread, which only shows them.
+TEST_F(ReadAloudStep, ALongStepIsWorkedOutWhileTheWindowGoesOn) {
+    // A mebibyte in long paragraphs, the last of which marks a key term.
+    QString html;
+    int paragraphs = 0;
+    for (; html.size() < (1 << 20); ++paragraphs) {
+        html += u"<p>Paragraph %1 tells of the hill."_s.arg(paragraphs);
+        for (int sentence = 0; sentence < 400; ++sentence) {
+            html += u" Then the crowd sat down."_s;
+        }
+        html += u"</p>"_s;
+    }
+    html += uR"(<p>The <span data-resourceType="FIAKeyTerms">shepherd</span> calls.</p>)"_s;
+    QStringList taps;
+    QList<int> sentenceTaps;
+    const ExpandedContentOptions options{
+        .step = {.html = html},
+        .keyTerms = linksRecording(taps),
+        .ttsService = &tts,
+        .onSentenceTap = [&](int index) { sentenceTaps += index; }};
+    await(tts.speak(htmlToPlainText(html)));
+    devices.engine->reach(u"Paragraph 1 "_s);
+
+    test::TestWindow w;
+    auto& view = w.show(new ExpandedContent(w.ui(), options));
+    // The window has shown it and turned since, and the blocks are still being worked out.
+    EXPECT_EQ(view.blocks().blockCount(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return view.blocks().blockCount() == paragraphs + 1; }));
+    w.settle();
+    const QList<RichBlock> inPlace = expandedContentBlocks(options);
+    ASSERT_EQ(inPlace.size(), paragraphs + 1);
+    for (int block = 0; block < paragraphs + 1; ++block) {
+        ASSERT_EQ(textOf(view.blocks().blockView(block)->spans()), textOf(inPlace[block].spans));
+    }
+
+    // As the window's thread would have shown it: the sentence being read, the term's link, and
+    // a tap on a sentence reading from there.
+    EXPECT_EQ(highlightedText(view.blocks().blockView(1)->spans()),
+              u"Paragraph 1 tells of the hill."_s);
+    const QList<SentenceSpan> last = view.blocks().blockView(paragraphs)->spans();
+    EXPECT_EQ(textOf(last), u"The shepherd calls."_s);
+    for (const SentenceSpan& span : last) {
+        if (span.text == u"shepherd" && span.onTap) {
+            span.onTap();
+        }
+    }
+    EXPECT_EQ(taps, QStringList{u"shepherd:shepherd"_s});
+    view.blocks().blockView(1)->spans().front().onTap();
+    EXPECT_EQ(sentenceTaps, QList{401});
+}
+
 } // namespace
 } // namespace orvel

@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QListView>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -144,13 +145,26 @@ TEST(KeyedColumn, ARowWhoseContentGrowsIsMeasuredAgain) {
 /// A long list of rows with drag handles, listed in turns inside a scrolling column.
 class LongList {
 public:
-    explicit LongList(test::TestWindow& w, int count) {
+    explicit LongList(test::TestWindow& w, int count,
+                      ListedColumn::From from = ListedColumn::From::start)
+        : from(from), rows(new ListedColumn([this] { sync(); }, {}, from)) {
         for (int row = 0; row < count; ++row) {
             keys.append(u"r%1"_s.arg(row));
         }
-        scroller = &w.show(new ScrollColumn({}, {rows}));
-        QObject::connect(rows, &KeyedColumn::reordered, [this](int from, int to) {
-            keys.move(from, to);
+        scroller = new ScrollColumn({}, {rows});
+        if (from == ListedColumn::From::end) {
+            // Read from its end, the list opens there.
+            QScrollBar* bar = scroller->verticalScrollBar();
+            QObject::connect(bar, &QScrollBar::rangeChanged, bar,
+                             [bar, opened = false](int, int maximum) mutable {
+                                 if (maximum > 0 && !std::exchange(opened, true)) {
+                                     bar->setValue(maximum);
+                                 }
+                             });
+        }
+        w.show(scroller);
+        QObject::connect(rows, &KeyedColumn::reordered, [this](int moved, int to) {
+            keys.move(moved, to);
             sync();
         });
         sync();
@@ -166,6 +180,35 @@ public:
             &ListRow::setTitle);
     }
 
+    /// The rows that Tab, or Shift+Tab, reaches in turn, from the first row or, from the end, the
+    /// last.
+    [[nodiscard]] QList<qsizetype> reachedByKeyboard(test::TestWindow& w, bool forward) const {
+        const qsizetype first = from == ListedColumn::From::end ? keys.size() - 1 : 0;
+        w.find(u"move "_s + keys.at(first)).setFocus(Qt::TabFocusReason);
+        QList<qsizetype> reached{first};
+        for (qsizetype press = 0; press < keys.size() * 4 && reached.size() < keys.size();
+             ++press) {
+            w.press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            if (const qsizetype now = rowOfFocus(); now >= 0 && now != reached.last()) {
+                reached.append(now);
+            }
+        }
+        return reached;
+    }
+
+    /// Every row in the order that the keyboard should reach them in.
+    [[nodiscard]] QList<qsizetype> orderFromFocus(bool forward) const {
+        QList<qsizetype> order(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        if (from == ListedColumn::From::end) {
+            std::rotate(order.begin(), order.end() - 1, order.end());
+        }
+        if (!forward) {
+            std::reverse(order.begin() + 1, order.end());
+        }
+        return order;
+    }
+
     /// The place in `keys` of the row that holds the keyboard; -1 when none does.
     [[nodiscard]] qsizetype rowOfFocus() const {
         const QWidget* focused = QApplication::focusWidget();
@@ -179,7 +222,8 @@ public:
     }
 
     QStringList keys;
-    ListedColumn* rows = new ListedColumn([this] { sync(); });
+    ListedColumn::From from;
+    ListedColumn* rows;
     ScrollColumn* scroller = nullptr;
 };
 
@@ -203,28 +247,38 @@ TEST(ListedColumn, MakesRowsAsTheyScrollIntoViewAndStandsInForTheRestMeanwhile) 
     EXPECT_EQ(list.rows->rowFor(list.keys.last())->y(), 999 * 56);
 }
 
+// A conversation opens at its end: the rows before stand in at the top, and come as they scroll
+// into view; rows that come at the end are listed with those shown.
+TEST(ListedColumn, FromTheEndListsTheLastRowsAndThoseThatCome) {
+    test::TestWindow w;
+    LongList list(w, 1000, ListedColumn::From::end);
+    EXPECT_EQ(list.rows->rowKeys(), list.keys.last(rowsListedPerTurn));
+    EXPECT_EQ(list.rows->height(), 1000 * 56);
+    EXPECT_EQ(list.rows->rowFor(list.keys.last())->y(), 999 * 56);
+
+    list.keys.append(u"r1000"_s);
+    list.sync();
+    EXPECT_EQ(list.rows->rowKeys(), list.keys.last(rowsListedPerTurn + 1));
+
+    list.scroller->scrollToEnd(0ms);
+    list.scroller->scrollTo(0, 0ms);
+    EXPECT_TRUE(test::waitUntil([&] { return list.rows->rowKeys() == list.keys; }));
+    w.settle();
+    EXPECT_EQ(list.rows->rowFor(list.keys.first())->y(), 0);
+}
+
 // Rows that have not scrolled into view yet are each a stop on the way: Tab goes down from the
-// first row, and Shift+Tab from it round to the last and up.
+// first row, and Shift+Tab from it round to the last and up; in a list read from its end, from
+// the last row, Shift+Tab goes up and Tab round to the first and down.
 TEST(ListedColumn, TheKeyboardReachesEveryRowBothWays) {
-    for (const bool forward : {true, false}) {
-        SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
-        test::TestWindow w;
-        LongList list(w, rowsListedPerTurn * 2 + 5);
-        w.find(u"move r0"_s).setFocus(Qt::TabFocusReason);
-        QList<qsizetype> reached{0};
-        for (qsizetype press = 0; press < list.keys.size() * 4 && reached.size() < list.keys.size();
-             ++press) {
-            w.press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
-            if (const qsizetype now = list.rowOfFocus(); now >= 0 && now != reached.last()) {
-                reached.append(now);
-            }
+    for (const auto from : {ListedColumn::From::start, ListedColumn::From::end}) {
+        for (const bool forward : {true, false}) {
+            SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+            SCOPED_TRACE(from == ListedColumn::From::end ? "from the end" : "from the start");
+            test::TestWindow w;
+            LongList list(w, rowsListedPerTurn * 2 + 5, from);
+            EXPECT_EQ(list.reachedByKeyboard(w, forward), list.orderFromFocus(forward));
         }
-        QList<qsizetype> expected(list.keys.size());
-        std::iota(expected.begin(), expected.end(), 0);
-        if (!forward) {
-            std::reverse(expected.begin() + 1, expected.end());
-        }
-        EXPECT_EQ(reached, expected);
     }
 }
 

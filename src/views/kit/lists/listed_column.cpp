@@ -3,6 +3,7 @@
 #include "utils/literals.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace orvel {
 namespace {
@@ -17,8 +18,8 @@ int heightOfRow(const QWidget& row, int width) {
 
 } // namespace
 
-ListedColumn::ListedColumn(std::function<void()> relist, const FlexOptions& options)
-    : KeyedColumn(options), _relist(std::move(relist)), _spacing(options.spacing) {
+ListedColumn::ListedColumn(std::function<void()> relist, const FlexOptions& options, From from)
+    : KeyedColumn(options), _relist(std::move(relist)), _spacing(options.spacing), _from(from) {
     // A row moved by the keyboard past the last listed one lands behind the tail.
     connect(this, &KeyedColumn::reordered, this, [this](int, int to) {
         if (to >= _listed) {
@@ -38,10 +39,25 @@ QString ListedColumn::tailKey() {
 }
 
 QWidget* ListedColumn::makeTail() {
-    return new ListingTail([this](bool all) {
-        _listed = rowsListedAfter(_listed, all);
-        _relist();
-    });
+    return new ListingTail(
+        [this](bool all) {
+            _listed = rowsListedAfter(_listed, all);
+            _relist();
+        },
+        _from == From::end ? ListingTail::Leads::yes : ListingTail::Leads::no);
+}
+
+qsizetype ListedColumn::skippedOf(qsizetype count) {
+    if (_from == From::start) {
+        return 0;
+    }
+    // The items that came since the first sync are listed with those that were.
+    if (_given && count > *_given) {
+        _listed = int(std::min<qsizetype>(qsizetype(_listed) + count - *_given,
+                                          std::numeric_limits<int>::max()));
+    }
+    _given = count;
+    return std::max<qsizetype>(0, count - _listed);
 }
 
 void ListedColumn::standIn(qsizetype unlisted) {

@@ -11,31 +11,41 @@ namespace orvel {
 /// A `KeyedColumn` for a list that may be long: it makes rows for the first items only, and a
 /// `ListingTail` stands for the others at about their height, so that the column costs the same
 /// however long the list is. The tail lists more as it scrolls into view or takes the keyboard,
-/// and a row moved down onto the tail stays listed.
+/// and a row moved down onto the tail stays listed. A list read from its end, as a conversation,
+/// lists its last items instead, and the stand-in leads the column.
 class ListedColumn : public KeyedColumn {
     Q_OBJECT
 
 public:
+    enum class From { start, end };
+
     /// `relist()` syncs the column again, at once, when more rows are to be listed.
-    explicit ListedColumn(std::function<void()> relist, const FlexOptions& options = {});
+    explicit ListedColumn(std::function<void()> relist, const FlexOptions& options = {},
+                          From from = From::start);
 
     /// As `KeyedColumn::sync`, for the items that are listed. The tail stands for `later` rows
-    /// too, which follow the items but are not given yet.
+    /// too, which follow the items but are not given yet. From the end, items that came after
+    /// the last sync are listed as well, and `later` counts for nothing.
     template <typename Items, typename KeyOf, typename Create, typename Update>
     void syncListed(const Items& items, KeyOf keyOf, Create create, Update update,
                     qsizetype later = 0) {
         using Item = std::remove_cvref_t<decltype(*std::begin(items))>;
         using Row = std::remove_pointer_t<decltype(create(std::declval<const Item&>()))>;
+        const qsizetype skipped = skippedOf(std::ssize(items));
         QList<const Item*> listed;
+        qsizetype index = 0;
         for (const Item& item : items) {
             if (listed.size() == _listed) {
                 break;
             }
-            listed.append(&item);
+            if (index++ >= skipped) {
+                listed.append(&item);
+            }
         }
-        const qsizetype unlisted = std::ssize(items) - listed.size() + later;
+        const qsizetype unlisted =
+            std::ssize(items) - listed.size() + (_from == From::end ? 0 : later);
         if (unlisted > 0) {
-            listed.append(nullptr);
+            listed.insert(_from == From::end ? 0 : listed.size(), nullptr);
         }
         sync(
             listed,
@@ -63,10 +73,15 @@ private:
     [[nodiscard]] QWidget* makeTail();
     /// Gives the tail the height of so many rows like those listed.
     void standIn(qsizetype unlisted);
+    /// How many of `count` items come before those listed.
+    [[nodiscard]] qsizetype skippedOf(qsizetype count);
 
     std::function<void()> _relist;
     int _spacing;
+    From _from;
     int _listed = rowsListedPerTurn;
+    /// How many items the last sync was given; none before the first.
+    std::optional<qsizetype> _given;
 };
 
 } // namespace orvel
