@@ -123,10 +123,12 @@ QList<ReferenceAudio> recordingReferenceAudios(const TakeList& takes, const QStr
         if (take.id == editingTakeId) {
             continue;
         }
-        // Named as the list names it, so that a name of nothing visible gives way to the number.
+        // Named as the list names it, so that a name of nothing visible gives way to the number,
+        // and without the marks that would turn its length around.
         ReferenceAudio reference = takeReferenceAudio(ReferenceKind::recording, take);
-        reference.label = shownTakeName(take).value_or(l10n.recordingNumber(number)) + u" ("_s +
-                          take.durationFormatted() + u')';
+        reference.label =
+            printableName(shownTakeName(take).value_or(l10n.recordingNumber(number))) + u" ("_s +
+            take.durationFormatted() + u')';
         references.append(std::move(reference));
     }
     return references;
