@@ -96,15 +96,16 @@ ReferenceAudio takeReferenceAudio(ReferenceKind kind, const TranslationRecording
 } // namespace
 
 ReferenceAudio sourceReferenceAudio(const TranslationRecording& take, const SourceNaming& naming) {
-    // The name comes from whoever recorded it, and must not turn the text beside it around.
+    // The names come from whoever recorded it and from their project, and must not turn the text
+    // beside them around.
+    const QString project = printableName(naming.projectName);
     const QString label = printableName(ownTakeName(take).value_or(QString()));
     ReferenceAudio reference = takeReferenceAudio(ReferenceKind::source, take);
-    reference.label = joinPresent({naming.projectName, label, naming.formattedReference});
+    reference.label = joinPresent({project, label, naming.formattedReference});
     if (reference.label.isEmpty()) {
         reference.label = naming.resourcesLabel;
     }
-    reference.badgeLabel =
-        naming.projectName.isEmpty() ? naming.resourcesLabel : naming.projectName;
+    reference.badgeLabel = project.isEmpty() ? naming.resourcesLabel : project;
     reference.subtitle = joinPresent({label, naming.formattedReference});
     return reference;
 }

@@ -114,6 +114,11 @@ TEST(TranslateReferences, NamesASourceByWhatIsKnownOfIt) {
         take(u"s"_s, u"\u202EElder"_s), {u"Hausa Mark"_s, u"Mark 1:1–8"_s, u"Resources"_s});
     EXPECT_EQ(overriding.label, u"Hausa Mark · Elder · Mark 1:1–8"_s);
     EXPECT_EQ(overriding.subtitle, u"Elder · Mark 1:1–8"_s);
+    // So does the name of the project that it came from, which also names its chip.
+    const ReferenceAudio fromProject =
+        sourceReferenceAudio(labelled, {u"Hausa Mark\u202E"_s, u"Mark 1:1–8"_s, u"Resources"_s});
+    EXPECT_EQ(fromProject.label, u"Hausa Mark · Elder Musa · Mark 1:1–8"_s);
+    EXPECT_EQ(fromProject.chipLabel(), u"Hausa Mark · Elder Musa"_s);
 }
 
 TEST(TranslateReferences, OffersEveryStepAndReadsAloudThoseWithoutRecordings) {
