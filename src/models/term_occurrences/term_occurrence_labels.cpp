@@ -120,7 +120,8 @@ qint64 TakeNumbering::numberOf(const TermMarkTakeView& take) const {
 
 QString termMarkTakeLabel(const TakeNumberText& numberText, const TermMarkTakeView& take,
                           const TakeNumbering& numbering, const QString& language) {
-    const QString name = trim(take.label.value_or(QString()));
+    // The name comes from whoever recorded it, and must not turn the time beside it around.
+    const QString name = trim(printableName(take.label.value_or(QString())));
     if (!name.isEmpty() && !termTakeNameRepeatsPassage(name, take.indexReference, language)) {
         return name;
     }

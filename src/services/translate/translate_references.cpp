@@ -96,15 +96,16 @@ ReferenceAudio takeReferenceAudio(ReferenceKind kind, const TranslationRecording
 } // namespace
 
 ReferenceAudio sourceReferenceAudio(const TranslationRecording& take, const SourceNaming& naming) {
-    // The name comes from whoever recorded it, and must not turn the text beside it around.
+    // The names come from whoever recorded it and from their project, and must not turn the text
+    // beside them around.
+    const QString project = printableName(naming.projectName);
     const QString label = printableName(ownTakeName(take).value_or(QString()));
     ReferenceAudio reference = takeReferenceAudio(ReferenceKind::source, take);
-    reference.label = joinPresent({naming.projectName, label, naming.formattedReference});
+    reference.label = joinPresent({project, label, naming.formattedReference});
     if (reference.label.isEmpty()) {
         reference.label = naming.resourcesLabel;
     }
-    reference.badgeLabel =
-        naming.projectName.isEmpty() ? naming.resourcesLabel : naming.projectName;
+    reference.badgeLabel = project.isEmpty() ? naming.resourcesLabel : project;
     reference.subtitle = joinPresent({label, naming.formattedReference});
     return reference;
 }
@@ -123,10 +124,12 @@ QList<ReferenceAudio> recordingReferenceAudios(const TakeList& takes, const QStr
         if (take.id == editingTakeId) {
             continue;
         }
-        // Named as the list names it, so that a name of nothing visible gives way to the number.
+        // Named as the list names it, so that a name of nothing visible gives way to the number,
+        // and without the marks that would turn its length around.
         ReferenceAudio reference = takeReferenceAudio(ReferenceKind::recording, take);
-        reference.label = shownTakeName(take).value_or(l10n.recordingNumber(number)) + u" ("_s +
-                          take.durationFormatted() + u')';
+        reference.label =
+            printableName(shownTakeName(take).value_or(l10n.recordingNumber(number))) + u" ("_s +
+            take.durationFormatted() + u')';
         references.append(std::move(reference));
     }
     return references;

@@ -6,6 +6,7 @@
 #include "providers/takes/take_store.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/context/navigator.h"
 #include "views/context/view_context.h"
 #include "views/kit/controls/state_view.h"
@@ -52,7 +53,9 @@ public:
         PassageRowTile tile = PassageRowTile::ofWork(pericope, l10n);
         tile.status = take.status;
         tile.detail = formatRelativeTime(lastActivityOf(take), _clock.now(), l10n);
-        if (const QString project = _app.state.projects().resolveProjectName(take.projectId);
+        // A project's name may come from another install, and must not turn the time around.
+        if (const QString project =
+                printableName(_app.state.projects().resolveProjectName(take.projectId));
             _content.showProjectName && !project.isEmpty()) {
             tile.detail.prepend(project + u" · "_s);
         }

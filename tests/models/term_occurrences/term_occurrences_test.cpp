@@ -89,6 +89,17 @@ TEST(TermOccurrenceRows, NameTheVerseAndTheTake) {
                            u"John 3:16–18 · Ruth's · 1:15"_s, u"John 3:16–18 · #4 · 0:00"_s}));
 }
 
+TEST(TermOccurrenceRows, ATakesNameTurnsNothingBesideItAround) {
+    // Names from another install that override the direction and never end it.
+    auto overriding = take(u"overriding"_s, 1, {15'500});
+    overriding.label = u"Ruth's\u202E"_s;
+    auto onlyMarks = take(u"marks"_s, 2, {0});
+    onlyMarks.label = u"\u202B\u2066"_s;
+
+    EXPECT_EQ(linesOf({overriding, onlyMarks}),
+              (QStringList{u"John 3:16–18 · Ruth's · 0:15"_s, u"John 3:16–18 · #2 · 0:00"_s}));
+}
+
 TEST(TermOccurrenceRows, TheRecordersMarksReplaceThoseOfItsStoredCopy) {
     const QList takes{take(u"a"_s, 1, {1000}), take(u"b"_s, 2, {2000})};
     LiveTake live{.session = {.termMarks = {{grace, 9000}, {u"other"_s, 0}, {grace, 5000}},

@@ -75,14 +75,17 @@ TEST(TranslateReferences, NamesTheOtherTakesAsTheirListDoesAndLeavesOutTheOneBei
     const TakeList takes = {take(u"a"_s), take(u"b"_s, u"Slow"_s), take(u"c"_s),
                             take(u"d"_s, {}, RecordingPurpose::source), take(u"e"_s),
                             // A name of nothing that shows, as from another install, is none.
-                            take(u"f"_s, u"\u200B\u0007"_s)};
+                            take(u"f"_s, u"\u200B\u0007"_s),
+                            // A name that overrides the direction, and never ends it.
+                            take(u"g"_s, u"Late\u202E"_s)};
     const QList<ReferenceAudio> references = recordingReferenceAudios(takes, u"c"_s, l10n);
     QStringList labels;
     for (const ReferenceAudio& one : references) {
         labels.append(one.label);
     }
-    EXPECT_EQ(labels, (QStringList{u"Recording 1 (1:05)"_s, u"Slow (1:05)"_s,
-                                   u"Recording 4 (1:05)"_s, u"Recording 5 (1:05)"_s}));
+    EXPECT_EQ(labels,
+              (QStringList{u"Recording 1 (1:05)"_s, u"Slow (1:05)"_s, u"Recording 4 (1:05)"_s,
+                           u"Recording 5 (1:05)"_s, u"Late (1:05)"_s}));
     EXPECT_EQ(references.first().audioUrl, u"/takes/a.m4a"_s);
     EXPECT_TRUE(references.first().recording.has_value());
 }
@@ -111,6 +114,11 @@ TEST(TranslateReferences, NamesASourceByWhatIsKnownOfIt) {
         take(u"s"_s, u"\u202EElder"_s), {u"Hausa Mark"_s, u"Mark 1:1–8"_s, u"Resources"_s});
     EXPECT_EQ(overriding.label, u"Hausa Mark · Elder · Mark 1:1–8"_s);
     EXPECT_EQ(overriding.subtitle, u"Elder · Mark 1:1–8"_s);
+    // So does the name of the project that it came from, which also names its chip.
+    const ReferenceAudio fromProject =
+        sourceReferenceAudio(labelled, {u"Hausa Mark\u202E"_s, u"Mark 1:1–8"_s, u"Resources"_s});
+    EXPECT_EQ(fromProject.label, u"Hausa Mark · Elder Musa · Mark 1:1–8"_s);
+    EXPECT_EQ(fromProject.chipLabel(), u"Hausa Mark · Elder Musa"_s);
 }
 
 TEST(TranslateReferences, OffersEveryStepAndReadsAloudThoseWithoutRecordings) {

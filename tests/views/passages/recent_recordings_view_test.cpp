@@ -131,6 +131,19 @@ TEST_F(RecentRecordings, OfferNoActionsWithoutThemAndSayWhyNothingIsThere) {
     EXPECT_TRUE(app->shows(u"No recordings yet"_s));
 }
 
+TEST_F(RecentRecordings, NameTheProjectOfEachWithoutTurningItsTimeAround) {
+    // A project from another install, whose name overrides the direction and never ends it.
+    Project other = test::makeProject(u"other"_s);
+    other.name = u"Hausa\u202E"_s;
+    app.state().projects().createProject(other);
+    rows[1].recording.projectId = other.id;
+    show({.rows = RecentRows(rows.mid(1)), .showProjectName = true});
+    QAccessibleInterface* row =
+        QAccessible::queryAccessibleInterface(&app->find<ListView>())->child(0);
+    const QString description = row->text(QAccessible::Description);
+    EXPECT_TRUE(description.contains(u"Hausa · "_s)) << description.toStdString();
+}
+
 TEST(NoPassageSelected, LeadsToTheChooseTab) {
     test::TestApp app;
     app.state().settings().setTabIndex(tabIndex::translate);
