@@ -123,6 +123,23 @@ bool isShippedFile(const QString& file, const QString& audioRoot) {
     return QFileInfo(file).isFile() && !linkOnTheWay(audioRoot, file);
 }
 
+/// Deletes the shipped files of `secured` (file to address) that the cache holds. A move of the
+/// root meanwhile may have taken the entries: such a file stays shipped.
+QCoro::Task<> deleteCachedShippedFiles(ContentCacheService& cache,
+                                       QHash<QString, QString> secured) {
+    QStringList deletable;
+    for (auto it = secured.cbegin(); it != secured.cend(); ++it) {
+        if (cache.isCached(it.value())) {
+            deletable.append(it.key());
+        }
+    }
+    co_await guarded(&cache, offThread([deletable] {
+        for (const QString& file : deletable) {
+            QFile::remove(file);
+        }
+    }));
+}
+
 QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
                       std::optional<QString> embeddedAudioRoot) {
     const bool strict = embeddedAudioRoot.has_value();
@@ -161,18 +178,7 @@ QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
     }
     if (!secured.isEmpty()) {
         if (co_await guarded(&cache, cache.flushManifest())) {
-            // A move of the root meanwhile may have taken the entries: such a file stays shipped.
-            QStringList deletable;
-            for (auto it = secured.cbegin(); it != secured.cend(); ++it) {
-                if (cache.isCached(it.value())) {
-                    deletable.append(it.key());
-                }
-            }
-            co_await guarded(&cache, offThread([deletable] {
-                for (const QString& file : deletable) {
-                    QFile::remove(file);
-                }
-            }));
+            co_await deleteCachedShippedFiles(cache, secured);
         } else if (strict && !failure) {
             // The shipped files stay where the next start finds them, but the folder that holds
             // them is about to be replaced.

@@ -42,7 +42,7 @@ TEST(DownloadLinksPage, ListsTheNewestOfEachIdAndNothingForUseInsideTheApplicati
 
     EXPECT_EQ(html.count(u"class=\"row\""_s), 1);
     EXPECT_FALSE(html.contains(u"locked"_s));
-    EXPECT_TRUE(html.contains(u"1 files · \u20682 KB\u2069"_s));
+    EXPECT_TRUE(html.contains(u"1 file · \u20682 KB\u2069"_s));
     EXPECT_FALSE(html.contains(u"id=\"langbar\""_s)) << "one language has no filter";
     EXPECT_TRUE(html.startsWith(u"<!DOCTYPE html>\n<html dir=\"ltr\">"_s));
 }
