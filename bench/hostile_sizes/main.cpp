@@ -5,6 +5,7 @@
 // with the size at most.
 
 #include "bench/harness/benchmark.h"
+#include "models/content_text/html_text.h"
 #include "models/notes/otn_records.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_package_service.h"
@@ -93,7 +94,8 @@ Milliseconds findNoteBlocks(int count) {
 }
 
 Milliseconds markNoteBlocks(int count) {
-    const OtnRichContentOptions options{.html = paragraphs(count)};
+    const QString html = paragraphs(count);
+    const OtnRichContentOptions options{.html = html, .spokenText = htmlToPlainText(html)};
     const QList<NotesBlock> blocks = notesBlocks(options.html, {});
     const QList<std::optional<int>> starts = notesBlockDisplayStarts(options.html, false);
     return median(3, [&] {
