@@ -14,14 +14,12 @@ QString shownText(const QString& html, bool drop) {
     return htmlToPlainText(html, {.dropOriginalScripts = drop, .forSpeech = false});
 }
 
+/// What `current` adds to `previous`, past the filler between blocks.
 QString addedText(const QString& current, const QString& previous) {
-    if (current == previous) {
-        return {};
-    }
-    if (!previous.isEmpty() && current.startsWith(previous)) {
-        return skipInterBlockFiller(current.mid(previous.size()));
-    }
-    return current;
+    const bool continues = !previous.isEmpty() && current.startsWith(previous);
+    return current == previous ? QString()
+           : continues         ? skipInterBlockFiller(current.mid(previous.size()))
+                               : current;
 }
 
 /// What placing means, said the slow way: each block takes what the display text of the HTML up
