@@ -93,12 +93,17 @@ struct BlockPlacing {
         }
         const qsizetype at =
             shownUpTo == 0 ? 0 : shownUpTo + fillerLength(QStringView(full).sliced(shownUpTo));
-        if (!QStringView(full).sliced(at).startsWith(shown)) {
+        // A quotation dropped from the start of a block leaves the space after it in the text.
+        qsizetype text = at;
+        while (text < full.size() && full.at(text) != u'\n' && isWhitespace(full.at(text))) {
+            ++text;
+        }
+        if (!QStringView(full).sliced(text).startsWith(shown)) {
             return std::nullopt;
         }
         return PlacedBlock{.start = dropsQuotation(piece) ? std::nullopt
                                                           : std::optional(static_cast<int>(at)),
-                           .shownUpTo = at + shown.size()};
+                           .shownUpTo = text + shown.size()};
     }
 
     /// Converts all the HTML up to the block's end, and up to the end of the one before, and

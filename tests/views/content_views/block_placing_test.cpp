@@ -73,6 +73,8 @@ TEST(BlockPlacing, PlacesEveryShapeAsTheTextUpToEachBlockDoes) {
         u"<ul><li>Outer<ul><li>inner</li></ul></li><li>second</li></ul><p>tail</p>"_s,
         u"<p>Open without end<p>Next</p>"_s,
         u"Loose text <p>then a block</p> and more loose <p>and one more</p>"_s,
+        u"<p>Before <span style=\"direction: ltr\">ἀγάπη</p><p>across</span> blocks</p>"_s,
+        u"<p>A &amp;</p>&nbsp;<p>&lt;b&gt; escaped</p><h2>  spaced  </h2>"_s,
     };
     for (const QString& html : shapes) {
         for (const bool drop : {false, true}) {
@@ -84,17 +86,28 @@ TEST(BlockPlacing, PlacesEveryShapeAsTheTextUpToEachBlockDoes) {
 
 TEST(BlockPlacing, ALongNoteIsPlacedInTimeThatGrowsWithItsLength) {
     // Placed by prefixes, a note of this many blocks takes minutes.
-    QString html;
-    for (int index = 0; index < 12'000; ++index) {
-        html += u"<p>Paragraph %1 says one thing. Then it says another.</p>\n"_s.arg(index);
+    const QString greek = u"<span style=\"direction: rtl\">שָׁלוֹם</span>"_s;
+    const QString paragraphs[] = {
+        u"<p>Paragraph %1 says one thing. Then it says another.</p>\n"_s,
+        u"<p>"_s + greek + u" opens paragraph %1, which is said without it.</p>\n"_s,
+    };
+    for (const QString& paragraph : paragraphs) {
+        QString html;
+        for (int index = 0; index < 12'000; ++index) {
+            html += paragraph.arg(index);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const QList<std::optional<int>> starts = notesBlockDisplayStarts(html, true);
+        EXPECT_LT(timer.elapsed(), 20'000) << paragraph.toStdString();
+        ASSERT_EQ(starts.size(), 12'000);
+        if (html.contains(greek)) {
+            EXPECT_EQ(starts.back(), std::nullopt) << "a block without its quotation";
+        } else {
+            ASSERT_TRUE(starts.back());
+            EXPECT_EQ(shownText(html, true).mid(*starts.back(), 15), u"Paragraph 11999"_s);
+        }
     }
-    QElapsedTimer timer;
-    timer.start();
-    const QList<std::optional<int>> starts = notesBlockDisplayStarts(html, true);
-    EXPECT_LT(timer.elapsed(), 20'000);
-    ASSERT_EQ(starts.size(), 12'000);
-    const QString display = shownText(html, true);
-    EXPECT_EQ(display.mid(*starts.back(), 15), u"Paragraph 11999"_s);
 }
 
 } // namespace
