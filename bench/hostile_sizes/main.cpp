@@ -1,15 +1,19 @@
 // What hostile sizes cost on two processors, each against a tenth of the size: restoring the
 // backup states of thousands of projects, grouping tens of thousands of translator's notes,
-// placing the blocks of a long note, and a row of thousands of article chips. The first and the
-// last must grow with the size at most; the blocks are placed on a worker and grow with its square.
+// placing the blocks of a long note, finding and marking the blocks of a note on the window's
+// thread, and a row of thousands of article chips. Restoring, placing and the chips must grow
+// with the size at most.
 
 #include "bench/harness/benchmark.h"
+#include "models/content_text/html_text.h"
 #include "models/notes/otn_records.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_package_service.h"
+#include "services/speech/tts_service.h"
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
 #include "views/content_views/notes_html_blocks.h"
+#include "views/content_views/otn_rich_content.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/layout/fades.h"
 
@@ -74,6 +78,31 @@ Milliseconds placeBlocks(int blocks) {
         3, [&] { return timeOf([&] { std::ignore = notesBlockDisplayStarts(html, true); }); });
 }
 
+/// A long note of short paragraphs, about 36 characters each.
+QString paragraphs(int count) {
+    QString html;
+    for (int index = 0; index < count; ++index) {
+        html += QStringLiteral("<p>Note %1 says one thing.</p>\n").arg(index);
+    }
+    return html;
+}
+
+/// What the window's thread does when a note arrives: finding its blocks, and marking them.
+Milliseconds findNoteBlocks(int count) {
+    const QString html = paragraphs(count);
+    return median(3, [&] { return timeOf([&] { std::ignore = notesBlocks(html, {}); }); });
+}
+
+Milliseconds markNoteBlocks(int count) {
+    const QString html = paragraphs(count);
+    const OtnRichContentOptions options{.html = html, .spokenText = htmlToPlainText(html)};
+    const QList<NotesBlock> blocks = notesBlocks(options.html, {});
+    const QList<std::optional<int>> starts = notesBlockDisplayStarts(options.html, false);
+    return median(3, [&] {
+        return timeOf([&] { std::ignore = otnRichBlocks(options, blocks, starts, TtsReading()); });
+    });
+}
+
 Milliseconds fillChipRow(int chips) {
     return median(rounds, [&] {
         FadingChipRow row;
@@ -102,6 +131,14 @@ void run(Report& report) {
     report({.name = QStringLiteral("place 1,600 blocks, on a worker"),
             .measured = placeBlocks(1600).count(),
             .baseline = placeBlocks(160).count(),
+            .limit = 15});
+    report({.name = QStringLiteral("find the blocks of a note of 2,500 paragraphs"),
+            .measured = findNoteBlocks(2500).count(),
+            .baseline = findNoteBlocks(250).count(),
+            .limit = std::nullopt});
+    report({.name = QStringLiteral("mark the blocks of a note of 2,500 paragraphs"),
+            .measured = markNoteBlocks(2500).count(),
+            .baseline = markNoteBlocks(250).count(),
             .limit = std::nullopt});
     report({.name = QStringLiteral("a row of 3,001 chips"),
             .measured = fillChipRow(3001).count(),

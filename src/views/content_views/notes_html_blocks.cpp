@@ -4,6 +4,7 @@
 #include "models/content_text/original_scripts.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
+#include "utils/text.h"
 
 namespace orvel {
 namespace {
@@ -53,6 +54,86 @@ QString addedText(const QString& current, const QString& previous) {
     }
     return current;
 }
+
+/// How long the lines of mere horizontal white space at the start of `text` are, as
+/// `skipInterBlockFiller` passes them.
+qsizetype fillerLength(QStringView text) {
+    qsizetype filler = 0;
+    for (qsizetype position = 0; position < text.size(); ++position) {
+        if (text.at(position) == u'\n') {
+            filler = position + 1;
+        } else if (!isWhitespace(text.at(position))) {
+            break;
+        }
+    }
+    return filler;
+}
+
+/// Where a block's text starts, if it can be placed, and how much of the display text the HTML up
+/// to the block's end shows, while that is a beginning of it.
+struct PlacedBlock {
+    std::optional<int> start;
+    std::optional<qsizetype> shownUpTo;
+};
+
+/// Places the blocks of one text in its display text.
+struct BlockPlacing {
+    const QString& source;
+    QString full;
+    bool dropOriginalScripts = false;
+
+    /// A block whose own text stands, past the filler between blocks, where the blocks before it
+    /// ended: found by converting the block alone. None when it stands elsewhere.
+    [[nodiscard]] std::optional<PlacedBlock> following(qsizetype shownUpTo, qsizetype begin,
+                                                       qsizetype end) const {
+        const QString piece = source.mid(begin, end - begin);
+        const QString shown = displayText(piece, dropOriginalScripts);
+        if (shown.isEmpty()) {
+            return PlacedBlock{.start = std::nullopt, .shownUpTo = shownUpTo};
+        }
+        const qsizetype at =
+            shownUpTo == 0 ? 0 : shownUpTo + fillerLength(QStringView(full).sliced(shownUpTo));
+        // A quotation dropped from the start of a block leaves the space after it in the text.
+        qsizetype text = at;
+        while (text < full.size() && full.at(text) != u'\n' && isWhitespace(full.at(text))) {
+            ++text;
+        }
+        if (!QStringView(full).sliced(text).startsWith(shown)) {
+            return std::nullopt;
+        }
+        return PlacedBlock{.start = dropsQuotation(piece) ? std::nullopt
+                                                          : std::optional(static_cast<int>(at)),
+                           .shownUpTo = text + shown.size()};
+    }
+
+    /// Converts all the HTML up to the block's end, and up to the end of the one before, and
+    /// takes what the block adds: for a block that the conversion of its own text cannot place.
+    [[nodiscard]] PlacedBlock byPrefix(qsizetype begin, qsizetype end) const {
+        const QString current = displayText(source.left(end), dropOriginalScripts);
+        const QString added =
+            addedText(current, displayText(source.left(begin), dropOriginalScripts));
+        const QString addedRaw = dropOriginalScripts
+                                     ? addedText(displayText(source.left(end), false),
+                                                 displayText(source.left(begin), false))
+                                     : added;
+        const bool stripped = dropOriginalScripts && !addedRaw.isEmpty() &&
+                              stripOriginalScripts(addedRaw) != addedRaw;
+        const bool beginsFull = full.startsWith(current);
+        const bool placed = !added.trimmed().isEmpty() && !stripped && beginsFull;
+        return {.start = placed ? std::optional(static_cast<int>(current.size() - added.size()))
+                                : std::nullopt,
+                .shownUpTo = beginsFull ? std::optional(current.size()) : std::nullopt};
+    }
+
+    /// A block of which dropping quotations leaves out a part.
+    [[nodiscard]] bool dropsQuotation(const QString& piece) const {
+        if (!dropOriginalScripts) {
+            return false;
+        }
+        const QString raw = displayText(piece, false);
+        return !raw.isEmpty() && stripOriginalScripts(raw) != raw;
+    }
+};
 
 } // namespace
 
@@ -132,28 +213,24 @@ QList<std::optional<int>> notesBlockDisplayStarts(const QString& html, bool drop
 QList<std::optional<int>> notesBlockDisplayStarts(const QString& html, bool dropOriginalScripts,
                                                   const std::atomic<bool>& stopped) {
     const QString source = withoutDivisionTags(html);
-    const QString full = displayText(source, dropOriginalScripts);
+    const BlockPlacing placing{.source = source,
+                               .full = displayText(source, dropOriginalScripts),
+                               .dropOriginalScripts = dropOriginalScripts};
     QList<std::optional<int>> starts;
-    QString previous;
-    QString previousRaw;
+    // How much of the display text the blocks so far showed; none once the text up to a block is
+    // no beginning of it.
+    std::optional<qsizetype> shownUpTo = 0;
+    qsizetype begin = 0;
     for (const qsizetype end : blockEnds(source)) {
         if (stopped.load(std::memory_order_relaxed)) {
             break;
         }
-        const QString prefix = source.left(end);
-        const QString current = displayText(prefix, dropOriginalScripts);
-        const QString currentRaw = dropOriginalScripts ? displayText(prefix, false) : current;
-        const QString added = addedText(current, previous);
-        const QString addedRaw = addedText(currentRaw, previousRaw);
-        const bool stripped = dropOriginalScripts && !addedRaw.isEmpty() &&
-                              stripOriginalScripts(addedRaw) != addedRaw;
-        if (!added.trimmed().isEmpty() && !stripped && full.startsWith(current)) {
-            starts.append(static_cast<int>(current.size() - added.size()));
-        } else {
-            starts.append(std::nullopt);
-        }
-        previous = current;
-        previousRaw = currentRaw;
+        const std::optional<PlacedBlock> following =
+            shownUpTo ? placing.following(*shownUpTo, begin, end) : std::nullopt;
+        const PlacedBlock block = following ? *following : placing.byPrefix(begin, end);
+        starts.append(block.start);
+        shownUpTo = block.shownUpTo;
+        begin = end;
     }
     return starts;
 }

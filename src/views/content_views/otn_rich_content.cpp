@@ -15,10 +15,11 @@ namespace {
 
 constexpr QColor spokenHighlight = colors::yellow;
 constexpr double spokenHighlightOpacity = 0.28;
-/// Placing a block takes the display text of all the HTML up to its end, so the work grows with
-/// the number of blocks times the length of the HTML, about ten nanoseconds for each (twice that
-/// when quotations are dropped). A text that would take more than a moment is placed apart from
-/// the window's thread, and shows its sentences once that has ended.
+/// Placing the blocks converts the text once and each block once more, but a block that its own
+/// text cannot place takes the display text of all the HTML up to its end, so the work can grow
+/// with the number of blocks times the length of the HTML, about ten nanoseconds for each (twice
+/// that when quotations are dropped). A text that could take more than a moment is placed apart
+/// from the window's thread, and shows its sentences once that has ended.
 constexpr qint64 mostPlacingWorkInPlace = 1'000'000;
 /// Marking the sentences of a text takes its display and spoken texts and the map between them,
 /// about a tenth of a microsecond for each character of the HTML: a longer text than this is

@@ -7,6 +7,7 @@
 #include "screens/understand/understand_sections.h"
 #include "screens/understand/understand_view.h"
 #include "services/key_terms/active_glossary.h"
+#include "services/readers/bible/bible_service.h"
 #include "services/reference_playback/understand_playback_controller.h"
 #include "support/content/fixture_content.h"
 #include "support/waiting.h"
@@ -115,6 +116,21 @@ TEST_F(UnderstandContent, AScriptureCardOpensInTheFocusViewAndABibleCollapsesFor
     choose(test::makePericope(u"mark-2"_s, u"41001001-41001004"_s));
     ASSERT_TRUE(test::waitUntil([&] { return frame().content().pericope.id == u"mark-2"; }));
     EXPECT_TRUE(scripture().isCollapsed());
+}
+
+TEST_F(UnderstandContent, ReloadsAskedForWhileOneRunsJoinIt) {
+    const BibleService& bible = app.context().content.bible;
+    const qint64 read = bible.bundlesRead();
+    extractBundle(test::fixtureBundle(u"ofxbible-eng-41"_s),
+                  app.profile.supportPath(u"content_bundles/ofxbible/eng/42"_s));
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    for (int call = 0; call < 4; ++call) {
+        launch(frame().reloadServices());
+    }
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !frame().isLoading() && bible.bundlesRead() > read; }));
+    app->settle();
+    EXPECT_EQ(bible.bundlesRead() - read, 1) << "one load read the new bundle";
 }
 
 /// With the fixture dictionary as well.
