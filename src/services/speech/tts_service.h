@@ -143,6 +143,8 @@ private:
     std::optional<WipedSpeak> _wiped;
     bool _nativeStarted = false;
     bool _nativeUtteranceStale = false;
+    /// A pause or stop was asked for since the engine was last given words to speak.
+    bool _startWithdrawn = false;
     /// Rises with every start, stop and reset, so that an overtaken one leaves the state alone.
     quint64 _generation = 0;
     int _speakFailureStreak = 0;
