@@ -67,6 +67,11 @@ public:
     [[nodiscard]] bool isPaused() const { return _state == TtsState::paused; }
     /// Playing or paused.
     [[nodiscard]] bool isActive() const { return _state != TtsState::stopped; }
+    /// Words were handed to the engine, which has not begun on them, and nothing shows them
+    /// playing.
+    [[nodiscard]] bool awaitsStart() const {
+        return !isPlaying() && _utterance.chunkStart && !_nativeStarted && !_startWithdrawn;
+    }
     /// Outlives its utterance, as do its sentences.
     [[nodiscard]] const QString& currentText() const { return _utterance.text; }
     [[nodiscard]] const QList<SentenceRange>& sentences() const { return _utterance.sentences; }
