@@ -85,6 +85,10 @@ QCoro::Task<> PlaybackFocus::pauseForLeavingHostTab() {
         co_await pauseForInterruption(true);
     } else {
         releaseIfOwned();
+        // A voice that has not begun yet would otherwise begin behind the tab shown now.
+        if (_tts.awaitsStart()) {
+            co_await guarded(this, _tts.stop());
+        }
     }
 }
 

@@ -192,6 +192,7 @@ QCoro::Task<> TtsService::pause() {
         co_return;
     }
     const quint64 generation = _generation;
+    _startWithdrawn = true;
     _pauseAnswerDeadline.setRemainingTime(pauseAnswerWindow);
     const auto outcome = co_await guarded(this, _binding.pause());
     if (outcome == TtsBinding::Outcome::failed || generation != _generation) {
@@ -209,6 +210,7 @@ QCoro::Task<> TtsService::stop() {
         co_return;
     }
     const quint64 generation = ++_generation;
+    _startWithdrawn = true;
     _utterance.sentence = {};
     _nativeUtteranceStale = false;
     forgetProgress();
@@ -264,6 +266,7 @@ QCoro::Task<bool> TtsService::handToEngine(int offset) {
         co_return false;
     }
     _utterance.chunkStart = offset;
+    _startWithdrawn = false;
     const auto result = co_await guarded(this, _binding.speak(piece));
     if (result == SpeakResult::serviceFailure) {
         _binding.markEngineUnavailable();
@@ -332,6 +335,16 @@ void TtsService::listenTo(SpeechEngine* engine) {
 }
 
 void TtsService::onNativeStart() {
+    if (_startWithdrawn && !isPlaying()) {
+        // The voice began after it was paused or stopped: it must not be heard behind whatever
+        // plays now, nor bring this utterance back.
+        _wiped.reset();
+        _binding.noteEngineStarted();
+        if (!_stopping) {
+            launch(stopAndAwaitCancel(_environment.channelBound));
+        }
+        return;
+    }
     const auto wiped = std::exchange(_wiped, std::nullopt);
     if (wiped && wiped->generation == _generation && currentText().isEmpty()) {
         _utterance = wiped->utterance;

@@ -67,6 +67,11 @@ public:
     [[nodiscard]] bool isPaused() const { return _state == TtsState::paused; }
     /// Playing or paused.
     [[nodiscard]] bool isActive() const { return _state != TtsState::stopped; }
+    /// Words were handed to the engine, which has not begun on them, and nothing shows them
+    /// playing.
+    [[nodiscard]] bool awaitsStart() const {
+        return !isPlaying() && _utterance.chunkStart && !_nativeStarted && !_startWithdrawn;
+    }
     /// Outlives its utterance, as do its sentences.
     [[nodiscard]] const QString& currentText() const { return _utterance.text; }
     [[nodiscard]] const QList<SentenceRange>& sentences() const { return _utterance.sentences; }
@@ -143,6 +148,8 @@ private:
     std::optional<WipedSpeak> _wiped;
     bool _nativeStarted = false;
     bool _nativeUtteranceStale = false;
+    /// A pause or stop was asked for since the engine was last given words to speak.
+    bool _startWithdrawn = false;
     /// Rises with every start, stop and reset, so that an overtaken one leaves the state alone.
     quint64 _generation = 0;
     int _speakFailureStreak = 0;

@@ -101,6 +101,29 @@ TEST_F(UnderstandPlaybackTest, LeavingTheTabPausesWhatIsReadAndGivesUpPlayback) 
     EXPECT_EQ(tts.currentSentenceIndex(), 1);
 }
 
+TEST_F(UnderstandPlaybackTest, AVoiceThatBeginsOnlyAfterTheTabWasLeftStaysSilent) {
+    speech.speech.startsByItself = false;
+    const InlineText note = stepText(u"otn:eng:mrk-1"_s);
+    run(controller->reading().speakFromSentence(note, 1));
+    run(controller->focus().pauseForLeavingHostTab());
+    emit speech.engine->started();
+    settle();
+    EXPECT_FALSE(tts.isPlaying());
+    EXPECT_FALSE(controller->reading().viewState(note.key, note.text).playing);
+    EXPECT_FALSE(ownsPlayback());
+
+    const ScripturePassage spoken = spokenPassage();
+    run(controller->scripture().play(spoken));
+    ASSERT_EQ(controller->card().state(), PlayerState::playing);
+    run(controller->focus().pauseForLeavingHostTab());
+    ASSERT_NE(controller->card().state(), PlayerState::playing);
+    emit speech.engine->started();
+    settle();
+    EXPECT_NE(controller->card().state(), PlayerState::playing);
+    EXPECT_FALSE(tts.isPlaying());
+    EXPECT_FALSE(ownsPlayback());
+}
+
 TEST_F(UnderstandPlaybackTest, AViewChangeParksTheCardUnderTheScopeItWasPlayedIn) {
     const ScripturePassage mark = passage();
     const QString key = scripturePassageKey(mark);

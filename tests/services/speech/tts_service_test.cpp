@@ -152,6 +152,44 @@ TEST_F(TtsServiceTest, AnEngineThatStartsTooLateIsFollowedAfterAll) {
     EXPECT_EQ(tts.currentText(), story);
 }
 
+TEST_F(TtsServiceTest, AVoiceThatBeginsAfterAPauseOrStopIsSilencedAndLeavesTheStateAlone) {
+    ASSERT_TRUE(await(tts.initialize({})));
+    script.startsByItself = false;
+    struct Case {
+        TtsSpeakOptions from;
+        bool stops;
+        TtsState left;
+    };
+    // Spoken from its middle, nothing plays until the engine begins, so a pause leaves it stopped.
+    const QList<Case> cases = {{{}, false, TtsState::paused},
+                               {{}, true, TtsState::stopped},
+                               {{.fromSentence = 1}, false, TtsState::stopped},
+                               {{.fromSentence = 1}, true, TtsState::stopped}};
+    for (const auto& [from, stops, left] : cases) {
+        SCOPED_TRACE(testing::Message() << from.fromSentence.value_or(0) << stops);
+        ASSERT_TRUE(await(tts.speak(story, from)));
+        await(stops ? tts.stop() : tts.pause());
+        script.calls.clear();
+        emit devices.engine->started();
+        test::drainEvents();
+        EXPECT_EQ(tts.state(), left);
+        EXPECT_FALSE(tts.nativeStarted());
+        EXPECT_FALSE(wakeLock.isEnabled());
+        EXPECT_TRUE(waitUntil([&] { return script.calls.contains(u"stop"); }));
+    }
+
+    // What was paused can still go on from where it was.
+    ASSERT_TRUE(await(tts.speak(story)));
+    await(tts.pause());
+    emit devices.engine->started();
+    test::drainEvents();
+    await(tts.resumeTracked(story));
+    EXPECT_TRUE(tts.isPlaying());
+    EXPECT_TRUE(script.spoken.last().startsWith(u"One fish"));
+    emit devices.engine->started();
+    EXPECT_TRUE(tts.nativeStarted());
+}
+
 TEST_F(TtsServiceTest, TwoRefusalsBringAFreshKickedEngineWithTheSameVoice) {
     ASSERT_TRUE(await(tts.initialize({})));
     await(tts.setVoiceNamed(u"test.Brian"_s));
