@@ -3,6 +3,7 @@
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/layout/thin_scroll_bar.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/theme/text_block.h"
 
@@ -137,6 +138,37 @@ TEST(TextField, ALongPasteShowsWholeLines) {
                                  << " of " << height;
         }
         EXPECT_EQ(whole, 3) << climbs;
+    }
+}
+
+TEST(TextField, KeepsTheLinesOfAScrollingTextClearOfItsBar) {
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "mirrored: " << mirrored);
+        test::TestWindow w;
+        if (mirrored) {
+            w.localization.setLanguage(u"ar"_s);
+        }
+        auto* field = new TextField({.maxLines = 3, .clearable = true});
+        auto* page = boxed(column({field}));
+        page->setFixedWidth(360);
+        w.show(page);
+        const QTextEdit& edit = *field->textEdit();
+        const auto* bar = edit.findChild<ThinScrollBar*>();
+        ASSERT_NE(bar, nullptr);
+        field->setText(u"W"_s);
+        w.settle();
+        const int fullWidth = edit.viewport()->width();
+
+        field->setText(u"W"_s.repeated(700));
+        w.settle();
+        ASSERT_TRUE(bar->isVisible()) << "the text is longer than the field";
+        EXPECT_FALSE(edit.viewport()->geometry().intersects(bar->geometry()))
+            << "lines end under the bar";
+
+        field->setText(u"W"_s);
+        w.settle();
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_EQ(edit.viewport()->width(), fullWidth) << "a short text keeps the room";
     }
 }
 

@@ -57,8 +57,18 @@ public:
 
     /// Room round the text, outside the part that scrolls: a margin of the document itself would
     /// scroll with it and show a slice of the line above.
-    void setPadding(int padding) { setViewportMargins(padding, padding, padding, padding); }
-    [[nodiscard]] int padding() const { return viewportMargins().top(); }
+    void setPadding(int padding) {
+        _padding = padding;
+        applyMargins();
+    }
+    [[nodiscard]] int padding() const { return _padding; }
+    /// While the text scrolls, its bar stands over the trailing edge: the lines end before it.
+    void setRoomForBar(bool room) {
+        if (room != _roomForBar) {
+            _roomForBar = room;
+            applyMargins();
+        }
+    }
 
 protected:
     void insertFromMimeData(const QMimeData* source) override {
@@ -81,9 +91,26 @@ protected:
         QTextEdit::insertFromMimeData(&cut);
     }
 
+    void changeEvent(QEvent* event) override {
+        QTextEdit::changeEvent(event);
+        if (event->type() == QEvent::LayoutDirectionChange) {
+            applyMargins();
+        }
+    }
+
 private:
+    /// The margins are not mirrored with the editor, so the room goes on the trailing side here.
+    void applyMargins() {
+        const int room = _roomForBar ? ThinScrollBar::barWidth : 0;
+        const bool mirrored = isRightToLeft();
+        setViewportMargins(_padding + (mirrored ? room : 0), _padding,
+                           _padding + (mirrored ? 0 : room), _padding);
+    }
+
     int _maxLength;
     qsizetype _lengthBefore = 0;
+    int _padding = 0;
+    bool _roomForBar = false;
 };
 
 template <typename Editor>
@@ -385,6 +412,9 @@ void TextField::fitLines() {
         content = std::max(content, qCeil(hint.size().height()) + margins);
     }
     const int height = std::clamp(content, least, most);
+    // Narrower lines only make the text taller, so a text that scrolls keeps scrolling with the
+    // room and one that fits keeps fitting without it.
+    static_cast<TextArea*>(_area)->setRoomForBar(content > most);
     _area->setFixedHeight(height);
     _frame->setMinimumHeight(height - line - margins +
                              (_options.dense || _options.rounded ? 48 : 56));

@@ -12,7 +12,6 @@
 namespace orvel {
 
 namespace {
-constexpr int barWidth = 10;
 constexpr double leastThumbLength = 32;
 constexpr std::chrono::milliseconds restAfter{200};
 } // namespace

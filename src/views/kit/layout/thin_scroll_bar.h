@@ -14,6 +14,8 @@ class ThinScrollBar : public QScrollBar {
 
 public:
     static constexpr int wheelStep = 24;
+    /// It stands over the trailing edge of its area's content.
+    static constexpr int barWidth = 10;
 
     explicit ThinScrollBar(QAbstractScrollArea& area);
 
