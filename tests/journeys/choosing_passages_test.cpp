@@ -16,7 +16,12 @@ namespace {
 
 class ChoosingPassages : public testing::Test {
 protected:
-    ChoosingPassages() { app.state().projects().createProject(test::makeScriptureProject()); }
+    // The first project, of stories, leaves the division at its own passages, which a scripture
+    // project without packaged lists keeps: there is nothing for them to give way to.
+    ChoosingPassages() {
+        app.state().projects().createProject(test::makeScriptureProject());
+        app->click(u"Ch"_s);
+    }
 
     [[nodiscard]] const PassageListModel& rows() const {
         return dynamic_cast<const PassageListModel&>(*app->find<PassageList>().model());
@@ -44,7 +49,7 @@ protected:
     test::TestApp app;
 };
 
-TEST_F(ChoosingPassages, AScriptureProjectOpensOnItsChaptersAndCountsItsTakes) {
+TEST_F(ChoosingPassages, AScriptureProjectListsItsChaptersAndCountsItsTakes) {
     app->click(u"Genesis"_s);
     EXPECT_EQ(rows().rowCount(), 66 + 50);
     EXPECT_EQ(rows().tileAt(1).name(), u"Genesis 1:1–31"_s);

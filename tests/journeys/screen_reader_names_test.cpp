@@ -3,6 +3,7 @@
 #include "app/app_navigator.h"
 #include "l10n/app_localizations.h"
 #include "l10n/audio_track_name.h"
+#include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/refine/refine_track.h"
@@ -97,6 +98,19 @@ TEST(ScreenReader, NamesWhatOpensWithoutAControlOrWhoseFirstTextIsNoNameForWhatI
          l10n.importLabel()},
         {"the preview of a bundle that names its project", [&] { showPreview(u"Lakeside"_s); },
          u"Lakeside"_s},
+        // Last, as it makes the project one of scripture.
+        {"the corrections of a passage opened on its row",
+         [&] {
+             Project project = *app.state().projects().activeProject();
+             project.projectType = ProjectType::ancient;
+             app.state().projects().updateProject(project);
+             app.state().selection().setDivisionType(DivisionType::project);
+             app.navigator().showTab(tabIndex::choose);
+             app->click(u"John"_s);
+             ASSERT_TRUE(app->waitFor(u"John 1:1–3"_s));
+             app->rightClick(u"John 1:1–3"_s);
+         },
+         u"John 1:1–3"_s},
     };
     for (const auto& [what, open, name] : cases) {
         const Layer* home = layersOf(app).top();

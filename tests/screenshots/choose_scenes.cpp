@@ -44,6 +44,7 @@ void addWork(TestApp& app) {
 
 const Scene chapters("choose-chapters", [](TestApp& app, const Shoot& shoot) {
     app.state().projects().createProject(teamBible());
+    app->click(app.l10n().divisionChapter());
     std::ignore = app->find(app.l10n().chapterDescription());
     shoot(u"choose-books"_s);
     addWork(app);

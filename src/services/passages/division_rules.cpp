@@ -22,13 +22,15 @@ DivisionType chaptersIfUnpackaged(DivisionType division, const DivisionFacts& fa
     return facts.isScripture && isEmpty ? chapter : division;
 }
 
-DivisionType firstScriptureDivision(const DivisionFacts& facts) {
-    for (const DivisionType division : {fia, bsb}) {
-        if (facts.packaged.contains(division)) {
-            return projectOr(division, facts);
+/// Own passages and an FIA division without its list give way to the first division with
+/// passages to show, and stay where there is none.
+DivisionType firstScriptureDivision(DivisionType division, const DivisionFacts& facts) {
+    for (const DivisionType packaged : {fia, bsb}) {
+        if (facts.packaged.contains(packaged)) {
+            return projectOr(packaged, facts);
         }
     }
-    return projectOr(chapter, facts);
+    return projectOr(division, facts);
 }
 
 } // namespace
@@ -74,7 +76,7 @@ DivisionType divisionAfterLoad(DivisionType division, const DivisionFacts& facts
     }
     if (facts.isScripture &&
         (division == custom || (division == fia && !facts.packaged.contains(fia)))) {
-        division = firstScriptureDivision(facts);
+        division = firstScriptureDivision(division, facts);
     }
     return chaptersIfUnpackaged(division, facts);
 }

@@ -32,8 +32,11 @@ namespace {
 
 class ChooseScreenTest : public testing::Test {
 protected:
+    /// On its chapters. The first project, of stories, leaves the division at its own passages,
+    /// which a scripture project without packaged lists keeps.
     void openScripture() {
         app.state().projects().createProject(test::makeScriptureProject());
+        app->click(app.l10n().divisionChapter());
         ASSERT_TRUE(app->waitFor(u"Genesis"_s));
     }
 
@@ -101,7 +104,9 @@ TEST_F(ChooseScreenTest, AProjectOfStoriesStartsInMineAndCountsSections) {
 
 TEST_F(ChooseScreenTest, PackagedDivisionsShowTheirPassagesUnderTheirCredit) {
     test::packageSampleLists(app.profile);
-    openScripture();
+    // The own passages left by the first project give way to the first packaged list.
+    app.state().projects().createProject(test::makeScriptureProject());
+    ASSERT_TRUE(app->waitFor(u"Genesis"_s));
     EXPECT_TRUE(app->shows(app.l10n().fiaAttribution()));
     app->click(u"Genesis"_s);
     EXPECT_TRUE(app->waitFor(u"God makes the world"_s));

@@ -35,7 +35,7 @@ TEST(DivisionRules, ALoadEndsInADivisionWithSomethingToShow) {
         {project, {.isScripture = true, .packaged = allLists}, fia},
         {custom, {.isScripture = true, .hasTakes = true, .packaged = allLists}, project},
         {custom, {.isScripture = true, .packaged = {bsb}}, bsb},
-        {custom, {.isScripture = true}, chapter},
+        {custom, {.isScripture = true}, custom},
         {ewe, {.isScripture = true, .hasTakes = true, .packaged = allLists}, ewe},
         {fia, {.isScripture = true, .hasTakes = true}, project},
         {fia, {.isScripture = true}, chapter},

@@ -90,6 +90,31 @@ TEST_F(PassageChooserTest, AChangeOfLanguageLocalisesTheListsAndKeepsTheSearch) 
                                           .indexReference = u"01001001-01001031"_s}));
 }
 
+// Without packaged lists there is nothing for own passages to give way to: they stay through
+// every load, as a change of language and a fresh start bring.
+TEST(PassageChooser, OwnPassagesOfAScriptureProjectWithoutPackagedListsStayThroughALoad) {
+    test::TestInstall install;
+    install->projects().createProject(test::makeScriptureProject());
+    DivisionPassageService divisions{install.assets()};
+    const auto loaded = [](const PassageChooser& chooser) {
+        return test::waitUntil(
+            [&] { return chooser.catalog().status() == PassageCatalog::Status::loaded; });
+    };
+    {
+        PassageChooser chooser{install.state(), {install.preferences(), divisions}};
+        ASSERT_TRUE(loaded(chooser));
+        EXPECT_EQ(chooser.division(), chapter);
+        chooser.chooseDivision(custom);
+        install->settings().setUiLanguage(u"es"_s);
+        ASSERT_EQ(chooser.catalog().status(), PassageCatalog::Status::loading);
+        ASSERT_TRUE(loaded(chooser));
+        EXPECT_EQ(chooser.division(), custom);
+    }
+    const PassageChooser chooser{install.state(), {install.preferences(), divisions}};
+    ASSERT_TRUE(loaded(chooser));
+    EXPECT_EQ(chooser.division(), custom);
+}
+
 TEST(DivisionPassageService, ADamagedListIsEmptyAndDamagedTitlesAreIgnored) {
     test::TestInstall install;
     test::packageSampleLists(install);

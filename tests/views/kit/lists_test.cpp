@@ -1,5 +1,6 @@
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
@@ -9,6 +10,8 @@
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/lists/listed_column.h"
+#include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/layer_stack.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -563,6 +566,53 @@ TEST(ListView, AReadersRowDoesWhatTheRowDoes) {
     EXPECT_EQ(reader.indexOfChild(passage), 1);
     EXPECT_EQ(row(1), passage);
     EXPECT_EQ(passage->text(QAccessible::Name), u"passage"_s);
+}
+
+// A row has no widget of its own to name what it opens: a sheet opened by the row's menu or one of
+// its buttons is named after the row, by every way there is to open it, and nothing opened later
+// takes that name.
+TEST(ListView, WhatARowOpensIsNamedAfterTheRow) {
+    QStandardItemModel model;
+    for (const QString& name : {u"Genesis 1"_s, u"Genesis 2"_s}) {
+        auto* item = new QStandardItem(name);
+        item->setData(true, ListView::menuRole);
+        model.appendRow(item);
+    }
+    model.item(1)->setData(u"Genesis 2, 3 takes"_s, Qt::AccessibleTextRole);
+    test::TestWindow w;
+    auto& list = w.show(new ListView(&model, new RowWithButton));
+    const auto openSheet = [&w] {
+        launch(showActionSheet(w.ui(), &w.window, {{.label = u"Edit"_s}}));
+    };
+    QObject::connect(&list, &ListView::rowMenuRequested, openSheet);
+    QObject::connect(&list, &ListView::zoneTapped, openSheet);
+    const auto centreOf = [&](int row) { return list.rowRect(model.index(row, 0)).center(); };
+    const std::tuple<const char*, std::function<void()>, QString> openings[] = {
+        {"long press", [&] { w.longPress(*list.viewport(), centreOf(0)); }, u"Genesis 1"_s},
+        {"right click", [&] { w.rightClick(*list.viewport(), centreOf(1)); },
+         u"Genesis 2, 3 takes"_s},
+        {"a row's button",
+         [&] { w.click(*list.viewport(), list.zonesOf(model.index(0, 0)).front().rect.center()); },
+         u"Genesis 1"_s},
+        {"a reader's menu action",
+         [&] {
+             QAccessible::queryAccessibleInterface(&list)->child(1)->actionInterface()->doAction(
+                 QAccessibleActionInterface::showMenuAction());
+         },
+         u"Genesis 2, 3 takes"_s},
+        {"nothing", openSheet, QString()},
+    };
+    for (const auto& [how, open, name] : openings) {
+        open();
+        ASSERT_TRUE(w.waitFor(u"Edit"_s)) << how;
+        w.settle();
+        EXPECT_EQ(
+            QAccessible::queryAccessibleInterface(w.window.layers().top())->text(QAccessible::Name),
+            name)
+            << how;
+        w.goBack();
+        ASSERT_TRUE(test::waitUntil([&] { return !w.shows(u"Edit"_s); })) << how;
+    }
 }
 
 // A row's buttons are drawn, not widgets: the row tells a reader which one the keyboard is on.

@@ -38,10 +38,7 @@ public:
         }
         switch (kind) {
         case QAccessible::Name: {
-            QString name = _index.data(Qt::AccessibleTextRole).toString();
-            if (name.isEmpty()) {
-                name = _index.data(Qt::DisplayRole).toString();
-            }
+            const QString name = accessibleRowName(_index);
             // Where the keyboard stands on one of the row's buttons, that button comes first.
             const QString button = focusedZoneTooltip();
             const auto ui = uiAround(*_list);
@@ -111,7 +108,7 @@ public:
         if (name == pressAction()) {
             _list->activate({_index, {}});
         } else {
-            emit _list->rowMenuRequested(_index);
+            _list->requestRowMenu(_index);
         }
     }
 
@@ -248,6 +245,11 @@ private:
 };
 
 } // namespace
+
+QString accessibleRowName(const QModelIndex& index) {
+    const QString name = index.data(Qt::AccessibleTextRole).toString();
+    return name.isEmpty() ? index.data(Qt::DisplayRole).toString() : name;
+}
 
 QAccessibleInterface* listAccessibility(ListView& list) {
     return new ListAccessibility(list);

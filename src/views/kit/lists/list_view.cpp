@@ -4,6 +4,7 @@
 #include "views/kit/input/long_press.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/lists/list_accessibility.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/tooltip.h"
 
 #include <QAccessible>
@@ -73,7 +74,7 @@ ListView::ListView(QAbstractItemModel* model, ListDelegate* delegate)
     connect(_longPress, &LongPressRecognizer::longPressed, this, [this] {
         if (offersRowMenu() && _pressed.index.isValid()) {
             viewport()->update();
-            emit rowMenuRequested(std::exchange(_pressed, {}).index);
+            requestRowMenu(std::exchange(_pressed, {}).index);
         }
     });
     for (const auto signal :
@@ -162,11 +163,17 @@ ListView::Target ListView::targetAt(QPoint position) const {
 }
 
 void ListView::activate(const Target& target) {
-    if (target.zoneId) {
-        emit zoneTapped(target.index, *target.zoneId);
-    } else if (target.index.isValid()) {
-        emit rowTapped(target.index);
-    }
+    LayerStack::actFor(*this, accessibleRowName(target.index), [&] {
+        if (target.zoneId) {
+            emit zoneTapped(target.index, *target.zoneId);
+        } else if (target.index.isValid()) {
+            emit rowTapped(target.index);
+        }
+    });
+}
+
+void ListView::requestRowMenu(const QModelIndex& index) {
+    LayerStack::actFor(*this, accessibleRowName(index), [&] { emit rowMenuRequested(index); });
 }
 
 bool ListView::offersRowMenu() const {
@@ -339,7 +346,7 @@ void ListView::contextMenuEvent(QContextMenuEvent* event) {
                                   ? currentIndex()
                                   : QModelIndex(targetAt(event->pos()).index);
     if (index.isValid()) {
-        emit rowMenuRequested(index);
+        requestRowMenu(index);
     }
 }
 

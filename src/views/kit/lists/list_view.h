@@ -113,7 +113,10 @@ private:
     [[nodiscard]] int headingHeight() const;
     void placeHeading();
     [[nodiscard]] Target targetAt(QPoint position) const;
+    /// What a row does, and the menu it opens, are its own: whatever opens meanwhile is named
+    /// after the row, as after a control that opened it.
     void activate(const Target& target);
+    void requestRowMenu(const QModelIndex& index);
     /// Whether the owner answers a row's menu.
     [[nodiscard]] bool offersRowMenu() const;
     void setHovered(const Target& target);

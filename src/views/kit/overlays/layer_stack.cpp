@@ -37,14 +37,23 @@ void showFocusInside(Layer& layer) {
 
 void LayerStack::adopt(Layer& layer) {
     useKitAccessibility();
-    layer._opener = _actingControl;
-    layer._openerName = layer.openerName();
+    if (_actingName.isEmpty()) {
+        layer._opener = _actingControl;
+        layer._openerName = layer.openerName();
+    } else {
+        layer._openerName = _actingName;
+    }
     layer.setParent(this);
     layer.hide();
     layer.setGeometry(rect());
 }
 
 void LayerStack::actFor(QWidget& control, const std::function<void()>& action) {
+    actFor(control, {}, action);
+}
+
+void LayerStack::actFor(QWidget& control, const QString& name,
+                        const std::function<void()>& action) {
     KitWindow* window = KitWindow::around(control);
     if (!window) {
         action();
@@ -52,9 +61,11 @@ void LayerStack::actFor(QWidget& control, const std::function<void()>& action) {
     }
     const QPointer<LayerStack> stack = &window->layers();
     const QPointer<QWidget> outer = std::exchange(stack->_actingControl, &control);
+    QString outerName = std::exchange(stack->_actingName, name);
     action();
     if (stack) {
         stack->_actingControl = outer;
+        stack->_actingName = std::move(outerName);
     }
 }
 

@@ -47,6 +47,9 @@ public:
     /// Runs what `control` does, so that a layer opened meanwhile knows where it came from and,
     /// without a title of its own, is named after it.
     static void actFor(QWidget& control, const std::function<void()>& action);
+    /// The same for a part of `control` that has no widget of its own, as a row of a list is:
+    /// a layer opened meanwhile is named `name`, as a reader calls that part.
+    static void actFor(QWidget& control, const QString& name, const std::function<void()>& action);
 
     /// Gives `control` the focus, unless a layer has opened over the one that holds it: it then
     /// takes the focus as that layer is uncovered, and the keyboard stays in what covers it.
@@ -75,6 +78,7 @@ private:
 
     QList<Layer*> _layers;
     QPointer<QWidget> _actingControl;
+    QString _actingName;
 };
 
 } // namespace orvel
