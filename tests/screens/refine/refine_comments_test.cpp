@@ -205,6 +205,30 @@ TEST_F(RefineScreenTest, TheTextsOfThousandsOfVersesOpenAtOnceAndAQuoteReachesIt
     EXPECT_LT(app->all<VerseItem>().size(), 50);
 }
 
+// The text shown keeps one line break where the stored one has a carriage return before it, and
+// a quote taken across that break must still find its verse.
+TEST_F(RefineScreenTest, AQuoteAcrossALineBreakFromAnotherSystemReachesItsFarVerse) {
+    TranslationRecording take = makeTakeWithVerses();
+    take.verseMarkers = makeMarkers(300, 1, 6);
+    for (TranslationVerseMarker& marker : take.verseMarkers) {
+        marker.backTranslation = u"Words of verse\r\n"_s + QString::number(marker.verseStart);
+    }
+    openInRefine(app, take);
+    RefineComment comment = makeComment();
+    comment.textReference = u"verse\n200"_s;
+    comment.textReferenceVerseLabel = u"200"_s;
+    app.state().comments().addRefineComment(comment);
+
+    app->click(u"verse\n200"_s);
+    ASSERT_TRUE(app->waitFor(l10n.collapseText()));
+    app->settle();
+    const QList<QuotableText*> texts = app->all<QuotableText>();
+    const auto quoted =
+        std::ranges::find(texts, u"200 Words of verse\n200"_s, &QuotableText::toPlainText);
+    ASSERT_NE(quoted, texts.end());
+    EXPECT_FALSE((*quoted)->visibleRegion().isEmpty());
+}
+
 TEST_F(RefineScreenTest, ACommentIsTakenNoLongerThanItsBubbleShows) {
     openInRefine(app);
     const QString pasted = u"Light "_s.repeated(2000);
