@@ -2,6 +2,7 @@
 
 #include "l10n/display_text.h"
 #include "screens/refine/shown_text.h"
+#include "utils/text.h"
 #include "views/audio_cards/card_colors.h"
 
 #include <QMouseEvent>
@@ -86,6 +87,15 @@ void QuotableText::mouseReleaseEvent(QMouseEvent* event) {
     if (std::exchange(_pressed, false)) {
         announceSelection();
     }
+}
+
+bool quotableTextHolds(const VerseQuote& quote, const QString& verseLabel, const QString& text) {
+    if (text.isEmpty()) {
+        return false;
+    }
+    const QString held =
+        splitLines(shownText(text)).join(u'\n').replace(QChar::ParagraphSeparator, u'\n');
+    return findQuote(quote, verseLabel, held).has_value();
 }
 
 } // namespace orvel

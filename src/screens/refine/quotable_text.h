@@ -39,4 +39,9 @@ private:
     bool _pressed = false;
 };
 
+/// Whether the quotable text of `verseLabel` and `text` would highlight `quote`, without making it.
+/// Its document keeps one line feed for each line break, of whichever kind the text holds.
+[[nodiscard]] bool quotableTextHolds(const VerseQuote& quote, const QString& verseLabel,
+                                     const QString& text);
+
 } // namespace orvel

@@ -159,9 +159,8 @@ VerseItem* VerseTextPanel::makeItem(qsizetype index) {
 bool VerseTextPanel::holdsQuote(qsizetype index, const VerseQuote& quote) const {
     const TranslationVerseMarker& marker = _markers.at(index);
     return std::ranges::any_of(
-        std::array{&marker.backTranslation, &marker.transcription}, [&](const QString* text) {
-            return !text->isEmpty() && findQuote(quote, marker.label(), shownText(*text));
-        });
+        std::array{&marker.backTranslation, &marker.transcription},
+        [&](const QString* text) { return quotableTextHolds(quote, marker.label(), *text); });
 }
 
 void VerseTextPanel::restyleItems() {

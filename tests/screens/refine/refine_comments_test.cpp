@@ -176,33 +176,47 @@ TEST_F(RefineScreenTest, TextsTooLongToReadShowOnlyTheirBeginning) {
 }
 
 // Each verse of the list is made as it scrolls into view, so a take of thousands opens its texts
-// at once, and a comment's quote still brings its far verse into view.
+// at once, and a comment's quote still brings its far verse into view. The text shown keeps one
+// line feed for each line break, such as another system's carriage return and line feed, and a
+// quote taken across one still finds its verse.
 TEST_F(RefineScreenTest, TheTextsOfThousandsOfVersesOpenAtOnceAndAQuoteReachesItsFarVerse) {
     TranslationRecording take = makeTakeWithVerses();
     take.verseMarkers = makeMarkers(3000, 1, 6);
     for (TranslationVerseMarker& marker : take.verseMarkers) {
-        marker.backTranslation = u"Words of verse "_s + QString::number(marker.verseStart);
+        const QString between = marker.verseStart == 150 ? u"\r\n"_s : u" "_s;
+        marker.backTranslation = u"Words of verse"_s + between + QString::number(marker.verseStart);
     }
     openInRefine(app, take);
-    RefineComment comment = makeComment();
-    comment.textReference = u"words of verse 900"_s;
-    comment.textReferenceVerseLabel = u"900"_s;
-    app.state().comments().addRefineComment(comment);
+    struct Case {
+        QString quote;
+        QString label;
+        QString shown;
+    };
+    const QList<Case> cases = {{u"words of verse 900"_s, u"900"_s, u"900 Words of verse 900"_s},
+                               {u"verse\n150"_s, u"150"_s, u"150 Words of verse\n150"_s}};
+    for (const Case& quoted : cases) {
+        RefineComment comment = makeComment(u"comment-"_s + quoted.label);
+        comment.textReference = quoted.quote;
+        comment.textReferenceVerseLabel = quoted.label;
+        app.state().comments().addRefineComment(comment);
+    }
 
     app->click(l10n.expandText());
     app->settle();
     EXPECT_LT(app->all<VerseItem>().size(), 50);
     app->click(l10n.collapseText());
 
-    app->click(u"words of verse 900"_s);
-    ASSERT_TRUE(app->waitFor(l10n.collapseText()));
-    app->settle();
-    const QList<QuotableText*> texts = app->all<QuotableText>();
-    const auto quoted =
-        std::ranges::find(texts, u"900 Words of verse 900"_s, &QuotableText::toPlainText);
-    ASSERT_NE(quoted, texts.end());
-    EXPECT_FALSE((*quoted)->visibleRegion().isEmpty());
-    EXPECT_LT(app->all<VerseItem>().size(), 50);
+    for (const auto& [quote, label, shown] : cases) {
+        SCOPED_TRACE(label.toStdString());
+        app->click(quote);
+        ASSERT_TRUE(app->waitFor(l10n.collapseText()));
+        app->settle();
+        const QList<QuotableText*> texts = app->all<QuotableText>();
+        const auto text = std::ranges::find(texts, shown, &QuotableText::toPlainText);
+        ASSERT_NE(text, texts.end());
+        EXPECT_FALSE((*text)->visibleRegion().isEmpty());
+        EXPECT_LT(app->all<VerseItem>().size(), 50);
+    }
 }
 
 TEST_F(RefineScreenTest, ACommentIsTakenNoLongerThanItsBubbleShows) {
