@@ -78,6 +78,9 @@ TEST(BlockPlacing, PlacesEveryShapeAsTheTextUpToEachBlockDoes) {
         // A quotation around a block leaves out text that the same text after it could pass for.
         u"<h2>d</h2><span style=\"direction: rtl\">w<blockquote></blockquote></span>w"_s,
         u".<span style=\"direction: rtl\"><h2></h2>1<p></p></span>1"_s,
+        // A line of a quotation and punctuation alone is left out whole, and takes nothing of the
+        // same punctuation after it.
+        u"<p>x</p><p>: <span style=\"direction: ltr\">ab</span></p><p>:</p>"_s,
     };
     for (const QString& html : shapes) {
         for (const bool drop : {false, true}) {
