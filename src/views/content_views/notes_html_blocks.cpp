@@ -103,9 +103,10 @@ struct BlockPlacing {
             return std::nullopt;
         }
         const QString piece = source.mid(begin, end - begin);
-        // After the blocks before it, the block starts a line, and a line of a quotation and
-        // punctuation alone is left out whole.
-        const QString shown = displayText(begin == 0 ? piece : u'\n' + piece, dropOriginalScripts);
+        // After the text of the blocks before it, the block starts a line, and a line of a
+        // quotation and punctuation alone is left out whole.
+        const QString shown =
+            displayText(shownUpTo == 0 ? piece : u'\n' + piece, dropOriginalScripts);
         if (shown.isEmpty()) {
             return PlacedBlock{.start = std::nullopt, .shownUpTo = shownUpTo};
         }

@@ -81,6 +81,7 @@ TEST(BlockPlacing, PlacesEveryShapeAsTheTextUpToEachBlockDoes) {
         // A line of a quotation and punctuation alone is left out whole, and takes nothing of the
         // same punctuation after it.
         u"<p>x</p><p>: <span style=\"direction: ltr\">ab</span></p><p>:</p>"_s,
+        u"<blockquote></blockquote>.<span style=\"direction: rtl\"><h5></span></h5>"_s,
     };
     for (const QString& html : shapes) {
         for (const bool drop : {false, true}) {
