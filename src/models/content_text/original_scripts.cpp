@@ -32,7 +32,7 @@ qsizetype pastClosingEmphasis(const QString& html, qsizetype position) {
 
 } // namespace
 
-QString markOriginalScriptSpans(const QString& html) {
+QList<ClosedHtmlElement> originalScriptSpans(const QString& html) {
     // A span with a text direction in its attributes, with the bold and italic tags right around
     // it. The quantifiers that stop at ">" take what they reach, so that a tag which never ends
     // is passed over once.
@@ -43,7 +43,11 @@ QString markOriginalScriptSpans(const QString& html) {
     for (ClosedHtmlElement& span : spans) {
         span.end = pastClosingEmphasis(html, span.end);
     }
-    return replaceHtmlElements(html, spans, [](const ClosedHtmlElement&) {
+    return spans;
+}
+
+QString markOriginalScriptSpans(const QString& html) {
+    return replaceHtmlElements(html, originalScriptSpans(html), [](const ClosedHtmlElement&) {
         return std::optional<QString>(placeholder.toString());
     });
 }

@@ -6,6 +6,8 @@
 #include "utils/pattern.h"
 #include "utils/text.h"
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -81,13 +83,30 @@ struct BlockPlacing {
     const QString& source;
     QString full;
     bool dropOriginalScripts = false;
+    /// The quotations that dropping them leaves out, when it does.
+    QList<ClosedHtmlElement> quotations;
+
+    /// Whether `position` falls inside a quotation, whose text a block beside it cannot show
+    /// alone as the whole does.
+    [[nodiscard]] bool splitsQuotation(qsizetype position) const {
+        const auto after =
+            std::ranges::upper_bound(quotations, position, {}, &ClosedHtmlElement::begin);
+        return after != quotations.begin() && std::prev(after)->begin < position &&
+               std::prev(after)->end > position;
+    }
 
     /// A block whose own text stands, past the filler between blocks, where the blocks before it
     /// ended: found by converting the block alone. None when it stands elsewhere.
     [[nodiscard]] std::optional<PlacedBlock> following(qsizetype shownUpTo, qsizetype begin,
                                                        qsizetype end) const {
+        if (splitsQuotation(begin) || splitsQuotation(end)) {
+            return std::nullopt;
+        }
         const QString piece = source.mid(begin, end - begin);
-        const QString shown = displayText(piece, dropOriginalScripts);
+        // After the text of the blocks before it, the block starts a line, and a line of a
+        // quotation and punctuation alone is left out whole.
+        const QString shown =
+            displayText(shownUpTo == 0 ? piece : u'\n' + piece, dropOriginalScripts);
         if (shown.isEmpty()) {
             return PlacedBlock{.start = std::nullopt, .shownUpTo = shownUpTo};
         }
@@ -215,7 +234,9 @@ QList<std::optional<int>> notesBlockDisplayStarts(const QString& html, bool drop
     const QString source = withoutDivisionTags(html);
     const BlockPlacing placing{.source = source,
                                .full = displayText(source, dropOriginalScripts),
-                               .dropOriginalScripts = dropOriginalScripts};
+                               .dropOriginalScripts = dropOriginalScripts,
+                               .quotations = dropOriginalScripts ? originalScriptSpans(source)
+                                                                 : QList<ClosedHtmlElement>()};
     QList<std::optional<int>> starts;
     // How much of the display text the blocks so far showed; none once the text up to a block is
     // no beginning of it.

@@ -75,6 +75,13 @@ TEST(BlockPlacing, PlacesEveryShapeAsTheTextUpToEachBlockDoes) {
         u"Loose text <p>then a block</p> and more loose <p>and one more</p>"_s,
         u"<p>Before <span style=\"direction: ltr\">ἀγάπη</p><p>across</span> blocks</p>"_s,
         u"<p>A &amp;</p>&nbsp;<p>&lt;b&gt; escaped</p><h2>  spaced  </h2>"_s,
+        // A quotation around a block leaves out text that the same text after it could pass for.
+        u"<h2>d</h2><span style=\"direction: rtl\">w<blockquote></blockquote></span>w"_s,
+        u".<span style=\"direction: rtl\"><h2></h2>1<p></p></span>1"_s,
+        // A line of a quotation and punctuation alone is left out whole, and takes nothing of the
+        // same punctuation after it.
+        u"<p>x</p><p>: <span style=\"direction: ltr\">ab</span></p><p>:</p>"_s,
+        u"<blockquote></blockquote>.<span style=\"direction: rtl\"><h5></span></h5>"_s,
     };
     for (const QString& html : shapes) {
         for (const bool drop : {false, true}) {
