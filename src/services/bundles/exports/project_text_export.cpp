@@ -295,7 +295,8 @@ std::optional<QString> passageBlock(ExportContext& context, const Pericope& pass
     if (isBlank(lines)) {
         return std::nullopt;
     }
-    return passage.title + u'\n' + lines;
+    // A title is one line of the file: a line break in it would read as the passage's first line.
+    return printableLine(passage.title) + u'\n' + lines;
 }
 
 QString linesOfFile(const QStringList& lines) {

@@ -248,6 +248,16 @@ TEST_F(ProjectTextExport, KeepsPassagesWithoutVersesOutOfUsfmButInPlainText) {
     EXPECT_EQ(result.files[1].content, u"The lost coin\n1\tA woman had ten coins.\n"_s);
 }
 
+TEST_F(ProjectTextExport, WritesATitleOnItsOwnLineWhateverBreaksItHolds) {
+    request.format = ProjectTextExportFormat::plainText;
+    const auto story = addPassage(u"story"_s, {}, u"The lost\ncoin\u2029again"_s);
+    addTake(u"t1"_s, story, {verse(1, u"A woman had ten coins."_s)});
+    choose({story.id});
+    request.textTypes = {u"back_translation"_s};
+
+    EXPECT_EQ(build().files[0].content, u"The lost coin again\n1\tA woman had ten coins.\n"_s);
+}
+
 TEST_F(ProjectTextExport, WritesOtherProjectsPassageByPassage) {
     request.project.projectType = ProjectType::health;
     request.format = ProjectTextExportFormat::usfm;
