@@ -72,6 +72,23 @@ TEST_F(VerseChipStripTest, ArmsTheTrashForASelectedMarkerUnlessARangeIsPending) 
     EXPECT_EQ(intents, (QStringList{u"remove 3"_s, u"cancel"_s}));
 }
 
+TEST_F(VerseChipStripTest, KeepsTheKeyboardOnTheVerseOfAControlThatGoesAway) {
+    state.selectedVerse = 3;
+    strip->setState(state);
+    chip(u"Remove marker 2–3"_s).setFocus(Qt::TabFocusReason);
+    state.markers.clear();
+    state.selectedVerse.reset();
+    strip->setState(state);
+    EXPECT_TRUE(chip(u"3"_s).hasFocus()) << "the marker was removed";
+
+    state.rangeStartVerse = 2;
+    strip->setState(state);
+    chip(u"Cancel"_s).setFocus(Qt::TabFocusReason);
+    state.rangeStartVerse.reset();
+    strip->setState(state);
+    EXPECT_TRUE(chip(u"2"_s).hasFocus()) << "the range was cancelled";
+}
+
 TEST_F(VerseChipStripTest, NamesTheBookAtABreakAndNeverMirrors) {
     window.localization.setLanguage(u"ar"_s);
     strip->setState(
