@@ -161,8 +161,9 @@ void VerseChipStrip::updateActions() {
 
     // Disabled widgets would swallow the taps that the host answers with this very notice.
     const QString notice = _state.enabled ? QString() : l10n.takeRewriteSavingNotice();
-    if (_trash->accessibleDescription() != notice) {
-        for (VerseChip* chip : _chips + QList{_trash}) {
+    // Each chip on its own: those made again for another language have not been told yet.
+    for (VerseChip* chip : _chips + QList{_trash}) {
+        if (chip->accessibleDescription() != notice) {
             chip->setAccessibleDescription(notice);
             chip->setAnnouncedDisabled(!_state.enabled);
         }

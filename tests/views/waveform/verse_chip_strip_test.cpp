@@ -54,6 +54,11 @@ TEST_F(VerseChipStripTest, CountsADoubleTapOnceAndTakesTapsWhileDisabled) {
     EXPECT_FALSE(first.isChecked());
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(&first)->state().disabled)
         << "announced as unavailable all the same";
+
+    state.bookAbbreviations = {{43, u"J"_s}};
+    strip->setState(state);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&chip(u"1"_s))->state().disabled)
+        << "a chip made again while the take is busy";
 }
 
 TEST_F(VerseChipStripTest, ArmsTheTrashForASelectedMarkerUnlessARangeIsPending) {
