@@ -94,6 +94,8 @@ void VerseChipStrip::setState(const VerseChipStripState& state) {
     const VerseChipStripState before = std::exchange(_state, state);
     if (before.layout != state.layout || before.bookAbbreviations != state.bookAbbreviations) {
         createChips();
+    } else {
+        holdFocus(before);
     }
     updateChips();
     updateActions();
@@ -159,11 +161,26 @@ void VerseChipStrip::updateActions() {
 
     // Disabled widgets would swallow the taps that the host answers with this very notice.
     const QString notice = _state.enabled ? QString() : l10n.takeRewriteSavingNotice();
-    if (_trash->accessibleDescription() != notice) {
-        for (VerseChip* chip : _chips + QList{_trash}) {
+    // Each chip on its own: those made again for another language have not been told yet.
+    for (VerseChip* chip : _chips + QList{_trash}) {
+        if (chip->accessibleDescription() != notice) {
             chip->setAccessibleDescription(notice);
             chip->setAnnouncedDisabled(!_state.enabled);
         }
+    }
+}
+
+void VerseChipStrip::holdFocus(const VerseChipStripState& before) {
+    // The trash, once its marker is gone, and the cancel chip, once the range has ended, give up
+    // the focus; the keyboard would then leave the strip for whatever control comes next.
+    std::optional<int> verse;
+    if (_trash->hasFocus() && !selectedMarker()) {
+        verse = before.selectedVerse;
+    } else if (_cancelRange->hasFocus() && !_state.rangeStartVerse) {
+        verse = before.rangeStartVerse;
+    }
+    if (const qsizetype index = verse ? _state.layout.verses.indexOf(*verse) : -1; index >= 0) {
+        _chips[index]->setFocus(Qt::OtherFocusReason);
     }
 }
 

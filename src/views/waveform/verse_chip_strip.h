@@ -48,6 +48,8 @@ private:
     void createChips();
     void updateChips();
     void updateActions();
+    /// Keeps the keyboard on the verse that a control going away was about.
+    void holdFocus(const VerseChipStripState& before);
     void tap(int verse);
     [[nodiscard]] std::optional<TranslationVerseMarker> selectedMarker() const;
 

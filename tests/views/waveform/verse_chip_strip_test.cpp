@@ -54,6 +54,11 @@ TEST_F(VerseChipStripTest, CountsADoubleTapOnceAndTakesTapsWhileDisabled) {
     EXPECT_FALSE(first.isChecked());
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(&first)->state().disabled)
         << "announced as unavailable all the same";
+
+    state.bookAbbreviations = {{43, u"J"_s}};
+    strip->setState(state);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&chip(u"1"_s))->state().disabled)
+        << "a chip made again while the take is busy";
 }
 
 TEST_F(VerseChipStripTest, ArmsTheTrashForASelectedMarkerUnlessARangeIsPending) {
@@ -70,6 +75,23 @@ TEST_F(VerseChipStripTest, ArmsTheTrashForASelectedMarkerUnlessARangeIsPending) 
     EXPECT_FALSE(chip(u"Remove"_s).isEnabled());
     window.click(u"Cancel"_s);
     EXPECT_EQ(intents, (QStringList{u"remove 3"_s, u"cancel"_s}));
+}
+
+TEST_F(VerseChipStripTest, KeepsTheKeyboardOnTheVerseOfAControlThatGoesAway) {
+    state.selectedVerse = 3;
+    strip->setState(state);
+    chip(u"Remove marker 2–3"_s).setFocus(Qt::TabFocusReason);
+    state.markers.clear();
+    state.selectedVerse.reset();
+    strip->setState(state);
+    EXPECT_TRUE(chip(u"3"_s).hasFocus()) << "the marker was removed";
+
+    state.rangeStartVerse = 2;
+    strip->setState(state);
+    chip(u"Cancel"_s).setFocus(Qt::TabFocusReason);
+    state.rangeStartVerse.reset();
+    strip->setState(state);
+    EXPECT_TRUE(chip(u"2"_s).hasFocus()) << "the range was cancelled";
 }
 
 TEST_F(VerseChipStripTest, NamesTheBookAtABreakAndNeverMirrors) {
