@@ -56,13 +56,28 @@ TEST(SanitizeImage, RefusesJunkDrawingsAndHugePictures) {
     }
 }
 
+/// A GIF file of 24 × 16 pixels, red above blue, with an extension before its picture.
+QByteArray smallGif() {
+    return QByteArray::fromHex(
+        "47494638396118001000f00000ff00000000ff21f90400000000002c00000000180010"
+        "0000021a848fa9cbed0fa39cb4da6b82debcfb0f86e24896e689a6eaaa15003b");
+}
+
 TEST(SanitizeImage, RefusesAPictureThatIsCutShort) {
-    for (const char* format : {"jpeg", "png"}) {
-        const QByteArray whole = test::encodePicture(test::twoColorPicture({300, 200}), format);
-        EXPECT_NO_THROW(std::ignore = sanitizeImage(whole + "trailing")) << format;
-        EXPECT_THROW(std::ignore = sanitizeImage(whole.left(whole.size() * 2 / 3)),
-                     ImageFormatException)
+    // Decoders of several formats fill the missing part with black and call that a success.
+    QList<std::pair<const char*, QByteArray>> pictures{{"gif", smallGif()}};
+    for (const char* format : {"jpeg", "png", "bmp"}) {
+        pictures.append({format, test::encodePicture(test::twoColorPicture({300, 200}), format)});
+    }
+    for (const auto& [format, whole] : pictures) {
+        const SanitizedImage clean = sanitizeImage(whole + "trailing");
+        EXPECT_TRUE(test::isBlue(
+            QImage::fromData(clean.jpeg).pixelColor(clean.width * 3 / 4, clean.height - 2)))
             << format;
+        for (const qsizetype cut : {whole.size() / 3, whole.size() * 2 / 3}) {
+            EXPECT_THROW(std::ignore = sanitizeImage(whole.left(cut)), ImageFormatException)
+                << format << " " << cut;
+        }
     }
 }
 
