@@ -1,5 +1,6 @@
 #include "services/images/cut_short_images.h"
 
+#include <QSize>
 #include <QtEndian>
 
 #include <cstdlib>
@@ -97,11 +98,52 @@ bool isCutShortGif(const QByteArray& bytes) {
     return true;
 }
 
-/// The pixels of an uncompressed BMP file fill whole rows, each padded to four bytes, after the
-/// offset that its file header gives. Compressed ones are left to the decoder.
+/// Whether run-length coded pixels from `at` reach their end-of-bitmap code, or fill their last
+/// row. A run is two bytes; a zero count escapes to the end of a row, the end of the bitmap, a
+/// move right and down, or a stretch of pixels taken as they are, padded to two bytes.
+bool reachesEndOfRuns(const QByteArray& bytes, qsizetype at, QSize size, bool isFourBit) {
+    qint64 rows = 0;
+    qint64 column = 0;
+    while (at + 1 < bytes.size()) {
+        const quint8 count = byteAt(bytes, at);
+        const quint8 code = byteAt(bytes, at + 1);
+        at += 2;
+        if (count != 0) {
+            column += count;
+        } else if (code == 0) {
+            ++rows;
+            column = 0;
+        } else if (code == 1) {
+            return true;
+        } else if (code == 2) {
+            if (at + 1 >= bytes.size()) {
+                return false;
+            }
+            column += byteAt(bytes, at);
+            rows += byteAt(bytes, at + 1);
+            at += 2;
+        } else {
+            const qsizetype stretch = isFourBit ? (code + 1) / 2 : code;
+            at += stretch + stretch % 2;
+            if (at > bytes.size()) {
+                return false;
+            }
+            column += code;
+        }
+        if (rows >= size.height() || (rows == size.height() - 1 && column >= size.width())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The pixels of a BMP file begin at the offset that its file header gives. Plain ones fill whole
+/// rows, each padded to four bytes; coded ones run to their end-of-bitmap code or fill their rows.
 bool isCutShortBmp(const QByteArray& bytes) {
     constexpr qsizetype coreHeaderEnd = 26;
     constexpr qsizetype infoHeaderEnd = 34;
+    constexpr quint32 runsOfBytes = 1;
+    constexpr quint32 runsOfNibbles = 2;
     const auto word = [&bytes](qsizetype at) {
         return qFromLittleEndian<quint16>(bytes.data() + at);
     };
@@ -124,14 +166,19 @@ bool isCutShortBmp(const QByteArray& bytes) {
     const qint64 height = isCore ? word(20) : std::abs(qint64(qint32(dword(22))));
     const int bitCount = isCore ? word(24) : word(28);
     const quint32 compression = isCore ? 0 : dword(30);
-    // Plain pixels, or plain pixels with masks of their channels.
-    const bool isPlain = compression == 0 || compression == 3 || compression == 6;
+    const qint64 pixelsAt = dword(10);
     constexpr qint64 greatestSide = qint64{1} << 24;
-    if (!isPlain || width <= 0 || width > greatestSide || height > greatestSide) {
+    if (width <= 0 || width > greatestSide || height > greatestSide) {
         return false;
     }
+    if (compression == runsOfBytes || compression == runsOfNibbles) {
+        return !reachesEndOfRuns(bytes, pixelsAt, QSize(int(width), int(height)),
+                                 compression == runsOfNibbles);
+    }
+    // Plain pixels, or plain pixels with masks of their channels.
+    const bool isPlain = compression == 0 || compression == 3 || compression == 6;
     const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
-    return bytes.size() - qint64(dword(10)) < rowBytes * height;
+    return isPlain && bytes.size() - pixelsAt < rowBytes * height;
 }
 
 } // namespace
