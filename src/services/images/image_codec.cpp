@@ -1,5 +1,6 @@
 #include "services/images/image_codec.h"
 
+#include "services/images/cut_short_images.h"
 #include "utils/files.h"
 
 #include <QBuffer>
@@ -21,50 +22,6 @@ constexpr int cropSourceMaxSide = 5000;
 bool isPlainRasterFormat(const QByteArray& format) {
     static const QByteArrayList formats{"jpeg", "png", "gif", "bmp", "webp", "tiff"};
     return formats.contains(format);
-}
-
-/// Where the marker after a scan's data begins, from `from` inside it; -1 where the data runs to
-/// the end. In the data, 0xFF is followed only by a stuffed zero or a restart marker.
-qsizetype endOfScan(const QByteArray& bytes, qsizetype from) {
-    const auto staysInScan = [&bytes](qsizetype at) {
-        const auto next = quint8(bytes.at(at + 1));
-        return next == 0x00 || (next >= 0xD0 && next <= 0xD7);
-    };
-    qsizetype at = bytes.indexOf('\xFF', from);
-    while (at >= 0 && at + 1 < bytes.size() && staysInScan(at)) {
-        at = bytes.indexOf('\xFF', at + 2);
-    }
-    return at;
-}
-
-/// The decoder fills a cut-short JPEG with grey and calls that a success. Such a file ends before
-/// its end-of-image marker. The markers are followed from the start of the image, over the
-/// segments by their lengths and over the scans, so that whatever a camera or phone stores after
-/// the image's end, such as a short video, counts for nothing.
-bool isCutShortJpeg(const QByteArray& bytes) {
-    const auto byteAt = [&bytes](qsizetype at) { return quint8(bytes.at(at)); };
-    qsizetype at = 2;
-    while (at >= 0 && at + 1 < bytes.size()) {
-        const quint8 marker = byteAt(at + 1);
-        // Decoders pass over fill bytes and stray bytes between segments alike.
-        if (byteAt(at) != 0xFF || marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        at += 2;
-        const bool standsAlone = marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
-        if (marker == 0xD9) {
-            return false;
-        }
-        if (standsAlone || at + 1 >= bytes.size()) {
-            continue;
-        }
-        at += (byteAt(at) << 8) | byteAt(at + 1);
-        if (marker == 0xDA) {
-            at = endOfScan(bytes, at);
-        }
-    }
-    return true;
 }
 
 QSize fittedInto(QSize size, int maxSide) {
@@ -98,8 +55,7 @@ QImage decodeImage(const QByteArray& bytes, int maxSide) {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
-    if (!isPlainRasterFormat(reader.format()) ||
-        (reader.format() == "jpeg" && isCutShortJpeg(bytes))) {
+    if (!isPlainRasterFormat(reader.format()) || isCutShortImage(reader.format(), bytes)) {
         throw ImageFormatException();
     }
     const QSize size = reader.size();

@@ -8,6 +8,7 @@
 #include "utils/files.h"
 #include "utils/literals.h"
 
+#include <QDataStream>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -56,13 +57,52 @@ TEST(SanitizeImage, RefusesJunkDrawingsAndHugePictures) {
     }
 }
 
+/// A GIF file of 24 × 16 pixels, red above blue, with an extension before its picture.
+QByteArray smallGif() {
+    return QByteArray::fromHex(
+        "47494638396118001000f00000ff00000000ff21f90400000000002c00000000180010"
+        "0000021a848fa9cbed0fa39cb4da6b82debcfb0f86e24896e689a6eaaa15003b");
+}
+
+/// A BMP file of 24 × 16 pixels coded in runs of bytes: blue rows under red ones.
+QByteArray runCodedBmp() {
+    QByteArray runs;
+    for (int row = 0; row < 16; ++row) {
+        // The bottom row comes first; each ends with its own code.
+        runs += QByteArray::fromHex(row < 8 ? "18010000" : "18000000");
+    }
+    runs += QByteArray::fromHex("0001");
+    QByteArray file;
+    QDataStream out(&file, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const quint32 pixelsAt = 14 + 40 + 8;
+    out.writeRawData("BM", 2);
+    out << quint32(pixelsAt + runs.size()) << quint32(0) << pixelsAt;
+    out << quint32(40) << qint32(24) << qint32(16) << quint16(1) << quint16(8) << quint32(1)
+        << quint32(runs.size()) << quint32(0) << quint32(0) << quint32(2) << quint32(0);
+    // Red, then blue, each as blue, green, red and a spare byte.
+    out << quint32(0x00FF0000) << quint32(0x000000FF);
+    return file + runs;
+}
+
 TEST(SanitizeImage, RefusesAPictureThatIsCutShort) {
-    for (const char* format : {"jpeg", "png"}) {
-        const QByteArray whole = test::encodePicture(test::twoColorPicture({300, 200}), format);
-        EXPECT_NO_THROW(std::ignore = sanitizeImage(whole + "trailing")) << format;
-        EXPECT_THROW(std::ignore = sanitizeImage(whole.left(whole.size() * 2 / 3)),
-                     ImageFormatException)
+    // Decoders of several formats fill the missing part with black and call that a success.
+    QList<std::pair<const char*, QByteArray>> pictures{{"gif", smallGif()},
+                                                       {"coded bmp", runCodedBmp()}};
+    for (const char* format : {"jpeg", "png", "bmp"}) {
+        pictures.append({format, test::encodePicture(test::twoColorPicture({300, 200}), format)});
+    }
+    // Runs that fill their last row leave nothing out, though no code ends them.
+    EXPECT_NO_THROW(std::ignore = sanitizeImage(runCodedBmp().chopped(4)));
+    for (const auto& [format, whole] : pictures) {
+        const SanitizedImage clean = sanitizeImage(whole + "trailing");
+        EXPECT_TRUE(test::isBlue(
+            QImage::fromData(clean.jpeg).pixelColor(clean.width * 3 / 4, clean.height - 2)))
             << format;
+        for (const qsizetype cut : {whole.size() / 3, whole.size() * 2 / 3}) {
+            EXPECT_THROW(std::ignore = sanitizeImage(whole.left(cut)), ImageFormatException)
+                << format << " " << cut;
+        }
     }
 }
 
