@@ -82,6 +82,7 @@ const Scene chapters("choose-chapters", [](TestApp& app, const Shoot& shoot) {
 
 const Scene openLow("choose-open-low", [](TestApp& app, const Shoot& shoot) {
     app.state().projects().createProject(teamBible());
+    app->click(app.l10n().divisionChapter());
     const QString ruth = bookName(app, 8);
     std::ignore = app->waitFor(bookName(app, 1));
     auto& list = app->find<PassageList>();
