@@ -456,6 +456,10 @@ StarterBundleService::importStarter(std::optional<QString> targetProjectId, QStr
     }
     const BundleImportResult imported =
         co_await guarded(this, _bundles.importBundle(path, {.extractDir = extractDir}));
+    // Of a sealed bundle only the envelope was read, which holds no project to copy.
+    if (imported.envelope) {
+        throw BundleException(u"Not a starter file (encrypted)"_s);
+    }
 
     std::optional<StarterImportResult> result;
     std::exception_ptr failure;

@@ -209,6 +209,20 @@ TEST_F(StarterBundles, RefusesWhatIsNoStarter) {
             EXPECT_EQ(error.message(), message);
         }
     }
+    // A starter is never sealed: of a sealed bundle, nothing but its envelope can be read here.
+    const QString sealed = test::writeArchive(
+        receiver.state.outsidePath(u"sealed.orvel-starter"_s),
+        {{.name = u"envelope.json"_s, .bytes = "{}"},
+         {.name = u"manifest.enc"_s, .bytes = QByteArray(64, 'x')},
+         {.name = u"starter.json"_s, .bytes = R"({"format": "orvel-starter", "name": "Sealed"})"}});
+    const qsizetype projects = receiver->projects().projects().size();
+    try {
+        importInto(sealed, StarterImportMode::create);
+        ADD_FAILURE() << "a sealed starter was taken";
+    } catch (const BundleException& error) {
+        EXPECT_EQ(error.message(), u"Not a starter file (encrypted)"_s);
+    }
+    EXPECT_EQ(receiver->projects().projects().size(), projects);
 }
 
 // Its gift is read before anything else of it: from an archive of any size, the records of all its
