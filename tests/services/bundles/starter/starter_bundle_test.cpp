@@ -10,6 +10,7 @@
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
+#include "utils/files.h"
 #include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
 
@@ -289,6 +290,34 @@ TEST_F(StarterBundles, ACopyOfThousandsOfTakesGoesInWhileTheWindowGoesOn) {
     test::drainEvents();
     beat.stop();
     EXPECT_EQ(result.recordingsImported, takeCount + 2);
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
+}
+
+// A glossary of thousands of terms takes seconds to read, rehome and encode for the disk.
+TEST_F(StarterBundles, ACopyOfAGlossaryOfThousandsOfTermsGoesInWhileTheWindowGoesOn) {
+    constexpr int termCount = 4000;
+    Project large = test::makeProjectWithKeyTerms(u"p1"_s, termCount);
+    large.name = u"Mark"_s;
+    KeyTermMap terms;
+    for (const auto& [id, term] : large.keyTerms) {
+        ProjectKeyTerm voiced = term;
+        voiced.translation.audioPath =
+            test::makeFile(sender.state.supportPath(u"terms/%1.m4a"_s.arg(id)), id.toUtf8());
+        terms.insert(id, voiced);
+    }
+    large.keyTerms = terms;
+    sender->projects().updateProject(large);
+    const QString starter = exportStarter();
+
+    test::WindowBeat beat;
+    (void)importInto(starter, StarterImportMode::create);
+    test::drainEvents();
+    beat.stop();
+    const Project copy = *StarterBundleService::liveProjectForOrigin(
+        receiver.state.state(), sender->projects().findProject(u"p1"_s)->starterOriginId);
+    ASSERT_EQ(copy.keyTerms.size(), termCount);
+    const ProjectKeyTerm& term = copy.keyTerms.value(u"term-7"_s);
+    EXPECT_EQ(readFile(term.translation.audioPath), "term-7");
     EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
 }
 
