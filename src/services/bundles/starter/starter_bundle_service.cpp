@@ -14,6 +14,7 @@
 #include "services/bundles/bundle_limits.h"
 #include "services/bundles/bundle_service.h"
 #include "utils/async.h"
+#include "utils/checksum.h"
 #include "utils/clock.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
@@ -121,12 +122,28 @@ using PassageChecksum = std::pair<QString, QString>;
 
 /// The id of the first of the takes with each passage and checksum, which an update of a copy
 /// takes for the incoming take of that passage and checksum. Looked up, not searched: a copy of a
-/// whole Bible would otherwise hold the window for the square of its takes.
-QHash<PassageChecksum, QString> firstTakeByPassageChecksum(const TakeList& takes) {
+/// whole Bible would otherwise hold the window for the square of its takes. A take recorded here
+/// has no checksum stored, and its file is hashed where an incoming take of its passage has its
+/// size: the project that a starter came from, or another copy of it, holds such takes of the
+/// starter's own work. Blocks while it reads the files.
+QHash<PassageChecksum, QString> firstTakeByPassageChecksum(const TakeList& takes,
+                                                           const BundleImportResult& incoming) {
+    QSet<std::pair<QString, qint64>> incomingSizes;
+    for (const BundleRecording& take : incoming.manifest.recordings) {
+        const QString audio = incoming.audioFiles.value(take.id);
+        if (!audio.isEmpty()) {
+            incomingSizes.insert({incomingPassageId(take), QFileInfo(audio).size()});
+        }
+    }
     QHash<PassageChecksum, QString> first;
     for (const TranslationRecording& take : takes) {
-        const PassageChecksum key(take.pericopeId, take.checksum);
-        if (!first.contains(key)) {
+        QString checksum = take.checksum;
+        if (checksum.isEmpty() &&
+            incomingSizes.contains({take.pericopeId, QFileInfo(take.filePath).size()})) {
+            checksum = sha256OfFileBlocking(take.filePath).value_or(QString());
+        }
+        const PassageChecksum key(take.pericopeId, checksum);
+        if (!checksum.isEmpty() && !first.contains(key)) {
             first.insert(key, take.id);
         }
     }
@@ -243,8 +260,12 @@ private:
     QCoro::Task<std::pair<int, QHash<QString, QString>>> applyRecordings(QString projectId,
                                                                          bool merge) {
         const QHash<PassageChecksum, QString> existing =
-            merge ? firstTakeByPassageChecksum(_state.takes().recordingsForProjectId(projectId))
-                  : QHash<PassageChecksum, QString>();
+            merge
+                ? co_await guarded(
+                      &_state, _state.awaitGivingTurns(offThread(
+                                   [takes = _state.takes().recordingsForProjectId(projectId),
+                                    in = _in] { return firstTakeByPassageChecksum(takes, *in); })))
+                : QHash<PassageChecksum, QString>();
         QHash<QString, QString> takeIds;
         int created = 0;
         for (const BundleRecording& take : _manifest.recordings) {

@@ -167,6 +167,18 @@ TEST_F(StarterBundles, TheReceiverOwnsACopyAndAnUpdateAddsOnlyWhatItLacks) {
     EXPECT_EQ(gone.recordingsImported, 2);
 }
 
+// A copy carries the origin of the project it came from, and so does a starter made from it: the
+// origin may be updated from what it sent, where its takes were recorded and never hashed.
+TEST_F(StarterBundles, AnUpdateFromAStarterOfTheSameWorkAddsNoTakeTwice) {
+    const QString path = exportStarter();
+    const auto again = await(sender.starters.importStarter(u"p1"_s, sender.freshImportFolder(),
+                                                           path, StarterImportMode::update));
+    EXPECT_EQ(again, (StarterImportResult{.recordingsImported = 0, .updatedExisting = true}));
+    EXPECT_EQ(sender->takes().recordingsForProjectId(u"p1"_s).size(), 2);
+    EXPECT_EQ(sender->comments().refineCommentsFor(u"rec_a"_s).size(), 1)
+        << "the comment that only the starter held";
+}
+
 // The sender's lengths and sizes are its word. The size of a file here costs one look and
 // is stored; the length would take a decoder, and the copy keeps the one declared.
 TEST_F(StarterBundles, ACopysTakesAreAsLargeAsTheirFiles) {
