@@ -208,28 +208,32 @@ ChapterContributions groupByChapter(ExportContext& context, const QList<Pericope
     return chapters;
 }
 
-/// Lets the first of the contributions that claim a verse have it, and counts the others.
+/// Lets the first of the contributions that claim a verse have it, and counts the others. The
+/// verses are kept as runs: a damaged marker may span billions of them.
 class VerseClaims {
 public:
     explicit VerseClaims(int& conflicts) : _conflicts(conflicts) {}
 
     bool claim(const TextExportMarkerPosition& position) {
+        const int first = position.verse;
         const int last = position.isSameChapterBridge() ? *position.endVerse : position.verse;
-        for (int verse = position.verse; verse <= last; ++verse) {
-            if (_claimed.contains(verse)) {
-                ++_conflicts;
-                return false;
-            }
+        if (last < first) {
+            return true;
         }
-        for (int verse = position.verse; verse <= last; ++verse) {
-            _claimed.insert(verse);
+        // The runs do not overlap, so the last that starts by `last` reaches furthest.
+        auto before = _claimed.upper_bound(last);
+        if (before != _claimed.begin() && std::prev(before)->second >= first) {
+            ++_conflicts;
+            return false;
         }
+        _claimed.emplace(first, last);
         return true;
     }
 
 private:
     int& _conflicts;
-    std::set<int> _claimed;
+    /// First verse to last of each run claimed.
+    std::map<int, int> _claimed;
 };
 
 QList<UsfmVerseSlot> chapterSlots(const QList<Contribution>& contributions, QStringView type,

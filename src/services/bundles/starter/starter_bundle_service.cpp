@@ -14,6 +14,7 @@
 #include "services/bundles/bundle_limits.h"
 #include "services/bundles/bundle_service.h"
 #include "utils/async.h"
+#include "utils/checksum.h"
 #include "utils/clock.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
@@ -121,12 +122,28 @@ using PassageChecksum = std::pair<QString, QString>;
 
 /// The id of the first of the takes with each passage and checksum, which an update of a copy
 /// takes for the incoming take of that passage and checksum. Looked up, not searched: a copy of a
-/// whole Bible would otherwise hold the window for the square of its takes.
-QHash<PassageChecksum, QString> firstTakeByPassageChecksum(const TakeList& takes) {
+/// whole Bible would otherwise hold the window for the square of its takes. A take recorded here
+/// has no checksum stored, and its file is hashed where an incoming take of its passage has its
+/// size: the project that a starter came from, or another copy of it, holds such takes of the
+/// starter's own work. Blocks while it reads the files.
+QHash<PassageChecksum, QString> firstTakeByPassageChecksum(const TakeList& takes,
+                                                           const BundleImportResult& incoming) {
+    QSet<std::pair<QString, qint64>> incomingSizes;
+    for (const BundleRecording& take : incoming.manifest.recordings) {
+        const QString audio = incoming.audioFiles.value(take.id);
+        if (!audio.isEmpty()) {
+            incomingSizes.insert({incomingPassageId(take), QFileInfo(audio).size()});
+        }
+    }
     QHash<PassageChecksum, QString> first;
     for (const TranslationRecording& take : takes) {
-        const PassageChecksum key(take.pericopeId, take.checksum);
-        if (!first.contains(key)) {
+        QString checksum = take.checksum;
+        if (checksum.isEmpty() &&
+            incomingSizes.contains({take.pericopeId, QFileInfo(take.filePath).size()})) {
+            checksum = sha256OfFileBlocking(take.filePath).value_or(QString());
+        }
+        const PassageChecksum key(take.pericopeId, checksum);
+        if (!checksum.isEmpty() && !first.contains(key)) {
             first.insert(key, take.id);
         }
     }
@@ -138,12 +155,12 @@ QHash<PassageChecksum, QString> firstTakeByPassageChecksum(const TakeList& takes
 /// One starter import, once its bundle was extracted.
 class StarterBundleService::Apply {
 public:
-    Apply(OrvelAppState& state, PreferenceStore& preferences, const BundleImportResult& imported,
-          const StarterGift& gift)
+    Apply(OrvelAppState& state, PreferenceStore& preferences,
+          std::shared_ptr<const BundleImportResult> imported, const StarterGift& gift)
         : _state(state),
           _preferences(preferences),
-          _in(imported),
-          _manifest(imported.manifest),
+          _in(std::move(imported)),
+          _manifest(_in->manifest),
           _gift(gift),
           _localFingerprint(state.identities().localFingerprint()),
           _now(state.clock().now()) {}
@@ -167,12 +184,12 @@ public:
             .translationBrief = _gift.translationBrief,
             .briefVersions = _gift.briefVersions,
             .briefLanguage = _gift.briefLanguage,
-            .keyTerms = incomingKeyTerms(id),
             .stages = incoming.stages.value_or(ProjectStageList()),
             .stageListHighWater = 0,
             .starterOriginId = originId,
         };
         _state.projects().createProject(project);
+        co_await addKeyTerms(id, co_await incomingKeyTerms(id));
         co_return co_await applyContent(id, false, false);
     }
 
@@ -183,22 +200,7 @@ public:
             project.updatedAt = _now;
             projects.updateProject(project);
         }
-        const KeyTermMap incoming = incomingKeyTerms(project.id);
-        if (!incoming.isEmpty()) {
-            const Project* stored = projects.findProject(project.id);
-            Project enlarged = stored ? *stored : project;
-            bool added = false;
-            for (const auto& [termId, term] : incoming) {
-                if (!enlarged.keyTerms.contains(termId)) {
-                    enlarged.keyTerms.insert(termId, term);
-                    added = true;
-                }
-            }
-            if (added) {
-                enlarged.updatedAt = _now;
-                projects.updateProject(enlarged);
-            }
-        }
+        co_await addKeyTerms(project.id, co_await incomingKeyTerms(project.id));
         co_return co_await applyContent(project.id, true, true);
     }
 
@@ -211,8 +213,43 @@ private:
         co_return StarterImportResult{.recordingsImported = created, .updatedExisting = updated};
     }
 
-    [[nodiscard]] KeyTermMap incomingKeyTerms(const QString& projectId) const {
-        return incomingProjectKeyTerms(projectId, _manifest, _in.keyTermFiles).project.keyTerms;
+    /// Read and rehomed on a worker: a glossary of thousands of terms takes a while.
+    QCoro::Task<KeyTermMap> incomingKeyTerms(QString projectId) {
+        co_return co_await guarded(
+            &_state, _state.awaitGivingTurns(offThread([in = _in, projectId] {
+                return incomingProjectKeyTerms(projectId, in->manifest, in->keyTermFiles)
+                    .project.keyTerms;
+            })));
+    }
+
+    /// Adds the terms that the project does not hold yet, and never replaces one that it holds.
+    /// They are encoded for the disk on a worker first: in the turn that stores them, thousands
+    /// would hold the window.
+    QCoro::Task<> addKeyTerms(QString projectId, KeyTermMap terms) {
+        ProjectStore& projects = _state.projects();
+        const auto held = [&projects, &projectId](const QString& termId, const ProjectKeyTerm&) {
+            const Project* project = projects.findProject(projectId);
+            return !project || project->keyTerms.contains(termId);
+        };
+        terms.removeIf(held);
+        if (terms.isEmpty()) {
+            co_return;
+        }
+        co_await guarded(&_state, _state.awaitGivingTurns(
+                                      projects.prepareKeyTermsToWrite(projectId, terms.values())));
+        _pacer.throwIfProjectGone(projectId);
+        // The user may have added terms of their own in the window's turns.
+        terms.removeIf(held);
+        const Project* stored = projects.findProject(projectId);
+        if (terms.isEmpty() || !stored) {
+            co_return;
+        }
+        Project enlarged = *stored;
+        for (const auto& [termId, term] : terms) {
+            enlarged.keyTerms.insert(termId, term);
+        }
+        enlarged.updatedAt = _now;
+        projects.updateProject(std::move(enlarged));
     }
 
     /// The local fingerprint for a stamp that the sender had set.
@@ -223,13 +260,17 @@ private:
     QCoro::Task<std::pair<int, QHash<QString, QString>>> applyRecordings(QString projectId,
                                                                          bool merge) {
         const QHash<PassageChecksum, QString> existing =
-            merge ? firstTakeByPassageChecksum(_state.takes().recordingsForProjectId(projectId))
-                  : QHash<PassageChecksum, QString>();
+            merge
+                ? co_await guarded(
+                      &_state, _state.awaitGivingTurns(offThread(
+                                   [takes = _state.takes().recordingsForProjectId(projectId),
+                                    in = _in] { return firstTakeByPassageChecksum(takes, *in); })))
+                : QHash<PassageChecksum, QString>();
         QHash<QString, QString> takeIds;
         int created = 0;
         for (const BundleRecording& take : _manifest.recordings) {
             co_await guarded(&_state, _pacer.next(projectId));
-            const QString audio = _in.audioFiles.value(take.id);
+            const QString audio = _in->audioFiles.value(take.id);
             const QString passage = incomingPassageId(take);
             if (audio.isEmpty() || passage.isEmpty()) {
                 continue;
@@ -281,9 +322,9 @@ private:
             if (take == takeIds.cend() || alreadyPresent(*take, comment)) {
                 continue;
             }
-            const QString audio = _in.commentFiles.value(comment.id);
+            const QString audio = _in->commentFiles.value(comment.id);
             // A fresh id makes this an addition that keeps the comment's own round.
-            RefineComment added = incomingComment(comment, audio, _in.commentImageFiles);
+            RefineComment added = incomingComment(comment, audio, _in->commentImageFiles);
             added.id = newUuid();
             added.recordingId = *take;
             added.authorName = authorName;
@@ -304,7 +345,7 @@ private:
 
     void applyImageReferences(const QString& projectId) {
         for (const UserImageReference& reference :
-             incomingImageReferences(projectId, _manifest, _in.imageReferenceFiles)) {
+             incomingImageReferences(projectId, _manifest, _in->imageReferenceFiles)) {
             _state.images().importImageReference(reference);
         }
     }
@@ -332,7 +373,7 @@ private:
 
     OrvelAppState& _state;
     PreferenceStore& _preferences;
-    const BundleImportResult& _in;
+    const std::shared_ptr<const BundleImportResult> _in;
     const BundleManifest& _manifest;
     const StarterGift& _gift;
     const QString _localFingerprint;
@@ -454,8 +495,12 @@ StarterBundleService::importStarter(std::optional<QString> targetProjectId, QStr
     if (!gift || gift->format != starterFormat) {
         throw BundleException(u"Not a starter file (no starter.json)"_s);
     }
-    const BundleImportResult imported =
-        co_await guarded(this, _bundles.importBundle(path, {.extractDir = extractDir}));
+    const auto imported = std::make_shared<const BundleImportResult>(
+        co_await guarded(this, _bundles.importBundle(path, {.extractDir = extractDir})));
+    // Of a sealed bundle only the envelope was read, which holds no project to copy.
+    if (imported->envelope) {
+        throw BundleException(u"Not a starter file (encrypted)"_s);
+    }
 
     std::optional<StarterImportResult> result;
     std::exception_ptr failure;
@@ -476,8 +521,8 @@ StarterBundleService::importStarter(std::optional<QString> targetProjectId, QStr
         failure = std::current_exception();
     }
     co_await BundleImportApplyService::sweepExtractedImportFiles(
-        _state, filesOf({&imported.audioFiles, &imported.commentFiles, &imported.keyTermFiles}),
-        filesOf({&imported.imageReferenceFiles, &imported.commentImageFiles}));
+        _state, filesOf({&imported->audioFiles, &imported->commentFiles, &imported->keyTermFiles}),
+        filesOf({&imported->imageReferenceFiles, &imported->commentImageFiles}));
     if (failure) {
         std::rethrow_exception(failure);
     }

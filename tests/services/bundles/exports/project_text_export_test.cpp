@@ -197,6 +197,22 @@ TEST_F(ProjectTextExport, GivesAVerseClaimedTwiceToTheTakeOfHigherPrecedence) {
                 HasSubstr("\\v 3\n\\v 4-6 four to six\n\\v 7\n"));
 }
 
+// A damaged marker may span billions of verses, which are claimed at once and not one by one.
+TEST_F(ProjectTextExport, ClaimsTheVersesOfADamagedMarkerAtOnce) {
+    const auto whole = addPassage(u"a"_s, u"41001001-41001008"_s);
+    const auto part = addPassage(u"b"_s, u"41001003-41001003"_s);
+    const TranslationVerseMarker damaged{
+        .verseStart = -2'000'000'000, .verseEnd = 5, .backTranslation = u"damaged"_s};
+    addTake(u"old"_s, whole, {damaged, verse(6, u"old six"_s)}, "2025-03-01T08:00:00Z");
+    addTake(u"new"_s, part, {verse(3, u"new three"_s)}, "2025-03-02T08:00:00Z");
+    choose({whole.id, part.id});
+    request.textTypes = {u"back_translation"_s};
+
+    const auto result = build();
+    EXPECT_EQ(result.files[0].content, u"MRK 1:3\tnew three\nMRK 1:6\told six\n"_s);
+    EXPECT_EQ(result.summary.conflictCount, 1);
+}
+
 TEST_F(ProjectTextExport, WritesABridgeAcrossChaptersAsItsFirstVerseInUsfm) {
     const auto passage = addPassage(u"a"_s, u"41001044-41002002"_s);
     addTake(u"t1"_s, passage, {verse(1044, u"across"_s, {}, 2002)});

@@ -10,6 +10,7 @@
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
+#include "utils/files.h"
 #include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
 
@@ -166,6 +167,18 @@ TEST_F(StarterBundles, TheReceiverOwnsACopyAndAnUpdateAddsOnlyWhatItLacks) {
     EXPECT_EQ(gone.recordingsImported, 2);
 }
 
+// A copy carries the origin of the project it came from, and so does a starter made from it: the
+// origin may be updated from what it sent, where its takes were recorded and never hashed.
+TEST_F(StarterBundles, AnUpdateFromAStarterOfTheSameWorkAddsNoTakeTwice) {
+    const QString path = exportStarter();
+    const auto again = await(sender.starters.importStarter(u"p1"_s, sender.freshImportFolder(),
+                                                           path, StarterImportMode::update));
+    EXPECT_EQ(again, (StarterImportResult{.recordingsImported = 0, .updatedExisting = true}));
+    EXPECT_EQ(sender->takes().recordingsForProjectId(u"p1"_s).size(), 2);
+    EXPECT_EQ(sender->comments().refineCommentsFor(u"rec_a"_s).size(), 1)
+        << "the comment that only the starter held";
+}
+
 // The sender's lengths and sizes are its word. The size of a file here costs one look and
 // is stored; the length would take a decoder, and the copy keeps the one declared.
 TEST_F(StarterBundles, ACopysTakesAreAsLargeAsTheirFiles) {
@@ -209,6 +222,20 @@ TEST_F(StarterBundles, RefusesWhatIsNoStarter) {
             EXPECT_EQ(error.message(), message);
         }
     }
+    // A starter is never sealed: of a sealed bundle, nothing but its envelope can be read here.
+    const QString sealed = test::writeArchive(
+        receiver.state.outsidePath(u"sealed.orvel-starter"_s),
+        {{.name = u"envelope.json"_s, .bytes = "{}"},
+         {.name = u"manifest.enc"_s, .bytes = QByteArray(64, 'x')},
+         {.name = u"starter.json"_s, .bytes = R"({"format": "orvel-starter", "name": "Sealed"})"}});
+    const qsizetype projects = receiver->projects().projects().size();
+    try {
+        importInto(sealed, StarterImportMode::create);
+        ADD_FAILURE() << "a sealed starter was taken";
+    } catch (const BundleException& error) {
+        EXPECT_EQ(error.message(), u"Not a starter file (encrypted)"_s);
+    }
+    EXPECT_EQ(receiver->projects().projects().size(), projects);
 }
 
 // Its gift is read before anything else of it: from an archive of any size, the records of all its
@@ -275,6 +302,34 @@ TEST_F(StarterBundles, ACopyOfThousandsOfTakesGoesInWhileTheWindowGoesOn) {
     test::drainEvents();
     beat.stop();
     EXPECT_EQ(result.recordingsImported, takeCount + 2);
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
+}
+
+// A glossary of thousands of terms takes seconds to read, rehome and encode for the disk.
+TEST_F(StarterBundles, ACopyOfAGlossaryOfThousandsOfTermsGoesInWhileTheWindowGoesOn) {
+    constexpr int termCount = 4000;
+    Project large = test::makeProjectWithKeyTerms(u"p1"_s, termCount);
+    large.name = u"Mark"_s;
+    KeyTermMap terms;
+    for (const auto& [id, term] : large.keyTerms) {
+        ProjectKeyTerm voiced = term;
+        voiced.translation.audioPath =
+            test::makeFile(sender.state.supportPath(u"terms/%1.m4a"_s.arg(id)), id.toUtf8());
+        terms.insert(id, voiced);
+    }
+    large.keyTerms = terms;
+    sender->projects().updateProject(large);
+    const QString starter = exportStarter();
+
+    test::WindowBeat beat;
+    (void)importInto(starter, StarterImportMode::create);
+    test::drainEvents();
+    beat.stop();
+    const Project copy = *StarterBundleService::liveProjectForOrigin(
+        receiver.state.state(), sender->projects().findProject(u"p1"_s)->starterOriginId);
+    ASSERT_EQ(copy.keyTerms.size(), termCount);
+    const ProjectKeyTerm& term = copy.keyTerms.value(u"term-7"_s);
+    EXPECT_EQ(readFile(term.translation.audioPath), "term-7");
     EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
 }
 
