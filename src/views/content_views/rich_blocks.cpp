@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QPainter>
 #include <QScrollArea>
 
@@ -30,6 +31,8 @@ constexpr Padding quotePadding{12, 6, 8, 6};
 constexpr int quoteBarWidth = 3;
 constexpr double quoteFillOpacity = 0.3;
 constexpr double quoteBarOpacity = 0.4;
+/// About as many blocks as take a frame's time to make, on the way to the one being read.
+constexpr qsizetype blocksMadePerTurn = 100;
 
 /// Whether the two are drawn alike, though their actions may differ.
 bool looksAlike(const SentenceSpan& one, const SentenceSpan& other) {
@@ -155,12 +158,27 @@ void RichBlockColumn::setBlocks(const QList<RichBlock>& blocks) {
     if (!selectionFits) {
         clearSelection();
     }
-    // The block being read is made, to be kept in view.
+    listUpTo(rowsListedPerTurn);
+    listTowardsReading();
+    keepTabStop();
+}
+
+void RichBlockColumn::listTowardsReading() {
+    // The block being read is made, to be kept in view. Far down a long text, the blocks up to it
+    // are made a slice at each turn of the event loop, and the window goes on answering meanwhile.
     const auto reading = std::ranges::find_if(
         _blocks, [](const RichBlock& block) { return block.activeSentence.has_value(); });
-    listUpTo(std::max<qsizetype>(rowsListedPerTurn,
-                                 reading == _blocks.cend() ? 0 : reading - _blocks.cbegin() + 1));
-    keepTabStop();
+    const qsizetype wanted = reading == _blocks.cend() ? 0 : reading - _blocks.cbegin() + 1;
+    listUpTo(std::min(wanted, std::ssize(_views) + blocksMadePerTurn));
+    if (std::ssize(_views) < wanted && !std::exchange(_listingOn, true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                _listingOn = false;
+                listTowardsReading();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void RichBlockColumn::listUpTo(qsizetype count) {

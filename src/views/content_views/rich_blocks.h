@@ -35,10 +35,11 @@ struct RichBlock {
 /// user selects in them as in one text: by dragging across blocks, by a double click on a word, or
 /// all at once, and copies the selection; a click that does not travel taps as it did.
 ///
-/// A long text of many blocks costs the same to show however long it is: only its first blocks,
-/// and those up to the one being read, are made at first, and a tail stands for the others at
-/// about their height and makes more as it scrolls into view. Tab stops once in the blocks, at the
-/// one whose span the keyboard chose last, and the arrows lead on from block to block.
+/// A long text of many blocks costs the same to show however long it is: only its first blocks are
+/// made at first, and those up to the one being read a slice at a time, and a tail stands for the
+/// others at about their height and makes more as it scrolls into view. Tab stops once in the
+/// blocks, at the one whose span the keyboard chose last, and the arrows lead on from block to
+/// block.
 class RichBlockColumn : public QWidget {
     Q_OBJECT
 
@@ -87,6 +88,7 @@ private:
     /// Makes the views of the blocks up to `count`, and the tail for those after them.
     void listUpTo(qsizetype count);
     void placeTail();
+    void listTowardsReading();
     /// Keeps Tab's one stop in a block that has a span to tap.
     void keepTabStop();
     /// The arrows went on past the spans of `block`.
@@ -100,6 +102,8 @@ private:
     /// Of the first blocks; the tail stands for the others.
     std::vector<class RichBlockFrame*> _views;
     ListingTail* _tail = nullptr;
+    /// While the blocks up to the one being read are still being made.
+    bool _listingOn = false;
     /// The block that Tab stops at; -1 while none has a span to tap.
     int _tabStop = -1;
     Qt::LayoutDirection _direction = Qt::LeftToRight;
