@@ -8,6 +8,7 @@
 
 #include "utils/async.h"
 
+#include <QCoreApplication>
 #include <QSemaphore>
 #include <QThread>
 
@@ -287,6 +288,52 @@ TEST_F(ReadAloudNotes, ALongNoteIsPlacedApartFromTheWindow) {
         window.settle();
         EXPECT_EQ(*content->blockStarts(), notesBlockDisplayStarts(html, false));
     }
+}
+
+TEST_F(ReadAloudNotes, ALongNoteIsReadApartAndItsLinksResolvedOnTheWindowsThread) {
+    QString html = u"<p>See <a href=\"https://short.link/Mrk1:1\">Mark 1:1</a> and <a "
+                   "href=\"https://short.link/Gen1:1\">Genesis</a>, and <span "
+                   "data-bnType=\"resourceReference\" data-resourceId=\"12\">grace</span>.</p>"_s;
+    for (int paragraph = 0; paragraph < 4000; ++paragraph) {
+        html += u"<p>Note %1 says one thing.</p>"_s.arg(paragraph);
+    }
+    QStringList opened;
+    int resolvedApart = 0;
+    const auto onWindowThread = [&resolvedApart] {
+        resolvedApart += QThread::currentThread() != qApp->thread() ? 1 : 0;
+    };
+    const NotesLinks links{
+        .resources = ResourceReferenceHandler{
+            .resolve = [&](const ResourceReferenceSpan& span) -> std::optional<DictionaryEntry> {
+                onWindowThread();
+                return DictionaryEntry{.contentId = *span.resourceId, .title = u"Grace"_s};
+            },
+            .open = [&](const DictionaryEntry& entry) { opened += entry.title; }},
+        .passages = PassageReferenceHandler{
+            .resolve = [&](const QString& address) -> std::optional<LocalReferenceHit> {
+                onWindowThread();
+                if (address.endsWith(u"Mrk1:1")) {
+                    return LocalReferenceHit{.indexReference = u"41001001-41001001"_s,
+                                             .kind = LocalReferenceKind::referenceEdition};
+                }
+                return LocalReferenceHit{};
+            },
+            .open = [&](const LocalReferenceHit& hit) { opened += hit.indexReference; }},
+        .shortLinkHost = u"short.link"_s};
+    test::TestWindow window;
+    auto* content = new OtnRichContent(
+        window.ui(), tts, {.html = html, .spokenText = htmlToPlainText(html), .links = links});
+    EXPECT_EQ(content->blocks().blockCount(), 0) << "found apart";
+    window.show(content);
+    ASSERT_TRUE(test::waitUntil([&] { return content->blocks().blockCount() == 4001; }));
+
+    for (const SentenceSpan& span : content->blocks().blocks().front().spans) {
+        if (span.onTap) {
+            span.onTap();
+        }
+    }
+    EXPECT_EQ(opened, (QStringList{u"41001001-41001001"_s, u"Grace"_s}));
+    EXPECT_EQ(resolvedApart, 0);
 }
 
 TEST_F(ReadAloudNotes, ALongNoteShowsWhileTheBackgroundIsBusy) {
