@@ -54,6 +54,32 @@ QString highlightedText(const QList<SentenceSpan>& spans) {
     return text;
 }
 
+/// Links to Mark 1:1, which can be opened, to Genesis, which cannot, and to article 12; `opened`
+/// takes what is opened, and `onResolve` runs at each lookup.
+NotesLinks markAndGraceLinks(QStringList& opened, const std::function<void()>& onResolve = [] {}) {
+    return {.resources = ResourceReferenceHandler{
+                .resolve = [onResolve](const ResourceReferenceSpan& span)
+                    -> std::optional<DictionaryEntry> {
+                    onResolve();
+                    if (span.resourceId == 12) {
+                        return DictionaryEntry{.contentId = 12, .title = u"Grace"_s};
+                    }
+                    return std::nullopt;
+                },
+                .open = [&opened](const DictionaryEntry& entry) { opened += entry.title; }},
+            .passages = PassageReferenceHandler{
+                .resolve = [onResolve](const QString& address) -> std::optional<LocalReferenceHit> {
+                    onResolve();
+                    if (address.endsWith(u"Mrk1:1")) {
+                        return LocalReferenceHit{.indexReference = u"41001001-41001001"_s,
+                                                 .kind = LocalReferenceKind::referenceEdition};
+                    }
+                    return LocalReferenceHit{};
+                },
+                .open = [&opened](const LocalReferenceHit& hit) { opened += hit.indexReference; }},
+            .shortLinkHost = u"short.link"_s};
+}
+
 TEST(NotesBlocks, BlocksAreFoundByTheirTagsOnly) {
     const struct {
         QString html;
@@ -125,25 +151,7 @@ TEST(NotesBlocks, LinksExistOnlyWhereTheyLeadSomewhere) {
         "data-resourceId=\"12\">grace</span> or <span data-bnType=\"resourceReference\" "
         "data-resourceId=\"99\">mercy</span>."_s;
     QStringList opened;
-    NotesLinks links{
-        .resources = ResourceReferenceHandler{
-            .resolve = [](const ResourceReferenceSpan& span) -> std::optional<DictionaryEntry> {
-                if (span.resourceId == 12) {
-                    return DictionaryEntry{.contentId = 12, .title = u"Grace"_s};
-                }
-                return std::nullopt;
-            },
-            .open = [&](const DictionaryEntry& entry) { opened += entry.title; }},
-        .passages = PassageReferenceHandler{
-            .resolve = [](const QString& address) -> std::optional<LocalReferenceHit> {
-                if (address.endsWith(u"Mrk1:1")) {
-                    return LocalReferenceHit{.indexReference = u"41001001-41001001"_s,
-                                             .kind = LocalReferenceKind::referenceEdition};
-                }
-                return LocalReferenceHit{};
-            },
-            .open = [&](const LocalReferenceHit& hit) { opened += hit.indexReference; }},
-        .shortLinkHost = u"short.link"_s};
+    const NotesLinks links = markAndGraceLinks(opened);
     const QList<SentenceRichPart> parts = notesInlineParts(html, type::bodyMedium, links);
     EXPECT_EQ(textOf(parts), u"See Mark 1:1 and Genesis, and grace or mercy."_s);
     EXPECT_EQ(tapEveryLink(parts), (QStringList{u"Mark 1:1"_s, u"grace"_s}));
@@ -299,27 +307,9 @@ TEST_F(ReadAloudNotes, ALongNoteIsReadApartAndItsLinksResolvedOnTheWindowsThread
     }
     QStringList opened;
     int resolvedApart = 0;
-    const auto onWindowThread = [&resolvedApart] {
+    const NotesLinks links = markAndGraceLinks(opened, [&resolvedApart] {
         resolvedApart += QThread::currentThread() != qApp->thread() ? 1 : 0;
-    };
-    const NotesLinks links{
-        .resources = ResourceReferenceHandler{
-            .resolve = [&](const ResourceReferenceSpan& span) -> std::optional<DictionaryEntry> {
-                onWindowThread();
-                return DictionaryEntry{.contentId = *span.resourceId, .title = u"Grace"_s};
-            },
-            .open = [&](const DictionaryEntry& entry) { opened += entry.title; }},
-        .passages = PassageReferenceHandler{
-            .resolve = [&](const QString& address) -> std::optional<LocalReferenceHit> {
-                onWindowThread();
-                if (address.endsWith(u"Mrk1:1")) {
-                    return LocalReferenceHit{.indexReference = u"41001001-41001001"_s,
-                                             .kind = LocalReferenceKind::referenceEdition};
-                }
-                return LocalReferenceHit{};
-            },
-            .open = [&](const LocalReferenceHit& hit) { opened += hit.indexReference; }},
-        .shortLinkHost = u"short.link"_s};
+    });
     test::TestWindow window;
     auto* content = new OtnRichContent(
         window.ui(), tts, {.html = html, .spokenText = htmlToPlainText(html), .links = links});
