@@ -3,9 +3,11 @@
 // is a megabyte, each within what a user takes for a window that still answers; and a take's card
 // opened on the texts of 1,000 verses, against laying those texts out once, which it cannot do
 // without but need not do many times over; and a take's section texts opened where a stored text of
-// one section runs to two million characters, without a break or in words.
+// one section runs to two million characters, without a break or in words; and a note of 16,000
+// paragraphs and a study step of a megabyte in short paragraphs shown, which must answer as well.
 
 #include "bench/harness/benchmark.h"
+#include "models/content_text/html_text.h"
 #include "screens/translate/take_card_texts.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
@@ -16,6 +18,8 @@
 #include "utils/async.h"
 #include "views/audio_cards/card_colors.h"
 #include "views/audio_cards/verse_text_view.h"
+#include "views/content_views/expanded_content.h"
+#include "views/content_views/otn_rich_content.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/page.h"
@@ -33,6 +37,8 @@ constexpr int manySteps = 16'000;
 constexpr qsizetype hugeLabel = 1'000'000;
 constexpr int manyVerses = 1'000;
 constexpr qsizetype hugeSectionText = 2'000'000;
+constexpr int manyParagraphs = 16'000;
+constexpr qsizetype hugeStep = 1 << 20;
 /// The longest that the window may stop answering, in milliseconds.
 constexpr double answeringPause = 100;
 /// After each change, so long for what it started to go on.
@@ -141,6 +147,31 @@ Milliseconds openSectionTexts(test::TestApp& app, const QString& text) {
     return pause;
 }
 
+/// Short paragraphs, as many as make `length` characters of HTML, or `count` of them.
+QString shortParagraphs(int count, qsizetype length = 0) {
+    QString html;
+    for (int index = 0; index < count || html.size() < length; ++index) {
+        html += QStringLiteral("<p>Paragraph %1 says one thing. Then another.</p>\n").arg(index);
+    }
+    return html;
+}
+
+/// The longest pause while the content that `make` makes is shown in a scrolling column, until
+/// its blocks show and for a while after.
+Milliseconds showContent(test::TestApp& app, const std::function<QWidget*()>& make) {
+    const Milliseconds pause = longestPause(afterMs, [&] {
+        QWidget* content = make();
+        app.show(new ScrollColumn({}, {content}));
+        const auto* blocks = content->findChild<RichBlockColumn*>();
+        if (!test::waitUntil([&] { return blocks->blockCount() > 0; })) {
+            throw std::runtime_error("The content's blocks were never shown");
+        }
+    });
+    app.context().ui.pages.returnHome();
+    app->settle();
+    return pause;
+}
+
 void run(Report& report) {
     test::TestApp app;
     test::UnpressedSectionActions actions;
@@ -168,6 +199,26 @@ void run(Report& report) {
                 median(rounds, [&] {
                     return openSectionTexts(app,
                                             QStringLiteral("word ").repeated(hugeSectionText / 5));
+                }));
+    const QString note = shortParagraphs(manyParagraphs);
+    reportPause(
+        QStringLiteral("a note of 16,000 paragraphs shown, longest pause"), median(rounds, [&] {
+            return showContent(app, [&]() -> QWidget* {
+                return new OtnRichContent(app.context().ui,
+                                          app.context().speech.sharedRuntimeInstance(),
+                                          {.html = note, .spokenText = htmlToPlainText(note)});
+            });
+        }));
+    const QString step = shortParagraphs(0, hugeStep);
+    reportPause(QStringLiteral("a study step of 1 MB in short paragraphs shown, longest pause"),
+                median(rounds, [&] {
+                    return showContent(app, [&]() -> QWidget* {
+                        return new ExpandedContent(
+                            app.context().ui,
+                            {.step = {.title = QStringLiteral("Long"), .html = step},
+                             .ttsService = &app.context().speech.sharedRuntimeInstance(),
+                             .onSentenceTap = [](int) {}});
+                    });
                 }));
 }
 

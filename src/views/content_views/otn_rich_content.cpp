@@ -39,6 +39,53 @@ QString displayTextOf(const OtnRichContentOptions& options, const QString& html)
                                   .forSpeech = false});
 }
 
+/// What the links of a text resolve to, looked up on the window's thread, whose lookups they are.
+struct ResolvedLinks {
+    QHash<QString, std::optional<LocalReferenceHit>> passages;
+    QHash<QString, std::optional<DictionaryEntry>> resources;
+
+    [[nodiscard]] static QString keyOf(const ResourceReferenceSpan& span) {
+        return (span.resourceId ? QString::number(*span.resourceId) : QStringLiteral("-")) + u'/' +
+               span.resourceType;
+    }
+};
+
+/// `links` that only note what they are asked to resolve, and resolve nothing: a worker may use
+/// them.
+NotesLinks notingLinks(const NotesLinks& links, QStringList& addresses,
+                       QList<ResourceReferenceSpan>& spans) {
+    NotesLinks noting = links;
+    if (noting.passages) {
+        noting.passages->resolve = [&addresses](const QString& address) {
+            addresses.append(address);
+            return std::optional<LocalReferenceHit>();
+        };
+    }
+    if (noting.resources) {
+        noting.resources->resolve = [&spans](const ResourceReferenceSpan& span) {
+            spans.append(span);
+            return std::optional<DictionaryEntry>();
+        };
+    }
+    return noting;
+}
+
+/// `links` that resolve as they did when `resolved` was looked up.
+NotesLinks resolvedLinks(const NotesLinks& links, const std::shared_ptr<ResolvedLinks>& resolved) {
+    NotesLinks replaying = links;
+    if (replaying.passages) {
+        replaying.passages->resolve = [resolved](const QString& address) {
+            return resolved->passages.value(address);
+        };
+    }
+    if (replaying.resources) {
+        replaying.resources->resolve = [resolved](const ResourceReferenceSpan& span) {
+            return resolved->resources.value(ResolvedLinks::keyOf(span));
+        };
+    }
+    return replaying;
+}
+
 QString spokenBlockText(const OtnRichContentOptions& options, const QString& innerHtml) {
     return htmlToPlainText(innerHtml, {.contentLanguage = options.contentLanguage,
                                        .dropOriginalScripts = options.dropOriginalScripts})
@@ -123,8 +170,12 @@ void OtnRichContent::setOptions(Options options) {
                              !_startsKnown;
     _options = std::move(options);
     const QString html = withoutDivisionTags(_options.html);
-    // The links may resolve differently now; finding the blocks in the text is what costs.
-    _blocks = notesBlocks(html, _options.links, _options.escapedMarkupIsText);
+    // The links may resolve differently now; finding the blocks in the text is what costs, and a
+    // long text's are found on a worker.
+    ++_blocksGeneration;
+    _blocksFound = !buildsApart();
+    _blocks = _blocksFound ? notesBlocks(html, _options.links, _options.escapedMarkupIsText)
+                           : QList<NotesBlock>();
     if (textChanged) {
         ++_startsGeneration;
         ++_buildGeneration;
@@ -132,7 +183,7 @@ void OtnRichContent::setOptions(Options options) {
         _placingStopped->store(true);
         _placingStopped = std::make_shared<std::atomic<bool>>(false);
         _startsKnown = true;
-        if (qint64(_blocks.size()) * html.size() <= mostPlacingWorkInPlace) {
+        if (_blocksFound && qint64(_blocks.size()) * html.size() <= mostPlacingWorkInPlace) {
             _starts = notesBlockDisplayStarts(html, _options.dropOriginalScripts);
             _placing = false;
         } else {
@@ -204,8 +255,55 @@ void OtnRichContent::show(const QList<RichBlock>& blocks,
     _column->setBlocks(blocks);
 }
 
+QCoro::Task<> OtnRichContent::findBlocks() {
+    const quint64 generation = _blocksGeneration;
+    const QString html = withoutDivisionTags(_options.html);
+    const bool escaped = _options.escapedMarkupIsText;
+    const NotesLinks links = _options.links;
+    // The text is read once to learn what its links are, which are looked up here, and once more
+    // with what they resolved to.
+    auto [addresses, spans] =
+        co_await guarded(this, offThread([html, escaped, links] {
+                             QStringList addresses;
+                             QList<ResourceReferenceSpan> spans;
+                             std::ignore =
+                                 notesBlocks(html, notingLinks(links, addresses, spans), escaped);
+                             return std::pair(addresses, spans);
+                         }));
+    if (generation != _blocksGeneration) {
+        co_return;
+    }
+    const auto resolved = std::make_shared<ResolvedLinks>();
+    for (const QString& address : std::as_const(addresses)) {
+        if (!resolved->passages.contains(address)) {
+            resolved->passages.insert(address, links.passages->resolve(address));
+        }
+    }
+    for (const ResourceReferenceSpan& span : std::as_const(spans)) {
+        const QString key = ResolvedLinks::keyOf(span);
+        if (!resolved->resources.contains(key)) {
+            resolved->resources.insert(key, links.resources->resolve(span));
+        }
+    }
+    QList<NotesBlock> blocks =
+        co_await guarded(this, offThread([html, escaped, links = resolvedLinks(links, resolved)] {
+                             return notesBlocks(html, links, escaped);
+                         }));
+    if (generation == _blocksGeneration) {
+        _blocks = std::move(blocks);
+        _blocksFound = true;
+    }
+}
+
 QCoro::Task<> OtnRichContent::buildBlocks() {
     for (_buildAgain = true; std::exchange(_buildAgain, false);) {
+        if (!_blocksFound) {
+            co_await findBlocks();
+            // Another text, or other links, came meanwhile: their refresh asked to build again.
+            if (!_blocksFound) {
+                continue;
+            }
+        }
         Options options = _options;
         // The cache belongs to the window's thread; the worker works the texts out afresh.
         options.textCache = nullptr;

@@ -82,6 +82,8 @@ private:
     void show(const QList<RichBlock>& blocks, std::optional<Qt::LayoutDirection> direction);
     /// Builds the blocks of a long text on a worker, as the speech service is now, and shows them.
     [[nodiscard]] QCoro::Task<> buildBlocks();
+    /// Finds the blocks of a long text on a worker, with its links resolved here.
+    [[nodiscard]] QCoro::Task<> findBlocks();
     /// Places the blocks of a long text on a worker, then marks sentences in them.
     [[nodiscard]] QCoro::Task<> placeBlocks(QString html, bool dropOriginalScripts,
                                             quint64 generation,
@@ -91,6 +93,10 @@ private:
     Options _options;
     /// Parsed once for each text: links are resolved here, not on every sentence.
     QList<NotesBlock> _blocks;
+    /// Whether `_blocks` are of the text and links as they are now; a long text's are found apart.
+    bool _blocksFound = false;
+    /// Rises with each text and links, so that blocks found for earlier ones are dropped.
+    quint64 _blocksGeneration = 0;
     QList<std::optional<int>> _starts;
     bool _startsKnown = false;
     /// Counts the texts whose blocks were placed: a placing that a newer text overtook is dropped.

@@ -5,6 +5,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/selection_menu.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/lists/listing_tail.h"
 #include "views/kit/theme/painting.h"
 #include "views/speech/auto_scroll_into_view.h"
 #include "views/speech/sentence_text.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QPainter>
 #include <QScrollArea>
 
@@ -29,6 +31,8 @@ constexpr Padding quotePadding{12, 6, 8, 6};
 constexpr int quoteBarWidth = 3;
 constexpr double quoteFillOpacity = 0.3;
 constexpr double quoteBarOpacity = 0.4;
+/// About as many blocks as take a frame's time to make, on the way to the one being read.
+constexpr qsizetype blocksMadePerTurn = 100;
 
 /// Whether the two are drawn alike, though their actions may differ.
 bool looksAlike(const SentenceSpan& one, const SentenceSpan& other) {
@@ -125,45 +129,147 @@ RichBlockColumn::RichBlockColumn() {
 }
 
 SentenceText* RichBlockColumn::blockView(int index) const {
-    return _views.at(index)->text();
+    return index >= 0 && index < std::ssize(_views) ? _views[index]->text() : nullptr;
 }
 
 void RichBlockColumn::setBlocks(const QList<RichBlock>& blocks) {
-    auto& layout = static_cast<FlexLayout&>(*this->layout());
-    if (_views.size() != static_cast<size_t>(blocks.size())) {
-        layout.clear();
+    if (blocks.size() != _blocks.size()) {
+        static_cast<FlexLayout&>(*layout()).clear();
         _views.clear();
-        QList<QWidget*> frames;
-        for (qsizetype index = 0; index < blocks.size(); ++index) {
-            auto* frame = new RichBlockFrame;
-            frame->text()->setTextDirection(_direction);
-            connect(frame->text(), &SentenceText::selectionRequested, this,
-                    [this, block = static_cast<int>(index)](int start, int end) {
-                        select({block, start}, {block, end});
-                    });
-            frames.append(frame);
-            _views.push_back(frame);
-        }
-        // A long note has hundreds of blocks.
-        layout.addAll(frames);
+        _tail = nullptr;
+        _tabStop = -1;
         _anchor = _focus = {};
         _pressed = _dragging = false;
     }
+    _blocks = blocks;
     // Blocks outside the selection cannot unsettle it, and most blocks are.
     const std::pair<Place, Place> selected = std::minmax(_anchor, _focus);
     bool selectionFits = true;
-    for (qsizetype index = 0; index < blocks.size(); ++index) {
+    for (qsizetype index = 0; index < std::ssize(_views); ++index) {
         RichBlockFrame& frame = *_views.at(index);
         if (!hasSelection() || index < selected.first.block || index > selected.second.block) {
-            frame.set(blocks.at(index));
+            frame.set(_blocks.at(index));
             continue;
         }
         const QString before = frame.text()->laidOutText();
-        frame.set(blocks.at(index));
+        frame.set(_blocks.at(index));
         selectionFits = selectionFits && frame.text()->laidOutText() == before;
     }
     if (!selectionFits) {
         clearSelection();
+    }
+    listUpTo(rowsListedPerTurn);
+    listTowardsReading();
+    keepTabStop();
+}
+
+void RichBlockColumn::listTowardsReading() {
+    // The block being read is made, to be kept in view. Far down a long text, the blocks up to it
+    // are made a slice at each turn of the event loop, and the window goes on answering meanwhile.
+    const auto reading = std::ranges::find_if(
+        _blocks, [](const RichBlock& block) { return block.activeSentence.has_value(); });
+    const qsizetype wanted = reading == _blocks.cend() ? 0 : reading - _blocks.cbegin() + 1;
+    listUpTo(std::min(wanted, std::ssize(_views) + blocksMadePerTurn));
+    if (std::ssize(_views) < wanted && !std::exchange(_listingOn, true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                _listingOn = false;
+                listTowardsReading();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void RichBlockColumn::listUpTo(qsizetype count) {
+    auto& layout = static_cast<FlexLayout&>(*this->layout());
+    for (auto index = std::ssize(_views); index < std::min(count, _blocks.size()); ++index) {
+        const int block = static_cast<int>(index);
+        auto* frame = new RichBlockFrame;
+        SentenceText* text = frame->text();
+        text->setTextDirection(_direction);
+        text->setTabStop(block == _tabStop);
+        connect(text, &SentenceText::selectionRequested, this,
+                [this, block](int start, int end) { select({block, start}, {block, end}); });
+        connect(text, &SentenceText::spansPassed, this,
+                [this, block](int step) { passOn(block, step); });
+        connect(text, &SentenceText::spanFocused, this, [this, text](int offset) {
+            const QRect span = text->characterRect(offset);
+            if (span.isValid()) {
+                scrollTowards(text->mapTo(this, span.center()), span.height());
+            }
+        });
+        // Before its tail, and given its parent before it is shown.
+        layout.insert(layout.count() - (_tail ? 1 : 0), frame);
+        _views.push_back(frame);
+        frame->set(_blocks.at(index));
+        showSelection(block, *frame);
+    }
+    placeTail();
+}
+
+void RichBlockColumn::placeTail() {
+    auto& layout = static_cast<FlexLayout&>(*this->layout());
+    const qsizetype unlisted = _blocks.size() - std::ssize(_views);
+    if (unlisted <= 0) {
+        if (_tail) {
+            delete layout.takeAt(layout.indexOf(_tail));
+            _tail->hide();
+            _tail->deleteLater();
+            _tail = nullptr;
+        }
+        return;
+    }
+    if (!_tail) {
+        _tail = new ListingTail(
+            [this](bool all) { listUpTo(rowsListedAfter(static_cast<int>(_views.size()), all)); });
+        // The keyboard goes on into the blocks by the arrows, from the one stop that they take.
+        _tail->setFocusPolicy(Qt::NoFocus);
+        layout.add(_tail);
+    }
+    // As high as the first blocks are, on average, at the width they have or will most likely have.
+    const int width = this->width() > 0 ? this->width() : readingWidth;
+    qint64 height = 0;
+    const auto measured = std::min<qsizetype>(std::ssize(_views), rowsListedPerTurn);
+    for (qsizetype index = 0; index < measured; ++index) {
+        const RichBlockFrame& frame = *_views.at(index);
+        height += frame.isHidden() ? 0 : frame.heightForWidth(width);
+    }
+    _tail->setStandIn(static_cast<int>(
+        std::min<qint64>(measured == 0 ? 0 : height * unlisted / measured, QWIDGETSIZE_MAX)));
+}
+
+void RichBlockColumn::keepTabStop() {
+    const auto tappable = [this](qsizetype block) {
+        return std::ranges::any_of(_blocks.at(block).spans,
+                                   [](const SentenceSpan& span) { return bool(span.onTap); });
+    };
+    int stop = _tabStop >= 0 && _tabStop < _blocks.size() && tappable(_tabStop) ? _tabStop : -1;
+    for (qsizetype block = 0; stop < 0 && block < _blocks.size(); ++block) {
+        stop = tappable(block) ? static_cast<int>(block) : -1;
+    }
+    listUpTo(stop + 1);
+    if (_tabStop >= 0 && _tabStop < std::ssize(_views) && _tabStop != stop) {
+        _views.at(_tabStop)->text()->setTabStop(false);
+    }
+    _tabStop = stop;
+    if (stop >= 0) {
+        _views.at(stop)->text()->setTabStop(true);
+    }
+}
+
+void RichBlockColumn::passOn(int block, int step) {
+    for (qsizetype next = block + step; next >= 0 && next < _blocks.size(); next += step) {
+        if (std::ranges::none_of(_blocks.at(next).spans,
+                                 [](const SentenceSpan& span) { return bool(span.onTap); })) {
+            continue;
+        }
+        _tabStop = static_cast<int>(next);
+        keepTabStop();
+        SentenceText& text = *_views.at(next)->text();
+        text.setFocus(Qt::OtherFocusReason);
+        text.chooseSpanFrom(step);
+        return;
     }
 }
 
@@ -194,15 +300,19 @@ void RichBlockColumn::select(Place anchor, Place focus) {
     const int last =
         std::min(std::max(before.second.block, to.block), static_cast<int>(_views.size()) - 1);
     for (int block = std::min(before.first.block, from.block); block <= last; ++block) {
-        SentenceText& text = *_views[block]->text();
-        if (block < from.block || block > to.block) {
-            text.setSelection(0, 0);
-        } else {
-            text.setSelection(block == from.block ? from.offset : 0,
-                              block == to.block ? to.offset
-                                                : static_cast<int>(text.laidOutText().size()));
-        }
+        showSelection(block, *_views[block]);
     }
+}
+
+void RichBlockColumn::showSelection(int block, RichBlockFrame& frame) const {
+    SentenceText& text = *frame.text();
+    const auto [from, to] = std::minmax(_anchor, _focus);
+    if (!hasSelection() || block < from.block || block > to.block) {
+        text.setSelection(0, 0);
+        return;
+    }
+    text.setSelection(block == from.block ? from.offset : 0,
+                      block == to.block ? to.offset : static_cast<int>(text.laidOutText().size()));
 }
 
 QString RichBlockColumn::selectedText() const {
@@ -212,6 +322,13 @@ QString RichBlockColumn::selectedText() const {
     const auto [from, to] = std::minmax(_anchor, _focus);
     QStringList parts;
     for (int block = from.block; block <= to.block; ++block) {
+        if (block >= std::ssize(_views)) {
+            // Not made yet, and so selected whole: only selecting all reaches it.
+            if (const QList<SentenceSpan>& spans = _blocks.at(block).spans; !spans.isEmpty()) {
+                parts.append(SentenceText::plainTextOf(spans));
+            }
+            continue;
+        }
         const RichBlockFrame& frame = *_views.at(block);
         if (frame.isHidden()) {
             continue;
@@ -225,15 +342,18 @@ QString RichBlockColumn::selectedText() const {
 }
 
 void RichBlockColumn::selectAll() {
-    const auto shown = [](const RichBlockFrame* frame) { return !frame->isHidden(); };
-    const auto first = std::ranges::find_if(_views, shown);
-    const auto last = std::ranges::find_if(std::views::reverse(_views), shown);
-    if (first == _views.end()) {
+    // A block without spans is not shown.
+    const auto shown = [](const RichBlock& block) { return !block.spans.isEmpty(); };
+    const auto first = std::ranges::find_if(_blocks, shown);
+    const auto last = std::ranges::find_if(std::views::reverse(_blocks), shown);
+    if (first == _blocks.cend()) {
         return;
     }
-    select({static_cast<int>(first - _views.begin()), 0},
-           {static_cast<int>(_views.rend() - last) - 1,
-            static_cast<int>((*last)->text()->laidOutText().size())});
+    const auto lastBlock = static_cast<int>(_blocks.crend() - last) - 1;
+    const SentenceText* lastView = blockView(lastBlock);
+    select({static_cast<int>(first - _blocks.cbegin()), 0},
+           {lastBlock, lastView ? static_cast<int>(lastView->laidOutText().size())
+                                : SentenceText::laidOutLength(last->spans)});
 }
 
 void RichBlockColumn::clearSelection() {
@@ -286,12 +406,12 @@ void RichBlockColumn::mouseMoveEvent(QMouseEvent* event) {
     scrollTowards(event->pos());
 }
 
-void RichBlockColumn::scrollTowards(QPoint position) {
+void RichBlockColumn::scrollTowards(QPoint position, int margin) {
     // The innermost first: a card's own text scrolls before the list of cards does.
     for (QWidget* part = parentWidget(); part; part = part->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(part); area && area->widget()) {
             const QPoint inside = mapTo(area->widget(), position);
-            area->ensureVisible(inside.x(), inside.y(), 0, 0);
+            area->ensureVisible(inside.x(), inside.y(), margin, margin);
         }
     }
 }

@@ -9,6 +9,7 @@ namespace orvel {
 
 class AutoScrollIntoView;
 class Label;
+class ListingTail;
 class SentenceText;
 
 /// One block of content text as it is drawn: its spans, its place, and the sentence that it keeps
@@ -33,6 +34,12 @@ struct RichBlock {
 /// Blocks of text one under the other, each of which can keep its active sentence in view. The
 /// user selects in them as in one text: by dragging across blocks, by a double click on a word, or
 /// all at once, and copies the selection; a click that does not travel taps as it did.
+///
+/// A long text of many blocks costs the same to show however long it is: only its first blocks are
+/// made at first, and those up to the one being read a slice at a time, and a tail stands for the
+/// others at about their height and makes more as it scrolls into view. Tab stops once in the
+/// blocks, at the one whose span the keyboard chose last, and the arrows lead on from block to
+/// block.
 class RichBlockColumn : public QWidget {
     Q_OBJECT
 
@@ -43,7 +50,9 @@ public:
     void setBlocks(const QList<RichBlock>& blocks);
     void setTextDirection(Qt::LayoutDirection direction);
 
-    [[nodiscard]] int blockCount() const { return static_cast<int>(_views.size()); }
+    [[nodiscard]] const QList<RichBlock>& blocks() const { return _blocks; }
+    [[nodiscard]] int blockCount() const { return static_cast<int>(_blocks.size()); }
+    /// Null for a block that is not made yet.
     [[nodiscard]] SentenceText* blockView(int index) const;
 
     /// What is selected, as it is copied: the blocks' parts joined by new lines.
@@ -74,12 +83,29 @@ private:
     /// Tells the blocks that the selection changed from them: they repaint and lay out nothing.
     void select(Place anchor, Place focus);
     [[nodiscard]] bool hasSelection() const { return _anchor != _focus; }
-    /// Brings the text at `position` into view in whatever scrolls this, as a drag goes past
-    /// its edge.
-    void scrollTowards(QPoint position);
+    /// Gives `frame`, the view of `block`, its part of the selection.
+    void showSelection(int block, class RichBlockFrame& frame) const;
+    /// Makes the views of the blocks up to `count`, and the tail for those after them.
+    void listUpTo(qsizetype count);
+    void placeTail();
+    void listTowardsReading();
+    /// Keeps Tab's one stop in a block that has a span to tap.
+    void keepTabStop();
+    /// The arrows went on past the spans of `block`.
+    void passOn(int block, int step);
+    /// Brings the text at `position`, and `margin` around it, into view in whatever scrolls this,
+    /// as a drag goes past its edge.
+    void scrollTowards(QPoint position, int margin = 0);
     void copy() const;
 
+    QList<RichBlock> _blocks;
+    /// Of the first blocks; the tail stands for the others.
     std::vector<class RichBlockFrame*> _views;
+    ListingTail* _tail = nullptr;
+    /// While the blocks up to the one being read are still being made.
+    bool _listingOn = false;
+    /// The block that Tab stops at; -1 while none has a span to tap.
+    int _tabStop = -1;
     Qt::LayoutDirection _direction = Qt::LeftToRight;
     Place _anchor;
     Place _focus;

@@ -142,9 +142,7 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
     // costs.
     auto [text, lines, formats, spanRanges, icons, lineHeight] = lineUp(std::as_const(_spans));
     _spanRanges = std::move(spanRanges);
-    const bool tappable = std::ranges::any_of(std::as_const(_spans),
-                                              [](const auto& span) { return bool(span.onTap); });
-    setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
+    takeFocusPolicy();
     setMouseTracking(true);
     // The span chosen from the keyboard stays chosen while it can still be tapped.
     if (!_spans.value(_focusedSpan).onTap) {
@@ -177,6 +175,24 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
     }
     updateGeometry();
     update();
+}
+
+void SentenceText::setTabStop(bool tabStop) {
+    _tabStop = tabStop;
+    takeFocusPolicy();
+}
+
+void SentenceText::takeFocusPolicy() {
+    const bool tappable = std::ranges::any_of(std::as_const(_spans),
+                                              [](const auto& span) { return bool(span.onTap); });
+    setFocusPolicy(tappable && _tabStop ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void SentenceText::chooseSpanFrom(int step) {
+    _focusedSpan = step > 0 ? -1 : static_cast<int>(_spans.size());
+    if (!moveFocus(step)) {
+        _focusedSpan = -1;
+    }
 }
 
 void SentenceText::setTextDirection(Qt::LayoutDirection direction) {
@@ -378,6 +394,14 @@ QString SentenceText::plainText(int start, int end) const {
     return text.replace(QChar::LineSeparator, u'\n');
 }
 
+int SentenceText::laidOutLength(const QList<SentenceSpan>& spans) {
+    return static_cast<int>(lineUp(spans).lines.size());
+}
+
+QString SentenceText::plainTextOf(const QList<SentenceSpan>& spans) {
+    return lineUp(spans).text;
+}
+
 int SentenceText::tappableSpanAt(QPoint position) const {
     const QTextLayout* layout = layOut(width());
     if (!layout || position.y() < 0 || position.y() >= layout->lineCount() * _lineHeight) {
@@ -405,15 +429,16 @@ void SentenceText::tap(int span) {
     }
 }
 
-void SentenceText::moveFocus(int step) {
+bool SentenceText::moveFocus(int step) {
     for (int index = _focusedSpan + step; index >= 0 && index < _spans.size(); index += step) {
         if (std::as_const(_spans)[index].onTap) {
             _focusedSpan = index;
             update();
             emit spanFocused(_spanRanges[index].first);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void SentenceText::paintEvent(QPaintEvent* event) {
@@ -496,7 +521,10 @@ void SentenceText::mouseDoubleClickEvent(QMouseEvent* event) {
 void SentenceText::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if ((key == Qt::Key_Left || key == Qt::Key_Right) && !(event->modifiers() & Qt::AltModifier)) {
-        moveFocus((key == Qt::Key_Right) == (_direction == Qt::LeftToRight) ? 1 : -1);
+        const int step = (key == Qt::Key_Right) == (_direction == Qt::LeftToRight) ? 1 : -1;
+        if (!moveFocus(step)) {
+            emit spansPassed(step);
+        }
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
         tap(_focusedSpan);
     } else {

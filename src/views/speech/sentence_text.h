@@ -13,8 +13,9 @@
 namespace orvel {
 
 /// Wrapped text whose spans can be tinted, tapped and led by an icon. From the keyboard, the arrows
-/// left and right choose a span and Enter taps it. Offsets count a span's icon as one character.
-/// Inside a region that selects, it draws the part of the selection that falls in it.
+/// left and right choose a span and Enter taps it; Tab stops at it when it has a span to tap,
+/// unless it is told not to. Offsets count a span's icon as one character. Inside a region that
+/// selects, it draws the part of the selection that falls in it.
 ///
 /// A long text is laid out on a worker, once for each width, and shows the layout it had until the
 /// new one comes back: shaping a book's worth of words takes far longer than a frame.
@@ -29,6 +30,12 @@ public:
     [[nodiscard]] const QList<SentenceSpan>& spans() const { return _spans; }
     void setSpans(QList<SentenceSpan> spans);
     void setTextDirection(Qt::LayoutDirection direction);
+    /// Whether Tab stops at it while it has a span to tap. Texts that read as one, as the blocks of
+    /// a note, take one stop among them, and the arrows lead on from one to the next.
+    void setTabStop(bool tabStop);
+    /// Chooses the first span to tap, or the last when `step` is -1, as the keyboard comes to the
+    /// text from the one before or after it.
+    void chooseSpanFrom(int step);
 
     /// Where the character at `offset` is drawn.
     [[nodiscard]] QRect characterRect(int offset) const;
@@ -47,6 +54,10 @@ public:
     [[nodiscard]] std::pair<int, int> wordAt(QPoint position) const;
     /// The characters from `start` to `end` as they are copied: no icon, lines ended by new lines.
     [[nodiscard]] QString plainText(int start, int end) const;
+    /// For spans that no text shows: the length of their laid-out text, and all of it as it is
+    /// copied.
+    [[nodiscard]] static int laidOutLength(const QList<SentenceSpan>& spans);
+    [[nodiscard]] static QString plainTextOf(const QList<SentenceSpan>& spans);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
@@ -59,6 +70,8 @@ public:
 signals:
     /// The keyboard moved on to the span that starts at `offset`.
     void spanFocused(int offset);
+    /// The arrows went on past the last span to tap, or before the first when `step` is -1.
+    void spansPassed(int step);
     /// A screen reader asks to select from `start` to `end`, which the region around decides.
     void selectionRequested(int start, int end);
 
@@ -97,7 +110,9 @@ private:
     /// -1 where there is nothing to tap.
     [[nodiscard]] int tappableSpanAt(QPoint position) const;
     void tap(int span);
-    void moveFocus(int step);
+    /// False when there is no span to tap that way.
+    bool moveFocus(int step);
+    void takeFocusPolicy();
 
     /// Where an icon stands in the laid-out text, and how it is drawn.
     struct IconPlace {
@@ -133,6 +148,7 @@ private:
     /// Until a double click makes the press select a word.
     bool _tapPending = false;
     bool _selectable = false;
+    bool _tabStop = true;
     std::pair<int, int> _selection;
     /// The look of each span and of each icon's room; the layout joins neighbours alike.
     QList<QTextLayout::FormatRange> _spanFormats;

@@ -82,6 +82,9 @@ TEST(BlockPlacing, PlacesEveryShapeAsTheTextUpToEachBlockDoes) {
         // same punctuation after it.
         u"<p>x</p><p>: <span style=\"direction: ltr\">ab</span></p><p>:</p>"_s,
         u"<blockquote></blockquote>.<span style=\"direction: rtl\"><h5></span></h5>"_s,
+        // Hebrew between blocks, outside any quotation, is left out with the quotations.
+        u"<p>One.</p> שָׁלוֹם <p>Two.</p>\n\"שָׁלוֹם\"\n<p>Three.</p>ש: <h2>Four</h2>"_s,
+        u"<p>One</p>(ש)<p>: <span style=\"direction: rtl\">ש</span></p>שָׁלוֹם word<p>Two</p>"_s,
     };
     for (const QString& html : shapes) {
         for (const bool drop : {false, true}) {

@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -244,6 +245,98 @@ TEST_F(BlockSelection, ADragPastTheEdgeOfWhatScrollsTheTextScrollsItOn) {
     EXPECT_GT(area->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(blocks.selectedText().startsWith(u"Paragraph 1.\nParagraph 2."_s));
     EXPECT_GT(blocks.selectedText().count(u'\n'), 5) << blocks.selectedText().toStdString();
+}
+
+TEST_F(BlockSelection, ALongNoteMakesItsBlocksAsTheyAreReadOrScrollIntoView) {
+    QString html;
+    QStringList lines;
+    for (int paragraph = 0; paragraph < 300; ++paragraph) {
+        html += u"<p>Paragraph %1 says one thing.</p>"_s.arg(paragraph);
+        lines += u"Paragraph %1 says one thing."_s.arg(paragraph);
+    }
+    const QString spoken = htmlToPlainText(html);
+    auto* area = new ScrollColumn(
+        {}, {new OtnRichContent(window.ui(), tts, {.html = html, .spokenText = spoken})});
+    area->setFixedHeight(300);
+    window.show(boxed(column({area, new QWidget})));
+    RichBlockColumn& blocks = window.find<RichBlockColumn>();
+    ASSERT_EQ(blocks.blockCount(), 300);
+    EXPECT_EQ(blocks.blockView(299), nullptr) << "made before it could show";
+    EXPECT_GT(blocks.height(), 300 * blocks.blockView(0)->height()) << "the rest is stood for";
+
+    // All is selected, the blocks not made yet too, and those made later show their part of it.
+    blocks.selectAll();
+    EXPECT_EQ(blocks.selectedText(), lines.join(u'\n'));
+    await(tts.speak(spoken));
+    devices.engine->reach(u"Paragraph 250 "_s);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const SentenceText* read = blocks.blockView(250);
+        return read && std::ranges::any_of(read->spans(), [](const SentenceSpan& span) {
+                   return span.background.isValid();
+               });
+    }));
+    window.settle();
+    EXPECT_GT(area->verticalScrollBar()->value(), 0) << "the block being read is kept in view";
+    EXPECT_EQ(blocks.blockView(250)->selection().second,
+              blocks.blockView(250)->laidOutText().size());
+    await(tts.stop());
+
+    QScrollBar& bar = *area->verticalScrollBar();
+    for (int turn = 0; turn < 20 && !blocks.blockView(299); ++turn) {
+        bar.setValue(bar.maximum());
+        window.settle();
+    }
+    ASSERT_NE(blocks.blockView(299), nullptr);
+    EXPECT_EQ(blocks.selectedText(), lines.join(u'\n'));
+}
+
+TEST_F(BlockSelection, TheKeyboardPassesATextInOneStopAndTheArrowsLeadThroughIt) {
+    QString html;
+    for (int paragraph = 0; paragraph < 59; ++paragraph) {
+        html += u"<p>Paragraph %1 tells of the hill. Then it ends.</p>"_s.arg(paragraph);
+    }
+    html += uR"(<p>The <span data-resourceType="FIAKeyTerms">shepherd</span> calls.</p>)"_s;
+    QStringList taps;
+    QList<int> sentenceTaps;
+    auto* before = new QPushButton(u"Before"_s);
+    auto* after = new QPushButton(u"After"_s);
+    auto* step = new ExpandedContent(window.ui(),
+                                     {.step = {.html = html},
+                                      .keyTerms = shepherdLinks(taps),
+                                      .ttsService = &tts,
+                                      .onSentenceTap = [&](int index) { sentenceTaps += index; }});
+    window.show(boxed(column({before, new ScrollColumn({}, {step}), after})));
+    const RichBlockColumn& blocks = step->blocks();
+    const auto focused = [&](int block) {
+        return blocks.blockView(block) && blocks.blockView(block)->hasFocus();
+    };
+    before->setFocus();
+    window.press(Qt::Key_Tab);
+    EXPECT_TRUE(focused(0));
+    window.press(Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus()) << "past the whole text";
+
+    window.press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(focused(0));
+    window.press(Qt::Key_Right);
+    window.press(Qt::Key_Right);
+    EXPECT_TRUE(focused(1)) << "on from the last sentence of a block to the next";
+    window.press(Qt::Key_Left);
+    EXPECT_TRUE(focused(0));
+    window.press(Qt::Key_Return);
+    EXPECT_EQ(sentenceTaps, QList{1}) << "the last sentence of the block";
+    window.press(Qt::Key_Right);
+    window.press(Qt::Key_Tab);
+    window.press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(focused(1)) << "back where the keyboard left the text";
+
+    for (int presses = 0; presses < 200 && !focused(59); ++presses) {
+        window.press(Qt::Key_Right);
+    }
+    ASSERT_TRUE(focused(59)) << "into blocks not made at first";
+    window.press(Qt::Key_Right);
+    window.press(Qt::Key_Return);
+    EXPECT_EQ(taps, QStringList{u"shepherd"_s});
 }
 
 TEST_F(BlockSelection, AReaderReadsEachBlockAsTextAndSelectsInIt) {

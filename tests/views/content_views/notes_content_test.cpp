@@ -8,6 +8,7 @@
 
 #include "utils/async.h"
 
+#include <QCoreApplication>
 #include <QSemaphore>
 #include <QThread>
 
@@ -51,6 +52,32 @@ QString highlightedText(const QList<SentenceSpan>& spans) {
         text += span.background.isValid() && span.background.alpha() > 0 ? span.text : QString();
     }
     return text;
+}
+
+/// Links to Mark 1:1, which can be opened, to Genesis, which cannot, and to article 12; `opened`
+/// takes what is opened, and `onResolve` runs at each lookup.
+NotesLinks markAndGraceLinks(QStringList& opened, const std::function<void()>& onResolve = [] {}) {
+    return {.resources = ResourceReferenceHandler{
+                .resolve = [onResolve](const ResourceReferenceSpan& span)
+                    -> std::optional<DictionaryEntry> {
+                    onResolve();
+                    if (span.resourceId == 12) {
+                        return DictionaryEntry{.contentId = 12, .title = u"Grace"_s};
+                    }
+                    return std::nullopt;
+                },
+                .open = [&opened](const DictionaryEntry& entry) { opened += entry.title; }},
+            .passages = PassageReferenceHandler{
+                .resolve = [onResolve](const QString& address) -> std::optional<LocalReferenceHit> {
+                    onResolve();
+                    if (address.endsWith(u"Mrk1:1")) {
+                        return LocalReferenceHit{.indexReference = u"41001001-41001001"_s,
+                                                 .kind = LocalReferenceKind::referenceEdition};
+                    }
+                    return LocalReferenceHit{};
+                },
+                .open = [&opened](const LocalReferenceHit& hit) { opened += hit.indexReference; }},
+            .shortLinkHost = u"short.link"_s};
 }
 
 TEST(NotesBlocks, BlocksAreFoundByTheirTagsOnly) {
@@ -124,25 +151,7 @@ TEST(NotesBlocks, LinksExistOnlyWhereTheyLeadSomewhere) {
         "data-resourceId=\"12\">grace</span> or <span data-bnType=\"resourceReference\" "
         "data-resourceId=\"99\">mercy</span>."_s;
     QStringList opened;
-    NotesLinks links{
-        .resources = ResourceReferenceHandler{
-            .resolve = [](const ResourceReferenceSpan& span) -> std::optional<DictionaryEntry> {
-                if (span.resourceId == 12) {
-                    return DictionaryEntry{.contentId = 12, .title = u"Grace"_s};
-                }
-                return std::nullopt;
-            },
-            .open = [&](const DictionaryEntry& entry) { opened += entry.title; }},
-        .passages = PassageReferenceHandler{
-            .resolve = [](const QString& address) -> std::optional<LocalReferenceHit> {
-                if (address.endsWith(u"Mrk1:1")) {
-                    return LocalReferenceHit{.indexReference = u"41001001-41001001"_s,
-                                             .kind = LocalReferenceKind::referenceEdition};
-                }
-                return LocalReferenceHit{};
-            },
-            .open = [&](const LocalReferenceHit& hit) { opened += hit.indexReference; }},
-        .shortLinkHost = u"short.link"_s};
+    const NotesLinks links = markAndGraceLinks(opened);
     const QList<SentenceRichPart> parts = notesInlineParts(html, type::bodyMedium, links);
     EXPECT_EQ(textOf(parts), u"See Mark 1:1 and Genesis, and grace or mercy."_s);
     EXPECT_EQ(tapEveryLink(parts), (QStringList{u"Mark 1:1"_s, u"grace"_s}));
@@ -287,6 +296,34 @@ TEST_F(ReadAloudNotes, ALongNoteIsPlacedApartFromTheWindow) {
         window.settle();
         EXPECT_EQ(*content->blockStarts(), notesBlockDisplayStarts(html, false));
     }
+}
+
+TEST_F(ReadAloudNotes, ALongNoteIsReadApartAndItsLinksResolvedOnTheWindowsThread) {
+    QString html = u"<p>See <a href=\"https://short.link/Mrk1:1\">Mark 1:1</a> and <a "
+                   "href=\"https://short.link/Gen1:1\">Genesis</a>, and <span "
+                   "data-bnType=\"resourceReference\" data-resourceId=\"12\">grace</span>.</p>"_s;
+    for (int paragraph = 0; paragraph < 4000; ++paragraph) {
+        html += u"<p>Note %1 says one thing.</p>"_s.arg(paragraph);
+    }
+    QStringList opened;
+    int resolvedApart = 0;
+    const NotesLinks links = markAndGraceLinks(opened, [&resolvedApart] {
+        resolvedApart += QThread::currentThread() != qApp->thread() ? 1 : 0;
+    });
+    test::TestWindow window;
+    auto* content = new OtnRichContent(
+        window.ui(), tts, {.html = html, .spokenText = htmlToPlainText(html), .links = links});
+    EXPECT_EQ(content->blocks().blockCount(), 0) << "found apart";
+    window.show(content);
+    ASSERT_TRUE(test::waitUntil([&] { return content->blocks().blockCount() == 4001; }));
+
+    for (const SentenceSpan& span : content->blocks().blocks().front().spans) {
+        if (span.onTap) {
+            span.onTap();
+        }
+    }
+    EXPECT_EQ(opened, (QStringList{u"41001001-41001001"_s, u"Grace"_s}));
+    EXPECT_EQ(resolvedApart, 0);
 }
 
 TEST_F(ReadAloudNotes, ALongNoteShowsWhileTheBackgroundIsBusy) {

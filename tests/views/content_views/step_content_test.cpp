@@ -240,14 +240,17 @@ TEST_F(ReadAloudStep, ALongStepIsWorkedOutWhileTheWindowGoesOn) {
     const QList<RichBlock> inPlace = expandedContentBlocks(options);
     ASSERT_EQ(inPlace.size(), paragraphs + 1);
     for (int block = 0; block < paragraphs + 1; ++block) {
-        ASSERT_EQ(textOf(view.blocks().blockView(block)->spans()), textOf(inPlace[block].spans));
+        ASSERT_EQ(textOf(view.blocks().blocks()[block].spans), textOf(inPlace[block].spans));
     }
+    // Only the first blocks are made at once, however many there are.
+    EXPECT_TRUE(view.blocks().blockView(0));
+    EXPECT_FALSE(view.blocks().blockView(paragraphs));
 
     // As the window's thread would have shown it: the sentence being read, the term's link, and
     // a tap on a sentence reading from there.
     EXPECT_EQ(highlightedText(view.blocks().blockView(1)->spans()),
               u"Paragraph 1 tells of the hill."_s);
-    const QList<SentenceSpan> last = view.blocks().blockView(paragraphs)->spans();
+    const QList<SentenceSpan> last = view.blocks().blocks()[paragraphs].spans;
     EXPECT_EQ(textOf(last), u"The shepherd calls."_s);
     for (const SentenceSpan& span : last) {
         if (span.text == u"shepherd" && span.onTap) {
