@@ -128,6 +128,7 @@ private:
     [[nodiscard]] QCoro::Task<bool> speakRest(QString text, int offset, bool normalizeReferences);
     [[nodiscard]] QCoro::Task<bool> handToEngine(int offset);
     [[nodiscard]] QCoro::Task<bool> stopAndAwaitCancel(std::chrono::milliseconds bound);
+    [[nodiscard]] QCoro::Task<bool> stopOnce(std::chrono::milliseconds bound);
     /// False when something newer was asked for meanwhile.
     [[nodiscard]] QCoro::Task<bool> makeWayFor(quint64 generation);
 
@@ -150,6 +151,8 @@ private:
     bool _nativeUtteranceStale = false;
     /// A pause or stop was asked for since the engine was last given words to speak.
     bool _startWithdrawn = false;
+    /// The voice began while a stop waited, and no cancel has answered for it since.
+    bool _startedWhileStopping = false;
     /// Rises with every start, stop and reset, so that an overtaken one leaves the state alone.
     quint64 _generation = 0;
     int _speakFailureStreak = 0;
