@@ -68,9 +68,10 @@ public:
     /// Playing or paused.
     [[nodiscard]] bool isActive() const { return _state != TtsState::stopped; }
     /// Words were handed to the engine, which has not begun on them, and nothing shows them
-    /// playing.
+    /// playing. So too after a refused speak, which the engine may still begin.
     [[nodiscard]] bool awaitsStart() const {
-        return !isPlaying() && _utterance.chunkStart && !_nativeStarted && !_startWithdrawn;
+        return !isPlaying() && (_utterance.chunkStart || _wiped) && !_nativeStarted &&
+               !_startWithdrawn;
     }
     /// Outlives its utterance, as do its sentences.
     [[nodiscard]] const QString& currentText() const { return _utterance.text; }
