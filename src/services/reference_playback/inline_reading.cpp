@@ -126,8 +126,11 @@ void InlineReading::refused(const QString& key, const QString& text) {
         return;
     }
     persistState(key, PlayerState::stopped, text);
-    clear();
-    _host.releasePlaybackFocusIfOwned();
+    // An engine that answered too late may still begin: until then the reading keeps its place.
+    if (!_tts.awaitsStart()) {
+        clear();
+        _host.releasePlaybackFocusIfOwned();
+    }
     emit changed();
 }
 
@@ -275,6 +278,10 @@ void InlineReading::handleSpeechState() {
             emit changed();
         }
         _host.showReadingState(PlayerState::playing);
+        return;
+    }
+    // Words handed to an engine that has not begun on them neither pause nor end the reading.
+    if (_tts.awaitsStart()) {
         return;
     }
     if (_tts.isPaused()) {

@@ -37,7 +37,8 @@ struct InlineReadingPolicy {
     bool startNeedsReadyService = false;
     /// The reading keeps its cards' states itself: a pause is stored at once, the card read
     /// before is stored paused when another starts, and a reading that ends or that the service
-    /// refuses to start is stored stopped and forgotten, so its card shows idle.
+    /// refuses to start is stored stopped, so its card shows idle, and forgotten once its voice
+    /// can no longer begin.
     bool keepsCardStates = false;
     /// The service's notices while it takes a text on are no news of the reading, and it is
     /// looked at again once the text is taken on.
@@ -141,7 +142,8 @@ private:
     [[nodiscard]] QCoro::Task<> resumePaused(InlineText text, TtsSpeakOptions resumeAt);
     /// Hands a text to the speech service; the notices that it sends meanwhile are its own.
     [[nodiscard]] QCoro::Task<bool> start(QString text, TtsSpeakOptions options, bool resume);
-    /// A start that the service refused: the reading is over.
+    /// A start that the service refused: the card shows idle, and the reading is over unless
+    /// the engine may still begin it.
     void refused(const QString& key, const QString& text);
     void speechEnded(const QString& key);
     void noteSpokenSentence();

@@ -290,10 +290,22 @@ QCoro::Task<bool> TtsService::stopAndAwaitCancel(std::chrono::milliseconds bound
         co_return co_await guarded(this, _stopping->task());
     }
     const Promise<bool> stopping;
-    const Promise<> cancelled;
     _stopping = stopping;
-    _cancelWait = cancelled;
+    bool stopped = false;
+    do {
+        _startedWhileStopping = false;
+        stopped = co_await guarded(this, stopOnce(bound));
+        // An engine that had nothing to cancel yet can begin the voice just after: it is stopped
+        // again before anything new is handed over.
+    } while (stopped && _startedWhileStopping);
+    _stopping.reset();
+    stopping.resolve(stopped);
+    co_return stopped;
+}
 
+QCoro::Task<bool> TtsService::stopOnce(std::chrono::milliseconds bound) {
+    const Promise<> cancelled;
+    _cancelWait = cancelled;
     const bool stopped =
         co_await guarded(this, _binding.stop(bound)) != TtsBinding::Outcome::failed;
     if (stopped) {
@@ -304,8 +316,6 @@ QCoro::Task<bool> TtsService::stopAndAwaitCancel(std::chrono::milliseconds bound
         }
     }
     _cancelWait.reset();
-    _stopping.reset();
-    stopping.resolve(stopped);
     co_return stopped;
 }
 
@@ -335,12 +345,14 @@ void TtsService::listenTo(SpeechEngine* engine) {
 }
 
 void TtsService::onNativeStart() {
-    if (_startWithdrawn && !isPlaying()) {
+    if (_stopping || (_startWithdrawn && !isPlaying())) {
         // The voice began after it was paused or stopped: it must not be heard behind whatever
         // plays now, nor bring this utterance back.
         _wiped.reset();
         _binding.noteEngineStarted();
-        if (!_stopping) {
+        if (_stopping) {
+            _startedWhileStopping = true;
+        } else {
             launch(stopAndAwaitCancel(_environment.channelBound));
         }
         return;
@@ -367,6 +379,7 @@ void TtsService::onNativeContinue() {
 
 void TtsService::onNativeEnd() {
     if (const auto wait = std::exchange(_cancelWait, std::nullopt)) {
+        _startedWhileStopping = false;
         wait->resolve();
         return;
     }
@@ -398,6 +411,7 @@ void TtsService::onNativeProgress(const QString& text, int start) {
 
 void TtsService::onNativeError(const QString& error) {
     if (const auto wait = std::exchange(_cancelWait, std::nullopt)) {
+        _startedWhileStopping = false;
         wait->resolve();
     }
     onNativeEnd();

@@ -68,9 +68,10 @@ public:
     /// Playing or paused.
     [[nodiscard]] bool isActive() const { return _state != TtsState::stopped; }
     /// Words were handed to the engine, which has not begun on them, and nothing shows them
-    /// playing.
+    /// playing. So too after a refused speak, which the engine may still begin.
     [[nodiscard]] bool awaitsStart() const {
-        return !isPlaying() && _utterance.chunkStart && !_nativeStarted && !_startWithdrawn;
+        return !isPlaying() && (_utterance.chunkStart || _wiped) && !_nativeStarted &&
+               !_startWithdrawn;
     }
     /// Outlives its utterance, as do its sentences.
     [[nodiscard]] const QString& currentText() const { return _utterance.text; }
@@ -128,6 +129,7 @@ private:
     [[nodiscard]] QCoro::Task<bool> speakRest(QString text, int offset, bool normalizeReferences);
     [[nodiscard]] QCoro::Task<bool> handToEngine(int offset);
     [[nodiscard]] QCoro::Task<bool> stopAndAwaitCancel(std::chrono::milliseconds bound);
+    [[nodiscard]] QCoro::Task<bool> stopOnce(std::chrono::milliseconds bound);
     /// False when something newer was asked for meanwhile.
     [[nodiscard]] QCoro::Task<bool> makeWayFor(quint64 generation);
 
@@ -150,6 +152,8 @@ private:
     bool _nativeUtteranceStale = false;
     /// A pause or stop was asked for since the engine was last given words to speak.
     bool _startWithdrawn = false;
+    /// The voice began while a stop waited, and no cancel has answered for it since.
+    bool _startedWhileStopping = false;
     /// Rises with every start, stop and reset, so that an overtaken one leaves the state alone.
     quint64 _generation = 0;
     int _speakFailureStreak = 0;

@@ -20,6 +20,13 @@ QCoro::Task<> settleWith(QCoro::Task<bool> work, Promise<bool> ended) {
     }
 }
 
+/// Runs `hold`, and keeps `open` alive until it has ended.
+QCoro::Task<bool> keepingOpen(QCoro::Task<bool> hold, std::shared_ptr<void> open) {
+    const bool held = co_await std::move(hold);
+    open.reset();
+    co_return held;
+}
+
 } // namespace
 
 DesktopQuitBarrier::DesktopQuitBarrier() {
@@ -86,11 +93,14 @@ void ExitWork::hold(const QObject* owner, DesktopQuitBarrier& barrier, const Sta
     if (!isRunning()) {
         _ended.emplace();
         launch(settleWith(guarded(owner, start()), *_ended));
-    } else if (barrier.isHolding()) {
+    } else if (!_openHold.expired() && barrier.isHolding()) {
         // The end that this request asks for waits for the work already.
         return;
     }
-    launch(guarded(owner, holdQuitWhile(&barrier, _ended->task(), limit)));
+    auto open = std::make_shared<bool>();
+    _openHold = open;
+    launch(guarded(owner,
+                   keepingOpen(holdQuitWhile(&barrier, _ended->task(), limit), std::move(open))));
 }
 
 } // namespace orvel

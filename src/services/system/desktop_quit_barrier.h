@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvel {
@@ -53,8 +54,9 @@ private:
 
 /// Work that an exit request sets going and that holds the end until it has ended, such as
 /// sending a voice note that is still being recorded. It runs once however often the end is asked
-/// for meanwhile. Another holder may call that end off while it runs: a later request then holds
-/// the end again until the same work has ended, since nothing else would follow the request.
+/// for meanwhile. Another holder may call that end off while it runs, or the hold may run out
+/// while others still hold the end: a later request then holds the end again until the same work
+/// has ended, within a time limit of its own, since nothing else would follow the request.
 class ExitWork {
 public:
     using Start = std::function<QCoro::Task<bool>()>;
@@ -67,6 +69,8 @@ public:
 
 private:
     std::optional<Promise<bool>> _ended;
+    /// Alive while the latest hold of the end for the work is open.
+    std::weak_ptr<void> _openHold;
 };
 
 } // namespace orvel

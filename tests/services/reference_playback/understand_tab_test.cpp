@@ -124,6 +124,30 @@ TEST_F(UnderstandPlaybackTest, AVoiceThatBeginsOnlyAfterTheTabWasLeftStaysSilent
     EXPECT_FALSE(ownsPlayback());
 }
 
+TEST_F(UnderstandPlaybackTest, ANoteWhoseVoiceBeginsLateKeepsItsPlaceUntilThen) {
+    speech.speech.startsByItself = false;
+    const InlineText note = stepText(u"otn:eng:mrk-1"_s);
+    // Refused by an engine that begins all the same, and read from a sentence while paused.
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused);
+        speech.speech.speakResult = refused ? SpeakResult::refused : SpeakResult::accepted;
+        run(refused ? controller->reading().toggle(note)
+                    : controller->reading().speakFromSentence(note, 1));
+        settle();
+        EXPECT_EQ(controller->reading().key(), note.key);
+        EXPECT_TRUE(ownsPlayback());
+        EXPECT_FALSE(controller->reading().viewState(note.key, note.text).playing);
+
+        emit speech.engine->started();
+        settle();
+        EXPECT_TRUE(controller->reading().viewState(note.key, note.text).playing);
+        EXPECT_TRUE(ownsPlayback());
+        EXPECT_EQ(controller->states().savedStateFor(note.key).playerState, PlayerState::playing);
+        run(controller->reading().toggle(note));
+        ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
+    }
+}
+
 TEST_F(UnderstandPlaybackTest, AViewChangeParksTheCardUnderTheScopeItWasPlayedIn) {
     const ScripturePassage mark = passage();
     const QString key = scripturePassageKey(mark);

@@ -190,6 +190,32 @@ TEST_F(TtsServiceTest, AVoiceThatBeginsAfterAPauseOrStopIsSilencedAndLeavesTheSt
     EXPECT_TRUE(tts.nativeStarted());
 }
 
+TEST_F(TtsServiceTest, AVoiceThatBeginsWhileAStopWaitsIsStoppedAgain) {
+    ASSERT_TRUE(await(tts.initialize({})));
+    script.startsByItself = false;
+    script.quietWhenIdle = true;
+    // The stop finds nothing to cancel, and the voice begins while it waits for an answer.
+    for (const bool speaksNext : {false, true}) {
+        SCOPED_TRACE(speaksNext);
+        ASSERT_TRUE(await(tts.speak(story)));
+        script.calls.clear();
+        auto next = speaksNext ? std::optional(tts.speak(u"Next."_s)) : std::nullopt;
+        auto stopping = speaksNext ? readyTask() : tts.stop();
+        ASSERT_TRUE(waitUntil([&] { return script.calls.contains(u"stop"); }));
+        emit devices.engine->started();
+        await(std::move(stopping));
+        EXPECT_TRUE(!next || await(std::move(*next)));
+        test::drainEvents();
+
+        EXPECT_EQ(script.calls.count(u"stop"_s), 2);
+        EXPECT_EQ(tts.state(), speaksNext ? TtsState::playing : TtsState::stopped);
+        EXPECT_EQ(tts.currentText(), speaksNext ? u"Next."_s : story);
+        EXPECT_FALSE(tts.nativeStarted());
+        EXPECT_EQ(wakeLock.isEnabled(), speaksNext);
+        await(tts.stop());
+    }
+}
+
 TEST_F(TtsServiceTest, TwoRefusalsBringAFreshKickedEngineWithTheSameVoice) {
     ASSERT_TRUE(await(tts.initialize({})));
     await(tts.setVoiceNamed(u"test.Brian"_s));

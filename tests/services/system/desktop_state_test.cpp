@@ -50,6 +50,34 @@ TEST(QuitBarrier, AHoldEndsWithItsWorkOrItsTimeLimitAndWorkThatWouldBeLostCallsT
     test::drainEvents();
 }
 
+TEST(QuitBarrier, ARequestAfterTheWorksHoldRanOutWaitsForTheWorkAgain) {
+    using namespace std::chrono_literals;
+    DesktopQuitBarrier barrier;
+    const QSignalSpy exits(&barrier, &DesktopQuitBarrier::exitRequired);
+    const QObject owner;
+    ExitWork exitWork;
+    const Promise<bool> work;
+    int starts = 0;
+    const auto start = [&] {
+        ++starts;
+        return work.task();
+    };
+    barrier.arm(); // Another editor, still saving.
+    exitWork.hold(&owner, barrier, start, 50ms);
+    // A later and longer hold: once it has run out, so has the work's.
+    const Promise<bool> never;
+    ASSERT_TRUE(test::await(holdQuitWhile(&barrier, never.task(), 100ms)));
+    ASSERT_TRUE(barrier.isHolding());
+
+    exitWork.hold(&owner, barrier, start, 1min);
+    barrier.release();
+    test::drainEvents();
+    EXPECT_TRUE(exits.isEmpty()) << "the work still runs";
+    EXPECT_EQ(starts, 1);
+    work.resolve(true);
+    EXPECT_TRUE(test::waitUntil([&] { return exits.size() == 1; }));
+}
+
 TEST(ScreenWake, IsOnFromTheFirstHolderUntilTheLastLetsGoOrDies) {
     test::ScriptedWakeLock lock;
     ScreenWakeService wake(lock);

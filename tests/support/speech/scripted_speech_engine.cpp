@@ -11,6 +11,13 @@ QCoro::Task<T> valueAfter(QCoro::Task<> answered, T value) {
 
 } // namespace
 
+ScriptedSpeechEngine::ScriptedSpeechEngine(SpeechScript& script) : _script(script) {
+    connect(this, &SpeechEngine::started, this, [this] { _heard = true; });
+    for (const auto ended : {&SpeechEngine::completed, &SpeechEngine::cancelled}) {
+        connect(this, ended, this, [this] { _heard = false; });
+    }
+}
+
 QCoro::Task<bool> ScriptedSpeechEngine::setLanguage(QString locale) {
     return valueAfter(answer(u"setLanguage"_s, locale), !_script.refusedLocales.contains(locale));
 }
@@ -48,7 +55,9 @@ QCoro::Task<> ScriptedSpeechEngine::pause() {
 }
 
 QCoro::Task<> ScriptedSpeechEngine::stop() {
-    post(&SpeechEngine::cancelled);
+    if (_heard || !_script.quietWhenIdle) {
+        post(&SpeechEngine::cancelled);
+    }
     return answer(u"stop"_s);
 }
 

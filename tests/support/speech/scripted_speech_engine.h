@@ -21,6 +21,8 @@ struct SpeechScript {
     SpeakResult speakResult = SpeakResult::accepted;
     /// Off: the test emits `started` itself.
     bool startsByItself = true;
+    /// On: a stop is not answered while no voice is heard, as some engines do.
+    bool quietWhenIdle = false;
     /// Operations, by name, that never answer or that throw.
     QSet<QString> stalling;
     QSet<QString> throwing;
@@ -33,7 +35,7 @@ struct SpeechScript {
 /// Says nothing, and goes on doing so until the test emits `progressed` or `completed`.
 class ScriptedSpeechEngine final : public SpeechEngine {
 public:
-    explicit ScriptedSpeechEngine(SpeechScript& script) : _script(script) {}
+    explicit ScriptedSpeechEngine(SpeechScript& script);
 
     QCoro::Task<bool> setLanguage(QString locale) override;
     QCoro::Task<> setVoice(QString name, QString locale) override;
@@ -54,6 +56,7 @@ private:
 
     SpeechScript& _script;
     QList<Promise<>> _stalled;
+    bool _heard = false;
 };
 
 } // namespace orvel::test

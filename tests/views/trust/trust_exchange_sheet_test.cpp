@@ -312,6 +312,19 @@ TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirs
     EXPECT_EQ(member->fingerprint, peer.fingerprint);
 }
 
+// The header's close button stands first, but the keyboard comes first to what the sheet is for.
+TEST_F(TrustExchangeSheetTest, TheFirstTabReachesTheModesAndTheCloseButtonComesJustBefore) {
+    auto sheet = openShown();
+    window.press(Qt::Key_Tab);
+    using test::focusedName;
+    EXPECT_EQ(focusedName(), window.l10n().showMyQr());
+    window.press(Qt::Key_Backtab);
+    EXPECT_EQ(focusedName(), window.l10n().closeButton());
+    window.press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), window.l10n().showMyQr());
+    leaveWithoutMember(std::move(sheet));
+}
+
 // By the keyboard alone: each step that replaces the one the user acted in takes the focus on,
 // and the new circle's dialog answers Enter.
 TEST_F(TrustExchangeSheetTest, TheKeyboardGoesOnIntoEachNextStep) {

@@ -16,6 +16,7 @@ namespace orvel {
 namespace {
 
 constexpr const char* arrowGroupProperty = "orvelArrowGroup";
+constexpr const char* focusLastProperty = "orvelFocusLast";
 
 void appendWidgets(const QLayout& layout, QWidgetList& widgets) {
     for (int index = 0; index < layout.count(); ++index) {
@@ -58,6 +59,15 @@ void appendStops(const QWidget& parent, const QWidget* current, QWidgetList& sto
             appendStops(*child, current, stops);
         }
     }
+}
+
+/// The stops inside `scope`, with those placed last behind the others.
+void appendOrderedStops(const QWidget& scope, const QWidget* current, QWidgetList& stops) {
+    QWidgetList inside;
+    appendStops(scope, current, inside);
+    std::ranges::stable_partition(
+        inside, [](const QWidget* stop) { return !stop->property(focusLastProperty).toBool(); });
+    stops.append(inside);
 }
 
 class ArrowFocus : public QObject {
@@ -204,9 +214,9 @@ void startFocusAt(QWidget& start) {
 void moveFocusWithin(QWidget& scope, const QWidget* extra, bool forward) {
     QWidget* current = scope.window()->focusWidget();
     QWidgetList stops;
-    appendStops(scope, current, stops);
+    appendOrderedStops(scope, current, stops);
     if (extra) {
-        appendStops(*extra, current, stops);
+        appendOrderedStops(*extra, current, stops);
     }
     if (stops.isEmpty()) {
         scope.setFocus();
@@ -220,8 +230,12 @@ void moveFocusWithin(QWidget& scope, const QWidget* extra, bool forward) {
 
 QWidgetList focusStops(QWidget& scope) {
     QWidgetList stops;
-    appendStops(scope, nullptr, stops);
+    appendOrderedStops(scope, nullptr, stops);
     return stops;
+}
+
+void placeFocusLast(QWidget& control) {
+    control.setProperty(focusLastProperty, true);
 }
 
 void focusStop(QWidget& stop, Qt::FocusReason reason) {

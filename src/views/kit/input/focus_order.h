@@ -39,6 +39,11 @@ void markArrowGroup(QWidget& scope);
 /// holds a control shown and enabled that takes Tab.
 [[nodiscard]] bool isReachedByArrows(const QWidget& control);
 
+/// Lets `control` come last among the stops of whatever holds it, though it stands first, as the
+/// close button of a sheet does: Tab goes first to what the sheet is for, and Shift+Tab reaches
+/// the control at once.
+void placeFocusLast(QWidget& control);
+
 /// Once the sheet or menu that holds `start` has opened and taken the focus itself, hands it to
 /// `start`, as a group of choices starts from the chosen one.
 void startFocusAt(QWidget& start);

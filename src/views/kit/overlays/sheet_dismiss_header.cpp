@@ -1,5 +1,6 @@
 #include "views/kit/overlays/sheet_dismiss_header.h"
 
+#include "views/kit/input/focus_order.h"
 #include "views/kit/input/long_press.h"
 #include "views/kit/ui.h"
 
@@ -23,6 +24,7 @@ SheetDismissHeader::SheetDismissHeader()
     setMinimumHeight(leastHeight);
     setCursor(Qt::OpenHandCursor);
     _close->hide();
+    placeFocusLast(*_close);
     onLanguageOnceShown(
         this, [this](const AppLocalizations& l10n) { _close->setTooltip((l10n.*_closeText)()); });
 }
