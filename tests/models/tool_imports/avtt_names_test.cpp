@@ -1,6 +1,8 @@
 #include "models/tool_imports/avtt_names.h"
 #include "utils/literals.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -102,6 +104,36 @@ TEST(AvttNames, StemsAndProjectNames) {
         EXPECT_EQ(avttProjectNameFromZip(file), name) << file.toStdString();
     }
     EXPECT_EQ(avttTitleFromStem(u"Intro\u202E Song\u0007"_s), u"Intro Song"_s);
+}
+
+// Every tail of a name's dashed parts, and every tail of its words, is read as a passage: a name of
+// some hundred words, each joined again for every run of words looked up as a book, held the import
+// and the window for minutes.
+TEST(AvttNames, ALongNameIsReadInAMoment) {
+    QString noise;
+    for (int word = 0; noise.size() < 240; ++word) {
+        noise += word % 3 == 0 ? u"qq-"_s : u"zz "_s;
+    }
+    QString huge;
+    while (huge.size() < 5000) {
+        huge += u"qq-zz\u200F zz "_s;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const auto found = deriveAvttPassageRef(noise + u"-Luke 1.1-4"_s, {});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->indexReference, u"42001001-42001004"_s);
+    EXPECT_EQ(avttTitleFromStem(noise + u"-Luke 1.1-4"_s), u"Luke 1:1-4"_s);
+    for (const QString& stem : {noise + u"1"_s, huge + u"1"_s}) {
+        EXPECT_FALSE(deriveAvttPassageRef(stem, {}));
+        EXPECT_FALSE(avttTitleFromStem(stem).isEmpty());
+    }
+    // Past the length of a file's name, the name is taken whole, and its book still found.
+    const auto whole = deriveAvttPassageRef(huge + u"Luke 1.1"_s, {});
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->indexReference, u"42001001-42001001"_s);
+    EXPECT_EQ(whole->title.size(), 255);
+    EXPECT_LT(timer.elapsed(), 2'000);
 }
 
 TEST(AvttTimecodes, KeepOnlyTheLinesInsideThePassage) {
