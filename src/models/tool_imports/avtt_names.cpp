@@ -223,6 +223,10 @@ private:
 };
 
 NameRanges rangesFromFilename(const QString& name) {
+    // A name longer than a file's can be is no file's name, and names no passage.
+    if (name.size() > longestExportedName) {
+        return {};
+    }
     const QString text = trim(removeMatch(namePatterns().passagePrefixPattern, name));
     const auto bookMatch =
         text.isEmpty() ? std::nullopt : namePatterns().bookPartPattern.firstMatch(text);
@@ -346,21 +350,34 @@ QString cleanTitle(const QString& stemName) {
     return title.isEmpty() ? trim(text) : title;
 }
 
-bool packedVerseInIndexReference(int book, int chapter, int verse, const QString& indexReference) {
-    const qint64 packed = qint64(book) * bookUnit + qint64(chapter) * chapterUnit + verse;
-    for (const QString& range : splitIndexReferences(indexReference)) {
-        const QStringList parts = range.split(u'-');
-        if (parts.size() != 2) {
-            continue;
-        }
-        const auto low = parseInt64(parts[0]);
-        const auto high = parseInt64(parts[1]);
-        if (low && high && *low <= packed && packed <= *high) {
-            return true;
+/// The spans of verse keys of an index reference, read once for all the lines they filter.
+class PackedVerseRanges {
+public:
+    explicit PackedVerseRanges(const QString& indexReference) {
+        for (const QString& range : splitIndexReferences(indexReference)) {
+            const QStringList parts = range.split(u'-');
+            if (parts.size() != 2) {
+                continue;
+            }
+            const auto low = parseInt64(parts[0]);
+            const auto high = parseInt64(parts[1]);
+            if (low && high) {
+                _spans.append({*low, *high});
+            }
         }
     }
-    return false;
-}
+
+    [[nodiscard]] bool contains(const UsfmRef& ref) const {
+        const qint64 packed =
+            qint64(ref.book) * bookUnit + qint64(ref.chapter) * chapterUnit + ref.verse;
+        return std::ranges::any_of(_spans, [packed](const auto& span) {
+            return span.first <= packed && packed <= span.second;
+        });
+    }
+
+private:
+    QList<std::pair<qint64, qint64>> _spans;
+};
 
 } // namespace
 
@@ -388,7 +405,7 @@ QString avttPassageNameFromExportStem(const QString& stem) {
         return trim(text.mid(match->capturedStart(0)));
     }
     // Each tail of a name is read as a passage, word by word: a name longer than a file's can be
-    // would hold the import for minutes, and is taken as it stands.
+    // would hold the import for minutes, and names no passage.
     if (text.size() > longestExportedName) {
         return text;
     }
@@ -441,12 +458,12 @@ QString avttTimecodesInsideIndexReference(const QString& timecodes, const QStrin
     if (indexReference.isEmpty()) {
         return timecodes;
     }
+    const PackedVerseRanges ranges(indexReference);
     const QStringList lines = timecodes.split(u'\n');
     QStringList kept;
     for (const QString& line : lines) {
         const auto ref = usfmRefInLine(line);
-        if (!ref ||
-            packedVerseInIndexReference(ref->book, ref->chapter, ref->verse, indexReference)) {
+        if (!ref || ranges.contains(*ref)) {
             kept.append(line);
         }
     }
