@@ -71,16 +71,27 @@ struct TimecodesInfo {
     Range range;
 };
 
-const QHash<QString, int>& fullBookNames() {
-    static const QHash<QString, int> names = [] {
-        QHash<QString, int> table;
+struct FullBookNames {
+    QHash<QString, int> numbers;
+    /// The most words of any name: a run of more words names no book.
+    qsizetype mostWords = 1;
+};
+
+const FullBookNames& fullBookNames() {
+    static const FullBookNames names = [] {
+        FullBookNames table;
+        const auto add = [&table](const QString& name, qsizetype index) {
+            const QString key = name.toLower();
+            table.numbers.insert(key, int(index) + 1);
+            table.mostWords = std::max(table.mostWords, key.count(u' ') + 1);
+        };
         const QStringList& english = englishBookNames();
         for (qsizetype index = 0; index < english.size(); ++index) {
-            table.insert(english[index].toLower(), int(index) + 1);
+            add(english[index], index);
         }
         for (const BookNameList& list : bookNameTable()) {
             for (qsizetype index = 0; index < qsizetype(list.names.size()); ++index) {
-                table.insert(list.names[index].toString().toLower(), int(index) + 1);
+                add(list.names[index].toString(), index);
             }
         }
         return table;
@@ -119,7 +130,7 @@ std::optional<int> resolveBookInLabel(const QString& label) {
     if (tokens.isEmpty()) {
         return std::nullopt;
     }
-    const auto& names = fullBookNames();
+    const auto& names = fullBookNames().numbers;
     const auto ordinal = std::find_if(tokens.begin(), tokens.end(), [](const QString& token) {
         return token == u"1" || token == u"2" || token == u"3";
     });
@@ -134,7 +145,10 @@ std::optional<int> resolveBookInLabel(const QString& label) {
             }
         }
     }
-    for (qsizetype length = tokens.size(); length >= 1; --length) {
+    // Longest first, but no longer than a name can be: a name of hundreds of words would otherwise
+    // be joined again for every window of it.
+    for (qsizetype length = std::min(tokens.size(), fullBookNames().mostWords); length >= 1;
+         --length) {
         for (qsizetype start = 0; start + length <= tokens.size(); ++start) {
             const QString window = tokens.mid(start, length).join(u' ');
             if (const auto found = names.constFind(window); found != names.cend()) {
@@ -209,6 +223,10 @@ private:
 };
 
 NameRanges rangesFromFilename(const QString& name) {
+    // A name longer than a file's can be is no file's name, and names no passage.
+    if (name.size() > longestExportedName) {
+        return {};
+    }
     const QString text = trim(removeMatch(namePatterns().passagePrefixPattern, name));
     const auto bookMatch =
         text.isEmpty() ? std::nullopt : namePatterns().bookPartPattern.firstMatch(text);
@@ -295,18 +313,35 @@ QString rangeDisplay(const Range& range) {
         .arg(range.endVerse);
 }
 
-bool stemSuffixIdentifiesPassage(const QString& text) {
-    if (!rangesFromFilename(text).ranges.isEmpty()) {
-        return true;
+/// Whether names read as passages: the tails of a name's parts share their words, and each is read
+/// once.
+class PassageNameTest {
+public:
+    bool namesRanges(const QString& text) {
+        auto known = _answers.constFind(text);
+        if (known == _answers.cend()) {
+            known = _answers.insert(text, !rangesFromFilename(text).ranges.isEmpty());
+        }
+        return *known;
     }
-    const QStringList words = splitWords(text);
-    for (qsizetype start = 1; start < words.size(); ++start) {
-        if (!rangesFromFilename(words.mid(start).join(u' ')).ranges.isEmpty()) {
+
+    /// The text, or one of its tails of whole words, names a range.
+    bool suffixIdentifiesPassage(const QString& text) {
+        if (namesRanges(text)) {
             return true;
         }
+        const QStringList words = splitWords(text);
+        for (qsizetype start = 1; start < words.size(); ++start) {
+            if (namesRanges(words.mid(start).join(u' '))) {
+                return true;
+            }
+        }
+        return false;
     }
-    return false;
-}
+
+private:
+    QHash<QString, bool> _answers;
+};
 
 QString cleanTitle(const QString& stemName) {
     const QString text = exportedName(stemName);
@@ -315,21 +350,34 @@ QString cleanTitle(const QString& stemName) {
     return title.isEmpty() ? trim(text) : title;
 }
 
-bool packedVerseInIndexReference(int book, int chapter, int verse, const QString& indexReference) {
-    const qint64 packed = qint64(book) * bookUnit + qint64(chapter) * chapterUnit + verse;
-    for (const QString& range : splitIndexReferences(indexReference)) {
-        const QStringList parts = range.split(u'-');
-        if (parts.size() != 2) {
-            continue;
-        }
-        const auto low = parseInt64(parts[0]);
-        const auto high = parseInt64(parts[1]);
-        if (low && high && *low <= packed && packed <= *high) {
-            return true;
+/// The spans of verse keys of an index reference, read once for all the lines they filter.
+class PackedVerseRanges {
+public:
+    explicit PackedVerseRanges(const QString& indexReference) {
+        for (const QString& range : splitIndexReferences(indexReference)) {
+            const QStringList parts = range.split(u'-');
+            if (parts.size() != 2) {
+                continue;
+            }
+            const auto low = parseInt64(parts[0]);
+            const auto high = parseInt64(parts[1]);
+            if (low && high) {
+                _spans.append({*low, *high});
+            }
         }
     }
-    return false;
-}
+
+    [[nodiscard]] bool contains(const UsfmRef& ref) const {
+        const qint64 packed =
+            qint64(ref.book) * bookUnit + qint64(ref.chapter) * chapterUnit + ref.verse;
+        return std::ranges::any_of(_spans, [packed](const auto& span) {
+            return span.first <= packed && packed <= span.second;
+        });
+    }
+
+private:
+    QList<std::pair<qint64, qint64>> _spans;
+};
 
 } // namespace
 
@@ -356,10 +404,16 @@ QString avttPassageNameFromExportStem(const QString& stem) {
     if (const auto match = namePatterns().passageNameInExport.firstMatch(text)) {
         return trim(text.mid(match->capturedStart(0)));
     }
+    // Each tail of a name is read as a passage, word by word: a name longer than a file's can be
+    // would hold the import for minutes, and names no passage.
+    if (text.size() > longestExportedName) {
+        return text;
+    }
     const QStringList parts = text.split(u'-');
+    PassageNameTest test;
     for (qsizetype first = parts.size() - 1; first >= 0; --first) {
         const QString candidate = trim(parts.mid(first).join(u'-'));
-        if (!candidate.isEmpty() && stemSuffixIdentifiesPassage(candidate)) {
+        if (!candidate.isEmpty() && test.suffixIdentifiesPassage(candidate)) {
             return candidate;
         }
     }
@@ -404,12 +458,12 @@ QString avttTimecodesInsideIndexReference(const QString& timecodes, const QStrin
     if (indexReference.isEmpty()) {
         return timecodes;
     }
+    const PackedVerseRanges ranges(indexReference);
     const QStringList lines = timecodes.split(u'\n');
     QStringList kept;
     for (const QString& line : lines) {
         const auto ref = usfmRefInLine(line);
-        if (!ref ||
-            packedVerseInIndexReference(ref->book, ref->chapter, ref->verse, indexReference)) {
+        if (!ref || ranges.contains(*ref)) {
             kept.append(line);
         }
     }

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <tuple>
 
 namespace orvel {
 namespace {
@@ -67,17 +68,17 @@ QCoro::Task<std::optional<ToolImportJob>> stageAvttGroup(OrvelAppState& state,
                                                          AvttPassageFiles files, int number,
                                                          int jobIndex, QString knownChecksum) {
     const QString stem = avttPassageStem(baseNameOf(files.audio->name));
-    // A label track may hold a million lines: it is read, and the reference drawn from it, off
-    // the interface's thread.
-    const auto [timecodes, ref] = co_await guarded(
-        &state, state.awaitGivingTurns(
-                    offThread([archive = staging.archive, timecodesEntry = files.timecodes, stem] {
+    // A label track may hold a million lines, and a name hundreds of words: they are read, and the
+    // reference and the title drawn from them, off the interface's thread.
+    const auto [timecodes, ref, title] = co_await guarded(
+        &state, state.awaitGivingTurns(offThread(
+                    [archive = staging.archive, timecodesEntry = files.timecodes, stem, number] {
                         const std::optional<QString> text =
                             timecodesEntry ? std::optional(timecodesText(*archive, *timecodesEntry))
                                            : std::nullopt;
-                        return std::pair(text, deriveAvttPassageRef(stem, text));
+                        return std::tuple(text, deriveAvttPassageRef(stem, text),
+                                          avttPassageTitle(stem, number));
                     })));
-    const QString title = avttPassageTitle(stem, number);
     const QString indexReference = ref ? ref->indexReference : QString();
     const QString passageId =
         passages->passageFor({.title = title,

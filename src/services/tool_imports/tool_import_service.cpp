@@ -3,8 +3,21 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "utils/async.h"
+#include "utils/zip/zip_error.h"
 
 namespace orvel {
+
+std::shared_ptr<ZipReader> openBoundedToolExport(const QString& path, ArchiveBounds bounds) {
+    try {
+        auto archive = std::make_shared<ZipReader>(path, bounds.maxEntries);
+        validateToolExportBounds(*archive, bounds);
+        return archive;
+    } catch (const TooManyEntriesError&) {
+        throw ArchiveBoundsError("Export has too many entries.");
+    } catch (const ArchiveBoundsError&) {
+        throw ArchiveBoundsError("Export is too large.");
+    }
+}
 
 ToolImportService::ToolImportService(OrvelAppState& state, PreferenceStore& preferences,
                                      const AppFolders& folders, Ffmpeg ffmpeg)

@@ -54,12 +54,16 @@ struct OpenedToolExport {
     Contents contents;
 };
 
+/// Reads the archive's directory and checks it against `bounds`. Throws `ArchiveBoundsError` that
+/// says which bound the export passes.
+[[nodiscard]] std::shared_ptr<ZipReader> openBoundedToolExport(const QString& path,
+                                                               ArchiveBounds bounds);
+
 /// Reads the archive's directory, checks it against `bounds` and hands it to `read`. Blocks.
 template <typename Read>
 [[nodiscard]] auto openToolExport(const QString& path, ArchiveBounds bounds, Read read)
     -> OpenedToolExport<std::invoke_result_t<Read&, ZipReader&>> {
-    auto archive = std::make_shared<ZipReader>(path, bounds.maxEntries);
-    validateToolExportBounds(*archive, bounds);
+    std::shared_ptr<ZipReader> archive = openBoundedToolExport(path, bounds);
     auto contents = read(*archive);
     // What the reader built on its way, such as the trees of an export's tables, is freed now; on a
     // worker the allocator would keep it for that worker throughout the import.

@@ -235,7 +235,7 @@ qint64 declaredFileBytes(const ZipReader& archive) {
 
 void validateToolExportBounds(const ZipReader& archive, ArchiveBounds bounds) {
     if (archive.entries().size() > bounds.maxEntries) {
-        throw ArchiveBoundsError("The archive has too many entries.");
+        throw TooManyEntriesError(archive.entries().size());
     }
     qint64 room = bounds.maxTotalBytes;
     for (const ZipEntry& entry : archive.entries()) {

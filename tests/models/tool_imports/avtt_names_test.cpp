@@ -1,6 +1,8 @@
 #include "models/tool_imports/avtt_names.h"
 #include "utils/literals.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -104,6 +106,33 @@ TEST(AvttNames, StemsAndProjectNames) {
     EXPECT_EQ(avttTitleFromStem(u"Intro\u202E Song\u0007"_s), u"Intro Song"_s);
 }
 
+// Every tail of a name's dashed parts, and every tail of its words, is read as a passage: a name of
+// some hundred words, each joined again for every run of words looked up as a book, held the import
+// and the window for minutes.
+TEST(AvttNames, ALongNameIsReadInAMoment) {
+    QString noise;
+    for (int word = 0; noise.size() < 240; ++word) {
+        noise += word % 3 == 0 ? u"qq-"_s : u"zz "_s;
+    }
+    QString huge;
+    while (huge.size() < 5000) {
+        huge += u"qq-zz\u200F zz "_s;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const auto found = deriveAvttPassageRef(noise + u"-Luke 1.1-4"_s, {});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->indexReference, u"42001001-42001004"_s);
+    EXPECT_EQ(avttTitleFromStem(noise + u"-Luke 1.1-4"_s), u"Luke 1:1-4"_s);
+    // Past the length of a file's name, a name names no passage, and is shown cut short.
+    for (const QString& stem : {noise + u"1"_s, huge + u"Luke 1.1-4"_s}) {
+        EXPECT_FALSE(deriveAvttPassageRef(stem, {}));
+        EXPECT_FALSE(avttTitleFromStem(stem).isEmpty());
+    }
+    EXPECT_EQ(avttTitleFromStem(huge + u"Luke 1.1-4"_s).size(), 255);
+    EXPECT_LT(timer.elapsed(), 2'000);
+}
+
 TEST(AvttTimecodes, KeepOnlyTheLinesInsideThePassage) {
     const QString text = u"0\t1\tLUK 1:1\r\n1\t2\tLUK 1:5\nheader\n2\t3\tXYZ 9:9\n3\t4\tLUK 1:4"_s;
     EXPECT_EQ(avttTimecodesInsideIndexReference(text, u"42001001-42001004"_s),
@@ -112,6 +141,29 @@ TEST(AvttTimecodes, KeepOnlyTheLinesInsideThePassage) {
     EXPECT_EQ(avttTimecodesInsideIndexReference(text, {}), text);
     EXPECT_EQ(avttTimecodesInsideIndexReference(text, u"42001001-42001001;42001004-42001005"_s),
               u"0\t1\tLUK 1:1\r\n1\t2\tLUK 1:5\nheader\n2\t3\tXYZ 9:9\n3\t4\tLUK 1:4"_s);
+}
+
+// The index reference was split and read again for every line: a label track of many lines held the
+// import for as long as their number times that of the passage's ranges.
+TEST(AvttTimecodes, AreKeptInsideAPassageOfManyRangesInAMoment) {
+    QString name = u"Luke "_s;
+    for (int verse = 1; name.size() < 250; verse += 2) {
+        name += u"1.%1, "_s.arg(verse);
+    }
+    QString timecodes;
+    for (int line = 0; line < 100'000; ++line) {
+        timecodes += u"%1\t%2\tLUK 1:%3\n"_s.arg(line).arg(line + 1).arg(line % 80 + 1);
+    }
+    const auto ref = deriveAvttPassageRef(name, {});
+    ASSERT_TRUE(ref);
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList kept =
+        avttTimecodesInsideIndexReference(timecodes, ref->indexReference).split(u'\n');
+    EXPECT_LT(timer.elapsed(), 5'000);
+    // The odd verses named, one line in two, and the last line's end.
+    EXPECT_EQ(kept.size(), 50'001);
+    EXPECT_EQ(kept.first(), u"0\t1\tLUK 1:1"_s);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "services/tool_imports/avtt_import_service.h"
+#include "services/tool_imports/interrupted_imports.h"
+#include "support/child_test.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/tool_exports/tool_export_fixtures.h"
@@ -15,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +171,44 @@ TEST_F(AvttImport, LeavesNoFileBehindWhenFfmpegCannotRun) {
     EXPECT_EQ(result.errors.size(), 1);
     EXPECT_EQ(recordings.entryList(QDir::Files), QStringList());
     EXPECT_TRUE(install->takes().recordingsFor(u"p1"_s).isEmpty());
+}
+
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_AVTT_IMPORT_PROFILE";
+constexpr int passageCount = 30;
+
+/// Thirty one-verse passages of Luke 1, each with its audio and its label track.
+QString writeChapterExport(const QString& base) {
+    const QString path = base + u"/AVTT-Luke_2024_05_01T10_20_30Z.zip"_s;
+    if (QFile::exists(path)) {
+        return path;
+    }
+    const QByteArray wav =
+        test::encodedAudio(test::tone(330, std::chrono::milliseconds(500)), u"a.wav"_s);
+    ZipWriter writer(path);
+    for (int verse = 1; verse <= passageCount; ++verse) {
+        const QString stem = u"Luke 1.%1"_s.arg(verse);
+        writer.addBytes(stem + u"-audio.wav"_s, wav);
+        writer.addBytes(stem + u"-timecodes.txt"_s, u"0.0\t0.5\tLUK 1:%1\n"_s.arg(verse).toUtf8());
+    }
+    writer.finish();
+    return path;
+}
+
+/// In the child: starts as the application does, then imports the export again and again.
+TEST(InterruptedAvttImport, ChildImportsOverAndOver) {
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    test::importOverAndOver(base, ToolExportKind::avtt, writeChapterExport(base), fingerprint);
+}
+
+// A kill at any moment of an import leaves, after the next start, no journal, no passage without
+// its take and no staging, and the import after the last kill brings each take in once.
+TEST(InterruptedAvttImport, AKillAnywhereLeavesNothingHalfMadeAndTheNextImportBringsAllOnce) {
+    const QTemporaryDir base;
+    EXPECT_EQ(
+        test::killImportsThenImportToTheEnd(
+            {u"InterruptedAvttImport.ChildImportsOverAndOver"_s, profileVariable, base.path()},
+            ToolExportKind::avtt, writeChapterExport(base.path()), u"import_*"_s),
+        passageCount);
 }
 
 } // namespace

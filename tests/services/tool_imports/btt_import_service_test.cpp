@@ -299,17 +299,10 @@ TEST(InterruptedBttImport, ChildImportsOverAndOver) {
 // without its take and no staging, and the import after the last kill brings each take in once.
 TEST(InterruptedBttImport, AKillAnywhereLeavesNothingHalfMadeAndTheNextImportBringsAllOnce) {
     const QTemporaryDir base;
-    writeChapterExport(base.path());
-    test::killImportsAndCheckEachStart(
-        {u"InterruptedBttImport.ChildImportsOverAndOver"_s, profileVariable, base.path()},
-        u"tr_import_*"_s);
-    test::ReopenedInstall install(base.path());
-    test::recoverAsAStartDoes(install);
-    const ToolExportImportOutcome outcome = test::await(
-        test::importInto(install, ToolExportKind::btt, writeChapterExport(base.path())));
-    EXPECT_FALSE(outcome.hasFailures()) << outcome.errors.join(u'\n').toStdString();
-    ASSERT_TRUE(test::await(install.state.flush()));
-    EXPECT_EQ(test::expectNothingHalfMade(install, u"tr_import_*"_s, 5), chunkCount);
+    EXPECT_EQ(test::killImportsThenImportToTheEnd(
+                  {u"InterruptedBttImport.ChildImportsOverAndOver"_s, profileVariable, base.path()},
+                  ToolExportKind::btt, writeChapterExport(base.path()), u"tr_import_*"_s),
+              chunkCount);
 }
 
 } // namespace

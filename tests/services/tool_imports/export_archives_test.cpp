@@ -5,15 +5,18 @@
 #include "services/tool_imports/avtt_export_archive.h"
 #include "services/tool_imports/btt_export_archive.h"
 #include "services/tool_imports/tool_import_pipeline.h"
+#include "services/tool_imports/tool_import_service.h"
 #include "support/json/zero_list.h"
 #include "utils/json.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_error.h"
 #include "utils/zip/zip_writer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -219,6 +222,27 @@ TEST_F(ExportArchives, TheBttContainerIsKnownByItsFirstBytes) {
         EXPECT_EQ(isBttContainer(path), container) << bytes.constData();
     }
     EXPECT_FALSE(isBttContainer(_dir.filePath(u"missing"_s)));
+}
+
+TEST_F(ExportArchives, AnImportSaysWhichBoundItsExportPasses) {
+    QList<std::pair<QString, QByteArray>> entries;
+    for (int index = 0; index < 8191; ++index) {
+        entries.append({u"media/%1.mp3"_s.arg(index), QByteArray()});
+    }
+    entries.append({u"data/passages.json"_s, "[]"});
+    const QString atTheBound = write(entries);
+    EXPECT_EQ(openBoundedToolExport(atTheBound, apmExportBounds)->entries().size(), 8192);
+    entries.append({u"media/last/"_s, QByteArray()});
+    EXPECT_THAT([&] { (void)openBoundedToolExport(write(entries), apmExportBounds); },
+                testing::ThrowsMessage<ArchiveBoundsError>("Export has too many entries."));
+
+    const QString tenBytes = write({{u"a"_s, "12345"}, {u"b"_s, "67890"}});
+    EXPECT_EQ(
+        openBoundedToolExport(tenBytes, {.maxEntries = 2, .maxTotalBytes = 10})->entries().size(),
+        2);
+    EXPECT_THAT(
+        [&] { (void)openBoundedToolExport(tenBytes, {.maxEntries = 2, .maxTotalBytes = 9}); },
+        testing::ThrowsMessage<ArchiveBoundsError>("Export is too large."));
 }
 
 TEST(StagedSourceName, KeepsOnlyAShortPlainExtension) {

@@ -77,4 +77,15 @@ void killImportsAndCheckEachStart(const ChildTest& child, const QString& staging
     }
 }
 
+qsizetype killImportsThenImportToTheEnd(const ChildTest& child, ToolExportKind kind,
+                                        const QString& path, const QString& stagingPattern) {
+    killImportsAndCheckEachStart(child, stagingPattern);
+    ReopenedInstall install(child.value);
+    recoverAsAStartDoes(install);
+    const ToolExportImportOutcome outcome = await(importInto(install, kind, path));
+    EXPECT_FALSE(outcome.hasFailures()) << outcome.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(await(install.state.flush()));
+    return expectNothingHalfMade(install, stagingPattern, 5);
+}
+
 } // namespace orvel::test

@@ -32,4 +32,9 @@ qsizetype expectNothingHalfMade(ReopenedInstall& install, const QString& staging
 /// "importing", and checks after each next start that nothing is half made.
 void killImportsAndCheckEachStart(const ChildTest& child, const QString& stagingPattern);
 
+/// `killImportsAndCheckEachStart`, then, after one more start, imports the export at `path` to its
+/// end and checks that nothing is half made. Gives the number of passages.
+qsizetype killImportsThenImportToTheEnd(const ChildTest& child, ToolExportKind kind,
+                                        const QString& path, const QString& stagingPattern);
+
 } // namespace orvel::test
