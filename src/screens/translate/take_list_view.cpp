@@ -76,6 +76,8 @@ TakeListView::TakeListView(const TranslateContext& app, const Actions& actions)
     setLayout(column({_passage, _images, expanded(_body)}));
     _busy->keepClearOf({_noTakesIcon, _noTakesText, _noTakesArrow});
     app.ui.snackBars.keepAbove(_record);
+    _scroller->floatBeneath(*_addMedia);
+    _scroller->floatBeneath(*_record);
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         _addMedia->button().setTooltip(l10n.moreActions());
         _record->button().setTooltip(l10n.newRecording());
