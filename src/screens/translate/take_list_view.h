@@ -39,8 +39,16 @@ public:
 
 private:
     [[nodiscard]] QWidget* buildNoTakes();
+    /// What has changed since the cards were last shown.
+    enum class Change : std::uint8_t {
+        /// The state, so every card shows its take again.
+        state,
+        /// Only how many cards are listed, so only the new ones need their takes.
+        listing,
+    };
+
     void refresh();
-    void showTakes();
+    void showTakes(Change change);
     /// The key of the row that has the keyboard, or empty.
     [[nodiscard]] QString rowHoldingKeyboard() const;
     void showNoTakes(bool shown);
