@@ -360,9 +360,10 @@ void run(Report& report) {
             // Each take copied once: ten times the takes cost about ten times as much, where
             // copying them again for every passage cost over a hundred.
             .limit = 20});
-    // Only a card that is on its way is filled, and the cards that stand are left as they are:
-    // about 25 times as much for ten times the takes, where filling every standing card again as
-    // each new one came cost about a hundred times.
+    // Only a card that is on its way is filled, from the takes as they were gathered at the last
+    // change, and the cards that stand are left as they are: about 15 times as much for ten times
+    // the takes, where gathering every take and filling every standing card again as each new
+    // card came cost about a hundred times.
     report({.name = u"take cards listed, 400 takes against 40"_s,
             .measured = takeCardsListedCost(400).count(),
             .baseline = takeCardsListedCost(40).count(),

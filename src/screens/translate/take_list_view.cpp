@@ -114,7 +114,8 @@ void TakeListView::pausePlayback() {
 void TakeListView::scrollToEnd() {
     // The new take is the last: every card before it comes into view on the way.
     _rows->listAll();
-    showTakes(Change::listing);
+    // It follows a new take, which the state may not have told the list of yet.
+    showTakes(Change::state);
     _scroller->scrollToEnd(newTakeScrollTime);
 }
 
@@ -135,7 +136,11 @@ void TakeListView::refresh() {
 }
 
 void TakeListView::showTakes(Change change) {
-    const QList<TakeListEntry> entries = takeListEntries(_app.state, _app.l10n());
+    // Until the state changes, the takes are as they were.
+    if (change == Change::state) {
+        _entries = takeListEntries(_app.state, _app.l10n());
+    }
+    const QList<TakeListEntry>& entries = _entries;
     // A card takes milliseconds to build and show, so only the cards that have scrolled into view
     // are made, and a passage opened with many takes gets even those over several turns of the
     // event loop, and the window answers in between. The cards that stand stay, so that none that

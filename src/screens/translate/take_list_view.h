@@ -2,6 +2,7 @@
 
 #include "screens/translate/take_card_actions.h"
 #include "screens/translate/translate_context.h"
+#include "services/translate/take_list.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/pressable.h"
 
@@ -43,7 +44,8 @@ private:
     enum class Change : std::uint8_t {
         /// The state, so every card shows its take again.
         state,
-        /// Only how many cards are listed, so only the new ones need their takes.
+        /// Only how many cards are listed: the takes are as they were, and only the new cards
+        /// need theirs.
         listing,
     };
 
@@ -72,6 +74,8 @@ private:
     bool _moreToShow = false;
     /// The passage whose takes the list shows.
     QString _listedPassageId;
+    /// What the cards show, as of the last change of the state.
+    QList<TakeListEntry> _entries;
 };
 
 } // namespace orvel
