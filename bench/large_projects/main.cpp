@@ -1,20 +1,25 @@
 // What the window's thread spends on the work that grows with a project: putting thousands of own
-// passages in order, saving one key term of a large glossary and gathering a workbook's takes.
+// passages in order, saving one key term of a large glossary, gathering a workbook's takes and
+// showing a passage's hundreds of takes.
 // Each is set against the same work on a small project; a book header's count of recorded
 // passages, against a frame.
 
 #include "bench/harness/benchmark.h"
 #include "bench/profile/generated_profile.h"
 #include "platform/preferences/preference_store.h"
+#include "providers/identities/identity_store.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/reference_audio_store.h"
+#include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "screens/choose/passage_organizer.h"
+#include "screens/translate/take_card.h"
+#include "screens/translate/take_list_view.h"
 #include "services/bundles/exports/tracking_rows.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/key_terms/resource_seeding.h"
@@ -22,11 +27,13 @@
 #include "support/app/test_app.h"
 #include "support/passages/sample_passages.h"
 #include "support/records/builders.h"
+#include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/uuid.h"
 #include "views/kit/lists/keyed_column.h"
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace orvel::bench {
@@ -274,6 +281,39 @@ Milliseconds bookHeaderCountCost() {
     });
 }
 
+/// The time from opening the list of a passage with so many takes until a card stands for each, as
+/// after a new take, when the list glides down past every card to the new one.
+Milliseconds takeCardsListedCost(int takeCount) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    const Pericope passage = test::makePericope();
+    for (int number = 0; number < takeCount; ++number) {
+        TranslationRecording take = test::makeTake(u"take-%1"_s.arg(number), passage.id);
+        take.verseMarkers = test::makeMarkers(3);
+        take.authorFingerprint = app.state().identities().localFingerprint();
+        app.state().takes().addRecording(take);
+    }
+    app.state().settings().setTabIndex(tabIndex::translate);
+    app.state().selection().selectPericope(passage);
+    app->settle();
+    TakeListView& list = app->find<TakeListView>();
+    // Counting the cards walks every widget of the window: checked at every turn, it would cost
+    // as much as the turns themselves.
+    QElapsedTimer sinceCount;
+    const auto allStand = [&] {
+        if (sinceCount.isValid() && sinceCount.elapsed() < 5) {
+            return false;
+        }
+        sinceCount.start();
+        return list.findChildren<TakeCard*>().size() == takeCount;
+    };
+    return timeOf([&] {
+        list.scrollToEnd();
+        if (!test::waitUntil(allStand, std::chrono::minutes(5))) {
+            throw std::runtime_error("The cards never all stood");
+        }
+    });
+}
+
 void run(Report& report) {
     const auto [refreshed, moved] = organizingCosts(3'000);
     const auto [fewRefreshed, fewMoved] = organizingCosts(30);
@@ -320,6 +360,14 @@ void run(Report& report) {
             // Each take copied once: ten times the takes cost about ten times as much, where
             // copying them again for every passage cost over a hundred.
             .limit = 20});
+    // Only a card that is on its way is filled, from the takes as they were gathered at the last
+    // change, and the cards that stand are left as they are: about 15 times as much for ten times
+    // the takes, where gathering every take and filling every standing card again as each new
+    // card came cost about a hundred times.
+    report({.name = u"take cards listed, 400 takes against 40"_s,
+            .measured = takeCardsListedCost(400).count(),
+            .baseline = takeCardsListedCost(40).count(),
+            .limit = 40});
     // Every passage is set against the references of its book, each parsed once when it came
     // into use: about a fifth of a frame, where parsing both again for every pair cost three
     // frames.

@@ -18,6 +18,7 @@
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QTimer>
 
 #include <utility>
@@ -53,7 +54,7 @@ TakeListView::TakeListView(const TranslateContext& app, const Actions& actions)
       _cardActions(actions.card),
       _passage(new PassageInfoBar),
       _images(new UserImageStrip(app, UserImageStrip::Access::editable)),
-      _rows(new ListedColumn([this] { showTakes(); })),
+      _rows(new ListedColumn([this] { showTakes(Change::listing); })),
       _scroller(new ScrollColumn({.padding = {0, 8, 0, FloatingActionButton::clearance}}, {_rows})),
       _noTakesIcon(iconView(Icon::MicNone, noTakesIconSize, faded(colors::outline, 0.4))),
       _noTakesText(new Label(
@@ -76,6 +77,8 @@ TakeListView::TakeListView(const TranslateContext& app, const Actions& actions)
     setLayout(column({_passage, _images, expanded(_body)}));
     _busy->keepClearOf({_noTakesIcon, _noTakesText, _noTakesArrow});
     app.ui.snackBars.keepAbove(_record);
+    _scroller->floatBeneath(*_addMedia);
+    _scroller->floatBeneath(*_record);
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         _addMedia->button().setTooltip(l10n.moreActions());
         _record->button().setTooltip(l10n.newRecording());
@@ -111,7 +114,8 @@ void TakeListView::pausePlayback() {
 void TakeListView::scrollToEnd() {
     // The new take is the last: every card before it comes into view on the way.
     _rows->listAll();
-    showTakes();
+    // It follows a new take, which the state may not have told the list of yet.
+    showTakes(Change::state);
     _scroller->scrollToEnd(newTakeScrollTime);
 }
 
@@ -126,13 +130,17 @@ void TakeListView::refresh() {
         }
         _images->setIndexReference(passage->indexReference);
     }
-    showTakes();
+    showTakes(Change::state);
     _addMedia->setVisible(mayAddTakes(_app.state));
     _record->setVisible(mayAddTakes(_app.state));
 }
 
-void TakeListView::showTakes() {
-    const QList<TakeListEntry> entries = takeListEntries(_app.state, _app.l10n());
+void TakeListView::showTakes(Change change) {
+    // Until the state changes, the takes are as they were.
+    if (change == Change::state) {
+        _entries = takeListEntries(_app.state, _app.l10n());
+    }
+    const QList<TakeListEntry>& entries = _entries;
     // A card takes milliseconds to build and show, so only the cards that have scrolled into view
     // are made, and a passage opened with many takes gets even those over several turns of the
     // event loop, and the window answers in between. The cards that stand stay, so that none that
@@ -146,14 +154,23 @@ void TakeListView::showTakes() {
             shown.append(entry);
         }
     }
-    const auto create = [this](const TakeListEntry& entry) -> TakeRow* {
-        if (entry.take.isDeleted()) {
-            return new DeletedTakeRow(_app, entry.take.id);
+    QSet<const TakeRow*> made;
+    const auto create = [this, &made](const TakeListEntry& entry) -> TakeRow* {
+        TakeRow* row = entry.take.isDeleted()
+                           ? static_cast<TakeRow*>(new DeletedTakeRow(_app, entry.take.id))
+                           : new TakeCard(_app, entry.take.id, _cardActions);
+        made.insert(row);
+        return row;
+    };
+    // Filling a card costs about as much as making one: a passage of hundreds of takes, whose
+    // cards come one a turn, would otherwise fill every card that stands at every turn.
+    const auto update = [change, &made](TakeRow& row, const TakeListEntry& entry) {
+        if (change == Change::state || made.contains(&row)) {
+            row.setEntry(entry);
         }
-        return new TakeCard(_app, entry.take.id, _cardActions);
     };
     const QString keyboardRow = rowHoldingKeyboard();
-    _rows->syncListed(shown, rowKey, create, &TakeRow::setEntry, entries.size() - shown.size());
+    _rows->syncListed(shown, rowKey, create, update, entries.size() - shown.size());
     // A take that is removed or restored changes rows: the keyboard goes with it, and not on to
     // the buttons below the list.
     if (!keyboardRow.isEmpty() && !_rows->rowFor(keyboardRow)) {
@@ -166,7 +183,7 @@ void TakeListView::showTakes() {
     if (shown.size() < listed.size() && !std::exchange(_moreToShow, true)) {
         QTimer::singleShot(0, this, [this] {
             _moreToShow = false;
-            showTakes();
+            showTakes(Change::listing);
         });
     }
 }

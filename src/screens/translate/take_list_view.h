@@ -2,6 +2,7 @@
 
 #include "screens/translate/take_card_actions.h"
 #include "screens/translate/translate_context.h"
+#include "services/translate/take_list.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/pressable.h"
 
@@ -39,8 +40,17 @@ public:
 
 private:
     [[nodiscard]] QWidget* buildNoTakes();
+    /// What has changed since the cards were last shown.
+    enum class Change : std::uint8_t {
+        /// The state, so every card shows its take again.
+        state,
+        /// Only how many cards are listed: the takes are as they were, and only the new cards
+        /// need theirs.
+        listing,
+    };
+
     void refresh();
-    void showTakes();
+    void showTakes(Change change);
     /// The key of the row that has the keyboard, or empty.
     [[nodiscard]] QString rowHoldingKeyboard() const;
     void showNoTakes(bool shown);
@@ -64,6 +74,8 @@ private:
     bool _moreToShow = false;
     /// The passage whose takes the list shows.
     QString _listedPassageId;
+    /// What the cards show, as of the last change of the state.
+    QList<TakeListEntry> _entries;
 };
 
 } // namespace orvel

@@ -161,5 +161,38 @@ TEST_F(TranslateTab, TheListGlidesDownToAnImportedTakeInThreeTenthsOfASecond) {
     test::expectGlideToTheEnd(animations, bar, 300ms);
 }
 
+TEST_F(TranslateTab, TheKeyboardNeverStopsOnAControlUnderTheFloatingButtons) {
+    // In the narrowest window the floating buttons stand over the second card.
+    app.window().resize(360, 560);
+    for (const QString& id : {u"take-1"_s, u"take-2"_s, u"take-3"_s}) {
+        TranslationRecording take = test::makeTake(id);
+        take.verseMarkers = test::makeMarkers(2);
+        take.verseMarkers[1].backTranslation = u"God did not send"_s;
+        app.addTake(take);
+    }
+    app->settle();
+    const QList<FloatingActionButton*> buttons = app->all<FloatingActionButton>();
+    ASSERT_EQ(buttons.size(), 2);
+    const auto onScreen = [](const QWidget& widget) {
+        return QRect(widget.mapToGlobal(QPoint()), widget.size());
+    };
+    int inCards = 0;
+    for (int step = 0; step < 60 && !buttons.front()->isAncestorOf(QApplication::focusWidget());
+         ++step) {
+        app->press(Qt::Key_Tab);
+        app->settle();
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || !app->find<TakeListView>().findChild<ScrollColumn*>()->isAncestorOf(focus)) {
+            continue;
+        }
+        ++inCards;
+        for (const FloatingActionButton* button : buttons) {
+            EXPECT_FALSE(onScreen(button->button()).intersects(onScreen(*focus)))
+                << focus->toolTip().toStdString() << " at stop " << step;
+        }
+    }
+    EXPECT_GT(inCards, 30);
+}
+
 } // namespace
 } // namespace orvel

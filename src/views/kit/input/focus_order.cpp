@@ -1,5 +1,7 @@
 #include "views/kit/input/focus_order.h"
 
+#include "views/kit/layout/scroll_column.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -247,7 +249,9 @@ void focusStop(QWidget& stop, Qt::FocusReason reason) {
         if (parent->focusProxy() == shown) {
             shown = parent;
         }
-        if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+        if (auto* column = qobject_cast<ScrollColumn*>(parent)) {
+            column->revealFocus(*shown);
+        } else if (auto* area = qobject_cast<QScrollArea*>(parent)) {
             area->ensureWidgetVisible(shown, 0, 16);
         }
     }

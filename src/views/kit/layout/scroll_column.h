@@ -4,6 +4,7 @@
 #include "views/kit/layout/thin_scroll_bar.h"
 #include "views/kit/theme/motion.h"
 
+#include <QPointer>
 #include <QScrollArea>
 
 namespace orvel {
@@ -25,6 +26,12 @@ public:
                 std::chrono::milliseconds duration = motion::entrance,
                 std::optional<QRect> part = {});
     void scrollTo(int offset, std::chrono::milliseconds duration = motion::entrance);
+    /// Brings `control`, which has the keyboard, into view at once, clear of what floats over the
+    /// column.
+    void revealFocus(QWidget& control);
+    /// Counts `floating`, a button that floats over the column, as a part of it that hides what
+    /// lies below: the control that has the keyboard is kept clear of it while it shows.
+    void floatBeneath(const QWidget& floating);
     void scrollToEnd(std::chrono::milliseconds duration = motion::entrance);
 
     [[nodiscard]] QSize sizeHint() const override;
@@ -44,6 +51,7 @@ private:
     FlexLayout* _content;
     ThinScrollBar* _scrollBar;
     Tween _offset;
+    QList<QPointer<const QWidget>> _floating;
 };
 
 /// Carries out the layout changes that are waiting, for code that must read geometry at once.
