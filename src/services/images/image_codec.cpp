@@ -8,6 +8,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <cstdlib>
+
 namespace orvel {
 
 namespace {
@@ -58,7 +60,8 @@ QImage decodeImage(const QByteArray& bytes, int maxSide) {
     if (!isPlainRasterFormat(reader.format()) || isCutShortImage(reader.format(), bytes)) {
         throw ImageFormatException();
     }
-    const QSize size = reader.size();
+    // The reader gives the height of a BMP whose rows run from the top as stored: below zero.
+    const QSize size(std::abs(reader.size().width()), std::abs(reader.size().height()));
     if (size.isEmpty() || qint64(size.width()) * size.height() > maxSourcePixels) {
         throw ImageFormatException();
     }
