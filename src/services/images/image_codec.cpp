@@ -69,8 +69,15 @@ QImage decodeImage(const QByteArray& bytes, int maxSide) {
     if (const QSize fitted = fittedInto(size, maxSide); fitted != size) {
         reader.setScaledSize(fitted);
     }
-    QImage image = reader.read();
-    if (image.isNull()) {
+    QImage image;
+    if (reader.format() == "bmp") {
+        // The decoder leaves the pixels that run-coded rows pass over as the memory held them,
+        // which may be anything that this process kept there. It reads into a cleared picture of
+        // the format that it makes, where they keep the first colour.
+        image = QImage(size, reader.imageFormat());
+        image.fill(0);
+    }
+    if (!reader.read(&image) || image.isNull()) {
         throw ImageFormatException();
     }
     return flattened(std::move(image));

@@ -29,17 +29,6 @@ QImage quarters(int count = 4) {
     return image;
 }
 
-/// The quarters as run-coded rows give them: a move right leaves black behind.
-QImage quartersInRuns() {
-    QImage image = quarters();
-    for (int y = 2; y < height / 2; y += 3) {
-        for (int x = 0; x < 3; ++x) {
-            image.setPixel(x, y, qRgb(0, 0, 0));
-        }
-    }
-    return image;
-}
-
 class LittleEndian {
 public:
     LittleEndian& u8(int value) { return bytes(QByteArray(1, char(value))); }
@@ -286,11 +275,15 @@ QByteArray written(const QImage& image, const char* format) {
     return buffer.data();
 }
 
+/// As the decoder gives it, read into a cleared picture, where what runs pass over has the first
+/// colour.
 QImage decodedAsItIs(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
-    return reader.read().convertToFormat(QImage::Format_RGB32);
+    QImage image(reader.size(), reader.imageFormat());
+    image.fill(0);
+    return reader.read(&image) ? image.convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
 /// Alike but for the bits that a depth of 16 drops.
@@ -342,9 +335,9 @@ QList<Picture> wholePictures() {
          quarters()},
         {"v5 bmp", bmpFile({.headerSize = 124}), quarters()},
         {"bmp of runs of bytes",
-         bmpFile({.bits = 8, .coding = Coding::runsOfBytes, .paletteSize = 4}), quartersInRuns()},
+         bmpFile({.bits = 8, .coding = Coding::runsOfBytes, .paletteSize = 4}), quarters()},
         {"bmp of runs of nibbles", bmpFile({.bits = 4, .coding = Coding::runsOfNibbles}),
-         quartersInRuns()},
+         quarters()},
     };
     const QImage image = quarters();
     for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32,
