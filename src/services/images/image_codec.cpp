@@ -77,8 +77,13 @@ QImage decodeImage(const QByteArray& bytes, int maxSide) {
         image = QImage(size, reader.imageFormat());
         image.fill(0);
     }
-    if (!reader.read(&image) || image.isNull()) {
+    if (!reader.read(&image) || image.isNull() ||
+        qint64(image.width()) * image.height() > maxSourcePixels) {
         throw ImageFormatException();
+    }
+    // A GIF's picture has the size of its screen, which its header may give otherwise.
+    if (const QSize fitted = fittedInto(image.size(), maxSide); fitted != image.size()) {
+        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return flattened(std::move(image));
 }

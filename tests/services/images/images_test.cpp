@@ -106,6 +106,15 @@ TEST(SanitizeImage, RefusesAPictureThatIsCutShort) {
     }
 }
 
+// A GIF's picture takes the size of its screen, whatever size the reader first tells.
+TEST(SanitizeImage, ShrinksAGifThatIsTallerThanItSays) {
+    QByteArray gif = smallGif();
+    gif[8] = char(0x0E);
+    gif[9] = char(0x2C);
+    const SanitizedImage clean = sanitizeImage(gif);
+    EXPECT_EQ(QSize(clean.width, clean.height), QSize(3, 1600));
+}
+
 // Rows of runs may end early or move past pixels, which the file then leaves unset: they are the
 // first colour of the palette, and never what the memory held.
 TEST(SanitizeImage, GivesThePixelsThatRunsPassOverTheFirstColour) {
