@@ -8,6 +8,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <cstdlib>
+
 namespace orvel {
 
 namespace {
@@ -58,7 +60,8 @@ QImage decodeImage(const QByteArray& bytes, int maxSide) {
     if (!isPlainRasterFormat(reader.format()) || isCutShortImage(reader.format(), bytes)) {
         throw ImageFormatException();
     }
-    const QSize size = reader.size();
+    // The reader gives the height of a BMP whose rows run from the top as stored: below zero.
+    const QSize size(std::abs(reader.size().width()), std::abs(reader.size().height()));
     if (size.isEmpty() || qint64(size.width()) * size.height() > maxSourcePixels) {
         throw ImageFormatException();
     }
@@ -66,9 +69,21 @@ QImage decodeImage(const QByteArray& bytes, int maxSide) {
     if (const QSize fitted = fittedInto(size, maxSide); fitted != size) {
         reader.setScaledSize(fitted);
     }
-    QImage image = reader.read();
-    if (image.isNull()) {
+    QImage image;
+    if (reader.format() == "bmp") {
+        // The decoder leaves the pixels that run-coded rows pass over as the memory held them,
+        // which may be anything that this process kept there. It reads into a cleared picture of
+        // the format that it makes, where they keep the first colour.
+        image = QImage(size, reader.imageFormat());
+        image.fill(0);
+    }
+    if (!reader.read(&image) || image.isNull() ||
+        qint64(image.width()) * image.height() > maxSourcePixels) {
         throw ImageFormatException();
+    }
+    // A GIF's picture has the size of its screen, which its header may give otherwise.
+    if (const QSize fitted = fittedInto(image.size(), maxSide); fitted != image.size()) {
+        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return flattened(std::move(image));
 }

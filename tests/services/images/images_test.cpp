@@ -106,6 +106,35 @@ TEST(SanitizeImage, RefusesAPictureThatIsCutShort) {
     }
 }
 
+// A GIF's picture takes the size of its screen, whatever size the reader first tells.
+TEST(SanitizeImage, ShrinksAGifThatIsTallerThanItSays) {
+    QByteArray gif = smallGif();
+    gif[8] = char(0x0E);
+    gif[9] = char(0x2C);
+    const SanitizedImage clean = sanitizeImage(gif);
+    EXPECT_EQ(QSize(clean.width, clean.height), QSize(3, 1600));
+}
+
+// Rows of runs may end early or move past pixels, which the file then leaves unset: they are the
+// first colour of the palette, and never what the memory held.
+TEST(SanitizeImage, GivesThePixelsThatRunsPassOverTheFirstColour) {
+    QByteArray bmp = runCodedBmp();
+    const qsizetype pixelsAt = bmp.size() - 16 * 4 - 2;
+    // The upper rows end at once; the lowest one moves five pixels right before its run.
+    for (int row = 8; row < 16; ++row) {
+        bmp[pixelsAt + row * 4] = 0;
+        bmp[pixelsAt + row * 4 + 1] = 0;
+    }
+    bmp.replace(pixelsAt, 4,
+                QByteArray::fromHex("00020500"
+                                    "13010000"));
+    const QImage image = decodeImage(bmp, 100);
+    EXPECT_TRUE(test::isRed(image.pixelColor(12, 3)));
+    EXPECT_TRUE(test::isRed(image.pixelColor(2, 15)));
+    EXPECT_TRUE(test::isBlue(image.pixelColor(8, 15)));
+    EXPECT_TRUE(test::isBlue(image.pixelColor(12, 14)));
+}
+
 // Phones append a short video or other data after a photo's end, and those bytes may be any,
 // among them the two that begin a scan.
 TEST(SanitizeImage, KeepsAPhotoWithDataAfterItsEnd) {

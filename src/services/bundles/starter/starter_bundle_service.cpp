@@ -257,15 +257,19 @@ private:
         return by.isEmpty() ? QString() : _localFingerprint;
     }
 
+    /// On a worker: the files of the takes here may have to be hashed.
+    QCoro::Task<QHash<PassageChecksum, QString>> takesHereByPassageChecksum(QString projectId) {
+        co_return co_await guarded(
+            &_state, _state.awaitGivingTurns(
+                         offThread([takes = _state.takes().recordingsForProjectId(projectId),
+                                    in = _in] { return firstTakeByPassageChecksum(takes, *in); })));
+    }
+
     QCoro::Task<std::pair<int, QHash<QString, QString>>> applyRecordings(QString projectId,
                                                                          bool merge) {
         const QHash<PassageChecksum, QString> existing =
-            merge
-                ? co_await guarded(
-                      &_state, _state.awaitGivingTurns(offThread(
-                                   [takes = _state.takes().recordingsForProjectId(projectId),
-                                    in = _in] { return firstTakeByPassageChecksum(takes, *in); })))
-                : QHash<PassageChecksum, QString>();
+            merge ? co_await takesHereByPassageChecksum(projectId)
+                  : QHash<PassageChecksum, QString>();
         QHash<QString, QString> takeIds;
         int created = 0;
         for (const BundleRecording& take : _manifest.recordings) {

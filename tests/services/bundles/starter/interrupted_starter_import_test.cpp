@@ -1,5 +1,6 @@
-// Kills a process while it makes copies of a starter of many takes, and checks that at the next
-// start each copy is there whole, its project with every take, or not at all.
+// Kills a process while it makes copies of a starter of many takes and terms, and checks that at
+// the next start each copy is there whole, its project with every term and every take, or not at
+// all.
 
 #include "platform/folders/app_folders.h"
 #include "providers/orvel_app_state.h"
@@ -13,6 +14,7 @@
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
+#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -30,6 +32,8 @@ using namespace std::chrono_literals;
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_STARTER_IMPORT_PROFILE";
 /// Enough takes that applying them takes many turns of the event loop.
 constexpr int takeCount = 1200;
+/// Enough terms that they are read and encoded on workers, in turns of their own.
+constexpr int termCount = 600;
 
 QString starterPath(const QString& base) {
     return base + u"/outside/gift.orvel-starter"_s;
@@ -37,8 +41,16 @@ QString starterPath(const QString& base) {
 
 void writeStarter(const QString& base) {
     test::TestInstall sender;
-    Project project = test::makeProject(u"mark"_s);
+    Project project = test::makeProjectWithKeyTerms(u"mark"_s, termCount);
     project.name = u"Mark"_s;
+    KeyTermMap voiced;
+    for (const auto& [id, term] : project.keyTerms) {
+        ProjectKeyTerm withAudio = term;
+        withAudio.translation.audioPath =
+            test::makeFile(sender.supportPath(u"terms/%1.m4a"_s.arg(id)), id.toUtf8());
+        voiced.insert(id, withAudio);
+    }
+    project.keyTerms = voiced;
     sender->projects().createProject(project);
     QList<TranslationRecording> takes;
     QHash<QString, QString> paths;
@@ -104,6 +116,11 @@ TEST(InterruptedStarterImport, AKilledCopyIsThereWholeOrNotAtAll) {
         for (const Project& project : copies) {
             EXPECT_EQ(takesOf.take(project.id), takeCount)
                 << project.id.toStdString() << " in round " << round;
+            EXPECT_EQ(project.keyTerms.size(), termCount)
+                << project.id.toStdString() << " in round " << round;
+            for (const auto& [id, term] : project.keyTerms) {
+                EXPECT_EQ(readFile(term.translation.audioPath), id.toUtf8()) << id.toStdString();
+            }
         }
         EXPECT_TRUE(takesOf.isEmpty()) << "takes of no project, in round " << round;
     }

@@ -179,6 +179,42 @@ TEST_F(StarterBundles, AnUpdateFromAStarterOfTheSameWorkAddsNoTakeTwice) {
         << "the comment that only the starter held";
 }
 
+// Takes of one passage may have files of one size: only the one of the same bytes stands for an
+// incoming take, and one whose file is gone stands for none, so the update brings it back.
+TEST_F(StarterBundles, AnUpdateOfTheOriginMatchesEachTakeByTheBytesOfItsFile) {
+    QByteArray other = readFile(paths.value(u"rec_a"_s));
+    other.back() = char(other.back() ^ 1);
+    test::makeFile(paths.value(u"rec_b"_s), other);
+    comments.append(test::makeComment(u"c2"_s, u"rec_b"_s));
+    const QString path = exportStarter();
+    const auto textsOn = [this](const QString& takeId) {
+        QStringList texts;
+        for (const RefineComment& comment : sender->comments().refineCommentsFor(takeId)) {
+            texts.append(comment.text);
+        }
+        return texts;
+    };
+
+    const auto update = [&] {
+        return await(sender.starters.importStarter(u"p1"_s, sender.freshImportFolder(), path,
+                                                   StarterImportMode::update));
+    };
+    EXPECT_EQ(update().recordingsImported, 0);
+    EXPECT_EQ(textsOn(u"rec_a"_s), QStringList(u"Text of c1"_s));
+    EXPECT_EQ(textsOn(u"rec_b"_s), QStringList(u"Text of c2"_s));
+
+    ASSERT_TRUE(QFile::remove(paths.value(u"rec_a"_s)));
+    EXPECT_EQ(update().recordingsImported, 1);
+    EXPECT_EQ(textsOn(u"rec_b"_s), QStringList(u"Text of c2"_s));
+    const TakeList held = sender->takes().recordingsForProjectId(u"p1"_s);
+    ASSERT_EQ(held.size(), 3);
+    const auto brought = std::ranges::find_if(
+        held, [](const TranslationRecording& take) { return !take.id.startsWith(u"rec_"); });
+    ASSERT_NE(brought, held.end());
+    EXPECT_NE(readFile(brought->filePath), other) << "the audio of the take that was gone";
+    EXPECT_EQ(textsOn(brought->id), QStringList(u"Text of c1"_s));
+}
+
 // The sender's lengths and sizes are its word. The size of a file here costs one look and
 // is stored; the length would take a decoder, and the copy keeps the one declared.
 TEST_F(StarterBundles, ACopysTakesAreAsLargeAsTheirFiles) {
