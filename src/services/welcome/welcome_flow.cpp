@@ -499,7 +499,7 @@ QCoro::Task<QString> WelcomeFlow::establishIdentity() {
     if (!_ownsIdentity && co_await guarded(this, identities.hasPersistedIdentity())) {
         co_await guarded(this, identities.initialize());
         if (!identities.identity()) {
-            co_await guarded(this, identities.repairIdentity(trim(_name), language));
+            co_await guarded(this, identities.repairIdentity(typedName(_name), language));
         }
         co_return identities.identity()->fingerprint;
     }
@@ -512,7 +512,7 @@ QCoro::Task<QString> WelcomeFlow::establishIdentity() {
     }
     const QPointer<WelcomeFlow> self(this);
     const DeviceIdentity created =
-        co_await guarded(&identities, identities.createIdentity(trim(_name), language));
+        co_await guarded(&identities, identities.createIdentity(typedName(_name), language));
     if (self) {
         _ownsIdentity = true;
     } else {

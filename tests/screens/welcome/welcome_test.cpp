@@ -11,6 +11,7 @@
 #include "support/ui/accessible_controls.h"
 #include "utils/hash.h"
 #include "views/kit/controls/pressable.h"
+#include "views/kit/controls/text_field.h"
 #include "views/kit/theme/colors.h"
 
 #include <QAccessible>
@@ -381,6 +382,28 @@ TEST(Welcome, KeepsAPastedProjectNameAsOnePrintableLine) {
     app->click(u"Continue"_s);
     ASSERT_TRUE(reachesTabs(app));
     EXPECT_EQ(app.state().projects().activeProject()->name, u"Lake side Stories"_s);
+}
+
+// The name that others see is pasted as the project's is, and the field's limit, which a long
+// paste meets, cuts no letter in two.
+TEST(Welcome, KeepsAPastedNameAsOnePrintableLineOfWholeLetters) {
+    TestApp app({.install = Install::empty});
+    app->click(u"Continue"_s);
+    app->click(u"New setup"_s);
+    const QString letters(longestDisplayName - 1, u'a');
+    QGuiApplication::clipboard()->setText(letters + u"😀 and more"_s);
+    app->press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(app->find<TextField>().text(), letters);
+
+    app->press(Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(u" Ana\n\u0007Maria\t"_s);
+    app->press(Qt::Key_V, Qt::ControlModifier);
+    app->click(u"Continue"_s);
+    app->type(u"Stories"_s);
+    app->click(localizedLabel(ProjectType::media, app.l10n()));
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(reachesTabs(app));
+    EXPECT_EQ(app.context().identity.identity().value().displayName, u"Ana Maria"_s);
 }
 
 TEST(Welcome, CannotBeLeftWhileItSetsUp) {

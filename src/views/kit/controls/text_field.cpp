@@ -37,6 +37,19 @@ bool isBare(const std::optional<Decoration>& box) {
     return box && !box->color.isValid() && !box->border.isValid() && !box->accent.isValid();
 }
 
+/// A line's limit cuts what comes in by units, and may keep the first half of a letter of two,
+/// which would be drawn as a box and stored as none.
+void dropHalfLetterBeforeCaret(QLineEdit& line) {
+    const QString text = line.text();
+    const int caret = line.cursorPosition();
+    if (caret > 0 && text[caret - 1].isHighSurrogate() &&
+        (caret == text.size() || !text[caret].isLowSurrogate())) {
+        const QSignalBlocker onlyOnce(line);
+        line.setSelection(caret - 1, 1);
+        line.del();
+    }
+}
+
 /// The editor of a field with several lines.
 class TextArea final : public QTextEdit {
 public:
@@ -327,6 +340,9 @@ void TextField::handleTextChange() {
     const auto* area = static_cast<TextArea*>(_area);
     const qsizetype excess =
         area && _options.maxLength > 0 ? area->length() - area->longestAfterChange() : 0;
+    if (_line && _options.maxLength > 0 && !_settingText) {
+        dropHalfLetterBeforeCaret(*_line);
+    }
     if (excess > 0 && !_settingText) {
         // What came in last before the caret goes, in one step and never half a character: a
         // long text that an input method hands over at once must not be laid out again for
