@@ -50,6 +50,17 @@ TranslationRecording TestInstall::addTake(TranslationRecording take) {
     return _state->takes().recordingById(take.id).value();
 }
 
+void TestInstall::voiceKeyTerms(Project& project) const {
+    KeyTermMap voiced;
+    for (const auto& [id, term] : project.keyTerms) {
+        ProjectKeyTerm withAudio = term;
+        withAudio.translation.audioPath =
+            makeFile(supportPath(u"terms/%1.m4a"_s.arg(id)), id.toUtf8());
+        voiced.insert(id, withAudio);
+    }
+    project.keyTerms = voiced;
+}
+
 void TestInstall::packageData(const QString& name, const QString& text) {
     makeFile(outsidePath(u"bundle/"_s + SensitiveAssetService::encryptedAssetPath(name)),
              encryptSensitiveAsset(text));

@@ -34,6 +34,9 @@ public:
 
     /// Stores the take, with a stand-in audio file in a folder of its own unless its file exists.
     TranslationRecording addTake(TranslationRecording take);
+    /// Gives each key term of the project a recording of its rendering, "terms/<id>.m4a" in the
+    /// support folder, that holds the term's id.
+    void voiceKeyTerms(Project& project) const;
     /// Makes a packaged data file such as "assets/bsb_pericopes.json" available.
     void packageData(const QString& name, const QString& text);
 

@@ -43,14 +43,7 @@ void writeStarter(const QString& base) {
     test::TestInstall sender;
     Project project = test::makeProjectWithKeyTerms(u"mark"_s, termCount);
     project.name = u"Mark"_s;
-    KeyTermMap voiced;
-    for (const auto& [id, term] : project.keyTerms) {
-        ProjectKeyTerm withAudio = term;
-        withAudio.translation.audioPath =
-            test::makeFile(sender.supportPath(u"terms/%1.m4a"_s.arg(id)), id.toUtf8());
-        voiced.insert(id, withAudio);
-    }
-    project.keyTerms = voiced;
+    sender.voiceKeyTerms(project);
     sender->projects().createProject(project);
     QList<TranslationRecording> takes;
     QHash<QString, QString> paths;

@@ -346,14 +346,7 @@ TEST_F(StarterBundles, ACopyOfAGlossaryOfThousandsOfTermsGoesInWhileTheWindowGoe
     constexpr int termCount = 4000;
     Project large = test::makeProjectWithKeyTerms(u"p1"_s, termCount);
     large.name = u"Mark"_s;
-    KeyTermMap terms;
-    for (const auto& [id, term] : large.keyTerms) {
-        ProjectKeyTerm voiced = term;
-        voiced.translation.audioPath =
-            test::makeFile(sender.state.supportPath(u"terms/%1.m4a"_s.arg(id)), id.toUtf8());
-        terms.insert(id, voiced);
-    }
-    large.keyTerms = terms;
+    sender.state.voiceKeyTerms(large);
     sender->projects().updateProject(large);
     const QString starter = exportStarter();
 
