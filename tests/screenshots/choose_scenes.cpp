@@ -80,6 +80,18 @@ const Scene chapters("choose-chapters", [](TestApp& app, const Shoot& shoot) {
     shoot(u"choose-collection"_s);
 });
 
+const Scene keyboard("choose-keyboard", [](TestApp& app, const Shoot& shoot) {
+    app.state().projects().createProject(teamBible());
+    app->click(app.l10n().divisionChapter());
+    std::ignore = app->waitFor(bookName(app, 2));
+    auto& list = app->find<PassageList>();
+    shoot(u"choose-keyboard"_s, [&] {
+        list.setFocus(Qt::TabFocusReason);
+        list.setCurrentIndex(list.model()->index(1, 0));
+        app->settle();
+    });
+});
+
 const Scene openLow("choose-open-low", [](TestApp& app, const Shoot& shoot) {
     app.state().projects().createProject(teamBible());
     app->click(app.l10n().divisionChapter());

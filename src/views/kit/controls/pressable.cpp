@@ -178,9 +178,7 @@ void Pressable::drawInk(QPainter& painter, const QRectF& shape, double radius,
         drawBox(painter, shape, {.color = faded(content, ink), .radius = radius});
     }
     if (showsFocus()) {
-        drawFocusRing(painter, shape, radius, colors::onSurface);
-        drawBox(painter, shape.adjusted(2, 2, -2, -2),
-                {.radius = radius - 2, .border = colors::white});
+        drawControlFocus(painter, shape, radius);
     }
 }
 

@@ -216,8 +216,16 @@ void ListView::paintRow(QPainter& painter, const QModelIndex& index) const {
         }
     }
     if (hasFocus() && currentIndex() == index) {
-        const auto [shape, radius] = shapeOf(_focusedZone);
-        drawFocusRing(painter, shape, radius, colors::onSurface);
+        auto [shape, radius] = shapeOf(_focusedZone);
+        if (radius == 0) {
+            // A row as wide as the list shows its focus as a rounded box inside its edges, as
+            // every other control does, rather than a frame along the window's sides.
+            shape = shape.adjusted(4, 2, -4, -2);
+            radius = 8;
+        }
+        drawBox(painter, shape,
+                {.color = faded(colors::onSurface, opacity::press), .radius = radius});
+        drawControlFocus(painter, shape, radius);
     }
 }
 

@@ -323,6 +323,12 @@ void drawFocusRing(QPainter& painter, const QRectF& rect, double radius, const Q
     drawBox(painter, rect, {.radius = radius, .border = color, .borderWidth = 2});
 }
 
+void drawControlFocus(QPainter& painter, const QRectF& rect, double radius) {
+    drawFocusRing(painter, rect, radius, colors::onSurface);
+    drawBox(painter, rect.adjusted(2, 2, -2, -2),
+            {.radius = std::max(0.0, radius - 2), .border = colors::white});
+}
+
 Qt::LayoutDirection directionOf(const QPainter& painter) {
     const auto* widget = dynamic_cast<const QWidget*>(painter.device());
     return widget ? widget->layoutDirection() : painter.layoutDirection();

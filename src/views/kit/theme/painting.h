@@ -52,6 +52,9 @@ void drawLineRun(QPainter& painter, const LineRun& run);
 /// The outline that shows where the keyboard's focus is, just inside `rect`.
 void drawFocusRing(QPainter& painter, const QRectF& rect, double radius,
                    const QColor& color = colors::secondary);
+/// The focus of a control drawn over its own ink: a ring in the content colour with a light line
+/// inside it, seen on any surface.
+void drawControlFocus(QPainter& painter, const QRectF& rect, double radius);
 
 /// The reading direction of the widget being painted.
 [[nodiscard]] Qt::LayoutDirection directionOf(const QPainter& painter);
