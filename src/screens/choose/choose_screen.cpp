@@ -56,6 +56,7 @@ ChooseScreen::ChooseScreen(const ChooseContext& app)
     addHeaderAction(new GetContentEntryButton(app, [this] { refresh(); }));
     _add =
         new FloatingActionButton(body, {.onTap = [this] { launch(_actions.addCustomPassage()); }});
+    _list->floatBeneath(*_add);
 
     _refresher.on(&_chooser, &PassageChooser::changed);
     connect(&_chooser, &PassageChooser::narrowed, this, [this] {

@@ -51,6 +51,7 @@ ProjectKeyTermsScreen::ProjectKeyTermsScreen(const KeyTermsContext& app)
     app.ui.snackBars.keepAbove(_add);
     _filter->setObjectName(u"projectKeyTermsFilter"_s);
     _list->setBottomPadding(FloatingActionButton::clearance);
+    _list->floatBeneath(*_add);
     connect(_list, &TermListView::termTapped, this, &ProjectKeyTermsScreen::editTerm);
     _glossaryMenu =
         appBar().addAction({.icon = Icon::MoreVert, .onTap = [this] { openGlossaryMenu(); }});

@@ -12,9 +12,11 @@
 #include "screens/translate/translate_screen.h"
 #include "support/app/test_app.h"
 #include "support/passages/sample_passages.h"
+#include "support/ui/accessible_controls.h"
 
 #include "support/waiting.h"
 #include "views/coverage/passage_coverage_view.h"
+#include "views/kit/controls/floating_action_button.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/lists/keyed_column.h"
@@ -285,6 +287,25 @@ TEST_F(ChooseScreenTest, TheKeyboardStaysOnTheOrganizeControlsAsTheModeChanges) 
         EXPECT_TRUE(focusIsOn(u"Done"_s));
         app->press(leave);
         EXPECT_TRUE(focusIsOn(u"Organize passages"_s)) << leave;
+    }
+}
+
+TEST(ChooseScreen, TheKeyboardNeverStopsOnAPassageOfMineUnderTheAddButton) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        test::TestApp app({.language = language});
+        app->resize(360, 560);
+        const AppLocalizations& l10n = app.l10n();
+        ASSERT_TRUE(app->waitFor(l10n.noCustomPassages()));
+        for (int passage = 1; passage <= 12; ++passage) {
+            app->click(l10n.addPassage());
+            app->fill(app->find(l10n.passageTitleLabel()), u"Story %1"_s.arg(passage));
+            app->click(l10n.saveButton());
+        }
+        ASSERT_TRUE(app->waitFor(u"Story 12"_s));
+        EXPECT_EQ(test::rowsUnderAsTheKeyboardGoesDown(app.driver(), app->find<PassageList>(),
+                                                       app->find<FloatingActionButton>().button()),
+                  QList<int>());
     }
 }
 

@@ -18,12 +18,14 @@
 #include "support/platform/folder_snapshot.h"
 #include "support/platform/scripted_disk.h"
 #include "support/platform/temp_profile.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/uuid.h"
 #include "utils/zip/zip_writer.h"
 #include "views/context/navigator.h"
 #include "views/key_terms/key_terms_context.h"
+#include "views/kit/controls/floating_action_button.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/lists/list_view.h"
@@ -71,6 +73,24 @@ TEST(GlossaryRows, NameATermKnownOnlyByItsRecording) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[1].title.isEmpty());
     EXPECT_EQ(rows[1].name(), u"Translated"_s);
+}
+
+TEST(KeyTermsScreen, TheKeyboardNeverStopsOnATermUnderTheAddButton) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        test::TestApp app({.language = language});
+        app->resize(360, 560);
+        QList<ProjectKeyTerm> terms;
+        for (int term = 1; term <= 16; ++term) {
+            terms.append(test::makeTerm(u"Word %1"_s.arg(term), u"Neno %1"_s.arg(term)));
+        }
+        test::addTerms(app.state(), terms);
+        app.context().navigator.showProjectKeyTerms();
+        ASSERT_TRUE(app->waitFor(u"Neno 16"_s));
+        EXPECT_EQ(test::rowsUnderAsTheKeyboardGoesDown(app.driver(), app->find<TermListView>(),
+                                                       app->find<FloatingActionButton>().button()),
+                  QList<int>());
+    }
 }
 
 /// What the row shows under its title, a screen reader hears too.

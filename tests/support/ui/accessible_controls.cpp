@@ -3,6 +3,7 @@
 #include "support/ui/ui_driver.h"
 #include "utils/literals.h"
 #include "views/kit/input/focus_order.h"
+#include "views/kit/lists/list_view.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -283,6 +284,26 @@ QStringList alertsShown(const QWidget& top) {
         }
     }
     return names;
+}
+
+QList<int> rowsUnderAsTheKeyboardGoesDown(const UiDriver& driver, ListView& list,
+                                          const QWidget& floating) {
+    const auto onScreen = [](const QWidget& widget, const QRect& rect) {
+        return QRect(widget.mapToGlobal(rect.topLeft()), rect.size());
+    };
+    list.setFocus(Qt::TabFocusReason);
+    list.setCurrentIndex(list.model()->index(0, 0));
+    QList<int> covered;
+    for (int row = 1; row < list.model()->rowCount(); ++row) {
+        driver.press(Qt::Key_Down);
+        driver.settle();
+        const QModelIndex current = list.currentIndex();
+        if (onScreen(floating, floating.rect())
+                .intersects(onScreen(*list.viewport(), list.rowRect(current)))) {
+            covered.append(current.row());
+        }
+    }
+    return covered;
 }
 
 } // namespace orvel::test

@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace orvel {
+class ListView;
+} // namespace orvel
+
 namespace orvel::test {
 
 class UiDriver;
@@ -59,6 +63,11 @@ struct AccessibleReading {
 /// again what shows then. The focus goes back to where it was, while that still shows.
 [[nodiscard]] QStringList tabbingFaults(const UiDriver& driver, QWidget& top,
                                         const QList<QWidget*>& reachable);
+
+/// Moves the keyboard down `list` from its first row to its last, and gives the rows where it
+/// stopped with a part of `floating`, a button over the list, on top of it.
+[[nodiscard]] QList<int> rowsUnderAsTheKeyboardGoesDown(const UiDriver& driver, ListView& list,
+                                                        const QWidget& floating);
 
 /// What a reader meets reading a text line by line from its start: each line, and the top of its
 /// first character on the screen. It stops at a line that does not begin where the last one ended.

@@ -38,31 +38,17 @@ void ScrollColumn::scrollTo(int offset, std::chrono::milliseconds duration) {
 }
 
 void ScrollColumn::revealFocus(QWidget& control) {
-    constexpr int focusMargin = 16;
-    ensureWidgetVisible(&control, 0, focusMargin);
-    QRect shown(control.mapTo(viewport(), QPoint()), control.size());
-    for (const QWidget* floating : std::as_const(_floating)) {
-        if (!floating || !floating->isVisible()) {
-            continue;
-        }
-        const QRect covered(viewport()->mapFromGlobal(floating->mapToGlobal(QPoint())),
-                            floating->size());
-        if (!covered.intersects(shown)) {
-            continue;
-        }
-        // Lifted above the button, but never so far that its own top leaves the view.
-        const int lift =
-            std::min(shown.bottom() + focusMargin - covered.top(), shown.top() - focusMargin);
-        if (lift > 0) {
-            _offset.jumpTo(
-                std::min(verticalScrollBar()->value() + lift, verticalScrollBar()->maximum()));
-            shown = QRect(control.mapTo(viewport(), QPoint()), control.size());
-        }
+    ensureWidgetVisible(&control, 0, FloatingCover::focusMargin);
+    const int lift =
+        _cover.liftFor(*viewport(), QRect(control.mapTo(viewport(), QPoint()), control.size()));
+    if (lift > 0) {
+        _offset.jumpTo(
+            std::min(verticalScrollBar()->value() + lift, verticalScrollBar()->maximum()));
     }
 }
 
 void ScrollColumn::floatBeneath(const QWidget& floating) {
-    _floating.append(&floating);
+    _cover.add(floating);
 }
 
 void ScrollColumn::scrollToEnd(std::chrono::milliseconds duration) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/floating_cover.h"
 #include "views/kit/layout/thin_scroll_bar.h"
 #include "views/kit/theme/motion.h"
 
-#include <QPointer>
 #include <QScrollArea>
 
 namespace orvel {
@@ -51,7 +51,7 @@ private:
     FlexLayout* _content;
     ThinScrollBar* _scrollBar;
     Tween _offset;
-    QList<QPointer<const QWidget>> _floating;
+    FloatingCover _cover;
 };
 
 /// Carries out the layout changes that are waiting, for code that must read geometry at once.

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace orvel {
@@ -92,6 +93,22 @@ ListView::ListView(QAbstractItemModel* model, ListDelegate* delegate)
 void ListView::setBottomPadding(int padding) {
     _bottomPadding = padding;
     scheduleDelayedItemsLayout();
+}
+
+void ListView::floatBeneath(const QWidget& floating) {
+    _cover.add(floating);
+}
+
+void ListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QListView::scrollTo(index, hint);
+    // Only the keyboard's row is lifted: a row brought back into view for the pointer stays put.
+    if (hint != EnsureVisible || !hasFocus() || !index.isValid()) {
+        return;
+    }
+    if (const int lift = _cover.liftFor(*viewport(), rowRect(index)); lift > 0) {
+        QScrollBar& bar = *verticalScrollBar();
+        bar.setValue(std::min(bar.value() + lift, bar.maximum()));
+    }
 }
 
 void ListView::setHeading(QWidget* heading) {

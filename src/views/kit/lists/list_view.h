@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/floating_cover.h"
 #include "views/kit/layout/thin_scroll_bar.h"
 #include "views/kit/theme/icon.h"
 #include "views/kit/theme/painting.h"
@@ -66,6 +67,9 @@ public:
     [[nodiscard]] ThinScrollBar& scrollBar() const { return *_scrollBar; }
     /// Empty space after the last row, as under a floating button.
     void setBottomPadding(int padding);
+    /// Counts `floating`, a button that floats over the list, as a part of it that hides what lies
+    /// below: the row that has the keyboard is kept clear of it while it shows.
+    void floatBeneath(const QWidget& floating);
     /// Takes a widget that stands above the first row and scrolls with the rows. Call it once.
     void setHeading(QWidget* heading);
 
@@ -77,6 +81,7 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 signals:
     void rowTapped(const QModelIndex& index);
@@ -129,6 +134,7 @@ private:
     LongPressRecognizer* _longPress;
     QWidget* _heading = nullptr;
     int _bottomPadding = 0;
+    FloatingCover _cover;
     int _measuredRowWidth = 0;
     Target _hovered;
     Target _pressed;
