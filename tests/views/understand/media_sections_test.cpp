@@ -24,6 +24,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -419,6 +420,43 @@ TEST_F(MediaTest, AChipDecodesAHeavyThumbnailWithoutHoldingTheWindow) {
     again.stop();
     EXPECT_TRUE(chip.showsThumbnail());
     EXPECT_LT(again.longestPause(), beat.elapsed() / 2);
+}
+
+TEST_F(MediaTest, AChipKeepsItsPlaceholderForAThumbnailThatIsNoWholePicture) {
+    QImage picture(256, 256, QImage::Format_RGB32);
+    QRandomGenerator noise(3);
+    for (int y = 0; y < picture.height(); ++y) {
+        noise.fillRange(reinterpret_cast<quint32*>(picture.scanLine(y)), picture.width());
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "jpeg"));
+    const auto written = [this](const QString& name, const QByteArray& content) {
+        const QString path = root + u'/' + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        return path;
+    };
+    const QString whole = written(u"whole.jpg"_s, jpeg);
+    const QString cases[] = {
+        // The decoder fills in what is missing and calls that a picture.
+        written(u"cut.jpg"_s, jpeg.left(jpeg.size() * 2 / 3)),
+        // A drawing may name other files.
+        written(u"drawing.svg"_s, R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" )"
+                                  R"(height="64"><rect width="64" height="64"/></svg>)"),
+        written(u"text.jpg"_s, "not a picture"),
+    };
+    FiaVideoChip shown(
+        app.context().contentCache, [](const QString& a) { return a; },
+        {.title = u"Video"_s, .thumbnailUrl = whole}, [] {});
+    ASSERT_TRUE(waitUntil([&] { return shown.showsThumbnail(); }));
+    for (const QString& path : cases) {
+        FiaVideoChip chip(
+            app.context().contentCache, [](const QString& a) { return a; },
+            {.title = u"Video"_s, .thumbnailUrl = path}, [] {});
+        ASSERT_TRUE(chip.thumbnailFile().has_value());
+        EXPECT_FALSE(waitUntil([&] { return chip.showsThumbnail(); }, 500ms)) << path.toStdString();
+    }
 }
 
 TEST_F(MediaTest, AChipShownWhileTheCacheLoadsAsksOnceItHasLoaded) {
