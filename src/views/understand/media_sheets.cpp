@@ -482,8 +482,8 @@ Chip::Look MediaChip::look() const {
 
 FiaVideoChip::FiaVideoChip(ContentCacheProvider& cache,
                            std::function<QString(const QString&)> resolve, FiaVideoItem item,
-                           std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), _cache(cache) {
+                           bool online, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), _cache(cache), _online(online) {
     const QString thumbnail = item.thumbnailUrl.trimmed();
     _thumbnail = thumbnail.isEmpty() || !resolve ? QString() : resolve(thumbnail).trimmed();
     _chip = new MediaChip(item.title, Icon::Videocam, colors::red, std::move(onTap));

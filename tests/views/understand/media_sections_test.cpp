@@ -380,11 +380,11 @@ TEST_F(MediaTest, AChipAsksForItsThumbnailOnce) {
     });
     FiaVideoChip bare(
         app.context().contentCache, [](const QString& a) { return a; },
-        {.title = u"Video"_s, .thumbnailUrl = u"  "_s}, [] {});
+        {.title = u"Video"_s, .thumbnailUrl = u"  "_s}, true, [] {});
     EXPECT_FALSE(bare.thumbnailFile().has_value());
     FiaVideoChip chip(
         app.context().contentCache, [](const QString& a) { return a; },
-        {.title = u"Video"_s, .thumbnailUrl = server.url(u"/t.jpg"_s).toString()}, [] {});
+        {.title = u"Video"_s, .thumbnailUrl = server.url(u"/t.jpg"_s).toString()}, true, [] {});
     EXPECT_TRUE(waitUntil([&] { return fetches == 1; }));
     chip.setOnline(false);
     chip.setOnline(true);
@@ -406,7 +406,7 @@ TEST_F(MediaTest, AChipDecodesAHeavyThumbnailWithoutHoldingTheWindow) {
     test::WindowBeat beat;
     FiaVideoChip chip(
         app.context().contentCache, [](const QString& a) { return a; },
-        {.title = u"Video"_s, .thumbnailUrl = path}, [] {});
+        {.title = u"Video"_s, .thumbnailUrl = path}, true, [] {});
     ASSERT_TRUE(waitUntil([&] { return chip.showsThumbnail(); }));
     // A turn of the loop after the decode, which tells how long the last one waited.
     app->settle();
@@ -448,15 +448,33 @@ TEST_F(MediaTest, AChipKeepsItsPlaceholderForAThumbnailThatIsNoWholePicture) {
     };
     FiaVideoChip shown(
         app.context().contentCache, [](const QString& a) { return a; },
-        {.title = u"Video"_s, .thumbnailUrl = whole}, [] {});
+        {.title = u"Video"_s, .thumbnailUrl = whole}, true, [] {});
     ASSERT_TRUE(waitUntil([&] { return shown.showsThumbnail(); }));
     for (const QString& path : cases) {
         FiaVideoChip chip(
             app.context().contentCache, [](const QString& a) { return a; },
-            {.title = u"Video"_s, .thumbnailUrl = path}, [] {});
+            {.title = u"Video"_s, .thumbnailUrl = path}, true, [] {});
         ASSERT_TRUE(chip.thumbnailFile().has_value());
         EXPECT_FALSE(waitUntil([&] { return chip.showsThumbnail(); }, 500ms)) << path.toStdString();
     }
+}
+
+TEST_F(MediaTest, AChipMadeOfflineAsksForItsThumbnailOnlyOnceOnline) {
+    int fetches = 0;
+    test::ScriptedHttpsServer server([&](const test::ReceivedRequest&) {
+        ++fetches;
+        return test::ScriptedResponse{.status = 404};
+    });
+    StudyGuideMediaSection* section = showSection();
+    section->setConditions({.online = false});
+    section->setPericopes({withMedia(u"eng"_s, {},
+                                     {{.title = u"Video"_s,
+                                       .thumbnailUrl = server.url(u"/t.jpg"_s).toString(),
+                                       .videoUrl = u"https://m.example/v.mp4"_s}})});
+    ASSERT_TRUE(app->waitFor(u"Video"_s));
+    EXPECT_FALSE(waitUntil([&] { return fetches > 0; }, 500ms));
+    section->setConditions({.online = true});
+    EXPECT_TRUE(waitUntil([&] { return fetches == 1; }));
 }
 
 TEST_F(MediaTest, AChipShownWhileTheCacheLoadsAsksOnceItHasLoaded) {
@@ -473,7 +491,7 @@ TEST_F(MediaTest, AChipShownWhileTheCacheLoadsAsksOnceItHasLoaded) {
     ContentCacheProvider provider(cold);
     FiaVideoChip chip(
         provider, [](const QString& a) { return a; },
-        {.title = u"Video"_s, .thumbnailUrl = server.url(u"/t.jpg"_s).toString()}, [] {});
+        {.title = u"Video"_s, .thumbnailUrl = server.url(u"/t.jpg"_s).toString()}, true, [] {});
     app->settle();
     EXPECT_EQ(fetches, 0);
     test::await(provider.initialize());
