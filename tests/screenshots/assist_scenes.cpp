@@ -7,6 +7,7 @@
 #include "providers/settings/settings_store.h"
 #include "screens/brief/brief_quick_start_screen.h"
 #include "screenshots/scene.h"
+#include "screenshots/team_work.h"
 #include "services/assist/helper_chat_service.h"
 #include "support/assist/assist_setup.h"
 #include "support/refine/refine_stage.h"
@@ -189,6 +190,48 @@ const Scene helperChat(
         app->settle();
         shoot(u"helper-chat-offline"_s);
         app->goBack();
+    },
+    withBackend);
+
+/// The study tab's explanation of a passage, stored under the project's brief: first only in
+/// another language than the interface's, then in the interface's own.
+const Scene studyExplanation(
+    "understand-explanation",
+    [](TestApp& app, const Shoot& shoot) {
+        // The fixture's media addresses lead nowhere, and nothing is asked of the assistant.
+        app.network.setKinds({ConnectionKind::none});
+        makeAssistUsable(app);
+        Project project = *app.state().projects().activeProject();
+        project.translationBrief = TranslationBrief{.targetAudience = u"Village children"_s,
+                                                    .translationPhilosophy = u"Meaning first"_s,
+                                                    .completenessScore = 67,
+                                                    .createdAt = recordTime(),
+                                                    .updatedAt = recordTime()};
+        app.state().projects().updateProject(project);
+        installStudyContent(app);
+        const Pericope passage = markOpening();
+        const auto store = [&](const QString& language) {
+            app.state().assist().savePassageExplanation(
+                passage.id,
+                {.result = {.summary = u"John the Baptist prepares the way for Jesus, calling "
+                                       u"people to turn back to God."_s,
+                            .keyTermNotes = {u"repent: to turn around and go God's way"_s},
+                            .culturalNotes = {u"The desert was a place of new beginnings."_s}},
+                 .briefFingerprint = project.translationBrief->contentFingerprint(),
+                 .language = language});
+        };
+        store(u"es"_s);
+        app.state().selection().selectPericope(passage);
+        app.state().settings().setTabIndex(tabIndex::understand);
+        std::ignore = app->waitFor(app.l10n().understandExplainTitle());
+        app->click(app.l10n().understandExplainTitle());
+        app->settle();
+        shoot(u"understand-explanation-other-language"_s);
+
+        store(app.state().settings().uiLanguage());
+        app.state().settings().toggleShowPlaybackText(PlaybackTextContentType::assist);
+        app->settle();
+        shoot(u"understand-explanation"_s);
     },
     withBackend);
 

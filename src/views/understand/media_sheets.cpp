@@ -3,6 +3,7 @@
 #include "models/comments/image_asset.h"
 #include "models/media/media_fetch.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/images/image_codec.h"
 #include "services/system/screen_wake_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -18,7 +19,6 @@
 #include "views/media/media_gate.h"
 
 #include <QDir>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -89,18 +89,13 @@ QWidget* meteredConfirm(const AppLocalizations& l10n, Callback onConfirm) {
                 FlexItem(confirm)}));
 }
 
-/// A small round picture of a video, or none when the file is missing or not a picture. Made off
-/// the interface's thread: a thumbnail may be any size.
+/// A small round picture of a video, or none when the file is missing or holds no whole picture of
+/// a plain format. Made off the interface's thread: a thumbnail may be any size.
 std::optional<QImage> roundThumbnail(const QString& path) {
-    QImageReader reader(path);
     // Drawn at twice its size, so that it stays sharp on a dense screen.
     constexpr int side = chipIconSize * 2;
-    if (const QSize size = reader.size(); size.isValid() && !size.isEmpty()) {
-        // Only as much of it is decoded as fills the circle, where the format allows.
-        reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatioByExpanding));
-    }
-    const QImage image = reader.read();
-    if (image.isNull()) {
+    const QImage middle = loadThumbnail(path, {side, side});
+    if (middle.isNull()) {
         return std::nullopt;
     }
     QImage round(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -110,9 +105,7 @@ std::optional<QImage> roundThumbnail(const QString& path) {
     QPainterPath circle;
     circle.addEllipse(QRectF(0, 0, side, side));
     painter.setClipPath(circle);
-    painter.drawImage(
-        QRect(0, 0, side, side),
-        image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    painter.drawImage(0, 0, middle);
     painter.end();
     return round;
 }
@@ -489,8 +482,8 @@ Chip::Look MediaChip::look() const {
 
 FiaVideoChip::FiaVideoChip(ContentCacheProvider& cache,
                            std::function<QString(const QString&)> resolve, FiaVideoItem item,
-                           std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), _cache(cache) {
+                           bool online, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), _cache(cache), _online(online) {
     const QString thumbnail = item.thumbnailUrl.trimmed();
     _thumbnail = thumbnail.isEmpty() || !resolve ? QString() : resolve(thumbnail).trimmed();
     _chip = new MediaChip(item.title, Icon::Videocam, colors::red, std::move(onTap));

@@ -188,8 +188,10 @@ class FiaVideoChip : public QWidget {
     Q_OBJECT
 
 public:
+    /// `online` tells whether the thumbnail may be fetched from the start.
     FiaVideoChip(ContentCacheProvider& cache, std::function<QString(const QString&)> resolve,
-                 FiaVideoItem item, std::function<void()> onTap, QWidget* parent = nullptr);
+                 FiaVideoItem item, bool online, std::function<void()> onTap,
+                 QWidget* parent = nullptr);
 
     void setOnline(bool online);
     /// The thumbnail's file, once there is one.
@@ -204,7 +206,7 @@ private:
 
     ContentCacheProvider& _cache;
     QString _thumbnail;
-    bool _online = true;
+    bool _online;
     QString _lastRequested;
     MediaChip* _chip;
     /// The file last decoded, and the count of decodes, of which only the last may show.

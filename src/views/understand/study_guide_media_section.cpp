@@ -73,9 +73,8 @@ private:
         }
         const int video = index - int(_media.pictures.size());
         auto* chip = new FiaVideoChip(_section._services.cache, _section.videoResolver(),
-                                      _media.videos.at(video),
+                                      _media.videos.at(video), _section._conditions.online,
                                       [this, video] { _section.showVideos(_media.videos, video); });
-        chip->setOnline(_section._conditions.online);
         _videoChips.append(chip);
         return chip;
     }

@@ -24,6 +24,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -379,11 +380,11 @@ TEST_F(MediaTest, AChipAsksForItsThumbnailOnce) {
     });
     FiaVideoChip bare(
         app.context().contentCache, [](const QString& a) { return a; },
-        {.title = u"Video"_s, .thumbnailUrl = u"  "_s}, [] {});
+        {.title = u"Video"_s, .thumbnailUrl = u"  "_s}, true, [] {});
     EXPECT_FALSE(bare.thumbnailFile().has_value());
     FiaVideoChip chip(
         app.context().contentCache, [](const QString& a) { return a; },
-        {.title = u"Video"_s, .thumbnailUrl = server.url(u"/t.jpg"_s).toString()}, [] {});
+        {.title = u"Video"_s, .thumbnailUrl = server.url(u"/t.jpg"_s).toString()}, true, [] {});
     EXPECT_TRUE(waitUntil([&] { return fetches == 1; }));
     chip.setOnline(false);
     chip.setOnline(true);
@@ -405,7 +406,7 @@ TEST_F(MediaTest, AChipDecodesAHeavyThumbnailWithoutHoldingTheWindow) {
     test::WindowBeat beat;
     FiaVideoChip chip(
         app.context().contentCache, [](const QString& a) { return a; },
-        {.title = u"Video"_s, .thumbnailUrl = path}, [] {});
+        {.title = u"Video"_s, .thumbnailUrl = path}, true, [] {});
     ASSERT_TRUE(waitUntil([&] { return chip.showsThumbnail(); }));
     // A turn of the loop after the decode, which tells how long the last one waited.
     app->settle();
@@ -419,6 +420,61 @@ TEST_F(MediaTest, AChipDecodesAHeavyThumbnailWithoutHoldingTheWindow) {
     again.stop();
     EXPECT_TRUE(chip.showsThumbnail());
     EXPECT_LT(again.longestPause(), beat.elapsed() / 2);
+}
+
+TEST_F(MediaTest, AChipKeepsItsPlaceholderForAThumbnailThatIsNoWholePicture) {
+    QImage picture(256, 256, QImage::Format_RGB32);
+    QRandomGenerator noise(3);
+    for (int y = 0; y < picture.height(); ++y) {
+        noise.fillRange(reinterpret_cast<quint32*>(picture.scanLine(y)), picture.width());
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "jpeg"));
+    const auto written = [this](const QString& name, const QByteArray& content) {
+        const QString path = root + u'/' + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        return path;
+    };
+    const QString whole = written(u"whole.jpg"_s, jpeg);
+    const QString cases[] = {
+        // The decoder fills in what is missing and calls that a picture.
+        written(u"cut.jpg"_s, jpeg.left(jpeg.size() * 2 / 3)),
+        // A drawing may name other files.
+        written(u"drawing.svg"_s, R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" )"
+                                  R"(height="64"><rect width="64" height="64"/></svg>)"),
+        written(u"text.jpg"_s, "not a picture"),
+    };
+    FiaVideoChip shown(
+        app.context().contentCache, [](const QString& a) { return a; },
+        {.title = u"Video"_s, .thumbnailUrl = whole}, true, [] {});
+    ASSERT_TRUE(waitUntil([&] { return shown.showsThumbnail(); }));
+    for (const QString& path : cases) {
+        FiaVideoChip chip(
+            app.context().contentCache, [](const QString& a) { return a; },
+            {.title = u"Video"_s, .thumbnailUrl = path}, true, [] {});
+        ASSERT_TRUE(chip.thumbnailFile().has_value());
+        EXPECT_FALSE(waitUntil([&] { return chip.showsThumbnail(); }, 500ms)) << path.toStdString();
+    }
+}
+
+TEST_F(MediaTest, AChipMadeOfflineAsksForItsThumbnailOnlyOnceOnline) {
+    int fetches = 0;
+    test::ScriptedHttpsServer server([&](const test::ReceivedRequest&) {
+        ++fetches;
+        return test::ScriptedResponse{.status = 404};
+    });
+    StudyGuideMediaSection* section = showSection();
+    section->setConditions({.online = false});
+    section->setPericopes({withMedia(u"eng"_s, {},
+                                     {{.title = u"Video"_s,
+                                       .thumbnailUrl = server.url(u"/t.jpg"_s).toString(),
+                                       .videoUrl = u"https://m.example/v.mp4"_s}})});
+    ASSERT_TRUE(app->waitFor(u"Video"_s));
+    EXPECT_FALSE(waitUntil([&] { return fetches > 0; }, 500ms));
+    section->setConditions({.online = true});
+    EXPECT_TRUE(waitUntil([&] { return fetches == 1; }));
 }
 
 TEST_F(MediaTest, AChipShownWhileTheCacheLoadsAsksOnceItHasLoaded) {
@@ -435,7 +491,7 @@ TEST_F(MediaTest, AChipShownWhileTheCacheLoadsAsksOnceItHasLoaded) {
     ContentCacheProvider provider(cold);
     FiaVideoChip chip(
         provider, [](const QString& a) { return a; },
-        {.title = u"Video"_s, .thumbnailUrl = server.url(u"/t.jpg"_s).toString()}, [] {});
+        {.title = u"Video"_s, .thumbnailUrl = server.url(u"/t.jpg"_s).toString()}, true, [] {});
     app->settle();
     EXPECT_EQ(fetches, 0);
     test::await(provider.initialize());

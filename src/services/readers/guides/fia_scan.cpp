@@ -2,7 +2,8 @@
 
 #include "models/content/catalog_rules.h"
 #include "models/content/content_languages.h"
-#include "models/key_terms/term_passage_range.h"
+#include "scripture/index_reference.h"
+#include "scripture/verse_key.h"
 #include "services/content/install/content_bundle_fingerprint.h"
 #include "services/content/install/content_bundle_languages.h"
 #include "services/readers/loading/bundle_subfolders.h"
@@ -306,12 +307,12 @@ QString fiaTermOccurrenceKey(const QString& language, const QString& term) {
 QHash<QString, QStringList> invertFiaTermOccurrences(const QList<FiaPericope>& pericopes) {
     QHash<QString, QSet<QString>> sets;
     for (const FiaPericope& pericope : pericopes) {
-        const auto range = TermPassageRange::parse(pericope.indexReference.trimmed());
-        if (!range) {
+        // Only a passage of verses of one book can be listed among a term's passages.
+        const auto range = parseIndexRange(pericope.indexReference.trimmed());
+        if (!range || !isBookNumber(range->book())) {
             continue;
         }
-        const QString text =
-            u"%1-%2"_s.arg(range->start, 8, 10, QChar(u'0')).arg(range->end, 8, 10, QChar(u'0'));
+        const QString text = range->indexReference();
         for (const QString& term : pericope.keyTerms) {
             if (!term.trimmed().isEmpty()) {
                 sets[fiaTermOccurrenceKey(pericope.language, term)].insert(text);

@@ -179,6 +179,13 @@ TEST(FiaNames, TermIdsReferencesLicencesAndLanguages) {
                                                         .keyTerms = {u"Light"_s, u" light "_s}}});
     EXPECT_EQ(occurrences.value(u"eng:light"_s), QStringList{u"01001001-01001005"_s});
     EXPECT_EQ(occurrences.size(), 1);
+    // A passage that names no verse would be counted among a term's passages, yet never listed.
+    const auto named = invertFiaTermOccurrences(
+        {{.language = u"eng"_s, .indexReference = u"99001001-99001005"_s, .keyTerms = {u"a"_s}},
+         {.language = u"eng"_s, .indexReference = u"0-0"_s, .keyTerms = {u"a"_s}},
+         {.language = u"eng"_s, .indexReference = u"40028020-41001001"_s, .keyTerms = {u"a"_s}},
+         {.language = u"eng"_s, .indexReference = u"41001001-41001003"_s, .keyTerms = {u"a"_s}}});
+    EXPECT_EQ(named.value(u"eng:a"_s), QStringList{u"41001001-41001003"_s});
 }
 
 class GuideReader : public GuideTree {
