@@ -444,17 +444,16 @@ QCoro::Task<> AudioDownloads::downloadAllAudio(QList<CatalogEntry> entries, QStr
         co_await guarded(&work, _context->services.resourceStorage.letWaitingMigrationBegin());
         const DownloadResult result =
             co_await guarded(&work, downloadBookAudio(candidate, announce));
-        if (result.kind == DownloadKind::skipped) {
-            continue;
-        }
         if (result.kind == DownloadKind::succeeded) {
             ++succeeded;
-        } else {
+        } else if (result.kind == DownloadKind::failed) {
             ++failed;
             if (!failure) {
                 failure = result.message;
             }
         }
+        // A book whose page closed under it ends as skipped; the books after it would still
+        // fetch their text for nobody.
         if (!_context->isShown()) {
             break;
         }

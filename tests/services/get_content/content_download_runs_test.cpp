@@ -180,5 +180,22 @@ TEST_F(ContentEngines, BookAudioSaysWhyItsTextFailed) {
     EXPECT_EQ(requestsFor("/packs/"), 0);
 }
 
+TEST_F(ContentEngines, ASectionAudioRunEndsWithTheBookWhosePageClosed) {
+    _stalled.insert(u"/bundles/ofxbible-eng-41.zip"_s);
+    CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
+    guide.audioFileCount = 4;
+    auto running = _audio->downloadAllAudio({entry(u"ofxbible-eng-41"_s), guide},
+                                            u"category_audio:s"_s, u"Mark"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") == 1; }));
+    delete _view;
+    _stalled.clear();
+    _server.releaseStalled();
+    test::await(std::move(running));
+    EXPECT_EQ(status(u"ofxbible-eng-41"_s), BundleStatus::installed)
+        << "the book under way still finishes";
+    EXPECT_EQ(status(guide.id), BundleStatus::available);
+    EXPECT_EQ(requestsFor("/bundles/"), 1) << "no text is fetched for a page that is gone";
+}
+
 } // namespace
 } // namespace orvel
