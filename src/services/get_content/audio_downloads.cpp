@@ -134,6 +134,11 @@ QCoro::Task<DownloadResult> AudioDownloads::runBookAudio(CatalogEntry entry, boo
     if (!urls) {
         co_return DownloadResult::skipped();
     }
+    // The pack would only bring again what the cache holds, as when a run over a section comes to
+    // a book whose audio is already here.
+    if (!urls->isEmpty() && _context->services.cacheProvider->allCached(*urls)) {
+        co_return textNeeded ? DownloadResult::succeeded() : DownloadResult::skipped();
+    }
     const bool hasPack = !entry.audioPackUrl.isEmpty();
     if (urls->isEmpty() && !hasPack) {
         const AppLocalizations& l10n = _context->l10n();
