@@ -1,6 +1,7 @@
 // The Get Content page with a catalogue of thousands of entries against one of fifty: opening it
 // until its list is painted, one keystroke in its search until the window has painted all it
-// changed, and the longest frame while its rows scroll by.
+// changed, and the longest frame while its rows scroll by; and a keystroke and a scrolled frame
+// where every name is thousands of letters long.
 
 #include "bench/harness/benchmark.h"
 #include "bench/installed_app/installed_app.h"
@@ -153,6 +154,8 @@ void run(Report& report) {
     // 50 entries, against 66 books in 25 languages of three kinds: 4,950.
     const Figures small = measure({.languages = 1, .books = 17, .kinds = 3});
     const Figures large = measure({});
+    // 1,980 entries whose translation and language names are 5,000 characters long.
+    const Figures hostile = measure({.languages = 10, .nameLength = 5000});
     report({.name = QStringLiteral("catalogue/open"),
             .measured = large.open.count(),
             .baseline = small.open.count(),
@@ -161,6 +164,16 @@ void run(Report& report) {
             .measured = large.keystroke.count(),
             .baseline = small.keystroke.count(),
             .limit = 1.5});
+    // Names of thousands of letters cost what reading them costs, once: a keystroke and a
+    // scrolled frame still end within a frame.
+    report({.name = QStringLiteral("catalogue/long-names-keystroke"),
+            .measured = hostile.keystroke.count(),
+            .baseline = 16,
+            .limit = 1});
+    report({.name = QStringLiteral("catalogue/long-names-scroll-frame"),
+            .measured = hostile.longestScrollFrame.count(),
+            .baseline = 16,
+            .limit = 1});
     report({.name = QStringLiteral("catalogue/scroll-frame"),
             .measured = large.longestScrollFrame.count(),
             .baseline = 16,

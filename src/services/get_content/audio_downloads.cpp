@@ -134,6 +134,11 @@ QCoro::Task<DownloadResult> AudioDownloads::runBookAudio(CatalogEntry entry, boo
     if (!urls) {
         co_return DownloadResult::skipped();
     }
+    // The pack would only bring again what the cache holds, as when a run over a section comes to
+    // a book whose audio is already here.
+    if (!urls->isEmpty() && _context->services.cacheProvider->allCached(*urls)) {
+        co_return textNeeded ? DownloadResult::succeeded() : DownloadResult::skipped();
+    }
     const bool hasPack = !entry.audioPackUrl.isEmpty();
     if (urls->isEmpty() && !hasPack) {
         const AppLocalizations& l10n = _context->l10n();
@@ -444,17 +449,16 @@ QCoro::Task<> AudioDownloads::downloadAllAudio(QList<CatalogEntry> entries, QStr
         co_await guarded(&work, _context->services.resourceStorage.letWaitingMigrationBegin());
         const DownloadResult result =
             co_await guarded(&work, downloadBookAudio(candidate, announce));
-        if (result.kind == DownloadKind::skipped) {
-            continue;
-        }
         if (result.kind == DownloadKind::succeeded) {
             ++succeeded;
-        } else {
+        } else if (result.kind == DownloadKind::failed) {
             ++failed;
             if (!failure) {
                 failure = result.message;
             }
         }
+        // A book whose page closed under it ends as skipped; the books after it would still
+        // fetch their text for nobody.
         if (!_context->isShown()) {
             break;
         }

@@ -144,6 +144,19 @@ TEST_F(ContentEngines, BookAudioTakesTheTextThenThePack) {
     EXPECT_TRUE(snackBars().isEmpty());
 }
 
+TEST_F(ContentEngines, ASectionAudioRunFetchesNoPackForABookWhoseAudioIsCached) {
+    const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
+    ASSERT_EQ(test::await(_audio->downloadBookAudio(bible)), DownloadResult::succeeded());
+    ASSERT_TRUE(_audio->isAudioFullyCached(bible.id));
+    CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
+    guide.audioFileCount = 4;
+    test::await(_audio->downloadAllAudio({bible, guide}, u"category_audio:s"_s, u"Mark"_s));
+    EXPECT_EQ(requestsFor("/packs/"), 1) << "the cached book's pack is not fetched again";
+    EXPECT_EQ(snackBars(), QStringList{u"Mark — 1 of 1 resources did not download. 5 of 5 files "
+                                       u"failed"_s})
+        << "the summary counts only the book that had something to fetch";
+}
+
 TEST_F(ContentEngines, BookAudioWithoutAPackFetchesEachAddressAndCountsWhatFailed) {
     const QString folder = root() + u"/content_bundles/ofxguide/eng/41"_s;
     test::makeFile(folder + u"/manifest.json"_s,
@@ -178,6 +191,23 @@ TEST_F(ContentEngines, BookAudioSaysWhyItsTextFailed) {
     EXPECT_EQ(snackBars(), QStringList{bible.id + u" — Downloaded file is corrupted. Please try "
                                                   u"again."_s});
     EXPECT_EQ(requestsFor("/packs/"), 0);
+}
+
+TEST_F(ContentEngines, ASectionAudioRunEndsWithTheBookWhosePageClosed) {
+    _stalled.insert(u"/bundles/ofxbible-eng-41.zip"_s);
+    CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
+    guide.audioFileCount = 4;
+    auto running = _audio->downloadAllAudio({entry(u"ofxbible-eng-41"_s), guide},
+                                            u"category_audio:s"_s, u"Mark"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") == 1; }));
+    delete _view;
+    _stalled.clear();
+    _server.releaseStalled();
+    test::await(std::move(running));
+    EXPECT_EQ(status(u"ofxbible-eng-41"_s), BundleStatus::installed)
+        << "the book under way still finishes";
+    EXPECT_EQ(status(guide.id), BundleStatus::available);
+    EXPECT_EQ(requestsFor("/bundles/"), 1) << "no text is fetched for a page that is gone";
 }
 
 } // namespace

@@ -18,6 +18,20 @@ const char* const languageCodes[] = {"eng", "spa", "fra", "por", "arb", "hin", "
 
 const char* const kindCodes[] = {"bible_text", "study_guide", "translator_notes", "dictionary"};
 
+/// `name` made `length` long: the name, then words of Arabic and Latin letters, with the marks
+/// that turn or embed what follows them.
+QString hostileName(const QString& name, int length) {
+    static const QString words[] = {QStringLiteral(" \u202Eكتاب"), QStringLiteral(" \u200Fword"),
+                                    QStringLiteral(" \u202Bنص\u202C"),
+                                    QStringLiteral(" \u2067x\u2069")};
+    QString made = name;
+    for (int word = 0; made.size() < length; ++word) {
+        made += words[word % std::size(words)];
+    }
+    made.truncate(length);
+    return made;
+}
+
 } // namespace
 
 QByteArray madeUpCatalogue(const CatalogueShape& shape, const QString& baseUrl) {
@@ -28,15 +42,21 @@ QByteArray madeUpCatalogue(const CatalogueShape& shape, const QString& baseUrl) 
         for (int kind = 0; kind < shape.kinds; ++kind) {
             const QString type = QString::fromLatin1(kindCodes[kind % std::size(kindCodes)]);
             for (int book = 1; book <= shape.books; ++book) {
+                QString translation =
+                    kind == 0 ? QStringLiteral("Open Bible %1").arg(code) : QString();
+                QString languageName = code.toUpper();
+                if (shape.nameLength > 0) {
+                    translation = hostileName(translation, shape.nameLength);
+                    languageName = hostileName(languageName, shape.nameLength);
+                }
                 const QString id = QStringLiteral("pub%1-%2-%3").arg(kind).arg(code).arg(book);
                 Json entry = {
                     {"id", id.toStdString()},
                     {"contentType", type.toStdString()},
                     {"publisher", QStringLiteral("pub%1").arg(kind).toStdString()},
-                    {"translationName",
-                     kind == 0 ? QStringLiteral("Open Bible %1").arg(code).toStdString() : ""},
+                    {"translationName", translation.toStdString()},
                     {"languageCode", code.toStdString()},
-                    {"languageName", code.toUpper().toStdString()},
+                    {"languageName", languageName.toStdString()},
                     {"bookNumber", book},
                     {"version", "1.0"},
                     {"sizeBytes", shape.bundleBytes + book * 1000},

@@ -16,6 +16,9 @@ struct CatalogueShape {
     int kinds = 3;
     /// Of every entry's ZIP.
     qint64 bundleBytes = 2'400'000;
+    /// When above 0, every entry's translation and language names are this long, and carry
+    /// right-to-left and embedding marks among their letters.
+    int nameLength = 0;
 };
 
 /// A catalogue document of `shape`, whose entries download from `baseUrl`. Every entry is for
