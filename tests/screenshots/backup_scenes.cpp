@@ -13,6 +13,7 @@
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "views/context/navigator.h"
+#include "views/kit/controls/button.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -181,7 +182,7 @@ const Scene live(
         // A person takes a moment to come back and try again.
         liveClock().advance(5s);
         const qsizetype confirmedAfterFailure = backend.confirmedCheckpoints().size();
-        auto* main = app.window().findChild<QWidget*>(u"cloudBackupMainButton"_s);
+        auto* main = app.window().findChild<Button*>(u"cloudBackupMainButton"_s);
         require(main != nullptr, "no main button");
         // The keyboard alone: round to the button and press it.
         for (int step = 0; step < 40 && QApplication::focusWidget() != main; ++step) {
@@ -200,7 +201,8 @@ const Scene live(
                     },
                     60s),
                 "the retry was not recorded");
-        require(waitUntil([&] { return main->isEnabled(); }, 60s), "the sheet stayed busy");
+        // A busy button still takes the focus, and is enabled: only its spinner says it works.
+        require(waitUntil([&] { return !main->isBusy(); }, 60s), "the sheet stayed busy");
         drainEvents();
         shoot(u"backup-live-sheet-retried"_s);
         // What failed before is tried again once its wait is over.
