@@ -281,10 +281,8 @@ Milliseconds bookHeaderCountCost() {
     });
 }
 
-/// The time from opening the list of a passage with so many takes until a card stands for each, as
-/// after a new take, when the list glides down past every card to the new one.
-Milliseconds takeCardsListedCost(int takeCount) {
-    test::TestApp app({.install = test::Install::withIdentity});
+/// Adds so many takes, each with three verses marked, to one passage, and opens its list.
+TakeListView& listTakes(test::TestApp& app, int takeCount) {
     const Pericope passage = test::makePericope();
     for (int number = 0; number < takeCount; ++number) {
         TranslationRecording take = test::makeTake(u"take-%1"_s.arg(number), passage.id);
@@ -295,7 +293,11 @@ Milliseconds takeCardsListedCost(int takeCount) {
     app.state().settings().setTabIndex(tabIndex::translate);
     app.state().selection().selectPericope(passage);
     app->settle();
-    TakeListView& list = app->find<TakeListView>();
+    return app->find<TakeListView>();
+}
+
+/// Until a card stands for each of so many takes, once the list has glided down past every card.
+void listAllCards(TakeListView& list, int takeCount) {
     // Counting the cards walks every widget of the window: checked at every turn, it would cost
     // as much as the turns themselves.
     QElapsedTimer sinceCount;
@@ -306,11 +308,31 @@ Milliseconds takeCardsListedCost(int takeCount) {
         sinceCount.start();
         return list.findChildren<TakeCard*>().size() == takeCount;
     };
-    return timeOf([&] {
-        list.scrollToEnd();
-        if (!test::waitUntil(allStand, std::chrono::minutes(5))) {
-            throw std::runtime_error("The cards never all stood");
-        }
+    list.scrollToEnd();
+    if (!test::waitUntil(allStand, std::chrono::minutes(5))) {
+        throw std::runtime_error("The cards never all stood");
+    }
+}
+
+/// The time from opening the list of a passage with so many takes until a card stands for each, as
+/// after a new take, when the list glides down past every card to the new one.
+Milliseconds takeCardsListedCost(int takeCount) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    TakeListView& list = listTakes(app, takeCount);
+    return timeOf([&] { listAllCards(list, takeCount); });
+}
+
+/// The time of renaming one take while a card stands for each of so many, until the window has
+/// shown it.
+Milliseconds takeRenamedCost(int takeCount) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    listAllCards(listTakes(app, takeCount), takeCount);
+    int round = 0;
+    return median(rounds, [&] {
+        return timeOf([&] {
+            app.state().takes().renameRecording(u"take-0"_s, u"Renamed %1"_s.arg(++round));
+            app->settle();
+        });
     });
 }
 
@@ -368,6 +390,12 @@ void run(Report& report) {
             .measured = takeCardsListedCost(400).count(),
             .baseline = takeCardsListedCost(40).count(),
             .limit = 40});
+    // A card whose take and surroundings are as they were is left as it is: about four times as
+    // much for ten times the cards, where filling every card again cost about twelve times.
+    report({.name = u"one take renamed, 500 take cards standing against 50"_s,
+            .measured = takeRenamedCost(500).count(),
+            .baseline = takeRenamedCost(50).count(),
+            .limit = 8});
     // Every passage is set against the references of its book, each parsed once when it came
     // into use: about a fifth of a frame, where parsing both again for every pair cost three
     // frames.

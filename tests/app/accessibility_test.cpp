@@ -93,11 +93,12 @@ void walk(QAccessibleInterface& node, Walk& found) {
     }
 }
 
-/// The faults of what shows, having seen that there is something to find.
-QStringList faultsOf(QWidget& window) {
+/// The faults of what shows, having seen that there are at least `fewest` controls to find. A
+/// sheet keeps readers out of the screen under it, so only its own controls are found.
+QStringList faultsOf(QWidget& window, int fewest = 6) {
     Walk found;
     walk(*QAccessible::queryAccessibleInterface(&window), found);
-    EXPECT_GT(found.controls, 5);
+    EXPECT_GE(found.controls, fewest);
     return found.faults;
 }
 
@@ -142,13 +143,13 @@ TEST_P(Accessibility, NamesEveryControlOfTheInformationAndTrustSheets) {
     prepare(app);
     app.navigator().showAppInfoSheet();
     app->settle();
-    EXPECT_EQ(faultsOf(app.window()), QStringList()) << "app information";
+    EXPECT_EQ(faultsOf(app.window(), 4), QStringList()) << "app information";
     app->goBack();
 
     openShareTab(app);
     app->click(u"share-trust-exchange"_s);
     app->settle();
-    EXPECT_EQ(faultsOf(app.window()), QStringList()) << "trust exchange";
+    EXPECT_EQ(faultsOf(app.window(), 4), QStringList()) << "trust exchange";
 }
 
 INSTANTIATE_TEST_SUITE_P(, Accessibility, testing::Values(u"en"_s, u"ar"_s),

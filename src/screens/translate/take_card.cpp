@@ -134,17 +134,32 @@ QWidget* TakeCard::keyboardEntry() const {
     return _header->menuButton();
 }
 
+TakeCard::Surroundings TakeCard::surroundingsOf(const TakeListEntry& entry) const {
+    return {.language = _app.l10n().localeName(),
+            .today = _app.clock.now().toLocal().toDateTime().date(),
+            .projectType = _app.state.projects().activeProjectType(),
+            .helperWorkArrived = _app.state.takes().imports().helperWorkArrivedOn(entry.take.id)};
+}
+
 void TakeCard::setEntry(const TakeListEntry& entry) {
+    // Filling a card costs about as much as making one, and a change to one take of hundreds comes
+    // to every card: one whose entry and surroundings are as they were shows what it showed. Its
+    // names of authors and its playback follow their own changes.
+    Surroundings around = surroundingsOf(entry);
+    if (entry == _entry && around == _surroundings) {
+        return;
+    }
     _entry = entry;
+    _surroundings = around;
     // Its controls are alike on every card: the take's name tells a reader whose they are.
     setAccessibleName(entry.takeLabel);
     _playback.setTake(entry.take);
     _header->setEntry(entry, !_menu.isEmpty());
     _duration->setText(formatAudioPositionMs(entry.take.durationMs));
-    _transport->setDivisions(divisionsOf(entry.take, _app.state.projects().activeProjectType()));
+    _transport->setDivisions(divisionsOf(entry.take, around.projectType));
     _texts->setTake(entry.take);
     _swipe->setSwipeEnabled(entry.permissions.swipeToRefine);
-    _helperWork->setVisible(_app.state.takes().imports().helperWorkArrivedOn(entry.take.id));
+    _helperWork->setVisible(around.helperWorkArrived);
     connectTrack();
     showTextButtons();
     showTrack();

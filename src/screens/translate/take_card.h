@@ -32,6 +32,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// What the card shows that comes from elsewhere than its entry.
+    struct Surroundings {
+        QString language;
+        /// Times of today's takes show without their date.
+        QDate today;
+        ProjectType projectType{};
+        bool helperWorkArrived = false;
+
+        bool operator==(const Surroundings&) const = default;
+    };
+
+    [[nodiscard]] Surroundings surroundingsOf(const TakeListEntry& entry) const;
     [[nodiscard]] QWidget* buildBubble();
     [[nodiscard]] IconButton* textButton(Icon icon, const QString& kind);
     void showMenuOfTake();
@@ -45,6 +57,8 @@ private:
     const TranslateContext& _app;
     TakeCardActions _actions;
     TakeListEntry _entry;
+    /// What the card was last filled with beside its entry; none before it was first filled.
+    std::optional<Surroundings> _surroundings;
     TakePlayback _playback;
     TakeMenu _menu{_app, _entry, _actions, _playback};
 

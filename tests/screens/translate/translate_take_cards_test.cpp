@@ -1,6 +1,7 @@
 #include "translate_tab_fixture.h"
 
 #include "app/main_window.h"
+#include "models/formats/time_format.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
@@ -12,6 +13,7 @@
 
 #include "support/audio/scripted_player.h"
 #include "support/key_terms/term_builders.h"
+#include "support/manual_clock.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "views/kit/controls/chip.h"
@@ -144,6 +146,47 @@ TEST_F(TranslateTab, ANoteSaysThatSomeonesTextArrivedUntilItIsDismissed) {
     app.restart();
     app->settle();
     EXPECT_FALSE(app->shows(app.l10n().helperWorkArrived()));
+}
+
+// A card whose take is as it was is not filled again as another take changes, yet it follows what
+// it shows from elsewhere: the language, the kind of project, and the day that its time is told
+// against.
+TEST(TakeCard, FollowsTheLanguageTheProjectAndTheDayThoughItsTakeIsAsItWas) {
+    test::ManualClock clock; // The morning of the day on which the test's takes were made.
+    test::TestApp app({.clock = &clock});
+    app.state().selection().selectPericope(test::makePericope());
+    app.state().settings().setTabIndex(tabIndex::translate);
+    TranslationRecording take = test::makeTake();
+    // Named, so that no language names it otherwise.
+    take.label = u"Morning"_s;
+    take.verseMarkers = test::makeMarkers(2);
+    app.addTake(take);
+    // A take of today, whose time shows without the date.
+    const auto anotherTakeComes = [&] {
+        TranslationRecording another = test::makeTake(u"rec_2"_s);
+        another.createdAt = clock.now();
+        app.addTake(another);
+        app->settle();
+    };
+    const auto timeShown = [&] { return formatTimestamp(take.createdAt, clock.now(), app.l10n()); };
+    ASSERT_TRUE(app->waitFor(timeShown()));
+    EXPECT_TRUE(app->shows(app.l10n().nextSection()));
+
+    app.state().settings().setUiLanguage(u"fr"_s);
+    app->settle();
+    EXPECT_TRUE(app->shows(app.l10n().nextSection())) << "in French";
+
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app->settle();
+    EXPECT_TRUE(app->shows(app.l10n().nextVerse())) << "a scripture project";
+
+    const QString today = timeShown();
+    clock.advance(std::chrono::days(1));
+    anotherTakeComes();
+    EXPECT_NE(timeShown(), today);
+    EXPECT_TRUE(app->shows(timeShown())) << "the next day";
 }
 
 TEST_F(TranslateTab, AnotherAuthorsTakeCanBeCopiedButNotChanged) {

@@ -1,3 +1,4 @@
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -35,6 +36,44 @@ TEST(Sheet, TrapsTheFocusInReadingOrderAndGivesItBack) {
     }
     w.goBack();
     EXPECT_TRUE(field.hasFocus());
+}
+
+// A screen reader, like the keyboard, stays in what is on top: the screen under a sheet, dialog or
+// menu is out of its reach while that is open, though it shows through, and back once it closes.
+TEST(Sheet, KeepsScreenReadersOutOfWhatItCoversUntilItCloses) {
+    test::TestWindow w;
+    w.show(boxed(column({new Button({.text = u"Under"_s})})));
+    const auto reached = [&w] {
+        const test::AccessibleReading reading = test::readAccessibly(w.window);
+        QStringList names;
+        for (QWidget* control : reading.reachable) {
+            names.append(test::accessibleNameOf(control));
+        }
+        return std::pair(names, test::tabbingFaults(w, w.window, reading.reachable));
+    };
+    const QStringList none;
+    ASSERT_EQ(reached(), std::pair(QStringList{u"Under"_s}, none));
+
+    w.ui().sheets.open({.title = u"Sheet"_s}).add(new Button({.text = u"On the sheet"_s}));
+    w.settle();
+    EXPECT_EQ(reached(), std::pair(QStringList{u"On the sheet"_s}, none)) << "a sheet";
+    launch(showActionSheet(w.ui(), &w.window, {{.label = u"Edit"_s}}));
+    w.settle();
+    EXPECT_EQ(reached(), std::pair(QStringList{u"Edit"_s}, none)) << "a menu over the sheet";
+    w.goBack();
+    w.settle();
+    EXPECT_EQ(reached(), std::pair(QStringList{u"On the sheet"_s}, none)) << "the menu closed";
+    w.goBack();
+    w.settle();
+    EXPECT_EQ(reached(), std::pair(QStringList{u"Under"_s}, none)) << "the sheet closed";
+
+    auto answer = showConfirm(w.ui(), {.title = u"Send?"_s, .confirmLabel = u"Send"_s});
+    w.settle();
+    EXPECT_EQ(reached().first, (QStringList{u"Cancel"_s, u"Send"_s})) << "a dialog";
+    w.press(Qt::Key_Escape);
+    EXPECT_FALSE(test::await(std::move(answer)));
+    w.settle();
+    EXPECT_EQ(reached(), std::pair(QStringList{u"Under"_s}, none)) << "the dialog closed";
 }
 
 // Opened by keyboard, a sheet or menu hands the focus to its first control but for a text field,

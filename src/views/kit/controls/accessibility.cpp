@@ -81,6 +81,23 @@ public:
         return roleOf(*static_cast<const Layer*>(widget()));
     }
 
+    // A layer under another is left out as a whole, as the keyboard leaves it: a reader that
+    // walked into it would wander through a page that takes no input while a dialog waits.
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = state.invisible || isCovered();
+        return state;
+    }
+    [[nodiscard]] int childCount() const override {
+        return isCovered() ? 0 : QAccessibleWidget::childCount();
+    }
+    [[nodiscard]] QAccessibleInterface* child(int index) const override {
+        return isCovered() ? nullptr : QAccessibleWidget::child(index);
+    }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
+        return isCovered() ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
+
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
         const QString text = QAccessibleWidget::text(kind);
         if (kind != QAccessible::Name || !text.isEmpty()) {
@@ -99,6 +116,10 @@ public:
     }
 
 private:
+    [[nodiscard]] bool isCovered() const {
+        return static_cast<const Layer*>(widget())->isCovered();
+    }
+
     static QAccessible::Role roleOf(const Layer& layer) {
         if (!qobject_cast<const Popup*>(&layer)) {
             return QAccessible::Client;

@@ -18,6 +18,9 @@ class Layer : public QWidget {
 public:
     [[nodiscard]] const Ui& ui() const { return _ui; }
     [[nodiscard]] bool isOpen() const { return !_outcome.isSettled(); }
+    /// Whether another layer shows over it. Screen readers then find nothing of it, as the
+    /// keyboard does not go there, though a sheet or dialog leaves it in sight.
+    [[nodiscard]] bool isCovered() const { return _covered; }
 
     /// What screen readers called the control whose action opened it, as they call it now while
     /// it lives; a menu's row goes with its menu before the sheet it opened closes.
@@ -85,6 +88,7 @@ private:
     QString _openerName;
     bool _dismissible = true;
     bool _presented = false;
+    bool _covered = false;
 };
 
 } // namespace orvel

@@ -35,6 +35,17 @@ void showFocusInside(Layer& layer) {
 
 } // namespace
 
+void LayerStack::setCovered(Layer& layer, bool covered) {
+    if (std::exchange(layer._covered, covered) == covered) {
+        return;
+    }
+    QAccessible::State changed;
+    changed.invisible = true;
+    announceStateChange(layer, changed);
+    QAccessibleEvent reordered(&layer, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reordered);
+}
+
 void LayerStack::adopt(Layer& layer) {
     useKitAccessibility();
     if (_actingName.isEmpty()) {
@@ -170,13 +181,16 @@ void LayerStack::destroyAll() {
 }
 
 void LayerStack::showUncovered() {
+    bool hidden = false;
     bool covered = false;
     // A copy, since a view may open or close a layer as it shows.
     const QList<Layer*> layers = _layers;
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         if (Layer* layer = *it; layer->_presented && layer->isOpen()) {
-            layer->setVisible(!covered);
-            covered = covered || layer->isOpaque();
+            layer->setVisible(!hidden);
+            setCovered(*layer, covered);
+            covered = true;
+            hidden = hidden || layer->isOpaque();
         }
     }
     updateGeometry();

@@ -75,6 +75,9 @@ private:
     void adopt(Layer& layer);
     void present(Layer& layer);
     void showUncovered();
+    /// Takes what `layer` holds out of the reach of screen readers while another layer shows over
+    /// it, and gives it back as that one closes.
+    static void setCovered(Layer& layer, bool covered);
 
     QList<Layer*> _layers;
     QPointer<QWidget> _actingControl;
