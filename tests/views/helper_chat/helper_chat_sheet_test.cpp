@@ -26,6 +26,7 @@
 #include "views/kit/overlays/layer.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/theme/text_style.h"
+#include "views/speech/auto_scroll_into_view.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -368,11 +369,7 @@ TEST_F(HelperChatSheetTest, AConversationOfManyTurnsOpensAtItsEndAndMakesTheEarl
     ASSERT_TRUE(app->waitFor(u"Turn %1"_s.arg(turnCount - 1)));
     app->settle();
     EXPECT_EQ(app->all<HelperChatBubble>().size(), rowsListedPerTurn);
-    QWidget* list = &app->find<HelperChatBubble>();
-    while (qobject_cast<ScrollColumn*>(list) == nullptr) {
-        list = list->parentWidget();
-    }
-    auto& scroll = static_cast<ScrollColumn&>(*list);
+    ScrollColumn& scroll = *scrollColumnAround(app->find<HelperChatBubble>());
     EXPECT_GT(scroll.verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(scroll.verticalScrollBar()->value(), scroll.verticalScrollBar()->maximum());
 
