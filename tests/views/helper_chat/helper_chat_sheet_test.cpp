@@ -372,6 +372,10 @@ TEST_F(HelperChatSheetTest, AConversationOfManyTurnsOpensAtItsEndAndMakesTheEarl
     ScrollColumn& scroll = *scrollColumnAround(app->find<HelperChatBubble>());
     EXPECT_GT(scroll.verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(scroll.verticalScrollBar()->value(), scroll.verticalScrollBar()->maximum());
+    QWidget* top = static_cast<KitWindow&>(app.window()).layers().top();
+    const test::AccessibleReading found = test::readAccessibly(*top);
+    EXPECT_EQ(found.faults + test::tabbingFaults(app.driver(), *top, found.reachable),
+              QStringList());
 
     scroll.scrollTo(0, std::chrono::milliseconds(0));
     EXPECT_TRUE(test::waitUntil([&] { return app->all<HelperChatBubble>().size() == turnCount; }));
