@@ -7,18 +7,13 @@
 #include "models/assist/helper_chat_thread.h"
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
-#include "providers/packaged_data/sensitive_asset_service.h"
 #include "providers/projects/project_store.h"
 #include "services/assist/helper_chat_controller.h"
-#include "services/speech/tts_service.h"
-#include "services/system/screen_wake_service.h"
 #include "support/audio/audio_rig.h"
 #include "support/child_test.h"
-#include "support/manual_clock.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
-#include "support/speech/scripted_speech_devices.h"
+#include "support/speech/speech_rig.h"
+#include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 
@@ -64,19 +59,6 @@ private:
     int _asked = 0;
 };
 
-/// The application's state on the profile under `base`, as a start opens it.
-struct Install {
-    explicit Install(const QString& base)
-        : profile(base), state(profile.preferences, profile.folders, assets, clock) {
-        test::await(state.initialLoadComplete());
-    }
-
-    test::ReopenedProfile profile;
-    SensitiveAssetService assets;
-    test::ManualClock clock;
-    OrvelAppState state;
-};
-
 /// How many questions `turns` hold, or none when they are not the questions in order, each followed
 /// by its answer but those that a kill cut off from it.
 std::optional<int> questionsIn(const QList<HelperTurn>& turns) {
@@ -100,17 +82,13 @@ std::optional<int> questionsIn(const QList<HelperTurn>& turns) {
 /// disk.
 TEST(InterruptedChat, ChildAsksQuestionAfterQuestion) {
     ORVEL_CHILD_TEST_VALUE(base, profileVariable);
-    Install install(base);
+    test::ReopenedInstall install(base);
     AssistStore& assist = install.state.assist();
     const HelperChatThread thread = *assist.ensureHelperThread(threadKey);
     EchoingHelper helper(install.state);
-    test::AudioRig rig;
-    test::ScriptedSpeechDevices speech;
-    test::ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
-    TtsEnvironment environment{speech};
-    TtsService tts{environment, screenWake};
-    HelperChatController chat({.service = helper, .playback = rig.playback(), .tts = tts},
+    test::AudioRig audio;
+    test::SpeechRig speech;
+    HelperChatController chat({.service = helper, .playback = audio.playback(), .tts = speech.tts},
                               {.conversationId = thread.conversationId,
                                .language = u"en"_s,
                                .onPersist =
@@ -138,7 +116,7 @@ TEST(InterruptedChat, AKillAnywhereKeepsEveryQuestionThatWasSaved) {
     const QTemporaryDir base;
     QString conversationId;
     {
-        Install install(base.path());
+        test::ReopenedInstall install(base.path());
         install.state.projects().createProject(test::makeProject());
         install.state.projects().setActiveProject(u"project-1"_s);
         conversationId = install.state.assist().ensureHelperThread(threadKey)->conversationId;
@@ -149,7 +127,7 @@ TEST(InterruptedChat, AKillAnywhereKeepsEveryQuestionThatWasSaved) {
     const test::ChildLives lives{
         .lives = 6, .fewestFurther = 3, .mostFurther = 24, .within = 5ms, .silence = 20s};
     test::killLifeAfterLife(child, lives, *QRandomGenerator::global(), [&](int& saved, int life) {
-        Install install(base.path());
+        test::ReopenedInstall install(base.path());
         const auto thread = install.state.assist().helperThread(threadKey);
         ASSERT_TRUE(thread) << "life " << life;
         EXPECT_EQ(thread->conversationId, conversationId) << "life " << life;
