@@ -17,11 +17,15 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/list_view.h"
+#include "views/kit/lists/listing_tail.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/speech/auto_scroll_into_view.h"
 #include "views/speech/sentence_text.h"
 
 #include <QAccessible>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +164,27 @@ TEST(BriefScreens, ThousandsOfVersionsAndTermsShowWithoutAWidgetEach) {
     app->click(app.l10n().briefVersionLabel(1));
     ASSERT_TRUE(app->waitFor(app.l10n().briefVersionLabel(1)));
     EXPECT_FALSE(app->shows(app.l10n().briefCompareWithVersion(0)));
+}
+
+// A version may keep an interview of thousands of turns: its transcript shows its first turns at
+// once, and the others as the user scrolls down to them.
+TEST(BriefScreens, ALongInterviewsTranscriptMakesItsTurnsAsTheyScrollIntoView) {
+    constexpr int turnCount = rowsListedPerTurn * 3;
+    test::TestApp app;
+    BriefVersion version{.versionNumber = 1, .brief = firstBrief};
+    for (int turn = 0; turn < turnCount; ++turn) {
+        version.history.append({turn % 2 ? BriefTurnRole::user : BriefTurnRole::assistant,
+                                u"Turn "_s + QString::number(turn)});
+    }
+
+    app.context().ui.pages.push(new BriefTranscriptScreen(app.context().brief, version));
+    ASSERT_TRUE(app->waitFor(u"Turn 0"_s));
+    app->settle();
+    EXPECT_EQ(app->all<BriefTurnBubble>().size(), rowsListedPerTurn);
+    ScrollColumn& scroll = *scrollColumnAround(app->find<BriefTurnBubble>());
+    scroll.scrollTo(scroll.verticalScrollBar()->maximum(), std::chrono::milliseconds(0));
+    EXPECT_TRUE(test::waitUntil([&] { return app->all<BriefTurnBubble>().size() == turnCount; }));
+    EXPECT_TRUE(app->waitFor(u"Turn %1"_s.arg(turnCount - 1)));
 }
 
 // A peer's project may bring words by the megabyte: the comparison and the version's own page lay
