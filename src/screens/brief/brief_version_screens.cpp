@@ -13,11 +13,13 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/lists/list_view.h"
+#include "views/kit/lists/listed_column.h"
 
 #include <QAbstractListModel>
+#include <QDateTime>
 #include <QPainter>
 
-#include <QDateTime>
+#include <numeric>
 
 namespace orvel {
 
@@ -317,16 +319,28 @@ BriefVersionDiffScreen::BriefVersionDiffScreen(const ViewContext& app, const Bri
 }
 
 BriefTranscriptScreen::BriefTranscriptScreen(const ViewContext& app, const BriefVersion& version)
-    : Page(app.ui) {
+    : Page(app.ui), _app(app), _turns(version.history) {
     FlexLayout* turns = column({.padding = 16, .spacing = 12, .maxWidth = readingWidth}, {});
     body().add(expanded(new ScrollColumn({}, {turns})));
-    app.ui.onLanguage(this, [this, turns, version](const AppLocalizations& l10n) {
-        appBar().setTitle(l10n.briefVersionInterviewTitle(version.versionNumber));
-        turns->clear();
-        for (const BriefTurn& turn : version.history) {
-            turns->add(new BriefTurnBubble(turn, l10n));
-        }
-    });
+    app.ui.onLanguage(this,
+                      [this, turns, number = version.versionNumber](const AppLocalizations& l10n) {
+                          appBar().setTitle(l10n.briefVersionInterviewTitle(number));
+                          // A long interview shows its first turns at once, and makes the others as
+                          // they scroll into view.
+                          turns->clear();
+                          _rows = new ListedColumn([this] { listTurns(); }, {.spacing = 12});
+                          turns->add(_rows);
+                          listTurns();
+                      });
+}
+
+void BriefTranscriptScreen::listTurns() {
+    QList<int> turns(_turns.size());
+    std::iota(turns.begin(), turns.end(), 0);
+    _rows->syncListed(
+        turns, [](int turn) { return QString::number(turn); },
+        [this](int turn) { return new BriefTurnBubble(_turns[turn], _app.l10n()); },
+        [](BriefTurnBubble&, int) {});
 }
 
 } // namespace orvel

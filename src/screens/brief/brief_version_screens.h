@@ -10,6 +10,7 @@
 namespace orvel {
 
 class BriefVersionRows;
+class ListedColumn;
 class ListView;
 class StateView;
 
@@ -58,6 +59,13 @@ class BriefTranscriptScreen final : public Page {
 
 public:
     BriefTranscriptScreen(const ViewContext& app, const BriefVersion& version);
+
+private:
+    void listTurns();
+
+    const ViewContext& _app;
+    QList<BriefTurn> _turns;
+    ListedColumn* _rows = nullptr;
 };
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #include "views/brief/brief_sections.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "views/content_views/rich_blocks.h"
@@ -60,10 +61,15 @@ BriefTextSection::BriefTextSection(const QString& label, const QString& text) {
 }
 
 BriefListSection::BriefListSection(const QString& label, const QStringList& items) {
+    // The bullets stand one under the other on the column's side, whatever the items' own
+    // direction: the mark gives each line the interface's, and each item keeps its own inside.
+    const QString mark = QGuiApplication::layoutDirection() == Qt::RightToLeft
+                             ? QString(QChar(0x200F))
+                             : QString(QChar(0x200E));
     QStringList lines;
     lines.reserve(items.size());
     for (const QString& item : items) {
-        lines.append(u"• "_s + item);
+        lines.append(mark + u"• "_s + isolated(item));
     }
     // One block for all the items: a brief from a file may hold tens of thousands of them.
     setLayout(column({.spacing = 4},

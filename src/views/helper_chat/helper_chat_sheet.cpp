@@ -22,7 +22,7 @@
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
-#include "views/kit/lists/keyed_column.h"
+#include "views/kit/lists/listed_column.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/sheet.h"
@@ -76,7 +76,9 @@ private:
     Label* _subtitle = label({}, type::bodySmall.muted(), 1);
     IconButton* _more =
         new IconButton({.icon = Icon::MoreVert, .onTap = [this] { showOptions(); }});
-    KeyedColumn* _turns = new KeyedColumn({.padding = {0, 8}});
+    /// A long conversation opens at its end, and makes its earlier turns as they scroll into view.
+    ListedColumn* _turns =
+        new ListedColumn([this] { showTurns(); }, {.padding = {0, 8}}, ListedColumn::From::end);
     ScrollColumn* _list = new ScrollColumn({}, {_turns});
     HelperConnecting* _connecting;
     Label* _emptyHint =
@@ -209,7 +211,7 @@ void HelperChatSheet::refresh() {
 void HelperChatSheet::showTurns() {
     const AppLocalizations& l10n = _app.l10n();
     const auto& playing = _controller->playingTurnId();
-    _turns->sync(
+    _turns->syncListed(
         _controller->turns(), &HelperTurn::id,
         [this](const HelperTurn& turn) {
             auto* bubble = new HelperChatBubble(

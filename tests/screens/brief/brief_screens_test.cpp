@@ -17,10 +17,15 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/list_view.h"
+#include "views/kit/lists/listing_tail.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/speech/auto_scroll_into_view.h"
+#include "views/speech/sentence_text.h"
 
 #include <QAccessible>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +164,27 @@ TEST(BriefScreens, ThousandsOfVersionsAndTermsShowWithoutAWidgetEach) {
     app->click(app.l10n().briefVersionLabel(1));
     ASSERT_TRUE(app->waitFor(app.l10n().briefVersionLabel(1)));
     EXPECT_FALSE(app->shows(app.l10n().briefCompareWithVersion(0)));
+}
+
+// A version may keep an interview of thousands of turns: its transcript shows its first turns at
+// once, and the others as the user scrolls down to them.
+TEST(BriefScreens, ALongInterviewsTranscriptMakesItsTurnsAsTheyScrollIntoView) {
+    constexpr int turnCount = rowsListedPerTurn * 3;
+    test::TestApp app;
+    BriefVersion version{.versionNumber = 1, .brief = firstBrief};
+    for (int turn = 0; turn < turnCount; ++turn) {
+        version.history.append({turn % 2 ? BriefTurnRole::user : BriefTurnRole::assistant,
+                                u"Turn "_s + QString::number(turn)});
+    }
+
+    app.context().ui.pages.push(new BriefTranscriptScreen(app.context().brief, version));
+    ASSERT_TRUE(app->waitFor(u"Turn 0"_s));
+    app->settle();
+    EXPECT_EQ(app->all<BriefTurnBubble>().size(), rowsListedPerTurn);
+    ScrollColumn& scroll = *scrollColumnAround(app->find<BriefTurnBubble>());
+    scroll.scrollTo(scroll.verticalScrollBar()->maximum(), std::chrono::milliseconds(0));
+    EXPECT_TRUE(test::waitUntil([&] { return app->all<BriefTurnBubble>().size() == turnCount; }));
+    EXPECT_TRUE(app->waitFor(u"Turn %1"_s.arg(turnCount - 1)));
 }
 
 // A peer's project may bring words by the megabyte: the comparison and the version's own page lay
@@ -368,6 +394,42 @@ TEST(BriefDisplay, LeavesOutEmptyFieldsAndReadsAloudOnlyWhenAsked) {
     EXPECT_FALSE(app->shows(app.l10n().briefSectionStyle()));
     app->click(app.l10n().briefReadAloudTooltip());
     EXPECT_EQ(spoken, 1);
+}
+
+// The bullets of a list stand one under the other on the interface's side, also when its items are
+// written the other way, and what is copied of it still reads as the team wrote it.
+TEST(BriefDisplay, ListsItemsOfEitherDirectionUnderBulletsOnTheInterfacesSide) {
+    const QStringList items = {u"Pastor Daniel and the village elders"_s, u"Amina, who reads."_s,
+                               u"شيوخ القرية"_s};
+    for (const QString& language : {u"ar"_s, u"en"_s}) {
+        test::TestApp app({.language = language});
+        auto* section = new BriefListSection(u"Team"_s, items);
+        app.show(boxed(column({.padding = 16}, {section})));
+        SentenceText* text = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            text = section->findChild<SentenceText*>();
+            return text && text->isLaidOut();
+        }));
+        const QString laidOut = text->laidOutText();
+        QList<int> bullets;
+        for (qsizetype at = laidOut.indexOf(u'•'); at >= 0; at = laidOut.indexOf(u'•', at + 1)) {
+            bullets.append(static_cast<int>(at));
+        }
+        ASSERT_EQ(bullets.size(), items.size()) << language.toStdString();
+        const bool rightToLeft = language == u"ar"_s;
+        const auto side = [&](int at) {
+            const QRect bullet = text->characterRect(at);
+            return rightToLeft ? text->width() - bullet.right() : bullet.left();
+        };
+        for (const int at : bullets) {
+            EXPECT_LE(side(at), side(bullets.first()) + 1) << language.toStdString();
+            EXPECT_LT(side(at), text->width() / 4) << language.toStdString();
+        }
+        const QString copied = text->plainText(0, static_cast<int>(laidOut.size()));
+        for (const QString& item : items) {
+            EXPECT_TRUE(copied.contains(item)) << item.toStdString();
+        }
+    }
 }
 
 // Every message has a button that reads it aloud, and a reader going from one to the next hears

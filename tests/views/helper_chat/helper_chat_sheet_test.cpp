@@ -21,9 +21,12 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/kit_window.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/listing_tail.h"
 #include "views/kit/overlays/layer.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/theme/text_style.h"
+#include "views/speech/auto_scroll_into_view.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -343,6 +346,47 @@ TEST_F(HelperChatSheetTest, ALongConversationOpensAtItsLastTypesetAnswer) {
     const QScrollBar& bar = *qobject_cast<QScrollArea*>(list)->verticalScrollBar();
     EXPECT_GT(bar.maximum(), 0);
     EXPECT_EQ(bar.value(), bar.maximum());
+}
+
+// A conversation of many turns opens at its end with only its last turns made, and the earlier
+// come as the user scrolls up to them; a question asked meanwhile still goes at the end.
+TEST_F(HelperChatSheetTest, AConversationOfManyTurnsOpensAtItsEndAndMakesTheEarlierOnTheWayUp) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    const QString key = refineThreadKey(u"mark-1"_s, u"take-1"_s);
+    AssistStore& assist = app.state().assist();
+    constexpr int turnCount = rowsListedPerTurn * 3;
+    QList<HelperTurn> turns;
+    for (int turn = 0; turn < turnCount; ++turn) {
+        turns.append({.id = u"t%1"_s.arg(turn),
+                      .role = turn % 2 ? HelperTurnRole::assistant : HelperTurnRole::user,
+                      .text = u"Turn "_s + QString::number(turn)});
+    }
+    assist.saveHelperThread(
+        key, {.conversationId = assist.ensureHelperThread(key)->conversationId, .turns = turns});
+
+    openRefineChat(app);
+    ASSERT_TRUE(app->waitFor(u"Turn %1"_s.arg(turnCount - 1)));
+    app->settle();
+    EXPECT_EQ(app->all<HelperChatBubble>().size(), rowsListedPerTurn);
+    ScrollColumn& scroll = *scrollColumnAround(app->find<HelperChatBubble>());
+    EXPECT_GT(scroll.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll.verticalScrollBar()->value(), scroll.verticalScrollBar()->maximum());
+    QWidget* top = static_cast<KitWindow&>(app.window()).layers().top();
+    const test::AccessibleReading found = test::readAccessibly(*top);
+    EXPECT_EQ(found.faults + test::tabbingFaults(app.driver(), *top, found.reachable),
+              QStringList());
+
+    scroll.scrollTo(0, std::chrono::milliseconds(0));
+    EXPECT_TRUE(test::waitUntil([&] { return app->all<HelperChatBubble>().size() == turnCount; }));
+    _backend.answerChat(answer(u"The last word."_s));
+    ask(app, u"And the end?"_s);
+    ASSERT_TRUE(app->waitFor(u"The last word."_s));
+    EXPECT_EQ(storedThread(app)->turns.size(), turnCount + 2);
+    EXPECT_EQ(storedThread(app)->turns.last().text, u"The last word."_s);
+    const auto bubbles = app->all<HelperChatBubble>();
+    ASSERT_EQ(bubbles.size(), turnCount + 2);
+    EXPECT_EQ(bubbles.last()->findChild<QTextEdit*>()->toPlainText(), u"The last word."_s);
 }
 
 TEST_F(HelperChatSheetTest, ANewConversationReplacesTheStoredOneAndTurnsCanBeCopiedAndDeleted) {
