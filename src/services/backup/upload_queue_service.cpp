@@ -37,6 +37,18 @@ bool isDue(const CloudBackupUploadQueueEntry& entry, const Timestamp& now) {
             *entry.nextAttemptAt > now + ManagedCloudBackupUploadQueueService::retryDelay);
 }
 
+/// Two backups of one project may overlap, and the one that began first may be queued last: what
+/// it holds is older than the copy that waits, which it must not replace.
+bool isMadeNoLaterThan(const CloudBackupUploadQueueEntry& waiting,
+                       const CloudBackupUploadQueueEntry& newer) {
+    if (waiting.hlc && newer.hlc && newer.hlc->compareTo(*waiting.hlc) < 0) {
+        return false;
+    }
+    const qint64 waitingMade = waiting.createdAt ? waiting.createdAt->microsecondsSinceEpoch() : 0;
+    const qint64 newerMade = newer.createdAt ? newer.createdAt->microsecondsSinceEpoch() : 0;
+    return waitingMade <= newerMade;
+}
+
 /// The readable entries in their stored order. A damaged text stays until the next change
 /// replaces it.
 QList<CloudBackupUploadQueueEntry> readStoredQueue(const PreferenceStore& preferences) {
@@ -163,7 +175,8 @@ ManagedCloudBackupUploadQueueService::replacedBy(const CloudBackupUploadQueueEnt
     for (const auto& entry : _entries) {
         // The entry itself may be queued already, by a flow that ran meanwhile: its payload stays.
         if (entry.projectId == newer.projectId && entry.kind == newer.kind &&
-            entry.id != newer.id && entry.status != CloudBackupUploadStatus::uploading) {
+            entry.id != newer.id && entry.status != CloudBackupUploadStatus::uploading &&
+            isMadeNoLaterThan(entry, newer)) {
             replaced.append(entry.id);
         }
     }

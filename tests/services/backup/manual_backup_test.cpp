@@ -20,7 +20,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QCoro::Task<QString> writeSealedStandIn(QString folder, SyncCheckpoint checkpoint) {
+QCoro::Task<QString> writeSealedStandIn(QString folder, SyncCheckpoint checkpoint,
+                                        std::optional<Promise<>> hold = std::nullopt) {
+    if (hold) {
+        co_await hold->task();
+    }
     co_return test::makeFile(folder + "/" + checkpoint.checkpointId.value() + ".orvel", "sealed");
 }
 
@@ -67,12 +71,15 @@ protected:
     test::TempProfile _profile;
     test::ManualClock _clock;
     Project _project = test::makeProject("project-1");
+    /// Holds the next export until it is resolved.
+    std::optional<Promise<>> _exportHold;
     ManagedCloudBackupStateService _states{_profile.preferences(), _clock};
     ManagedCloudBackupUploadQueueService _queue{_profile.preferences(), _clock};
     ManagedCloudBackupPayloadFileStore _payloads{_profile.supportPath()};
     ManagedCloudBackupCheckpointPayloadBuilder _builder{
         [this](SyncCheckpoint checkpoint) {
-            return writeSealedStandIn(_profile.supportPath("staging"), std::move(checkpoint));
+            return writeSealedStandIn(_profile.supportPath("staging"), std::move(checkpoint),
+                                      std::exchange(_exportHold, std::nullopt));
         },
         _clock};
     ManagedCloudBackupCheckpointQueueService _checkpoints{_queue, _payloads, _builder};
@@ -147,6 +154,38 @@ TEST_F(ManualBackupTest, KeepsOneWaitingCopyOfTheProjectWhileNothingGoesOut) {
     // The backend knows none of the replaced checkpoints: the last follows what they followed.
     EXPECT_EQ(_queue.entry(last)->metadata.value("expectedBaseCheckpointId"), first);
     EXPECT_EQ(_states.stateForLocalProject("project-1")->pendingUploadCount, 3);
+}
+
+TEST_F(ManualBackupTest, ABackupThatBeganEarlierAndEndsLaterLeavesTheNewerOneWaiting) {
+    const auto requestNow = [this] {
+        ManagedCloudBackupManualBackupRequest made = request();
+        made.content.coversThroughHlc = HlcTimestamp{.wallTime = _clock.nowUtc(), .nodeId = "fp"};
+        return made;
+    };
+    const Promise<> exported;
+    _exportHold = exported;
+    auto earlier = _manual.backUpNow(requestNow());
+    ASSERT_TRUE(test::waitUntil([this] { return !_exportHold; }));
+    _clock.advance(1s);
+    const auto later = test::await(_manual.backUpNow(requestNow()));
+    exported.resolve();
+    (void)test::await(std::move(earlier));
+
+    // The later backup collected the project after the earlier one: its copy is not replaced by
+    // the older one, and the state, whose stamp seeds the next backup, does not go back to it.
+    const QString newer = later.state.lastCheckpointId;
+    QStringList checkpoints;
+    for (const CloudBackupUploadQueueEntry& entry : _queue.entries()) {
+        if (entry.kind == CloudBackupUploadKind::checkpoint) {
+            checkpoints.append(entry.id);
+            EXPECT_TRUE(_payloads.hasPayload(entry.id)) << entry.id.toStdString();
+        }
+    }
+    ASSERT_EQ(checkpoints.size(), 2);
+    EXPECT_EQ(checkpoints.last(), newer);
+    const CloudBackupState state = *_states.stateForLocalProject("project-1");
+    EXPECT_EQ(state.lastCheckpointId, newer);
+    EXPECT_EQ(state.lastEntityHlc, _queue.entry(newer)->hlc);
 }
 
 TEST_F(ManualBackupTest, RecordsEveryFailureBeforeReportingIt) {
