@@ -38,11 +38,12 @@ bool isDue(const CloudBackupUploadQueueEntry& entry, const Timestamp& now) {
 }
 
 /// Two backups of one project may overlap, and the one that began first may be queued last: what
-/// it holds is older than the copy that waits, which it must not replace.
+/// it holds is older than the copy that waits, which it must not replace. The stamps tell the
+/// order also where the wall clock was set back since the waiting one was made.
 bool isMadeNoLaterThan(const CloudBackupUploadQueueEntry& waiting,
                        const CloudBackupUploadQueueEntry& newer) {
-    if (waiting.hlc && newer.hlc && newer.hlc->compareTo(*waiting.hlc) < 0) {
-        return false;
+    if (waiting.hlc && newer.hlc && waiting.hlc->compareTo(*newer.hlc) < 0) {
+        return true;
     }
     const qint64 waitingMade = waiting.createdAt ? waiting.createdAt->microsecondsSinceEpoch() : 0;
     const qint64 newerMade = newer.createdAt ? newer.createdAt->microsecondsSinceEpoch() : 0;

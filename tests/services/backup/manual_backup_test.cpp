@@ -4,6 +4,7 @@
 #include "services/backup/manual_backup.h"
 #include "services/backup/progress_inventory_queue.h"
 #include "services/backup/records/backup_errors.h"
+#include "services/backup/records/hlc_timestamp.h"
 #include "services/backup/upload_queue_service.h"
 #include "services/bundles/cloud_backup_bundle_exporter.h"
 #include "support/manual_clock.h"
@@ -186,6 +187,20 @@ TEST_F(ManualBackupTest, ABackupThatBeganEarlierAndEndsLaterLeavesTheNewerOneWai
     const CloudBackupState state = *_states.stateForLocalProject("project-1");
     EXPECT_EQ(state.lastCheckpointId, newer);
     EXPECT_EQ(state.lastEntityHlc, _queue.entry(newer)->hlc);
+
+    // Under a clock set back, the project's clock still tells the next backup as the newest.
+    _clock.advance(-1h);
+    ManagedCloudBackupManualBackupRequest next = request();
+    next.content.coversThroughHlc =
+        ManagedCloudBackupHlcService(state.lastEntityHlc, "fp", _clock).next();
+    const QString newest = test::await(_manual.backUpNow(std::move(next))).state.lastCheckpointId;
+    checkpoints.clear();
+    for (const CloudBackupUploadQueueEntry& entry : _queue.entries()) {
+        if (entry.kind == CloudBackupUploadKind::checkpoint) {
+            checkpoints.append(entry.id);
+        }
+    }
+    EXPECT_EQ(checkpoints, QStringList{newest});
 }
 
 TEST_F(ManualBackupTest, RecordsEveryFailureBeforeReportingIt) {
