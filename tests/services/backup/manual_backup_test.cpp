@@ -60,6 +60,28 @@ protected:
                 .runUpload = false}};
     }
 
+    /// Two backups of the project, of which the one that began first is queued last, with
+    /// `sendEarlier` its upload; gives the later one's result.
+    ManagedCloudBackupManualBackupResult overlappingBackups(bool sendEarlier) {
+        const auto requestNow = [this] {
+            ManagedCloudBackupManualBackupRequest made = request();
+            made.content.coversThroughHlc =
+                HlcTimestamp{.wallTime = _clock.nowUtc(), .nodeId = "fp"};
+            return made;
+        };
+        const Promise<> exported;
+        _exportHold = exported;
+        ManagedCloudBackupManualBackupRequest first = requestNow();
+        first.content.runUpload = sendEarlier;
+        auto earlier = _manual.backUpNow(std::move(first));
+        EXPECT_TRUE(test::waitUntil([this] { return !_exportHold; }));
+        _clock.advance(1s);
+        auto later = test::await(_manual.backUpNow(requestNow()));
+        exported.resolve();
+        (void)test::await(std::move(earlier));
+        return later;
+    }
+
     ManagedCloudBackupManualBackupException failureOf(ManagedCloudBackupManualBackupRequest made) {
         try {
             (void)test::await(_manual.backUpNow(std::move(made)));
@@ -158,19 +180,7 @@ TEST_F(ManualBackupTest, KeepsOneWaitingCopyOfTheProjectWhileNothingGoesOut) {
 }
 
 TEST_F(ManualBackupTest, ABackupThatBeganEarlierAndEndsLaterLeavesTheNewerOneWaiting) {
-    const auto requestNow = [this] {
-        ManagedCloudBackupManualBackupRequest made = request();
-        made.content.coversThroughHlc = HlcTimestamp{.wallTime = _clock.nowUtc(), .nodeId = "fp"};
-        return made;
-    };
-    const Promise<> exported;
-    _exportHold = exported;
-    auto earlier = _manual.backUpNow(requestNow());
-    ASSERT_TRUE(test::waitUntil([this] { return !_exportHold; }));
-    _clock.advance(1s);
-    const auto later = test::await(_manual.backUpNow(requestNow()));
-    exported.resolve();
-    (void)test::await(std::move(earlier));
+    const auto later = overlappingBackups(false);
 
     // The later backup collected the project after the earlier one: its copy is not replaced by
     // the older one, and the state, whose stamp seeds the next backup, does not go back to it.
@@ -201,6 +211,33 @@ TEST_F(ManualBackupTest, ABackupThatBeganEarlierAndEndsLaterLeavesTheNewerOneWai
         }
     }
     EXPECT_EQ(checkpoints, QStringList{newest});
+}
+
+TEST_F(ManualBackupTest, AnOvertakenCheckpointThatIsSentLeavesTheStateWithTheNewerOne) {
+    // Another pass sends the earlier checkpoint as soon as it is queued, while this backup's own
+    // pass is refused.
+    ASSERT_TRUE(_queue.tryBeginPass());
+    QString newer;
+    const QMetaObject::Connection sending =
+        QObject::connect(&_queue, &ManagedCloudBackupUploadQueueService::changed, [&] {
+            for (const CloudBackupUploadQueueEntry& entry : _queue.entries()) {
+                if (entry.kind != CloudBackupUploadKind::checkpoint) {
+                    continue;
+                }
+                if (newer.isEmpty()) {
+                    newer = entry.id;
+                } else if (entry.id != newer) {
+                    _queue.markCompleted(entry.id, "cp-older");
+                }
+            }
+        });
+    const auto later = overlappingBackups(true);
+    QObject::disconnect(sending);
+    _queue.endPass();
+    ASSERT_EQ(newer, later.state.lastCheckpointId);
+    const CloudBackupState state = *_states.stateForLocalProject("project-1");
+    EXPECT_EQ(state.lastCheckpointId, later.state.lastCheckpointId);
+    EXPECT_FALSE(state.lastSuccessfulBackupAt);
 }
 
 TEST_F(ManualBackupTest, RecordsEveryFailureBeforeReportingIt) {
