@@ -346,11 +346,16 @@ enqueueStoredPayload(ManagedCloudBackupUploadQueueService& queue,
                      const ManagedCloudBackupPayloadFileStore& payloads,
                      CloudBackupUploadQueueEntry entry, QStringList replacing) {
     CloudBackupUploadQueueEntry queued;
+    const bool queuedAlready = queue.entry(entry.id).has_value();
     try {
         queued = queue.enqueue(entry, replacing);
     } catch (const std::exception&) {
         payloads.deletePayload(entry.id);
         throw;
+    }
+    if (queuedAlready) {
+        // The entry under that id won, and the waiting ones stay with their payloads.
+        replacing.clear();
     }
     co_await deletePayloadsOnceDurable(queue, payloads, std::move(replacing));
     co_return queued;
