@@ -225,7 +225,7 @@ ManagedCloudBackupStateService::markCheckpointQueued(const CloudBackupUploadQueu
     return updateState(localProjectId, [&](const CloudBackupState& state) {
         // A backup that began before another of the project may be queued after it. Its stamp
         // would take the project's clock back, and the state speaks of the newer checkpoint.
-        if (entry.hlc && state.lastEntityHlc && entry.hlc->compareTo(*state.lastEntityHlc) < 0) {
+        if (state.overtakes(entry.hlc)) {
             return state.copyWith(
                 {.pendingUploadCount = pendingUploadCount, .lastError = QString()});
         }

@@ -81,8 +81,7 @@ ManagedCloudBackupManualBackupService::guardedBackUp(ManagedCloudBackupManualBac
     const bool failed = queued && queued->status == CloudBackupUploadStatus::failed;
     // A backup of the project that began later may have been queued first: the state speaks of
     // that newer checkpoint, and what becomes of this one changes only the count of what waits.
-    const bool overtaken =
-        entry.hlc && saved.lastEntityHlc && entry.hlc->compareTo(*saved.lastEntityHlc) < 0;
+    const bool overtaken = saved.overtakes(entry.hlc);
     if (uploaded) {
         // A pass of another backup may have completed the entry; the queue knows its id then.
         std::optional<QString> checkpointId =
