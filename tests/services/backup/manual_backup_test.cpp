@@ -194,6 +194,7 @@ TEST_F(ManualBackupTest, ABackupThatBeganEarlierAndEndsLaterLeavesTheNewerOneWai
     }
     ASSERT_EQ(checkpoints.size(), 2);
     EXPECT_EQ(checkpoints.last(), newer);
+    EXPECT_TRUE(_queue.entry("progress-" + newer));
     const CloudBackupState state = *_states.stateForLocalProject("project-1");
     EXPECT_EQ(state.lastCheckpointId, newer);
     EXPECT_EQ(state.lastEntityHlc, _queue.entry(newer)->hlc);
