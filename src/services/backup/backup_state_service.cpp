@@ -223,6 +223,12 @@ ManagedCloudBackupStateService::markCheckpointQueued(const CloudBackupUploadQueu
                                                      qint64 pendingUploadCount) {
     checkPendingCount(pendingUploadCount);
     return updateState(localProjectId, [&](const CloudBackupState& state) {
+        // A backup that began before another of the project may be queued after it. Its stamp
+        // would take the project's clock back, and the state speaks of the newer checkpoint.
+        if (state.overtakes(entry.hlc)) {
+            return state.copyWith(
+                {.pendingUploadCount = pendingUploadCount, .lastError = QString()});
+        }
         return state.copyWith({.lastEntityHlc = entry.hlc,
                                .lastCheckpointId = entry.id,
                                .pendingUploadCount = pendingUploadCount,

@@ -79,6 +79,9 @@ ManagedCloudBackupManualBackupService::guardedBackUp(ManagedCloudBackupManualBac
     const std::optional<CloudBackupUploadQueueEntry> queued = _queue.entry(entry.id);
     const bool uploaded = runUpload && !queued;
     const bool failed = queued && queued->status == CloudBackupUploadStatus::failed;
+    // A backup of the project that began later may have been queued first: the state speaks of
+    // that newer checkpoint, and what becomes of this one changes only the count of what waits.
+    const bool overtaken = saved.overtakes(entry.hlc);
     if (uploaded) {
         // A pass of another backup may have completed the entry; the queue knows its id then.
         std::optional<QString> checkpointId =
@@ -89,7 +92,9 @@ ManagedCloudBackupManualBackupService::guardedBackUp(ManagedCloudBackupManualBac
             throw ManagedCloudBackupManualBackupException(
                 QStringLiteral("Checkpoint upload completed without a server checkpoint id"));
         }
-        saved = _states.markBackupSucceeded(*checkpointId, localProjectId, pendingCountFor(state));
+        saved = overtaken ? _states.updatePendingUploadCount(localProjectId, pendingCountFor(state))
+                          : _states.markBackupSucceeded(*checkpointId, localProjectId,
+                                                        pendingCountFor(state));
     } else if (failed) {
         saved = _states.markBackupFailed(uploadFailureMessage(queued->lastError), localProjectId,
                                          pendingCountFor(state));

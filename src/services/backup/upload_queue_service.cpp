@@ -37,6 +37,22 @@ bool isDue(const CloudBackupUploadQueueEntry& entry, const Timestamp& now) {
             *entry.nextAttemptAt > now + ManagedCloudBackupUploadQueueService::retryDelay);
 }
 
+/// Two backups of one project may overlap, and the one that began first may be queued last: what
+/// it holds is older than the copy that waits, which it must not replace. Their stamps tell the
+/// order, also where the wall clock was set back since the waiting one was made; the time it was
+/// made tells it for entries without them.
+bool isMadeNoLaterThan(const CloudBackupUploadQueueEntry& waiting,
+                       const CloudBackupUploadQueueEntry& newer) {
+    if (waiting.hlc && newer.hlc) {
+        if (const auto order = waiting.hlc->compareTo(*newer.hlc); order != 0) {
+            return order < 0;
+        }
+    }
+    const qint64 waitingMade = waiting.createdAt ? waiting.createdAt->microsecondsSinceEpoch() : 0;
+    const qint64 newerMade = newer.createdAt ? newer.createdAt->microsecondsSinceEpoch() : 0;
+    return waitingMade <= newerMade;
+}
+
 /// The readable entries in their stored order. A damaged text stays until the next change
 /// replaces it.
 QList<CloudBackupUploadQueueEntry> readStoredQueue(const PreferenceStore& preferences) {
@@ -163,7 +179,8 @@ ManagedCloudBackupUploadQueueService::replacedBy(const CloudBackupUploadQueueEnt
     for (const auto& entry : _entries) {
         // The entry itself may be queued already, by a flow that ran meanwhile: its payload stays.
         if (entry.projectId == newer.projectId && entry.kind == newer.kind &&
-            entry.id != newer.id && entry.status != CloudBackupUploadStatus::uploading) {
+            entry.id != newer.id && entry.status != CloudBackupUploadStatus::uploading &&
+            isMadeNoLaterThan(entry, newer)) {
             replaced.append(entry.id);
         }
     }
@@ -332,11 +349,16 @@ enqueueStoredPayload(ManagedCloudBackupUploadQueueService& queue,
                      const ManagedCloudBackupPayloadFileStore& payloads,
                      CloudBackupUploadQueueEntry entry, QStringList replacing) {
     CloudBackupUploadQueueEntry queued;
+    const bool queuedAlready = queue.entry(entry.id).has_value();
     try {
         queued = queue.enqueue(entry, replacing);
     } catch (const std::exception&) {
         payloads.deletePayload(entry.id);
         throw;
+    }
+    if (queuedAlready) {
+        // The entry under that id won, and the waiting ones stay with their payloads.
+        replacing.clear();
     }
     co_await deletePayloadsOnceDurable(queue, payloads, std::move(replacing));
     co_return queued;

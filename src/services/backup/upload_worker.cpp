@@ -79,8 +79,7 @@ bool isRefusalOfTheProject(const std::exception_ptr& failure) {
 /// was overtaken, and what becomes of it changes only the count of what waits. One without a stamp
 /// was queued before the project had any, so a stamp on the state came later.
 bool isOvertaken(const CloudBackupUploadQueueEntry& checkpoint, const CloudBackupState& state) {
-    return state.lastEntityHlc &&
-           (!checkpoint.hlc || checkpoint.hlc->compareTo(*state.lastEntityHlc) < 0);
+    return state.overtakes(checkpoint.hlc) || (!checkpoint.hlc && state.lastEntityHlc);
 }
 
 } // namespace

@@ -82,6 +82,13 @@ TEST_F(BackupStateServiceTest, FollowsABackupThroughItsStates) {
     auto state = _states.markCheckpointQueued({.id = "checkpoint-1"}, "p", 2);
     EXPECT_EQ(state.lastEntityHlc, stamp);
     EXPECT_EQ(state.lastCheckpointId, "checkpoint-1");
+    // One queued after another that began later takes neither the clock nor the id back.
+    const HlcTimestamp later{.wallTime = stamp.wallTime, .counter = 2, .nodeId = "fp"};
+    (void)_states.markCheckpointQueued({.id = "checkpoint-3", .hlc = later}, "p", 3);
+    state = _states.markCheckpointQueued({.id = "checkpoint-2", .hlc = stamp}, "p", 4);
+    EXPECT_EQ(state.lastEntityHlc, later);
+    EXPECT_EQ(state.lastCheckpointId, "checkpoint-3");
+    EXPECT_EQ(state.pendingUploadCount, 4);
     state = _states.markBackupFailed("500 busy", "p", 2);
     EXPECT_EQ(state.lastError, "500 busy");
     state = _states.markBackupSucceeded("cp-9", "p", 0);

@@ -4,6 +4,7 @@
 #include "services/backup/manual_backup.h"
 #include "services/backup/progress_inventory_queue.h"
 #include "services/backup/records/backup_errors.h"
+#include "services/backup/records/hlc_timestamp.h"
 #include "services/backup/upload_queue_service.h"
 #include "services/bundles/cloud_backup_bundle_exporter.h"
 #include "support/manual_clock.h"
@@ -20,7 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QCoro::Task<QString> writeSealedStandIn(QString folder, SyncCheckpoint checkpoint) {
+QCoro::Task<QString> writeSealedStandIn(QString folder, SyncCheckpoint checkpoint,
+                                        std::optional<Promise<>> hold = std::nullopt) {
+    if (hold) {
+        co_await hold->task();
+    }
     co_return test::makeFile(folder + "/" + checkpoint.checkpointId.value() + ".orvel", "sealed");
 }
 
@@ -55,6 +60,28 @@ protected:
                 .runUpload = false}};
     }
 
+    /// Two backups of the project, of which the one that began first is queued last, with
+    /// `sendEarlier` its upload; gives the later one's result.
+    ManagedCloudBackupManualBackupResult overlappingBackups(bool sendEarlier) {
+        const auto requestNow = [this] {
+            ManagedCloudBackupManualBackupRequest made = request();
+            made.content.coversThroughHlc =
+                HlcTimestamp{.wallTime = _clock.nowUtc(), .nodeId = "fp"};
+            return made;
+        };
+        const Promise<> exported;
+        _exportHold = exported;
+        ManagedCloudBackupManualBackupRequest first = requestNow();
+        first.content.runUpload = sendEarlier;
+        auto earlier = _manual.backUpNow(std::move(first));
+        EXPECT_TRUE(test::waitUntil([this] { return !_exportHold; }));
+        _clock.advance(1s);
+        auto later = test::await(_manual.backUpNow(requestNow()));
+        exported.resolve();
+        (void)test::await(std::move(earlier));
+        return later;
+    }
+
     ManagedCloudBackupManualBackupException failureOf(ManagedCloudBackupManualBackupRequest made) {
         try {
             (void)test::await(_manual.backUpNow(std::move(made)));
@@ -67,12 +94,15 @@ protected:
     test::TempProfile _profile;
     test::ManualClock _clock;
     Project _project = test::makeProject("project-1");
+    /// Holds the next export until it is resolved.
+    std::optional<Promise<>> _exportHold;
     ManagedCloudBackupStateService _states{_profile.preferences(), _clock};
     ManagedCloudBackupUploadQueueService _queue{_profile.preferences(), _clock};
     ManagedCloudBackupPayloadFileStore _payloads{_profile.supportPath()};
     ManagedCloudBackupCheckpointPayloadBuilder _builder{
         [this](SyncCheckpoint checkpoint) {
-            return writeSealedStandIn(_profile.supportPath("staging"), std::move(checkpoint));
+            return writeSealedStandIn(_profile.supportPath("staging"), std::move(checkpoint),
+                                      std::exchange(_exportHold, std::nullopt));
         },
         _clock};
     ManagedCloudBackupCheckpointQueueService _checkpoints{_queue, _payloads, _builder};
@@ -147,6 +177,68 @@ TEST_F(ManualBackupTest, KeepsOneWaitingCopyOfTheProjectWhileNothingGoesOut) {
     // The backend knows none of the replaced checkpoints: the last follows what they followed.
     EXPECT_EQ(_queue.entry(last)->metadata.value("expectedBaseCheckpointId"), first);
     EXPECT_EQ(_states.stateForLocalProject("project-1")->pendingUploadCount, 3);
+}
+
+TEST_F(ManualBackupTest, ABackupThatBeganEarlierAndEndsLaterLeavesTheNewerOneWaiting) {
+    const auto later = overlappingBackups(false);
+
+    // The later backup collected the project after the earlier one: its copy is not replaced by
+    // the older one, and the state, whose stamp seeds the next backup, does not go back to it.
+    const QString newer = later.state.lastCheckpointId;
+    QStringList checkpoints;
+    for (const CloudBackupUploadQueueEntry& entry : _queue.entries()) {
+        if (entry.kind == CloudBackupUploadKind::checkpoint) {
+            checkpoints.append(entry.id);
+            EXPECT_TRUE(_payloads.hasPayload(entry.id)) << entry.id.toStdString();
+        }
+    }
+    ASSERT_EQ(checkpoints.size(), 2);
+    EXPECT_EQ(checkpoints.last(), newer);
+    EXPECT_TRUE(_queue.entry("progress-" + newer));
+    const CloudBackupState state = *_states.stateForLocalProject("project-1");
+    EXPECT_EQ(state.lastCheckpointId, newer);
+    EXPECT_EQ(state.lastEntityHlc, _queue.entry(newer)->hlc);
+
+    // Under a clock set back, the project's clock still tells the next backup as the newest.
+    _clock.advance(-1h);
+    ManagedCloudBackupManualBackupRequest next = request();
+    next.content.coversThroughHlc =
+        ManagedCloudBackupHlcService(state.lastEntityHlc, "fp", _clock).next();
+    const QString newest = test::await(_manual.backUpNow(std::move(next))).state.lastCheckpointId;
+    checkpoints.clear();
+    for (const CloudBackupUploadQueueEntry& entry : _queue.entries()) {
+        if (entry.kind == CloudBackupUploadKind::checkpoint) {
+            checkpoints.append(entry.id);
+        }
+    }
+    EXPECT_EQ(checkpoints, QStringList{newest});
+}
+
+TEST_F(ManualBackupTest, AnOvertakenCheckpointThatIsSentLeavesTheStateWithTheNewerOne) {
+    // Another pass sends the earlier checkpoint as soon as it is queued, while this backup's own
+    // pass is refused.
+    ASSERT_TRUE(_queue.tryBeginPass());
+    QString newer;
+    const QMetaObject::Connection sending =
+        QObject::connect(&_queue, &ManagedCloudBackupUploadQueueService::changed, [&] {
+            for (const CloudBackupUploadQueueEntry& entry : _queue.entries()) {
+                if (entry.kind != CloudBackupUploadKind::checkpoint) {
+                    continue;
+                }
+                if (newer.isEmpty()) {
+                    newer = entry.id;
+                } else if (entry.id != newer) {
+                    _queue.markCompleted(entry.id, "cp-older");
+                }
+            }
+        });
+    const auto later = overlappingBackups(true);
+    QObject::disconnect(sending);
+    _queue.endPass();
+    ASSERT_EQ(newer, later.state.lastCheckpointId);
+    const CloudBackupState state = *_states.stateForLocalProject("project-1");
+    EXPECT_EQ(state.lastCheckpointId, later.state.lastCheckpointId);
+    EXPECT_FALSE(state.lastSuccessfulBackupAt);
 }
 
 TEST_F(ManualBackupTest, RecordsEveryFailureBeforeReportingIt) {

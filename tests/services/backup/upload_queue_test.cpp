@@ -182,6 +182,24 @@ TEST_F(UploadQueueTest, PayloadsGoInOnlyWhenTheyMatchTheirEntry) {
     EXPECT_FALSE(payloads.hasPayload("orphan"));
 }
 
+TEST_F(UploadQueueTest, AnEntryQueuedAlreadyLeavesTheWaitingOnesWhole) {
+    ManagedCloudBackupPayloadFileStore payloads(_profile.supportPath());
+    _queue.initialize();
+    const Timestamp t = _clock.nowUtc();
+    // An older copy queued after a newer one waits beside it.
+    _queue.enqueue(entryNamed("newer", t + 1s));
+    _queue.enqueue(entryNamed("older", t));
+    test::makeFile(payloads.payloadPath("newer"), "newer");
+    test::makeFile(payloads.payloadPath("older"), "older");
+
+    const CloudBackupUploadQueueEntry again = entryNamed("newer", t + 1s);
+    ASSERT_EQ(_queue.replacedBy(again), QStringList{"older"});
+    (void)test::await(enqueueStoredPayload(_queue, payloads, again, _queue.replacedBy(again)));
+    EXPECT_EQ(_queue.entries().size(), 2);
+    EXPECT_TRUE(payloads.hasPayload("older"));
+    EXPECT_TRUE(payloads.hasPayload("newer"));
+}
+
 TEST_F(UploadQueueTest, ItsFirstLoadDeletesThePayloadsOfNoEntryAndNoLaterOne) {
     ManagedCloudBackupPayloadFileStore payloads(_profile.supportPath());
     _profile.preferences().setString(queueKey, R"([{"id":"waiting","status":"failed"}])");

@@ -30,6 +30,10 @@ bool CloudBackupState::isActive() const {
     return enabled && enrollmentStatus == CloudBackupEnrollmentStatus::active;
 }
 
+bool CloudBackupState::overtakes(const std::optional<HlcTimestamp>& stamp) const {
+    return stamp && lastEntityHlc && stamp->compareTo(*lastEntityHlc) < 0;
+}
+
 Json CloudBackupState::toJson() const {
     Json json = Json::object();
     json["version"] = version;

@@ -43,6 +43,8 @@ struct CloudBackupState {
     [[nodiscard]] bool hasIdentifiers() const;
     /// Enabled and active.
     [[nodiscard]] bool isActive() const;
+    /// The newest checkpoint queued of the project is stamped after `stamp`.
+    [[nodiscard]] bool overtakes(const std::optional<HlcTimestamp>& stamp) const;
 
     [[nodiscard]] Json toJson() const;
     /// Throws `JsonError` for a text field of another type or a value that is no object.
