@@ -282,9 +282,10 @@ void RichBlockColumn::goOnPassing() {
         return;
     }
     const auto [block, step] = *std::exchange(_passing, std::nullopt);
-    // Unless the keyboard left the text while the blocks on the way were being made.
+    // Unless the keyboard left the text, or the block lost its links, while the blocks on the way
+    // were being made.
     const QWidget* focused = QApplication::focusWidget();
-    if (focused == nullptr || !isAncestorOf(focused)) {
+    if (focused == nullptr || !isAncestorOf(focused) || block != _tabStop) {
         return;
     }
     SentenceText& text = *_views.at(block)->text();
