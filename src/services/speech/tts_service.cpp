@@ -194,7 +194,9 @@ QCoro::Task<> TtsService::pause() {
     const quint64 generation = _generation;
     _startWithdrawn = true;
     _pauseAnswerDeadline.setRemainingTime(pauseAnswerWindow);
+    ++_pausesAwaited;
     const auto outcome = co_await guarded(this, _binding.pause());
+    --_pausesAwaited;
     if (outcome == TtsBinding::Outcome::failed || generation != _generation) {
         co_return;
     }
@@ -345,9 +347,10 @@ void TtsService::listenTo(SpeechEngine* engine) {
 }
 
 void TtsService::onNativeStart() {
-    if (_stopping || (_startWithdrawn && !isPlaying())) {
-        // The voice began after it was paused or stopped: it must not be heard behind whatever
-        // plays now, nor bring this utterance back.
+    if (_stopping || (_startWithdrawn && (!isPlaying() || _pausesAwaited > 0))) {
+        // The voice began after it was paused or stopped, or while the engine, which had nothing
+        // to pause yet, was answering the pause: it must not be heard behind whatever plays now,
+        // nor bring this utterance back.
         _wiped.reset();
         _binding.noteEngineStarted();
         if (_stopping) {

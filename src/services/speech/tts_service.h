@@ -152,6 +152,8 @@ private:
     bool _nativeUtteranceStale = false;
     /// A pause or stop was asked for since the engine was last given words to speak.
     bool _startWithdrawn = false;
+    /// Pauses handed to the engine that it has yet to answer.
+    int _pausesAwaited = 0;
     /// The voice began while a stop waited, and no cancel has answered for it since.
     bool _startedWhileStopping = false;
     /// Rises with every start, stop and reset, so that an overtaken one leaves the state alone.

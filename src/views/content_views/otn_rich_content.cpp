@@ -26,6 +26,11 @@ constexpr qint64 mostPlacingWorkInPlace = 1'000'000;
 /// marked on a worker.
 constexpr qsizetype mostCharactersMarkedInPlace = 100'000;
 
+/// Whether `blocks` blocks of `html` are placed without waiting for a background worker.
+bool placesInPlace(qsizetype blocks, const QString& html) {
+    return qint64(blocks) * html.size() <= mostPlacingWorkInPlace;
+}
+
 QString displayTextOf(const OtnRichContentOptions& options, const QString& html) {
     const NotesTextOptions textOptions{.cache = options.textCache != nullptr,
                                        .contentLanguage = options.contentLanguage,
@@ -68,6 +73,24 @@ NotesLinks notingLinks(const NotesLinks& links, QStringList& addresses,
         };
     }
     return noting;
+}
+
+/// What `links` resolve the noted `addresses` and `spans` to, each looked up once.
+std::shared_ptr<ResolvedLinks> resolveNoted(const NotesLinks& links, const QStringList& addresses,
+                                            const QList<ResourceReferenceSpan>& spans) {
+    const auto resolved = std::make_shared<ResolvedLinks>();
+    for (const QString& address : addresses) {
+        if (!resolved->passages.contains(address)) {
+            resolved->passages.insert(address, links.passages->resolve(address));
+        }
+    }
+    for (const ResourceReferenceSpan& span : spans) {
+        const QString key = ResolvedLinks::keyOf(span);
+        if (!resolved->resources.contains(key)) {
+            resolved->resources.insert(key, links.resources->resolve(span));
+        }
+    }
+    return resolved;
 }
 
 /// `links` that resolve as they did when `resolved` was looked up.
@@ -183,7 +206,7 @@ void OtnRichContent::setOptions(Options options) {
         _placingStopped->store(true);
         _placingStopped = std::make_shared<std::atomic<bool>>(false);
         _startsKnown = true;
-        if (_blocksFound && qint64(_blocks.size()) * html.size() <= mostPlacingWorkInPlace) {
+        if (_blocksFound && placesInPlace(_blocks.size(), html)) {
             _starts = notesBlockDisplayStarts(html, _options.dropOriginalScripts);
             _placing = false;
         } else {
@@ -273,25 +296,25 @@ QCoro::Task<> OtnRichContent::findBlocks() {
     if (generation != _blocksGeneration) {
         co_return;
     }
-    const auto resolved = std::make_shared<ResolvedLinks>();
-    for (const QString& address : std::as_const(addresses)) {
-        if (!resolved->passages.contains(address)) {
-            resolved->passages.insert(address, links.passages->resolve(address));
-        }
-    }
-    for (const ResourceReferenceSpan& span : std::as_const(spans)) {
-        const QString key = ResolvedLinks::keyOf(span);
-        if (!resolved->resources.contains(key)) {
-            resolved->resources.insert(key, links.resources->resolve(span));
-        }
-    }
-    QList<NotesBlock> blocks =
-        co_await guarded(this, offThread([html, escaped, links = resolvedLinks(links, resolved)] {
-                             return notesBlocks(html, links, escaped);
-                         }));
+    const quint64 startsGeneration = _startsGeneration;
+    auto [blocks, starts] = co_await guarded(
+        this, offThread([html, escaped, drop = _options.dropOriginalScripts,
+                         links = resolvedLinks(links, resolveNoted(links, addresses, spans))] {
+            QList<NotesBlock> blocks = notesBlocks(html, links, escaped);
+            // Few blocks are placed at once, as those of a shorter text are.
+            std::optional<QList<std::optional<int>>> starts;
+            if (placesInPlace(blocks.size(), html)) {
+                starts = notesBlockDisplayStarts(html, drop);
+            }
+            return std::pair(std::move(blocks), std::move(starts));
+        }));
     if (generation == _blocksGeneration) {
         _blocks = std::move(blocks);
         _blocksFound = true;
+    }
+    if (starts && startsGeneration == _startsGeneration) {
+        _starts = std::move(*starts);
+        _placing = false;
     }
 }
 

@@ -138,6 +138,7 @@ void RichBlockColumn::setBlocks(const QList<RichBlock>& blocks) {
         _views.clear();
         _tail = nullptr;
         _tabStop = -1;
+        _passing.reset();
         _anchor = _focus = {};
         _pressed = _dragging = false;
     }
@@ -159,23 +160,27 @@ void RichBlockColumn::setBlocks(const QList<RichBlock>& blocks) {
         clearSelection();
     }
     listUpTo(rowsListedPerTurn);
-    listTowardsReading();
     keepTabStop();
+    listTowardsWanted();
 }
 
-void RichBlockColumn::listTowardsReading() {
-    // The block being read is made, to be kept in view. Far down a long text, the blocks up to it
-    // are made a slice at each turn of the event loop, and the window goes on answering meanwhile.
+void RichBlockColumn::listTowardsWanted() {
+    // The block being read is made, to be kept in view, and so is the one that Tab stops at or
+    // that the arrows go on to. Far down a long text, the blocks up to them are made a slice at
+    // each turn of the event loop, and the window goes on answering meanwhile.
     const auto reading = std::ranges::find_if(
         _blocks, [](const RichBlock& block) { return block.activeSentence.has_value(); });
-    const qsizetype wanted = reading == _blocks.cend() ? 0 : reading - _blocks.cbegin() + 1;
+    const qsizetype wanted =
+        std::max<qsizetype>({reading == _blocks.cend() ? 0 : reading - _blocks.cbegin() + 1,
+                             _tabStop + 1, _passing ? _passing->block + 1 : 0});
     listUpTo(std::min(wanted, std::ssize(_views) + blocksMadePerTurn));
+    goOnPassing();
     if (std::ssize(_views) < wanted && !std::exchange(_listingOn, true)) {
         QMetaObject::invokeMethod(
             this,
             [this] {
                 _listingOn = false;
-                listTowardsReading();
+                listTowardsWanted();
             },
             Qt::QueuedConnection);
     }
@@ -248,13 +253,13 @@ void RichBlockColumn::keepTabStop() {
     for (qsizetype block = 0; stop < 0 && block < _blocks.size(); ++block) {
         stop = tappable(block) ? static_cast<int>(block) : -1;
     }
-    listUpTo(stop + 1);
-    if (_tabStop >= 0 && _tabStop < std::ssize(_views) && _tabStop != stop) {
-        _views.at(_tabStop)->text()->setTabStop(false);
+    if (SentenceText* before = blockView(_tabStop); before && _tabStop != stop) {
+        before->setTabStop(false);
     }
     _tabStop = stop;
-    if (stop >= 0) {
-        _views.at(stop)->text()->setTabStop(true);
+    // One not made yet takes the stop as it is made.
+    if (SentenceText* text = blockView(stop)) {
+        text->setTabStop(true);
     }
 }
 
@@ -266,11 +271,26 @@ void RichBlockColumn::passOn(int block, int step) {
         }
         _tabStop = static_cast<int>(next);
         keepTabStop();
-        SentenceText& text = *_views.at(next)->text();
-        text.setFocus(Qt::OtherFocusReason);
-        text.chooseSpanFrom(step);
+        _passing = Passing{.block = _tabStop, .step = step};
+        listTowardsWanted();
         return;
     }
+}
+
+void RichBlockColumn::goOnPassing() {
+    if (!_passing || _passing->block >= std::ssize(_views)) {
+        return;
+    }
+    const auto [block, step] = *std::exchange(_passing, std::nullopt);
+    // Unless the keyboard left the text, or the block lost its links, while the blocks on the way
+    // were being made.
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || !isAncestorOf(focused) || block != _tabStop) {
+        return;
+    }
+    SentenceText& text = *_views.at(block)->text();
+    text.setFocus(Qt::OtherFocusReason);
+    text.chooseSpanFrom(step);
 }
 
 std::optional<RichBlockColumn::Place> RichBlockColumn::placeAt(QPoint position) const {

@@ -88,11 +88,13 @@ private:
     /// Makes the views of the blocks up to `count`, and the tail for those after them.
     void listUpTo(qsizetype count);
     void placeTail();
-    void listTowardsReading();
+    void listTowardsWanted();
     /// Keeps Tab's one stop in a block that has a span to tap.
     void keepTabStop();
     /// The arrows went on past the spans of `block`.
     void passOn(int block, int step);
+    /// Hands the keyboard on to the block that the arrows went on to, once it is made.
+    void goOnPassing();
     /// Brings the text at `position`, and `margin` around it, into view in whatever scrolls this,
     /// as a drag goes past its edge.
     void scrollTowards(QPoint position, int margin = 0);
@@ -106,6 +108,12 @@ private:
     bool _listingOn = false;
     /// The block that Tab stops at; -1 while none has a span to tap.
     int _tabStop = -1;
+    /// Where the arrows went on to, from which side, while the blocks up to it are being made.
+    struct Passing {
+        int block = 0;
+        int step = 1;
+    };
+    std::optional<Passing> _passing;
     Qt::LayoutDirection _direction = Qt::LeftToRight;
     Place _anchor;
     Place _focus;

@@ -216,6 +216,30 @@ TEST_F(TtsServiceTest, AVoiceThatBeginsWhileAStopWaitsIsStoppedAgain) {
     }
 }
 
+TEST_F(TtsServiceTest, AVoiceThatBeginsWhileAPauseWaitsIsSilencedAndGoesOnFromItsPlace) {
+    ASSERT_TRUE(await(tts.initialize({})));
+    script.startsByItself = false;
+    ASSERT_TRUE(await(tts.speak(story)));
+    // The engine had nothing to pause yet, and begins before it answers the pause.
+    script.stalling = {u"pause"_s};
+    script.calls.clear();
+    auto pausing = tts.pause();
+    ASSERT_TRUE(waitUntil([&] { return script.calls.contains(u"pause"); }));
+    emit devices.engine->started();
+    script.stalling.clear();
+    devices.engine->answerStalled();
+    await(std::move(pausing));
+    test::drainEvents();
+
+    EXPECT_EQ(tts.state(), TtsState::paused);
+    EXPECT_FALSE(tts.nativeStarted());
+    EXPECT_FALSE(wakeLock.isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return script.calls.contains(u"stop"); }));
+    await(tts.resumeTracked(story));
+    EXPECT_TRUE(tts.isPlaying());
+    EXPECT_TRUE(script.spoken.last().startsWith(u"One fish"));
+}
+
 TEST_F(TtsServiceTest, TwoRefusalsBringAFreshKickedEngineWithTheSameVoice) {
     ASSERT_TRUE(await(tts.initialize({})));
     await(tts.setVoiceNamed(u"test.Brian"_s));

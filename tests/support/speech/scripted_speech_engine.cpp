@@ -66,6 +66,12 @@ void ScriptedSpeechEngine::reach(const QString& word) {
     emit progressed(text, static_cast<int>(text.indexOf(word)));
 }
 
+void ScriptedSpeechEngine::answerStalled() {
+    for (const Promise<>& answered : std::exchange(_stalled, {})) {
+        answered.resolve();
+    }
+}
+
 QCoro::Task<> ScriptedSpeechEngine::answer(const QString& operation, const QString& argument) {
     _script.calls.append(u"%1 %2"_s.arg(operation, argument).trimmed());
     const Promise<> answered;

@@ -49,6 +49,8 @@ public:
 
     /// Reports that the first occurrence of `word` in the last utterance is being heard.
     void reach(const QString& word);
+    /// Answers the operations that stalled so far.
+    void answerStalled();
 
 private:
     QCoro::Task<> answer(const QString& operation, const QString& argument = {});

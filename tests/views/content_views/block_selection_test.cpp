@@ -339,6 +339,43 @@ TEST_F(BlockSelection, TheKeyboardPassesATextInOneStopAndTheArrowsLeadThroughIt)
     EXPECT_EQ(taps, QStringList{u"shepherd"_s});
 }
 
+// A link far down a long text is what the one Tab stop and the arrows lead to, but the blocks up to
+// it are made a slice at a time, as those up to the one being read are.
+TEST_F(BlockSelection, ALinkFarDownALongTextIsReachedWithoutMakingEveryBlockAtOnce) {
+    int taps = 0;
+    const RichBlock link{.spans = {{.text = u"Open."_s, .onTap = [&taps] { ++taps; }}}};
+    QList<RichBlock> blocks(500, RichBlock{.spans = {{.text = u"Plain words."_s}}});
+    blocks.append(link);
+    for (const bool byArrow : {false, true}) {
+        SCOPED_TRACE(byArrow);
+        auto* before = new QPushButton(u"Before"_s);
+        auto* column = new RichBlockColumn;
+        window.show(boxed(orvel::column({before, new ScrollColumn({}, {column})})));
+        const auto focused = [&](int block) {
+            return column->blockView(block) && column->blockView(block)->hasFocus();
+        };
+        if (byArrow) {
+            blocks.prepend(link);
+        }
+        column->setBlocks(blocks);
+        EXPECT_EQ(column->blockView(200), nullptr);
+        before->setFocus();
+        if (byArrow) {
+            window.press(Qt::Key_Tab);
+            ASSERT_TRUE(focused(0));
+            QTest::keyClick(column->blockView(0), Qt::Key_Right);
+            EXPECT_EQ(column->blockView(200), nullptr);
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return column->blockView(500) != nullptr; }));
+            window.press(Qt::Key_Tab);
+        }
+        const int last = static_cast<int>(blocks.size()) - 1;
+        ASSERT_TRUE(test::waitUntil([&] { return focused(last); }));
+        window.press(Qt::Key_Return);
+    }
+    EXPECT_EQ(taps, 2);
+}
+
 TEST_F(BlockSelection, AReaderReadsEachBlockAsTextAndSelectsInIt) {
     const QString html = u"<p>Jesus went up the hill to pray alone, and the crowd stayed below "
                          u"by the water.</p><p>He sat down to teach.</p>"_s;

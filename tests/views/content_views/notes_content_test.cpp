@@ -346,6 +346,14 @@ TEST_F(ReadAloudNotes, ALongNoteShowsWhileTheBackgroundIsBusy) {
     EXPECT_TRUE(test::waitUntil([&] { return content->blocks().blockCount() == 3000; }));
     EXPECT_FALSE(content->blockStarts()) << "placed only once a worker is free";
 
+    // A long text of few blocks costs little to place: it shows placed at once, as a short one.
+    const QString fewBlocks = note(4, 1500);
+    auto* few = new OtnRichContent(window.ui(), tts,
+                                   {.html = fewBlocks, .spokenText = htmlToPlainText(fewBlocks)});
+    window.show(few);
+    EXPECT_TRUE(test::waitUntil([&] { return few->blocks().blockCount() == 4; }));
+    EXPECT_EQ(few->blockStarts(), notesBlockDisplayStarts(fewBlocks, false));
+
     gate->release(jobs);
     EXPECT_TRUE(test::waitUntil([&] { return *ended == jobs; }));
 }
