@@ -39,14 +39,17 @@ bool isDue(const CloudBackupUploadQueueEntry& entry, const Timestamp& now) {
 
 /// Two backups of one project may overlap, and the one that began first may be queued last: what
 /// it holds is older than the copy that waits, which it must not replace. Their stamps tell the
-/// order, also where the wall clock was set back since the waiting one was made; the time it was
-/// made tells it for entries without them.
+/// order, also where the wall clock was set back since the waiting one was made. One without a
+/// stamp was begun before the project had any, so one with a stamp holds more. The time it was made
+/// tells the order of entries without them or with equal ones.
 bool isMadeNoLaterThan(const CloudBackupUploadQueueEntry& waiting,
                        const CloudBackupUploadQueueEntry& newer) {
     if (waiting.hlc && newer.hlc) {
         if (const auto order = waiting.hlc->compareTo(*newer.hlc); order != 0) {
             return order < 0;
         }
+    } else if (waiting.hlc || newer.hlc) {
+        return newer.hlc.has_value();
     }
     const qint64 waitingMade = waiting.createdAt ? waiting.createdAt->microsecondsSinceEpoch() : 0;
     const qint64 newerMade = newer.createdAt ? newer.createdAt->microsecondsSinceEpoch() : 0;

@@ -1,5 +1,6 @@
 #include "services/backup/payload_store.h"
 #include "services/backup/records/backup_errors.h"
+#include "services/backup/records/hlc_timestamp.h"
 #include "services/backup/upload_queue_service.h"
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
@@ -180,6 +181,47 @@ TEST_F(UploadQueueTest, PayloadsGoInOnlyWhenTheyMatchTheirEntry) {
     test::await(payloads.sweepPayloadsExcept({"kept/1", "gone"}));
     EXPECT_TRUE(payloads.hasPayload("kept/1"));
     EXPECT_FALSE(payloads.hasPayload("orphan"));
+}
+
+// A newly queued checkpoint replaces the waiting one of its project only when it holds no less:
+// stamps tell which holds more, also under a wall clock set back meanwhile; a stamp is newer than
+// none, since an entry without one was begun before the project had any; the time an entry was
+// made tells the rest.
+TEST_F(UploadQueueTest, ANewCheckpointReplacesOnlyTheWaitingOnesThatHoldNoMore) {
+    const Timestamp t = _clock.nowUtc();
+    const auto stamp = [t](int seconds) {
+        return std::optional(
+            HlcTimestamp{.wallTime = t + std::chrono::seconds(seconds), .nodeId = "fp"});
+    };
+    struct Case {
+        const char* name;
+        std::optional<HlcTimestamp> waitingStamp;
+        Timestamp waitingMade;
+        std::optional<HlcTimestamp> newStamp;
+        Timestamp newMade;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"a later stamp, made before under a clock set back", stamp(1), t + 1h, stamp(2), t, true},
+        {"an earlier stamp, made after", stamp(2), t, stamp(1), t + 1s, false},
+        {"the same stamp, made after", stamp(1), t, stamp(1), t + 1s, true},
+        {"the same stamp, made before", stamp(1), t + 1s, stamp(1), t, false},
+        {"a stamp beside none, made before", std::nullopt, t + 1h, stamp(1), t, true},
+        {"no stamp beside one, made after", stamp(1), t, std::nullopt, t + 1h, false},
+        {"neither stamped, made after", std::nullopt, t, std::nullopt, t + 1s, true},
+        {"neither stamped, made before", std::nullopt, t + 1s, std::nullopt, t, false},
+    };
+    _queue.initialize();
+    for (const Case& c : cases) {
+        CloudBackupUploadQueueEntry waiting = entryNamed(c.name, c.waitingMade);
+        waiting.hlc = c.waitingStamp;
+        _queue.enqueue(waiting);
+        CloudBackupUploadQueueEntry newer = entryNamed("new", c.newMade);
+        newer.hlc = c.newStamp;
+        EXPECT_EQ(_queue.replacedBy(newer), c.replaced ? QStringList{c.name} : QStringList())
+            << c.name;
+        _queue.markCompleted(c.name);
+    }
 }
 
 TEST_F(UploadQueueTest, AnEntryQueuedAlreadyLeavesTheWaitingOnesWhole) {
