@@ -2,6 +2,7 @@
 
 #include "models/spoken_text/display_sentences.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/selection_menu.h"
 #include "views/kit/layout/flex_layout.h"
@@ -166,13 +167,15 @@ void RichBlockColumn::setBlocks(const QList<RichBlock>& blocks) {
 
 void RichBlockColumn::listTowardsWanted() {
     // The block being read is made, to be kept in view, and so is the one that Tab stops at or
-    // that the arrows go on to. Far down a long text, the blocks up to them are made a slice at
-    // each turn of the event loop, and the window goes on answering meanwhile.
+    // that the arrows go on to. A screen reader walks the blocks that are made rather than
+    // scrolling to the others, so while one is on, all are. Far down a long text, the blocks up to
+    // the last wanted are made a slice at each turn of the event loop, and the window goes on
+    // answering meanwhile.
     const auto reading = std::ranges::find_if(
         _blocks, [](const RichBlock& block) { return block.activeSentence.has_value(); });
-    const qsizetype wanted =
-        std::max<qsizetype>({reading == _blocks.cend() ? 0 : reading - _blocks.cbegin() + 1,
-                             _tabStop + 1, _passing ? _passing->block + 1 : 0});
+    const qsizetype wanted = std::max<qsizetype>(
+        {reading == _blocks.cend() ? 0 : reading - _blocks.cbegin() + 1, _tabStop + 1,
+         _passing ? _passing->block + 1 : 0, screenReaderOn() ? _blocks.size() : 0});
     listUpTo(std::min(wanted, std::ssize(_views) + blocksMadePerTurn));
     goOnPassing();
     if (std::ssize(_views) < wanted && !std::exchange(_listingOn, true)) {

@@ -9,9 +9,11 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/speech/sentence_text.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
@@ -288,6 +290,25 @@ TEST_F(BlockSelection, ALongNoteMakesItsBlocksAsTheyAreReadOrScrollIntoView) {
     }
     ASSERT_NE(blocks.blockView(299), nullptr);
     EXPECT_EQ(blocks.selectedText(), lines.join(u'\n'));
+}
+
+// A screen reader walks the blocks that are made: while one is on, a long text makes them all, a
+// slice at a time.
+TEST_F(BlockSelection, ALongTextMakesAllItsBlocksForAScreenReader) {
+    QString html;
+    for (int paragraph = 0; paragraph < 300; ++paragraph) {
+        html += u"<p>Paragraph %1 says one thing.</p>"_s.arg(paragraph);
+    }
+    QAccessible::setActive(true);
+    const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+    auto* area = new ScrollColumn(
+        {}, {new OtnRichContent(window.ui(), tts,
+                                {.html = html, .spokenText = htmlToPlainText(html)})});
+    area->setFixedHeight(300);
+    window.show(boxed(column({area, new QWidget})));
+    RichBlockColumn& blocks = window.find<RichBlockColumn>();
+    ASSERT_EQ(blocks.blockCount(), 300);
+    EXPECT_TRUE(test::waitUntil([&] { return blocks.blockView(299) != nullptr; }));
 }
 
 TEST_F(BlockSelection, TheKeyboardPassesATextInOneStopAndTheArrowsLeadThroughIt) {

@@ -402,6 +402,8 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
 
 void useKitAccessibility() {
     installAccessibleFactory(kitAccessibility);
+    // Listens from the first piece on for a reader that comes later.
+    std::ignore = screenReaderOn();
 }
 
 void installAccessibleFactory(QAccessible::InterfaceFactory factory) {
@@ -568,6 +570,23 @@ void rebuildKeepingFocus(QWidget& holder, const std::function<void()>& rebuild) 
 void announceAlert(QWidget& widget) {
     QAccessibleEvent event(&widget, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
+}
+
+bool screenReaderOn() {
+    // The platform tells its observers when a reader comes or goes; asking it each time gives only
+    // what it knew when it started.
+    class Watch : public QAccessible::ActivationObserver {
+    public:
+        Watch() : _on(QAccessible::isActive()) { QAccessible::installActivationObserver(this); }
+        void accessibilityActiveChanged(bool active) override { _on = active; }
+        [[nodiscard]] bool on() const { return _on; }
+
+    private:
+        bool _on;
+    };
+    // Never destroyed: the platform may still speak to its observers while the process ends.
+    static const auto* watch = new Watch;
+    return watch->on();
 }
 
 void announceStateChange(QWidget& widget, QAccessible::State changed) {

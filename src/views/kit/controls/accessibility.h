@@ -31,6 +31,9 @@ QAccessibleInterface* accessibleAs(const QString& className, QObject* object) {
 /// dialog. Its rows say that they are its items themselves.
 void makeMenu(QWidget& layer);
 
+/// Whether a screen reader is on, as the platform last said. A long list that makes its rows as
+/// they scroll into view makes them all while one is: a reader walks the rows that are made.
+[[nodiscard]] bool screenReaderOn();
 /// Tells screen readers that some of the states of `widget` changed.
 void announceStateChange(QWidget& widget, QAccessible::State changed);
 /// Makes a message that comes and goes by itself, such as a snack bar, an alert named by its text.
