@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -91,6 +93,50 @@ TEST(TextField, APasteIntoSeveralLinesKeepsToTheLength) {
     field->setSelection({1, 3});
     w.type(u"XY"_s);
     EXPECT_EQ(field->text(), u"aXdefgh"_s);
+}
+
+// A line's limit keeps a letter of two units whole wherever the caret stands, and the paste it
+// cut is still one step to undo.
+TEST(TextField, APasteIntoOneLineKeepsWholeLettersAndUndoes) {
+    test::TestWindow w;
+    auto* field = new TextField({.maxLength = 6});
+    w.show(boxed(column({field})));
+    const struct {
+        const char* what;
+        QString text;
+        TextField::Selection selection;
+        QString pasted;
+        QString result;
+    } cases[] = {
+        {"at the end", u"abcd"_s, {4, 4}, u"e\U0001F600f"_s, u"abcde"_s},
+        {"in the middle", u"abcd"_s, {2, 2}, u"x\U0001F600"_s, u"abxcd"_s},
+        {"over a selection", u"abcdef"_s, {1, 2}, u"\U0001F600"_s, u"acdef"_s},
+        {"that fits", u"abcd"_s, {4, 4}, u"\U0001F600"_s, u"abcd\U0001F600"_s},
+        {"with marks",
+         u"\u0628\u0650"_s,
+         {2, 2},
+         u"\u0633\u0652\u0645\u064E\U0001F600"_s,
+         u"\u0628\u0650\u0633\u0652\u0645\u064E"_s},
+    };
+    for (const auto& [what, text, selection, pasted, result] : cases) {
+        field->setText(text);
+        field->lineEdit()->setFocus();
+        field->setSelection(selection);
+        QGuiApplication::clipboard()->setText(pasted);
+        w.press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), result) << what;
+        w.press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), text) << what;
+        w.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(field->text(), result) << what;
+    }
+
+    // An input method that hands over a letter of two units where one is left.
+    field->setText(u"abcde"_s);
+    QInputMethodEvent composed;
+    composed.setCommitString(u"\U0001F600"_s);
+    QApplication::sendEvent(field->lineEdit(), &composed);
+    EXPECT_EQ(field->text(), u"abcde"_s);
 }
 
 /// Where the lines of `edit` that its viewport shows begin and end, in the viewport's pixels.
