@@ -131,6 +131,10 @@ TEST(TextField, APasteIntoOneLineKeepsWholeLettersAndUndoes) {
         EXPECT_EQ(field->text(), result) << what;
     }
 
+    // A longer text given to the field, as one stored before there was a limit.
+    field->setText(u"abcde\U0001F600"_s);
+    EXPECT_EQ(field->text(), u"abcde"_s);
+
     // An input method that hands over a letter of two units where one is left.
     field->setText(u"abcde"_s);
     QInputMethodEvent composed;

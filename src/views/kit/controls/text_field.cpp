@@ -255,7 +255,8 @@ void TextField::setText(const QString& text) {
     }
     const QScopedValueRollback setting(_settingText, true);
     if (_line) {
-        _line->setText(text);
+        // The line would cut a longer text by units, perhaps inside a letter.
+        _line->setText(_options.maxLength > 0 ? truncateText(text, _options.maxLength) : text);
     } else {
         _area->setPlainText(text);
         _area->moveCursor(QTextCursor::End);
