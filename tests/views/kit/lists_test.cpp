@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QListView>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStringListModel>
@@ -491,6 +492,33 @@ TEST(ListView, RowsAndTheirButtonsAnswerMouseAndKeyboard) {
         w.press(key);
     }
     EXPECT_EQ(events.join(u' '), u"row400 zone399 menu398 menu397 row1 zone1"_s);
+}
+
+// A row that holds the keyboard is inked as a focused button is: the pointer over it adds
+// nothing, and a row beside it shows the pointer as ever.
+TEST(ListView, ARowThatHoldsTheKeyboardIsInkedAsAFocusedButtonIs) {
+    QStringListModel model({u"a"_s, u"b"_s, u"c"_s});
+    test::TestWindow w;
+    auto& list = w.show(new ListView(&model, new RowWithButton));
+    list.setFocus(Qt::TabFocusReason);
+    list.setCurrentIndex(model.index(1));
+    const auto inkAt = [&list](int row) {
+        const QRect rect = list.rowRect(list.model()->index(row, 0));
+        return list.viewport()->grab().toImage().pixelColor(rect.left() + 24, rect.center().y());
+    };
+    const auto pointAt = [&list](int row) {
+        const QPointF at = list.rowRect(list.model()->index(row, 0)).center();
+        QMouseEvent move(QEvent::MouseMove, at, list.viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &move);
+    };
+    const QColor resting = inkAt(0);
+    const QColor focused = inkAt(1);
+    pointAt(1);
+    EXPECT_EQ(inkAt(1), focused);
+    pointAt(0);
+    EXPECT_NE(inkAt(0), resting);
+    EXPECT_EQ(inkAt(1), focused);
 }
 
 // A reader's row does what a tap or a menu of the row does, and offers nothing else: a heading that

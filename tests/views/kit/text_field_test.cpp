@@ -10,12 +10,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <gtest/gtest.h>
+
+#include <span>
 
 namespace orvel {
 
@@ -51,19 +55,39 @@ TEST(TextField, GrowsToItsLimitsAndCutsFromItsOwnMenu) {
     EXPECT_EQ(field->text(), u"a\nb\nc\nd\ne"_s) << "an empty clipboard pastes nothing";
 }
 
+struct PasteCase {
+    const char* what;
+    QString text;
+    TextField::Selection selection;
+    QString pasted;
+    QString result;
+};
+
+/// Pastes each case into `field`, and takes each back with one undo and brings it again with one
+/// redo.
+void expectPastes(test::TestWindow& w, TextField& field, std::span<const PasteCase> cases) {
+    for (const auto& [what, text, selection, pasted, result] : cases) {
+        field.setText(text);
+        field.setFocus();
+        field.setSelection(selection);
+        QGuiApplication::clipboard()->setText(pasted);
+        w.press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field.text(), result) << what;
+        EXPECT_TRUE(field.text().isValidUtf16()) << what;
+        w.press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(field.text(), text) << what;
+        w.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(field.text(), result) << what;
+    }
+}
+
 // A paste is cut to the room that its place leaves, never inside a character, and is one step
 // to undo.
 TEST(TextField, APasteIntoSeveralLinesKeepsToTheLength) {
     test::TestWindow w;
     auto* field = new TextField({.maxLines = 3, .maxLength = 6});
     w.show(boxed(column({field})));
-    const struct {
-        const char* what;
-        QString text;
-        TextField::Selection selection;
-        QString pasted;
-        QString result;
-    } cases[] = {
+    const PasteCase cases[] = {
         {"at the end", u"abc"_s, {3, 3}, u"defghij"_s, u"abcdef"_s},
         {"over a selection", u"abc"_s, {1, 2}, u"WXYZ!"_s, u"aWXYZc"_s},
         {"before a pair of surrogates", u"abcd"_s, {4, 4}, u"e\U0001F600f"_s, u"abcde"_s},
@@ -72,17 +96,7 @@ TEST(TextField, APasteIntoSeveralLinesKeepsToTheLength) {
         {"over a selection of a longer text", u"abcdefgh"_s, {1, 4}, u"XYZW"_s, u"aXYZefgh"_s},
         {"at the end of a longer text", u"abcdefgh"_s, {8, 8}, u"XY"_s, u"abcdefgh"_s},
     };
-    for (const auto& [what, text, selection, pasted, result] : cases) {
-        field->setText(text);
-        field->textEdit()->setFocus();
-        field->setSelection(selection);
-        QGuiApplication::clipboard()->setText(pasted);
-        w.press(Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(field->text(), result) << what;
-        EXPECT_TRUE(field->text().isValidUtf16()) << what;
-        w.press(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(field->text(), text) << what;
-    }
+    expectPastes(w, *field, cases);
 
     // A key typed over a selection of a longer text stays, as the text does not grow; the next
     // one would make it grow again.
@@ -91,6 +105,37 @@ TEST(TextField, APasteIntoSeveralLinesKeepsToTheLength) {
     field->setSelection({1, 3});
     w.type(u"XY"_s);
     EXPECT_EQ(field->text(), u"aXdefgh"_s);
+}
+
+// A line's limit keeps a letter of two units whole wherever the caret stands, and the paste it
+// cut is still one step to undo.
+TEST(TextField, APasteIntoOneLineKeepsWholeLettersAndUndoes) {
+    test::TestWindow w;
+    auto* field = new TextField({.maxLength = 6});
+    w.show(boxed(column({field})));
+    const PasteCase cases[] = {
+        {"at the end", u"abcd"_s, {4, 4}, u"e\U0001F600f"_s, u"abcde"_s},
+        {"in the middle", u"abcd"_s, {2, 2}, u"x\U0001F600"_s, u"abxcd"_s},
+        {"over a selection", u"abcdef"_s, {1, 2}, u"\U0001F600"_s, u"acdef"_s},
+        {"that fits", u"abcd"_s, {4, 4}, u"\U0001F600"_s, u"abcd\U0001F600"_s},
+        {"with marks",
+         u"\u0628\u0650"_s,
+         {2, 2},
+         u"\u0633\u0652\u0645\u064E\U0001F600"_s,
+         u"\u0628\u0650\u0633\u0652\u0645\u064E"_s},
+    };
+    expectPastes(w, *field, cases);
+
+    // A longer text given to the field, as one stored before there was a limit.
+    field->setText(u"abcde\U0001F600"_s);
+    EXPECT_EQ(field->text(), u"abcde"_s);
+
+    // An input method that hands over a letter of two units where one is left.
+    field->setText(u"abcde"_s);
+    QInputMethodEvent composed;
+    composed.setCommitString(u"\U0001F600"_s);
+    QApplication::sendEvent(field->lineEdit(), &composed);
+    EXPECT_EQ(field->text(), u"abcde"_s);
 }
 
 /// Where the lines of `edit` that its viewport shows begin and end, in the viewport's pixels.

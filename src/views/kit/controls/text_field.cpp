@@ -38,15 +38,24 @@ bool isBare(const std::optional<Decoration>& box) {
 }
 
 /// A line's limit cuts what comes in by units, and may keep the first half of a letter of two,
-/// which would be drawn as a box and stored as none.
-void dropHalfLetterBeforeCaret(QLineEdit& line) {
+/// which would be drawn as a box and stored as none. `before` is the line's text before this
+/// change.
+void dropHalfLetterBeforeCaret(QLineEdit& line, const QString& before) {
     const QString text = line.text();
     const int caret = line.cursorPosition();
-    if (caret > 0 && text[caret - 1].isHighSurrogate() &&
-        (caret == text.size() || !text[caret].isLowSurrogate())) {
-        const QSignalBlocker onlyOnce(line);
-        line.setSelection(caret - 1, 1);
-        line.del();
+    if (caret == 0 || !text[caret - 1].isHighSurrogate() ||
+        (caret < text.size() && text[caret].isLowSurrogate())) {
+        return;
+    }
+    const QSignalBlocker onlyOnce(line);
+    if (!line.isRedoAvailable()) {
+        // Taken back from the caret, it is a step of its own in the line's history.
+        line.backspace();
+    } else if (QString(text).remove(caret - 1, 1) == before) {
+        // An undo stepped back from the whole text into the cut half: it goes on past the insert.
+        line.undo();
+    } else {
+        line.redo();
     }
 }
 
@@ -246,7 +255,8 @@ void TextField::setText(const QString& text) {
     }
     const QScopedValueRollback setting(_settingText, true);
     if (_line) {
-        _line->setText(text);
+        // The line would cut a longer text by units, perhaps inside a letter.
+        _line->setText(_options.maxLength > 0 ? truncateText(text, _options.maxLength) : text);
     } else {
         _area->setPlainText(text);
         _area->moveCursor(QTextCursor::End);
@@ -340,8 +350,11 @@ void TextField::handleTextChange() {
     const auto* area = static_cast<TextArea*>(_area);
     const qsizetype excess =
         area && _options.maxLength > 0 ? area->length() - area->longestAfterChange() : 0;
-    if (_line && _options.maxLength > 0 && !_settingText) {
-        dropHalfLetterBeforeCaret(*_line);
+    if (_line && _options.maxLength > 0) {
+        if (!_settingText) {
+            dropHalfLetterBeforeCaret(*_line, _lineText);
+        }
+        _lineText = _line->text();
     }
     if (excess > 0 && !_settingText) {
         // What came in last before the caret goes, in one step and never half a character: a

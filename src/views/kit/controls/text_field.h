@@ -145,6 +145,8 @@ private:
     };
     mutable RestingLabel _restingLabel;
     bool _settingText = false;
+    /// A limited line's text as the last change left it.
+    QString _lineText;
 };
 
 /// The button inside a search field that empties it. The field keeps the focus.

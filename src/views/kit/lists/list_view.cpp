@@ -225,14 +225,19 @@ void ListView::paintRow(QPainter& painter, const QModelIndex& index) const {
         }
         return {rect, rect.width() < viewport()->width() ? 8 : 0};
     };
-    for (const auto& [target, ink] :
-         {std::pair(_hovered, opacity::hover), std::pair(_pressed, opacity::press)}) {
+    const bool focused = hasFocus() && currentIndex() == index;
+    const auto inkOver = [&](const Target& target, double ink) {
         if (target.index == index) {
             const auto [shape, radius] = shapeOf(target.zoneId);
             drawBox(painter, shape, {.color = faded(colors::onSurface, ink), .radius = radius});
         }
+    };
+    // As on a button, the focus's ink stands in for the hover's.
+    if (!focused || _hovered.zoneId != _focusedZone) {
+        inkOver(_hovered, opacity::hover);
     }
-    if (hasFocus() && currentIndex() == index) {
+    inkOver(_pressed, opacity::press);
+    if (focused) {
         auto [shape, radius] = shapeOf(_focusedZone);
         if (radius == 0) {
             // A row as wide as the list shows its focus as a rounded box inside its edges, as
