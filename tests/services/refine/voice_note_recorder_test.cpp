@@ -201,9 +201,14 @@ TEST_F(VoiceNoteRecorderTest, ANoteBegunBeforeTheKilledOneIsBackLeavesBothInTheJ
     ASSERT_TRUE(test::waitUntil([&] { return next->elapsedMs() >= 1000; }));
     auto recovery = next->recoverUnsent(neverSent);
     {
-        // Killed now, the start after would find both notes.
-        const auto after = journalled();
-        await(after->recoverUnsent(neverSent));
+        // Killed now, the start after would find both notes, each as far as its encoder has
+        // put it on the disk.
+        std::unique_ptr<VoiceNoteRecorder> after;
+        ASSERT_TRUE(test::waitUntil([&] {
+            after = journalled();
+            await(after->recoverUnsent(neverSent));
+            return after->elapsedMs() >= 1800;
+        }));
         EXPECT_NEAR(after->elapsedMs(), 2000, 200);
     }
     ASSERT_TRUE(await(next->finish()));
