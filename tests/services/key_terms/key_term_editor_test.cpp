@@ -431,7 +431,9 @@ TEST_F(TermEditing, AnExitAskedAgainAfterAnotherHolderCalledTheFirstOffWaitsForT
 TEST_F(TermEditing, CallsTheExitOffWhenNeitherTermNorDraftCanBeWritten) {
     DesktopQuitBarrier barrier;
     int exits = 0;
+    int calledOff = 0;
     QObject::connect(&barrier, &DesktopQuitBarrier::exitRequired, [&] { ++exits; });
+    QObject::connect(&barrier, &DesktopQuitBarrier::exitCalledOff, [&] { ++calledOff; });
     open();
     const QString audio = record(translation);
     QFile inPlaceOfFolder(install.folders().orvelApplicationSupportDirectory() +
@@ -439,7 +441,7 @@ TEST_F(TermEditing, CallsTheExitOffWhenNeitherTermNorDraftCanBeWritten) {
     ASSERT_TRUE(inPlaceOfFolder.open(QIODevice::WriteOnly));
 
     EXPECT_TRUE(editor->holdExit(barrier));
-    ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return calledOff > 0; }));
     EXPECT_EQ(notices, Notices{TermEditorNotice::saveFailed});
     EXPECT_TRUE(drafts().isEmpty());
     EXPECT_EQ(exits, 0);
