@@ -36,20 +36,24 @@ struct Round {
     bench::Milliseconds importTime;
 };
 
-Round exportAndImport(BundleService& service, const test::TempProfile& profile,
-                      const QHash<QString, QString>& files,
-                      const QList<TranslationRecording>& takes, int round) {
+/// How long exporting `takes` takes; `bundle` is then the path of the bundle written.
+bench::Milliseconds exportTime(BundleService& service, const QHash<QString, QString>& files,
+                               const QList<TranslationRecording>& takes, QString& bundle) {
     Project project{.id = u"p"_s, .name = u"Bench"_s, .bookCodes = {u"MRK"_s}};
-    QString bundle;
-    Round times;
-    times.exportTime = bench::timeOf([&] {
+    return bench::timeOf([&] {
         bundle = test::await(service.exportBundle({.bundleType = BundleType::delivery,
                                                    .project = project,
                                                    .recordingFiles = files,
                                                    .recordings = takes}));
     });
+}
+
+/// How long importing `bundle` takes, which goes afterwards with what it extracted.
+bench::Milliseconds importTime(BundleService& service, const test::TempProfile& profile,
+                               const QString& bundle, const QList<TranslationRecording>& takes,
+                               int round) {
     const QString folder = profile.supportPath(u"recordings/import_%1"_s.arg(round));
-    times.importTime = bench::timeOf([&] {
+    const auto time = bench::timeOf([&] {
         const auto result = test::await(service.importBundle(bundle, {.extractDir = folder}));
         if (result.audioFiles.size() != takes.size()) {
             throw std::runtime_error("The import lost takes");
@@ -57,6 +61,16 @@ Round exportAndImport(BundleService& service, const test::TempProfile& profile,
     });
     QFile::remove(bundle);
     QDir(folder).removeRecursively();
+    return time;
+}
+
+Round exportAndImport(BundleService& service, const test::TempProfile& profile,
+                      const QHash<QString, QString>& files,
+                      const QList<TranslationRecording>& takes, int round) {
+    QString bundle;
+    Round times;
+    times.exportTime = exportTime(service, files, takes, bundle);
+    times.importTime = importTime(service, profile, bundle, takes, round);
     return times;
 }
 
@@ -148,17 +162,13 @@ void run(bench::Report& report) {
     const QString source = profile.outsidePath(u"takes"_s);
     const auto files = bench::writeRandomTakes(source, takeCount, 100 * 1024, takes);
 
-    // They take turns, and each counts at its best, so that other load weighs on none alone.
+    // Each round imports the bundle that its export wrote.
     constexpr int rounds = 3;
-    auto baseline = bench::Milliseconds::max();
-    auto exporting = baseline;
-    auto importing = baseline;
-    for (int round = 0; round < rounds; ++round) {
-        baseline = std::min(baseline, copyAndHash(source, profile.outsidePath(u"copy"_s)));
-        const Round times = exportAndImport(service, profile, files, takes, round);
-        exporting = std::min(exporting, times.exportTime);
-        importing = std::min(importing, times.importTime);
-    }
+    QString bundle;
+    const auto [baseline, exporting, importing] = bench::leastInTurns(
+        rounds, [&] { return copyAndHash(source, profile.outsidePath(u"copy"_s)); },
+        [&] { return exportTime(service, files, takes, bundle); },
+        [&](int round) { return importTime(service, profile, bundle, takes, round); });
     report({.name = u"bundle export of 2,000 takes against cp and sha256sum"_s,
             .measured = exporting.count(),
             .baseline = baseline.count(),
