@@ -31,12 +31,8 @@ using namespace std::chrono_literals;
 constexpr const char* baseVariable = "ORVEL_INTERRUPTED_CHECKPOINT_BASE";
 const QString projectId = u"kano"_s;
 
-test::TakesOnDisk takesIn(const QString& base) {
-    return {.base = base, .projectId = projectId};
-}
-
 ManagedCloudBackupProjectSnapshot snapshotIn(const QString& base) {
-    const test::TakesOnDisk takes = takesIn(base);
+    const test::TakesOnDisk takes{.base = base, .projectId = projectId};
     return {.project = test::makeProject(projectId),
             .recordings = takes.takes(),
             .recordingFiles = takes.files()};

@@ -27,12 +27,8 @@ using namespace std::chrono_literals;
 constexpr const char* baseVariable = "ORVEL_INTERRUPTED_RECOVERY_EXPORT_BASE";
 const QString projectId = u"kano"_s;
 
-test::TakesOnDisk takesIn(const QString& base) {
-    return {.base = base, .projectId = projectId};
-}
-
 RecoveryPackageProjectExport projectIn(const QString& base) {
-    const test::TakesOnDisk takes = takesIn(base);
+    const test::TakesOnDisk takes{.base = base, .projectId = projectId};
     return {.project = test::makeProject(projectId),
             .takes = takes.takes(),
             .takeFiles = takes.files()};
