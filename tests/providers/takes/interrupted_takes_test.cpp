@@ -130,11 +130,11 @@ TEST(InterruptedTakes, ChildChangesTakesTurnAfterTurn) {
 }
 
 TEST(InterruptedTakes, AKillAnywhereLosesNothingThatWasSavedAndLeavesNoHalfImport) {
-    test::MortalChild child(u"InterruptedTakes.ChildChangesTakesTurnAfterTurn"_s, profileVariable);
     QSet<int> cutShort;
     // A turn takes far longer than the kill's window, so it falls anywhere in the next one.
     test::killLifeAfterLifeReopening<Install>(
-        child, test::ChildLives{.lives = 8, .mostFurther = 3, .within = 300ms},
+        u"InterruptedTakes.ChildChangesTakesTurnAfterTurn"_s, profileVariable,
+        test::ChildLives{.lives = 8, .mostFurther = 3, .within = 300ms},
         [&](Install& install, int saved, int life) {
             const TakeStore& takes = install.takes;
             const int lastTurn = install.lastTurn();
@@ -368,10 +368,9 @@ TEST(InterruptedTakes, ChildTakesNewAudioTurnAfterTurn) {
 }
 
 TEST(InterruptedTakes, AKillWhileNewAudioDisplacesTheOldNeverLeavesATakeWithoutItsAudio) {
-    test::MortalChild child(u"InterruptedTakes.ChildTakesNewAudioTurnAfterTurn"_s,
-                            reRecordingVariable);
     test::killLifeAfterLifeReopening<Install>(
-        child, test::ChildLives{.lives = 10, .mostFurther = 3, .within = 200ms},
+        u"InterruptedTakes.ChildTakesNewAudioTurnAfterTurn"_s, reRecordingVariable,
+        test::ChildLives{.lives = 10, .mostFurther = 3, .within = 200ms},
         [](const Install& install, int saved, int life) {
             ASSERT_EQ(install.takes.allRecordings().size(), 2) << "life " << life;
             for (const QString& id : {u"own"_s, u"theirs"_s}) {
@@ -405,9 +404,8 @@ void addTakeOnce(Install& install, const QString& id, std::optional<qint64> dura
 /// reads it, with the last turn that the child said was durable.
 void killWhileSaving(const QString& name, const char* variable, const QString& id,
                      const std::function<void(const Take&, int saved, int life)>& check) {
-    test::MortalChild child(name, variable);
     test::killLifeAfterLifeReopening<Install>(
-        child, test::ChildLives{.lives = 10, .mostFurther = 3, .within = 100ms},
+        name, variable, test::ChildLives{.lives = 10, .mostFurther = 3, .within = 100ms},
         [&](Install& install, int saved, int life) {
             const auto take = install.takes.recordingById(id);
             ASSERT_TRUE(take) << "life " << life;

@@ -232,10 +232,9 @@ TEST(InterruptedCleanup, ChildReplacesAndDeletesVoiceNotes) {
 }
 
 TEST(InterruptedCleanup, AKillNeverLeavesARecordWithoutItsFile) {
-    test::MortalChild child(u"InterruptedCleanup.ChildReplacesAndDeletesVoiceNotes"_s,
-                            profileVariable);
     test::killLifeAfterLifeReopening<Install>(
-        child, test::ChildLives{.lives = 8, .mostFurther = 5, .within = 100ms},
+        u"InterruptedCleanup.ChildReplacesAndDeletesVoiceNotes"_s, profileVariable,
+        test::ChildLives{.lives = 8, .mostFurther = 5, .within = 100ms},
         [](const Install& install, int saved, int life) {
             for (const RefineComment& comment : install.comments.refineCommentsFor(take)) {
                 EXPECT_TRUE(QFile::exists(comment.audioPath.value_or(QString())))

@@ -153,11 +153,13 @@ struct ReopenedStores {
     TakeStore takes;
 };
 
-/// Kills `child` life after life, and hands `check(stores, saved, life)` the `Stores` that each
-/// next start opens on the child's folder, once their takes have read whole, with the last count
-/// that the child said was durable.
+/// Kills the child test `name` life after life, and hands `check(stores, saved, life)` the
+/// `Stores` that each next start opens on the child's folder, once their takes have read whole,
+/// with the last count that the child said was durable.
 template <typename Stores, typename Check>
-void killLifeAfterLifeReopening(MortalChild& child, const ChildLives& lives, const Check& check) {
+void killLifeAfterLifeReopening(const QString& name, const char* variable, const ChildLives& lives,
+                                const Check& check) {
+    MortalChild child(name, variable);
     child.killLifeAfterLife(lives, [&](int saved, int life) {
         Stores stores(child.folder());
         ASSERT_FALSE(stores.takes.recordingsLoadIncomplete()) << "life " << life;
