@@ -130,14 +130,13 @@ TEST(InterruptedTakes, ChildChangesTakesTurnAfterTurn) {
 }
 
 TEST(InterruptedTakes, AKillAnywhereLosesNothingThatWasSavedAndLeavesNoHalfImport) {
-    test::MortalChild child(u"InterruptedTakes.ChildChangesTakesTurnAfterTurn"_s, profileVariable);
     QSet<int> cutShort;
     // A turn takes far longer than the kill's window, so it falls anywhere in the next one.
-    child.killLifeAfterLife(
-        test::ChildLives{.lives = 8, .mostFurther = 3, .within = 300ms}, [&](int saved, int life) {
-            Install install(child.folder());
+    test::killLifeAfterLifeReopening<Install>(
+        u"InterruptedTakes.ChildChangesTakesTurnAfterTurn"_s, profileVariable,
+        test::ChildLives{.lives = 8, .mostFurther = 3, .within = 300ms},
+        [&](Install& install, int saved, int life) {
             const TakeStore& takes = install.takes;
-            ASSERT_FALSE(takes.recordingsLoadIncomplete()) << "life " << life;
             const int lastTurn = install.lastTurn();
             // The turns that the kill cut short are never taken up again.
             for (int turn = saved + 1; turn <= lastTurn; ++turn) {
@@ -369,12 +368,10 @@ TEST(InterruptedTakes, ChildTakesNewAudioTurnAfterTurn) {
 }
 
 TEST(InterruptedTakes, AKillWhileNewAudioDisplacesTheOldNeverLeavesATakeWithoutItsAudio) {
-    test::MortalChild child(u"InterruptedTakes.ChildTakesNewAudioTurnAfterTurn"_s,
-                            reRecordingVariable);
-    child.killLifeAfterLife(
-        test::ChildLives{.lives = 10, .mostFurther = 3, .within = 200ms}, [&](int saved, int life) {
-            Install install(child.folder());
-            ASSERT_FALSE(install.takes.recordingsLoadIncomplete()) << "life " << life;
+    test::killLifeAfterLifeReopening<Install>(
+        u"InterruptedTakes.ChildTakesNewAudioTurnAfterTurn"_s, reRecordingVariable,
+        test::ChildLives{.lives = 10, .mostFurther = 3, .within = 200ms},
+        [](const Install& install, int saved, int life) {
             ASSERT_EQ(install.takes.allRecordings().size(), 2) << "life " << life;
             for (const QString& id : {u"own"_s, u"theirs"_s}) {
                 const auto take = install.takes.recordingById(id);
@@ -407,11 +404,9 @@ void addTakeOnce(Install& install, const QString& id, std::optional<qint64> dura
 /// reads it, with the last turn that the child said was durable.
 void killWhileSaving(const QString& name, const char* variable, const QString& id,
                      const std::function<void(const Take&, int saved, int life)>& check) {
-    test::MortalChild child(name, variable);
-    child.killLifeAfterLife(
-        test::ChildLives{.lives = 10, .mostFurther = 3, .within = 100ms}, [&](int saved, int life) {
-            Install install(child.folder());
-            ASSERT_FALSE(install.takes.recordingsLoadIncomplete()) << "life " << life;
+    test::killLifeAfterLifeReopening<Install>(
+        name, variable, test::ChildLives{.lives = 10, .mostFurther = 3, .within = 100ms},
+        [&](Install& install, int saved, int life) {
             const auto take = install.takes.recordingById(id);
             ASSERT_TRUE(take) << "life " << life;
             check(*take, saved, life);

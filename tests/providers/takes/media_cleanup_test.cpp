@@ -232,12 +232,10 @@ TEST(InterruptedCleanup, ChildReplacesAndDeletesVoiceNotes) {
 }
 
 TEST(InterruptedCleanup, AKillNeverLeavesARecordWithoutItsFile) {
-    test::MortalChild child(u"InterruptedCleanup.ChildReplacesAndDeletesVoiceNotes"_s,
-                            profileVariable);
-    child.killLifeAfterLife(
-        test::ChildLives{.lives = 8, .mostFurther = 5, .within = 100ms}, [&](int saved, int life) {
-            Install install(child.folder());
-            ASSERT_FALSE(install.takes.recordingsLoadIncomplete()) << "life " << life;
+    test::killLifeAfterLifeReopening<Install>(
+        u"InterruptedCleanup.ChildReplacesAndDeletesVoiceNotes"_s, profileVariable,
+        test::ChildLives{.lives = 8, .mostFurther = 5, .within = 100ms},
+        [](const Install& install, int saved, int life) {
             for (const RefineComment& comment : install.comments.refineCommentsFor(take)) {
                 EXPECT_TRUE(QFile::exists(comment.audioPath.value_or(QString())))
                     << comment.id.toStdString() << " in life " << life;

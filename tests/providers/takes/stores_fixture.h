@@ -5,6 +5,7 @@
 #include "providers/store/store_context.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
+#include "support/child_test.h"
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
@@ -151,5 +152,19 @@ struct ReopenedStores {
     ImageStore images;
     TakeStore takes;
 };
+
+/// Kills the child test `name` life after life, and hands `check(stores, saved, life)` the
+/// `Stores` that each next start opens on the child's folder, once their takes have read whole,
+/// with the last count that the child said was durable.
+template <typename Stores, typename Check>
+void killLifeAfterLifeReopening(const QString& name, const char* variable, const ChildLives& lives,
+                                const Check& check) {
+    MortalChild child(name, variable);
+    child.killLifeAfterLife(lives, [&](int saved, int life) {
+        Stores stores(child.folder());
+        ASSERT_FALSE(stores.takes.recordingsLoadIncomplete()) << "life " << life;
+        check(stores, saved, life);
+    });
+}
 
 } // namespace orvel::test

@@ -20,8 +20,6 @@
 #include "utils/literals.h"
 
 #include <QDir>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,12 +31,8 @@ using namespace std::chrono_literals;
 constexpr const char* baseVariable = "ORVEL_INTERRUPTED_CHECKPOINT_BASE";
 const QString projectId = u"kano"_s;
 
-test::TakesOnDisk takesIn(const QString& base) {
-    return {.base = base, .projectId = projectId};
-}
-
 ManagedCloudBackupProjectSnapshot snapshotIn(const QString& base) {
-    const test::TakesOnDisk takes = takesIn(base);
+    const test::TakesOnDisk takes{.base = base, .projectId = projectId};
     return {.project = test::makeProject(projectId),
             .recordings = takes.takes(),
             .recordingFiles = takes.files()};
@@ -75,37 +69,30 @@ TEST(InterruptedCheckpoint, ChildQueuesCheckpoints) {
     }
 }
 
+// Each kill falls anywhere in the second checkpoint or the third, after one that was queued.
 TEST(InterruptedCheckpoint, LeavesEveryQueuedCheckpointWholeAndNothingElse) {
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    for (int round = 0; round < 4; ++round) {
-        SCOPED_TRACE(round);
-        const QTemporaryDir base;
-        // Anywhere in the second checkpoint or the third, after one that was queued.
-        const int done =
-            takesIn(base.path())
-                .killChildTestReadingThem(u"InterruptedCheckpoint.ChildQueuesCheckpoints"_s,
-                                          baseVariable, 1500ms, random);
-        ASSERT_GE(done, 1);
+    test::killChildTestRoundsReadingTakes(
+        projectId, u"InterruptedCheckpoint.ChildQueuesCheckpoints"_s, baseVariable,
+        [](const QString& base, int /*done*/) {
+            test::ReopenedProfile profile(base);
+            test::ManualClock clock;
+            ManagedCloudBackupUploadQueueService queue(profile.preferences, clock);
+            queue.initialize();
+            // A newer checkpoint of the project replaces one that waits.
+            const QList<CloudBackupUploadQueueEntry> entries = queue.entries();
+            ASSERT_EQ(entries.size(), 1);
+            const QString support = profile.folders.orvelApplicationSupportDirectory();
+            ManagedCloudBackupPayloadFileStore payloads(support);
+            EXPECT_NO_THROW(test::await(payloads.verifyPayload(entries[0])));
 
-        test::ReopenedProfile profile(base.path());
-        test::ManualClock clock;
-        ManagedCloudBackupUploadQueueService queue(profile.preferences, clock);
-        queue.initialize();
-        // A newer checkpoint of the project replaces one that waits.
-        const QList<CloudBackupUploadQueueEntry> entries = queue.entries();
-        ASSERT_EQ(entries.size(), 1);
-        const QString support = profile.folders.orvelApplicationSupportDirectory();
-        ManagedCloudBackupPayloadFileStore payloads(support);
-        EXPECT_NO_THROW(test::await(payloads.verifyPayload(entries[0])));
-
-        test::await(payloads.sweepPayloadsExcept({entries[0].id}));
-        EXPECT_EQ(test::filesBelow(QDir(support).filePath(u"managed_cloud_backup/payloads"_s)),
-                  QStringList{entries[0].id + u".bin"_s});
-        const QString temporary = profile.folders.orvelTempDirectory();
-        test::await(sweepAbandonedExportStagingAtStartup(
-            profile.folders, Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()) + 1min));
-        EXPECT_EQ(test::filesBelow(temporary), QStringList());
-    }
+            test::await(payloads.sweepPayloadsExcept({entries[0].id}));
+            EXPECT_EQ(test::filesBelow(QDir(support).filePath(u"managed_cloud_backup/payloads"_s)),
+                      QStringList{entries[0].id + u".bin"_s});
+            const QString temporary = profile.folders.orvelTempDirectory();
+            test::await(sweepAbandonedExportStagingAtStartup(
+                profile.folders, Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()) + 1min));
+            EXPECT_EQ(test::filesBelow(temporary), QStringList());
+        });
 }
 
 } // namespace

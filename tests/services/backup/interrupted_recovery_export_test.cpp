@@ -16,8 +16,6 @@
 #include "utils/literals.h"
 
 #include <QDir>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -29,12 +27,8 @@ using namespace std::chrono_literals;
 constexpr const char* baseVariable = "ORVEL_INTERRUPTED_RECOVERY_EXPORT_BASE";
 const QString projectId = u"kano"_s;
 
-test::TakesOnDisk takesIn(const QString& base) {
-    return {.base = base, .projectId = projectId};
-}
-
 RecoveryPackageProjectExport projectIn(const QString& base) {
-    const test::TakesOnDisk takes = takesIn(base);
+    const test::TakesOnDisk takes{.base = base, .projectId = projectId};
     return {.project = test::makeProject(projectId),
             .takes = takes.takes(),
             .takeFiles = takes.files()};
@@ -57,41 +51,34 @@ TEST(InterruptedRecoveryExport, ChildExportsPackages) {
     }
 }
 
+// Each kill falls anywhere in the second package or the third, after one that was handed over.
 TEST(InterruptedRecoveryExport, LeavesWholePackagesOrNoneAndTheTakesAsTheyWere) {
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    for (int round = 0; round < 4; ++round) {
-        SCOPED_TRACE(round);
-        const QTemporaryDir base;
-        // Anywhere in the second package or the third, after one that was handed over.
-        const int done =
-            takesIn(base.path())
-                .killChildTestReadingThem(u"InterruptedRecoveryExport.ChildExportsPackages"_s,
-                                          baseVariable, 1500ms, random);
-        ASSERT_GE(done, 1);
+    test::killChildTestRoundsReadingTakes(
+        projectId, u"InterruptedRecoveryExport.ChildExportsPackages"_s, baseVariable,
+        [](const QString& base, int done) {
+            const AppFolders folders = test::profileFoldersIn(base);
+            const QString temporary = folders.orvelTempDirectory();
+            const QStringList packages =
+                QDir(temporary).entryList({u"*.orvel-backup"_s}, QDir::Files | QDir::Hidden);
+            // The one whose rename the kill followed may not have said so.
+            EXPECT_GE(packages.size(), done);
+            EXPECT_LE(packages.size(), done + 1);
+            test::ManualClock clock;
+            RecoveryPackageService reader(folders, clock);
+            for (const QString& name : packages) {
+                const RecoveryPackageContents contents =
+                    test::await(reader.inspectPackage(QDir(temporary).filePath(name)));
+                ASSERT_EQ(contents.index.projects.size(), 1) << name.toStdString();
+                EXPECT_EQ(contents.index.projects[0].id, projectId);
+            }
 
-        const AppFolders folders = test::profileFoldersIn(base.path());
-        const QString temporary = folders.orvelTempDirectory();
-        const QStringList packages =
-            QDir(temporary).entryList({u"*.orvel-backup"_s}, QDir::Files | QDir::Hidden);
-        // The one whose rename the kill followed may not have said so.
-        EXPECT_GE(packages.size(), done);
-        EXPECT_LE(packages.size(), done + 1);
-        test::ManualClock clock;
-        RecoveryPackageService reader(folders, clock);
-        for (const QString& name : packages) {
-            const RecoveryPackageContents contents =
-                test::await(reader.inspectPackage(QDir(temporary).filePath(name)));
-            ASSERT_EQ(contents.index.projects.size(), 1) << name.toStdString();
-            EXPECT_EQ(contents.index.projects[0].id, projectId);
-        }
-
-        clock.set(Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()) + 1min);
-        test::await(sweepStaleBackupExportsAtStartup(folders, clock));
-        test::await(sweepAbandonedExportStagingAtStartup(folders, clock.now()));
-        QStringList sortedPackages = packages;
-        sortedPackages.sort();
-        EXPECT_EQ(test::filesBelow(temporary), sortedPackages);
-    }
+            clock.set(Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()) + 1min);
+            test::await(sweepStaleBackupExportsAtStartup(folders, clock));
+            test::await(sweepAbandonedExportStagingAtStartup(folders, clock.now()));
+            QStringList sortedPackages = packages;
+            sortedPackages.sort();
+            EXPECT_EQ(test::filesBelow(temporary), sortedPackages);
+        });
 }
 
 } // namespace

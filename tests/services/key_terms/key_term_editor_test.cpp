@@ -69,6 +69,19 @@ protected:
         return editor->form().note(target).audioPath;
     }
 
+    /// Takes `step` while the disk refuses every write, and again once it takes them: the first
+    /// says `refused` and leaves the editor open, the second finishes it.
+    void expectRefusedThenDone(QCoro::Task<> (KeyTermEditor::*step)(), TermEditorNotice refused) {
+        install.disk().setFailing(true);
+        test::await(((*editor).*step)());
+        EXPECT_FALSE(isFinished);
+        EXPECT_EQ(notices, Notices{refused});
+
+        install.disk().setFailing(false);
+        test::await(((*editor).*step)());
+        EXPECT_TRUE(isFinished);
+    }
+
     /// The editor's clean-up reads the drafts before it deletes.
     static bool goes(const QString& path) {
         return test::waitUntil([&] { return !QFileInfo::exists(path); });
@@ -363,14 +376,7 @@ TEST_F(TermEditing, ASaveThatTheDiskRefusesIsNoSuccess) {
     open();
     editor->setSourceText(u"Grace"_s);
     const QString audio = record(translation);
-    install.disk().setFailing(true);
-    test::await(editor->save());
-    EXPECT_FALSE(isFinished);
-    EXPECT_EQ(notices, Notices{TermEditorNotice::saveFailed});
-
-    install.disk().setFailing(false);
-    test::await(editor->save());
-    EXPECT_TRUE(isFinished);
+    expectRefusedThenDone(&KeyTermEditor::save, TermEditorNotice::saveFailed);
     close();
     EXPECT_EQ(terms().size(), 1);
     EXPECT_TRUE(QFileInfo::exists(audio));
@@ -380,14 +386,7 @@ TEST_F(TermEditing, ADeletionThatTheDiskRefusesIsNoSuccess) {
     test::addTerms(install.state(), {test::makeTerm(u"Grace"_s)});
     install.settle();
     open(u"grace"_s);
-    install.disk().setFailing(true);
-    test::await(editor->deleteTerm());
-    EXPECT_FALSE(isFinished);
-    EXPECT_EQ(notices, Notices{TermEditorNotice::deleteFailed});
-
-    install.disk().setFailing(false);
-    test::await(editor->deleteTerm());
-    EXPECT_TRUE(isFinished);
+    expectRefusedThenDone(&KeyTermEditor::deleteTerm, TermEditorNotice::deleteFailed);
     close();
     EXPECT_TRUE(terms().isEmpty());
 }

@@ -4,6 +4,9 @@
 #include "support/records/builders.h"
 #include "utils/files.h"
 
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace orvel::test {
@@ -59,6 +62,25 @@ int TakesOnDisk::killChildTestReadingThem(const QString& name, const char* varia
     const int done = killOnceCounted(*child, 1, within, random);
     EXPECT_EQ(changed(), QList<int>());
     return done;
+}
+
+void killChildTestRoundsReadingTakes(
+    const QString& projectId, const QString& name, const char* variable,
+    const std::function<void(const QString& base, int done)>& check) {
+    using namespace std::chrono_literals;
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const QTemporaryDir base;
+        const int done =
+            TakesOnDisk{.base = base.path(), .projectId = projectId}.killChildTestReadingThem(
+                name, variable, 1500ms, random);
+        ASSERT_GE(done, 1);
+        check(base.path(), done);
+        if (testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
 }
 
 } // namespace orvel::test

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 class QRandomGenerator;
 
@@ -38,5 +39,12 @@ struct TakesOnDisk {
                                                std::chrono::microseconds within,
                                                QRandomGenerator& random) const;
 };
+
+/// Four rounds of `killChildTestReadingThem`, each on takes of `projectId` in a folder of its own
+/// and killed within 1.5 s of the child's first count; once the child has counted one, `check`
+/// gets the folder and the last count. Ends at the first fatal failure.
+void killChildTestRoundsReadingTakes(
+    const QString& projectId, const QString& name, const char* variable,
+    const std::function<void(const QString& base, int done)>& check);
 
 } // namespace orvel::test
