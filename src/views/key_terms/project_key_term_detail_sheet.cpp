@@ -26,13 +26,14 @@ constexpr int sectionGap = 16;
 constexpr int editGap = 20;
 /// Of the top corners, as the other sheets of a term have them.
 constexpr int detailSheetRadius = 16;
-/// A label from a peer may be of any size, and wrapping a megabyte of it holds the window for
-/// most of a second. A source word is read in far less.
-constexpr qsizetype shownLabelLength = 2'000;
+/// A text from a peer may be of any size, and wrapping a megabyte of it holds the window for
+/// seconds. A word and its rendering are read in far less, and a remark in less than this.
+constexpr qsizetype shownWordLength = 2'000;
+constexpr qsizetype shownRemarkLength = 10'000;
 
-QString shownLabel(const QString& label) {
-    const QString word = trim(label);
-    return word.size() > shownLabelLength ? truncateText(word, shownLabelLength) + u'…' : word;
+QString shownText(const QString& text, qsizetype length) {
+    const QString shown = trim(text);
+    return shown.size() > length ? truncateText(shown, length) + u'…' : shown;
 }
 
 /// A term that carries only what its marks know of it. It is never stored.
@@ -55,6 +56,7 @@ public:
     struct Options {
         QString heading;
         TextStyle style;
+        qsizetype shownLength = shownWordLength;
         QString emptyLabel{};
     };
 
@@ -71,7 +73,8 @@ public:
 
     void setNote(const TermNote& note, bool isPlaying) {
         _audioPath = note.audioPath;
-        _text->setText(note.isEmpty() ? _options.emptyLabel : trim(note.text));
+        _text->setText(note.isEmpty() ? _options.emptyLabel
+                                      : shownText(note.text, _options.shownLength));
         _text->setTextStyle(note.isEmpty() ? type::bodyMedium.muted().italic() : _options.style);
         _play->setVisible(note.hasAudio());
         _play->setIcon(termPlayIcon(isPlaying));
@@ -101,9 +104,10 @@ public:
                                       {.heading = l10n.projectKeyTermTranslationSection(),
                                        .style = type::titleMedium,
                                        .emptyLabel = l10n.projectKeyTermsGroupUntranslated()});
-        _remark = new TermNoteView(
-            ui(), _playback,
-            {.heading = l10n.projectKeyTermRemarkSection(), .style = type::bodyMedium});
+        _remark = new TermNoteView(ui(), _playback,
+                                   {.heading = l10n.projectKeyTermRemarkSection(),
+                                    .style = type::bodyMedium,
+                                    .shownLength = shownRemarkLength});
 
         add(column({.spacing = 6},
                    {row({.spacing = 6}, {iconView(Icon::Bookmarks, 16),
@@ -133,7 +137,7 @@ private:
     void refresh() {
         const ProjectKeyTerm* live = liveKeyTerm(_app.state, _term.id);
         const ProjectKeyTerm& term = live ? *live : _term;
-        _word->setTextOrHide(shownLabel(term.term.label));
+        _word->setTextOrHide(shownText(term.term.label, shownWordLength));
         setShown(*_noWord, !term.term.hasLabel());
         _rendering->setNote(term.translation, _playback.isPlaying(term.translation.audioPath));
         _remark->setNote(term.remark, _playback.isPlaying(term.remark.audioPath));

@@ -226,19 +226,24 @@ TEST_F(KeyTermSheets, TheDetailsShowAnEditAndCloseWithTheDeletedTerm) {
     EXPECT_EQ(liveKeyTerm(app.state(), faith.id), nullptr);
 }
 
-TEST_F(KeyTermSheets, TheDetailsShowOnlyTheStartOfAHugeLabel) {
-    ProjectKeyTerm huge = test::makeTerm(u"Mercy"_s);
-    huge.term.label = u"mercy "_s.repeated(200'000);
+TEST_F(KeyTermSheets, TheDetailsShowOnlyTheStartOfAHugeText) {
+    // As a peer may send them: each of the word, the rendering and the remark a megabyte long,
+    // with direction marks between the words.
+    const QString mercy = u"\u200Fرَحْمَة \u200E"_s.repeated(100'000);
+    ProjectKeyTerm huge = test::makeTerm(mercy, mercy);
+    huge.remark.text = mercy;
     test::addTerms(app.state(), {huge});
     showProjectKeyTermDetailSheet(app.context().keyTerms, huge, {});
-    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermsGroupUntranslated()));
-    const auto labels = app->all<Label>();
-    const auto word = std::ranges::find_if(
-        labels, [](const Label* label) { return label->text().startsWith(u"mercy mercy"_s); });
-    ASSERT_NE(word, labels.end());
-    EXPECT_LE((*word)->text().size(), 2'001);
-    EXPECT_TRUE((*word)->text().endsWith(u'…'));
-    EXPECT_TRUE(huge.term.label.startsWith((*word)->text().chopped(1)));
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermRemarkSection()));
+    QList<qsizetype> lengths;
+    for (const Label* label : app->all<Label>()) {
+        if (label->text().startsWith(mercy.first(20).trimmed())) {
+            EXPECT_TRUE(label->text().endsWith(u'…'));
+            EXPECT_TRUE(mercy.contains(label->text().chopped(1)));
+            lengths.append(label->text().size());
+        }
+    }
+    EXPECT_EQ(lengths, (QList<qsizetype>{2'001, 2'001, 10'001}));
 }
 
 TEST_F(KeyTermSheets, TheRecordButtonStaysUnderThePointerWhileItRecords) {
