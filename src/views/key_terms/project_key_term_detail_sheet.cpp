@@ -10,6 +10,7 @@
 #include "views/context/state_refresher.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_sheet.h"
+#include "views/key_terms/shown_text.h"
 #include "views/key_terms/take_term_mark_section.h"
 #include "views/key_terms/term_playback_controls.h"
 #include "views/key_terms/term_sources_section.h"
@@ -26,15 +27,6 @@ constexpr int sectionGap = 16;
 constexpr int editGap = 20;
 /// Of the top corners, as the other sheets of a term have them.
 constexpr int detailSheetRadius = 16;
-/// A text from a peer may be of any size, and wrapping a megabyte of it holds the window for
-/// seconds. A word and its rendering are read in far less, and a remark in less than this.
-constexpr qsizetype shownWordLength = 2'000;
-constexpr qsizetype shownRemarkLength = 10'000;
-
-QString shownText(const QString& text, qsizetype length) {
-    const QString shown = trim(text);
-    return shown.size() > length ? truncateText(shown, length) + u'…' : shown;
-}
 
 /// A term that carries only what its marks know of it. It is never stored.
 ProjectKeyTerm termForMissingGlossary(const TakeTermMark& mark,

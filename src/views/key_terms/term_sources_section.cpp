@@ -4,6 +4,7 @@
 #include "utils/async.h"
 #include "utils/json.h"
 #include "utils/literals.h"
+#include "views/key_terms/shown_text.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
@@ -48,7 +49,7 @@ void TermSourcesSection::setSources(const QList<TermSourcePointer>& sources,
     QList<Line> lines;
     for (const TermSourcePointer& source : sources) {
         if (!source.as<OpaqueTermSource>()) {
-            lines.append({.text = describeTermSource(source, labels),
+            lines.append({.text = shownText(describeTermSource(source, labels), shownWordLength),
                           .source = source,
                           .canOpen = _opener && _opener->canOpen(source).value_or(false)});
         }

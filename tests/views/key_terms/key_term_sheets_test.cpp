@@ -227,23 +227,27 @@ TEST_F(KeyTermSheets, TheDetailsShowAnEditAndCloseWithTheDeletedTerm) {
 }
 
 TEST_F(KeyTermSheets, TheDetailsShowOnlyTheStartOfAHugeText) {
-    // As a peer may send them: each of the word, the rendering and the remark a megabyte long,
-    // with direction marks between the words.
+    // As a peer may send them: each of the word, the rendering, the remark and the name of a
+    // source a megabyte long, with direction marks between the words.
     const QString mercy = u"\u200Fرَحْمَة \u200E"_s.repeated(100'000);
     ProjectKeyTerm huge = test::makeTerm(mercy, mercy);
     huge.remark.text = mercy;
+    huge.sources = {FiaTermSource{.language = u"eng"_s, .name = mercy}};
     test::addTerms(app.state(), {huge});
     showProjectKeyTermDetailSheet(app.context().keyTerms, huge, {});
-    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermRemarkSection()));
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSourcesSection()));
+    const QString source = app.l10n().keyTermsType() + u" · "_s;
     QList<qsizetype> lengths;
     for (const Label* label : app->all<Label>()) {
-        if (label->text().startsWith(mercy.first(20).trimmed())) {
-            EXPECT_TRUE(label->text().endsWith(u'…'));
-            EXPECT_TRUE(mercy.contains(label->text().chopped(1)));
-            lengths.append(label->text().size());
+        const QString text = label->text();
+        if (text.startsWith(mercy.first(20).trimmed()) || text.startsWith(source)) {
+            EXPECT_TRUE(text.endsWith(u'…'));
+            EXPECT_TRUE(
+                mercy.contains(text.chopped(1).mid(text.startsWith(source) ? source.size() : 0)));
+            lengths.append(text.size());
         }
     }
-    EXPECT_EQ(lengths, (QList<qsizetype>{2'001, 2'001, 10'001}));
+    EXPECT_EQ(lengths, (QList<qsizetype>{2'001, 2'001, 10'001, 2'001}));
 }
 
 TEST_F(KeyTermSheets, TheRecordButtonStaysUnderThePointerWhileItRecords) {
