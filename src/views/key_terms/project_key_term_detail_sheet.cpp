@@ -10,6 +10,7 @@
 #include "views/context/state_refresher.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_sheet.h"
+#include "views/key_terms/shown_text.h"
 #include "views/key_terms/take_term_mark_section.h"
 #include "views/key_terms/term_playback_controls.h"
 #include "views/key_terms/term_sources_section.h"
@@ -26,14 +27,6 @@ constexpr int sectionGap = 16;
 constexpr int editGap = 20;
 /// Of the top corners, as the other sheets of a term have them.
 constexpr int detailSheetRadius = 16;
-/// A label from a peer may be of any size, and wrapping a megabyte of it holds the window for
-/// most of a second. A source word is read in far less.
-constexpr qsizetype shownLabelLength = 2'000;
-
-QString shownLabel(const QString& label) {
-    const QString word = trim(label);
-    return word.size() > shownLabelLength ? truncateText(word, shownLabelLength) + u'…' : word;
-}
 
 /// A term that carries only what its marks know of it. It is never stored.
 ProjectKeyTerm termForMissingGlossary(const TakeTermMark& mark,
@@ -55,6 +48,7 @@ public:
     struct Options {
         QString heading;
         TextStyle style;
+        qsizetype shownLength = shownWordLength;
         QString emptyLabel{};
     };
 
@@ -71,7 +65,8 @@ public:
 
     void setNote(const TermNote& note, bool isPlaying) {
         _audioPath = note.audioPath;
-        _text->setText(note.isEmpty() ? _options.emptyLabel : trim(note.text));
+        _text->setText(note.isEmpty() ? _options.emptyLabel
+                                      : shownText(note.text, _options.shownLength));
         _text->setTextStyle(note.isEmpty() ? type::bodyMedium.muted().italic() : _options.style);
         _play->setVisible(note.hasAudio());
         _play->setIcon(termPlayIcon(isPlaying));
@@ -101,9 +96,10 @@ public:
                                       {.heading = l10n.projectKeyTermTranslationSection(),
                                        .style = type::titleMedium,
                                        .emptyLabel = l10n.projectKeyTermsGroupUntranslated()});
-        _remark = new TermNoteView(
-            ui(), _playback,
-            {.heading = l10n.projectKeyTermRemarkSection(), .style = type::bodyMedium});
+        _remark = new TermNoteView(ui(), _playback,
+                                   {.heading = l10n.projectKeyTermRemarkSection(),
+                                    .style = type::bodyMedium,
+                                    .shownLength = shownRemarkLength});
 
         add(column({.spacing = 6},
                    {row({.spacing = 6}, {iconView(Icon::Bookmarks, 16),
@@ -133,7 +129,7 @@ private:
     void refresh() {
         const ProjectKeyTerm* live = liveKeyTerm(_app.state, _term.id);
         const ProjectKeyTerm& term = live ? *live : _term;
-        _word->setTextOrHide(shownLabel(term.term.label));
+        _word->setTextOrHide(shownText(term.term.label, shownWordLength));
         setShown(*_noWord, !term.term.hasLabel());
         _rendering->setNote(term.translation, _playback.isPlaying(term.translation.audioPath));
         _remark->setNote(term.remark, _playback.isPlaying(term.remark.audioPath));

@@ -2,19 +2,26 @@
 
 #include "l10n/app_localizations.h"
 #include "utils/async.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+#include "views/key_terms/shown_text.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/lists/listed_column.h"
 
 #include <QPointer>
+
+#include <numeric>
 
 namespace orvel {
 
 namespace {
 
 constexpr int rowHeight = 48;
+constexpr int rowSpacing = 8;
 
 TermSourceLabels labelsFor(const AppLocalizations& l10n) {
     return {.articleName =
@@ -30,8 +37,10 @@ TermSourceLabels labelsFor(const AppLocalizations& l10n) {
 } // namespace
 
 TermSourcesSection::TermSourcesSection(TermSourceOpener* opener)
-    : _opener(opener), _column(column({.spacing = 8}, {})) {
-    setLayout(_column);
+    : _opener(opener),
+      _heading(sectionLabel({})),
+      _rows(new ListedColumn([this] { listRows(); }, {.spacing = rowSpacing})) {
+    setLayout(column({.spacing = rowSpacing}, {_heading, _rows}));
 }
 
 void TermSourcesSection::setSources(const QList<TermSourcePointer>& sources,
@@ -40,16 +49,15 @@ void TermSourcesSection::setSources(const QList<TermSourcePointer>& sources,
     QList<Line> lines;
     for (const TermSourcePointer& source : sources) {
         if (!source.as<OpaqueTermSource>()) {
-            lines.append({.text = describeTermSource(source, labels),
+            lines.append({.text = shownText(describeTermSource(source, labels), shownWordLength),
                           .source = source,
                           .canOpen = _opener && _opener->canOpen(source).value_or(false)});
         }
     }
     setShown(*this, !lines.isEmpty());
-    const QString heading = l10n.projectKeyTermSourcesSection();
-    const bool sameLines = std::exchange(_lines, lines) == lines;
-    if (std::exchange(_heading, heading) != heading || !sameLines) {
-        rebuild();
+    _heading->setText(l10n.projectKeyTermSourcesSection());
+    if (std::exchange(_lines, lines) != lines) {
+        listRows();
     }
     // The readers load when a source is first listed; until then, a source counts as openable.
     if (_opener && !_lines.isEmpty() && !std::exchange(_readersAsked, true)) {
@@ -76,32 +84,42 @@ void TermSourcesSection::recheck() {
         line.canOpen = _opener->canOpen(line.source).value_or(false);
     }
     if (std::exchange(_lines, lines) != lines) {
-        rebuild();
+        listRows();
     }
 }
 
-void TermSourcesSection::rebuild() {
-    _column->clear();
-    _column->add(sectionLabel(_heading));
-    for (const Line& line : _lines) {
-        const TextStyle style = line.canOpen ? type::bodyMedium : type::bodyMedium.muted();
-        FlexLayout* content = row(
-            {.spacing = 6}, {iconView(Icon::ChevronRight, 16,
+void TermSourcesSection::listRows() {
+    // A line that stays as it was keeps its row, and with it the keyboard's place.
+    QList<qsizetype> places(_lines.size());
+    std::iota(places.begin(), places.end(), 0);
+    _rows->syncListed(
+        places,
+        [this](qsizetype place) {
+            const Line& line = _lines.at(place);
+            return u"%1 %2 "_s.arg(place).arg(line.canOpen) +
+                   QString::fromStdString(line.source.toJson().dump());
+        },
+        [this](qsizetype place) { return makeRow(_lines.at(place)); }, [](QWidget&, qsizetype) {});
+}
+
+QWidget* TermSourcesSection::makeRow(const Line& line) {
+    const TextStyle style = line.canOpen ? type::bodyMedium : type::bodyMedium.muted();
+    FlexLayout* content =
+        row({.spacing = 6}, {iconView(Icon::ChevronRight, 16,
                                       line.canOpen ? colors::onSurface : colors::onSurfaceVariant),
                              expanded(label(line.text, style))});
-        QWidget* place = nullptr;
-        if (line.canOpen) {
-            const TermSourcePointer source = line.source;
-            place = new Tappable(
-                {.decoration = {.radius = 8}, .onTap = [this, source] { launch(open(source)); }},
-                content);
-            place->setAccessibleName(line.text);
-        } else {
-            place = boxed(content);
-        }
-        place->setMinimumHeight(rowHeight);
-        _column->add(padded({0, 2}, place));
+    QWidget* place = nullptr;
+    if (line.canOpen) {
+        const TermSourcePointer source = line.source;
+        place = new Tappable(
+            {.decoration = {.radius = 8}, .onTap = [this, source] { launch(open(source)); }},
+            content);
+        place->setAccessibleName(line.text);
+    } else {
+        place = boxed(content);
     }
+    place->setMinimumHeight(rowHeight);
+    return boxed(padded({0, 2}, place));
 }
 
 QCoro::Task<> TermSourcesSection::open(TermSourcePointer source) {

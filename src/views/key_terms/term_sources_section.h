@@ -10,7 +10,8 @@
 namespace orvel {
 
 class AppLocalizations;
-class FlexLayout;
+class Label;
+class ListedColumn;
 
 /// Opens the installed entry that a term's source names, in the sheet that shows it elsewhere.
 class TermSourceOpener {
@@ -45,15 +46,17 @@ private:
         bool operator==(const Line&) const = default;
     };
 
-    void rebuild();
+    /// Makes the rows of the lines, of a long list only those that have come into view.
+    void listRows();
+    [[nodiscard]] QWidget* makeRow(const Line& line);
     [[nodiscard]] QCoro::Task<> open(TermSourcePointer source);
     /// Asks again which lines can open, as after their readers have loaded.
     void recheck();
     [[nodiscard]] QCoro::Task<> recheckOnceLoaded();
 
     TermSourceOpener* _opener;
-    FlexLayout* _column;
-    QString _heading;
+    Label* _heading;
+    ListedColumn* _rows;
     QList<Line> _lines;
     bool _readersAsked = false;
 };

@@ -226,19 +226,28 @@ TEST_F(KeyTermSheets, TheDetailsShowAnEditAndCloseWithTheDeletedTerm) {
     EXPECT_EQ(liveKeyTerm(app.state(), faith.id), nullptr);
 }
 
-TEST_F(KeyTermSheets, TheDetailsShowOnlyTheStartOfAHugeLabel) {
-    ProjectKeyTerm huge = test::makeTerm(u"Mercy"_s);
-    huge.term.label = u"mercy "_s.repeated(200'000);
+TEST_F(KeyTermSheets, TheDetailsShowOnlyTheStartOfAHugeText) {
+    // As a peer may send them: each of the word, the rendering, the remark and the name of a
+    // source a megabyte long, with direction marks between the words.
+    const QString mercy = u"\u200Fرَحْمَة \u200E"_s.repeated(100'000);
+    ProjectKeyTerm huge = test::makeTerm(mercy, mercy);
+    huge.remark.text = mercy;
+    huge.sources = {FiaTermSource{.language = u"eng"_s, .name = mercy}};
     test::addTerms(app.state(), {huge});
     showProjectKeyTermDetailSheet(app.context().keyTerms, huge, {});
-    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermsGroupUntranslated()));
-    const auto labels = app->all<Label>();
-    const auto word = std::ranges::find_if(
-        labels, [](const Label* label) { return label->text().startsWith(u"mercy mercy"_s); });
-    ASSERT_NE(word, labels.end());
-    EXPECT_LE((*word)->text().size(), 2'001);
-    EXPECT_TRUE((*word)->text().endsWith(u'…'));
-    EXPECT_TRUE(huge.term.label.startsWith((*word)->text().chopped(1)));
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSourcesSection()));
+    const QString source = app.l10n().keyTermsType() + u" · "_s;
+    QList<qsizetype> lengths;
+    for (const Label* label : app->all<Label>()) {
+        const QString text = label->text();
+        if (text.startsWith(mercy.first(20).trimmed()) || text.startsWith(source)) {
+            EXPECT_TRUE(text.endsWith(u'…'));
+            EXPECT_TRUE(
+                mercy.contains(text.chopped(1).mid(text.startsWith(source) ? source.size() : 0)));
+            lengths.append(text.size());
+        }
+    }
+    EXPECT_EQ(lengths, (QList<qsizetype>{2'001, 2'001, 10'001, 2'001}));
 }
 
 TEST_F(KeyTermSheets, TheRecordButtonStaysUnderThePointerWhileItRecords) {

@@ -13,11 +13,13 @@
 #include "utils/zip/zip_reader.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/kit/controls/pressable.h"
+#include "views/kit/lists/listing_tail.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/understand_terms/article_sheet.h"
 #include "views/understand_terms/key_term_sheet.h"
 #include "views/understand_terms/term_source_entry.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -154,6 +156,39 @@ TEST_F(TermSourceEntryTest, TheKeyboardStaysOnASourceOnceItsEntryHasClosed) {
     app->settle();
     ASSERT_TRUE(row) << "the row was made anew, and the focus went with the old one";
     EXPECT_TRUE(row->hasFocus());
+}
+
+// A term received from another install may name any number of sources.
+TEST_F(TermSourceEntryTest, ThousandsOfSourcesMakeRowsAsTheKeyboardReachesThem) {
+    CountingOpener opener;
+    opener.keepsEntries = true;
+    auto* section = new TermSourcesSection(&opener);
+    app.show(section);
+    QList<TermSourcePointer> sources;
+    for (int index = 0; index < 3'000; ++index) {
+        sources.append(FiaTermSource{.language = u"eng"_s, .name = u"word %1"_s.arg(index)});
+    }
+    section->setSources(sources, app.l10n());
+    const auto rows = [&] {
+        app->settle();
+        return section->findChildren<Tappable*>();
+    };
+    EXPECT_EQ(rows().size(), rowsListedPerTurn);
+
+    // Shift+Tab from below the section comes to its last source, as it would to a list of all.
+    const QList<QWidget*> widgets = section->findChildren<QWidget*>();
+    const auto tail = std::ranges::find_if(
+        widgets, [](QWidget* widget) { return dynamic_cast<ListingTail*>(widget) != nullptr; });
+    ASSERT_NE(tail, widgets.end());
+    (*tail)->setFocus(Qt::BacktabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && focused->accessibleName().endsWith(u"word 2999"_s);
+    }));
+    EXPECT_EQ(rows().size(), sources.size());
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return opener.opened.size() == 1; }));
+    EXPECT_EQ(opener.opened.first(), sources.last());
 }
 
 TEST_F(TermSourceEntryTest, ListedSourcesLoadTheirReadersAndMuteWhatTheyLack) {

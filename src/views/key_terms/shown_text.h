@@ -1,0 +1,21 @@
+#pragma once
+
+#include "utils/text.h"
+
+#include <QString>
+
+namespace orvel {
+
+/// A text from a peer may be of any size, and wrapping a megabyte of it holds the window for
+/// seconds. A word, its rendering and a source's name are read in far less, and a remark in less
+/// than the longer length.
+inline constexpr qsizetype shownWordLength = 2'000;
+inline constexpr qsizetype shownRemarkLength = 10'000;
+
+/// `text` trimmed, and cut with an ellipsis after `length` units.
+[[nodiscard]] inline QString shownText(const QString& text, qsizetype length) {
+    const QString shown = trim(text);
+    return shown.size() > length ? truncateText(shown, length) + u'…' : shown;
+}
+
+} // namespace orvel
