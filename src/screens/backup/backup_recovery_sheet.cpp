@@ -60,10 +60,7 @@ public:
                       launch(exportFromSheet(app, _controller.states(), this, &_controller));
                   }
               },
-              [this, &app] {
-                  launch(showRecoveryQr({.ui = app.ui, .delivery = app.fileDelivery},
-                                        app.cloud.identity, this));
-              })),
+              [this] { launch(showRecoveryQrOnce()); })),
           _cloud(new CloudTabView(app, _controller)) {
         setObjectName(u"backupRecoverySheet"_s);
         auto* close = new IconButton({.icon = Icon::Close, .onTap = [this] { dismiss(); }});
@@ -90,6 +87,18 @@ public:
     }
 
 private:
+    /// A second press while the seeds are read, which a locked keychain makes slow, would open a
+    /// second sheet holding the secret.
+    QCoro::Task<> showRecoveryQrOnce() {
+        if (_showingRecoveryQr) {
+            co_return;
+        }
+        _showingRecoveryQr = true;
+        co_await guarded(this, showRecoveryQr({.ui = _app.ui, .delivery = _app.fileDelivery},
+                                              _app.cloud.identity, this));
+        _showingRecoveryQr = false;
+    }
+
     void choose(int index) {
         const auto tab = static_cast<BackupRecoveryTab>(index);
         if (tab != _tab) {
@@ -122,6 +131,7 @@ private:
     QWidget* _tabGap;
     RecoveryLocalTab* _local;
     CloudTabView* _cloud;
+    bool _showingRecoveryQr = false;
 };
 
 } // namespace

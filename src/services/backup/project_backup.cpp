@@ -36,7 +36,8 @@ ManagedCloudBackupProjectAccessors cloudBackupAccessorsOf(OrvelAppState& state,
 }
 
 QCoro::Task<ManagedCloudBackupProjectSnapshot>
-collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors accessors) {
+collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors accessors,
+                       std::function<void()> collected) {
     if (accessors.recordsRead) {
         co_await accessors.recordsRead();
     }
@@ -49,6 +50,9 @@ collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors acces
     }
     if (accessors.imageReferencesForProject) {
         snapshot.imageReferences = accessors.imageReferencesForProject(id);
+    }
+    if (collected) {
+        collected();
     }
     QList<std::pair<QString, QString>> files;
     for (const TranslationRecording& take : snapshot.recordings) {
@@ -108,10 +112,16 @@ ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBacku
     const CloudBackupState& state = request.cloudState;
     refuseUnready(request);
 
-    ManagedCloudBackupProjectSnapshot snapshot = co_await guarded(
-        &_alive, collectProjectSnapshot(request.content.project, request.content.accessors));
-    const std::optional<HlcTimestamp> stamp =
+    std::optional<HlcTimestamp> stamp =
         request.content.coversThroughHlc ? request.content.coversThroughHlc : state.lastEntityHlc;
+    const auto stampNow = [&stamp, &content = request.content] {
+        if (content.stampOnCollection) {
+            stamp = content.stampOnCollection();
+        }
+    };
+    ManagedCloudBackupProjectSnapshot snapshot =
+        co_await guarded(&_alive, collectProjectSnapshot(request.content.project,
+                                                         request.content.accessors, stampNow));
     const Project project = snapshot.project;
     const QList<TranslationRecording> recordings = snapshot.recordings;
     const QList<RefineComment> comments = snapshot.comments;

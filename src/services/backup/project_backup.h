@@ -32,9 +32,11 @@ struct ManagedCloudBackupProjectAccessors {
 [[nodiscard]] ManagedCloudBackupProjectAccessors
 cloudBackupAccessorsOf(OrvelAppState& state, PreferenceStore& preferences);
 
-/// Gathers a project's snapshot; the files are looked for on a worker.
+/// Gathers a project's snapshot; the files are looked for on a worker. `collected` runs the moment
+/// the records are read, before anything can change them.
 [[nodiscard]] QCoro::Task<ManagedCloudBackupProjectSnapshot>
-collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors accessors);
+collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors accessors,
+                       std::function<void()> collected = {});
 
 /// What one backup of a project sends and how far it goes, whoever asks for it.
 struct ManagedCloudBackupProjectBackupContent {
@@ -45,6 +47,9 @@ struct ManagedCloudBackupProjectBackupContent {
     QList<TrustMember> recipientMembers;
     ManagedCloudBackupProjectAccessors accessors;
     std::optional<HlcTimestamp> coversThroughHlc{};
+    /// Stamps the checkpoint the moment the project is collected, in place of `coversThroughHlc`:
+    /// of two backups, the one that collected the project later then carries the later stamp.
+    std::function<HlcTimestamp()> stampOnCollection{};
     std::optional<QString> checkpointId{};
     bool hasExplicitManagedGrant = false;
     bool runUpload = true;

@@ -108,7 +108,7 @@ openCollaboratorSnapshot(const QByteArray& archiveBytes, const ExchangeKeyPair& 
                                    SigningPublicKey{identity.publicSigningKey})) {
             return std::nullopt;
         }
-        const auto snapshot = tryParseJson(plaintext);
+        const auto snapshot = tryParseJson(plaintext, mostOutsideJsonValues);
         return snapshot ? RecoveryCollaborators::tryParse(*snapshot, now) : std::nullopt;
     } catch (const std::exception& error) {
         qCDebug(lcSnapshot) << "The collaborator snapshot cannot be read:" << error.what();

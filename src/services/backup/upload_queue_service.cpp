@@ -363,6 +363,12 @@ enqueueStoredPayload(ManagedCloudBackupUploadQueueService& queue,
         // The entry under that id won, and the waiting ones stay with their payloads.
         replacing.clear();
     }
+    // Queued means kept: an entry that a kill took away would have its payload swept at the next
+    // start. One the disk refused stays pending and is written once it can be.
+    if (!co_await guarded(&queue, queue.flush())) {
+        throw ManagedCloudBackupPayloadException(
+            QStringLiteral("Managed backup queue could not be saved"));
+    }
     co_await deletePayloadsOnceDurable(queue, payloads, std::move(replacing));
     co_return queued;
 }

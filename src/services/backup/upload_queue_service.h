@@ -114,7 +114,8 @@ queuedEntryWithPayload(const ManagedCloudBackupUploadQueueService& queue,
 
 /// Queues `entry`, whose payload is stored already, in place of the waiting entries `replacing`,
 /// and deletes their payloads once the queue without them is durable. When the queue refuses the
-/// entry, its payload goes too. Gives the entry as queued.
+/// entry, its payload goes too. Gives the entry as queued once the queue holding it is durable,
+/// and throws `ManagedCloudBackupPayloadException` when the disk refuses it.
 [[nodiscard]] QCoro::Task<CloudBackupUploadQueueEntry>
 enqueueStoredPayload(ManagedCloudBackupUploadQueueService& queue,
                      const ManagedCloudBackupPayloadFileStore& payloads,

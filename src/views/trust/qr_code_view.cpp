@@ -7,6 +7,7 @@
 
 #include <qrencode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -15,6 +16,8 @@ namespace {
 
 /// The light margin that readers need around the code, in modules.
 constexpr int quietZone = 4;
+/// The least side of a module, in logical pixels, that a phone's camera reads from a screen.
+constexpr int readableModuleSide = 3;
 constexpr double panelRadius = 16;
 
 QImage encode(const QString& text) {
@@ -41,7 +44,20 @@ QImage encode(const QString& text) {
 } // namespace
 
 QrCodeView::QrCodeView(int side) : _side(side) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QSize QrCodeView::sizeHint() const {
+    const int readable =
+        _modules.isNull() ? 0 : (_modules.width() + 2 * quietZone) * readableModuleSide;
+    const int side = std::max(_side, readable);
+    return {side, side};
+}
+
+int QrCodeView::heightForWidth(int width) const {
+    return std::min(width, sizeHint().height());
 }
 
 void QrCodeView::setText(const QString& text) {
@@ -50,6 +66,7 @@ void QrCodeView::setText(const QString& text) {
     }
     _text = text;
     _modules = text.isEmpty() ? QImage() : encode(text);
+    updateGeometry();
     update();
 }
 

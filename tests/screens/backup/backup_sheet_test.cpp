@@ -268,6 +268,33 @@ TEST_F(BackupSheetTest, ExportsARecoveryPackageFromTheInformationSheet) {
     EXPECT_FALSE(app->shows(u"backupRecoverySheet"_s));
 }
 
+TEST_F(BackupSheetTest, ShowsOneRecoveryQrForAQuickDoublePress) {
+    test::TestApp app;
+    const auto recoveryQrSheets = [&] {
+        qsizetype count = 0;
+        for (const Sheet* sheet : app.window().findChildren<Sheet*>()) {
+            count += sheet->isOpen() && sheet->accessibleName() == app.l10n().recoveryQrTitle();
+        }
+        return count;
+    };
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::local);
+    QWidget& show = app->find(app.l10n().backupRecoveryShowQrButton());
+    // The keychain answers slowly, as it does when it must first be unlocked.
+    app.secrets.hanging = true;
+    app->click(show);
+    app->click(show);
+    app.secrets.release();
+    ASSERT_TRUE(app->waitFor(app.l10n().recoveryQrTitle()));
+    app->settle();
+    EXPECT_EQ(recoveryQrSheets(), 1);
+
+    // Once it is closed, the button shows it again.
+    app->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return recoveryQrSheets() == 0; }));
+    app->click(show);
+    EXPECT_TRUE(test::waitUntil([&] { return recoveryQrSheets() == 1; }));
+}
+
 TEST_F(BackupSheetTest, BacksANewProjectUpOnlyWhereTheIdentityBacksOthersUp) {
     test::TestApp app(withBackend());
     const auto create = [&app](const QString& name, bool backUp) {

@@ -33,6 +33,11 @@ namespace {
 
 using test::BackendFault;
 
+QCoro::Task<> readOnce(Promise<> read, bool* waiting) {
+    *waiting = true;
+    co_await read.task();
+}
+
 class CloudBackupServiceTest : public ::testing::Test {
 protected:
     CloudBackupServiceTest() {
@@ -150,6 +155,32 @@ TEST_F(CloudBackupServiceTest, StampsEachBackupAfterTheLast) {
     EXPECT_EQ(lastCheckpoint["expectedBaseCheckpointId"].get<QString>(),
               first.state.lastCheckpointId);
     EXPECT_EQ(_backend.requestsTo("enroll-project").size(), 1);
+}
+
+TEST_F(CloudBackupServiceTest, StampsABackupWhenItCollectsTheProject) {
+    (void)backUp();
+    // This backup begins first but waits for the records to be read, so it collects last.
+    const Promise<> read;
+    bool waiting = false;
+    ManagedCloudBackupProjectAccessors waitingForRecords = accessors();
+    waitingForRecords.recordsRead = [read, &waiting] { return readOnce(read, &waiting); };
+    _clock.advance(std::chrono::seconds(1));
+    auto earlier = _service.backUpProject(_project, _identity, waitingForRecords);
+    ASSERT_TRUE(test::waitUntil([&] { return waiting; }));
+    _clock.advance(std::chrono::seconds(1));
+    (void)backUp();
+    _takes.append(test::makeTake("rec_3"));
+    _clock.advance(std::chrono::seconds(1));
+    read.resolve();
+    EXPECT_TRUE(test::await(std::move(earlier)).uploaded);
+
+    // Its checkpoint holds the newest work, so it is the one the project's state names.
+    const CloudBackupState state = *_states.stateForLocalProject("project-1");
+    EXPECT_EQ(state.lastCheckpointId, _backend.confirmedCheckpoints().last().id);
+    EXPECT_EQ(state.lastEntityHlc->wallTime, _clock.nowUtc());
+    const Json inventory =
+        parseJson(readFile(_backend.storedFile(_backend.confirmedEntities().last())));
+    EXPECT_EQ(inventory["recordingCount"], 3);
 }
 
 TEST_F(CloudBackupServiceTest, LeavesNoWrittenBundleBehindWhetherOrNotItWasQueued) {

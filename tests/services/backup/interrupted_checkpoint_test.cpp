@@ -20,6 +20,7 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -38,23 +39,11 @@ ManagedCloudBackupProjectSnapshot snapshotIn(const QString& base) {
             .recordingFiles = takes.files()};
 }
 
-/// In the child: queues a checkpoint of the project after another, each sealed for its own
-/// identity, and writes how many are queued durably.
-TEST(InterruptedCheckpoint, ChildQueuesCheckpoints) {
-    ORVEL_CHILD_TEST_VALUE(base, baseVariable);
-    test::KeyedInstall install(u"Amina"_s);
-    test::TempProfile profile(base);
-    ManagedCloudBackupUploadQueueService queue(profile.preferences(), install.clock);
-    ManagedCloudBackupPayloadFileStore payloads(
-        profile.folders().orvelApplicationSupportDirectory());
-    BundleServiceManagedCloudBackupBundleExporter exporter(profile.folders(), install.clock);
-    ManagedCloudBackupCheckpointPayloadBuilder builder(
-        [&exporter](SyncCheckpoint checkpoint) {
-            return exporter.exportSyncBundle(std::move(checkpoint));
-        },
-        install.clock);
-    ManagedCloudBackupCheckpointQueueService checkpoints(queue, payloads, builder);
-    for (int round = 0;; ++round) {
+/// Queues checkpoints of the project in the profile at `base`, each sealed for its own identity.
+struct CheckpointsIn {
+    explicit CheckpointsIn(QString folder) : base(std::move(folder)) {}
+
+    void queueOne() {
         install.clock.advance(1s);
         (void)test::await(checkpoints.queueSyncCheckpoint(
             {.orgId = u"o1"_s,
@@ -64,9 +53,57 @@ TEST(InterruptedCheckpoint, ChildQueuesCheckpoints) {
              .signingKeyPair = install.signing,
              .exchangeKeyPair = install.exchange,
              .recipientMembers = {selfRecipient(install.identity, install.clock.nowUtc())}}));
-        ASSERT_TRUE(test::await(queue.flush()));
+    }
+
+    QString base;
+    test::KeyedInstall install{u"Amina"_s};
+    test::TempProfile profile{base};
+    ManagedCloudBackupUploadQueueService queue{profile.preferences(), install.clock};
+    ManagedCloudBackupPayloadFileStore payloads{
+        profile.folders().orvelApplicationSupportDirectory()};
+    BundleServiceManagedCloudBackupBundleExporter exporter{profile.folders(), install.clock};
+    ManagedCloudBackupCheckpointPayloadBuilder builder{[this](SyncCheckpoint checkpoint) {
+                                                           return exporter.exportSyncBundle(
+                                                               std::move(checkpoint));
+                                                       },
+                                                       install.clock};
+    ManagedCloudBackupCheckpointQueueService checkpoints{queue, payloads, builder};
+};
+
+/// In the child: queues a checkpoint of the project after another and writes how many are queued
+/// durably.
+TEST(InterruptedCheckpoint, ChildQueuesCheckpoints) {
+    ORVEL_CHILD_TEST_VALUE(base, baseVariable);
+    CheckpointsIn checkpoints(base);
+    for (int round = 0;; ++round) {
+        checkpoints.queueOne();
+        ASSERT_TRUE(test::await(checkpoints.queue.flush()));
         test::tellParent(round + 1);
     }
+}
+
+/// In the child: queues one checkpoint and stops the moment it is queued.
+TEST(InterruptedCheckpoint, ChildQueuesOneCheckpoint) {
+    ORVEL_CHILD_TEST_VALUE(base, baseVariable);
+    CheckpointsIn checkpoints(base);
+    checkpoints.queueOne();
+    test::tellParentAndAwaitTheKill("queued");
+}
+
+TEST(InterruptedCheckpoint, KeepsACheckpointOnceItIsQueued) {
+    const QTemporaryDir base;
+    test::TakesOnDisk{.base = base.path(), .projectId = projectId}.write();
+    ASSERT_TRUE(test::killChildTestOnLine(
+        {u"InterruptedCheckpoint.ChildQueuesOneCheckpoint"_s, baseVariable, base.path()},
+        "queued"));
+
+    test::ReopenedProfile profile(base.path());
+    test::ManualClock clock;
+    ManagedCloudBackupUploadQueueService queue(profile.preferences, clock);
+    queue.initialize();
+    ASSERT_EQ(queue.entries().size(), 1);
+    ManagedCloudBackupPayloadFileStore payloads(profile.folders.orvelApplicationSupportDirectory());
+    EXPECT_NO_THROW(test::await(payloads.verifyPayload(queue.entries()[0])));
 }
 
 // Each kill falls anywhere in the second checkpoint or the third, after one that was queued.

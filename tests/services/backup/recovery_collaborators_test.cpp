@@ -1,5 +1,7 @@
 #include "services/backup/recovery_collaborator_snapshot.h"
 
+#include "models/bundles/manifest/bundle_envelope.h"
+#include "models/bundles/manifest/canonical_json.h"
 #include "models/identity/trust_recipients.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/security/crypto_service.h"
@@ -114,6 +116,31 @@ TEST_F(CollaboratorSnapshot, GivesNothingForDamage) {
     for (const QByteArray& archive : cases) {
         EXPECT_FALSE(open(archive, _own));
     }
+}
+
+TEST_F(CollaboratorSnapshot, GivesNothingForASealedSnapshotOfTooManyValues) {
+    // Sealed and signed as the identity's own, within the size bound, with `values` more numbers.
+    const auto sealedWith = [this](int values) {
+        QByteArray plaintext = canonicalJsonBytes(_sent.toJson());
+        plaintext.chop(1);
+        plaintext += R"(,"padding":[)" + QByteArray("0,").repeated(values) + "0]}";
+        EXPECT_LT(plaintext.size(), maxCollaboratorSnapshotBytes);
+        const SecretKey dataKey = CryptoService::generateDek();
+        const EncryptedData sealed = CryptoService::encrypt(plaintext, dataKey);
+        return changed([&](const QString& name, QByteArray& bytes) {
+            if (name == u"snapshot.enc") {
+                bytes = sealed.iv + sealed.ciphertext;
+                return;
+            }
+            BundleEnvelope envelope = BundleEnvelope::fromJson(parseJson(bytes));
+            envelope.encryption.recipientKeys[0].encryptedKey = CryptoService::wrapDek(
+                dataKey, ExchangePublicKey{_own.identity.publicExchangeKey}, _own.exchange);
+            envelope.signature = CryptoService::sign(plaintext, _own.signing);
+            bytes = toJsonBytes(envelope.toJson());
+        });
+    };
+    EXPECT_TRUE(open(sealedWith(1), _own));
+    EXPECT_FALSE(open(sealedWith(int(mostOutsideJsonValues)), _own));
 }
 
 TEST(RecoveryCollaborators, KeepOnlyReadableCirclesAndNames) {

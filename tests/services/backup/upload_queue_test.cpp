@@ -242,6 +242,21 @@ TEST_F(UploadQueueTest, AnEntryQueuedAlreadyLeavesTheWaitingOnesWhole) {
     EXPECT_TRUE(payloads.hasPayload("newer"));
 }
 
+TEST_F(UploadQueueTest, SaysAStoredPayloadIsQueuedOnlyOnceTheDiskHasTheQueue) {
+    ManagedCloudBackupPayloadFileStore payloads(_profile.supportPath());
+    _queue.initialize();
+    test::makeFile(payloads.payloadPath("waiting"), "waiting");
+    _profile.disk().setFailing(true);
+    EXPECT_THROW(
+        (void)test::await(enqueueStoredPayload(_queue, payloads, entryNamed("waiting"), {})),
+        ManagedCloudBackupPayloadException);
+    // Its payload stays for the write that is tried again.
+    EXPECT_TRUE(payloads.hasPayload("waiting"));
+    _profile.disk().setFailing(false);
+    ASSERT_TRUE(test::await(_queue.flush()));
+    EXPECT_EQ(stored().size(), 1);
+}
+
 TEST_F(UploadQueueTest, ItsFirstLoadDeletesThePayloadsOfNoEntryAndNoLaterOne) {
     ManagedCloudBackupPayloadFileStore payloads(_profile.supportPath());
     _profile.preferences().setString(queueKey, R"([{"id":"waiting","status":"failed"}])");

@@ -71,6 +71,28 @@ TEST_F(RecoveryCodeSheets, ShowTheRecoveryCodeToCopyAndShare) {
     await(std::move(shown));
 }
 
+TEST_F(RecoveryCodeSheets, FitALongNamesCodeWhole) {
+    RecoveryPayload named = payload;
+    named.displayName = QString(200, QChar(0x0E81));
+    for (const QSize size : {QSize(360, 560), QSize(1100, 760)}) {
+        window.resize(size.width(), size.height());
+        auto shown = showRecoveryQrSheet(deps(), u"fingerprint"_s, named);
+        ASSERT_TRUE(window.waitFor(u"Recovery QR"_s));
+        window.settle();
+        const auto& qr = window.find<QrCodeView>();
+        const QRect placed(qr.mapTo(&window.window, QPoint()), qr.size());
+        EXPECT_EQ(qr.width(), qr.height()) << size.width();
+        // Across the window whole; the sheet scrolls to what lies below.
+        EXPECT_GE(placed.left(), 0) << size.width();
+        EXPECT_LE(placed.right(), window.window.width()) << size.width();
+        if (size.width() > 640) {
+            EXPECT_EQ(qr.size(), qr.sizeHint()) << "a wide window has room for the whole code";
+        }
+        window.goBack();
+        await(std::move(shown));
+    }
+}
+
 TEST_F(RecoveryCodeSheets, SayWhenThereIsNoIdentity) {
     await(showRecoveryQr(deps(), identity, &window.window));
     EXPECT_EQ(window.snackBarText(), u"No identity found on this device"_s);

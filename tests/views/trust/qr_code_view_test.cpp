@@ -55,5 +55,43 @@ TEST(QrCodeView, IsReadBackAndSharpAtEveryScale) {
     }
 }
 
+/// How many pixels a module takes in `image`: the top edge of the first finder pattern is the
+/// first dark run and seven modules long.
+int modulePixels(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                int end = x;
+                while (end < image.width() && qGray(image.pixel(end, y)) < 128) {
+                    ++end;
+                }
+                return (end - x) / 7;
+            }
+        }
+    }
+    return 0;
+}
+
+TEST(QrCodeView, GrowsSoThatALongTextKeepsModulesACameraCanRead) {
+    // As long as the recovery code of a name of 200 Lao letters.
+    const QString text = u"orvel-recovery:"_s + QString(892, u'A');
+    QrCodeView view(220);
+    view.setText(text);
+    ASSERT_GT(view.moduleCount(), 100);
+    view.resize(view.sizeHint());
+    const QImage image = drawn(view, 1.0);
+    EXPECT_GE(modulePixels(image), 3);
+    EXPECT_EQ(decoded(image), text);
+
+    // In less room it stays square and as large as the room allows.
+    ASSERT_TRUE(view.hasHeightForWidth());
+    EXPECT_EQ(view.heightForWidth(300), 300);
+    EXPECT_EQ(view.heightForWidth(2000), view.sizeHint().height());
+
+    // A short text keeps the size it was given.
+    view.setText(u"orvel-recovery:short"_s);
+    EXPECT_EQ(view.sizeHint(), QSize(220, 220));
+}
+
 } // namespace
 } // namespace orvel

@@ -323,7 +323,9 @@ private:
         for (const BundleComment& comment : _manifest.comments) {
             co_await guarded(&_state, _pacer.next(projectId));
             const auto take = takeIds.constFind(comment.recordingId);
-            if (take == takeIds.cend() || alreadyPresent(*take, comment)) {
+            // The user may have deleted the take for good in one of the window's turns.
+            if (take == takeIds.cend() || !_state.takes().hasRecordingId(*take, projectId) ||
+                alreadyPresent(*take, comment)) {
                 continue;
             }
             const QString audio = _in->commentFiles.value(comment.id);

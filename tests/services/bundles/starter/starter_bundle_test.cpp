@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -165,6 +166,53 @@ TEST_F(StarterBundles, TheReceiverOwnsACopyAndAnUpdateAddsOnlyWhatItLacks) {
     const auto gone = importInto(exportStarter(), StarterImportMode::update, u"no-such"_s);
     EXPECT_FALSE(gone.updatedExisting);
     EXPECT_EQ(gone.recordingsImported, 2);
+}
+
+// The update gives the window turns while its takes go in, and the user may delete a take of the
+// copy that an incoming one was matched to: its comments then have nowhere to go.
+TEST_F(StarterBundles, AnUpdateLeavesNoCommentOnATakeDeletedWhileItRan) {
+    const QString origin = [&] {
+        importInto(exportStarter(), StarterImportMode::create);
+        return sender->projects().findProject(u"p1"_s)->starterOriginId;
+    }();
+    const Project copy =
+        *StarterBundleService::liveProjectForOrigin(receiver.state.state(), origin);
+    QString matched;
+    for (const TranslationRecording& take : receiver->takes().recordingsForProjectId(copy.id)) {
+        if (!receiver->comments().refineCommentsFor(take.id).isEmpty()) {
+            matched = take.id;
+        }
+    }
+    ASSERT_FALSE(matched.isEmpty());
+    // Enough new takes for the window to have turns, and a new comment on the matched one after
+    // all of them.
+    constexpr int newTakes = 300;
+    for (int index = 0; index < newTakes; ++index) {
+        const QString id = u"rec_new_%1"_s.arg(index);
+        TranslationRecording take = test::makeTake(id, u"passage-%1"_s.arg(index), u"p1"_s);
+        take.filePath = test::makeFile(sender.state.supportPath(u"recordings/new/%1.m4a"_s.arg(id)),
+                                       id.toUtf8());
+        takes.append(sender.state.addTake(take));
+        paths.insert(id, take.filePath);
+    }
+    RefineComment later = test::makeComment(u"c2"_s, u"rec_a"_s);
+    later.text = u"A later thought"_s;
+    comments.append(later);
+    const QString update = exportStarter();
+
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (receiver->takes().recordingsForProjectId(copy.id).size() > 2) {
+            receiver->takes().permanentlyDeleteRecording(matched);
+            watch.stop();
+        }
+    });
+    watch.start(0);
+    const auto result = importInto(update, StarterImportMode::update, copy.id);
+    ASSERT_FALSE(watch.isActive()) << "the window had no turn while the takes went in";
+    EXPECT_EQ(result.recordingsImported, newTakes);
+    EXPECT_FALSE(receiver->takes().recordingById(matched));
+    EXPECT_TRUE(receiver->comments().refineCommentsFor(matched).isEmpty());
 }
 
 // A copy carries the origin of the project it came from, and so does a starter made from it: the
