@@ -1,9 +1,12 @@
 // The longest pause of the window's thread while a received project's whole state goes in, on two
-// processors: a glossary of 5,000 key terms against one of 500.
+// processors: a glossary of 5,000 key terms against one of 500. And the time it takes to point the
+// recordings of a glossary of 10,000 terms at the files that arrived, against one of 1,000, which
+// must grow with the terms.
 
 #include "bench/harness/benchmark.h"
 #include "providers/projects/project_store.h"
 #include "services/bundles/apply/bundle_import_apply_service.h"
+#include "services/bundles/apply/incoming_work.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
@@ -41,7 +44,57 @@ Milliseconds restorePause(int count) {
     return pause;
 }
 
+/// A glossary of `count` terms, each with a recording of its rendering and of a field kept for a
+/// later version, and the manifest that names them.
+struct RecordedGlossary {
+    Project project{.id = u"p1"_s};
+    BundleManifest manifest;
+    OrderedMap<QString, QString> arrived;
+};
+
+RecordedGlossary recordedGlossary(int count) {
+    RecordedGlossary glossary;
+    for (int index = 0; index < count; ++index) {
+        const QString id = u"term-%1"_s.arg(index);
+        glossary.project.keyTerms.insert(
+            id,
+            {.id = id,
+             .translation = {.audioPath = u"/sender/%1.m4a"_s.arg(id)},
+             .retainedAudio = {{.field = u"gloss"_s, .path = u"/sender/%1-gloss.m4a"_s.arg(id)}}});
+        for (const QString& field : {u"translation"_s, u"gloss"_s}) {
+            const QString entry = BundleKeyTermAudio::entryNameFor(id, field);
+            glossary.manifest.keyTermAudio.append(
+                {.termId = id, .field = field, .filename = entry});
+            glossary.arrived.insert(entry, u"/here/"_s + entry);
+        }
+    }
+    return glossary;
+}
+
+/// Freeing what it made is no part of the rehoming.
+Milliseconds rehoming(const RecordedGlossary& glossary) {
+    RehomedKeyTerms rehomed;
+    const Milliseconds took = timeOf([&] {
+        rehomed = rehomeKeyTermAudio(glossary.project, glossary.manifest, glossary.arrived);
+    });
+    if (!rehomed.missing.isEmpty()) {
+        throw std::runtime_error("The rehoming lost recordings");
+    }
+    return took;
+}
+
 void run(Report& report) {
+    const RecordedGlossary large = recordedGlossary(10'000);
+    const RecordedGlossary small = recordedGlossary(1'000);
+    const auto [measured, baseline] =
+        leastInTurns(5, [&] { return rehoming(large); }, [&] { return rehoming(small); });
+    // Ten times the terms outgrow the processor's caches, so that even copying them takes some
+    // thirteen times as long; a rehoming that looked through the manifest for each term would take
+    // a hundred.
+    report({.name = u"bundle-apply/rehome-10000-terms"_s,
+            .measured = measured.count(),
+            .baseline = baseline.count(),
+            .limit = 30});
     for (const int count : {500, 5'000}) {
         report({.name = u"bundle-apply/restore-%1-terms"_s.arg(count),
                 .measured = restorePause(count).count(),

@@ -160,12 +160,12 @@ TEST(ProjectRowEncoder, EncodesOnlyTheBriefVersionsAddedSinceTheLastSave) {
         << "a list that lost a version is encoded again";
 }
 
+/// An entry that no encoding of its term would give, which shows where a text was used again.
+ProjectRowEncoder::TermText marked(const ProjectKeyTerm& term) {
+    return {.term = term, .text = "\"" + term.id.toUtf8() + "\":{\"term\":{\"label\":\"Marked\"}}"};
+}
+
 TEST(ProjectRowEncoder, EncodesOnlyTheTermsThatChangedOrWereNotMadeOnAWorker) {
-    // Entries that no encoding of their terms would give show where a text was used again.
-    const auto marked = [](const ProjectKeyTerm& term) {
-        return ProjectRowEncoder::TermText{
-            .term = term, .text = "\"" + term.id.toUtf8() + "\":{\"term\":{\"label\":\"Marked\"}}"};
-    };
     Project project = fullProject();
     project.keyTerms.insert(u"m"_s, {.id = u"m"_s, .term = {.label = u"Mercy"_s}});
     ProjectRowEncoder::LargeTexts before = ProjectRowEncoder::largeTextsOf(project, support);
@@ -189,6 +189,21 @@ TEST(ProjectRowEncoder, EncodesOnlyTheTermsThatChangedOrWereNotMadeOnAWorker) {
     EXPECT_EQ(terms.value(u"m"_s).term.label, u"Peace"_s) << "changed";
     EXPECT_EQ(terms.value(u"f"_s).term.label, u"Marked"_s) << "made on a worker";
     EXPECT_EQ(terms.value(u"h"_s).term.label, u"Joy"_s) << "changed since it was made";
+}
+
+TEST(ProjectRowEncoder, KeepsWhatAWorkerMadeForATermUntilItsSave) {
+    const ProjectKeyTerm faith{.id = u"f"_s, .term = {.label = u"Faith"_s}};
+    const ProjectKeyTerm hope{.id = u"h"_s, .term = {.label = u"Hope"_s}};
+    Project project = makeProject(u"p"_s);
+    ProjectRowEncoder encoder(support);
+    encoder.adoptTerms(project.id, {{u"f"_s, marked(faith)}, {u"h"_s, marked(hope)}});
+
+    project.keyTerms.insert(u"f"_s, faith);
+    EXPECT_EQ(decoded(encoder.encode(project)).keyTerms.value(u"f"_s).term.label, u"Marked"_s);
+    project.keyTerms.insert(u"h"_s, hope);
+    const KeyTermMap terms = decoded(encoder.encode(project)).keyTerms;
+    EXPECT_EQ(terms.value(u"f"_s).term.label, u"Marked"_s);
+    EXPECT_EQ(terms.value(u"h"_s).term.label, u"Marked"_s) << "made for a later save";
 }
 
 TEST(ProjectRowEncoder, GivesTheGlossaryOfWhicheverCopyIsSavedAfterEditsApart) {

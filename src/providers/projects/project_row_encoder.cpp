@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace orvel {
 namespace {
@@ -199,14 +200,7 @@ void ProjectRowEncoder::encodeKeyTerms(const KeyTermMap& terms, LargeTexts& larg
             }
         }
     } else {
-        for (const auto& [id, term] : terms) {
-            keepEntry(id, term, large.terms, ahead, supportFolder);
-        }
-        if (large.terms.size() > terms.size()) {
-            large.terms.removeIf([&terms](const TermTexts::iterator& entry) {
-                return !terms.contains(entry.key());
-            });
-        }
+        keepEveryEntry(terms, large.terms, ahead, supportFolder);
     }
     QList<const QByteArray*> entries;
     entries.reserve(terms.size());
@@ -228,6 +222,31 @@ void ProjectRowEncoder::encodeKeyTerms(const KeyTermMap& terms, LargeTexts& larg
         text += *entry;
     }
     text += '}';
+}
+
+void ProjectRowEncoder::keepEveryEntry(const KeyTermMap& terms, TermTexts& large, TermTexts& ahead,
+                                       const QString& supportFolder) {
+    // A glossary's first text takes the entries made ahead as they are, and checks each: a whole
+    // restored glossary moved over one entry at a time would hold the window for frames.
+    const bool tookAhead = large.isEmpty() && !ahead.isEmpty();
+    if (tookAhead) {
+        large = std::exchange(ahead, {});
+    }
+    for (const auto& [id, term] : terms) {
+        keepEntry(id, term, large, ahead, supportFolder);
+    }
+    if (large.size() > terms.size()) {
+        large.removeIf([&](const TermTexts::iterator& entry) {
+            if (terms.contains(entry.key())) {
+                return false;
+            }
+            // Made ahead for a term that this glossary does not hold yet: it waits for its save.
+            if (tookAhead) {
+                ahead.emplace(entry.key(), std::move(entry.value()));
+            }
+            return true;
+        });
+    }
 }
 
 bool ProjectRowEncoder::replaceEntries(const KeyTermMap& terms, const QSet<QString>& changed,

@@ -77,6 +77,10 @@ private:
     static bool replaceEntries(const KeyTermMap& terms, const QSet<QString>& changed,
                                LargeTexts& large, QByteArray& text, TermTexts& ahead,
                                const QString& supportFolder);
+    /// Makes `large` hold the entries of all the terms and of no others, from those it holds or
+    /// else those in `ahead`.
+    static void keepEveryEntry(const KeyTermMap& terms, TermTexts& large, TermTexts& ahead,
+                               const QString& supportFolder);
     /// Makes sure that `large` holds the term's entry, and says whether it had another.
     static bool keepEntry(const QString& id, const ProjectKeyTerm& term, TermTexts& large,
                           TermTexts& ahead, const QString& supportFolder);

@@ -19,6 +19,7 @@
 #include "services/recording/audio_import.h"
 #include "services/tool_imports/extracted_files.h"
 #include "utils/async.h"
+#include "utils/let_go_apart.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,10 @@ public:
           _manifest(_in->manifest),
           _identity(std::move(identity)),
           _trust(std::move(trust)) {}
+    Apply(const Apply&) = delete;
+    Apply& operator=(const Apply&) = delete;
+    // The bundle may bring a whole project's state, which would hold the window while it is freed.
+    ~Apply() { letGoApart(std::move(_in)); }
 
     // Every wait is tied to the store: the application may go while a bundle is applied, and
     // the apply then ends where it stands.
@@ -513,7 +518,7 @@ private:
     PreferenceStore& _preferences;
     Ffmpeg _ffmpeg;
     /// Shared with the workers that read its key terms, which may outlive the apply.
-    const std::shared_ptr<const BundleImportResult> _in;
+    std::shared_ptr<const BundleImportResult> _in;
     const BundleManifest& _manifest;
     const std::optional<DeviceIdentity> _identity;
     const SignerTrustTest _trust;

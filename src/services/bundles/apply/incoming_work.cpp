@@ -51,12 +51,14 @@ ProjectKeyTerm withoutAudio(ProjectKeyTerm term) {
     return term;
 }
 
-/// The local paths of the term audio that arrived, by term id and field.
+/// The term audio that the manifest names, by term id, and the local paths of what arrived, by
+/// term id and field. It refers to the manifest's entries, and lives no longer than the manifest.
 class ArrivedTermAudio {
 public:
     ArrivedTermAudio(const BundleManifest& manifest,
                      const OrderedMap<QString, QString>& localPathsByArchiveName) {
         for (const BundleKeyTermAudio& entry : manifest.keyTermAudio) {
+            _named[entry.termId].append(&entry);
             if (const auto path = localPathsByArchiveName.value(entry.filename); !path.isEmpty()) {
                 _paths.insert(entry.termId + u':' + entry.field, path);
             }
@@ -69,7 +71,13 @@ public:
         return found == _paths.cend() ? std::nullopt : std::make_optional(*found);
     }
 
+    /// The manifest's entries for the term, in its order.
+    [[nodiscard]] QList<const BundleKeyTermAudio*> namedFor(const QString& termId) const {
+        return _named.value(termId);
+    }
+
 private:
+    QHash<QString, QList<const BundleKeyTermAudio*>> _named;
     QHash<QString, QString> _paths;
 };
 
@@ -80,19 +88,18 @@ struct RetainedAudio {
     bool missing = false;
 };
 
-RetainedAudio retainedAudioOf(const ProjectKeyTerm& term, const BundleManifest& manifest,
-                              const ArrivedTermAudio& arrived) {
+RetainedAudio retainedAudioOf(const ProjectKeyTerm& term, const ArrivedTermAudio& arrived) {
     RetainedAudio retained;
     QSet<QString> namedFields;
-    for (const BundleKeyTermAudio& audio : manifest.keyTermAudio) {
-        if (audio.termId != term.id || audio.field.isEmpty() || audio.field == renderingField ||
-            audio.field == remarkField || namedFields.contains(audio.field)) {
+    for (const BundleKeyTermAudio* audio : arrived.namedFor(term.id)) {
+        if (audio->field.isEmpty() || audio->field == renderingField ||
+            audio->field == remarkField || namedFields.contains(audio->field)) {
             continue;
         }
-        namedFields.insert(audio.field);
-        if (const auto path = arrived.pathFor(term.id, audio.field)) {
+        namedFields.insert(audio->field);
+        if (const auto path = arrived.pathFor(term.id, audio->field)) {
             retained.arrived.append(
-                {.field = audio.field, .path = *path, .checksum = audio.checksum});
+                {.field = audio->field, .path = *path, .checksum = audio->checksum});
         } else {
             retained.missing = true;
         }
@@ -111,11 +118,10 @@ struct RehomedTerm {
     bool missing = false;
 };
 
-RehomedTerm rehomedTerm(const ProjectKeyTerm& term, const BundleManifest& manifest,
-                        const ArrivedTermAudio& arrived) {
+RehomedTerm rehomedTerm(const ProjectKeyTerm& term, const ArrivedTermAudio& arrived) {
     const auto rendering = arrived.pathFor(term.id, renderingField);
     const auto remark = arrived.pathFor(term.id, remarkField);
-    RetainedAudio retained = retainedAudioOf(term, manifest, arrived);
+    RetainedAudio retained = retainedAudioOf(term, arrived);
     RehomedTerm moved{.term = term,
                       .missing = retained.missing ||
                                  (!isBlank(term.translation.audioPath) && !rendering) ||
@@ -189,7 +195,7 @@ RehomedKeyTerms rehomeKeyTermAudio(Project project, const BundleManifest& manife
             rehomed.insert(key, withoutAudio(term));
             continue;
         }
-        RehomedTerm moved = rehomedTerm(term, manifest, arrived);
+        RehomedTerm moved = rehomedTerm(term, arrived);
         rehomed.insert(key, std::move(moved.term));
         if (moved.missing) {
             result.missing.insert(key);

@@ -5,13 +5,13 @@
 #include "services/content/end_user_terms.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "utils/async.h"
+#include "utils/let_go_apart.h"
 #include "utils/literals.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -56,13 +56,6 @@ void prepareSections(PreparedBibles& prepared, const QStringList& languages) {
     }
     std::ranges::stable_sort(prepared.openSections, {}, &Pericope::indexReference);
     std::ranges::stable_sort(prepared.allSections, {}, &Pericope::indexReference);
-}
-
-/// Frees `value` on a worker, where it holds up no frame.
-template <typename T>
-void releaseOnWorker(T&& value) {
-    auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 } // namespace
@@ -142,7 +135,7 @@ void BibleService::publish(PreparedBibles prepared) {
     std::swap(_allSections, prepared.allSections);
     _orderLanguages.reset();
     // What it replaces, a whole library, takes longer than a frame to free.
-    releaseOnWorker(std::move(prepared));
+    letGoApart(std::move(prepared));
 }
 
 const QList<Pericope>& BibleService::bsbPericopes() const {

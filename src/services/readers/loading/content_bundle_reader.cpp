@@ -3,6 +3,7 @@
 #include "services/resource_root/resource_storage_state.h"
 #include "utils/async.h"
 #include "utils/json.h"
+#include "utils/let_go_apart.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,12 +17,6 @@ namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(logReaders, "orvel.readers")
-
-/// Frees an index apart from the window's thread: freeing a large one takes longer than a frame.
-void letGoApart(std::any content) {
-    auto held = std::make_shared<std::any>(std::move(content));
-    launch(offThreadInBackground([held] { held->reset(); }));
-}
 
 } // namespace
 
