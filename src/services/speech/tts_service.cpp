@@ -197,8 +197,16 @@ QCoro::Task<> TtsService::pause() {
     ++_pausesAwaited;
     const auto outcome = co_await guarded(this, _binding.pause());
     --_pausesAwaited;
-    if (outcome == TtsBinding::Outcome::failed || generation != _generation) {
+    if (generation != _generation) {
         co_return;
+    }
+    if (outcome == TtsBinding::Outcome::failed) {
+        // The voice may run on: it is silenced, and a resume speaks on from its place as after
+        // any pause.
+        co_await stopAndAwaitCancel(_environment.channelBound);
+        if (generation != _generation) {
+            co_return;
+        }
     }
     _estimate.pause();
     if (isPlaying()) {

@@ -123,6 +123,22 @@ TEST_F(TtsServiceTest, ResumesAtTheWordOrAfterNewSettingsAtItsSentence) {
     EXPECT_TRUE(tts.isPlaying());
 }
 
+TEST_F(TtsServiceTest, APauseThatTheEngineFailsSilencesTheVoiceAndShowsPaused) {
+    startStory();
+    devices.engine->reach(u"red"_s);
+    script.throwing = {u"pause"_s};
+    script.calls.clear();
+    await(tts.pause());
+    EXPECT_EQ(tts.state(), TtsState::paused);
+    EXPECT_TRUE(script.calls.contains(u"stop")) << "the voice was left talking";
+    EXPECT_FALSE(wakeLock.isEnabled());
+
+    script.throwing.clear();
+    await(tts.resumeTracked(story));
+    EXPECT_TRUE(tts.isPlaying());
+    EXPECT_TRUE(script.spoken.last().startsWith(u"red fish"));
+}
+
 TEST_F(TtsServiceTest, AStopThatIsStillUnderWayDoesNotEndTheNextUtterance) {
     startStory();
     auto stopping = tts.stop();
