@@ -122,10 +122,9 @@ QCoro::Task<bool> InlineReading::start(QString text, TtsSpeakOptions options, bo
 }
 
 void InlineReading::refused(const QString& key, const QString& text) {
-    if (!_policy.keepsCardStates) {
-        return;
+    if (_policy.keepsCardStates) {
+        persistState(key, PlayerState::stopped, text);
     }
-    persistState(key, PlayerState::stopped, text);
     // An engine that answered too late may still begin: until then the reading keeps its place.
     if (!_tts.awaitsStart()) {
         clear();

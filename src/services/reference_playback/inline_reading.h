@@ -37,8 +37,7 @@ struct InlineReadingPolicy {
     bool startNeedsReadyService = false;
     /// The reading keeps its cards' states itself: a pause is stored at once, the card read
     /// before is stored paused when another starts, and a reading that ends or that the service
-    /// refuses to start is stored stopped, so its card shows idle, and forgotten once its voice
-    /// can no longer begin.
+    /// refuses to start is stored stopped, so its card shows idle.
     bool keepsCardStates = false;
     /// The service's notices while it takes a text on are no news of the reading, and it is
     /// looked at again once the text is taken on.

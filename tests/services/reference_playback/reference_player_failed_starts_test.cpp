@@ -76,6 +76,21 @@ TEST_F(ReferencePlayerTest, APickedStretchOfATakeThatFailsToStartEndsStoppedWith
     EXPECT_TRUE(ownsPlayback());
 }
 
+// An engine that fell silent with a service failure stays listed with its voices, and is no longer
+// ready: play on a note reaches the service, which says no.
+TEST_F(ReferencePlayerTest, ANoteThatTheServiceCannotReadLeavesNoClaimAndNoReadingBehind) {
+    const QString text = u"Mark begins at the Jordan."_s;
+    auto& controller = open(note(text));
+    emit voice().failed(u"Error from engine - -4"_s);
+    ASSERT_FALSE(tts.isReady());
+
+    run(controller.inlineReading().toggle({.text = text}));
+    EXPECT_FALSE(tts.isActive());
+    EXPECT_FALSE(ownsPlayback()) << "a silent card held playback";
+    EXPECT_EQ(controller.inlineReading().key(), QString())
+        << "the card kept a reading it never had";
+}
+
 // A card left paused, and shown paused again when its tab comes back, that then starts nothing,
 // says so: it shows stopped, not the pause that it came back to.
 TEST_F(ReferencePlayerTest, APausedCardThatStartsNothingOnPlayShowsStopped) {
