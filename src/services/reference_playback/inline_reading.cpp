@@ -122,6 +122,10 @@ QCoro::Task<bool> InlineReading::start(QString text, TtsSpeakOptions options, bo
 }
 
 void InlineReading::refused(const QString& key, const QString& text) {
+    // A start that gave way to a newer one leaves the reading to it.
+    if (_starts > 0) {
+        return;
+    }
     if (_policy.keepsCardStates) {
         persistState(key, PlayerState::stopped, text);
     }

@@ -91,6 +91,28 @@ TEST_F(ReferencePlayerTest, ANoteThatTheServiceCannotReadLeavesNoClaimAndNoReadi
         << "the card kept a reading it never had";
 }
 
+// Two taps on a sentence while the voice before them is slow to stop: the first start gives way to
+// the second, which reads on the card's behalf.
+TEST_F(ReferencePlayerTest, AStartOvertakenByAnotherOfTheSameNoteLeavesItTheReading) {
+    const QString text = u"Mark begins at the Jordan. He says nothing of a birth."_s;
+    auto& controller = open(note(text));
+    run(controller.inlineReading().toggle({.text = text}));
+    ASSERT_TRUE(tts.isPlaying());
+
+    speech.speech.stalling = {u"stop"_s};
+    launch(controller.inlineReading().speakFromSentence({.text = text}, 1));
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.calls.contains(u"stop"); }));
+    launch(controller.inlineReading().speakFromSentence({.text = text}, 0));
+    settle();
+    speech.speech.stalling.clear();
+    voice().answerStalled();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    settle();
+    EXPECT_TRUE(tts.isPlaying());
+    EXPECT_EQ(controller.inlineReading().key(), controller.reference().key());
+    EXPECT_TRUE(ownsPlayback()) << "the reading sounds unowned";
+}
+
 // A card left paused, and shown paused again when its tab comes back, that then starts nothing,
 // says so: it shows stopped, not the pause that it came back to.
 TEST_F(ReferencePlayerTest, APausedCardThatStartsNothingOnPlayShowsStopped) {
