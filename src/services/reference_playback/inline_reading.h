@@ -3,6 +3,7 @@
 #include "services/reference_playback/inline_reading_state.h"
 #include "services/reference_playback/preserved_playback_state.h"
 #include "services/speech/tts_service.h"
+#include "services/speech/tts_start_watchdog.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -90,9 +91,11 @@ class InlineReading final : public QObject {
     Q_OBJECT
 
 public:
-    /// Reads in the voice that `settings` keep, whatever the language.
+    /// Reads in the voice that `settings` keep, whatever the language. A voice that the service
+    /// refused, and that the engine has not begun within `startLimit`, is given up.
     InlineReading(TtsService& tts, const SettingsStore& settings, InlineReadingHost& host,
-                  InlineReadingPolicy policy, QObject* parent = nullptr);
+                  InlineReadingPolicy policy, std::chrono::milliseconds startLimit,
+                  QObject* parent = nullptr);
 
     /// The card whose text is, or was last, read; empty when none.
     [[nodiscard]] const QString& key() const { return _key; }
@@ -144,6 +147,8 @@ private:
     /// A start that the service refused: the card shows idle, and the reading is over unless
     /// the engine may still begin it.
     void refused(const QString& key, const QString& text);
+    /// Forgets a refused reading whose voice has still not begun, and keeps it from beginning.
+    [[nodiscard]] QCoro::Task<> giveUpLateStart(QString key, QString text);
     void speechEnded(const QString& key);
     void noteSpokenSentence();
 
@@ -158,6 +163,7 @@ private:
     QString _text;
     int _starts = 0;
     int _spokenSentence = -1;
+    TtsStartWatchdog _lateStart;
 };
 
 } // namespace orvel

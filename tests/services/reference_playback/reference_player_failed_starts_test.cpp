@@ -91,6 +91,23 @@ TEST_F(ReferencePlayerTest, ANoteThatTheServiceCannotReadLeavesNoClaimAndNoReadi
         << "the card kept a reading it never had";
 }
 
+// The engine refused the note but might still have begun it; it never does.
+TEST_F(ReferencePlayerTest, ANoteWhoseRefusedVoiceNeverBeginsIsGivenUp) {
+    const QString text = u"Mark begins at the Jordan."_s;
+    auto& controller = open(note(text));
+    speech.speech.startsByItself = false;
+    speech.speech.speakResult = SpeakResult::refused;
+    run(controller.inlineReading().toggle({.text = text}));
+    EXPECT_EQ(controller.inlineReading().key(), controller.reference().key());
+
+    ASSERT_TRUE(waitUntil([&] { return controller.inlineReading().key().isEmpty(); }, 5s));
+    EXPECT_FALSE(ownsPlayback()) << "a silent card held playback";
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.calls.contains(u"stop"); }));
+    emit voice().started();
+    settle();
+    EXPECT_FALSE(tts.isPlaying()) << "the voice began with no card to show it";
+}
+
 // Two taps on a sentence while the voice before them is slow to stop: the first start gives way to
 // the second, which reads on the card's behalf.
 TEST_F(ReferencePlayerTest, AStartOvertakenByAnotherOfTheSameNoteLeavesItTheReading) {
