@@ -1,12 +1,13 @@
 // What hostile sizes cost on two processors, each against a tenth of the size: restoring the
 // backup states of thousands of projects, grouping tens of thousands of translator's notes,
 // placing the blocks of a long note, finding and marking the blocks of a note on the window's
-// thread, and a row of thousands of article chips. Restoring, placing and the chips must grow
-// with the size at most.
+// thread, cutting a long paragraph of many runs into its sentences, and a row of thousands of
+// article chips. Restoring, placing, cutting and the chips must grow with the size at most.
 
 #include "bench/harness/benchmark.h"
 #include "models/content_text/html_text.h"
 #include "models/notes/otn_records.h"
+#include "models/spoken_text/sentences.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/speech/tts_service.h"
@@ -16,6 +17,7 @@
 #include "views/content_views/otn_rich_content.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/layout/fades.h"
+#include "views/speech/sentence_spans.h"
 
 #include <QCoreApplication>
 
@@ -103,6 +105,22 @@ Milliseconds markNoteBlocks(int count) {
     });
 }
 
+Milliseconds cutIntoSentences(int sentences) {
+    QList<SentenceRichPart> parts;
+    for (int index = 0; index < sentences; ++index) {
+        parts.append(
+            SentenceTextPart{QStringLiteral("Word %1 ").arg(index), type::bodyMedium.bold()});
+        parts.append(SentenceTextPart{QStringLiteral("ends. ")});
+    }
+    const QList<SentenceRange> ranges = computeSentences(sentenceRichPlainText(parts));
+    return median(rounds, [&] {
+        return timeOf([&] {
+            std::ignore = buildSentenceAwareSpans(type::bodyMedium, parts, ranges,
+                                                  {.activeSentenceIndex = 1, .dimInactive = true});
+        });
+    });
+}
+
 Milliseconds fillChipRow(int chips) {
     return median(rounds, [&] {
         FadingChipRow row;
@@ -140,6 +158,10 @@ void run(Report& report) {
             .measured = markNoteBlocks(2500).count(),
             .baseline = markNoteBlocks(250).count(),
             .limit = std::nullopt});
+    report({.name = QStringLiteral("a paragraph of 20,000 sentences in 40,000 runs cut"),
+            .measured = cutIntoSentences(20'000).count(),
+            .baseline = cutIntoSentences(2'000).count(),
+            .limit = 20});
     report({.name = QStringLiteral("a row of 3,001 chips"),
             .measured = fillChipRow(3001).count(),
             .baseline = fillChipRow(300).count(),

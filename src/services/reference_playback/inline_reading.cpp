@@ -10,8 +10,14 @@
 namespace orvel {
 
 InlineReading::InlineReading(TtsService& tts, const SettingsStore& settings,
-                             InlineReadingHost& host, InlineReadingPolicy policy, QObject* parent)
-    : QObject(parent), _tts(tts), _settings(settings), _host(host), _policy(policy) {}
+                             InlineReadingHost& host, InlineReadingPolicy policy,
+                             std::chrono::milliseconds startLimit, QObject* parent)
+    : QObject(parent),
+      _tts(tts),
+      _settings(settings),
+      _host(host),
+      _policy(policy),
+      _lateStart(tts, startLimit) {}
 
 QCoro::Task<> InlineReading::chooseVoice(const QString& locale) {
     return _tts.setLocaleWithVoice(locale, _settings.ttsVoiceName());
@@ -106,6 +112,7 @@ QCoro::Task<bool> InlineReading::start(QString text, TtsSpeakOptions options, bo
     // While the service takes the text on it may report it paused or stopped; with the policy
     // that is no news of the reading.
     ++_starts;
+    _lateStart.clear();
     bool accepted = true;
     {
         const auto started = undoUnlessGone(this, [this] { --_starts; });
@@ -122,16 +129,34 @@ QCoro::Task<bool> InlineReading::start(QString text, TtsSpeakOptions options, bo
 }
 
 void InlineReading::refused(const QString& key, const QString& text) {
-    if (!_policy.keepsCardStates) {
+    // A start that gave way to a newer one leaves the reading to it.
+    if (_starts > 0) {
         return;
     }
-    persistState(key, PlayerState::stopped, text);
+    if (_policy.keepsCardStates) {
+        persistState(key, PlayerState::stopped, text);
+    }
     // An engine that answered too late may still begin: until then the reading keeps its place.
-    if (!_tts.awaitsStart()) {
+    if (_tts.awaitsStart()) {
+        _lateStart.begin([this, key, text] { launch(giveUpLateStart(key, text)); });
+    } else {
         clear();
         _host.releasePlaybackFocusIfOwned();
     }
     emit changed();
+}
+
+QCoro::Task<> InlineReading::giveUpLateStart(QString key, QString text) {
+    _lateStart.clear();
+    if (_starts > 0 || !owns(key, text) || _tts.isActive()) {
+        co_return;
+    }
+    clear();
+    _host.releasePlaybackFocusIfOwned();
+    emit changed();
+    if (_tts.awaitsStart()) {
+        co_await guarded(this, _tts.stop());
+    }
 }
 
 void InlineReading::parkOtherReading(const InlineText& text) {

@@ -3,6 +3,7 @@
 #include "services/reference_playback/inline_reading_state.h"
 #include "services/reference_playback/preserved_playback_state.h"
 #include "services/speech/tts_service.h"
+#include "services/speech/tts_start_watchdog.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -37,8 +38,7 @@ struct InlineReadingPolicy {
     bool startNeedsReadyService = false;
     /// The reading keeps its cards' states itself: a pause is stored at once, the card read
     /// before is stored paused when another starts, and a reading that ends or that the service
-    /// refuses to start is stored stopped, so its card shows idle, and forgotten once its voice
-    /// can no longer begin.
+    /// refuses to start is stored stopped, so its card shows idle.
     bool keepsCardStates = false;
     /// The service's notices while it takes a text on are no news of the reading, and it is
     /// looked at again once the text is taken on.
@@ -91,9 +91,11 @@ class InlineReading final : public QObject {
     Q_OBJECT
 
 public:
-    /// Reads in the voice that `settings` keep, whatever the language.
+    /// Reads in the voice that `settings` keep, whatever the language. A voice that the service
+    /// refused, and that the engine has not begun within `startLimit`, is given up.
     InlineReading(TtsService& tts, const SettingsStore& settings, InlineReadingHost& host,
-                  InlineReadingPolicy policy, QObject* parent = nullptr);
+                  InlineReadingPolicy policy, std::chrono::milliseconds startLimit,
+                  QObject* parent = nullptr);
 
     /// The card whose text is, or was last, read; empty when none.
     [[nodiscard]] const QString& key() const { return _key; }
@@ -145,6 +147,8 @@ private:
     /// A start that the service refused: the card shows idle, and the reading is over unless
     /// the engine may still begin it.
     void refused(const QString& key, const QString& text);
+    /// Forgets a refused reading whose voice has still not begun, and keeps it from beginning.
+    [[nodiscard]] QCoro::Task<> giveUpLateStart(QString key, QString text);
     void speechEnded(const QString& key);
     void noteSpokenSentence();
 
@@ -159,6 +163,7 @@ private:
     QString _text;
     int _starts = 0;
     int _spokenSentence = -1;
+    TtsStartWatchdog _lateStart;
 };
 
 } // namespace orvel

@@ -44,7 +44,8 @@ struct PlaybackCore {
           shownText(services.state),
           readAloud(services.tts, services.state.settings(), playhead, host,
                     options.timings.ttsStartLimit, options.timings.ttsTickInterval),
-          reading(services.tts, services.state.settings(), host, options.readingPolicy),
+          reading(services.tts, services.state.settings(), host, options.readingPolicy,
+                  options.timings.ttsStartLimit),
           _host(host) {}
 
     /// A notice of the speech service: it concerns the passage while the host reads one aloud,

@@ -188,17 +188,29 @@ QCoro::Task<> TtsService::resumeTracked(QString text, TtsSpeakOptions options) {
 }
 
 QCoro::Task<> TtsService::pause() {
-    if (!isReady()) {
+    // An engine that once answered too late is not ready, but may still be talking.
+    if (!isReady() && !isPlaying()) {
         co_return;
     }
     const quint64 generation = _generation;
     _startWithdrawn = true;
     _pauseAnswerDeadline.setRemainingTime(pauseAnswerWindow);
-    ++_pausesAwaited;
-    const auto outcome = co_await guarded(this, _binding.pause());
-    --_pausesAwaited;
-    if (outcome == TtsBinding::Outcome::failed || generation != _generation) {
+    bool answered = false;
+    if (isReady()) {
+        ++_pausesAwaited;
+        answered = co_await guarded(this, _binding.pause()) != TtsBinding::Outcome::failed;
+        --_pausesAwaited;
+    }
+    if (generation != _generation) {
         co_return;
+    }
+    if (!answered) {
+        // The voice may run on: it is silenced, and a resume speaks on from its place as after
+        // any pause.
+        co_await stopAndAwaitCancel(_environment.channelBound);
+        if (generation != _generation) {
+            co_return;
+        }
     }
     _estimate.pause();
     if (isPlaying()) {

@@ -9,21 +9,43 @@ const QString& textOf(const SentenceRichPart& part) {
     return std::visit([](const auto& held) -> const QString& { return held.text; }, part);
 }
 
-void appendSlices(QList<SentenceSpan>& spans, const QList<SentenceRichPart>& parts,
-                  const SentenceSlice& cut) {
-    int partStart = 0;
-    for (const SentenceRichPart& part : parts) {
-        const int length = static_cast<int>(textOf(part).size());
-        SentenceSlice within = cut;
-        within.start = std::max(cut.start - partStart, 0);
-        within.end = std::min(cut.end - partStart, length);
-        if (const auto span =
-                std::visit([&](const auto& held) { return held.slice(within); }, part)) {
-            spans.append(*span);
+/// The parts laid end to end. The cuts of one text come in text order, so each looks only at the
+/// parts that it overlaps, from where the one before it began.
+class PartWalk {
+public:
+    explicit PartWalk(const QList<SentenceRichPart>& parts) : _parts(parts) {}
+
+    void append(QList<SentenceSpan>& spans, const SentenceSlice& cut) {
+        if (cut.start < _firstStart) {
+            _first = 0;
+            _firstStart = 0;
         }
-        partStart += length;
+        while (_first < _parts.size() && _firstStart + length(_first) <= cut.start) {
+            _firstStart += length(_first);
+            ++_first;
+        }
+        int partStart = _firstStart;
+        for (qsizetype index = _first; index < _parts.size() && partStart < cut.end; ++index) {
+            SentenceSlice within = cut;
+            within.start = std::max(cut.start - partStart, 0);
+            within.end = std::min(cut.end - partStart, length(index));
+            if (const auto span = std::visit([&](const auto& held) { return held.slice(within); },
+                                             _parts[index])) {
+                spans.append(*span);
+            }
+            partStart += length(index);
+        }
     }
-}
+
+private:
+    [[nodiscard]] int length(qsizetype index) const {
+        return static_cast<int>(textOf(_parts[index]).size());
+    }
+
+    const QList<SentenceRichPart>& _parts;
+    qsizetype _first = 0;
+    int _firstStart = 0;
+};
 
 } // namespace
 
@@ -64,6 +86,7 @@ QList<SentenceSpan> buildSentenceAwareSpans(const TextStyle& baseStyle,
     const SentenceOverlay highlighted{.background = options.highlightColor};
 
     QList<SentenceSpan> spans;
+    PartWalk walk(parts);
     int cursor = 0;
     int index = options.sentenceIndexOffset;
     for (const auto [start, end] : sentences) {
@@ -72,14 +95,13 @@ QList<SentenceSpan> buildSentenceAwareSpans(const TextStyle& baseStyle,
         if (options.onTapSentence) {
             sentence.onTap = [onTap = options.onTapSentence, index] { onTap(index); };
         }
-        appendSlices(spans, parts, {baseStyle, cursor, start, dimmed});
-        appendSlices(spans, parts, sentence);
+        walk.append(spans, {baseStyle, cursor, start, dimmed});
+        walk.append(spans, sentence);
         cursor = end;
         ++index;
     }
-    appendSlices(
-        spans, parts,
-        {baseStyle, cursor, static_cast<int>(sentenceRichPlainText(parts).size()), dimmed});
+    walk.append(spans,
+                {baseStyle, cursor, static_cast<int>(sentenceRichPlainText(parts).size()), dimmed});
     return spans;
 }
 

@@ -76,6 +76,60 @@ TEST_F(ReferencePlayerTest, APickedStretchOfATakeThatFailsToStartEndsStoppedWith
     EXPECT_TRUE(ownsPlayback());
 }
 
+// An engine that fell silent with a service failure stays listed with its voices, and is no longer
+// ready: play on a note reaches the service, which says no.
+TEST_F(ReferencePlayerTest, ANoteThatTheServiceCannotReadLeavesNoClaimAndNoReadingBehind) {
+    const QString text = u"Mark begins at the Jordan."_s;
+    auto& controller = open(note(text));
+    emit voice().failed(u"Error from engine - -4"_s);
+    ASSERT_FALSE(tts.isReady());
+
+    run(controller.inlineReading().toggle({.text = text}));
+    EXPECT_FALSE(tts.isActive());
+    EXPECT_FALSE(ownsPlayback()) << "a silent card held playback";
+    EXPECT_EQ(controller.inlineReading().key(), QString())
+        << "the card kept a reading it never had";
+}
+
+// The engine refused the note but might still have begun it; it never does.
+TEST_F(ReferencePlayerTest, ANoteWhoseRefusedVoiceNeverBeginsIsGivenUp) {
+    const QString text = u"Mark begins at the Jordan."_s;
+    auto& controller = open(note(text));
+    speech.speech.startsByItself = false;
+    speech.speech.speakResult = SpeakResult::refused;
+    run(controller.inlineReading().toggle({.text = text}));
+    EXPECT_EQ(controller.inlineReading().key(), controller.reference().key());
+
+    ASSERT_TRUE(waitUntil([&] { return controller.inlineReading().key().isEmpty(); }, 5s));
+    EXPECT_FALSE(ownsPlayback()) << "a silent card held playback";
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.calls.contains(u"stop"); }));
+    emit voice().started();
+    settle();
+    EXPECT_FALSE(tts.isPlaying()) << "the voice began with no card to show it";
+}
+
+// Two taps on a sentence while the voice before them is slow to stop: the first start gives way to
+// the second, which reads on the card's behalf.
+TEST_F(ReferencePlayerTest, AStartOvertakenByAnotherOfTheSameNoteLeavesItTheReading) {
+    const QString text = u"Mark begins at the Jordan. He says nothing of a birth."_s;
+    auto& controller = open(note(text));
+    run(controller.inlineReading().toggle({.text = text}));
+    ASSERT_TRUE(tts.isPlaying());
+
+    speech.speech.stalling = {u"stop"_s};
+    launch(controller.inlineReading().speakFromSentence({.text = text}, 1));
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.calls.contains(u"stop"); }));
+    launch(controller.inlineReading().speakFromSentence({.text = text}, 0));
+    settle();
+    speech.speech.stalling.clear();
+    voice().answerStalled();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    settle();
+    EXPECT_TRUE(tts.isPlaying());
+    EXPECT_EQ(controller.inlineReading().key(), controller.reference().key());
+    EXPECT_TRUE(ownsPlayback()) << "the reading sounds unowned";
+}
+
 // A card left paused, and shown paused again when its tab comes back, that then starts nothing,
 // says so: it shows stopped, not the pause that it came back to.
 TEST_F(ReferencePlayerTest, APausedCardThatStartsNothingOnPlayShowsStopped) {

@@ -148,6 +148,25 @@ TEST_F(UnderstandPlaybackTest, ANoteWhoseVoiceBeginsLateKeepsItsPlaceUntilThen) 
     }
 }
 
+TEST_F(UnderstandPlaybackTest, AStartOvertakenByAnotherOfTheSameNoteLeavesItTheReading) {
+    const InlineText note = stepText(u"otn:eng:mrk-1"_s);
+    run(controller->reading().toggle(note));
+    ASSERT_TRUE(tts.isPlaying());
+
+    // Two taps on a sentence while the voice before them is slow to stop.
+    speech.speech.stalling = {u"stop"_s};
+    launch(controller->reading().speakFromSentence(note, 1));
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.calls.contains(u"stop"); }));
+    launch(controller->reading().speakFromSentence(note, 0));
+    settle();
+    speech.speech.stalling.clear();
+    voice().answerStalled();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    settle();
+    EXPECT_TRUE(controller->reading().viewState(note.key, note.text).playing);
+    EXPECT_TRUE(ownsPlayback()) << "the reading sounds unowned";
+}
+
 TEST_F(UnderstandPlaybackTest, AViewChangeParksTheCardUnderTheScopeItWasPlayedIn) {
     const ScripturePassage mark = passage();
     const QString key = scripturePassageKey(mark);

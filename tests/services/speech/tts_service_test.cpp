@@ -123,6 +123,35 @@ TEST_F(TtsServiceTest, ResumesAtTheWordOrAfterNewSettingsAtItsSentence) {
     EXPECT_TRUE(tts.isPlaying());
 }
 
+TEST_F(TtsServiceTest, APauseThatTheEngineFailsSilencesTheVoiceAndShowsPaused) {
+    // The engine throws on the pause, or answered another call too late while it talked.
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late);
+        startStory();
+        devices.engine->reach(u"red"_s);
+        if (late) {
+            environment.channelBound = 30ms;
+            script.stalling = {u"setSpeechRate"_s};
+            await(tts.setSpeechRate(1.25));
+            ASSERT_FALSE(tts.isReady());
+            script.stalling.clear();
+        }
+        script.throwing = {u"pause"_s};
+        script.calls.clear();
+        await(tts.pause());
+        EXPECT_EQ(tts.state(), TtsState::paused);
+        EXPECT_TRUE(script.calls.contains(u"stop")) << "the voice was left talking";
+        EXPECT_FALSE(wakeLock.isEnabled());
+        script.throwing.clear();
+        if (!late) {
+            await(tts.resumeTracked(story));
+            EXPECT_TRUE(tts.isPlaying());
+            EXPECT_TRUE(script.spoken.last().startsWith(u"red fish"));
+            await(tts.stop());
+        }
+    }
+}
+
 TEST_F(TtsServiceTest, AStopThatIsStillUnderWayDoesNotEndTheNextUtterance) {
     startStory();
     auto stopping = tts.stop();
