@@ -124,11 +124,14 @@ void CommentBubble::showContent() {
     if (comment.hasImages()) {
         _content->add(createImages());
     }
+    // A comment from another install may hold anything.
+    const QString text = comment.isText() ? printableLines(shownText(comment.text)) : QString();
     if (comment.isText()) {
-        // A comment from another install may hold anything.
-        const QString text = printableLines(shownText(comment.text));
         _content->add<Label>({.text = text, .direction = contentTextDirection({}, text)});
     }
+    // Named by what it says, not by the first text inside it, which may be its chip's times or
+    // its voice note's length.
+    setAccessibleName(comment.isText() || !comment.isAudio() ? text : _app.l10n().voiceMessage());
 }
 
 QWidget* CommentBubble::createReferenceChip() {

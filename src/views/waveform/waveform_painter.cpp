@@ -112,15 +112,22 @@ void WaveformPainter::drawTimeGridlines(const AppLocalizations& l10n) {
         l10n, _viewport.zoom(), width, [&](const QString& text) { return textWidth(text, style); });
     const double step = interval * _viewport.zoom();
     const double last = std::min(width, _to + step);
+    // A label that an edge of the view would cut is left out: the grid runs on past the end of a
+    // short take, where its last label would stand half outside.
+    const double viewLeft = _viewport.contentXFromViewX(0);
+    const double viewRight = viewLeft + _viewport.size().width();
     for (qint64 line = std::max<qint64>(1, static_cast<qint64>(_from / step));
          static_cast<double>(line) * step <= last; ++line) {
         const double x = static_cast<double>(line) * step;
         drawVerticalLine(x, hairline, faded(colors::black, 0.12));
-        // Read from its gridline in every language, so that the number stands beside it.
-        drawText(*_painter,
-                 QRectF(x + 2, _height - style.lineHeight() - 1, labelReach, style.lineHeight()),
-                 formatGridTimeLabel(l10n, static_cast<double>(line) * interval), style,
-                 {.direction = Qt::LeftToRight});
+        const QString text = formatGridTimeLabel(l10n, static_cast<double>(line) * interval);
+        if (x + 2 >= viewLeft && x + 2 + textWidth(text, style) <= viewRight) {
+            // Read from its gridline in every language, so that the number stands beside it.
+            drawText(
+                *_painter,
+                QRectF(x + 2, _height - style.lineHeight() - 1, labelReach, style.lineHeight()),
+                text, style, {.direction = Qt::LeftToRight});
+        }
         if (interval >= minorTicksFromSeconds) {
             drawVerticalLine(x - step / 2, hairline, faded(colors::black, 0.06),
                              _height - (_compact ? 4 : 6));

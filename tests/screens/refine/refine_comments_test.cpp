@@ -11,6 +11,7 @@
 #include "screens/refine/verse_item.h"
 #include "support/audio/sound.h"
 #include "support/refine/refine_stage.h"
+#include "support/ui/accessible_controls.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
@@ -146,6 +147,29 @@ TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
     app->click(u"from 0:04 to 0:12"_s);
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.positionMs(), 4000);
+}
+
+// A reader hears what a comment says, not the first text inside it, such as its chip's times or
+// its voice note's length.
+TEST_F(RefineScreenTest, ABubbleIsNamedByWhatItSays) {
+    openInRefine(app);
+    RefineComment ranged = makeComment();
+    ranged.audioReferenceMs = 6000;
+    ranged.audioReferenceEndMs = 14'000;
+    RefineComment note = makeComment(u"comment-2"_s);
+    note.text.clear();
+    note.audioPath = writeAudioFile(app.profile.outsidePath(u"note.wav"_s), tone(440, 1s));
+    note.audioDurationMs = 1000;
+    app.state().comments().addRefineComment(ranged);
+    app.state().comments().addRefineComment(note);
+    ASSERT_TRUE(waitUntil([&] { return app->all<CommentBubble>().size() == 2; }));
+
+    QStringList names;
+    for (CommentBubble* bubble : app->all<CommentBubble>()) {
+        names.append(accessibleNameOf(bubble));
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({u"Text of comment-1"_s, l10n.voiceMessage()}));
 }
 
 TEST_F(RefineScreenTest, TextsTooLongToReadShowOnlyTheirBeginning) {

@@ -223,6 +223,37 @@ TEST_F(WaveformTimelineTest, GridLabelsBeginWithTheirNumberInEveryLanguage) {
     }
 }
 
+// The grid runs on past the end of a take shorter than the view, to the view's edge, which would
+// cut the last label in half.
+TEST_F(WaveformTimelineTest, ShowsOnlyGridLabelsThatFitTheView) {
+    state = {.storedSamples = QList<double>(400, 0.0), .totalDuration = 4s};
+    timeline->setState(state);
+    window.settle();
+    ASSERT_EQ(timeline->zoom(), 40);
+    const QWidget* view = timeline->childAt(100, middleY);
+    const int margin = timeline->width() - 1 - view->geometry().right();
+    const int gridline = qRound(timeline->xOf(8s));
+    timeline->setFixedWidth(gridline + 8 + margin);
+    window.settle();
+    ASSERT_EQ(qRound(timeline->xOf(8s)), gridline);
+    ASSERT_EQ(view->geometry().right() + 1, gridline + 8);
+
+    const QImage image = timeline->grab().toImage();
+    // The dark pixels where a gridline's label begins.
+    const auto inkBeside = [&](std::chrono::seconds line) {
+        const int from = qRound(timeline->xOf(line)) + 2;
+        int ink = 0;
+        for (int x = from; x < from + 6; ++x) {
+            for (int y = image.height() - 14; y < image.height(); ++y) {
+                ink += image.pixelColor(x, y).lightness() < 180 ? 1 : 0;
+            }
+        }
+        return ink;
+    };
+    EXPECT_GT(inkBeside(6s), 0);
+    EXPECT_EQ(inkBeside(8s), 0);
+}
+
 TEST_F(WaveformTimelineTest, OneFingerScrollsAndTwoZoom) {
     touch().press(0, {600, middleY});
     touch().move(0, {580, middleY});
