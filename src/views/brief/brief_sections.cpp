@@ -48,27 +48,11 @@ bool readsAlone(const QString& item, Qt::LayoutDirection direction) {
     bool left = false;
     bool right = false;
     for (const QChar unit : item) {
-        switch (unit.direction()) {
-        case QChar::DirL:
-            left = true;
-            break;
-        case QChar::DirR:
-        case QChar::DirAL:
-            right = true;
-            break;
-        case QChar::DirLRE:
-        case QChar::DirRLE:
-        case QChar::DirLRO:
-        case QChar::DirRLO:
-        case QChar::DirPDF:
-        case QChar::DirLRI:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-        case QChar::DirPDI:
+        if (isDirectionalFormatting(unit)) {
             return false;
-        default:
-            break;
         }
+        left |= unit.direction() == QChar::DirL;
+        right |= unit.direction() == QChar::DirR || unit.direction() == QChar::DirAL;
     }
     return direction == Qt::RightToLeft ? right && !left : !right;
 }
