@@ -117,7 +117,9 @@ void ImagePager::sharpen() {
 QCoro::Task<> ImagePager::loadSharp(int index, int side) {
     QImage image = co_await guarded(
         this, offThread([path = _images.at(index).path, side] { return loadImage(path, side); }));
-    if (index == _sharpened && !image.isNull()) {
+    // A picture that was already read whole, as the stored ones are, is not held twice.
+    const std::optional<QImage> shown = _pictures.value(index);
+    if (index == _sharpened && !image.isNull() && shown && image.size() != shown->size()) {
         _sharp = std::move(image);
         update();
     }
