@@ -4,6 +4,7 @@
 #include "utils/json_record.h"
 #include "utils/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvel {
@@ -75,7 +76,9 @@ TranslationBrief TranslationBrief::fromJson(const Json& json) {
         .keyTerms = cleaned(in.validItems<QString>("keyTerms")),
         .styleRegister = trim(in.get<QString>("styleRegister")),
         .culturalAdaptations = cleaned(in.validItems<QString>("culturalAdaptations")),
-        .completenessScore = in.get<int>("completenessScore"),
+        // A percentage: a peer's or the assistant's number beyond it would read as nonsense.
+        .completenessScore =
+            static_cast<int>(std::clamp<qint64>(in.get<qint64>("completenessScore"), 0, 100)),
         .createdAt = in.timeOrNow("createdAt"),
         .updatedAt = in.timeOrNow("updatedAt"),
     };

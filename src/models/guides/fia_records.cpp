@@ -72,7 +72,8 @@ FiaKeyTerm FiaKeyTerm::fromJson(const Json& json) {
     return {.name = reader.get<QString>("name"),
             .language = reader.get<QString>("language"),
             .definitionHtml = reader.get<QString>("definition_html"),
-            .audioMp3 = reader.get<QString>("audio_mp3")};
+            .audioMp3 = reader.get<QString>("audio_mp3"),
+            .termId = reader.get<QString>("tid")};
 }
 
 Json FiaKeyTerm::toJson() const {
@@ -81,6 +82,7 @@ Json FiaKeyTerm::toJson() const {
         .set("language", language)
         .set("definition_html", definitionHtml)
         .set("audio_mp3", audioMp3)
+        .setIfNotEmpty("tid", termId)
         .take();
 }
 

@@ -55,6 +55,9 @@ struct FiaKeyTerm {
     QString definitionHtml;
     /// One address or path.
     QString audioMp3;
+    /// Such as "t12", as the file name of the audio that the bundle named gives it; empty for
+    /// none. Kept also where that audio could not be.
+    QString termId;
 
     [[nodiscard]] bool hasDefinition() const { return !definitionHtml.isEmpty(); }
 

@@ -90,7 +90,8 @@ struct DiffLine {
 /// Consecutive rows of one kind share a block: a brief from a file may hold lists long enough
 /// that a block for each row would hold the window up.
 QWidget* diffBlock(const QString& label, const QList<BriefDiffRow>& rows,
-                   const std::function<DiffLine(const BriefDiffRow&)>& show) {
+                   const std::function<DiffLine(const BriefDiffRow&)>& show,
+                   std::function<QString(QString)> copyFilter = {}) {
     QList<BriefTextRun> runs;
     for (qsizetype start = 0; start < rows.size();) {
         const DiffLine first = show(rows[start]);
@@ -102,8 +103,8 @@ QWidget* diffBlock(const QString& label, const QList<BriefDiffRow>& rows,
         runs.append({.text = texts.join(u'\n'), .style = first.style});
         start = end;
     }
-    return boxed(column({.spacing = 4},
-                        {orvel::label(label, type::labelLarge.muted()), briefTextRuns(runs)}));
+    return boxed(column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted()),
+                                         briefTextRuns(runs, std::move(copyFilter))}));
 }
 
 QWidget* textDiff(const AppLocalizations& l10n, const QString& label, const QString& older,
@@ -129,19 +130,22 @@ QWidget* textDiff(const AppLocalizations& l10n, const QString& label, const QStr
 
 QWidget* listDiff(const AppLocalizations& l10n, const QString& label, const QStringList& older,
                   const QStringList& newer) {
-    return diffBlock(label, diffBriefList(older, newer),
-                     [&l10n](const BriefDiffRow& diffRow) -> DiffLine {
-                         switch (diffRow.mark) {
-                         case BriefDiffMark::added:
-                             return {u"+ "_s + diffRow.text, addedStyle};
-                         case BriefDiffMark::removed:
-                             return {u"\u2212 "_s + diffRow.text, removedStyle};
-                         case BriefDiffMark::reordered:
-                             return {u"• "_s + diffRow.text, addedStyle};
-                         default:
-                             return {l10n.briefDiffUnchanged(), unchangedStyle};
-                         }
-                     });
+    // The signs stand one under the other, as the bullets of a list do.
+    return diffBlock(
+        label, diffBriefList(older, newer),
+        [&l10n](const BriefDiffRow& diffRow) -> DiffLine {
+            switch (diffRow.mark) {
+            case BriefDiffMark::added:
+                return {briefListLine(u"+ "_s, diffRow.text), addedStyle};
+            case BriefDiffMark::removed:
+                return {briefListLine(u"\u2212 "_s, diffRow.text), removedStyle};
+            case BriefDiffMark::reordered:
+                return {briefListLine(u"• "_s, diffRow.text), addedStyle};
+            default:
+                return {l10n.briefDiffUnchanged(), unchangedStyle};
+            }
+        },
+        withoutListLineMarks);
 }
 
 /// Each version is a card, 16 pixels from the page's edges and from the next card.

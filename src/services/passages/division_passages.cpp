@@ -95,21 +95,25 @@ QList<Pericope> pericopesWithPartCounts(QList<Pericope> pericopes,
     return pericopes;
 }
 
-OwnPassageTitles::OwnPassageTitles(const QList<Pericope>& customRows, QString untitled)
+OwnPassageNames::OwnPassageNames(const QList<Pericope>& customRows, QString untitled)
     : _untitled(std::move(untitled)) {
     for (const Pericope& row : customRows) {
-        if (!row.title.isEmpty()) {
-            _titles.insert(row.id, row.title);
-        }
+        _rows.insert(row.id, row);
     }
 }
 
-void OwnPassageTitles::name(Pericope& passage) const {
-    if (!passage.indexReference.isEmpty() || passage.title != _untitled) {
+void OwnPassageNames::name(Pericope& passage) const {
+    if (!passage.indexReference.isEmpty()) {
         return;
     }
-    if (const auto title = _titles.constFind(passage.id); title != _titles.cend()) {
-        passage.title = *title;
+    const auto row = _rows.constFind(passage.id);
+    if (row == _rows.cend()) {
+        return;
+    }
+    passage.book = row->book;
+    passage.reference = row->reference;
+    if (passage.title == _untitled && !row->title.isEmpty()) {
+        passage.title = row->title;
     }
 }
 

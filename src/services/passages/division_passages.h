@@ -24,19 +24,22 @@ localizePericopes(QList<Pericope> pericopes, const QString& language,
 [[nodiscard]] QList<Pericope> pericopesWithPartCounts(QList<Pericope> pericopes,
                                                       const QList<Pericope>& customRows);
 
-/// The titles of the user's own passages, for the passages of takes that name none. A take
+/// The names of the user's own passages, for the passages of takes that name none. A take
 /// recorded for such a passage without a label of its own has neither verses nor a name, and
-/// shows under the title that the user gave the passage rather than under `untitled`.
-class OwnPassageTitles {
+/// shows under the title that the user gave the passage rather than under `untitled`; whatever its
+/// label, it shows under the passage's book and reference, so that its passage reads alike in every
+/// division.
+class OwnPassageNames {
 public:
-    OwnPassageTitles(const QList<Pericope>& customRows, QString untitled);
+    OwnPassageNames(const QList<Pericope>& customRows, QString untitled);
 
-    /// Gives `passage` the title of the custom passage with its id, when it has no reference and
-    /// only the title of a passage without one.
+    /// Gives `passage`, when it has no index reference, the book and reference of the custom
+    /// passage with its id, and its title when `passage` has only the title of a passage without
+    /// one.
     void name(Pericope& passage) const;
 
 private:
-    QHash<QString, QString> _titles;
+    QHash<QString, Pericope> _rows;
     QString _untitled;
 };
 

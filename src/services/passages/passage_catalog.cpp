@@ -96,9 +96,9 @@ const RecentRows& PassageCatalog::recentRecordings() const {
             projectName = std::bind_front(&ProjectStore::resolveProjectName, &_state.projects());
         }
         QList<RecentRecording> rows = _state.takes().recentRecordings();
-        const OwnPassageTitles titles = ownPassageTitles();
+        const OwnPassageNames names = ownPassageNames();
         for (RecentRecording& row : rows) {
-            titles.name(row.pericope);
+            names.name(row.pericope);
         }
         _recent.emplace(std::move(rows), projectName);
     }
@@ -281,15 +281,15 @@ void PassageCatalog::readProjectPassages() {
 }
 
 void PassageCatalog::fileProjectPassages(QList<Pericope> passagesOfTakes) {
-    const OwnPassageTitles titles = ownPassageTitles();
+    const OwnPassageNames names = ownPassageNames();
     for (Pericope& passage : passagesOfTakes) {
-        titles.name(passage);
+        names.name(passage);
     }
     _lists[DivisionType::project] =
         pericopesWithPartCounts(std::move(passagesOfTakes), passagesOf(DivisionType::custom));
 }
 
-OwnPassageTitles PassageCatalog::ownPassageTitles() const {
+OwnPassageNames PassageCatalog::ownPassageNames() const {
     return {passagesOf(DivisionType::custom),
             l10nForUiLanguage(_language).customPassageFallbackTitle()};
 }

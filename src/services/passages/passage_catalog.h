@@ -99,7 +99,7 @@ private:
     [[nodiscard]] bool needsFreshProjectList() const;
     void readProjectPassages();
     void fileProjectPassages(QList<Pericope> passagesOfTakes);
-    [[nodiscard]] OwnPassageTitles ownPassageTitles() const;
+    [[nodiscard]] OwnPassageNames ownPassageNames() const;
     void leaveUnavailableDivision();
 
     OrvelAppState& _state;

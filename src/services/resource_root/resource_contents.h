@@ -19,6 +19,9 @@ inline constexpr QStringView catalogDownloadsFolder = u"catalog_downloads";
 /// Both lists are in the order in which a root is measured, copied and cleared.
 inline constexpr std::array resourceContentFolders{contentBundlesFolder, contentCacheFolder,
                                                    catalogDownloadsFolder};
+/// Ends the name of a file that a move of the root is still copying; it takes its own name once
+/// it is whole.
+inline constexpr QStringView migratingFileSuffix = u".migrating";
 inline constexpr std::array<QStringView, 3> regenerableResourceFiles{
     u"catalog_cache.enc", u"catalog_cache.json", u"catalog_cache.enc.tmp"};
 

@@ -34,9 +34,60 @@ std::optional<int> naturalWidth(const QString& text, const TextStyle& style) {
            1;
 }
 
+constexpr QChar leftToRightMark(0x200E);
+constexpr QChar rightToLeftMark(0x200F);
+constexpr QChar firstStrongIsolate(0x2068);
+constexpr QChar popDirectionalIsolate(0x2069);
+/// Of the prefix of a list line: a bullet or sign and a space.
+constexpr qsizetype prefixLength = 2;
+
+/// Whether `item` alone keeps a line of a paragraph in `direction` as it is: it holds letters of
+/// that direction only, or for a left-to-right paragraph none at all, and nothing that sets
+/// directions of its own.
+bool readsAlone(const QString& item, Qt::LayoutDirection direction) {
+    bool left = false;
+    bool right = false;
+    for (const QChar unit : item) {
+        if (isDirectionalFormatting(unit)) {
+            return false;
+        }
+        left |= unit.direction() == QChar::DirL;
+        right |= unit.direction() == QChar::DirR || unit.direction() == QChar::DirAL;
+    }
+    return direction == Qt::RightToLeft ? right && !left : !right;
+}
+
 } // namespace
 
-RichBlockColumn* briefTextRuns(const QList<BriefTextRun>& runs) {
+QString briefListLine(const QString& prefix, const QString& item) {
+    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+    if (readsAlone(item, direction)) {
+        return prefix + item;
+    }
+    const QChar mark = direction == Qt::RightToLeft ? rightToLeftMark : leftToRightMark;
+    return mark + prefix + isolated(item);
+}
+
+QString withoutListLineMarks(QString copied) {
+    QStringList lines = copied.split(u'\n');
+    for (QString& line : lines) {
+        if (line.startsWith(leftToRightMark) || line.startsWith(rightToLeftMark)) {
+            line.remove(0, 1);
+        }
+        // An item that reads alone holds no isolate, so one after the prefix was added.
+        if (line.size() > prefixLength && line[prefixLength] == firstStrongIsolate &&
+            line[prefixLength - 1] == u' ') {
+            line.remove(prefixLength, 1);
+            if (line.endsWith(popDirectionalIsolate)) {
+                line.chop(1);
+            }
+        }
+    }
+    return lines.join(u'\n');
+}
+
+RichBlockColumn* briefTextRuns(const QList<BriefTextRun>& runs,
+                               std::function<QString(QString)> copyFilter) {
     QList<RichBlock> blocks;
     blocks.reserve(runs.size());
     for (const BriefTextRun& run : runs) {
@@ -51,6 +102,7 @@ RichBlockColumn* briefTextRuns(const QList<BriefTextRun>& runs) {
     // The words keep their own direction, but stand on the column's side.
     column->setTextDirection(QGuiApplication::layoutDirection());
     column->setBlocks(blocks);
+    column->setCopyFilter(std::move(copyFilter));
     return column;
 }
 
@@ -62,19 +114,17 @@ BriefTextSection::BriefTextSection(const QString& label, const QString& text) {
 
 BriefListSection::BriefListSection(const QString& label, const QStringList& items) {
     // The bullets stand one under the other on the column's side, whatever the items' own
-    // direction: the mark gives each line the interface's, and each item keeps its own inside.
-    const QString mark = QGuiApplication::layoutDirection() == Qt::RightToLeft
-                             ? QString(QChar(0x200F))
-                             : QString(QChar(0x200E));
+    // direction.
     QStringList lines;
     lines.reserve(items.size());
     for (const QString& item : items) {
-        lines.append(mark + u"• "_s + isolated(item));
+        lines.append(briefListLine(u"• "_s, item));
     }
     // One block for all the items: a brief from a file may hold tens of thousands of them.
     setLayout(column({.spacing = 4},
                      {orvel::label(label, type::labelLarge.muted()),
-                      briefTextRuns({{.text = lines.join(u'\n'), .style = type::bodyLarge}})}));
+                      briefTextRuns({{.text = lines.join(u'\n'), .style = type::bodyLarge}},
+                                    withoutListLineMarks)}));
     setShown(*this, !items.isEmpty());
 }
 

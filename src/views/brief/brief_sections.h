@@ -21,8 +21,18 @@ struct BriefTextRun {
 };
 
 /// The runs one under the other, selectable as one text. The team's words may run to megabytes, so
-/// they are laid out away from the window's thread.
-[[nodiscard]] RichBlockColumn* briefTextRuns(const QList<BriefTextRun>& runs);
+/// they are laid out away from the window's thread. What is copied passes through `copyFilter`.
+[[nodiscard]] RichBlockColumn* briefTextRuns(const QList<BriefTextRun>& runs,
+                                             std::function<QString(QString)> copyFilter = {});
+
+/// A line of a list, `prefix` and then `item`, whose prefix stands on the interface's side whatever
+/// the item's own direction. An item that would turn its line round is set apart, and a mark of the
+/// interface's direction leads the line; the lines of a list share one paragraph, so every one
+/// needs its own.
+[[nodiscard]] QString briefListLine(const QString& prefix, const QString& item);
+/// `copied`, lines of `briefListLine` or parts of them, without the marks that it added. `prefix`
+/// was one character and a space.
+[[nodiscard]] QString withoutListLineMarks(QString copied);
 
 /// A labelled field of the brief, its text selectable. Hidden while the text is empty.
 class BriefTextSection final : public QWidget {

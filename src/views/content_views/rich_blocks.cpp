@@ -385,7 +385,8 @@ void RichBlockColumn::clearSelection() {
 
 void RichBlockColumn::copy() const {
     if (hasSelection()) {
-        QApplication::clipboard()->setText(selectedText());
+        QApplication::clipboard()->setText(_copyFilter ? _copyFilter(selectedText())
+                                                       : selectedText());
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace orvel {
 
 class AutoScrollIntoView;
@@ -49,6 +51,9 @@ public:
     /// Keeps the selection while the blocks' texts stay as they were.
     void setBlocks(const QList<RichBlock>& blocks);
     void setTextDirection(Qt::LayoutDirection direction);
+    /// What the user copies passes through `filter` first, which takes out what only the display
+    /// added to the blocks' texts.
+    void setCopyFilter(std::function<QString(QString)> filter) { _copyFilter = std::move(filter); }
 
     [[nodiscard]] const QList<RichBlock>& blocks() const { return _blocks; }
     [[nodiscard]] int blockCount() const { return static_cast<int>(_blocks.size()); }
@@ -115,6 +120,7 @@ private:
     };
     std::optional<Passing> _passing;
     Qt::LayoutDirection _direction = Qt::LeftToRight;
+    std::function<QString(QString)> _copyFilter;
     Place _anchor;
     Place _focus;
     QPoint _pressedAt;

@@ -25,6 +25,12 @@ constexpr double zoomStep = 1.25;
 constexpr double doubleClickZoom = 2.5;
 constexpr double wheelNotch = 120;
 constexpr int brokenIconSize = 64;
+/// Of the one picture read again for zooming, at most: it still fits into modest memory.
+constexpr int zoomedImageMaxSide = 5000;
+
+int longerSide(QSizeF size) {
+    return static_cast<int>(std::ceil(std::max(size.width(), size.height())));
+}
 
 IconButton* sideButton(Icon icon, const QString& tooltip, Callback onTap) {
     return new IconButton({.icon = icon,
@@ -59,6 +65,8 @@ void ImagePager::turn(int step) {
         _index += step;
         _zoom = 1;
         _pan = {};
+        _sharp = {};
+        _sharpened = -1;
         _slide.jumpTo(_slide.value() + step * forward() * width());
         setFocus();
         preparePage();
@@ -85,6 +93,34 @@ QCoro::Task<> ImagePager::load(int index) {
         this, offThread([path = _images.at(index).path] { return loadImage(path); }));
     if (_pictures.contains(index)) {
         _pictures.insert(index, image);
+        if (index == _index && _zoom > 1) {
+            sharpen();
+        }
+        update();
+    }
+}
+
+void ImagePager::sharpen() {
+    const std::optional<QImage> picture = _pictures.value(_index);
+    // A picture smaller than it could be read was read whole.
+    if (_sharpened == _index || !picture || longerSide(picture->size()) < storedImageMaxSide) {
+        return;
+    }
+    const int side = std::min(zoomedImageMaxSide,
+                              longerSide(fittedSize(_index) * _maxZoom * devicePixelRatioF()));
+    if (side > longerSide(picture->size())) {
+        _sharpened = _index;
+        launch(loadSharp(_index, side));
+    }
+}
+
+QCoro::Task<> ImagePager::loadSharp(int index, int side) {
+    QImage image = co_await guarded(
+        this, offThread([path = _images.at(index).path, side] { return loadImage(path, side); }));
+    // A picture that was already read whole, as the stored ones are, is not held twice.
+    const std::optional<QImage> shown = _pictures.value(index);
+    if (index == _sharpened && !image.isNull() && shown && image.size() != shown->size()) {
+        _sharp = std::move(image);
         update();
     }
 }
@@ -98,6 +134,9 @@ void ImagePager::zoomAround(QPointF anchor, double zoom) {
     const double previous = std::exchange(_zoom, std::clamp(zoom, 1.0, _maxZoom));
     const QPointF fromMiddle = anchor - QRectF(rect()).center();
     panTo(fromMiddle - (fromMiddle - _pan) * (_zoom / previous));
+    if (_zoom > 1) {
+        sharpen();
+    }
 }
 
 void ImagePager::panTo(QPointF pan) {
@@ -117,7 +156,8 @@ void ImagePager::drawPage(QPainter& painter, int index) const {
     if (image->isNull()) {
         drawIcon(painter, page, Icon::BrokenImage, faded(colors::white, 0.54), brokenIconSize);
     } else if (index == _index) {
-        painter.drawImage(centeredIn(page, fittedSize(index) * _zoom).translated(_pan), *image);
+        painter.drawImage(centeredIn(page, fittedSize(index) * _zoom).translated(_pan),
+                          _sharp.isNull() || _zoom == 1 ? *image : _sharp);
     } else {
         painter.drawImage(centeredIn(page, fittedSize(index)), *image);
     }

@@ -50,6 +50,10 @@ private:
     void turn(int step);
     void preparePage();
     QCoro::Task<> load(int index);
+    /// Reads the current page again at the size that the deepest zoom shows it, where it was read
+    /// smaller, so that a map's small names stay readable.
+    void sharpen();
+    QCoro::Task<> loadSharp(int index, int side);
     void zoomAround(QPointF anchor, double zoom);
     void panTo(QPointF pan);
     void drawPage(QPainter& painter, int index) const;
@@ -61,6 +65,10 @@ private:
     QPointF _pan;
     /// The current page and its neighbours: none while loading, null when unreadable.
     QHash<int, std::optional<QImage>> _pictures;
+    /// The current page read at the size that zooming shows, once it has come.
+    QImage _sharp;
+    /// The page that `_sharp` is read or being read for; -1 for none.
+    int _sharpened = -1;
     std::optional<QPointF> _dragPosition;
     Tween _slide{this};
     IconButton* _previous;

@@ -31,6 +31,11 @@ public:
         _termId = option.termId;
         _style = type::bodyMedium.sized(13).weighted(count > 0 ? 700 : 400);
         _style.isItalic = option.showsSourceWord && !word.isEmpty();
+        _word = word;
+        _count = count > 0 ? QString::number(count) : QString();
+        _wordWidth = word.isEmpty() ? 0 : std::min(textWidth(word, _style), maxWordWidth);
+        _countWidth = _count.isEmpty() ? 0 : textWidth(_count, _style);
+        _countGap = word.isEmpty() || _count.isEmpty() ? 0 : textWidth(u" "_s, _style);
         _marked.animateTo(count > 0 ? 1 : 0, motion::quick);
         _selected.animateTo(selected ? 1 : 0, motion::quick);
         setText(trim(word + suffix));
@@ -74,8 +79,17 @@ protected:
                  bookmarkSize);
         if (text().isEmpty()) {
             drawIcon(painter, parts.rest(), Icon::MicOutlined, content, microphoneSize);
-        } else {
-            drawText(painter, parts.rest(), text(), _style.colored(content));
+            return;
+        }
+        // A word too long for the chip is cut, but never its count, which follows the word in the
+        // word's own direction.
+        const TextStyle style = _style.colored(content);
+        RowCursor words(parts.rest(), paragraphDirection(text(), layoutDirection()));
+        if (!_word.isEmpty()) {
+            drawText(painter, words.takeStart(_wordWidth, _countGap), _word, style);
+        }
+        if (!_count.isEmpty()) {
+            drawText(painter, words.rest(), _count, style);
         }
     }
 
@@ -85,14 +99,21 @@ private:
     static constexpr int microphoneSize = 16;
     static constexpr int iconGap = 4;
     static constexpr double ringWidth = 2.5;
+    /// Beyond it a word is cut with an ellipsis, as the term lane and the catalogue cut theirs.
+    static constexpr int maxWordWidth = 180;
 
     [[nodiscard]] int contentWidth() const {
         return bookmarkSize + iconGap +
-               (text().isEmpty() ? microphoneSize : textWidth(text(), _style));
+               (text().isEmpty() ? microphoneSize : _wordWidth + _countGap + _countWidth);
     }
 
     QString _termId;
     TextStyle _style;
+    QString _word;
+    QString _count;
+    int _wordWidth = 0;
+    int _countWidth = 0;
+    int _countGap = 0;
     Tween _marked{this};
     Tween _selected{this};
 };

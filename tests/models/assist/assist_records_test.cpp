@@ -32,6 +32,15 @@ TEST(TranslationBriefs, AreCleanedOnReading) {
     EXPECT_FALSE(brief.hasMinimalContent());
     EXPECT_THROW(std::ignore = TranslationBrief::fromJson(json(R"({"completenessScore":1.5})")),
                  JsonError);
+    // A percentage, whatever a file or the assistant says.
+    const std::pair<const char*, int> scores[] = {
+        {R"({"completenessScore":67})", 67},          {R"({"completenessScore":100})", 100},
+        {R"({"completenessScore":250})", 100},        {R"({"completenessScore":-4})", 0},
+        {R"({"completenessScore":9000000000})", 100},
+    };
+    for (const auto& [text, score] : scores) {
+        EXPECT_EQ(TranslationBrief::fromJson(json(text)).completenessScore, score) << text;
+    }
 }
 
 TEST(TranslationBriefs, WriteOnlyTheKeysThatHoldSomething) {

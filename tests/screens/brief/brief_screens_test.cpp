@@ -14,6 +14,7 @@
 #include "utils/text.h"
 #include "views/brief/brief_sections.h"
 #include "views/brief/brief_unlock_card.h"
+#include "views/content_views/rich_blocks.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
@@ -25,7 +26,10 @@
 #include "views/speech/sentence_text.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -396,38 +400,84 @@ TEST(BriefDisplay, LeavesOutEmptyFieldsAndReadsAloudOnlyWhenAsked) {
     EXPECT_EQ(spoken, 1);
 }
 
-// The bullets of a list stand one under the other on the interface's side, also when its items are
-// written the other way, and what is copied of it still reads as the team wrote it.
+/// Whether each `sign` in `text` stands at the start of its line, one under the other, on the side
+/// where the interface starts its lines.
+bool standsOnTheInterfacesSide(const SentenceText& text, QChar sign, bool rightToLeft) {
+    const QString laidOut = text.laidOutText();
+    const auto side = [&](qsizetype at) {
+        const QRect mark = text.characterRect(static_cast<int>(at));
+        return rightToLeft ? text.width() - mark.right() : mark.left();
+    };
+    const int first = side(laidOut.indexOf(sign));
+    for (qsizetype at = laidOut.indexOf(sign); at >= 0; at = laidOut.indexOf(sign, at + 1)) {
+        if (side(at) > first + 1 || side(at) >= text.width() / 4) {
+            return false;
+        }
+    }
+    return true;
+}
+
+RichBlockColumn& columnAround(QWidget& text) {
+    QWidget* widget = &text;
+    while (!qobject_cast<RichBlockColumn*>(widget)) {
+        widget = widget->parentWidget();
+    }
+    return *qobject_cast<RichBlockColumn*>(widget);
+}
+
+// The bullets of a list, and the signs of a comparison of lists, stand one under the other on the
+// interface's side, also when the items are written the other way, and what is copied of them reads
+// as the team wrote it, without the marks that stood them there.
 TEST(BriefDisplay, ListsItemsOfEitherDirectionUnderBulletsOnTheInterfacesSide) {
     const QStringList items = {u"Pastor Daniel and the village elders"_s, u"Amina, who reads."_s,
                                u"شيوخ القرية"_s};
+    const auto linesOf = [&items](const QString& sign) {
+        QStringList lines;
+        for (const QString& item : items) {
+            lines.append(sign + u' ' + item);
+        }
+        return lines.join(u'\n');
+    };
+    const auto version = [](int number, const QStringList& keyTerms) {
+        return BriefVersion{.versionNumber = number, .brief = {.keyTerms = keyTerms}};
+    };
     for (const QString& language : {u"ar"_s, u"en"_s}) {
         test::TestApp app({.language = language});
-        auto* section = new BriefListSection(u"Team"_s, items);
-        app.show(boxed(column({.padding = 16}, {section})));
-        SentenceText* text = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            text = section->findChild<SentenceText*>();
-            return text && text->isLaidOut();
-        }));
-        const QString laidOut = text->laidOutText();
-        QList<int> bullets;
-        for (qsizetype at = laidOut.indexOf(u'•'); at >= 0; at = laidOut.indexOf(u'•', at + 1)) {
-            bullets.append(static_cast<int>(at));
-        }
-        ASSERT_EQ(bullets.size(), items.size()) << language.toStdString();
-        const bool rightToLeft = language == u"ar"_s;
-        const auto side = [&](int at) {
-            const QRect bullet = text->characterRect(at);
-            return rightToLeft ? text->width() - bullet.right() : bullet.left();
+        const std::pair<QChar, std::function<QWidget*()>> shapes[] = {
+            {u'•',
+             [&] {
+                 return boxed(column({.padding = 16}, {new BriefListSection(u"Team"_s, items)}));
+             }},
+            {u'+',
+             [&] {
+                 return new BriefVersionDiffScreen(app.context().brief, version(1, {}),
+                                                   version(2, items));
+             }},
+            {QChar(0x2212),
+             [&] {
+                 return new BriefVersionDiffScreen(app.context().brief, version(1, items),
+                                                   version(2, {}));
+             }},
         };
-        for (const int at : bullets) {
-            EXPECT_LE(side(at), side(bullets.first()) + 1) << language.toStdString();
-            EXPECT_LT(side(at), text->width() / 4) << language.toStdString();
-        }
-        const QString copied = text->plainText(0, static_cast<int>(laidOut.size()));
-        for (const QString& item : items) {
-            EXPECT_TRUE(copied.contains(item)) << item.toStdString();
+        for (const auto& [sign, make] : shapes) {
+            const std::string what = language.toStdString() + ' ' + QString(sign).toStdString();
+            QWidget& shown = app.show(make());
+            const QString expected = linesOf(sign);
+            SentenceText* text = nullptr;
+            ASSERT_TRUE(test::waitUntil([&] {
+                for (SentenceText* each : shown.findChildren<SentenceText*>()) {
+                    const QString all = each->plainText(0, int(each->laidOutText().size()));
+                    if (each->isLaidOut() && withoutListLineMarks(all) == expected) {
+                        text = each;
+                    }
+                }
+                return text != nullptr;
+            })) << what;
+            EXPECT_TRUE(standsOnTheInterfacesSide(*text, sign, language == u"ar"_s)) << what;
+            RichBlockColumn& blocks = columnAround(*text);
+            blocks.selectAll();
+            QTest::keyClick(&blocks, Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), expected) << what;
         }
     }
 }

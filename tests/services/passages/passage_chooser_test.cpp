@@ -358,7 +358,10 @@ TEST_F(PassageChooserTest, AnEditOfCustomPassagesReachesTheScreenOnceWithTheNewL
 
 TEST_F(PassageChooserTest, TakesOfOwnPassagesShowUnderTheirTitlesUnlessNamedThemselves) {
     addCustom(u"The lost sheep"_s);
-    addCustom(u"The sower"_s);
+    editor.add({.id = u"The sower"_s,
+                .title = u"The sower"_s,
+                .bookName = u"Matthew"_s,
+                .reference = u"13:1-9"_s});
     for (const auto& [id, passage, label] :
          {std::tuple(u"rec_1"_s, u"The lost sheep"_s, std::optional<QString>()),
           std::tuple(u"rec_2"_s, u"The sower"_s, std::optional(u"Seeds on the path"_s))}) {
@@ -378,6 +381,16 @@ TEST_F(PassageChooserTest, TakesOfOwnPassagesShowUnderTheirTitlesUnlessNamedThem
     };
     EXPECT_EQ(shown(), QStringList({u"The lost sheep"_s, u"Seeds on the path"_s}));
     EXPECT_EQ(recentTitles(), QStringList({u"The lost sheep"_s, u"Seeds on the path"_s}));
+    // Whatever the take is named, its passage has the book and reference that heads it in Mine.
+    const QList<Pericope> own = chooser.catalog().passagesOf(custom);
+    const QList<Pericope> ofTakes = chooser.catalog().passagesOf(project);
+    ASSERT_EQ(ofTakes.size(), own.size());
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        EXPECT_EQ(ofTakes[i].id, own[i].id);
+        EXPECT_EQ(ofTakes[i].book, own[i].book) << own[i].id.toStdString();
+        EXPECT_EQ(ofTakes[i].reference, own[i].reference) << own[i].id.toStdString();
+    }
+    EXPECT_EQ(own[0].book, u"Custom"_s);
 
     editor.update({.id = u"The lost sheep"_s, .title = u"The one sheep"_s});
     EXPECT_EQ(shown(), QStringList({u"The one sheep"_s, u"Seeds on the path"_s}));

@@ -75,6 +75,48 @@ TEST_F(ImageViews, ThePreviewTurnsPagesAndZoomsWithinItsLimit) {
     EXPECT_EQ(pager.index(), 1);
 }
 
+// A large map read for the screen at first is read again at the size that zooming shows it, so
+// that its finest lines stay apart.
+TEST_F(ImageViews, AZoomedPictureIsReadAgainAtTheSizeItIsShown) {
+    constexpr int side = 3000;
+    QImage stripes(side, side, QImage::Format_RGB32);
+    for (int x = 0; x < side; ++x) {
+        const QRgb ink = x % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+        for (int y = 0; y < side; ++y) {
+            stripes.setPixel(x, y, ink);
+        }
+    }
+    const QString map =
+        test::makeFile(profile.outsidePath(u"map.png"_s), test::encodePicture(stripes, "png"));
+    auto& pager = w.show(new ImagePager(w.ui(), {{.path = map}}, 0, 4));
+    // Of the view's middle row, in percent, twice the share of clearly black pixels or of clearly
+    // white ones, whichever is less: sharp stripes come near 100, grey and the bare view to 0.
+    const auto crisp = [&pager] {
+        const QImage shown = pager.grab().toImage();
+        constexpr int measured = 200;
+        int dark = 0;
+        int light = 0;
+        for (int x = (shown.width() - measured) / 2; x < (shown.width() + measured) / 2; ++x) {
+            const int grey = qGray(shown.pixel(x, shown.height() / 2));
+            dark += grey < 48 ? 1 : 0;
+            light += grey > 208 ? 1 : 0;
+        }
+        return std::min(dark, light) * 200 / measured;
+    };
+    // Fitted into the view, the stripes are too fine to tell apart: the picture shows grey.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QImage shown = pager.grab().toImage();
+        const int grey = qGray(shown.pixel(shown.width() / 2, shown.height() / 2));
+        return grey > 48 && grey < 208;
+    }));
+    pager.setFocus();
+    for (int step = 0; step < 10; ++step) {
+        w.press(Qt::Key_Plus);
+    }
+    ASSERT_EQ(pager.zoom(), 4);
+    EXPECT_TRUE(test::waitUntil([&] { return crisp() > 20; })) << crisp();
+}
+
 TEST_F(ImageViews, APictureIsNamedOnOneLineOrByTheWordForAPicture) {
     const QList<std::pair<QString, QString>> cases{{u"Well"_s, u"Well"_s},
                                                    {u"Well\nside\u0001"_s, u"Well side"_s},

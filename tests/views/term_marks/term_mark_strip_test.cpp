@@ -82,6 +82,23 @@ TEST(TermMarkStrip, ShowsAndSaysEachTermsCountAndWhatTheBinWouldRemove) {
         EXPECT_EQ(chip()->accessibleName(), spoken) << chipText.toStdString() << count;
     }
 
+    // A word longer than the strip is cut on the chip, never its count, and is read out whole.
+    const QString longWord(6'000, u'm');
+    int widthWithoutCount = 0;
+    for (const int count : {0, 12}) {
+        strip->setState({.options = {{.termId = u"grace"_s, .chipText = longWord}},
+                         .markCounts = {{u"grace"_s, count}}});
+        const int width = chip()->sizeHint().width();
+        EXPECT_LT(width, 300) << count;
+        EXPECT_TRUE(chip()->accessibleName().startsWith(longWord)) << count;
+        if (count == 0) {
+            widthWithoutCount = width;
+        } else {
+            EXPECT_GT(width, widthWithoutCount);
+            EXPECT_TRUE(chip()->accessibleName().endsWith(u" 12"_s));
+        }
+    }
+
     const QAbstractButton& bin = *strip->findChild<QAbstractButton*>(u"term-chip-remove"_s);
     EXPECT_EQ(bin.accessibleName(), u"Remove"_s);
     EXPECT_FALSE(bin.isEnabled());

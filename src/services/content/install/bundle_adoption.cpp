@@ -44,14 +44,17 @@ std::vector<FolderHandle::Entry> childFolders(FolderHandle& folder) {
 }
 
 /// Whether a book folder holds "manifest.json" and a payload beside it: at least one file of
-/// another name, sub-folders aside. A folder that cannot be listed holds neither. One listing
-/// answers both, read only as far as it takes to find them, so a book costs no call on its
-/// manifest before the read.
+/// another name, sub-folders aside, and no file that a move of the root is still copying, since
+/// the bundle is not whole until it has its name. A folder that cannot be listed holds neither.
+/// One listing answers, so a book costs no call on its manifest before the read.
 bool hasManifestAndPayload(FolderHandle& folder) {
     bool hasManifest = false;
     bool hasPayload = false;
+    bool isBeingCopied = false;
     const bool listed = folder.visitEntries([&](const FolderHandle::Entry& entry) {
-        if (entry.name != manifestName) {
+        if (entry.name.endsWith(migratingFileSuffix)) {
+            isBeingCopied = true;
+        } else if (entry.name != manifestName) {
             hasPayload |= entry.kind == FolderHandle::Entry::Kind::file;
         } else if (entry.kind == FolderHandle::Entry::Kind::file) {
             hasManifest = true;
@@ -59,9 +62,9 @@ bool hasManifestAndPayload(FolderHandle& folder) {
             // The manifest may be reached through a link, the payload not.
             hasManifest = folder.holdsFile(entry.name);
         }
-        return !(hasManifest && hasPayload);
+        return !isBeingCopied;
     });
-    return listed && hasManifest && hasPayload;
+    return listed && hasManifest && hasPayload && !isBeingCopied;
 }
 
 /// An integer, or a text holding one, within the range of book numbers. A real is none, even a

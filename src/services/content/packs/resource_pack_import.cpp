@@ -397,9 +397,14 @@ QCoro::Task<ResourcePackImportResult> ResourcePackImportService::Import::run() {
     co_await _owner.whileInstalled(_deps.cache.flushManifest());
     QList<std::pair<QString, QString>> installed;
     for (qsizetype index = 0; index < _importable.size(); ++index) {
-        // Only what is on disk is installed: a resource without files in the pack is not.
+        // Only what is on disk is installed: a resource without files in the pack is not. It is
+        // recorded under the id of the folder it went to, whatever the pack calls it, so that the
+        // ledger never names a bundle that is not there.
         if (_committed.contains(_keys[index])) {
-            installed.append({_importable[index].catalogId, _importable[index].version});
+            const ResourcePackResource& resource = _importable[index];
+            installed.append({contentBundleCatalogId(resource.publisher, resource.languageCode,
+                                                     resource.bookNumber),
+                              resource.version});
         }
     }
     if (_deps.ledger.markInstalled && !installed.isEmpty()) {

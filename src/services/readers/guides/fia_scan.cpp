@@ -78,6 +78,9 @@ OrderedMap<QString, FiaKeyTerm> readKeyTermsFile(const QString& file, const QStr
                 throw JsonError("expected a key-term object");
             }
             const QString audio = textOr(term, "audio_mp3", {});
+            // Guides link to the term by the id in its audio's name, also where the audio leads
+            // outside the bundle and is dropped.
+            term["tid"] = tidFromAudioUrl(audio).value_or(QString());
             if (!audio.isEmpty()) {
                 term["audio_mp3"] =
                     resolveBundleMediaReference(bundleFolder, audio).value_or(QString());
@@ -394,7 +397,8 @@ void FiaScan::storeBook(const FiaBookContent& book) {
 void FiaScan::storeKeyTerm(const FiaKeyTerm& term) {
     keyTermsByKey.insert(fiaKeyTermKey(term.language, term.name), term);
     upsertByLanguage(keyTermsByName, term.name.toLower(), term);
-    if (const auto tid = tidFromAudioUrl(term.audioMp3)) {
+    if (const auto tid =
+            term.termId.isEmpty() ? tidFromAudioUrl(term.audioMp3) : std::optional(term.termId)) {
         keyTermsByTidKey.insert(fiaKeyTermTidKey(term.language, *tid), term);
         upsertByLanguage(keyTermsByTid, *tid, term);
     }

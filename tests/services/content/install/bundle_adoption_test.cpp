@@ -52,6 +52,14 @@ TEST_F(Adoption, TakesOnlyBundlesThatAgreeWithTheirFolders) {
            R"({"publisher":"qv","languageCode":"eng","bookNumber":10,"version":"1"})", false);
     QFile::link(bundles + u"qv/eng/8/book.json"_s, bundles + u"qv/eng/10/book.json"_s);
 
+    // A book still being copied by a move of the root is not whole, whatever it holds already.
+    bundle(u"qv/eng/12"_s,
+           R"({"publisher":"qv","languageCode":"eng","bookNumber":12,"version":"1"})", false);
+    makeFile(bundles + u"qv/eng/12/book.json.migrating"_s, "{");
+    bundle(u"qv/eng/13"_s,
+           R"({"publisher":"qv","languageCode":"eng","bookNumber":13,"version":"1"})");
+    makeFile(bundles + u"qv/eng/13/audio.mp3.migrating"_s, "ID3");
+
     // A pipe in the manifest's place neither counts as one nor holds the walk.
     makeFile(bundles + u"qv/eng/11/book.json"_s, "{}");
     ASSERT_EQ(::mkfifo(QFile::encodeName(bundles + u"qv/eng/11/manifest.json"_s).constData(), 0600),

@@ -228,6 +228,8 @@ TEST(ResourcePack, RecordsAllItsBundlesInOneWriteOfTheLedger) {
         entries.append({u"bundles/qv/eng/%1/manifest.json"_s.arg(book), manifestOf("qv", book)});
         resources.append(resourceJson("qv", book));
     }
+    // Whatever the pack calls a bundle, it is recorded under the id of the folder that it fills.
+    resources[1].replace(u"\"qv-eng-1\""_s, u"\"zz-eng-9\""_s);
     entries.append({u"pack.json"_s, packJson(resources.join(u','))});
     ASSERT_TRUE(receiver.importPack(
         test::writeArchive(receiver.profile.outsidePath(u"pack.orvel"_s), entries)));

@@ -105,6 +105,24 @@ TEST_F(GuideTree, ScansEveryLanguageAndKeepsOnlyMediaInsideTheBundle) {
     EXPECT_EQ(scan.allPericopes[1].book, u"Mark"_s);
 }
 
+// The audio is never opened outside the bundle, but the guides still find its term by the id in
+// the audio's name.
+TEST_F(GuideTree, ATermWhoseAudioLeadsOutsideItsBundleKeepsItsIdWithoutTheAudio) {
+    makeFile(bundles + u"/ofxguide/eng/41/key_terms.json"_s,
+             R"({"a": {"name": "Light", "audio_mp3": "../../../../outside/T7.mp3"},
+                 "b": {"name": "Dark", "audio_mp3": "/etc/t8.mp3", "tid": "t9"}})");
+    const FiaScan scan = FiaScan::fromSendable(
+        scanFiaContentBundles(bundles, u"eng"_s, u"marker"_s).toSendable(), u"eng"_s);
+    const std::pair<QString, QString> terms[] = {{u"eng:t7"_s, u"Light"_s},
+                                                 {u"eng:t8"_s, u"Dark"_s}};
+    for (const auto& [key, name] : terms) {
+        ASSERT_TRUE(scan.keyTermsByTidKey.contains(key)) << key.toStdString();
+        EXPECT_EQ(scan.keyTermsByTidKey.value(key).name, name);
+        EXPECT_EQ(scan.keyTermsByTidKey.value(key).audioMp3, QString());
+    }
+    EXPECT_FALSE(scan.keyTermsByTidKey.contains(u"eng:t9"_s)) << "the bundle names no id itself";
+}
+
 TEST_F(GuideTree, LanguageWideKeyTermsReplaceTheGuidesOwn) {
     const QString wide = bundles + u"/ofxguide/eng/0/key_terms.json"_s;
     makeFile(wide, "{}");
