@@ -183,6 +183,29 @@ TEST_F(CloudBackupServiceTest, StampsABackupWhenItCollectsTheProject) {
     EXPECT_EQ(inventory["recordingCount"], 3);
 }
 
+// The wall clock may go back between two backups that overlap: the one that collects last still
+// stamps after the other, which began later but was stamped first.
+TEST_F(CloudBackupServiceTest, StampsOverlappingBackupsInTheOrderTheyCollectWhenTheClockGoesBack) {
+    (void)backUp();
+    const Promise<> read;
+    bool waiting = false;
+    ManagedCloudBackupProjectAccessors waitingForRecords = accessors();
+    waitingForRecords.recordsRead = [read, &waiting] { return readOnce(read, &waiting); };
+    _clock.advance(std::chrono::seconds(1));
+    auto earlier = _service.backUpProject(_project, _identity, waitingForRecords);
+    ASSERT_TRUE(test::waitUntil([&] { return waiting; }));
+    const HlcTimestamp between = *backUp().state.lastEntityHlc;
+    _clock.advance(-std::chrono::milliseconds(500));
+    read.resolve();
+    (void)test::await(std::move(earlier));
+
+    const HlcTimestamp last = *_states.stateForLocalProject("project-1")->lastEntityHlc;
+    EXPECT_EQ(last.wallTime, between.wallTime);
+    EXPECT_EQ(last.counter, between.counter + 1);
+    EXPECT_EQ(_states.stateForLocalProject("project-1")->lastCheckpointId,
+              _backend.confirmedCheckpoints().last().id);
+}
+
 TEST_F(CloudBackupServiceTest, LeavesNoWrittenBundleBehindWhetherOrNotItWasQueued) {
     const QDir temporary(_profile.folders().orvelTempDirectory());
     const auto leftOver = [&] {
