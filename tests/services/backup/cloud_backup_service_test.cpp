@@ -59,6 +59,16 @@ protected:
         return test::await(_service.backUpProject(_project, _identity, accessors()));
     }
 
+    /// Begins a backup and gives it once it waits for `read` to read the project's records.
+    QCoro::Task<ManagedCloudBackupManualBackupResult> backUpOnceRead(const Promise<>& read) {
+        const auto waiting = std::make_shared<bool>(false);
+        ManagedCloudBackupProjectAccessors waitingForRecords = accessors();
+        waitingForRecords.recordsRead = [read, waiting] { return readOnce(read, waiting.get()); };
+        auto backup = _service.backUpProject(_project, _identity, waitingForRecords);
+        EXPECT_TRUE(test::waitUntil([&] { return *waiting; }));
+        return backup;
+    }
+
     template <typename Exception>
     Exception failure() {
         try {
@@ -161,12 +171,8 @@ TEST_F(CloudBackupServiceTest, StampsABackupWhenItCollectsTheProject) {
     (void)backUp();
     // This backup begins first but waits for the records to be read, so it collects last.
     const Promise<> read;
-    bool waiting = false;
-    ManagedCloudBackupProjectAccessors waitingForRecords = accessors();
-    waitingForRecords.recordsRead = [read, &waiting] { return readOnce(read, &waiting); };
     _clock.advance(std::chrono::seconds(1));
-    auto earlier = _service.backUpProject(_project, _identity, waitingForRecords);
-    ASSERT_TRUE(test::waitUntil([&] { return waiting; }));
+    auto earlier = backUpOnceRead(read);
     _clock.advance(std::chrono::seconds(1));
     (void)backUp();
     _takes.append(test::makeTake("rec_3"));
@@ -188,12 +194,8 @@ TEST_F(CloudBackupServiceTest, StampsABackupWhenItCollectsTheProject) {
 TEST_F(CloudBackupServiceTest, StampsOverlappingBackupsInTheOrderTheyCollectWhenTheClockGoesBack) {
     (void)backUp();
     const Promise<> read;
-    bool waiting = false;
-    ManagedCloudBackupProjectAccessors waitingForRecords = accessors();
-    waitingForRecords.recordsRead = [read, &waiting] { return readOnce(read, &waiting); };
     _clock.advance(std::chrono::seconds(1));
-    auto earlier = _service.backUpProject(_project, _identity, waitingForRecords);
-    ASSERT_TRUE(test::waitUntil([&] { return waiting; }));
+    auto earlier = backUpOnceRead(read);
     const HlcTimestamp between = *backUp().state.lastEntityHlc;
     _clock.advance(-std::chrono::milliseconds(500));
     read.resolve();
