@@ -84,8 +84,8 @@ public:
 
     /// The next stamp of the project's backups, from the project's own clock: after the state's
     /// last stamp and after every stamp given in this run, also to a backup that overlaps another
-    /// and is not queued yet, or that failed once it was stamped. The checkpoint's id is made of
-    /// its stamp, so two that shared one would be taken for one checkpoint.
+    /// and is not queued yet, or that failed once it was stamped. Checkpoints are ordered by their
+    /// stamps, so no two may share one, nor may a later one go back.
     [[nodiscard]] HlcTimestamp nextStamp(const QString& localProjectId, const QString& nodeId);
 
     /// Whether the identity has enrolled any of these projects on this install.
