@@ -236,6 +236,19 @@ ManagedCloudBackupStateService::markCheckpointQueued(const CloudBackupUploadQueu
     });
 }
 
+HlcTimestamp ManagedCloudBackupStateService::nextStamp(const QString& localProjectId,
+                                                       const QString& nodeId) {
+    std::optional<HlcTimestamp> last =
+        stateForLocalProject(localProjectId).value_or(CloudBackupState{}).lastEntityHlc;
+    if (const auto given = _stamped.constFind(localProjectId);
+        given != _stamped.cend() && (!last || last->compareTo(*given) < 0)) {
+        last = *given;
+    }
+    const HlcTimestamp stamp = ManagedCloudBackupHlcService(last, nodeId, _clock).next();
+    _stamped.insert(localProjectId, stamp);
+    return stamp;
+}
+
 CloudBackupState ManagedCloudBackupStateService::markBackupSucceeded(const QString& checkpointId,
                                                                      const QString& localProjectId,
                                                                      qint64 pendingUploadCount) {

@@ -82,6 +82,12 @@ public:
     void releasePending(const QString& localProjectId,
                         quint64 mark = std::numeric_limits<quint64>::max());
 
+    /// The next stamp of the project's backups, from the project's own clock: after the state's
+    /// last stamp and after every stamp given in this run, also to a backup that overlaps another
+    /// and is not queued yet, or that failed once it was stamped. Checkpoints are ordered by their
+    /// stamps, so no two may share one, nor may a later one go back.
+    [[nodiscard]] HlcTimestamp nextStamp(const QString& localProjectId, const QString& nodeId);
+
     /// Whether the identity has enrolled any of these projects on this install.
     [[nodiscard]] static bool hasLocalCloudBackupApprovalForIdentity(const QString& fingerprint,
                                                                      const States& states);
@@ -104,6 +110,8 @@ private:
     /// Each held project, with the hold's number: later holds have larger ones.
     QHash<QString, quint64> _held;
     quint64 _lastHold = 0;
+    /// The last stamp given for each project in this run.
+    QHash<QString, HlcTimestamp> _stamped;
     bool _initialized = false;
 };
 

@@ -57,25 +57,26 @@ ManagedCloudBackupCloudBackupService::backUpProject(Project project, DeviceIdent
         co_await guarded(&_alive, &_shared.queue, _shared.identity.getExchangeKeyPair());
     const CloudBackupState state = co_await guarded(
         &_alive, &_shared.queue, activeOrEnrolledState(project, identity, signing, exchange));
-    // The stamp is taken as the project is collected, after every wait: a backup that began
-    // earlier but collected later holds the newer work and must carry the later stamp.
-    ManagedCloudBackupHlcService clock(state.lastEntityHlc, identity.fingerprint, _shared.clock);
     QList<TrustMember> recipients =
         co_await guarded(&_alive, &_shared.queue, recipientMembers(identity, state));
     const QString localProjectId = project.id;
+    // The stamp is taken as the project is collected, after every wait: a backup that began
+    // earlier but collected later holds the newer work and must carry the later stamp.
+    auto stamp = [&states, localProjectId, nodeId = identity.fingerprint] {
+        return states.nextStamp(localProjectId, nodeId);
+    };
     co_return co_await guarded(
         &_alive, &_shared.queue,
-        _manual.backUpNow(
-            {.localProjectId = localProjectId,
-             .content = {.project = std::move(project),
-                         .identity = std::move(identity),
-                         .signingKeyPair = signing,
-                         .exchangeKeyPair = exchange,
-                         .recipientMembers = std::move(recipients),
-                         .accessors = std::move(accessors),
-                         .stampOnCollection = [clock]() mutable { return clock.next(); },
-                         .runUpload = true,
-                         .uploadLimit = uploadLimit}}));
+        _manual.backUpNow({.localProjectId = localProjectId,
+                           .content = {.project = std::move(project),
+                                       .identity = std::move(identity),
+                                       .signingKeyPair = signing,
+                                       .exchangeKeyPair = exchange,
+                                       .recipientMembers = std::move(recipients),
+                                       .accessors = std::move(accessors),
+                                       .stampOnCollection = std::move(stamp),
+                                       .runUpload = true,
+                                       .uploadLimit = uploadLimit}}));
 }
 
 QCoro::Task<CloudBackupState> ManagedCloudBackupCloudBackupService::activeOrEnrolledState(

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "utils/text.h"
-
 #include <QString>
 
 namespace orvel {
@@ -12,10 +10,8 @@ namespace orvel {
 inline constexpr qsizetype shownWordLength = 2'000;
 inline constexpr qsizetype shownRemarkLength = 10'000;
 
-/// `text` trimmed, and cut with an ellipsis after `length` units.
-[[nodiscard]] inline QString shownText(const QString& text, qsizetype length) {
-    const QString shown = trim(text);
-    return shown.size() > length ? truncateText(shown, length) + u'…' : shown;
-}
+/// `text` trimmed, and cut with an ellipsis after at most `length` units, between two letters:
+/// a letter keeps its marks, as a vowel sign or a stress, and a character both its halves.
+[[nodiscard]] QString shownText(const QString& text, qsizetype length);
 
 } // namespace orvel

@@ -292,6 +292,16 @@ TEST_F(BackupSheetTest, ShowsOneRecoveryQrForAQuickDoublePress) {
     app->goBack();
     ASSERT_TRUE(test::waitUntil([&] { return recoveryQrSheets() == 0; }));
     app->click(show);
+    ASSERT_TRUE(test::waitUntil([&] { return recoveryQrSheets() == 1; }));
+
+    // Nor does a locked keychain keep it from trying again.
+    app->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return recoveryQrSheets() == 0; }));
+    app.secrets.unreadable = true;
+    app->click(show);
+    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryFailed()));
+    app.secrets.unreadable = false;
+    app->click(show);
     EXPECT_TRUE(test::waitUntil([&] { return recoveryQrSheets() == 1; }));
 }
 

@@ -111,6 +111,24 @@ TEST_F(BackupStateServiceTest, FollowsABackupThroughItsStates) {
     EXPECT_EQ(reread.stateForLocalProject("p"), _states.stateForLocalProject("p"));
 }
 
+TEST_F(BackupStateServiceTest, StampsEachBackupOfAProjectAfterEveryStampGivenOrStored) {
+    _states.initialize();
+    const HlcTimestamp stored{.wallTime = _clock.nowUtc(), .counter = 4, .nodeId = "other"};
+    _states.saveState("p", usable().copyWith({.lastEntityHlc = stored}));
+    _clock.advance(-std::chrono::seconds(1));
+    const HlcTimestamp first = _states.nextStamp("p", "fp");
+    EXPECT_EQ(first, (HlcTimestamp{.wallTime = stored.wallTime, .counter = 5, .nodeId = "fp"}));
+    // The first was never queued, as when its backup failed, and the next still follows it.
+    EXPECT_EQ(_states.nextStamp("p", "fp").counter, 6);
+    // A stamp stored later by another clock of the project counts as well.
+    const HlcTimestamp newer{.wallTime = stored.wallTime, .counter = 9, .nodeId = "fp"};
+    (void)_states.markCheckpointQueued({.id = "checkpoint-9", .hlc = newer}, "p", 1);
+    EXPECT_EQ(_states.nextStamp("p", "fp").counter, 10);
+    // Another project keeps a clock of its own.
+    _states.saveState("q", usable("b2"));
+    EXPECT_EQ(_states.nextStamp("q", "fp").counter, 0);
+}
+
 TEST(BackupApproval, NeedsAnEnrolledProjectOfThisIdentity) {
     const ManagedCloudBackupStateService::States states{{"p", usable()}};
     EXPECT_TRUE(

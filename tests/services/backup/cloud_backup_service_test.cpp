@@ -59,6 +59,16 @@ protected:
         return test::await(_service.backUpProject(_project, _identity, accessors()));
     }
 
+    /// Begins a backup and gives it once it waits for `read` to read the project's records.
+    QCoro::Task<ManagedCloudBackupManualBackupResult> backUpOnceRead(const Promise<>& read) {
+        const auto waiting = std::make_shared<bool>(false);
+        ManagedCloudBackupProjectAccessors waitingForRecords = accessors();
+        waitingForRecords.recordsRead = [read, waiting] { return readOnce(read, waiting.get()); };
+        auto backup = _service.backUpProject(_project, _identity, waitingForRecords);
+        EXPECT_TRUE(test::waitUntil([&] { return *waiting; }));
+        return backup;
+    }
+
     template <typename Exception>
     Exception failure() {
         try {
@@ -161,12 +171,8 @@ TEST_F(CloudBackupServiceTest, StampsABackupWhenItCollectsTheProject) {
     (void)backUp();
     // This backup begins first but waits for the records to be read, so it collects last.
     const Promise<> read;
-    bool waiting = false;
-    ManagedCloudBackupProjectAccessors waitingForRecords = accessors();
-    waitingForRecords.recordsRead = [read, &waiting] { return readOnce(read, &waiting); };
     _clock.advance(std::chrono::seconds(1));
-    auto earlier = _service.backUpProject(_project, _identity, waitingForRecords);
-    ASSERT_TRUE(test::waitUntil([&] { return waiting; }));
+    auto earlier = backUpOnceRead(read);
     _clock.advance(std::chrono::seconds(1));
     (void)backUp();
     _takes.append(test::makeTake("rec_3"));
@@ -181,6 +187,25 @@ TEST_F(CloudBackupServiceTest, StampsABackupWhenItCollectsTheProject) {
     const Json inventory =
         parseJson(readFile(_backend.storedFile(_backend.confirmedEntities().last())));
     EXPECT_EQ(inventory["recordingCount"], 3);
+}
+
+// The wall clock may go back between two backups that overlap: the one that collects last still
+// stamps after the other, which began later but was stamped first.
+TEST_F(CloudBackupServiceTest, StampsOverlappingBackupsInTheOrderTheyCollectWhenTheClockGoesBack) {
+    (void)backUp();
+    const Promise<> read;
+    _clock.advance(std::chrono::seconds(1));
+    auto earlier = backUpOnceRead(read);
+    const HlcTimestamp between = *backUp().state.lastEntityHlc;
+    _clock.advance(-std::chrono::milliseconds(500));
+    read.resolve();
+    (void)test::await(std::move(earlier));
+
+    const HlcTimestamp last = *_states.stateForLocalProject("project-1")->lastEntityHlc;
+    EXPECT_EQ(last.wallTime, between.wallTime);
+    EXPECT_EQ(last.counter, between.counter + 1);
+    EXPECT_EQ(_states.stateForLocalProject("project-1")->lastCheckpointId,
+              _backend.confirmedCheckpoints().last().id);
 }
 
 TEST_F(CloudBackupServiceTest, LeavesNoWrittenBundleBehindWhetherOrNotItWasQueued) {

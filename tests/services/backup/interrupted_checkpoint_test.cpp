@@ -110,7 +110,7 @@ TEST(InterruptedCheckpoint, KeepsACheckpointOnceItIsQueued) {
 TEST(InterruptedCheckpoint, LeavesEveryQueuedCheckpointWholeAndNothingElse) {
     test::killChildTestRoundsReadingTakes(
         projectId, u"InterruptedCheckpoint.ChildQueuesCheckpoints"_s, baseVariable,
-        [](const QString& base, int /*done*/) {
+        [](const QString& base, int done) {
             test::ReopenedProfile profile(base);
             test::ManualClock clock;
             ManagedCloudBackupUploadQueueService queue(profile.preferences, clock);
@@ -118,6 +118,13 @@ TEST(InterruptedCheckpoint, LeavesEveryQueuedCheckpointWholeAndNothingElse) {
             // A newer checkpoint of the project replaces one that waits.
             const QList<CloudBackupUploadQueueEntry> entries = queue.entries();
             ASSERT_EQ(entries.size(), 1);
+            // It is the last that the child said was queued, or the one it queued after: the
+            // child's clock starts where this one does and moves a second for each.
+            ASSERT_TRUE(entries[0].createdAt);
+            const auto round = std::chrono::duration_cast<std::chrono::seconds>(
+                *entries[0].createdAt - clock.nowUtc());
+            EXPECT_GE(round.count(), done);
+            EXPECT_LE(round.count(), done + 1);
             const QString support = profile.folders.orvelApplicationSupportDirectory();
             ManagedCloudBackupPayloadFileStore payloads(support);
             EXPECT_NO_THROW(test::await(payloads.verifyPayload(entries[0])));

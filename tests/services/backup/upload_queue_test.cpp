@@ -8,6 +8,7 @@
 #include "utils/files.h"
 #include "utils/hash.h"
 #include "utils/json.h"
+#include "utils/literals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -255,6 +256,42 @@ TEST_F(UploadQueueTest, SaysAStoredPayloadIsQueuedOnlyOnceTheDiskHasTheQueue) {
     _profile.disk().setFailing(false);
     ASSERT_TRUE(test::await(_queue.flush()));
     EXPECT_EQ(stored().size(), 1);
+}
+
+QCoro::Task<> queueStored(ManagedCloudBackupUploadQueueService& queue,
+                          const ManagedCloudBackupPayloadFileStore& payloads,
+                          CloudBackupUploadQueueEntry entry, QStringList* queued) {
+    const QString id = entry.id;
+    (void)co_await enqueueStoredPayload(queue, payloads, std::move(entry), {});
+    queued->append(id);
+}
+
+TEST_F(UploadQueueTest, TwoQueuedAtOnceWaitForAStalledDiskInOrderAndLeaveTheWindowFree) {
+    ManagedCloudBackupPayloadFileStore payloads(_profile.supportPath());
+    _queue.initialize();
+    for (const QString& id : {u"earlier"_s, u"later"_s}) {
+        test::makeFile(payloads.payloadPath(id), id.toUtf8());
+    }
+    const Timestamp now = _clock.nowUtc();
+    _profile.disk().setStalled(true);
+    QStringList queued;
+    auto later = queueStored(_queue, payloads, entryNamed("later", now + 1s), &queued);
+    auto earlier = queueStored(_queue, payloads, entryNamed("earlier", now), &queued);
+    // The window goes on while the disk holds the write, and neither says it is queued.
+    ASSERT_TRUE(test::waitUntil([&] { return _profile.disk().isHoldingCommit(); }));
+    EXPECT_TRUE(queued.isEmpty());
+    ASSERT_EQ(_queue.entries().size(), 2);
+    EXPECT_EQ(_queue.entries()[0].id, "earlier");
+
+    _profile.disk().setStalled(false);
+    test::await(std::move(later));
+    test::await(std::move(earlier));
+    EXPECT_EQ(queued.size(), 2);
+    const QList<Json> kept = stored();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0]["id"], "earlier");
+    EXPECT_EQ(kept[1]["id"], "later");
+    EXPECT_FALSE(_profile.preferences().hasPendingWrites());
 }
 
 TEST_F(UploadQueueTest, ItsFirstLoadDeletesThePayloadsOfNoEntryAndNoLaterOne) {

@@ -1,5 +1,6 @@
 #include "views/trust/qr_code_view.h"
 
+#include "models/identity/recovery_payload.h"
 #include "support/platform/temp_profile.h"
 #include "utils/literals.h"
 
@@ -91,6 +92,24 @@ TEST(QrCodeView, GrowsSoThatALongTextKeepsModulesACameraCanRead) {
     // A short text keeps the size it was given.
     view.setText(u"orvel-recovery:short"_s);
     EXPECT_EQ(view.sizeHint(), QSize(220, 220));
+}
+
+// From the shortest recovery code to that of the longest name, as a window 360 pixels wide
+// leaves room for it.
+TEST(QrCodeView, IsReadBackInANarrowWindowForEveryLengthOfARecoveryCode) {
+    QrCodeView view(220);
+    for (const qsizetype letters : {0, 40, 80, 120, 160, 200}) {
+        const QString code = encodeRecoveryCode({.signingSeed = QByteArray(32, 's'),
+                                                 .exchangeSeed = QByteArray(32, 'x'),
+                                                 .displayName = QString(letters, QChar(0x0E81))});
+        view.setText(code);
+        ASSERT_GT(view.moduleCount(), 0) << letters;
+        const int side = view.heightForWidth(312);
+        view.resize(side, side);
+        for (const double scale : {1.0, 2.0}) {
+            EXPECT_EQ(decoded(drawn(view, scale)), code) << letters << " at " << scale;
+        }
+    }
 }
 
 } // namespace
