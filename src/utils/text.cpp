@@ -1,5 +1,7 @@
 #include "utils/text.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <utility>
 
@@ -169,6 +171,18 @@ QString truncateText(QStringView text, qsizetype maxUnits) {
     }
     const bool splitsPair = text[maxUnits - 1].isHighSurrogate() && text[maxUnits].isLowSurrogate();
     return text.first(splitsPair ? maxUnits - 1 : maxUnits).toString();
+}
+
+QString cutWithEllipsis(QStringView text, qsizetype maxUnits) {
+    if (text.size() <= maxUnits) {
+        return text.toString();
+    }
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text.constData(), text.size());
+    letters.setPosition(std::max<qsizetype>(maxUnits, 0));
+    if (!letters.isAtBoundary()) {
+        letters.toPreviousBoundary();
+    }
+    return text.first(std::max<qsizetype>(letters.position(), 0)).toString() + u'\u2026';
 }
 
 QString truncateUtf8(QStringView text, qsizetype maxBytes) {

@@ -47,6 +47,9 @@ namespace orvel {
 
 /// At most `maxUnits` UTF-16 units, one fewer where the cut would split a surrogate pair.
 [[nodiscard]] QString truncateText(QStringView text, qsizetype maxUnits);
+/// The text, or its start of at most `maxUnits` UTF-16 units and an ellipsis, cut between two
+/// letters: a letter keeps its marks, as a vowel sign or a stress, and a character both its halves.
+[[nodiscard]] QString cutWithEllipsis(QStringView text, qsizetype maxUnits);
 /// The longest start of the text, cut between whole characters, whose UTF-8 form has at most
 /// `maxBytes` bytes.
 [[nodiscard]] QString truncateUtf8(QStringView text, qsizetype maxBytes);

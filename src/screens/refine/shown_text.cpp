@@ -5,8 +5,7 @@
 namespace orvel {
 
 QString shownText(const QString& text) {
-    constexpr QChar ellipsis{0x2026};
-    return text.size() > longestShownText ? truncateText(text, longestShownText) + ellipsis : text;
+    return cutWithEllipsis(text, longestShownText);
 }
 
 } // namespace orvel

@@ -2,21 +2,10 @@
 
 #include "utils/text.h"
 
-#include <QTextBoundaryFinder>
-
 namespace orvel {
 
 QString shownText(const QString& text, qsizetype length) {
-    const QString shown = trim(text);
-    if (shown.size() <= length) {
-        return shown;
-    }
-    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, shown);
-    letters.setPosition(length);
-    if (!letters.isAtBoundary()) {
-        letters.toPreviousBoundary();
-    }
-    return shown.first(letters.position()) + u'…';
+    return cutWithEllipsis(trim(text), length);
 }
 
 } // namespace orvel
