@@ -3,6 +3,7 @@
 #include "scripture/book_names.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
+#include "utils/text.h"
 
 #include <algorithm>
 #include <array>
@@ -145,6 +146,11 @@ QString containedDirections(const QString& text) {
 
 QString isolated(const QString& text) {
     return firstStrongIsolate + containedDirections(text) + popDirectionalIsolate;
+}
+
+QString isolatedName(QStringView text) {
+    const QString line = collapseWhitespace(printableLine(text));
+    return line.isEmpty() ? line : isolated(shortenedLine(line, longestShownName));
 }
 
 QString isolatedWithin(const QString& text, const QString& run) {

@@ -13,6 +13,12 @@ namespace orvel {
 /// isolates left open or closed early in `text` are dropped, so that nothing in it reaches past the
 /// isolate; parts of it that are already set apart stay so.
 [[nodiscard]] QString isolated(const QString& text);
+/// A name or title that came from elsewhere (a passage's title, a person's or project's name from
+/// another install) as it is shown beside other text: on one line, cut after a word past
+/// `longestShownName` units, and `isolated`, so that neither its marks of direction nor its own
+/// letters turn it or the text after it around. Nothing when it has no text but white space.
+[[nodiscard]] QString isolatedName(QStringView text);
+inline constexpr qsizetype longestShownName = 80;
 /// `text` with the first `run` in it isolated, for a figure that a message writes around the value
 /// it is given ("~12 MB"), where the caller cannot isolate the value alone.
 [[nodiscard]] QString isolatedWithin(const QString& text, const QString& run);

@@ -145,21 +145,22 @@ QString firstShownLine(QStringView text) {
     // control that it describes.
     constexpr qsizetype mostShown = 80;
     for (const QString& line : splitLines(text)) {
-        if (!hasVisibleText(line)) {
-            continue;
+        if (hasVisibleText(line)) {
+            return shortenedLine(printableLine(trim(line)), mostShown);
         }
-        QString shown = printableLine(trim(line));
-        if (shown.size() <= mostShown) {
-            return shown;
-        }
-        shown = truncateText(shown, mostShown);
-        // At a word's end, unless the words are too long to keep half of it.
-        if (const qsizetype space = shown.lastIndexOf(u' '); space > mostShown / 2) {
-            shown.truncate(space);
-        }
-        return trimEnd(shown) + u'\u2026';
     }
     return {};
+}
+
+QString shortenedLine(QStringView line, qsizetype mostShown) {
+    if (line.size() <= mostShown) {
+        return line.toString();
+    }
+    QString shown = truncateText(line, mostShown);
+    if (const qsizetype space = shown.lastIndexOf(u' '); space > mostShown / 2) {
+        shown.truncate(space);
+    }
+    return trimEnd(shown) + u'\u2026';
 }
 
 QString truncateText(QStringView text, qsizetype maxUnits) {

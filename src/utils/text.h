@@ -42,8 +42,11 @@ namespace orvel {
 /// Splits at LF, CR LF and CR. A final line break starts no further line.
 [[nodiscard]] QStringList splitLines(QStringView text);
 /// The first line that shows anything, trimmed and as `printableLine` gives it: what tells a long
-/// text from others like it in a few words. A long line is cut after a word, and ends in "…".
+/// text from others like it in a few words. A long line is cut as `shortenedLine` cuts it.
 [[nodiscard]] QString firstShownLine(QStringView text);
+/// The line as it stands while it has at most `mostShown` units; else cut after a word, unless the
+/// words are too long to keep half of it, and ended in "…".
+[[nodiscard]] QString shortenedLine(QStringView line, qsizetype mostShown);
 
 /// At most `maxUnits` UTF-16 units, one fewer where the cut would split a surrogate pair.
 [[nodiscard]] QString truncateText(QStringView text, qsizetype maxUnits);

@@ -6,6 +6,7 @@
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "support/app/test_app.h"
+#include "support/hostile_texts.h"
 #include "support/records/builders.h"
 #include "support/refine/refine_stage.h"
 
@@ -61,7 +62,10 @@ TEST(LanguageChange, LeavesNoEnglishOnAnyTabOfAProjectOrACollection) {
         test::TestApp app;
         open(app);
         const IdentityStore& identities = app.state().identities();
-        QStringList names = {u"Lake"_s, u"north, south"_s, test::makePericope().title,
+        QStringList names = {u"Lake"_s,
+                             u"north, south"_s,
+                             test::makePericope().title,
+                             test::isolatedRun(test::makePericope().title),
                              identities.localFingerprint(),
                              identities.resolveDisplayName(identities.localFingerprint())};
         for (const Project& project : app.state().projects().projects()) {

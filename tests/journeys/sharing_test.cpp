@@ -9,6 +9,7 @@
 #include "providers/takes/take_store.h"
 #include "support/app/test_app.h"
 #include "support/audio/sound.h"
+#include "support/hostile_texts.h"
 #include "support/key_terms/term_builders.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
@@ -266,7 +267,7 @@ TEST(ReceivedReview, NamesAPassageTheReceiverLacksOpensItsProjectAndTakesACommen
     // typing there never reaches the voice-note button.
     bola.app.navigator().showTab(tabIndex::refine);
     auto& field = bola.app->find<TextField>();
-    ASSERT_TRUE(bola.app->waitFor(fallback)) << "the header names the passage";
+    ASSERT_TRUE(bola.app->waitFor(test::isolatedRun(fallback))) << "the header names the passage";
     QWidget* before = nullptr;
     for (int press = 0; press < 60 && !field.isAncestorOf(QApplication::focusWidget()); ++press) {
         before = QApplication::focusWidget();

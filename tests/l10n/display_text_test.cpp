@@ -1,6 +1,7 @@
 #include "l10n/display_text.h"
 
 #include "l10n/app_localizations.h"
+#include "support/hostile_texts.h"
 #include "support/printers.h"
 #include "utils/literals.h"
 
@@ -81,6 +82,13 @@ TEST(Isolation, NoMarkOfDirectionInANameReachesPastItsIsolate) {
     for (const auto& [name, shown] : cases) {
         EXPECT_EQ(isolated(name), shown) << name.toStdString();
     }
+}
+
+TEST(Isolation, ANameFromElsewhereShowsAsOneRunOnOneLine) {
+    for (const auto& [what, sent, shown] : test::hostileTexts()) {
+        EXPECT_EQ(isolatedName(sent), test::isolatedRun(shown)) << what;
+    }
+    EXPECT_EQ(isolatedName(u" \n\t"_s), QString()) << "nothing to set apart";
 }
 
 TEST(Isolation, SetsApartTheFileEndingsASentenceNamesButNoNameOrFullStop) {

@@ -139,7 +139,7 @@ void RefineScreen::showTake(const Pericope& passage, const TranslationRecording&
         isolated(formatTimestamp(take.createdAt, _app.clock.now(), l10n)),
         isolated(l10n.commentCount(comments))};
     // A passage's title may come from another install too.
-    const QString title = printableLine(passage.title);
+    const QString title = isolatedName(passage.title);
     _infoBar->set({.icon = Icon::AutoFixHigh,
                    .title = hasVisibleText(title) ? title
                                                   : formatPericopeBookReference(passage.book, l10n,

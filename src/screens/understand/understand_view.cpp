@@ -189,7 +189,7 @@ void UnderstandView::showBody() {
         // neighbour?" would otherwise move to its front.
         _noContent->set(
             {.icon = Icon::InfoOutlined,
-             .message = l10n.noContentAvailable(isolated(_frame->content().pericope.title)),
+             .message = l10n.noContentAvailable(isolatedName(_frame->content().pericope.title)),
              .color = colors::onSurfaceVariant});
         shown = _noContent;
         break;
@@ -216,8 +216,10 @@ void UnderstandView::showList() {
         const Pericope& passage = content.pericope;
         const QString bookReference =
             formatPericopeBookReference(passage.book, _app.l10n(), passage.reference);
+        // The title may come from another install.
+        const QString title = isolatedName(passage.title);
         _header->set({.icon = Icon::Favorite,
-                      .title = passage.title.isEmpty() ? bookReference : passage.title,
+                      .title = title.isEmpty() ? bookReference : title,
                       .subtitle = passage.hasSectionTitle() ? bookReference : QString()});
     }
     _content->update(content);

@@ -1,6 +1,7 @@
 #include "services/translate/take_list.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "l10n/pericope_labels.h"
 #include "models/projects/stage_labels.h"
 #include "models/projects/stage_rules.h"
@@ -47,7 +48,11 @@ QString statusChangerOf(const TranslationRecording& take, const IdentityStore& i
     }
     const QString name = identities.resolveDisplayName(fingerprint);
     const bool isKnown = name != fingerprint && name != fingerprint.left(shortFingerprintLength);
-    return isKnown ? name + u" · "_s + fingerprint : fingerprint;
+    // Another install chose the name: set apart, it can neither break the tooltip's line nor turn
+    // the fingerprint after it around.
+    const QString shownName = isKnown ? isolatedName(name) : QString();
+    return shownName.isEmpty() ? isolated(fingerprint)
+                               : shownName + u" · "_s + isolated(fingerprint);
 }
 
 bool isPublished(const TranslationRecording& take, const Project* project) {
@@ -114,10 +119,12 @@ QString statusPillTooltip(const TakeListEntry& entry, const AppLocalizations& l1
 PassageHeading passageHeading(const Pericope& passage, qsizetype liveTakeCount,
                               const AppLocalizations& l10n) {
     const QString reference = formatPericopeBookReference(passage.book, l10n, passage.reference);
-    const QString title = passage.title.isEmpty() ? reference : passage.title;
-    return {title, joined({title == reference ? QString() : reference,
-                           liveTakeCount > 0 ? l10n.recordingCount(liveTakeCount) : QString()},
-                          u"  ·  "_s)};
+    // A passage's title may come from another install.
+    const QString title = passage.title == reference ? QString() : isolatedName(passage.title);
+    return {title.isEmpty() ? reference : title,
+            joined({title.isEmpty() ? QString() : reference,
+                    liveTakeCount > 0 ? l10n.recordingCount(liveTakeCount) : QString()},
+                   u"  ·  "_s)};
 }
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #include "views/coverage/coverage_delegate.h"
 
+#include "l10n/display_text.h"
 #include "models/projects/stage_labels.h"
 #include "views/status/recording_status_visuals.h"
 #include "views/status/workflow_status_pill.h"
@@ -144,8 +145,8 @@ void CoverageDelegate::paintTexts(QPainter& painter, const QRect& rect,
 
     const int height = titleStyle.lineHeight() + (hasReference || isPartial ? 3 + detailHeight : 0);
     const QRect block = centeredIn(rect, QSizeF(rect.width(), height)).toRect();
-    drawText(painter, QRect(block.topLeft(), QSize(block.width(), titleStyle.lineHeight())), title,
-             titleStyle);
+    drawText(painter, QRect(block.topLeft(), QSize(block.width(), titleStyle.lineHeight())),
+             isolatedName(title), titleStyle);
 
     RowCursor details(block.adjusted(0, height - detailHeight, 0, 0), directionOf(painter));
     if (hasReference) {

@@ -1,5 +1,6 @@
 #include "views/passages/passage_multi_select_list.h"
 
+#include "l10n/display_text.h"
 #include "models/passages/pericope.h"
 #include "models/takes/translation_recording.h"
 #include "utils/literals.h"
@@ -94,7 +95,7 @@ public:
         drawToggle(painter, line.takeStart(40, 8), ToggleKind::CheckBox,
                    _model.selectedIds().contains(item.id) ? 1 : 0);
         drawPassageBadges(painter, line, item.media.badges(_l10n));
-        drawText(painter, line.rest(), printableLine(item.title), type::bodyLarge, {.maxLines = 2});
+        drawText(painter, line.rest(), isolatedName(item.title), type::bodyLarge, {.maxLines = 2});
     }
 
     [[nodiscard]] QList<RowZone> zones(const QRect& rect, const QModelIndex& index,

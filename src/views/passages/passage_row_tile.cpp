@@ -1,6 +1,7 @@
 #include "views/passages/passage_row_tile.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "l10n/pericope_labels.h"
 #include "models/passages/pericope.h"
 #include "models/projects/stage_labels.h"
@@ -58,7 +59,7 @@ void drawChipAndTitle(QPainter& painter, const QRect& rect, const PassageRowTile
                  {.align = TextAlign::Center});
     }
     if (!tile.title.isEmpty() && line.rest().width() >= leastTitleWidth) {
-        drawText(painter, line.rest(), printableLine(tile.title), type::bodyMedium,
+        drawText(painter, line.rest(), isolatedName(tile.title), type::bodyMedium,
                  {.maxLines = metrics.titleLines});
     }
 }
@@ -77,7 +78,7 @@ void drawTitled(QPainter& painter, const QRect& rect, const PassageRowTile& tile
     const int below = tile.reference.isEmpty() ? 0 : referenceGap + referenceStyle.lineHeight();
     const int lines =
         std::max(1, (rect.height() - 2 * titledPadding - below) / largeTitle.lineHeight());
-    const QString shownTitle = printableLine(tile.title);
+    const QString shownTitle = isolatedName(tile.title);
     const int height = textHeight(shownTitle, largeTitle, rect.width(), lines);
     const QRect title(rect.x(), rect.y() + (rect.height() - height - below) / 2, rect.width(),
                       height);

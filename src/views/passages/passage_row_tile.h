@@ -30,7 +30,8 @@ struct PassageRowTile {
     Form form = Form::work;
     std::optional<RecordingStatus> status;
     /// The reference, the title and the detail may come from another install's records. They are
-    /// drawn on one line each, without control characters, which a font would draw as boxes.
+    /// drawn without control characters, which a font would draw as boxes, and the title as
+    /// `isolatedName` sets it apart, so that no mark of direction in it turns it around.
     QString reference;
     QString title;
     QString detail;

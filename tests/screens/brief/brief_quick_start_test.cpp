@@ -5,6 +5,7 @@
 #include "screens/brief/brief_quick_start_screen.h"
 #include "screens/brief/brief_view_screen.h"
 #include "support/app/test_app.h"
+#include "support/hostile_texts.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "views/kit/controls/button.h"
@@ -125,10 +126,10 @@ TEST_F(BriefQuickStartTest, AsksBeforeReplacingAnUnfinishedInterviewAndKeepsItUn
 TEST_F(BriefQuickStartTest, TheOnboardingSheetOpensTheChoiceOrNothing) {
     launch(showAssistOnboardingSheet(app.context().brief, &app.state()));
     const Project& project = *app.state().projects().activeProject();
-    ASSERT_TRUE(app->waitFor(app.l10n().assistOnboardTitle(project.name)));
+    ASSERT_TRUE(app->waitFor(app.l10n().assistOnboardTitle(test::isolatedRun(project.name))));
     EXPECT_TRUE(app->shows(app.l10n().assistOnboardRecommended()));
     app->click(app.l10n().assistOnboardLater());
-    ASSERT_TRUE(app->waitForGone(app.l10n().assistOnboardTitle(project.name)));
+    ASSERT_TRUE(app->waitForGone(app.l10n().assistOnboardTitle(test::isolatedRun(project.name))));
     app->settle();
     EXPECT_FALSE(app->shows(app.l10n().briefQuickStartTitle()));
 

@@ -165,8 +165,8 @@ TEST_F(RefineScreenTest, TheTakesFactsKeepTheirOwnDirectionsInArabic) {
 }
 
 // Names from another install may hold anything: the header shows a take's name and its passage's
-// title on one line, a name of which nothing would show as the take's number, and such a title as
-// the passage's verses.
+// title on one line, each set apart, a name of which nothing would show as the take's number, and
+// such a title as the passage's verses.
 TEST_F(RefineScreenTest, TheHeaderShowsNamesOnOneLineAndWhatTellsThemApartWhenNothingShows) {
     struct Case {
         QString name;
@@ -174,12 +174,14 @@ TEST_F(RefineScreenTest, TheHeaderShowsNamesOnOneLineAndWhatTellsThemApartWhenNo
         QString shownName;
         QString shownTitle;
     };
-    const Case cases[] = {{.name = u"  "_s, .title = u"Light"_s, .shownTitle = u"Light"_s},
-                          {.name = u"\u0001\u200e\t"_s, .title = u"\u2028 "_s},
-                          {.name = u"Hau\u0001sa\tintro\nof\u2028Musa"_s,
-                           .title = u"The\nWord\u0007"_s,
-                           .shownName = u"Hausa intro of Musa"_s,
-                           .shownTitle = u"The Word"_s}};
+    const Case cases[] = {
+        {.name = u"  "_s, .title = u"Light"_s, .shownTitle = u"Light"_s},
+        {.name = u"\u0001\u200e\t"_s, .title = u"\u2028 "_s},
+        {.name = u"Hau\u0001sa\tintro\nof\u2028Musa"_s,
+         .title = u"The\nWord\u0007"_s,
+         .shownName = u"Hausa intro of Musa"_s,
+         .shownTitle = u"The Word"_s},
+        {.title = u"\u202Ereversed Override0"_s, .shownTitle = u"reversed Override0"_s}};
     int number = 0;
     for (const Case& shown : cases) {
         TranslationRecording made = makeTakeWithVerses(u"rec_%1"_s.arg(++number));
@@ -198,7 +200,7 @@ TEST_F(RefineScreenTest, TheHeaderShowsNamesOnOneLineAndWhatTellsThemApartWhenNo
         const QString title =
             shown.shownTitle.isEmpty()
                 ? formatPericopeBookReference(passage.book, l10n, passage.reference)
-                : shown.shownTitle;
+                : u"\u2068"_s + shown.shownTitle + u"\u2069"_s;
         const QStringList texts = app->visibleTexts();
         EXPECT_TRUE(std::ranges::any_of(
             texts, [&](const QString& text) { return text.startsWith(name + u"  ·  "_s); }))

@@ -16,6 +16,7 @@
 #include "support/content/content_catalogue_server.h"
 #include "support/content/fixture_content.h"
 #include "support/get_content/get_content_rows.h"
+#include "support/hostile_texts.h"
 #include "support/readers/installed_readers.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
@@ -39,6 +40,20 @@ TEST_F(UnderstandTab, SaysWhyThereIsNothingToStudy) {
     EXPECT_TRUE(app->waitFor(app.l10n().noResourcesTitle()));
     app->click(app.l10n().navTranslate());
     EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
+}
+
+TEST_F(UnderstandTab, AnotherInstallsTitleShowsAsOneRunOnOneLine) {
+    for (const auto& [what, sent, shown] : test::hostileTexts()) {
+        Pericope untitled = test::makePericope(u"bare"_s, {});
+        untitled.title = sent;
+        choose(untitled);
+        EXPECT_TRUE(app->waitFor(app.l10n().noContentAvailable(test::isolatedRun(shown)))) << what;
+
+        Pericope titled = test::makePericope();
+        titled.title = sent;
+        choose(titled);
+        EXPECT_TRUE(app->waitFor(test::isolatedRun(shown))) << what;
+    }
 }
 
 TEST_F(UnderstandTab, AChosenPassageOpensHereUnlessItHasTakes) {

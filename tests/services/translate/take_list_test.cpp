@@ -4,6 +4,7 @@
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
 #include "services/translate/take_list.h"
+#include "support/hostile_texts.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 
@@ -94,6 +95,31 @@ TEST(TakeList, TheStatusTooltipNamesWhoChangedIt) {
     entry.take.status = RecordingStatus::refined;
     entry.statusChanger = u"Amina · a-b-c"_s;
     EXPECT_EQ(statusPillTooltip(entry, {}), u"Refined — Amina · a-b-c"_s);
+}
+
+TEST(TakeList, AnotherInstallsTitleAndNameShowAsOneRunOnOneLine) {
+    Pericope passage = test::makePericope();
+    passage.title = u"Plain"_s;
+    const QString reference = passageHeading(passage, 0, {}).subtitle;
+    const QString fingerprint = u"ab12-cd34"_s;
+    TranslationRecording take = test::makeTake();
+    take.status = RecordingStatus::refined;
+    take.statusChangedBy = u'\u202E' + fingerprint;
+    for (const auto& [what, sent, shown] : test::hostileTexts()) {
+        passage.title = sent;
+        const PassageHeading heading = passageHeading(passage, 0, {});
+        EXPECT_EQ(heading.title, test::isolatedRun(shown)) << what;
+        EXPECT_EQ(heading.subtitle, reference) << what;
+
+        test::TestInstall install;
+        install->projects().createProject(test::makeProject());
+        install->identities().mergeKnownIdentities({{take.statusChangedBy, sent}});
+        install->selection().selectPericope(passage);
+        install.addTake(take);
+        EXPECT_EQ(takeListEntries(install.state(), {}).value(0).statusChanger,
+                  test::isolatedRun(shown) + u" · "_s + test::isolatedRun(fingerprint))
+            << what;
+    }
 }
 
 TEST(TakeList, TheHeadingSaysTheReferenceOnce) {

@@ -231,8 +231,8 @@ TEST_F(Coverage, TellsAReaderHowFarEachPassageHasCome) {
 }
 
 // A title and a reference may come from another install's takes: a control character in them is
-// drawn as no box.
-TEST_F(Coverage, DrawsNoBoxForAControlCharacterFromAnotherInstall) {
+// drawn as no box, and a mark of direction in the title turns nothing around.
+TEST_F(Coverage, DrawsNoBoxOrTurnedTitleForTheMarksOfAnotherInstall) {
     record(first, draft);
     auto& view = app.show(new PassageCoverageView(app.context(), [](const Pericope&) {}));
     const auto& model = *view.findChild<CoverageModel*>();
@@ -252,6 +252,7 @@ TEST_F(Coverage, DrawsNoBoxForAControlCharacterFromAnotherInstall) {
     };
     const QImage plain = picture(u"Harvest song"_s, u"1:1–10"_s);
     EXPECT_EQ(picture(u"Harvest\u0007 song\u0001"_s, u"1:1\u001B–10"_s), plain);
+    EXPECT_EQ(picture(u"\u202EHarvest song"_s, u"1:1–10"_s), plain) << "turned around";
 
     // A title that shows nothing leaves the row to its reference, as no title does.
     const QImage untitled = picture(QString(), u"1:1–10"_s);

@@ -41,7 +41,7 @@ TEST(PassageMultiSelectList, TicksWhatIsShownAndLeavesTheRestAlone) {
     EXPECT_TRUE(window.shows(u"Header"_s) && window.shows(u"Footer"_s));
 }
 
-TEST(PassageMultiSelectList, DrawsNoBoxForAControlCharacterInATitle) {
+TEST(PassageMultiSelectList, DrawsATitleWithoutBoxesOrMarksOfDirectionFromAnotherInstall) {
     test::TestWindow window;
     auto& list = window.show(new PassageMultiSelectList(window.ui(), {}));
     const auto picture = [&](const QString& title) {
@@ -49,6 +49,7 @@ TEST(PassageMultiSelectList, DrawsNoBoxForAControlCharacterInATitle) {
         return list.grab().toImage();
     };
     EXPECT_EQ(picture(u"The flood"_s), picture(u"The flood"_s));
+    EXPECT_EQ(picture(u"\u202EThe flood"_s), picture(u"The flood"_s)) << "turned around";
 }
 
 TEST(PassageMultiSelectList, KeepsARowInSightInALowWindow) {

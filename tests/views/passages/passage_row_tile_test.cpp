@@ -34,6 +34,20 @@ TEST(PassageRowTile, DrawsNoBoxForAControlCharacterFromAnotherInstall) {
     }
 }
 
+TEST(PassageRowTile, AMarkOfDirectionInATitleFromAnotherInstallTurnsNothingAround) {
+    using Form = PassageRowTile::Form;
+    const QString sent[] = {u"\u202EHarvest song"_s, u"Harvest\u2069\u202B song"_s};
+    for (const Form form : {Form::work, Form::chip, Form::titled}) {
+        const PassageRowTile plain{
+            .form = form, .reference = u"Ruth 1:1–5"_s, .title = u"Harvest song"_s};
+        for (const QString& title : sent) {
+            PassageRowTile hostile = plain;
+            hostile.title = title;
+            EXPECT_EQ(picture(hostile), picture(plain)) << static_cast<int>(form);
+        }
+    }
+}
+
 TEST(PassageRowTile, TellsAReaderItsPartsApartWithTheLanguagesOwnComma) {
     const struct {
         const char* language;
