@@ -5,12 +5,11 @@
 #include "l10n/ui_locale.h"
 #include "models/passages/pericope.h"
 #include "scripture/reference_format.h"
+#include "support/ui/text_line.h"
 #include "utils/literals.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -87,16 +86,11 @@ TEST(PassageRowTile, TellsAReaderTheMarksThatOnlyShowAsIcons) {
 
 /// Whether, laid out in a line of the given direction, the "3" of "3:1" stands left of the "24".
 bool readsRangeInOrder(const QString& label, Qt::LayoutDirection direction) {
-    QTextLayout layout(label, QApplication::font());
-    QTextOption option;
-    option.setTextDirection(direction);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
     const qsizetype start = label.indexOf(u"3:1"_s);
     const qsizetype end = label.indexOf(u"24"_s);
-    return start >= 0 && end >= 0 && line.cursorToX(start + 1) < line.cursorToX(end + 1);
+    return start >= 0 && end >= 0 &&
+           test::cursorXOnLine(label, start + 1, direction) <
+               test::cursorXOnLine(label, end + 1, direction);
 }
 
 TEST(PassageRowTile, KeepsTheNumbersOfARangeInOrderBesideRightToLeftText) {
