@@ -1,7 +1,9 @@
 #include "l10n/pericope_labels.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "scripture/book_names.h"
+#include "scripture/reference_format.h"
 
 namespace orvel {
 
@@ -18,7 +20,14 @@ QString localizePericopeBookL10n(const QString& book, const AppLocalizations& l1
 
 QString formatPericopeBookReference(const QString& book, const AppLocalizations& l10n,
                                     const QString& reference) {
-    return QString(localizePericopeBookL10n(book, l10n) + u' ' + reference).trimmed();
+    const QString bookPart = localizePericopeBookL10n(book, l10n);
+    const QString trimmed = reference.trimmed();
+    // Alone in a right-to-left line, the reference keeps the order of its numbers as it does after
+    // a book's name.
+    if (bookPart.isEmpty() && !trimmed.isEmpty() && l10n.layoutDirection() == Qt::RightToLeft) {
+        return isolated(trimmed);
+    }
+    return bookWithReference(bookPart, trimmed).trimmed();
 }
 
 } // namespace orvel

@@ -12,7 +12,8 @@ class AppLocalizations;
 
 [[nodiscard]] QString localizePericopeBookL10n(const QString& book, const AppLocalizations& l10n);
 
-/// A whole passage label, such as "Génesis 1:1-5".
+/// A whole passage label, such as "Génesis 1:1-5", whose reference keeps the order of its numbers
+/// in a right-to-left line.
 [[nodiscard]] QString formatPericopeBookReference(const QString& book, const AppLocalizations& l10n,
                                                   const QString& reference);
 

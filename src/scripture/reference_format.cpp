@@ -4,6 +4,7 @@
 #include "scripture/book_names.h"
 #include "scripture/index_reference.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 namespace orvel {
 namespace {
@@ -27,13 +28,23 @@ QString chapterAndVerseText(IndexRange range) {
 
 } // namespace
 
+QString bookWithReference(const QString& book, const QString& reference) {
+    if (!book.isRightToLeft() || reference.isEmpty()) {
+        return book + u' ' + reference;
+    }
+    // Bare of marks of its own, so that nothing in it reaches past the isolate.
+    QString isolated = reference;
+    isolated.removeIf(isDirectionMark);
+    return book + u" \u2068"_s + isolated + u'\u2069';
+}
+
 std::optional<QString> formatIndexReference(QStringView range, QStringView uiLanguage) {
     const auto bounds = parsePaddedIndexRange(range);
     if (!bounds) {
         return std::nullopt;
     }
-    return u"%1 %2"_s.arg(localizedBookName(bounds->book(), uiLanguage),
-                          chapterAndVerseText(*bounds));
+    return bookWithReference(localizedBookName(bounds->book(), uiLanguage),
+                             chapterAndVerseText(*bounds));
 }
 
 std::optional<QString> formatIndexReferences(const QString& indexReference,

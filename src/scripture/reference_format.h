@@ -6,6 +6,11 @@
 
 namespace orvel {
 
+/// A book's name and a reference to it, with a space between. After a name written right to left
+/// the reference is set apart, as the dash of a range would otherwise take the name's direction and
+/// "3:1–24" would read "24–3:1".
+[[nodiscard]] QString bookWithReference(const QString& book, const QString& reference);
+
 /// One range for people to read: "John 3", "John 3–4", "John 3:16–18", "John 3:16–4:2". None for a
 /// list or any other text.
 [[nodiscard]] std::optional<QString> formatIndexReference(QStringView range,

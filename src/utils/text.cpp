@@ -259,7 +259,9 @@ QString withAsciiDigits(QStringView text) {
 }
 
 QString foldedForSearch(QStringView text) {
-    return withAsciiDigits(text.toString().toLower());
+    QString folded = withAsciiDigits(text.toString().toLower());
+    folded.removeIf(isDirectionMark);
+    return folded;
 }
 
 std::optional<double> parseDouble(QStringView text) {

@@ -68,8 +68,9 @@ namespace orvel {
 /// The decimal digits of every script as ASCII digits, so that a number typed on a keyboard that
 /// writes Arabic-Indic, Devanagari or Lao digits reads as the same number.
 [[nodiscard]] QString withAsciiDigits(QStringView text);
-/// Lower case, with `withAsciiDigits`: the form in which a search holds a query against a text, so
-/// that a chapter or verse typed in the digits of the user's script finds the same passages.
+/// Lower case, with `withAsciiDigits` and without marks of direction: the form in which a search
+/// holds a query against a text, so that a chapter or verse typed in the digits of the user's
+/// script finds the same passages, also where a label sets its reference apart.
 [[nodiscard]] QString foldedForSearch(QStringView text);
 /// A finite decimal number with a point, whatever the locale.
 [[nodiscard]] std::optional<double> parseDouble(QStringView text);

@@ -43,6 +43,7 @@ class GenerateCatalogueTest(unittest.TestCase):
             ({**ENGLISH, "takes": "{count} d'{name}"}, "apostrophe"),
             (ENGLISH, "also serves 0"),
             ({**ENGLISH, "takes": "\u2068{name}\u2069 {count}"}, "directional mark"),
+            ([ENGLISH], "is not an object of keys"),
         ]
         for texts, complaint in cases:
             with self.subTest(complaint):

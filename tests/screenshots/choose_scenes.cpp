@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "l10n/pericope_labels.h"
 #include "providers/comments/comment_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -23,6 +24,12 @@ namespace {
 
 QString bookName(const TestApp& app, int book) {
     return localizedBookName(book, app.l10n().localeName());
+}
+
+/// The tile of the first chapter of Genesis, renamed.
+QString sevenDaysTile(const TestApp& app) {
+    return formatPericopeBookReference(u"Genesis"_s, app.l10n(), u"1:1–31"_s) +
+           u" · The seven days"_s;
 }
 
 void addWork(TestApp& app) {
@@ -54,12 +61,12 @@ const Scene chapters("choose-chapters", [](TestApp& app, const Shoot& shoot) {
     app->click(app.l10n().divisionProject());
     app->click(bookName(app, 1));
     shoot(u"choose-project"_s);
-    app->rightClick(bookName(app, 1) + u" 1:1–31 · The seven days"_s);
+    app->rightClick(sevenDaysTile(app));
     shoot(u"choose-corrections"_s);
     app->click(app.l10n().editName());
     shoot(u"choose-rename"_s);
     app->goBack();
-    app->rightClick(bookName(app, 1) + u" 1:1–31 · The seven days"_s);
+    app->rightClick(sevenDaysTile(app));
     app->click(app.l10n().editReferenceTitle());
     shoot(u"choose-edit-reference"_s);
     app->fill(app->find(app.l10n().chapterLabel()), u"2"_s);

@@ -64,9 +64,12 @@ def read_map(path):
         return result
 
     try:
-        return json.loads(path.read_text(encoding="utf-8"), object_pairs_hook=without_duplicates)
+        texts = json.loads(path.read_text(encoding="utf-8"), object_pairs_hook=without_duplicates)
     except (OSError, ValueError) as error:
         sys.exit(f"{path}: error: {error}")
+    if not isinstance(texts, dict):
+        sys.exit(f"{path}: error: is not an object of keys")
+    return texts
 
 
 def check_message(tag, text, arguments):

@@ -17,7 +17,7 @@ QString CustomPassage::displayTitleForLanguage(const QString& uiLanguage) const 
         return title;
     }
     if (hasReference()) {
-        return localizeBookName(bookName, uiLanguage) + u' ' + reference;
+        return bookWithReference(localizeBookName(bookName, uiLanguage), reference);
     }
     if (const auto formatted = formatIndexReferences(indexReference, uiLanguage)) {
         return *formatted;

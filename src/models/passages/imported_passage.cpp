@@ -1,6 +1,7 @@
 #include "models/passages/imported_passage.h"
 
 #include "scripture/book_names.h"
+#include "scripture/reference_format.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
 
@@ -11,8 +12,9 @@ QString titleWithBook(const ImportedPassage& passage, const QString& book) {
     if (!passage.title.isEmpty()) {
         return passage.title;
     }
-    return book.isEmpty() || passage.reference.isEmpty() ? passage.indexReference
-                                                         : book + u' ' + passage.reference;
+    return book.isEmpty() || passage.reference.isEmpty()
+               ? passage.indexReference
+               : bookWithReference(book, passage.reference);
 }
 
 } // namespace

@@ -31,7 +31,10 @@ std::optional<QString> bookCodePassageLabel(const QString& indexReference) {
 }
 
 QString passageMatchKey(const QString& text) {
-    return collapseWhitespace(trim(text)).replace(u'–', u'-').replace(u'—', u'-').toLower();
+    // Without the isolate that a label puts around a reference after a right-to-left name.
+    QString key = collapseWhitespace(trim(text)).replace(u'–', u'-').replace(u'—', u'-').toLower();
+    key.removeIf(isDirectionMark);
+    return key;
 }
 
 /// Takes that are listed together have one of these in common.

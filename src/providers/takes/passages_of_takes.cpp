@@ -47,7 +47,7 @@ public:
         if (!bounds) {
             return std::nullopt;
         }
-        return of(bounds->book()) + u' ' + *referenceOnlyFromIndexReference(range);
+        return bookWithReference(of(bounds->book()), *referenceOnlyFromIndexReference(range));
     }
 
 private:

@@ -85,6 +85,9 @@ TEST(PassageOrder, IsByBookThenByTheFirstVerseInThatBook) {
 
     EXPECT_TRUE(pericopeMatchesSearchQuery(sorted[4], u"OH"_s));
     EXPECT_FALSE(pericopeMatchesSearchQuery(sorted[4], u" john"_s));
+    // A title whose reference is set apart from the right-to-left name before it.
+    const Pericope arabic{.title = u"التكوين \u20683:1–24\u2069"_s};
+    EXPECT_TRUE(pericopeMatchesSearchQuery(arabic, u"التكوين ٣"_s));
 }
 
 TEST(ProjectPassageIds, NameOneRangeOfACompositePassage) {

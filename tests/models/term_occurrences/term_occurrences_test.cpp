@@ -1,5 +1,7 @@
 #include "models/term_occurrences/occurrence_outline.h"
+#include "models/term_occurrences/term_occurrence_labels.h"
 #include "models/term_occurrences/term_occurrence_rows.h"
+#include "scripture/book_names.h"
 #include "support/records/builders.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +89,12 @@ TEST(TermOccurrenceRows, NameTheVerseAndTheTake) {
               (QStringList{u"#6 · 0:00"_s, u"John 3:16–18 · #2 · 0:00"_s,
                            u"John 3:16 · #2 · 0:02"_s, u"John 3:17 · #2 · 0:03"_s,
                            u"John 3:16–18 · Ruth's · 1:15"_s, u"John 3:16–18 · #4 · 0:00"_s}));
+}
+
+TEST(TermOccurrenceRows, ATakeNamedAfterItsPassageIsNumberedInARightToLeftLanguageToo) {
+    const QString name = localizedBookName(43, u"ar") + u" 3:16–18"_s;
+    EXPECT_TRUE(termTakeNameRepeatsPassage(name, u"43003016-43003018"_s, u"ar"_s));
+    EXPECT_FALSE(termTakeNameRepeatsPassage(name, u"43003016-43003017"_s, u"ar"_s));
 }
 
 TEST(TermOccurrenceRows, ATakesNameTurnsNothingBesideItAround) {

@@ -1,7 +1,11 @@
 #include "views/passages/passage_row_tile.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/pericope_labels.h"
 #include "l10n/ui_locale.h"
+#include "models/passages/pericope.h"
+#include "scripture/reference_format.h"
+#include "support/ui/text_line.h"
 #include "utils/literals.h"
 
 #include <QImage>
@@ -92,6 +96,41 @@ TEST(PassageRowTile, TellsAReaderTheMarksThatOnlyShowAsIcons) {
                                                PassageBadge::unreadComments(1, l10n)}};
         EXPECT_EQ(sent.description(l10n), exported) << language;
     }
+}
+
+/// Whether, laid out in a line of the given direction, the "3" of "3:1" stands left of the "24".
+bool readsRangeInOrder(const QString& label, Qt::LayoutDirection direction) {
+    const qsizetype start = label.indexOf(u"3:1"_s);
+    const qsizetype end = label.indexOf(u"24"_s);
+    return start >= 0 && end >= 0 &&
+           test::cursorXOnLine(label, start + 1, direction) <
+               test::cursorXOnLine(label, end + 1, direction);
+}
+
+TEST(PassageRowTile, KeepsTheNumbersOfARangeInOrderBesideRightToLeftText) {
+    const AppLocalizations ar = l10nForUiLanguage(u"ar"_s);
+    const AppLocalizations en = l10nForUiLanguage(u"en"_s);
+    const struct {
+        QString label;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {PassageRowTile::ofWork({.book = u"Genesis"_s, .reference = u"3:1–24"_s}, ar).reference,
+         Qt::RightToLeft},
+        {formatIndexReference(u"01003001-01003024", u"ar").value_or(QString()), Qt::RightToLeft},
+        {formatPericopeBookReference(QString(), ar, u"3:1–24"_s), Qt::RightToLeft},
+        {formatPericopeBookReference(u"Custom"_s, ar, u"3:1–24"_s), Qt::RightToLeft},
+        // A book named in Arabic script in an English interface.
+        {formatPericopeBookReference(u"قصة"_s, en, u"3:1–24"_s), Qt::LeftToRight},
+        {formatPericopeBookReference(u"Genesis"_s, en, u"3:1–24"_s), Qt::LeftToRight},
+    };
+    for (const auto& [label, direction] : cases) {
+        EXPECT_TRUE(readsRangeInOrder(label, direction)) << label;
+    }
+    // A passage titled by its reference still shows it once.
+    const Pericope titled{.book = u"Genesis"_s,
+                          .reference = u"3:1–24"_s,
+                          .title = formatIndexReference(u"01003001-01003024", u"ar").value()};
+    EXPECT_EQ(PassageRowTile::ofWork(titled, ar).title, QString());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/content/fixture_content.h"
 #include "utils/json.h"
 
+#include "support/ui/text_line.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
@@ -54,18 +55,12 @@ TEST(MigrationNotice, NamesAFileLeftToRightInsideAnArabicSentence) {
     const QString notice =
         migrationNoticeFor(ar, {.status = Status::verifyFailed, .detail = u"/r/دليل.json"_s})
             .value_or(QString());
-    QTextLayout layout(notice, QApplication::font());
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
     // As a file manager shows it: the name, then its extension to the right of it.
     const qsizetype name = notice.indexOf(u"دليل"_s);
     const qsizetype extension = notice.indexOf(u"json"_s);
     ASSERT_GE(name, 0);
-    EXPECT_LT(line.cursorToX(name + 2), line.cursorToX(extension + 2));
+    EXPECT_LT(test::cursorXOnLine(notice, name + 2, Qt::RightToLeft),
+              test::cursorXOnLine(notice, extension + 2, Qt::RightToLeft));
 }
 
 Json volume(const QString& path, const QString& label) {
