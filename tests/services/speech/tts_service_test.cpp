@@ -181,6 +181,23 @@ TEST_F(TtsServiceTest, AnEngineThatStartsTooLateIsFollowedAfterAll) {
     EXPECT_EQ(tts.currentText(), story);
 }
 
+TEST_F(TtsServiceTest, AStopBeforeAVoiceThatStartsTooLateKeepsItSilent) {
+    ASSERT_TRUE(await(tts.initialize({})));
+    environment.speakChannelBound = 30ms;
+    script.stalling = {u"speak"_s};
+    script.startsByItself = false;
+    EXPECT_FALSE(await(tts.speak(story)));
+    ASSERT_TRUE(tts.awaitsStart());
+    script.stalling.clear();
+
+    await(tts.stop());
+    EXPECT_FALSE(tts.awaitsStart());
+    emit devices.engine->started();
+    test::drainEvents();
+    EXPECT_FALSE(tts.isPlaying()) << "the voice came back after the stop";
+    EXPECT_TRUE(script.calls.contains(u"stop")) << "the engine was left to talk";
+}
+
 TEST_F(TtsServiceTest, AVoiceThatBeginsAfterAPauseOrStopIsSilencedAndLeavesTheStateAlone) {
     ASSERT_TRUE(await(tts.initialize({})));
     script.startsByItself = false;
