@@ -206,6 +206,26 @@ TEST(ProjectRowEncoder, KeepsWhatAWorkerMadeForATermUntilItsSave) {
     EXPECT_EQ(terms.value(u"h"_s).term.label, u"Marked"_s) << "made for a later save";
 }
 
+TEST(ProjectRowEncoder, KeepsWhatAWorkerMadeForATermEditedMeanwhileUntilItsSave) {
+    // The worker made the glossary that a restore puts in; a save of the glossary as it stood,
+    // with one term edited since, comes first.
+    const ProjectKeyTerm faith{.id = u"f"_s, .term = {.label = u"Faith"_s}};
+    const ProjectKeyTerm hope{.id = u"h"_s, .term = {.label = u"Hope"_s}};
+    Project project = makeProject(u"p"_s);
+    ProjectRowEncoder encoder(support);
+    encoder.adoptTerms(project.id, {{u"f"_s, marked(faith)}, {u"h"_s, marked(hope)}});
+
+    project.keyTerms.insert(u"f"_s, {.id = u"f"_s, .term = {.label = u"Trust"_s}});
+    project.keyTerms.insert(u"h"_s, hope);
+    KeyTermMap terms = decoded(encoder.encode(project)).keyTerms;
+    EXPECT_EQ(terms.value(u"f"_s).term.label, u"Trust"_s) << "made for another version";
+    EXPECT_EQ(terms.value(u"h"_s).term.label, u"Marked"_s);
+
+    project.keyTerms.insert(u"f"_s, faith);
+    terms = decoded(encoder.encode(project)).keyTerms;
+    EXPECT_EQ(terms.value(u"f"_s).term.label, u"Marked"_s) << "made for this save";
+}
+
 TEST(ProjectRowEncoder, GivesTheGlossaryOfWhicheverCopyIsSavedAfterEditsApart) {
     // Copies of one glossary are edited apart and saved in turn, as a sheet that copied the
     // project before another save does; some edits start a new line of copies.
