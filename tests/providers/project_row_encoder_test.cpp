@@ -191,19 +191,38 @@ TEST(ProjectRowEncoder, EncodesOnlyTheTermsThatChangedOrWereNotMadeOnAWorker) {
     EXPECT_EQ(terms.value(u"h"_s).term.label, u"Joy"_s) << "changed since it was made";
 }
 
-TEST(ProjectRowEncoder, KeepsWhatAWorkerMadeForATermUntilItsSave) {
+TEST(ProjectRowEncoder, KeepsWhatAWorkerMadeForATermUntilASaveHoldsThatVersion) {
+    // The worker made the glossary that a restore puts in; a save of another glossary comes first.
     const ProjectKeyTerm faith{.id = u"f"_s, .term = {.label = u"Faith"_s}};
     const ProjectKeyTerm hope{.id = u"h"_s, .term = {.label = u"Hope"_s}};
-    Project project = makeProject(u"p"_s);
-    ProjectRowEncoder encoder(support);
-    encoder.adoptTerms(project.id, {{u"f"_s, marked(faith)}, {u"h"_s, marked(hope)}});
+    const ProjectKeyTerm trust{.id = u"f"_s, .term = {.label = u"Trust"_s}};
+    const struct {
+        const char* first;
+        QList<ProjectKeyTerm> held;
+        /// Of the two terms, empty for one that it does not hold.
+        QStringList labels;
+    } cases[] = {
+        {"without a term", {faith}, {u"Marked"_s, {}}},
+        {"with a term edited since", {trust, hope}, {u"Trust"_s, u"Marked"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        Project project = makeProject(u"p"_s);
+        ProjectRowEncoder encoder(support);
+        encoder.adoptTerms(project.id, {{u"f"_s, marked(faith)}, {u"h"_s, marked(hope)}});
+        for (const ProjectKeyTerm& term : c.held) {
+            project.keyTerms.insert(term.id, term);
+        }
+        const KeyTermMap first = decoded(encoder.encode(project)).keyTerms;
+        EXPECT_EQ((QStringList{first.value(u"f"_s).term.label, first.value(u"h"_s).term.label}),
+                  c.labels);
 
-    project.keyTerms.insert(u"f"_s, faith);
-    EXPECT_EQ(decoded(encoder.encode(project)).keyTerms.value(u"f"_s).term.label, u"Marked"_s);
-    project.keyTerms.insert(u"h"_s, hope);
-    const KeyTermMap terms = decoded(encoder.encode(project)).keyTerms;
-    EXPECT_EQ(terms.value(u"f"_s).term.label, u"Marked"_s);
-    EXPECT_EQ(terms.value(u"h"_s).term.label, u"Marked"_s) << "made for a later save";
+        project.keyTerms.insert(u"f"_s, faith);
+        project.keyTerms.insert(u"h"_s, hope);
+        const KeyTermMap terms = decoded(encoder.encode(project)).keyTerms;
+        EXPECT_EQ(terms.value(u"f"_s).term.label, u"Marked"_s) << "made for this save";
+        EXPECT_EQ(terms.value(u"h"_s).term.label, u"Marked"_s) << "made for this save";
+    }
 }
 
 TEST(ProjectRowEncoder, GivesTheGlossaryOfWhicheverCopyIsSavedAfterEditsApart) {

@@ -233,6 +233,14 @@ void ProjectRowEncoder::keepEveryEntry(const KeyTermMap& terms, TermTexts& large
         large = std::exchange(ahead, {});
     }
     for (const auto& [id, term] : terms) {
+        if (const auto entry = tookAhead ? large.find(id) : large.end(); entry != large.end()) {
+            if (entry->term == term) {
+                continue;
+            }
+            // Made for another version of the term, which a later save may yet hold.
+            ahead.emplace(id, std::move(*entry));
+            large.erase(entry);
+        }
         keepEntry(id, term, large, ahead, supportFolder);
     }
     if (large.size() > terms.size()) {

@@ -219,8 +219,8 @@ QCoro::Task<> TtsService::pause() {
 }
 
 QCoro::Task<> TtsService::stop() {
-    // An engine that once answered too late is not ready, but may still be talking.
-    if (!isReady() && !isActive()) {
+    // An engine that once answered too late is not ready, but may still be talking, or begin.
+    if (!isReady() && !isActive() && !awaitsStart()) {
         co_return;
     }
     const quint64 generation = ++_generation;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace orvel {
 namespace {
 
@@ -86,6 +88,54 @@ TEST_F(RealSpeech, APauseKeepsThePlace) {
         return !tts.isActive();
     }));
     EXPECT_TRUE(listener.hasHeardSound());
+}
+
+// Each round's presses all come before the engine answers the first; whatever state they end in,
+// what is heard says the same.
+TEST_F(RealSpeech, PressesFasterThanTheEngineAnswersEndAsTheStateShows) {
+    ASSERT_TRUE(await(tts.initialize({})));
+    enum class Press { pause, resume, stop, next };
+    const QList<QList<Press>> rounds = {{Press::pause, Press::resume, Press::pause},
+                                        {Press::pause, Press::stop},
+                                        {Press::pause, Press::next},
+                                        {Press::next, Press::pause},
+                                        {Press::stop, Press::next, Press::pause, Press::resume},
+                                        {Press::pause, Press::resume, Press::stop}};
+    for (const QList<Press>& presses : rounds) {
+        SCOPED_TRACE(testing::Message() << "round " << rounds.indexOf(presses));
+        ASSERT_TRUE(await(tts.speak(story)));
+        ASSERT_TRUE(waitUntil([&] { return tts.progressOffset() > 0; }));
+        std::vector<QCoro::Task<>> pressed;
+        for (const Press press : presses) {
+            switch (press) {
+            case Press::pause:
+                pressed.push_back(tts.pause());
+                break;
+            case Press::resume:
+                pressed.push_back(tts.resume(story));
+                break;
+            case Press::stop:
+                pressed.push_back(tts.stop());
+                break;
+            case Press::next:
+                pressed.push_back([](TtsService& tts) -> QCoro::Task<> {
+                    co_await tts.speak(story, {.fromSentence = 2});
+                }(tts));
+                break;
+            }
+        }
+        for (QCoro::Task<>& task : pressed) {
+            await(std::move(task));
+        }
+        test::Listener listener;
+        if (tts.isPlaying()) {
+            EXPECT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }));
+        } else {
+            EXPECT_FALSE(waitUntil([&] { return listener.hasHeardSound(); }, 1500ms))
+                << "heard while the state was " << int(tts.state());
+        }
+        await(tts.stop());
+    }
 }
 
 TEST_F(RealSpeech, DoubleSpeedTakesAboutHalfTheTime) {

@@ -167,18 +167,32 @@ TEST_F(TtsServiceTest, AStopThatIsStillUnderWayDoesNotEndTheNextUtterance) {
     EXPECT_FALSE(tts.isActive());
 }
 
-TEST_F(TtsServiceTest, AnEngineThatStartsTooLateIsFollowedAfterAll) {
+TEST_F(TtsServiceTest, AnEngineThatStartsTooLateIsFollowedAfterAllUnlessStopped) {
     ASSERT_TRUE(await(tts.initialize({})));
     environment.speakChannelBound = 30ms;
-    script.stalling = {u"speak"_s};
     script.startsByItself = false;
-    EXPECT_FALSE(await(tts.speak(story)));
-    EXPECT_FALSE(tts.isReady());
-    EXPECT_EQ(tts.currentText(), QString());
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped);
+        script.stalling = {u"speak"_s};
+        script.calls.clear();
+        EXPECT_FALSE(await(tts.speak(story)));
+        EXPECT_FALSE(tts.isReady());
+        EXPECT_EQ(tts.currentText(), QString());
+        ASSERT_TRUE(tts.awaitsStart());
+        script.stalling.clear();
+        if (stopped) {
+            await(tts.stop());
+            EXPECT_FALSE(tts.awaitsStart());
+            EXPECT_TRUE(script.calls.contains(u"stop")) << "the engine was left to talk";
+        }
 
-    emit devices.engine->started();
-    EXPECT_TRUE(tts.isReady() && tts.isPlaying());
-    EXPECT_EQ(tts.currentText(), story);
+        emit devices.engine->started();
+        test::drainEvents();
+        EXPECT_TRUE(tts.isReady());
+        EXPECT_EQ(tts.isPlaying(), !stopped);
+        EXPECT_EQ(tts.currentText(), stopped ? QString() : story);
+        await(tts.stop());
+    }
 }
 
 TEST_F(TtsServiceTest, AVoiceThatBeginsAfterAPauseOrStopIsSilencedAndLeavesTheStateAlone) {

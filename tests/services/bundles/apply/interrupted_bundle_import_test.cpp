@@ -31,6 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_BUNDLE_IMPORT_PROFILE";
+constexpr const char* restoreVariable = "ORVEL_INTERRUPTED_BUNDLE_RESTORE_PROFILE";
 /// Enough takes that converting their audio takes seconds.
 constexpr int takeCount = 24;
 const QString ownProject = u"own"_s;
@@ -145,6 +146,64 @@ TEST(InterruptedBundleImport, AKilledImportIsThereWholeOrNotAtAllAndOursIsKept) 
         }
     }
     EXPECT_GT(cutShort, 0) << "no kill fell inside an import";
+}
+
+/// A project's whole state as an opened sync bundle brings it, with a glossary large enough that
+/// putting it in takes many turns of the window.
+Project restoredProject() {
+    Project project = test::makeProjectWithKeyTerms(u"theirs"_s, 3000);
+    project.name = u"Mark"_s;
+    return project;
+}
+
+/// In the child: puts back the whole state of a project that is not here yet, and then waits for
+/// the kill.
+TEST(InterruptedBundleImport, ChildRestoresAWholeProject) {
+    ORVEL_CHILD_TEST_VALUE(base, restoreVariable);
+    test::ReopenedInstall install(base);
+    test::await(install.state.awaitInitialLoad());
+    BundleImportApplyService apply(install.state, install.profile.preferences, Ffmpeg::locate());
+    const Project project = restoredProject();
+    BundleImportResult result{.manifest = {.bundleType = BundleType::sync,
+                                           .id = u"bundle-1"_s,
+                                           .project = {.id = project.id, .name = project.name},
+                                           .fullProjectState = project.toJson()},
+                              .signatureValid = true,
+                              .decrypted = true};
+    test::tellParent("restoring");
+    (void)test::await(apply.applyImportResult(std::move(result), std::nullopt));
+    ASSERT_TRUE(test::await(install.state.flush()));
+    test::tellParentAndAwaitTheKill("restored");
+}
+
+TEST(InterruptedBundleImport, AKilledRestoreLeavesTheProjectWholeOrAbsent) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const KeyTermMap glossary = restoredProject().keyTerms;
+    int absent = 0;
+    for (int round = 0; round < 6; ++round) {
+        const QTemporaryDir base;
+        writeReceiver(base.path());
+        ASSERT_TRUE(test::killChildTestOnLine(
+            {u"InterruptedBundleImport.ChildRestoresAWholeProject"_s, restoreVariable, base.path()},
+            "restoring", 2s, random))
+            << "round " << round;
+
+        test::ReopenedInstall next(base.path());
+        test::await(next.state.awaitInitialLoad());
+        ASSERT_TRUE(next.state.projects().findProject(ownProject)) << "round " << round;
+        const Project* restored = next.state.projects().findProject(u"theirs"_s);
+        if (!restored) {
+            ++absent;
+            continue;
+        }
+        EXPECT_EQ(restored->name, u"Mark"_s) << "round " << round;
+        ASSERT_EQ(restored->keyTerms.size(), glossary.size()) << "round " << round;
+        for (const auto& [id, term] : glossary) {
+            ASSERT_EQ(restored->keyTerms.value(id).term.label, term.term.label)
+                << id.toStdString() << " in round " << round;
+        }
+    }
+    EXPECT_GT(absent, 0) << "no kill fell inside a restore";
 }
 
 } // namespace
