@@ -66,6 +66,18 @@ protected:
     }
     static bool neverSent(const QString& /*path*/) { return false; }
 
+    /// The audio that the note files hold as they stand on the disk, those still being written
+    /// included: what a start after a kill now would find. A start that finds a file it cannot
+    /// read yet leaves it out of the journal, so a test makes one only once this is all there.
+    std::chrono::milliseconds audioOnDisk() {
+        const QDir folder(profile.supportPath(u"refine_comments"_s));
+        std::chrono::milliseconds total{0};
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            total += test::lengthOf(test::decodeAudioFile(folder.filePath(name)));
+        }
+        return total;
+    }
+
     test::TempProfile profile;
     test::AudioRig rig{profile.folders()};
     QString script = profile.supportPath(u"ffmpeg"_s);
@@ -150,15 +162,11 @@ TEST_F(VoiceNoteRecorderTest, ANoteInHandComesBackPausedUnlessItWasSentOrDiscard
         speakInto(*killed, 300);
         await(killed->finishAndPreview());
         speakInto(*killed, 600);
-        // The second part is still being written when the next start reads the journal: each
-        // start finds what its encoder has put on the disk so far, and one finds both seconds.
-        ASSERT_TRUE(test::waitUntil([&] { return killed->elapsedMs() >= 1900; }));
-        std::unique_ptr<VoiceNoteRecorder> next;
-        ASSERT_TRUE(test::waitUntil([&] {
-            next = journalled();
-            await(next->recoverUnsent(neverSent));
-            return next->elapsedMs() >= 1800;
-        }));
+        // The second part is still being written when the next start reads the journal, which
+        // finds what its encoder has put on the disk so far.
+        ASSERT_TRUE(test::waitUntil([&] { return audioOnDisk() >= 1800ms; }));
+        const auto next = journalled();
+        await(next->recoverUnsent(neverSent));
         EXPECT_EQ(next->state(), State::paused);
         EXPECT_NEAR(next->elapsedMs(), 2000, 200);
     }
@@ -201,14 +209,10 @@ TEST_F(VoiceNoteRecorderTest, ANoteBegunBeforeTheKilledOneIsBackLeavesBothInTheJ
     ASSERT_TRUE(test::waitUntil([&] { return next->elapsedMs() >= 1000; }));
     auto recovery = next->recoverUnsent(neverSent);
     {
-        // Killed now, the start after would find both notes, each as far as its encoder has
-        // put it on the disk.
-        std::unique_ptr<VoiceNoteRecorder> after;
-        ASSERT_TRUE(test::waitUntil([&] {
-            after = journalled();
-            await(after->recoverUnsent(neverSent));
-            return after->elapsedMs() >= 1800;
-        }));
+        // Killed now, the start after would find both notes.
+        ASSERT_TRUE(test::waitUntil([&] { return audioOnDisk() >= 1800ms; }));
+        const auto after = journalled();
+        await(after->recoverUnsent(neverSent));
         EXPECT_NEAR(after->elapsedMs(), 2000, 200);
     }
     ASSERT_TRUE(await(next->finish()));
