@@ -427,6 +427,17 @@ TEST_F(KeyTerms, ADraftTooLargeToBeOursIsReportedAndKept) {
     EXPECT_TRUE(QFile::exists(file));
 }
 
+// The editor hears of a draft too large to be read back, and the last one stays readable.
+TEST_F(KeyTerms, ADraftTooLargeToBeReadBackIsNeverWritten) {
+    await(drafts().write({.projectId = projectId, .termId = termId, .sourceText = u"Grace"_s}));
+    const ProjectKeyTermDraft huge{
+        .projectId = projectId, .termId = termId, .sourceText = QString(5 * 1024 * 1024, u'a')};
+    EXPECT_THROW(await(drafts().write(huge)), FileError);
+    const ProjectKeyTermDraftLoad load = await(drafts().loadFor(projectId, termId));
+    EXPECT_FALSE(load.failed);
+    EXPECT_EQ(load.draft.value().sourceText, u"Grace"_s);
+}
+
 TEST_F(KeyTerms, ADraftOfAnotherTermIsReportedAndNeverCleared) {
     const QString file =
         test::makeFile(install.supportPath(u"project_key_term_drafts/cDE.bmV3.json"_s),

@@ -25,6 +25,7 @@ class DraftFile {
 public:
     explicit DraftFile(QString path) : _path(std::move(path)) {}
 
+    [[nodiscard]] const QString& path() const { return _path; }
     [[nodiscard]] bool exists() const { return QFile::exists(readablePath()); }
     [[nodiscard]] QByteArray bytes() const {
         return tryReadFile(readablePath(), maxDraftBytes).value_or(""_ba);
@@ -72,7 +73,13 @@ public:
     void write(ProjectKeyTermDraft draft) const {
         draft.translationAudioPath = storeKeyTermAudioPath(draft.translationAudioPath, _support);
         draft.remarkAudioPath = storeKeyTermAudioPath(draft.remarkAudioPath, _support);
-        fileOf(draft.projectId, draft.termId).write(toJsonBytes(draft.toJson()));
+        const DraftFile file = fileOf(draft.projectId, draft.termId);
+        const QByteArray bytes = toJsonBytes(draft.toJson());
+        // A draft that could not be read back would take the place of the last one that can.
+        if (bytes.size() > maxDraftBytes) {
+            throw FileError(file.path(), u"The draft is too large"_s);
+        }
+        file.write(bytes);
     }
 
     [[nodiscard]] ProjectKeyTermDraftLoad load(const QString& projectId,

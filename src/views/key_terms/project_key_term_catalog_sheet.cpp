@@ -7,6 +7,7 @@
 #include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/term_list_view.h"
 #include "views/key_terms/term_playback_controls.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/state_view.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/overlays/sheet.h"
@@ -41,6 +42,22 @@ QString subtitleOf(const PassageTermOption& option, const AppLocalizations& l10n
     return {};
 }
 
+/// Says that the filter matches no term, over a button that empties it.
+EmptyState* noMatchView(const AppLocalizations& l10n, Callback clearFilter) {
+    auto* view = new EmptyState({.message = l10n.projectKeyTermSeedNoMatches()});
+    auto* clear = new Button({.text = l10n.clearSearch(),
+                              .icon = Icon::Close,
+                              .kind = ButtonKind::Tonal,
+                              .height = 48,
+                              .minWidth = 64,
+                              .onTap = std::move(clearFilter)});
+    clear->setObjectName(u"term-catalog-clear-filter"_s);
+    view->setObjectName(u"term-catalog-no-match"_s);
+    view->addBelow(padded({0, 12, 0, 0}, clear));
+    view->setFocusProxy(clear);
+    return view;
+}
+
 class ProjectKeyTermCatalogSheet final : public Sheet {
 public:
     ProjectKeyTermCatalogSheet(const KeyTermsContext& app,
@@ -48,6 +65,7 @@ public:
                                QList<PassageTermOption> allOptions, QSet<QString> markedTermIds)
         : Sheet(app.ui, SheetOptions{.title = app.l10n().projectKeyTermsTitle(),
                                      .icon = Icon::Bookmarks,
+                                     .titleLineName = u"term-catalog-title-slot"_s,
                                      .padding = {8, 0},
                                      .spacing = 4,
                                      .maxHeight = 0.75,
@@ -61,7 +79,12 @@ public:
                               [this](const QString&) { refresh(); })),
           _list(new TermListView(
               app.ui, createTermPlayback(app, this, u"project_key_term_catalog_sheet"_s))),
-          _state(new StateView(_list)) {
+          _noMatch(noMatchView(app.l10n(), [this] {
+              _filter->setText({});
+              refresh();
+              // The button goes with the filter's text.
+              _filter->setFocus(Qt::OtherFocusReason);
+          })) {
         QSet<QString> ofPassage;
         for (const PassageTermOption& option : passageOptions) {
             ofPassage.insert(option.termId);
@@ -74,12 +97,16 @@ public:
         _otherFields = searchFieldsOf(_otherOptions);
 
         _filter->setObjectName(u"term-catalog-filter"_s);
-        add(padded({8, 0}, _filter));
-        add(expanded(_state));
+        QWidget* filterSlot = boxed(padded({8, 0}, _filter));
+        filterSlot->setObjectName(u"term-catalog-filter-slot"_s);
+        add(filterSlot);
+        add(expanded(_list));
+        add(expanded(_noMatch));
         connect(_list, &TermListView::termTapped, this,
                 [this](const QString& termId) { finish(termId); });
         if (_passageOptions.isEmpty() && _otherOptions.isEmpty()) {
-            _filter->hide();
+            filterSlot->hide();
+            _noMatch->hide();
         } else {
             refresh();
         }
@@ -93,18 +120,10 @@ private:
             rows.prepend({.title = l10n.exportThisPassage()});
         }
         rows += matchingRows(_otherOptions, _otherFields);
-        if (rows.isEmpty()) {
-            _state->showEmpty({.message = l10n.projectKeyTermSeedNoMatches(),
-                               .actionLabel = l10n.clearSearch(),
-                               .actionIcon = Icon::Close,
-                               .onAction = [this] {
-                                   _filter->setText({});
-                                   refresh();
-                               }});
-        } else {
-            _state->showContent();
-        }
+        const bool matchesNone = rows.isEmpty();
         _list->setRows(std::move(rows));
+        setShown(*_list, !matchesNone);
+        setShown(*_noMatch, matchesNone);
     }
 
     [[nodiscard]] QList<TermListRow>
@@ -142,7 +161,7 @@ private:
     QSet<QString> _markedTermIds;
     TextField* _filter;
     TermListView* _list;
-    StateView* _state;
+    EmptyState* _noMatch;
 };
 
 } // namespace

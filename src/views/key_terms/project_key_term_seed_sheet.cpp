@@ -214,7 +214,7 @@ public:
           _rows(new RowListModel<SeedRow>),
           _list(new ListView(_rows, new SeedRowDelegate)),
           _filter(searchField(app.l10n().projectKeyTermSeedFilterHint(),
-                              [this](const QString&) { refresh(); })),
+                              [this](const QString&) { showRows(); })),
           _empty(new Label({.text = app.l10n().projectKeyTermSeedNoResources(),
                             .style = type::bodyMedium.muted(),
                             .align = TextAlign::Center})),
@@ -298,7 +298,23 @@ private:
         refresh();
     }
 
+    /// Everything that the rows show may have changed.
     void refresh() {
+        _candidateRows.clear();
+        showRows();
+    }
+
+    /// The rows for the filter's text. Each candidate's row is made once for the glossary as it
+    /// stands, not again for each key typed into the filter.
+    void showRows() {
+        if (_candidateRows.size() != _candidates.size()) {
+            const TermsByWord live(activeKeyTerms(_app.state));
+            _candidateRows.clear();
+            _candidateRows.reserve(_candidates.size());
+            for (int index = 0; index < _candidates.size(); ++index) {
+                _candidateRows.append(candidateRow(index, live));
+            }
+        }
         _rows->setRows(seedRows());
         showState();
     }
@@ -332,9 +348,8 @@ private:
                          .key = u"noMatches"_s,
                          .title = l10n.projectKeyTermSeedNoMatches()});
         }
-        const TermsByWord live(activeKeyTerms(_app.state));
         for (const int index : shown) {
-            rows.append(candidateRow(index, live));
+            rows.append(_candidateRows.at(index));
         }
         return rows;
     }
@@ -418,14 +433,14 @@ private:
     /// A tick changes its own row and the add button: the rows of thousands of candidates are
     /// neither made nor matched again for it.
     void tickRow(int candidate) {
+        SeedRow& ticked = _candidateRows[candidate];
+        ticked.ticked = _selection.contains(candidate);
         const QList<SeedRow>& rows = _rows->rows();
         const auto found = std::ranges::find_if(rows, [candidate](const SeedRow& row) {
             return row.kind == SeedRow::Kind::candidate && row.index == candidate;
         });
         if (found != rows.end()) {
-            SeedRow row = *found;
-            row.ticked = _selection.contains(candidate);
-            _rows->setRow(found - rows.begin(), std::move(row));
+            _rows->setRow(found - rows.begin(), ticked);
         }
         showState();
     }
@@ -542,6 +557,8 @@ private:
     ProjectKeyTermSeedSheetOptions _options;
     QList<ProjectKeyTermSeedCandidate> _candidates;
     QList<CatalogEntry> _glossaries;
+    /// By the candidate's place: the row that shows it while the filter lets it through.
+    QList<SeedRow> _candidateRows;
     QSet<int> _selection;
     bool _isLoading = true;
     bool _applying = false;

@@ -55,7 +55,9 @@ public:
             return {{.rect = cursor.takeStart(rowSize), .tooltip = _ui.l10n().playTooltip()}};
         }
         if (row.isRemovable) {
-            return {{.rect = cursor.takeEnd(rowSize), .tooltip = _ui.l10n().deleteAction()}};
+            return {{.rect = cursor.takeEnd(rowSize),
+                     .tooltip = _ui.l10n().deleteAction(),
+                     .isAnnouncedDisabled = row.isLocked}};
         }
         return {};
     }

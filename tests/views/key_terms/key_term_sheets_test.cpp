@@ -64,9 +64,15 @@ TEST_F(KeyTermSheets, TheCatalogPutsThePassageFirstFiltersAndAnswers) {
     QWidget& filter = app->find(u"term-catalog-filter"_s);
     app->fill(filter, u"FAI"_s);
     EXPECT_EQ(rows(), QStringList{u"Faith"_s});
+    EXPECT_TRUE(app->find(u"term-catalog-title-slot"_s).isVisible());
+    EXPECT_TRUE(app->find(u"term-catalog-filter-slot"_s).isAncestorOf(&filter));
     app->fill(filter, u"zzz"_s);
+    EXPECT_TRUE(app->find(u"term-catalog-no-match"_s).isVisible());
     EXPECT_TRUE(app->shows(app.l10n().projectKeyTermSeedNoMatches()));
-    app->click(*app->all<Button>().back());
+    app->click(u"term-catalog-clear-filter"_s);
+    EXPECT_FALSE(app->shows(app.l10n().projectKeyTermSeedNoMatches()));
+    EXPECT_TRUE(filter.hasFocus()) << "the keyboard goes back to the emptied filter";
+    EXPECT_EQ(rows(), (QStringList{u"This passage"_s, u"Neema"_s, u"Faith"_s}));
     app->click(u"Neema"_s);
     EXPECT_EQ(test::await(std::move(answer)), grace.id);
 }

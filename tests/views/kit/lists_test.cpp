@@ -681,6 +681,49 @@ TEST(ListView, AReaderHearsTheButtonOfARowThatTheKeyboardIsOn) {
     }
 }
 
+/// A row whose button stays drawn, faded, while it is locked, and answers a tap with a notice.
+class RowWithLockedButton : public ListDelegate {
+public:
+    [[nodiscard]] int rowHeight(const QModelIndex&, int) const override { return 48; }
+    void paintRow(QPainter&, const QRect&, const QModelIndex&) const override {}
+    [[nodiscard]] QList<RowZone> zones(const QRect& rect, const QModelIndex& index,
+                                       Qt::LayoutDirection direction) const override {
+        return {{.id = 3,
+                 .rect = RowCursor(rect, direction).takeEnd(48),
+                 .tooltip = u"Delete"_s,
+                 .isAnnouncedDisabled = index.row() == 0}};
+    }
+};
+
+// A reader hears a locked button as unavailable while the keyboard is on it, and the row as
+// available again once the keyboard leaves it; a tap still reaches its owner.
+TEST(ListView, AReaderHearsALockedButtonOfARowAsUnavailable) {
+    QStringListModel model({u"locked"_s, u"free"_s});
+    test::TestWindow w;
+    auto& list = w.show(new ListView(&model, new RowWithLockedButton));
+    int taps = 0;
+    QObject::connect(&list, &ListView::zoneTapped, [&taps] { ++taps; });
+    QAccessibleInterface& reader = *QAccessible::queryAccessibleInterface(&list);
+    const auto isDisabled = [&reader](int row) { return reader.child(row)->state().disabled; };
+    w.press(Qt::Key_Tab);
+    w.press(Qt::Key_Home);
+    ASSERT_TRUE(list.hasFocus());
+    EXPECT_FALSE(isDisabled(0)) << "on the row itself";
+
+    w.press(Qt::Key_Right);
+    EXPECT_EQ(reader.child(0)->text(QAccessible::Name), u"Delete, locked"_s);
+    EXPECT_TRUE(isDisabled(0));
+    w.press(Qt::Key_Return);
+    EXPECT_EQ(taps, 1);
+    w.press(Qt::Key_Left);
+    EXPECT_FALSE(isDisabled(0));
+
+    w.press(Qt::Key_Down);
+    w.press(Qt::Key_Right);
+    EXPECT_EQ(reader.child(1)->text(QAccessible::Name), u"Delete, free"_s);
+    EXPECT_FALSE(isDisabled(1));
+}
+
 /// As many rows of 20 as the text has lines.
 class LinesDelegate : public ListDelegate {
 public:

@@ -40,7 +40,8 @@ public:
         case QAccessible::Name: {
             const QString name = accessibleRowName(_index);
             // Where the keyboard stands on one of the row's buttons, that button comes first.
-            const QString button = focusedZoneTooltip();
+            const std::optional<RowZone> focused = focusedZone();
+            const QString button = focused ? focused->tooltip : QString();
             const auto ui = uiAround(*_list);
             const QString comma = ui ? ui->l10n().listSeparator() : QStringLiteral(", ");
             return button.isEmpty() ? name : button + comma + name;
@@ -72,6 +73,11 @@ public:
         state.invisible =
             !_list->isVisible() || !_list->viewport()->rect().intersects(_list->rowRect(_index));
         state.focusable = isEnabled();
+        // The keyboard on a button of the row that is unavailable makes the row read as one.
+        if (const std::optional<RowZone> focused = focusedZone();
+            focused && focused->isAnnouncedDisabled) {
+            state.disabled = true;
+        }
         state.focused = _list->hasFocus() && _list->currentIndex() == _index;
         if (const QVariant check = _index.data(Qt::CheckStateRole); check.isValid()) {
             state.checkable = true;
@@ -128,16 +134,17 @@ public:
     }
 
 private:
-    [[nodiscard]] QString focusedZoneTooltip() const {
+    /// The button of the row that the keyboard is on, if any.
+    [[nodiscard]] std::optional<RowZone> focusedZone() const {
         if (!_list->hasFocus() || !_list->_focusedZone || _list->currentIndex() != _index) {
-            return {};
+            return std::nullopt;
         }
         for (const RowZone& zone : _list->zonesOf(_index)) {
             if (zone.id == *_list->_focusedZone) {
-                return zone.tooltip;
+                return zone;
             }
         }
-        return {};
+        return std::nullopt;
     }
 
     [[nodiscard]] bool isEnabled() const {

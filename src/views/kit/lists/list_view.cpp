@@ -333,11 +333,17 @@ void ListView::stepThroughZones(int step) {
         return;
     }
     update(currentIndex());
-    // The button is drawn, not a widget: the row's name says which one the keyboard is on.
+    // The button is drawn, not a widget: the row's name says which one the keyboard is on, and
+    // its state whether that one is available.
     if (currentIndex().isValid()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         event.setChild(currentIndex().row());
         QAccessible::updateAccessibility(&event);
+        QAccessible::State changed;
+        changed.disabled = true;
+        QAccessibleStateChangeEvent stateEvent(this, changed);
+        stateEvent.setChild(currentIndex().row());
+        QAccessible::updateAccessibility(&stateEvent);
     }
 }
 

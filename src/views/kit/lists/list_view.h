@@ -22,6 +22,9 @@ struct RowZone {
     QRect rect;
     QString tooltip;
     bool isButton = true;
+    /// A button drawn as unavailable that still takes taps, for an owner that answers them with a
+    /// notice: screen readers hear it as unavailable while the keyboard is on it.
+    bool isAnnouncedDisabled = false;
 };
 
 /// The box that a row is drawn as.

@@ -85,7 +85,13 @@ Sheet::Sheet(const Ui& ui, const SheetOptions& options, const QColor& scrim, Dra
                  : iconView(options.icon, 24, hasBand ? colors::onPrimary : colors::primary),
              expanded(_title)});
     _header->add(options.hasHandle ? FlexItem(_dismissHeader) : gap(20));
-    _header->add(_titleRow);
+    if (options.titleLineName.isEmpty()) {
+        _header->add(_titleRow);
+    } else {
+        QWidget* titleLine = boxed(_titleRow);
+        titleLine->setObjectName(options.titleLineName);
+        _header->add(titleLine);
+    }
     assemble({.padding = options.padding, .spacing = options.spacing}, options.scrolls, _radius);
     setTitle(options.title);
 }

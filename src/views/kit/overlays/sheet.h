@@ -23,6 +23,8 @@ struct SheetHeights {
 struct SheetOptions {
     QString title;
     Icon icon = Icon::None;
+    /// The object name of the line that holds the icon and the title, for one to be found by.
+    QString titleLineName;
     /// Around and between the rows that are added.
     Padding padding{24, 8, 24, 16};
     int spacing = 12;

@@ -78,7 +78,7 @@ TEST_F(RecordingsZipExport, ArchivesAudioWithItsTextsAndAnIndex) {
          .verseEnd = 3,
          .positionMs = 0,
          .backTranslation = u" one "_s,
-         .transcription = u"uno"_s},
+         .transcription = u"uno\r\ndos\tmás"_s},
     };
     auto bare = take(u"t2"_s, "second audio", u"take.WAV"_s);
     const auto gone = take(u"t3"_s, {});
@@ -98,9 +98,10 @@ TEST_F(RecordingsZipExport, ArchivesAudioWithItsTextsAndAnIndex) {
     EXPECT_EQ(unzip({u"-p"_s, result.zipPath, first + u"_back_translation.txt"_s}),
               u"Type: Back Translation\nProject: Demo\nPassage: Mark 1:1–8\nRecording: "_s + first +
                   u"\nAudio File: "_s + first + u".m4a\n\nVerse\tText\n1–3\tone\n2\ttwo\n"_s);
-    // The blank transcription of verse 2 is left out, but the timing lists every marker.
+    // The blank transcription of verse 2 is left out, but the timing lists every marker. A text
+    // of several lines stays on its verse's line.
     EXPECT_THAT(unzip({u"-p"_s, result.zipPath, first + u"_transcription.txt"_s}).toStdString(),
-                testing::EndsWith("Verse\tText\n1–3\tuno\n"));
+                testing::EndsWith("Verse\tText\n1–3\tuno dos más\n"));
     EXPECT_THAT(unzip({u"-p"_s, result.zipPath, first + u"_section_timing.txt"_s}).toStdString(),
                 testing::EndsWith("Section\tPosition Ms\tTimestamp\n2\t83456\t1:23.456\n"
                                   "1–3\t0\t0:00.000\n"));
