@@ -36,6 +36,14 @@ constexpr int belowRepaints = Qt::LowEventPriority - 1;
 /// rest of the start-up all the same.
 constexpr std::chrono::seconds firstFrameWait{3};
 
+/// A tab holds the keyboard itself while it has no control yet, as while it loads: a screen
+/// reader then names it as the navigation bar does.
+void nameTab(StageTab* tab, const StageTabSpec& spec, const AppLocalizations& l10n) {
+    if (tab) {
+        tab->setAccessibleName((l10n.*spec.label)());
+    }
+}
+
 } // namespace
 
 TabShell::TabShell(const AppScope& app, const QList<StageTabSpec>& stages)
@@ -56,6 +64,9 @@ TabShell::TabShell(const AppScope& app, const QList<StageTabSpec>& stages)
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         _savingNotice->setText(l10n.savingFailingNotice());
         _navigationBar->setAccessibleName(l10n.navigationBarLabel());
+        for (const auto& [spec, tab] : _stages) {
+            nameTab(tab, spec, l10n);
+        }
         refreshDestinations();
     });
     _savingNotice->setVisible(app.preferences.isSavingFailing());
@@ -155,6 +166,7 @@ void TabShell::createTab(Stage& stage) {
     }
     stage.tab = stage.spec.create(_app);
     stage.tab->hide();
+    nameTab(stage.tab, stage.spec, _app.l10n());
     _tabs->add(expanded(stage.tab));
     _appBar->addTab(*stage.tab);
     connect(stage.tab, &StageTab::headerChanged, this, &TabShell::refreshAppBar);

@@ -4,6 +4,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "support/app/test_app.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "views/context/stage_tab.h"
 #include "views/kit/controls/button.h"
@@ -171,6 +172,8 @@ TEST_F(Shell, LandsTheKeyboardAtTheStartOfATabOnlyOnceTheTabHasCaughtUp) {
     chooseByKeyboard();
     auto& loading = *app->all<CatchingUpTab>().at(0);
     EXPECT_EQ(QApplication::focusWidget(), &loading);
+    // A screen reader names what holds the keyboard, here the tab, as the navigation bar does.
+    EXPECT_EQ(test::focusedName(), app.l10n().navTranslate());
     loading.load();
     app->settle();
     EXPECT_EQ(QApplication::focusWidget(), &app->find(u"now 2"_s));

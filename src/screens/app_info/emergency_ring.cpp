@@ -2,6 +2,7 @@
 
 #include "utils/literals.h"
 #include "views/kit/controls/accessibility.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/input/long_press.h"
 #include "views/kit/theme/icon.h"
 #include "views/kit/theme/painting.h"
@@ -39,6 +40,8 @@ EmergencyRing::EmergencyRing() {
     setObjectName(u"emergencyDeleteButton"_s);
     setFixedSize(side, side);
     setFocusPolicy(Qt::TabFocus);
+    // Whoever opens the sheet by keyboard comes first to its facts, never to the wipe.
+    passOverOnEntry(*this);
     setCursor(Qt::PointingHandCursor);
 
     _hold.setStartValue(0.0);

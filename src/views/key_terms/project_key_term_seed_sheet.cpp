@@ -173,7 +173,7 @@ private:
 QColor feedColor(ProjectKeyTermFeed feed) {
     switch (feed) {
     case ProjectKeyTermFeed::fiaKeyTerms:
-        return colors::blue;
+        return colors::tertiary;
     case ProjectKeyTermFeed::dictionary:
         return colors::teal;
     case ProjectKeyTermFeed::translationWords:

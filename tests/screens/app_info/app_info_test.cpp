@@ -7,6 +7,7 @@
 #include "screens/app_info/spoken_limits.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "views/context/navigator.h"
 #include "views/resource_storage/resource_storage_section.h"
@@ -82,6 +83,27 @@ TEST(AppInfoSheet, MeasuresTheDataAndStoresTheAudioChoice) {
         app->click(app.l10n().audioRecordingsOnMobileTitle());
         EXPECT_EQ(app.state().settings().audioSourcePreference(), stored);
     }
+}
+
+// Opened by keyboard, the sheet starts at what it tells, never at the hold that wipes everything,
+// which Tab still reaches.
+TEST(AppInfoSheet, OpenedByKeyboardStartsElsewhereThanAtTheWipe) {
+    test::TestApp app;
+    app->find(app.l10n().infoTooltip()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Return);
+    const auto& panel = app->find<EmergencyPanel>();
+    ASSERT_TRUE(test::waitUntil([&] { return panel.isVisible(); }));
+    app->settle();
+    const QString wipe = app.l10n().appInfoEmergencyLabel();
+    const QString first = test::focusedName();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_NE(first, wipe);
+    QStringList reached{first};
+    for (app->press(Qt::Key_Tab); test::focusedName() != first; app->press(Qt::Key_Tab)) {
+        reached.append(test::focusedName());
+        ASSERT_LT(reached.size(), 20) << reached.join(u", "_s).toStdString();
+    }
+    EXPECT_TRUE(reached.contains(wipe)) << reached.join(u", "_s).toStdString();
 }
 
 TEST(DeviceLimits, AreSpokenSlownessFirst) {

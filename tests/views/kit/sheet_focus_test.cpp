@@ -110,6 +110,15 @@ TEST(Sheet, OpenedByKeyboardShowsTheFocusOnItsFirstControl) {
          u"After"_s,
          u"After"_s,
          {}},
+        {"a sheet whose first control is passed over on entry",
+         [](const Ui& ui, QWidget&) {
+             auto* wipe = new Button({.text = u"Wipe"_s});
+             passOverOnEntry(*wipe);
+             ui.sheets.open().add(column({wipe, new Button({.text = u"After"_s})}));
+         },
+         u"After"_s,
+         u"After"_s,
+         {}},
         {"a sheet that starts at its second control",
          [](const Ui& ui, QWidget&) {
              auto* second = new Button({.text = u"Second"_s});
@@ -150,6 +159,24 @@ TEST(Sheet, OpenedByKeyboardShowsTheFocusOnItsFirstControl) {
             EXPECT_EQ(focusedName(), byKeyboard ? focusedByKeyboard : focusedByClick) << byKeyboard;
         }
     }
+}
+
+// Opened by a click, a sheet starts Tab where the keyboard would have landed, and a control passed
+// over on entry is still reached backwards.
+TEST(Sheet, ReachesAControlPassedOverOnEntryOnlyFromTheStopAfterIt) {
+    test::TestWindow w;
+    auto* opener = new Button({.text = u"Open"_s});
+    w.show(boxed(column({opener})));
+    auto* wipe = new Button({.text = u"Wipe"_s});
+    auto* after = new Button({.text = u"After"_s});
+    passOverOnEntry(*wipe);
+    w.click(*opener);
+    w.ui().sheets.open().add(column({wipe, after}));
+    w.settle();
+    w.press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    w.press(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), wipe);
 }
 
 // A sheet's action may close it and open another as the screen under it makes its controls anew.

@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* arrowGroupProperty = "orvelArrowGroup";
 constexpr const char* focusLastProperty = "orvelFocusLast";
+constexpr const char* passedOnEntryProperty = "orvelPassedOnEntry";
 
 void appendWidgets(const QLayout& layout, QWidgetList& widgets) {
     for (int index = 0; index < layout.count(); ++index) {
@@ -227,6 +228,9 @@ void moveFocusWithin(QWidget& scope, const QWidget* extra, bool forward) {
     const qsizetype index = stops.indexOf(current);
     QWidget* next =
         forward ? stops.value(index + 1, stops.front()) : stops.value(index - 1, stops.back());
+    if (forward && index < 0) {
+        next = firstEntryStop(stops).value_or(next);
+    }
     focusStop(*next, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
@@ -238,6 +242,16 @@ QWidgetList focusStops(QWidget& scope) {
 
 void placeFocusLast(QWidget& control) {
     control.setProperty(focusLastProperty, true);
+}
+
+void passOverOnEntry(QWidget& control) {
+    control.setProperty(passedOnEntryProperty, true);
+}
+
+std::optional<QWidget*> firstEntryStop(const QWidgetList& stops) {
+    const auto first = std::ranges::find_if(
+        stops, [](const QWidget* stop) { return !stop->property(passedOnEntryProperty).toBool(); });
+    return first == stops.end() ? std::nullopt : std::optional(*first);
 }
 
 void focusStop(QWidget& stop, Qt::FocusReason reason) {

@@ -4,6 +4,7 @@
 #include <Qt>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -43,6 +44,13 @@ void markArrowGroup(QWidget& scope);
 /// close button of a sheet does: Tab goes first to what the sheet is for, and Shift+Tab reaches
 /// the control at once.
 void placeFocusLast(QWidget& control);
+
+/// Keeps the keyboard from starting at `control` as it comes into whatever holds it, as into a
+/// sheet that opens, though the control stands first: the hold that destroys everything is never
+/// where a sheet starts. The first Tab goes to the stop after it; Shift+Tab from there reaches it.
+void passOverOnEntry(QWidget& control);
+/// The first of `stops` that the keyboard may start at, if any.
+[[nodiscard]] std::optional<QWidget*> firstEntryStop(const QWidgetList& stops);
 
 /// Once the sheet or menu that holds `start` has opened and taken the focus itself, hands it to
 /// `start`, as a group of choices starts from the chosen one.

@@ -22,11 +22,10 @@ void showFocusInside(Layer& layer) {
             if (!layer.hasFocus()) {
                 return;
             }
-            const QWidgetList stops = focusStops(layer);
-            const auto first = std::ranges::find_if(stops, [](const QWidget* stop) {
-                return !stop->testAttribute(Qt::WA_InputMethodEnabled);
-            });
-            if (first != stops.end()) {
+            QWidgetList stops = focusStops(layer);
+            stops.removeIf(
+                [](const QWidget* stop) { return stop->testAttribute(Qt::WA_InputMethodEnabled); });
+            if (const auto first = firstEntryStop(stops)) {
                 focusStop(**first, Qt::PopupFocusReason);
             }
         },
