@@ -296,6 +296,34 @@ TEST_F(Projects, AProjectDeletedWhileARestoreMergesStaysDeleted) {
     EXPECT_EQ(projects().findProject(local.id), nullptr);
 }
 
+// A sync's key terms are merged on a worker in the same way.
+TEST_F(Projects, ASyncsKeyTermsKeepAnEditMadeWhileTheyMergeAndLeaveADeletedProjectDeleted) {
+    Project local = makeProject();
+    local.keyTerms.insert(
+        u"ours"_s,
+        {.id = u"ours"_s, .term = {.label = u"Grace"_s}, .translation = {.text = u"before"_s}});
+    projects().createProject(local);
+    ProjectImporter& imports = install->projectImports();
+
+    QCoro::Task<> merging =
+        imports.mergeIncomingKeyTerms(local.id, {{u"theirs"_s, {.id = u"theirs"_s}}}, {});
+    ProjectKeyTerm edited = *projects().findProject(local.id)->keyTerms.find(u"ours"_s);
+    edited.translation.text = u"edited"_s;
+    install->keyTerms().saveProjectKeyTerm(edited, local.id);
+    test::await(std::move(merging));
+    install.restart();
+    const Project& merged = *projects().findProject(local.id);
+    EXPECT_THAT(merged.keyTerms.keys(), ElementsAre(u"ours"_s, u"theirs"_s));
+    EXPECT_EQ(merged.keyTerms.find(u"ours"_s)->translation.text, u"edited"_s);
+
+    merging = install->projectImports().mergeIncomingKeyTerms(local.id,
+                                                              {{u"late"_s, {.id = u"late"_s}}}, {});
+    install->deleteProject(local.id);
+    test::await(std::move(merging));
+    install.restart();
+    EXPECT_EQ(projects().findProject(local.id), nullptr);
+}
+
 TEST_F(Projects, OnlyANonCoordinatorAdoptsAnIncomingStageList) {
     for (const QString& creator : {u"me"_s, u"you"_s}) {
         import({.id = creator,
