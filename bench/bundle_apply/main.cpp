@@ -1,7 +1,8 @@
 // The longest pause of the window's thread while a received project's whole state goes in, on two
-// processors: a glossary of 5,000 key terms against one of 500. And the time it takes to point the
-// recordings of a glossary of 10,000 terms at the files that arrived, against one of 1,000, which
-// must grow with the terms.
+// processors: a glossary of 5,000 key terms against one of 500; and while a sync merges 5,000 newer
+// key terms into a project here that has as many, against a frame. And the time it takes to point
+// the recordings of a glossary of 10,000 terms at the files that arrived, against one of 1,000,
+// which must grow with the terms.
 
 #include "bench/harness/benchmark.h"
 #include "providers/projects/project_store.h"
@@ -40,6 +41,34 @@ Milliseconds restorePause(int count) {
     });
     if (install->projects().findProject(u"p1"_s)->keyTerms.size() != count) {
         throw std::runtime_error("The restore lost key terms");
+    }
+    return pause;
+}
+
+/// A sync that brings a newer rendering of each of the `count` terms of the project here.
+Milliseconds mergePause(int count) {
+    test::TestInstall install;
+    install->projects().createProject(test::makeProjectWithKeyTerms(u"p1"_s, count));
+    BundleManifest manifest{.bundleType = BundleType::sync,
+                            .id = u"bundle-1"_s,
+                            .project = {.id = u"p1"_s, .name = u"Mark"_s},
+                            .projectKeyTerms = Json::object()};
+    const Timestamp later =
+        Timestamp::fromMicroseconds(test::recordTime().microsecondsSinceEpoch() + 1);
+    for (ProjectKeyTerm term : test::makeProjectWithKeyTerms(u"p1"_s, count).keyTerms.values()) {
+        term.translation.text = u"kindness"_s;
+        term.updatedAt = later;
+        (*manifest.projectKeyTerms)[term.id.toStdString()] = term.toJson();
+    }
+    BundleImportApplyService service{install.state(), install.preferences(), Ffmpeg::locate()};
+    BundleImportResult result{
+        .manifest = std::move(manifest), .signatureValid = true, .decrypted = true};
+    const Milliseconds pause = longestPause(settleMs, [&] {
+        std::ignore = test::await(service.applyImportResult(std::move(result), {}));
+    });
+    const KeyTermMap& merged = install->projects().findProject(u"p1"_s)->keyTerms;
+    if (merged.size() != count || merged.value(u"term-0"_s).translation.text != u"kindness"_s) {
+        throw std::runtime_error("The merge lost key terms");
     }
     return pause;
 }
@@ -101,6 +130,10 @@ void run(Report& report) {
                 .baseline = frameBudgetMs,
                 .limit = std::nullopt});
     }
+    report({.name = u"bundle-apply/merge-5000-terms"_s,
+            .measured = mergePause(5'000).count(),
+            .baseline = frameBudgetMs,
+            .limit = 1});
 }
 
 } // namespace

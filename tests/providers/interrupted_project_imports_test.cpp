@@ -128,7 +128,7 @@ void takeStep(OrvelAppState& state, int first, Step step) {
         writeTermAudio(support, first, false);
         KeyTermMap terms;
         terms.insert(termIdAt(first), termAt(support, first, false));
-        imports.mergeIncomingKeyTerms(id, terms, {});
+        test::await(imports.mergeIncomingKeyTerms(id, terms, {}));
         break;
     }
     case restored: {

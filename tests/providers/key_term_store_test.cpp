@@ -157,9 +157,11 @@ TEST_F(KeyTerms, ALaterTermWhoseAudioDidNotArriveLeavesTheLocalOne) {
     ProjectKeyTerm incoming = grace();
     incoming.updatedAt = install.clock().now() + 1h;
 
-    install->projectImports().mergeIncomingKeyTerms(projectId, {{termId, incoming}}, {termId});
+    test::await(
+        install->projectImports().mergeIncomingKeyTerms(projectId, {{termId, incoming}}, {termId}));
     EXPECT_TRUE(stored().translation.hasAudio());
-    install->projectImports().mergeIncomingKeyTerms(projectId, {{termId, incoming}}, {});
+    test::await(
+        install->projectImports().mergeIncomingKeyTerms(projectId, {{termId, incoming}}, {}));
     EXPECT_FALSE(stored().translation.hasAudio());
 }
 
@@ -486,8 +488,8 @@ TEST_F(KeyTerms, EveryWayOfChangingTheGlossaryIsStoredAsTheWindowHoldsIt) {
              ProjectKeyTerm later = numbered(5);
              later.translation.text = u"Later"_s;
              later.updatedAt = install.clock().nowUtc() + 1h;
-             install->projectImports().mergeIncomingKeyTerms(
-                 projectId, {{later.id, later}, {u"t700"_s, numbered(700)}}, {});
+             test::await(install->projectImports().mergeIncomingKeyTerms(
+                 projectId, {{later.id, later}, {u"t700"_s, numbered(700)}}, {}));
          }},
         {"a hundred terms at once",
          [&] {

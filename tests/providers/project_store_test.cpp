@@ -29,6 +29,23 @@ protected:
         return install->projectImports().importOrMergeProject(incoming);
     }
 
+    /// A project here whose glossary holds the term "ours".
+    Project createWithOurTerm() {
+        Project local = makeProject();
+        local.keyTerms.insert(
+            u"ours"_s,
+            {.id = u"ours"_s, .term = {.label = u"Grace"_s}, .translation = {.text = u"before"_s}});
+        projects().createProject(local);
+        return local;
+    }
+
+    /// Changes the rendering of "ours" as the user does.
+    void editOurTerm(const QString& projectId) {
+        ProjectKeyTerm edited = *projects().findProject(projectId)->keyTerms.find(u"ours"_s);
+        edited.translation.text = u"edited"_s;
+        install->keyTerms().saveProjectKeyTerm(edited, projectId);
+    }
+
     static ProjectStageList numbered(int count, int editCount = 0) {
         return {.mode = StageListMode::numbered, .count = count, .editCount = editCount};
     }
@@ -257,19 +274,13 @@ TEST_F(Projects, ARestoredStateReplacesTheRecordButKeepsLocalTermsAndTheHighWate
 
 // The glossaries are merged on a worker: an edit made here meanwhile is merged with, not lost.
 TEST_F(Projects, AKeyTermEditedWhileARestoreMergesStays) {
-    Project local = makeProject();
-    local.keyTerms.insert(
-        u"ours"_s,
-        {.id = u"ours"_s, .term = {.label = u"Grace"_s}, .translation = {.text = u"before"_s}});
-    projects().createProject(local);
+    const Project local = createWithOurTerm();
     Project incoming = makeProject();
     incoming.name = u"Restored"_s;
     incoming.keyTerms.insert(u"theirs"_s, {.id = u"theirs"_s});
 
     QCoro::Task<> restoring = install->projectImports().restoreFullProjectState(incoming, {});
-    ProjectKeyTerm edited = *projects().findProject(local.id)->keyTerms.find(u"ours"_s);
-    edited.translation.text = u"edited"_s;
-    install->keyTerms().saveProjectKeyTerm(edited, local.id);
+    editOurTerm(local.id);
     test::await(std::move(restoring));
 
     install.restart();
@@ -292,6 +303,26 @@ TEST_F(Projects, AProjectDeletedWhileARestoreMergesStaysDeleted) {
     install->deleteProject(local.id);
     test::await(std::move(restoring));
 
+    install.restart();
+    EXPECT_EQ(projects().findProject(local.id), nullptr);
+}
+
+// A sync's key terms are merged on a worker in the same way.
+TEST_F(Projects, ASyncsKeyTermsKeepAnEditMadeWhileTheyMergeAndLeaveADeletedProjectDeleted) {
+    const Project local = createWithOurTerm();
+    QCoro::Task<> merging = install->projectImports().mergeIncomingKeyTerms(
+        local.id, {{u"theirs"_s, {.id = u"theirs"_s}}}, {});
+    editOurTerm(local.id);
+    test::await(std::move(merging));
+    install.restart();
+    const Project& merged = *projects().findProject(local.id);
+    EXPECT_THAT(merged.keyTerms.keys(), ElementsAre(u"ours"_s, u"theirs"_s));
+    EXPECT_EQ(merged.keyTerms.find(u"ours"_s)->translation.text, u"edited"_s);
+
+    merging = install->projectImports().mergeIncomingKeyTerms(local.id,
+                                                              {{u"late"_s, {.id = u"late"_s}}}, {});
+    install->deleteProject(local.id);
+    test::await(std::move(merging));
     install.restart();
     EXPECT_EQ(projects().findProject(local.id), nullptr);
 }

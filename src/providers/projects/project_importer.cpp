@@ -88,26 +88,16 @@ void ProjectImporter::adoptIncomingStageList(const QString& projectId,
 
 QCoro::Task<> ProjectImporter::restoreFullProjectState(Project project,
                                                        QSet<QString> termsWithMissingAudio) {
-    // Thousands of terms would hold the window while they are merged.
-    const StandingTerms before = standingTerms(project.id);
-    ProjectKeyTermMerge merge = co_await guarded(
-        &_projects, offThread([local = before.terms, incoming = project.keyTerms,
-                               missing = termsWithMissingAudio, folder = _core.supportFolder()] {
-            return mergedTerms(local, incoming, missing, folder);
-        }));
-    const StandingTerms now = standingTerms(project.id);
+    std::optional<ProjectKeyTermMerge> merge =
+        co_await mergedWithStanding(project.id, project.keyTerms, termsWithMissingAudio);
     // A project deleted meanwhile, with its takes and its terms' audio, is not put back as a
     // shell of itself.
-    if (before.exists && !now.exists) {
+    if (!merge) {
         co_return;
     }
     const StoreCore::Batch batch(_core);
-    if (!now.isUnchangedSince(before)) {
-        merge =
-            mergedTerms(now.terms, project.keyTerms, termsWithMissingAudio, _core.supportFolder());
-    }
-    _core.deleteFilesIfUnreferenced(MediaKind::audio, merge.replacedAudio);
-    project.keyTerms = std::move(merge.terms);
+    _core.deleteFilesIfUnreferenced(MediaKind::audio, merge->replacedAudio);
+    project.keyTerms = std::move(merge->terms);
     const Project* local = _projects.findProject(project.id);
     project.stageListHighWater = withReservedEdits(mergedStageListHighWater(project, local));
     _projects.putProject(project);
@@ -117,21 +107,47 @@ QCoro::Task<> ProjectImporter::restoreFullProjectState(Project project,
     }
 }
 
+QCoro::Task<> ProjectImporter::mergeIncomingKeyTerms(QString projectId, KeyTermMap incomingTerms,
+                                                     QSet<QString> termsWithMissingAudio) {
+    if (!_projects.findProject(projectId)) {
+        co_return;
+    }
+    std::optional<ProjectKeyTermMerge> merge =
+        co_await mergedWithStanding(projectId, incomingTerms, termsWithMissingAudio);
+    if (!merge) {
+        co_return;
+    }
+    _core.deleteFilesIfUnreferenced(MediaKind::audio, merge->replacedAudio);
+    Project project = *_projects.findProject(projectId);
+    project.keyTerms = std::move(merge->terms);
+    _projects.putProject(project);
+}
+
+QCoro::Task<std::optional<ProjectKeyTermMerge>>
+ProjectImporter::mergedWithStanding(QString projectId, KeyTermMap incoming,
+                                    QSet<QString> termsWithMissingAudio) {
+    // Thousands of terms would hold the window while they are merged.
+    const StandingTerms before = standingTerms(projectId);
+    ProjectKeyTermMerge merge = co_await guarded(
+        &_projects, offThread([local = before.terms, incoming, missing = termsWithMissingAudio,
+                               folder = _core.supportFolder()] {
+            return mergedTerms(local, incoming, missing, folder);
+        }));
+    const StandingTerms now = standingTerms(projectId);
+    if (before.exists && !now.exists) {
+        co_return std::nullopt;
+    }
+    if (!now.isUnchangedSince(before)) {
+        merge = mergedTerms(now.terms, incoming, termsWithMissingAudio, _core.supportFolder());
+    }
+    co_return merge;
+}
+
 ProjectImporter::StandingTerms ProjectImporter::standingTerms(const QString& id) const {
     const Project* project = _projects.findProject(id);
     return {.terms = project ? project->keyTerms : KeyTermMap(),
             .exists = project != nullptr,
             .revision = _projects.revision(id)};
-}
-
-void ProjectImporter::mergeIncomingKeyTerms(const QString& projectId,
-                                            const KeyTermMap& incomingTerms,
-                                            const QSet<QString>& termsWithMissingAudio) {
-    if (const Project* stored = _projects.findProject(projectId)) {
-        Project project = *stored;
-        project.keyTerms = mergeTerms(project.keyTerms, incomingTerms, termsWithMissingAudio);
-        _projects.putProject(project);
-    }
 }
 
 Project ProjectImporter::newProject(const IncomingProject& incoming) const {
@@ -165,14 +181,6 @@ Project ProjectImporter::mergeIntoExisting(Project project, const IncomingProjec
         _projects.putProject(project);
     }
     return project;
-}
-
-KeyTermMap ProjectImporter::mergeTerms(const KeyTermMap& local, const KeyTermMap& incoming,
-                                       const QSet<QString>& termsWithMissingAudio) {
-    ProjectKeyTermMerge merge =
-        mergedTerms(local, incoming, termsWithMissingAudio, _core.supportFolder());
-    _core.deleteFilesIfUnreferenced(MediaKind::audio, merge.replacedAudio);
-    return std::move(merge.terms);
 }
 
 bool ProjectImporter::wasCreatedElsewhere(const Project& project) const {

@@ -47,20 +47,23 @@ public:
     // `termsWithMissingAudio` are the ids of the terms whose audio the bundle did not deliver.
     // Such a term never replaces one that has audio here.
 
-    /// The glossaries are merged on a worker, against the one here as it stands then, and the
-    /// project is put back in one step of the window's thread. A glossary edited meanwhile is
-    /// merged with again in that step, so that the edit stays; a project deleted meanwhile stays
-    /// deleted.
+    // Both merge the glossaries on a worker, against the one here as it stands then, and put the
+    // project back in one step of the window's thread. A glossary edited meanwhile is merged with
+    // again in that step, so that the edit stays; a project deleted meanwhile stays deleted.
+
     [[nodiscard]] QCoro::Task<> restoreFullProjectState(Project project,
                                                         QSet<QString> termsWithMissingAudio);
-    void mergeIncomingKeyTerms(const QString& projectId, const KeyTermMap& incomingTerms,
-                               const QSet<QString>& termsWithMissingAudio);
+    /// Nothing for a project that is not here.
+    [[nodiscard]] QCoro::Task<> mergeIncomingKeyTerms(QString projectId, KeyTermMap incomingTerms,
+                                                      QSet<QString> termsWithMissingAudio);
 
 private:
     [[nodiscard]] Project newProject(const IncomingProject& incoming) const;
     [[nodiscard]] Project mergeIntoExisting(Project project, const IncomingProject& incoming);
-    [[nodiscard]] KeyTermMap mergeTerms(const KeyTermMap& local, const KeyTermMap& incoming,
-                                        const QSet<QString>& termsWithMissingAudio);
+    /// `incoming` merged into the glossary of the project of `projectId`; none when that project
+    /// was deleted meanwhile.
+    [[nodiscard]] QCoro::Task<std::optional<ProjectKeyTermMerge>>
+    mergedWithStanding(QString projectId, KeyTermMap incoming, QSet<QString> termsWithMissingAudio);
     /// The glossary of the project of `id` here, and whether it is as it was at `since`.
     struct StandingTerms {
         KeyTermMap terms;

@@ -7,6 +7,8 @@
 #include "views/speech/playback_text_toggle.h"
 #include "views/speech/speed_chip.h"
 
+#include <QScopeGuard>
+
 namespace orvel {
 namespace {
 
@@ -89,6 +91,9 @@ bool TtsControls::isPlayingOurText() const {
 void TtsControls::togglePlayPause() {
     if (_actions.onTogglePlayPause) {
         run(&TtsControlsActions::onTogglePlayPause);
+    } else if (_choosingVoice) {
+        // The spinner shows only once the voice is set; a press meanwhile repeats the one waiting.
+        return;
     } else if (_owned && _tts->isPlaying()) {
         launch(_tts->pause());
     } else {
@@ -96,10 +101,20 @@ void TtsControls::togglePlayPause() {
     }
 }
 
+QCoro::Task<bool> TtsControls::chooseVoice() {
+    _choosingVoice = true;
+    const auto chosen = qScopeGuard([bar = QPointer(this)] {
+        if (bar) {
+            bar->_choosingVoice = false;
+        }
+    });
+    co_await guarded(this, _tts->setLocaleWithVoice(_state.locale, _state.voiceName));
+    co_return _tts->currentLocaleHasVoice();
+}
+
 QCoro::Task<> TtsControls::start() {
     run(&TtsControlsActions::onBeforePlay);
-    co_await guarded(this, _tts->setLocaleWithVoice(_state.locale, _state.voiceName));
-    if (!_tts->currentLocaleHasVoice()) {
+    if (!co_await chooseVoice()) {
         co_return;
     }
     _owned = true;
@@ -110,11 +125,8 @@ QCoro::Task<> TtsControls::start() {
 
 QCoro::Task<> TtsControls::resume() {
     run(&TtsControlsActions::onBeforePlay);
-    if (!_tts->canResumePausedUtterance(_state.text)) {
-        co_await guarded(this, _tts->setLocaleWithVoice(_state.locale, _state.voiceName));
-        if (!_tts->currentLocaleHasVoice()) {
-            co_return;
-        }
+    if (!_tts->canResumePausedUtterance(_state.text) && !co_await chooseVoice()) {
+        co_return;
     }
     co_await _tts->resumeTracked(_state.text);
 }

@@ -62,6 +62,8 @@ private:
     void run(Callback TtsControlsActions::* action);
     [[nodiscard]] bool isPlayingOurText() const;
     void togglePlayPause();
+    /// Sets the bar's locale and voice; false when the service has no voice for the locale.
+    [[nodiscard]] QCoro::Task<bool> chooseVoice();
     [[nodiscard]] QCoro::Task<> start();
     [[nodiscard]] QCoro::Task<> resume();
     void onTtsChanged();
@@ -74,6 +76,8 @@ private:
     TtsControlsActions _actions;
     /// The present speech was started here, or adopted.
     bool _owned = false;
+    /// A start or a resume waits for the locale and voice to be set.
+    bool _choosingVoice = false;
     /// Runs from a start until the engine is heard from.
     QTimer _starting;
 

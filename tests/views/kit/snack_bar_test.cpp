@@ -37,6 +37,34 @@ TEST(SnackBar, QueuesAboveSheetsAndReportsHowEachEnded) {
     EXPECT_EQ(w.snackBarText(), QString());
 }
 
+TEST(SnackBar, AMessageShowingOrWaitingIsNotQueuedAgain) {
+    test::TestWindow w;
+    SnackBarHost& bars = w.ui().snackBars;
+    const SnackBar failed{.text = u"Import failed"_s, .isError = true};
+    const SnackBar undo{.text = u"Discarded"_s, .actionLabel = u"Undo"_s, .onAction = [] {}};
+    for (int file = 0; file < 100; ++file) {
+        bars.show(failed);
+    }
+    bars.show({.text = u"Import failed"_s});
+    bars.show(undo);
+    bars.show(undo);
+    bars.show(failed);
+    QStringList shown;
+    while (!bars.currentText().isEmpty()) {
+        shown.append(bars.currentText());
+        if (shown.size() == 1) {
+            bars.show(failed);
+        }
+        bars.hideCurrent();
+    }
+    EXPECT_EQ(shown,
+              (QStringList{u"Import failed"_s, u"Import failed"_s, u"Discarded"_s, u"Discarded"_s}))
+        << "the plain one differs in colour, and each action is its own";
+
+    bars.show(failed);
+    EXPECT_EQ(bars.currentText(), u"Import failed"_s) << "once gone, it shows again";
+}
+
 TEST(SnackBar, AnActionGivenTheKeyboardGivesItBackWhenItsBarEnds) {
     test::TestWindow w;
     auto* first = new Button({.text = u"First"_s});

@@ -82,6 +82,18 @@ TEST_F(TtsViews, TheBarPlaysPausesAndResumesItsText) {
     EXPECT_TRUE(waitUntil([&] { return !tts.isActive(); }));
 }
 
+TEST_F(TtsViews, APressWhileTheVoiceIsChosenStartsTheTextOnce) {
+    w.show(new TtsControls(w.ui(), tts, {.text = story, .locale = u"fr-FR"_s}));
+    devices.speech.stalling = {u"setLanguage"_s};
+    w.click(u"Listen"_s);
+    w.click(u"Listen"_s);
+    devices.speech.stalling.clear();
+    devices.engine->answerStalled();
+    ASSERT_TRUE(w.waitFor(u"Restart"_s));
+    EXPECT_EQ(devices.speech.calls.count(u"setLanguage fr-FR"_s), 1);
+    EXPECT_EQ(devices.speech.spoken, QStringList{story});
+}
+
 TEST_F(TtsViews, TheBarAdoptsItsOwnTextAndLetsGoForAnother) {
     w.show(new TtsControls(w.ui(), tts, {.text = story}));
     await(tts.speak(story, {.fromSentence = 1}));

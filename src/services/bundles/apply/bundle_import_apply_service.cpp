@@ -485,10 +485,11 @@ private:
             if (_ownSignerIsLocal || !_projectExisted) {
                 co_await guarded(&_state,
                                  imports.restoreFullProjectState(std::move(project), missing));
-                _pacer.throwIfProjectGone(_projectId);
             } else {
-                imports.mergeIncomingKeyTerms(_projectId, project.keyTerms, missing);
+                co_await guarded(
+                    &_state, imports.mergeIncomingKeyTerms(_projectId, project.keyTerms, missing));
             }
+            _pacer.throwIfProjectGone(_projectId);
             co_return;
         }
         if (_manifest.bundleType != BundleType::sync || _in->decrypted != true ||
@@ -500,7 +501,9 @@ private:
                 return incomingProjectKeyTerms(id, in->manifest, termAudio);
             }));
         co_await guarded(&_state, prepareKeyTerms(project.keyTerms));
-        imports.mergeIncomingKeyTerms(_projectId, project.keyTerms, missing);
+        co_await guarded(&_state,
+                         imports.mergeIncomingKeyTerms(_projectId, project.keyTerms, missing));
+        _pacer.throwIfProjectGone(_projectId);
     }
 
     /// A glossary of thousands of terms is encoded for the disk on a worker, not in the turn that

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
+#include <algorithm>
 
 namespace orvel {
 
@@ -22,6 +23,16 @@ constexpr int margin = 12;
 constexpr int leastWidth = 344;
 constexpr int mostWidth = 600;
 constexpr int rise = 16;
+
+/// A bar with an action or an ending of its own is never the same as another.
+bool isSameMessage(const SnackBar& queued, const SnackBar& bar) {
+    const auto isPlain = [](const SnackBar& b) {
+        return b.actionLabel.isEmpty() && !b.onAction && !b.onEnd;
+    };
+    return isPlain(queued) && isPlain(bar) && queued.text == bar.text && queued.icon == bar.icon &&
+           queued.duration == bar.duration && queued.hasCloseIcon == bar.hasCloseIcon &&
+           queued.isError == bar.isError && queued.color == bar.color;
+}
 } // namespace
 
 SnackBarHost::SnackBarHost(QWidget* window)
@@ -31,7 +42,11 @@ SnackBarHost::SnackBarHost(QWidget* window)
 }
 
 void SnackBarHost::show(SnackBar bar) {
-    if (!bar.text.isEmpty()) {
+    // A message that comes again while it shows or waits, such as one failure for each of many
+    // files, would otherwise cover the bottom of the window long after it was read.
+    const bool isRepeat = std::ranges::any_of(
+        _queue, [&bar](const Entry& entry) { return isSameMessage(entry.bar, bar); });
+    if (!bar.text.isEmpty() && !isRepeat) {
         const bool hasOwner = !bar.owner.isNull();
         _queue.push_back({std::move(bar), hasOwner});
         showNext();

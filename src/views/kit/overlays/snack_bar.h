@@ -40,7 +40,8 @@ class SnackBarHost : public QObject {
 public:
     explicit SnackBarHost(QWidget* window);
 
-    /// An empty text shows nothing.
+    /// An empty text shows nothing, nor does a bar without an action or `onEnd` that is the same
+    /// as one showing or waiting.
     void show(const QString& text) { show(SnackBar{.text = text}); }
     void show(SnackBar bar);
     void showError(const QString& text) { show(SnackBar{.text = text, .isError = true}); }
