@@ -237,7 +237,7 @@ TEST_F(VoiceNoteRecorderTest, ASentNoteStaysJournalledUntilItsRecordIsStored) {
     ASSERT_TRUE(sent);
     // The record waits for the comments to be read while the next note is begun.
     speakInto(*sender, 600);
-    ASSERT_TRUE(test::waitUntil([&] { return sender->elapsedMs() >= 1000; }));
+    ASSERT_TRUE(test::waitUntil([&] { return audioOnDisk() >= 1800ms; }));
     {
         const auto afterKill = journalled();
         await(afterKill->recoverUnsent(neverSent));
