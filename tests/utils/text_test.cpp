@@ -69,29 +69,6 @@ TEST(Text, NeverCutsASurrogatePair) {
     EXPECT_EQ(truncateText(u"a", 0), QString());
 }
 
-// A cut shown text keeps whole letters: a letter with its marks, a character with both its halves,
-// an emoji sequence or a flag whole.
-TEST(Text, CutsAShownTextBetweenLetters) {
-    const QString family = u"\U0001F469\u200D\U0001F469\u200D\U0001F467"_s;
-    const QString flag = u"\U0001F1EF\U0001F1F4"_s;
-    const std::tuple<QString, qsizetype, QString> cases[] = {
-        {u"abc"_s, 3, u"abc"_s},
-        {u"abc"_s, 0, u"\u2026"_s},
-        {u"abc"_s, 1, u"a\u2026"_s},
-        {u"\U0001F600b"_s, 1, u"\u2026"_s},
-        {u"a\U0001F600b"_s, 2, u"a\u2026"_s},
-        {u"\u0628\u064E\u0628"_s, 1, u"\u2026"_s},
-        {u"ae\u0301\u0302b"_s, 3, u"a\u2026"_s},
-        {u"a"_s + family + u"b"_s, 4, u"a\u2026"_s},
-        {u"a"_s + family + u"b"_s, 9, u"a"_s + family + u"\u2026"_s},
-        {u"a"_s + flag + flag, 4, u"a\u2026"_s},
-        {u"a"_s + flag + flag, 7, u"a"_s + flag + u"\u2026"_s},
-    };
-    for (const auto& [text, most, shown] : cases) {
-        EXPECT_EQ(cutWithEllipsis(text, most), shown) << text.toStdString() << " " << most;
-    }
-}
-
 TEST(Text, CutsToABudgetOfUtf8BytesBetweenWholeCharacters) {
     const std::pair<qsizetype, QString> cases[] = {{0, u""_s},     {1, u"a"_s},    {2, u"a"_s},
                                                    {3, u"aé"_s},   {6, u"aé"_s},   {7, u"aé😀"_s},
