@@ -150,7 +150,7 @@ QString isolated(const QString& text) {
 
 QString isolatedName(QStringView text) {
     const QString line = collapseWhitespace(printableLine(text));
-    return line.isEmpty() ? line : isolated(shortenedLine(line, longestShownName));
+    return hasVisibleText(line) ? isolated(shortenedLine(line, longestShownName)) : QString();
 }
 
 QString isolatedWithin(const QString& text, const QString& run) {

@@ -16,7 +16,8 @@ namespace orvel {
 /// A name or title that came from elsewhere (a passage's title, a person's or project's name from
 /// another install) as it is shown beside other text: on one line, cut after a word past
 /// `longestShownName` units, and `isolated`, so that neither its marks of direction nor its own
-/// letters turn it or the text after it around. Nothing when it has no text but white space.
+/// letters turn it or the text after it around. Nothing when nothing of it would show, as white
+/// space and marks of direction alone.
 [[nodiscard]] QString isolatedName(QStringView text);
 inline constexpr qsizetype longestShownName = 80;
 /// `text` with the first `run` in it isolated, for a figure that a message writes around the value

@@ -24,6 +24,19 @@ bool consistsOf(QStringView text, QStringView alphabet) {
     return std::ranges::all_of(text, [alphabet](QChar c) { return alphabet.contains(c); });
 }
 
+/// The longest start of `text` of at most `maxUnits` units that ends between two letters.
+QStringView lettersWithin(QStringView text, qsizetype maxUnits) {
+    if (text.size() <= maxUnits) {
+        return text;
+    }
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text.constData(), text.size());
+    letters.setPosition(std::max<qsizetype>(maxUnits, 0));
+    if (!letters.isAtBoundary()) {
+        letters.toPreviousBoundary();
+    }
+    return text.first(std::max<qsizetype>(letters.position(), 0));
+}
+
 } // namespace
 
 bool isWhitespace(QChar character) {
@@ -156,7 +169,7 @@ QString shortenedLine(QStringView line, qsizetype mostShown) {
     if (line.size() <= mostShown) {
         return line.toString();
     }
-    QString shown = truncateText(line, mostShown);
+    QString shown = lettersWithin(line, mostShown).toString();
     if (const qsizetype space = shown.lastIndexOf(u' '); space > mostShown / 2) {
         shown.truncate(space);
     }
@@ -175,15 +188,8 @@ QString truncateText(QStringView text, qsizetype maxUnits) {
 }
 
 QString cutWithEllipsis(QStringView text, qsizetype maxUnits) {
-    if (text.size() <= maxUnits) {
-        return text.toString();
-    }
-    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text.constData(), text.size());
-    letters.setPosition(std::max<qsizetype>(maxUnits, 0));
-    if (!letters.isAtBoundary()) {
-        letters.toPreviousBoundary();
-    }
-    return text.first(std::max<qsizetype>(letters.position(), 0)).toString() + u'\u2026';
+    return text.size() <= maxUnits ? text.toString()
+                                   : lettersWithin(text, maxUnits).toString() + u'\u2026';
 }
 
 QString truncateUtf8(QStringView text, qsizetype maxBytes) {

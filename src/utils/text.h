@@ -45,7 +45,7 @@ namespace orvel {
 /// text from others like it in a few words. A long line is cut as `shortenedLine` cuts it.
 [[nodiscard]] QString firstShownLine(QStringView text);
 /// The line as it stands while it has at most `mostShown` units; else cut after a word, unless the
-/// words are too long to keep half of it, and ended in "…".
+/// words are too long to keep half of it, and then between letters, and ended in "…".
 [[nodiscard]] QString shortenedLine(QStringView line, qsizetype mostShown);
 
 /// At most `maxUnits` UTF-16 units, one fewer where the cut would split a surrogate pair.

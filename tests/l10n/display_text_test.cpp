@@ -89,6 +89,7 @@ TEST(Isolation, ANameFromElsewhereShowsAsOneRunOnOneLine) {
         EXPECT_EQ(isolatedName(sent), test::isolatedRun(shown)) << what;
     }
     EXPECT_EQ(isolatedName(u" \n\t"_s), QString()) << "nothing to set apart";
+    EXPECT_EQ(isolatedName(u"\u200F \u2067\u200B"_s), QString()) << "nothing that shows";
 }
 
 TEST(Isolation, SetsApartTheFileEndingsASentenceNamesButNoNameOrFullStop) {

@@ -52,6 +52,10 @@ TEST(Text, OpensATextWithItsFirstShownLineInAFewWords) {
         {words,
          u"The rendering keeps the sense of the verse The rendering keeps the sense of the\u2026"_s},
         {u"x"_s.repeated(200), u"x"_s.repeated(80) + u'\u2026'},
+        // A word too long to keep is cut between letters, its last letter's marks with it.
+        {u"x"_s.repeated(79) + u"\u0628\u064E\u0651"_s.repeated(3),
+         u"x"_s.repeated(79) + u'\u2026'},
+        {u"x"_s.repeated(78) + u"\U0001F1EF\U0001F1F4"_s, u"x"_s.repeated(78) + u'\u2026'},
         {u"\n\t\n"_s, QString()},
     };
     for (const auto& [text, opening] : cases) {

@@ -22,7 +22,11 @@ std::optional<CustomPassage> CustomPassageEditor::find(const QString& id) const 
 
 bool CustomPassageEditor::hasDuplicateName(const CustomPassage& candidate) const {
     const auto nameOf = [language = _state.settings().uiLanguage()](const CustomPassage& passage) {
-        return collapseWhitespace(passage.displayTitleForLanguage(language)).toLower();
+        // Without the isolate that sets a reference apart after a right-to-left book's name, so
+        // that a title typed as the reference reads names the same passage.
+        QString name = collapseWhitespace(passage.displayTitleForLanguage(language)).toLower();
+        name.removeIf(isDirectionMark);
+        return name;
     };
     const QString name = nameOf(candidate);
     return std::ranges::any_of(service().passages(), [&](const CustomPassage& other) {

@@ -46,8 +46,8 @@ QString normalised(const QString& path) {
 /// Every half-copied file below the root, not following links.
 QStringList migratingTemps(const QString& root) {
     QStringList found;
-    QDirIterator files(root, {u"*.migrating"_s}, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
-                       QDirIterator::Subdirectories);
+    QDirIterator files(root, {u"*"_s + migratingFileSuffix.toString()},
+                       QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         found.append(files.next());
     }

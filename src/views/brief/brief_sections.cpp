@@ -57,6 +57,51 @@ bool readsAlone(const QString& item, Qt::LayoutDirection direction) {
     return direction == Qt::RightToLeft ? right && !left : !right;
 }
 
+bool holdsAt(const QString& line, qsizetype at, QChar unit) {
+    return at >= 0 && at < line.size() && line[at] == unit;
+}
+
+bool isIsolateStart(QChar unit) {
+    const QChar::Direction direction = unit.direction();
+    return direction == QChar::DirLRI || direction == QChar::DirRLI || direction == QChar::DirFSI;
+}
+
+/// Takes from `line`, a line of `briefListLine` or the part of one that was selected, the marks
+/// that it added, and nothing that the item holds of its own.
+void dropListLineMarks(QString& line) {
+    // The leading mark stands only before a prefix and the isolate after it, as far as they were
+    // selected.
+    const bool leadsWithMark = line.startsWith(leftToRightMark) || line.startsWith(rightToLeftMark);
+    if (leadsWithMark &&
+        (line.size() <= prefixLength ||
+         (line[prefixLength] == u' ' &&
+          (line.size() == prefixLength + 1 || line[prefixLength + 1] == firstStrongIsolate)))) {
+        line.remove(0, 1);
+    }
+    // The item's own isolates are closed within it, so where the line closes more than it opens,
+    // the last is the end of the one added around the item; where it opens more, it was selected
+    // from that one's start.
+    qsizetype closedBeyondOpened = 0;
+    for (const QChar unit : line) {
+        if (unit == popDirectionalIsolate) {
+            ++closedBeyondOpened;
+        } else if (isIsolateStart(unit)) {
+            --closedBeyondOpened;
+        }
+    }
+    for (const qsizetype at : {prefixLength, prefixLength - 1, qsizetype(0)}) {
+        if (closedBeyondOpened <= 0 && holdsAt(line, at, firstStrongIsolate) &&
+            (at == 0 || line[at - 1] == u' ')) {
+            line.remove(at, 1);
+            ++closedBeyondOpened;
+            break;
+        }
+    }
+    if (closedBeyondOpened > 0 && line.endsWith(popDirectionalIsolate)) {
+        line.chop(1);
+    }
+}
+
 } // namespace
 
 QString briefListLine(const QString& prefix, const QString& item) {
@@ -71,17 +116,7 @@ QString briefListLine(const QString& prefix, const QString& item) {
 QString withoutListLineMarks(QString copied) {
     QStringList lines = copied.split(u'\n');
     for (QString& line : lines) {
-        if (line.startsWith(leftToRightMark) || line.startsWith(rightToLeftMark)) {
-            line.remove(0, 1);
-        }
-        // An item that reads alone holds no isolate, so one after the prefix was added.
-        if (line.size() > prefixLength && line[prefixLength] == firstStrongIsolate &&
-            line[prefixLength - 1] == u' ') {
-            line.remove(prefixLength, 1);
-            if (line.endsWith(popDirectionalIsolate)) {
-                line.chop(1);
-            }
-        }
+        dropListLineMarks(line);
     }
     return lines.join(u'\n');
 }

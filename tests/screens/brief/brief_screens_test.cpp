@@ -482,6 +482,37 @@ TEST(BriefDisplay, ListsItemsOfEitherDirectionUnderBulletsOnTheInterfacesSide) {
     }
 }
 
+// A selection may start or end anywhere in a line, and still what is copied holds every mark that
+// the team wrote into an item, and none of those that stood the line on the interface's side.
+TEST(BriefDisplay, CopiesAnyPartOfAListLineAsTheTeamWroteIt) {
+    const QString items[] = {u"Amina, who reads."_s, u"\u200F\u0634\u064A\u0648\u062E village"_s,
+                             u"\u2068\u0634\u064A\u0648\u062E\u2069 and elders"_s,
+                             u"the \u2067\u0642\u0631\u064A\u0629\u2069 well"_s};
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QGuiApplication::setLayoutDirection(direction);
+        for (const QString& item : items) {
+            const QString line = briefListLine(u"\u2212 "_s, item);
+            const QString plain = u"\u2212 "_s + item;
+            // Where each place in the shown line falls in the plain one: a line that needs them
+            // has a mark before the sign and an isolate around the item.
+            const bool isMarked = line.size() > plain.size();
+            const QList<qsizetype> added = {0, 3, line.size() - 1};
+            QList<qsizetype> plainAt{0};
+            for (qsizetype at = 0; at < line.size(); ++at) {
+                plainAt.append(plainAt.last() + (isMarked && added.contains(at) ? 0 : 1));
+            }
+            ASSERT_EQ(plainAt.last(), plain.size()) << item.toStdString();
+            for (qsizetype at = 0; at < line.size(); ++at) {
+                EXPECT_EQ(withoutListLineMarks(line.sliced(at)), plain.sliced(plainAt[at]))
+                    << item.toStdString() << " from " << at;
+                EXPECT_EQ(withoutListLineMarks(line.first(at)), plain.first(plainAt[at]))
+                    << item.toStdString() << " to " << at;
+            }
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 // Every message has a button that reads it aloud, and a reader going from one to the next hears
 // which message each reads.
 TEST(BriefDisplay, TellsTheReadAloudButtonOfEachMessageByItsFirstLine) {

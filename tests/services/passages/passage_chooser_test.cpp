@@ -6,6 +6,7 @@
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "scripture/book_names.h"
 #include "services/passages/custom_passage_editor.h"
 #include "services/passages/division_passage_service.h"
 #include "services/passages/passage_catalog.h"
@@ -318,6 +319,12 @@ TEST_F(PassageChooserTest, CustomPassagesKeepTheirOrderNamesAndProgressFlags) {
     EXPECT_FALSE(editor.remove(u"A"_s));
     EXPECT_TRUE(editor.remove(u"C"_s) && editor.remove(u"The  Flood"_s));
     EXPECT_FALSE(chooser.isOrganizing());
+
+    // A passage named by its book and reference has the name of one titled as it reads.
+    install->settings().setUiLanguage(u"ar"_s);
+    addCustom(localizedBookName(1, u"ar"_s) + u" 1:1-5"_s);
+    EXPECT_TRUE(editor.hasDuplicateName(
+        {.id = u"new"_s, .bookName = u"Genesis"_s, .reference = u"1:1-5"_s}));
 }
 
 TEST_F(PassageChooserTest, AnEditOfCustomPassagesReachesTheScreenOnceWithTheNewList) {

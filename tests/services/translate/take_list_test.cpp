@@ -128,6 +128,10 @@ TEST(TakeList, TheHeadingSaysTheReferenceOnce) {
     EXPECT_EQ(passageHeading(passage, 1, {}).subtitle, u"1 recording"_s);
     passage.title = u"The beginning"_s;
     EXPECT_EQ(passageHeading(passage, 2, {}).subtitle, u"Mark 1:1  ·  2 recordings"_s);
+    // A title that would show nothing gives way to the reference.
+    passage.title = u"\u200F\u2067\u200B\u2069"_s;
+    EXPECT_EQ(passageHeading(passage, 2, {}).title, u"Mark 1:1"_s);
+    EXPECT_EQ(passageHeading(passage, 2, {}).subtitle, u"2 recordings"_s);
 }
 
 } // namespace

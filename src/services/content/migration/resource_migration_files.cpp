@@ -29,7 +29,7 @@ void collectFiles(const QString& folder, const QString& root, QStringList& files
         }
         if (entry.isDir()) {
             collectFiles(entry.filePath(), root, files);
-        } else if (entry.isFile() && !entry.fileName().endsWith(u".migrating"_s) &&
+        } else if (entry.isFile() && !entry.fileName().endsWith(migratingFileSuffix) &&
                    !isContentCacheManifestRelative(QDir(root).relativeFilePath(entry.filePath()))) {
             files.append(entry.filePath());
         }
@@ -153,7 +153,7 @@ void copyOne(const QString& from, const QString& to, WorkerSignals& control) {
     if (!QFileInfo::exists(from)) {
         throw FileError(from, u"source missing"_s);
     }
-    const QString temporary = to + u".migrating"_s;
+    const QString temporary = to + migratingFileSuffix.toString();
     // Made here, so that the new folder's name is durable too once the file is in place.
     ensureFolder(QFileInfo(to).absolutePath());
     QFile::remove(temporary);
