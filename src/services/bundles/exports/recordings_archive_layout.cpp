@@ -87,13 +87,17 @@ QString sectionTimestamp(qint64 positionMs) {
            u'.' + zeroPadded(qint64(distance % 1000), 3);
 }
 
+QString archiveLine(QStringView text) {
+    return collapseWhitespace(printableLine(text));
+}
+
 QString recordingTextFile(const QString& type, const QString& projectName,
                           const QString& passageLabel, const QString& stem,
                           const QString& audioFileName, const QString& header,
                           const QStringList& lines) {
     QStringList file{u"Type: "_s + type,
-                     u"Project: "_s + projectName,
-                     u"Passage: "_s + passageLabel,
+                     u"Project: "_s + archiveLine(projectName),
+                     u"Passage: "_s + archiveLine(passageLabel),
                      u"Recording: "_s + stem,
                      u"Audio File: "_s + audioFileName,
                      QString(),
@@ -106,7 +110,7 @@ QString recordingsArchiveIndex(const QString& archiveName, Timestamp exportedAt,
                                const QList<RecordingArchiveSummary>& exported,
                                const QStringList& skippedIds) {
     const QDateTime local = exportedAt.toLocal().toDateTime();
-    QStringList lines{u"Type: Recordings ZIP"_s, u"Project: "_s + archiveName,
+    QStringList lines{u"Type: Recordings ZIP"_s, u"Project: "_s + archiveLine(archiveName),
                       u"Exported: "_s + QString::number(local.date().year()) +
                           local.toString(u"-MM-dd_HH-mm"_s),
                       u"Recordings Included: "_s + QString::number(exported.size())};
@@ -126,7 +130,7 @@ QString recordingsArchiveIndex(const QString& archiveName, Timestamp exportedAt,
     if (!skippedIds.isEmpty()) {
         lines.append(u"Skipped Recordings"_s);
         for (const auto& id : skippedIds) {
-            lines.append(u"  "_s + id);
+            lines.append(u"  "_s + archiveLine(id));
         }
         lines.append(QString());
     }

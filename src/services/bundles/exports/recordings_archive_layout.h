@@ -33,6 +33,10 @@ struct RecordingArchiveSummary {
 /// "1:23.456".
 [[nodiscard]] QString sectionTimestamp(qint64 positionMs);
 
+/// `text` as one line of an archive's text, its spaces run together: a break or a tab inside it
+/// would start a line or a column of its own.
+[[nodiscard]] QString archiveLine(QStringView text);
+
 /// A text entry beside a take's audio: its header lines, then the column header and the lines.
 [[nodiscard]] QString recordingTextFile(const QString& type, const QString& projectName,
                                         const QString& passageLabel, const QString& stem,

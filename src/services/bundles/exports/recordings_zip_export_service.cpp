@@ -113,8 +113,7 @@ QStringList verseLines(const QList<TranslationVerseMarker>& markers,
                        QString TranslationVerseMarker::* text) {
     QStringList lines;
     for (const auto& marker : markers) {
-        // A break or a tab inside the text would start a line or a column of its own.
-        if (const QString line = collapseWhitespace(printableLine(marker.*text)); !line.isEmpty()) {
+        if (const QString line = archiveLine(marker.*text); !line.isEmpty()) {
             lines.append(marker.label() + u'\t' + line);
         }
     }

@@ -297,6 +297,26 @@ TEST(RecordingsArchiveLayout, NamesTakesReadably) {
     EXPECT_EQ(sectionTimestamp(-65'007), u"-1:05.007"_s);
 }
 
+TEST_F(RecordingsZipExport, KeepsEachNameOfAHeaderOnItsOwnLine) {
+    // A name from another install may hold breaks and tabs, which would forge lines of their own.
+    project.name = u"Demo\r\nRecordings Included: 9\tx"_s;
+    auto described = take(u"t1\nt9"_s);
+    described.verseMarkers = {{.verseStart = 1, .transcription = u"uno"_s}};
+    const auto result = exportTakes({described, take(u"t2\nt8"_s, {})});
+    ASSERT_EQ(result.recordingCount, 1);
+    const QString transcription = entries(result.zipPath).filter(u"_transcription"_s).value(0);
+    const QStringList header =
+        unzip({u"-p"_s, result.zipPath, transcription}).split(u'\n').first(3);
+    EXPECT_THAT(header,
+                ElementsAre(u"Type: Transcription"_s, u"Project: Demo Recordings Included: 9 x"_s,
+                            u"Passage: Mark 1:1–8"_s));
+    const QStringList index = unzip({u"-p"_s, result.zipPath, u"archive_index.txt"_s}).split(u'\n');
+    EXPECT_EQ(index.value(1), u"Project: Demo Recordings Included: 9 x"_s);
+    EXPECT_EQ(index.value(3), u"Recordings Included: 1"_s);
+    EXPECT_THAT(index.mid(index.indexOf(u"Skipped Recordings"_s)),
+                ElementsAre(u"Skipped Recordings"_s, u"  t2 t8"_s, QString(), QString()));
+}
+
 TEST_F(RecordingsZipExport, HostileNamesStayExtractableInsideTheChosenFolder) {
     const auto unplaced = [this](const QString& id, const QString& label) {
         auto take = this->take(id);
