@@ -9,21 +9,53 @@
 namespace orvel {
 namespace {
 
+/// A range whose bounds name verses. None for a bound in no chapter, or for an end in no book or on
+/// a chapter's heading, verse 0. A start on a heading starts at the chapter's first verse.
+std::optional<IndexRange> readableRange(QStringView text) {
+    auto range = parsePaddedIndexRange(text);
+    if (!range) {
+        return std::nullopt;
+    }
+    const auto start = VerseAddress::fromKey(range->start);
+    const auto end = VerseAddress::fromKey(range->end);
+    if (start.chapter == 0 || end.chapter == 0 || end.verse == 0 || !isBookNumber(end.book)) {
+        return std::nullopt;
+    }
+    if (start.verse == 0) {
+        ++range->start;
+    }
+    return range;
+}
+
 // The numbers are joined as they are, without a pattern to fill in: a whole Bible's list of
-// passages formats thousands of these as it is shown.
-QString chapterAndVerseText(IndexRange range) {
+// passages formats thousands of these as it is shown. A range that ends in another book names that
+// book, `endBook`, before its end: "Genesis 50:26–Exodus 1:1".
+QString chapterAndVerseText(IndexRange range, const QString& endBook) {
     const auto start = VerseAddress::fromKey(range.start);
     const auto end = VerseAddress::fromKey(range.end);
-    const bool oneChapter = start.chapter == end.chapter;
+    const bool oneBook = start.book == end.book;
+    const bool oneChapter = oneBook && start.chapter == end.chapter;
     const QString startChapter = QString::number(start.chapter);
+    const QString endChapter =
+        (oneBook ? QString() : endBook + u' ') + QString::number(end.chapter);
     if (start.verse == 1 && end.verse == lastVerseOfChapter) {
-        return oneChapter ? startChapter : startChapter + u'–' + QString::number(end.chapter);
+        return oneChapter ? startChapter : startChapter + u'–' + endChapter;
     }
     const QString first = startChapter + u':' + QString::number(start.verse);
     if (!oneChapter) {
-        return first + u'–' + QString::number(end.chapter) + u':' + QString::number(end.verse);
+        return first + u'–' + endChapter + u':' + QString::number(end.verse);
     }
     return start.verse == end.verse ? first : first + u'–' + QString::number(end.verse);
+}
+
+int endBookOf(IndexRange range) {
+    return range.end / verseKeyBookUnit;
+}
+
+/// The name of the book that a range ends in, looked up only when it is another book.
+QString endBookName(IndexRange range, QStringView uiLanguage) {
+    const int book = endBookOf(range);
+    return book == range.book() ? QString() : localizedBookName(book, uiLanguage);
 }
 
 } // namespace
@@ -39,12 +71,12 @@ QString bookWithReference(const QString& book, const QString& reference) {
 }
 
 std::optional<QString> formatIndexReference(QStringView range, QStringView uiLanguage) {
-    const auto bounds = parsePaddedIndexRange(range);
+    const auto bounds = readableRange(range);
     if (!bounds) {
         return std::nullopt;
     }
     return bookWithReference(localizedBookName(bounds->book(), uiLanguage),
-                             chapterAndVerseText(*bounds));
+                             chapterAndVerseText(*bounds, endBookName(*bounds, uiLanguage)));
 }
 
 std::optional<QString> formatIndexReferences(const QString& indexReference,
@@ -60,16 +92,18 @@ std::optional<QString> formatIndexReferences(const QString& indexReference,
     return texts.isEmpty() ? std::nullopt : std::optional(texts.join(u"; "));
 }
 
-std::optional<QString> referenceOnlyFromIndexReference(QStringView range) {
-    const auto bounds = parsePaddedIndexRange(range);
-    return bounds ? std::optional(chapterAndVerseText(*bounds)) : std::nullopt;
+std::optional<QString> referenceOnlyFromIndexReference(QStringView range, QStringView uiLanguage) {
+    const auto bounds = readableRange(range);
+    return bounds ? std::optional(chapterAndVerseText(*bounds, endBookName(*bounds, uiLanguage)))
+                  : std::nullopt;
 }
 
 QString usfmPassageReferenceForFilename(const QString& indexReference) {
     auto ranges = splitIndexReferences(indexReference);
     for (auto& range : ranges) {
-        if (const auto bounds = parsePaddedIndexRange(range)) {
-            range = u"%1 %2"_s.arg(usfmBookCode(bounds->book()), chapterAndVerseText(*bounds));
+        if (const auto bounds = readableRange(range)) {
+            range = u"%1 %2"_s.arg(usfmBookCode(bounds->book()),
+                                   chapterAndVerseText(*bounds, usfmBookCode(endBookOf(*bounds))));
         }
     }
     return ranges.join(u"; ");

@@ -48,6 +48,16 @@ TEST(ReferenceFormat, SaysNoMoreThanNeeded) {
         {u"43003016-43004002"_s, u"John 3:16–4:2"_s},
         {u"43003016-43003018;43004001-43004002"_s, {}},
         {u"00001001-00001002"_s, {}},
+        // A range into the next book names it.
+        {u"01050026-02001001"_s, u"Genesis 50:26–Exodus 1:1"_s},
+        {u"01001001-02001999"_s, u"Genesis 1–Exodus 1"_s},
+        {u"01050026-70001001"_s, {}},
+        // A chapter's heading opens it, and names no verse to end on; chapter 0 is in no book.
+        {u"01001000-01001005"_s, u"Genesis 1:1–5"_s},
+        {u"01001000-01001999"_s, u"Genesis 1"_s},
+        {u"01001001-01002000"_s, {}},
+        {u"01000001-01000005"_s, {}},
+        {u"01000000-01999999"_s, {}},
     };
     for (const auto& [range, text] : cases) {
         EXPECT_EQ(formatIndexReference(range), text);
@@ -57,6 +67,8 @@ TEST(ReferenceFormat, SaysNoMoreThanNeeded) {
     EXPECT_EQ(formatIndexReferences(list + u";x"_s), std::nullopt);
     EXPECT_EQ(usfmPassageReferenceForFilename(list), u"1SA 1; JHN 3:16–18"_s);
     EXPECT_EQ(referenceOnlyFromIndexReference(u"09001001-09001003"), u"1:1–3"_s);
+    EXPECT_EQ(referenceOnlyFromIndexReference(u"01050026-02001001", u"fr"), u"50:26–Exode 1:1"_s);
+    EXPECT_EQ(usfmPassageReferenceForFilename(u"01050026-02001001"_s), u"GEN 50:26–EXO 1:1"_s);
 }
 
 TEST(VerseSet, CountsRealVersesOnce) {

@@ -10,6 +10,11 @@
 
 namespace orvel {
 
+/// The longest display name that an identity takes, in UTF-16 units. Even at three bytes a letter,
+/// or with every character escaped, it keeps the identity's public code far within what other
+/// installs read, and its recovery code within what a QR code holds.
+inline constexpr int longestDisplayName = 200;
+
 /// The public side of an install's identity. Its fingerprint stamps projects, takes and comments.
 struct DeviceIdentity {
     QString displayName{};

@@ -1,5 +1,6 @@
 #include "models/identity/recovery_payload.h"
 
+#include "models/identity/device_identity.h"
 #include "utils/base64.h"
 #include "utils/json_record.h"
 #include "utils/text.h"
@@ -82,7 +83,9 @@ Json RecoveryPayload::toJson() const {
 }
 
 QString encodeRecoveryCode(const RecoveryPayload& payload) {
-    return codePrefix + encodeBase64Url(payload.toBytes());
+    RecoveryPayload bounded = payload;
+    bounded.displayName = truncateText(payload.displayName, longestDisplayName);
+    return codePrefix + encodeBase64Url(bounded.toBytes());
 }
 
 std::optional<RecoveryPayload> tryDecodeRecoveryCode(QStringView text) {
@@ -91,8 +94,13 @@ std::optional<RecoveryPayload> tryDecodeRecoveryCode(QStringView text) {
         encoded.remove(0, codePrefix.size());
     }
     const auto bytes = decodeBase64Unpadded(QUrl::fromPercentEncoding(encoded.toUtf8()));
+    if (!bytes) {
+        return std::nullopt;
+    }
     try {
-        return bytes ? std::optional(RecoveryPayload::fromBytes(*bytes)) : std::nullopt;
+        RecoveryPayload payload = RecoveryPayload::fromBytes(*bytes);
+        payload.displayName = truncateText(payload.displayName, longestDisplayName);
+        return payload;
     } catch (const RecoveryFormatException&) {
         return std::nullopt;
     }

@@ -39,9 +39,11 @@ struct RecoveryPayload {
 /// a code of about 87,500 characters, and an install's own name a few hundred.
 inline constexpr qsizetype longestRecoveryCode = 100'000;
 
-/// "orvel-recovery:" and the payload's bytes in base64url. Throws what `toBytes` throws.
+/// "orvel-recovery:" and the payload's bytes in base64url. Throws what `toBytes` throws. The name
+/// is held to `longestDisplayName`, whatever brought it in, so that the code always fits a QR code.
 [[nodiscard]] QString encodeRecoveryCode(const RecoveryPayload& payload);
-/// Reads a typed, pasted or scanned code, with or without its prefix and padding.
+/// Reads a typed, pasted or scanned code, with or without its prefix and padding. A longer name
+/// than `longestDisplayName`, from a code made elsewhere, is cut to it.
 [[nodiscard]] std::optional<RecoveryPayload> tryDecodeRecoveryCode(QStringView text);
 
 } // namespace orvel

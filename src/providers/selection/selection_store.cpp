@@ -41,8 +41,8 @@ Pericope localized(const Pericope& pericope, const QString& language) {
     if (!pericope.book.isEmpty() && pericope.book != u"Custom") {
         result.book = localizeBookName(pericope.book, language);
     }
-    result.reference =
-        referenceOnlyFromIndexReference(pericope.indexReference).value_or(pericope.reference);
+    result.reference = referenceOnlyFromIndexReference(pericope.indexReference, language)
+                           .value_or(pericope.reference);
     if (!isBsbPericope(pericope) && !pericope.hasSectionTitle()) {
         result.title =
             formatIndexReference(pericope.indexReference, language).value_or(pericope.title);
@@ -122,7 +122,7 @@ void SelectionStore::selectOccurrence(const QString& indexReference, const QStri
         .id = pericopeId.isEmpty() ? "occurrence:"_L1 + indexReference : pericopeId,
         .book =
             localizedBookName(bookNumberFromIndexReference(indexReference).value_or(0), language),
-        .reference = referenceOnlyFromIndexReference(indexReference).value_or(QString()),
+        .reference = referenceOnlyFromIndexReference(indexReference, language).value_or(QString()),
         .title = formatIndexReference(indexReference, language).value_or(indexReference),
         .indexReference = indexReference,
     });

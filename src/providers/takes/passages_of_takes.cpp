@@ -44,10 +44,11 @@ public:
     /// As `formatIndexReference`.
     [[nodiscard]] std::optional<QString> format(QStringView range) {
         const auto bounds = parsePaddedIndexRange(range);
-        if (!bounds) {
+        const auto reference = referenceOnlyFromIndexReference(range, _language);
+        if (!bounds || !reference) {
             return std::nullopt;
         }
-        return bookWithReference(of(bounds->book()), *referenceOnlyFromIndexReference(range));
+        return bookWithReference(of(bounds->book()), *reference);
     }
 
 private:

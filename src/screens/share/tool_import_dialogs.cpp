@@ -96,9 +96,9 @@ FlexLayout* targetBody(const AppLocalizations& l10n, const ImportTargetQuestion&
     form->name->setObjectName(u"import-target-name"_s);
     body->add(padded({nameIndent, 0, 0, 8}, form->name));
     if (question.existingProject) {
-        form->existingRow =
-            targetRow(l10n.importTargetExistingProject(isolated(question.existingProject->name)),
-                      !form->createNew, u"import-target-existing"_s);
+        form->existingRow = targetRow(
+            l10n.importTargetExistingProject(isolatedName(question.existingProject->name)),
+            !form->createNew, u"import-target-existing"_s);
         body->add(form->existingRow);
     }
     if (question.showAllTakesToggle) {

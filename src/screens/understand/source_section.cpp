@@ -1,5 +1,6 @@
 #include "screens/understand/source_section.h"
 
+#include "l10n/display_text.h"
 #include "models/references/reference_audio.h"
 #include "models/takes/translation_recording.h"
 #include "providers/orvel_app_state.h"
@@ -150,8 +151,9 @@ DeletedSourceRow::DeletedSourceRow(const UnderstandContext& app, QString takeId)
 
 void DeletedSourceRow::setTake(const TranslationRecording& take) {
     const QString label = shownTakeName(take).value_or(QString());
-    _name->setTextOrHide(label.isEmpty() ? _app.state.projects().resolveProjectName(take.projectId)
-                                         : label);
+    _name->setTextOrHide(
+        label.isEmpty() ? isolatedName(_app.state.projects().resolveProjectName(take.projectId))
+                        : label);
     _box->setTake(take);
     setAccessibleName(_box->readerName(_name->text()));
 }

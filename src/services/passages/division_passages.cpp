@@ -56,8 +56,8 @@ QList<Pericope> localizePericopes(QList<Pericope> pericopes, const QString& lang
             books.insert(pericope.book, localizePericopeBook(pericope.book, language));
         }
         pericope.book = books.value(pericope.book);
-        pericope.reference =
-            referenceOnlyFromIndexReference(pericope.indexReference).value_or(pericope.reference);
+        pericope.reference = referenceOnlyFromIndexReference(pericope.indexReference, language)
+                                 .value_or(pericope.reference);
     }
     return pericopes;
 }

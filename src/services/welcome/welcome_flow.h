@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/identity/device_identity.h"
 #include "models/projects/project.h"
 #include "models/projects/project_type.h"
 #include "services/welcome/welcome_recovery.h"
@@ -26,11 +27,6 @@ class WelcomeCloudBackup;
 class WelcomeImport;
 
 enum class WelcomeStep { language, setup, recovery, name, project, cloudBackup, download };
-
-/// The longest name the first run takes, in UTF-16 units. Even at three bytes a letter, or with
-/// every character escaped, it keeps the identity's public code far within what other installs
-/// read, and its recovery code within what the payload holds.
-inline constexpr int longestDisplayName = 200;
 
 /// Set, and made durable, before a first run makes the install's identity, and removed once the
 /// project that the identity was made for is kept. Found at a start with no project stored, it

@@ -75,5 +75,19 @@ TEST(RecoveryCode, IsReadHoweverItWasCopied) {
     }
 }
 
+TEST(RecoveryCode, HoldsTheNameToTheLongestThatAnIdentityTakes) {
+    // Letters of three bytes, and a character of two units across the bound.
+    RecoveryPayload named = sample;
+    named.displayName = QString(199, QChar(0x0E81)) + u"😀"_s + QString(4800, QChar(0x0E81));
+    const auto read = tryDecodeRecoveryCode(encodeRecoveryCode(named));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->displayName, QString(199, QChar(0x0E81)));
+    // A code made elsewhere with the whole name is read with the name cut.
+    const auto whole = tryDecodeRecoveryCode(QString::fromLatin1(named.toBytes().toBase64()));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->displayName, read->displayName);
+    EXPECT_EQ(whole->signingSeed, named.signingSeed);
+}
+
 } // namespace
 } // namespace orvel

@@ -113,6 +113,20 @@ TEST(ImportTargetDialog, GivesTheExistingProjectWithTheSwitchAndNothingWhenCance
     EXPECT_EQ(await(std::move(cancelled)), std::nullopt);
 }
 
+TEST(ImportTargetDialog, NamesTheExistingProjectOnOneLineSetApart) {
+    TestWindow w;
+    Project kano = kanoProject();
+    kano.name = u"Kano\nNorth"_s;
+    auto answer = showImportTargetDialog(w.ui(), {.takeCount = 1, .existingProject = kano});
+    w.settle();
+    const QList<Label*> labels = w.find<Sheet>().findChildren<Label*>();
+    EXPECT_TRUE(std::ranges::any_of(labels, [](const Label* label) {
+        return label->text() == u"Add to “\u2068Kano North\u2069”"_s;
+    }));
+    w.click(u"Cancel"_s);
+    EXPECT_EQ(await(std::move(answer)), std::nullopt);
+}
+
 TEST(ImportTargetDialog, IsReadAndReachedInEveryDirection) {
     for (const QString& language : {u"en"_s, u"ar"_s}) {
         TestWindow w;

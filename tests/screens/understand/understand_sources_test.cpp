@@ -1,6 +1,7 @@
 #include "understand_tab_fixture.h"
 
 #include "app/app_navigator.h"
+#include "l10n/display_text.h"
 #include "providers/images/image_store.h"
 #include "providers/selection/reference_audio_store.h"
 #include "providers/settings/settings_store.h"
@@ -147,7 +148,7 @@ TEST_F(UnderstandTab, ADeletedSourceWithABlankNameIsNamedByItsProject) {
     const TranslationRecording take = addSource(u"rec_21"_s, u"  "_s);
     ASSERT_TRUE(app.state().takes().softDeleteRecording(take.id));
     ASSERT_TRUE(app->waitFor(app.l10n().restoreTooltip()));
-    const QString project = app.state().projects().resolveProjectName(take.projectId);
+    const QString project = isolatedName(app.state().projects().resolveProjectName(take.projectId));
     ASSERT_FALSE(project.isEmpty());
     const QList<Label*> texts = app->find<DeletedSourceRow>().findChildren<Label*>();
     EXPECT_TRUE(std::ranges::any_of(

@@ -73,13 +73,15 @@ TEST_F(RecoveryCodeSheets, ShowTheRecoveryCodeToCopyAndShare) {
 
 TEST_F(RecoveryCodeSheets, FitALongNamesCodeWhole) {
     RecoveryPayload named = payload;
-    named.displayName = QString(200, QChar(0x0E81));
+    // Longer than any name an identity takes here, as an imported one may be.
+    named.displayName = QString(5000, QChar(0x0E81));
     for (const QSize size : {QSize(360, 560), QSize(1100, 760)}) {
         window.resize(size.width(), size.height());
         auto shown = showRecoveryQrSheet(deps(), u"fingerprint"_s, named);
         ASSERT_TRUE(window.waitFor(u"Recovery QR"_s));
         window.settle();
         const auto& qr = window.find<QrCodeView>();
+        EXPECT_GT(qr.moduleCount(), 0) << "the panel shows a code";
         const QRect placed(qr.mapTo(&window.window, QPoint()), qr.size());
         EXPECT_EQ(qr.width(), qr.height()) << size.width();
         // Across the window whole; the sheet scrolls to what lies below.

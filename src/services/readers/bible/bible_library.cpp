@@ -230,7 +230,7 @@ std::optional<QString> displayReference(const BibleTranslation& translation,
     QStringList parts;
     for (const IndexRange& range : ranges) {
         const int book = range.book();
-        const auto verses = referenceOnlyFromIndexReference(range.indexReference());
+        const auto verses = referenceOnlyFromIndexReference(range.indexReference(), uiLanguage);
         if (!verses || range.end / verseKeyBookUnit != book) {
             return formatIndexReferences(
                 IndexRange{ranges.first().start, ranges.last().end}.indexReference(), uiLanguage);
