@@ -327,6 +327,35 @@ TEST_F(Projects, ASyncsKeyTermsKeepAnEditMadeWhileTheyMergeAndLeaveADeletedProje
     EXPECT_EQ(projects().findProject(local.id), nullptr);
 }
 
+// An import holds its writes until all its records go in together; merging the glossaries on a
+// worker must not let the project's row reach the disk ahead of the rest.
+TEST_F(Projects, GlossariesMergedWithinWorkThatHoldsItsWritesAreHeldWithIt) {
+    const Project local = createWithOurTerm();
+    Project incoming = local;
+    incoming.keyTerms.insert(u"theirs"_s, {.id = u"theirs"_s});
+    ProjectImporter& imports = install->projectImports();
+    const std::vector<std::pair<const char*, std::function<QCoro::Task<>()>>> merges = {
+        {"a sync's terms",
+         [&] { return imports.mergeIncomingKeyTerms(local.id, incoming.keyTerms, {}); }},
+        {"a restore", [&] { return imports.restoreFullProjectState(incoming, {}); }},
+    };
+    for (const auto& [name, merge] : merges) {
+        projects().putProject(local);
+        const auto stored = [&] {
+            return install.preferences().findRow(u"projects"_s, {}, local.id)->json;
+        };
+        const QByteArray before = stored();
+        bool heldAfterTheMerge = false;
+        test::await(install->runWithOwnWrites([&]() -> QCoro::Task<> {
+            co_await merge();
+            heldAfterTheMerge = stored() == before;
+        }));
+        EXPECT_TRUE(heldAfterTheMerge) << name;
+        EXPECT_TRUE(projects().findProject(local.id)->keyTerms.contains(u"theirs"_s)) << name;
+        EXPECT_NE(stored(), before) << name << ": written once the work ends";
+    }
+}
+
 TEST_F(Projects, OnlyANonCoordinatorAdoptsAnIncomingStageList) {
     for (const QString& creator : {u"me"_s, u"you"_s}) {
         import({.id = creator,

@@ -128,11 +128,13 @@ ProjectImporter::mergedWithStanding(QString projectId, KeyTermMap incoming,
                                     QSet<QString> termsWithMissingAudio) {
     // Thousands of terms would hold the window while they are merged.
     const StandingTerms before = standingTerms(projectId);
+    // Work that holds its own writes, such as an import, holds what is put after the merge too.
     ProjectKeyTermMerge merge = co_await guarded(
-        &_projects, offThread([local = before.terms, incoming, missing = termsWithMissingAudio,
-                               folder = _core.supportFolder()] {
-            return mergedTerms(local, incoming, missing, folder);
-        }));
+        &_projects, _core.awaitGivingTurns(
+                        offThread([local = before.terms, incoming, missing = termsWithMissingAudio,
+                                   folder = _core.supportFolder()] {
+                            return mergedTerms(local, incoming, missing, folder);
+                        })));
     const StandingTerms now = standingTerms(projectId);
     if (before.exists && !now.exists) {
         co_return std::nullopt;

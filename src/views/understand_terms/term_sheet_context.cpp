@@ -9,6 +9,9 @@
 #include "views/kit/overlays/sheet_dismiss_header.h"
 #include "views/speech/tts_controls.h"
 
+#include <QPointer>
+#include <QScopeGuard>
+
 namespace orvel {
 namespace {
 
@@ -144,6 +147,20 @@ QCoro::Task<> TermReadAloud::speak(QString text, QString locale, std::optional<i
     co_await _context.tts.speak(text, {.fromSentence = sentence, .normalizeReferences = true});
 }
 
+QCoro::Task<> TermReadAloud::setUp(QString locale, bool resumable) {
+    _settingUp = true;
+    const auto done = qScopeGuard([this, sheet = QPointer(&_sheet)] {
+        if (sheet) {
+            _settingUp = false;
+        }
+    });
+    co_await prepare();
+    if (!resumable) {
+        co_await guarded(&_sheet,
+                         _context.tts.setLocaleWithVoice(locale, _context.reading->voiceName()));
+    }
+}
+
 QCoro::Task<> TermReadAloud::togglePlayPause(QString text, QString locale) {
     TtsService& tts = _context.tts;
     const bool sameText = tts.currentText() == text;
@@ -155,10 +172,11 @@ QCoro::Task<> TermReadAloud::togglePlayPause(QString text, QString locale) {
         co_await tts.pause();
         co_return;
     }
-    co_await prepare();
-    if (!resumable) {
-        co_await guarded(&_sheet, tts.setLocaleWithVoice(locale, _context.reading->voiceName()));
+    // Nothing shows the reading until it begins; a press meanwhile repeats the one waiting.
+    if (_settingUp) {
+        co_return;
     }
+    co_await setUp(locale, resumable);
     _context.coordinator.activate(_context.hostOwnerId);
     if (sameText && tts.isPaused()) {
         co_await tts.resumeTracked(text, {.normalizeReferences = true});

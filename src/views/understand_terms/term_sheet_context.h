@@ -152,9 +152,13 @@ public:
 
 private:
     [[nodiscard]] QCoro::Task<> prepare();
+    /// Makes way for the reading and, unless it resumes, sets the locale and voice.
+    [[nodiscard]] QCoro::Task<> setUp(QString locale, bool resumable);
 
     const TermSheetContext& _context;
     const QObject& _sheet;
+    /// A press waits for `setUp`.
+    bool _settingUp = false;
 };
 
 } // namespace orvel

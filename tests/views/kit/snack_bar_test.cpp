@@ -57,12 +57,28 @@ TEST(SnackBar, AMessageShowingOrWaitingIsNotQueuedAgain) {
         }
         bars.hideCurrent();
     }
-    EXPECT_EQ(shown,
-              (QStringList{u"Import failed"_s, u"Import failed"_s, u"Discarded"_s, u"Discarded"_s}))
-        << "the plain one differs in colour, and each action is its own";
+    EXPECT_EQ(shown, (QStringList{u"Import failed"_s, u"Import failed"_s, u"Discarded"_s,
+                                  u"Discarded"_s, u"Import failed"_s}))
+        << "the plain one differs in colour, each action is its own, and a failure after them is "
+           "another";
 
     bars.show(failed);
     EXPECT_EQ(bars.currentText(), u"Import failed"_s) << "once gone, it shows again";
+}
+
+TEST(SnackBar, AMessageThatComesAgainAfterAnotherShowsAgain) {
+    test::TestWindow w;
+    SnackBarHost& bars = w.ui().snackBars;
+    for (const QString& text : {u"Saved"_s, u"Not saved"_s, u"Saved"_s, u"Saved"_s}) {
+        bars.show(text);
+    }
+    QStringList shown;
+    while (!bars.currentText().isEmpty()) {
+        shown.append(bars.currentText());
+        bars.hideCurrent();
+    }
+    EXPECT_EQ(shown, (QStringList{u"Saved"_s, u"Not saved"_s, u"Saved"_s}))
+        << "the last word is that it was saved";
 }
 
 TEST(SnackBar, AnActionGivenTheKeyboardGivesItBackWhenItsBarEnds) {

@@ -284,6 +284,30 @@ TEST_F(ArticleSheetTest, AReadingAskedForJustBeforeTheSheetClosedNeverStarts) {
     EXPECT_EQ(app.speech.speech.spoken, QStringList());
 }
 
+// Nothing shows the reading until it begins, so a reader may well press again meanwhile.
+TEST_F(ArticleSheetTest, APressWhileTheReadingIsSetUpStartsItOnce) {
+    TtsService& tts = context.tts;
+    ASSERT_TRUE(test::await(tts.initialize({})));
+    const auto reading = std::make_shared<HeldReading>();
+    context.reading = reading;
+    DictionaryEntrySheet& sheet = open({article(1)});
+    app->settle();
+    QStringList& calls = app.speech.speech.calls;
+    const auto read = [&](int presses) {
+        calls.clear();
+        for (int press = 0; press < presses; ++press) {
+            app->click(*sheet.findChild<TtsControls*>()->playPause());
+        }
+        reading->madeWay.resolve();
+        EXPECT_TRUE(test::waitUntil([&] { return tts.isPlaying(); })) << presses;
+        test::await(tts.stop());
+        return calls;
+    };
+    const QStringList pressedTwice = read(2);
+    EXPECT_EQ(pressedTwice, read(1)) << "set up and read as for one press";
+    EXPECT_EQ(pressedTwice.count(u"speak"_s), 1);
+}
+
 /// A host that keeps a voice of its own.
 class VoicedReading final : public TermSheetReading {
 public:

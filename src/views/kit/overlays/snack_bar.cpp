@@ -14,7 +14,6 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
-#include <algorithm>
 
 namespace orvel {
 
@@ -42,10 +41,10 @@ SnackBarHost::SnackBarHost(QWidget* window)
 }
 
 void SnackBarHost::show(SnackBar bar) {
-    // A message that comes again while it shows or waits, such as one failure for each of many
-    // files, would otherwise cover the bottom of the window long after it was read.
-    const bool isRepeat = std::ranges::any_of(
-        _queue, [&bar](const Entry& entry) { return isSameMessage(entry.bar, bar); });
+    // A message that comes again right after itself, such as one failure for each of many files,
+    // would otherwise cover the bottom of the window long after it was read. One that comes again
+    // after another is news: a failure after a success of the same thing.
+    const bool isRepeat = !_queue.empty() && isSameMessage(_queue.back().bar, bar);
     if (!bar.text.isEmpty() && !isRepeat) {
         const bool hasOwner = !bar.owner.isNull();
         _queue.push_back({std::move(bar), hasOwner});

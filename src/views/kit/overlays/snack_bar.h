@@ -41,7 +41,7 @@ public:
     explicit SnackBarHost(QWidget* window);
 
     /// An empty text shows nothing, nor does a bar without an action or `onEnd` that is the same
-    /// as one showing or waiting.
+    /// as the last one showing or waiting.
     void show(const QString& text) { show(SnackBar{.text = text}); }
     void show(SnackBar bar);
     void showError(const QString& text) { show(SnackBar{.text = text, .isError = true}); }
