@@ -216,11 +216,13 @@ void UnderstandView::showList() {
         const Pericope& passage = content.pericope;
         const QString bookReference =
             formatPericopeBookReference(passage.book, _app.l10n(), passage.reference);
-        // The title may come from another install.
+        // The title may come from another install, and may hold nothing that shows: the
+        // reference then stands alone as the title.
         const QString title = isolatedName(passage.title);
+        const bool titled = !title.isEmpty() && passage.hasSectionTitle();
         _header->set({.icon = Icon::Favorite,
                       .title = title.isEmpty() ? bookReference : title,
-                      .subtitle = passage.hasSectionTitle() ? bookReference : QString()});
+                      .subtitle = titled ? bookReference : QString()});
     }
     _content->update(content);
     QList<UnderstandSection> sections;

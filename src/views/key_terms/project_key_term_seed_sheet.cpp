@@ -244,7 +244,9 @@ public:
         _add->setMinimumHeight(48);
         connect(_list, &ListView::rowTapped, this,
                 [this](const QModelIndex& index) { tap(RowListModel<SeedRow>::rowAt(index)); });
-        onStateChange(app, this, Topic::keyTerms | Topic::projects, [this] { refresh(); });
+        // Whether the add row shows depends on whose the project is, and so on the identities.
+        onStateChange(app, this, Topic::keyTerms | Topic::projects | Topic::identities,
+                      [this] { refresh(); });
         onCloseRequest([this] {
             if (!_applying && !_applyingGlossary) {
                 dismiss();
@@ -312,7 +314,16 @@ private:
             _candidateRows.clear();
             _candidateRows.reserve(_candidates.size());
             for (int index = 0; index < _candidates.size(); ++index) {
-                _candidateRows.append(candidateRow(index, live));
+                const bool canAdd =
+                    seedProjectKeyTerm(_candidates[index], live, {}, _app.clock.nowUtc()).action !=
+                    ProjectKeyTermSeedAction::unchanged;
+                // A candidate that another way added meanwhile has nothing left to add: its tick
+                // goes with its check box. Ticks stay while adding, and where a press could not
+                // write what it added, so that the next press writes it.
+                if (!canAdd && !_applying && !_unwritten.contains(index)) {
+                    _selection.remove(index);
+                }
+                _candidateRows.append(candidateRow(index, live, canAdd));
             }
         }
         _rows->setRows(seedRows());
@@ -354,10 +365,8 @@ private:
         return rows;
     }
 
-    [[nodiscard]] SeedRow candidateRow(int index, const TermsByWord& live) const {
+    [[nodiscard]] SeedRow candidateRow(int index, const TermsByWord& live, bool canAdd) const {
         const ProjectKeyTermSeedCandidate& candidate = _candidates[index];
-        const bool canAdd = seedProjectKeyTerm(candidate, live, {}, _app.clock.nowUtc()).action !=
-                            ProjectKeyTermSeedAction::unchanged;
         const bool exists = live.find(candidate.label()) != nullptr;
         return {.kind = SeedRow::Kind::candidate,
                 .key = QString::number(index),
@@ -477,6 +486,7 @@ private:
             saved = false;
         }
         if (!saved) {
+            _unwritten.unite(_selection);
             _applying = false;
             refresh();
             _app.ui.snackBars.show(_app.l10n().projectKeyTermSaveFailed());
@@ -548,6 +558,7 @@ private:
             [self] {
                 if (self) {
                     self->_selection.clear();
+                    self->_unwritten.clear();
                     launch(self->load());
                 }
             });
@@ -560,6 +571,8 @@ private:
     /// By the candidate's place: the row that shows it while the filter lets it through.
     QList<SeedRow> _candidateRows;
     QSet<int> _selection;
+    /// Ticked candidates that a press added but could not get onto the disk.
+    QSet<int> _unwritten;
     bool _isLoading = true;
     bool _applying = false;
     bool _applyingGlossary = false;

@@ -12,6 +12,7 @@
 #include "support/content/fixture_content.h"
 #include "support/waiting.h"
 #include "views/content_views/expanded_content.h"
+#include "views/kit/controls/info_bars.h"
 #include "views/kit/overlays/immersive_sheet.h"
 #include "views/kit/overlays/paged_sheet.h"
 #include "views/reference_cards/scripture_card.h"
@@ -116,6 +117,32 @@ TEST_F(UnderstandContent, AScriptureCardOpensInTheFocusViewAndABibleCollapsesFor
     choose(test::makePericope(u"mark-2"_s, u"41001001-41001004"_s));
     ASSERT_TRUE(test::waitUntil([&] { return frame().content().pericope.id == u"mark-2"; }));
     EXPECT_TRUE(scripture().isCollapsed());
+}
+
+TEST_F(UnderstandContent, TheHeaderNamesTheReferenceOnceWhenTheTitleShowsNothing) {
+    struct Case {
+        QString title;
+        qsizetype linesShown;
+    };
+    // Direction marks, an isolate and a zero-width space: the title holds nothing that shows.
+    const QList<Case> cases{{u"\u200E\u2068\u200B\u2069"_s, 1}, {u"John's preaching"_s, 2}};
+    auto& header = *app->find<UnderstandScreen>().view().findChild<PassageInfoBar*>();
+    for (const auto& [title, linesShown] : cases) {
+        Pericope passage =
+            test::makePericope(u"mark-"_s + QString::number(linesShown), markOpening);
+        passage.title = title;
+        choose(passage);
+        ASSERT_TRUE(test::waitUntil([&] { return frame().content().pericope.id == passage.id; }));
+        app->settle();
+        QStringList shown;
+        for (const Label* line : header.findChildren<Label*>()) {
+            if (!line->isHidden()) {
+                shown.append(line->text());
+            }
+        }
+        EXPECT_EQ(shown.size(), linesShown) << shown.join(u" | "_s).toStdString();
+        EXPECT_EQ(shown.removeDuplicates(), 0);
+    }
 }
 
 TEST_F(UnderstandContent, ReloadsAskedForWhileOneRunsJoinIt) {

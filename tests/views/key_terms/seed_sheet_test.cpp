@@ -1,12 +1,15 @@
 #include "app/app_scope.h"
 #include "app/main_window.h"
 #include "models/key_terms/key_term_query.h"
+#include "providers/identities/identity_store.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/key_terms/glossary_archive.h"
+#include "services/key_terms/key_term_seeding.h"
+#include "services/key_terms/resource_seeding.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
@@ -220,6 +223,58 @@ TEST(ProjectKeyTermSeedSheet, StaysOpenWithItsTicksWhenTheDiskRefusesTheTerms) {
     EXPECT_TRUE(app->find(app.l10n().projectKeyTermSeedAdd(1)).isEnabled());
     app->goBack();
     test::await(std::move(*shown));
+}
+
+TEST(ProjectKeyTermSeedSheet, ATickedTermAddedAnotherWayMeanwhileIsNoLongerTicked) {
+    test::TestApp app;
+    std::optional<QCoro::Task<>> shown;
+    auto* list = showRiverTicked(app, shown);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(app->tryFind(app.l10n().projectKeyTermSeedAdd(1)));
+
+    const QList<ProjectKeyTermSeedCandidate> candidates =
+        test::await(loadSeedCandidates(app.context().keyTerms.content));
+    const auto river = std::ranges::find_if(
+        candidates, [](const auto& candidate) { return candidate.label() == u"River"; });
+    ASSERT_NE(river, candidates.end());
+    const ProjectKeyTermSeedOutcome added = seedProjectKeyTerm(
+        *river, activeKeyTerms(app.state()), u"elsewhere"_s, app.context().keyTerms.clock.nowUtc());
+    app.state().keyTerms().saveProjectKeyTerm(added.term, app.state().projects().activeProjectId());
+
+    ASSERT_TRUE(test::waitUntil([&] {
+        return rowOf(*list, u"River"_s)
+            .data()
+            .toString()
+            .endsWith(app.l10n().projectKeyTermSeedAlreadyAdded());
+    }));
+    EXPECT_EQ(rowOf(*list, u"River"_s).data(Qt::CheckStateRole), QVariant(Qt::Unchecked));
+    auto* add = app->tryFind(app.l10n().projectKeyTermSeedAdd(0));
+    ASSERT_TRUE(add);
+    EXPECT_FALSE(add->isEnabled());
+    app->goBack();
+    test::await(std::move(*shown));
+}
+
+TEST(ProjectKeyTermSeedSheet, OffersAHandMadeTermOnceTheProjectTurnsOutToBeOurs) {
+    test::TestApp app;
+    Project project = *app.state().projects().activeProject();
+    project.bundleType = BundleType::refine;
+    project.creatorFingerprint = u"creator"_s;
+    app.state().projects().updateProject(project);
+    ASSERT_FALSE(mayEditActiveGlossary(app.state()));
+
+    auto shown = showSeedSheet(app, installedFixtures(app, {}));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return app->shows(app.l10n().projectKeyTermSeedNoResources()); }));
+    auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(rowNames(*list).contains(app.l10n().projectKeyTermAdd()));
+
+    app.state().identities().setLocalFingerprint(project.creatorFingerprint);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return rowNames(*list).value(0) == app.l10n().projectKeyTermAdd(); }));
+    app->goBack();
+    test::await(std::move(shown));
 }
 
 TEST(ProjectKeyTermSeedSheet, AddsToTheGlossaryAsItIsOnceTheTermsAreMade) {
