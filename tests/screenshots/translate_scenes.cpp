@@ -92,6 +92,30 @@ const Scene takes("translate", [](TestApp& app, const Shoot& shoot) {
     shoot(u"translate-rename"_s);
 });
 
+// A helper typed the texts of a take that the user has since recorded again.
+const Scene helperWork("translate-helper-work", [](TestApp& app, const Shoot& shoot) {
+    app.state().settings().setTabIndex(tabIndex::translate);
+    app.state().selection().selectPericope(passageOnLove());
+    TranslationRecording own = makeTake(u"rec_1"_s, passageOnLove().id);
+    own.verseMarkers = makeMarkers(3, 16);
+    own.checksum = u"again"_s;
+    own.sourceRecordingId = u"first"_s;
+    own = app.addTake(own);
+
+    TranslationRecording helped = makeTake(u"rec_helped"_s, own.pericopeId, own.projectId);
+    helped.authorFingerprint = u"river-lantern-meadow"_s;
+    helped.checksum = u"first"_s;
+    helped.sourceRecordingId = u"first"_s;
+    helped.filePath = writeTakeAudio(app.profile, helped.id, tone(330, 10s));
+    helped.verseMarkers = makeMarkers(3, 16);
+    helped.verseMarkers[0].backTranslation = u"God loved all people so much"_s;
+    helped.btUpdatedBy = helped.authorFingerprint;
+    helped.btUpdatedAt = recordTime();
+    helped.btEditCount = 1;
+    std::ignore = await(app.state().takes().imports().importOrMergeRecording(helped));
+    shoot(u"translate-helper-work"_s);
+});
+
 } // namespace
 } // namespace orvel::test
 
