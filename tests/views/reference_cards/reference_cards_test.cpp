@@ -20,6 +20,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,35 @@ TEST(CopyrightSheet, SaysWhatEachKindOfLicenceAllows) {
         EXPECT_EQ(app->shows(l10n.licenseNonCommercialNote()), c.referenceOnly);
         app->goBack();
         ASSERT_TRUE(app->waitForGone(u"Some Bible"_s));
+    }
+}
+
+// The rights text is stored as the translation's publisher wrote it; a mark of direction that it
+// leaves open must not turn the address and the licence that the sheet writes below it around.
+TEST(CopyrightSheet, KeepsAMarkOfDirectionInTheRightsToItsOwnLine) {
+    test::TestApp app;
+    showCopyrightSheet(app.context().contentTerms, {.name = u"Some Bible"_s,
+                                                    .license = u"CC BY 4.0"_s,
+                                                    .rightsNotice = u"\u202E© 2020 Plain Press"_s,
+                                                    .source = u"https://plain.example"_s});
+    ASSERT_TRUE(app->waitFor(u"Some Bible"_s));
+    const auto labels = app->all<Label>();
+    const auto notice = std::ranges::find_if(
+        labels, [](const Label* label) { return label->text().contains(u"plain.example"_s); });
+    ASSERT_NE(notice, labels.end());
+
+    QString text = (*notice)->text();
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, (*notice)->font());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(10000);
+    }
+    layout.endLayout();
+    for (const QString& shown : {u"https"_s, u"CC BY"_s}) {
+        const int at = static_cast<int>(text.indexOf(shown));
+        const QTextLine line = layout.lineForTextPosition(at);
+        EXPECT_LT(line.cursorToX(at), line.cursorToX(at + 3)) << shown.toStdString();
     }
 }
 
