@@ -8,6 +8,7 @@
 #include "views/audio_cards/card_buttons.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/pills.h"
 #include "views/reference_cards/copyright_sheet.h"
 #include "views/reference_cards/scripture_card.h"
 #include "views/reference_cards/shown_buttons.h"
@@ -281,6 +282,33 @@ TEST_F(Cards, AStepReadAloudOffersItsSpeakerOnlyWhereNothingElseReadsIt) {
     card.setState({.isExpanded = true});
     w.settle();
     EXPECT_FALSE(test::showsButton(card, w.l10n().ttsListen()));
+}
+
+// The header's first button after the title keeps the row's gap from it, whichever of the play,
+// listen and no-voice buttons the card shows.
+TEST_F(Cards, TheFirstHeaderButtonKeepsItsGapFromTheTitle) {
+    const auto gapAfterTitle = [&](QWidget& card, QWidget& button) {
+        w.settle();
+        const auto* pill = card.findChildren<HeaderPill*>().constFirst();
+        return button.mapTo(&card, QPoint()).x() - pill->mapTo(&card, QPoint(pill->width(), 0)).x();
+    };
+    auto& step = w.show(new StepCard(w.ui()));
+    step.setContent({.step = {.title = u"Picture it"_s, .html = u"<p>See it.</p>"_s}});
+    step.setActions({.onToggleExpanded = [] {}, .onSpeak = [] {}});
+    step.setState({});
+    EXPECT_GE(gapAfterTitle(step, w.find(w.l10n().ttsListen())), 4);
+
+    for (const bool voiceMissing : {false, true}) {
+        auto& scripture = w.show(new ScriptureCard(w.ui(), clock, {}));
+        scripture.setContent(
+            {.passage = {.reference = u"John 1:1–5"_s, .text = u"1 In it."_s}, .readAloud = true});
+        scripture.setActions({.onPlayPause = [] {}, .onToggleExpanded = [] {}});
+        scripture.setState({.duration = 5s, .voiceMissing = voiceMissing});
+        w.settle();
+        QWidget& listen =
+            voiceMissing ? *scripture.findChild<NoVoiceButton*>() : w.find(w.l10n().ttsListen());
+        EXPECT_GE(gapAfterTitle(scripture, listen), 4) << voiceMissing;
+    }
 }
 
 TEST_F(Cards, EveryKeyboardStopOfACardSaysWhatItDoes) {
