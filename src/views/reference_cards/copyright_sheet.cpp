@@ -1,5 +1,6 @@
 #include "views/reference_cards/copyright_sheet.h"
 
+#include "l10n/display_text.h"
 #include "models/passages/usage_restriction.h"
 #include "models/references/bible_translation_info.h"
 #include "utils/async.h"
@@ -18,6 +19,18 @@ constexpr double plainFillOpacity = 0.5;
 
 FlexItem centeredItem(QWidget* widget) {
     return aligned(Align::Center, widget);
+}
+
+/// The notice as stored, each of its lines set apart: a mark of direction left open in the rights
+/// text would otherwise turn the address and the licence below it around too.
+QString noticeShown(const QString& notice) {
+    QStringList lines = notice.split(u'\n');
+    for (QString& line : lines) {
+        if (!line.isEmpty()) {
+            line = isolated(line);
+        }
+    }
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -46,7 +59,7 @@ void showCopyrightSheet(const EndUserTermsContext& app, const BibleTranslationIn
                       .style = type::titleMedium.bold(),
                       .align = TextAlign::Center});
     sheet.add(gap(8));
-    sheet.add<Label>({.text = info.copyrightNotice(),
+    sheet.add<Label>({.text = noticeShown(info.copyrightNotice()),
                       .style = type::bodyMedium.muted().withLeading(1.5),
                       .align = TextAlign::Center});
 

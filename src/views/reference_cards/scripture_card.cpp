@@ -137,9 +137,10 @@ AdaptiveControlRow* ScriptureCard::makeHeader() {
          {.view = _badge},
          {.view = new HeaderPill(_reference), .flexible = true, .gapBefore = cardTitleGap},
          {.view = _headerCopy},
+         // One of these three at most shows, and keeps the row's gap from what comes before it.
          {.view = _headerPlay},
-         {.view = _headerSpeaker, .gapBefore = 0},
-         {.view = _headerNoVoice, .gapBefore = 0},
+         {.view = _headerSpeaker},
+         {.view = _headerNoVoice},
          _immersive->headerControl(),
          {.view = _expand, .gapBefore = 0}});
 }

@@ -121,8 +121,9 @@ AdaptiveControlRow* StepCard::makeHeader() {
         {{.view = _pin},
          {.view = _badge},
          {.view = new HeaderPill(_title), .flexible = true, .gapBefore = cardTitleGap},
+         // One of these two at most shows, and keeps the row's gap from the title.
          {.view = _headerPlay},
-         {.view = _headerSpeaker, .gapBefore = 0},
+         {.view = _headerSpeaker},
          _immersive->headerControl(),
          {.view = _expand, .gapBefore = 0},
          {.view = _more, .gapBefore = 0},

@@ -8,6 +8,7 @@
 #include "views/audio_cards/card_buttons.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/pills.h"
 #include "views/reference_cards/copyright_sheet.h"
 #include "views/reference_cards/scripture_card.h"
 #include "views/reference_cards/shown_buttons.h"
@@ -20,6 +21,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,35 @@ TEST(CopyrightSheet, SaysWhatEachKindOfLicenceAllows) {
         EXPECT_EQ(app->shows(l10n.licenseNonCommercialNote()), c.referenceOnly);
         app->goBack();
         ASSERT_TRUE(app->waitForGone(u"Some Bible"_s));
+    }
+}
+
+// The rights text is stored as the translation's publisher wrote it; a mark of direction that it
+// leaves open must not turn the address and the licence that the sheet writes below it around.
+TEST(CopyrightSheet, KeepsAMarkOfDirectionInTheRightsToItsOwnLine) {
+    test::TestApp app;
+    showCopyrightSheet(app.context().contentTerms, {.name = u"Some Bible"_s,
+                                                    .license = u"CC BY 4.0"_s,
+                                                    .rightsNotice = u"\u202E© 2020 Plain Press"_s,
+                                                    .source = u"https://plain.example"_s});
+    ASSERT_TRUE(app->waitFor(u"Some Bible"_s));
+    const auto labels = app->all<Label>();
+    const auto notice = std::ranges::find_if(
+        labels, [](const Label* label) { return label->text().contains(u"plain.example"_s); });
+    ASSERT_NE(notice, labels.end());
+
+    QString text = (*notice)->text();
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, (*notice)->font());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(10000);
+    }
+    layout.endLayout();
+    for (const QString& shown : {u"https"_s, u"CC BY"_s}) {
+        const int at = static_cast<int>(text.indexOf(shown));
+        const QTextLine line = layout.lineForTextPosition(at);
+        EXPECT_LT(line.cursorToX(at), line.cursorToX(at + 3)) << shown.toStdString();
     }
 }
 
@@ -251,6 +282,33 @@ TEST_F(Cards, AStepReadAloudOffersItsSpeakerOnlyWhereNothingElseReadsIt) {
     card.setState({.isExpanded = true});
     w.settle();
     EXPECT_FALSE(test::showsButton(card, w.l10n().ttsListen()));
+}
+
+// The header's first button after the title keeps the row's gap from it, whichever of the play,
+// listen and no-voice buttons the card shows.
+TEST_F(Cards, TheFirstHeaderButtonKeepsItsGapFromTheTitle) {
+    const auto gapAfterTitle = [&](QWidget& card, QWidget& button) {
+        w.settle();
+        const auto* pill = card.findChildren<HeaderPill*>().constFirst();
+        return button.mapTo(&card, QPoint()).x() - pill->mapTo(&card, QPoint(pill->width(), 0)).x();
+    };
+    auto& step = w.show(new StepCard(w.ui()));
+    step.setContent({.step = {.title = u"Picture it"_s, .html = u"<p>See it.</p>"_s}});
+    step.setActions({.onToggleExpanded = [] {}, .onSpeak = [] {}});
+    step.setState({});
+    EXPECT_GE(gapAfterTitle(step, w.find(w.l10n().ttsListen())), 4);
+
+    for (const bool voiceMissing : {false, true}) {
+        auto& scripture = w.show(new ScriptureCard(w.ui(), clock, {}));
+        scripture.setContent(
+            {.passage = {.reference = u"John 1:1–5"_s, .text = u"1 In it."_s}, .readAloud = true});
+        scripture.setActions({.onPlayPause = [] {}, .onToggleExpanded = [] {}});
+        scripture.setState({.duration = 5s, .voiceMissing = voiceMissing});
+        w.settle();
+        QWidget& listen =
+            voiceMissing ? *scripture.findChild<NoVoiceButton*>() : w.find(w.l10n().ttsListen());
+        EXPECT_GE(gapAfterTitle(scripture, listen), 4) << voiceMissing;
+    }
 }
 
 TEST_F(Cards, EveryKeyboardStopOfACardSaysWhatItDoes) {
