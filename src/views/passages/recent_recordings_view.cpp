@@ -1,12 +1,12 @@
 #include "views/passages/recent_recordings_view.h"
 
+#include "l10n/display_text.h"
 #include "models/formats/time_format.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
-#include "utils/text.h"
 #include "views/context/navigator.h"
 #include "views/context/view_context.h"
 #include "views/kit/controls/state_view.h"
@@ -53,9 +53,10 @@ public:
         PassageRowTile tile = PassageRowTile::ofWork(pericope, l10n);
         tile.status = take.status;
         tile.detail = formatRelativeTime(lastActivityOf(take), _clock.now(), l10n);
-        // A project's name may come from another install, and must not turn the time around.
+        // A project's name may come from another install, and neither its marks of direction nor
+        // its own letters may turn the time around.
         if (const QString project =
-                printableName(_app.state.projects().resolveProjectName(take.projectId));
+                isolatedName(_app.state.projects().resolveProjectName(take.projectId));
             _content.showProjectName && !project.isEmpty()) {
             tile.detail.prepend(project + u" · "_s);
         }

@@ -12,6 +12,7 @@
 #include "views/passages/no_passage_selected.h"
 
 #include <QAccessible>
+#include <QTextLayout>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -69,6 +70,18 @@ protected:
             }
         }
         FAIL() << "no zone " << tooltip.toStdString();
+    }
+
+    /// What a reader hears of the Genesis take, of a project of that name in a collection.
+    [[nodiscard]] QString describeTakeOfProject(const QString& name) {
+        Project other = test::makeProject(u"other"_s);
+        other.name = name;
+        app.state().projects().createProject(other);
+        rows[1].recording.projectId = other.id;
+        show({.rows = RecentRows(rows.mid(1)), .showProjectName = true});
+        return QAccessible::queryAccessibleInterface(&app->find<ListView>())
+            ->child(0)
+            ->text(QAccessible::Description);
     }
 
     test::TestApp app;
@@ -133,15 +146,33 @@ TEST_F(RecentRecordings, OfferNoActionsWithoutThemAndSayWhyNothingIsThere) {
 
 TEST_F(RecentRecordings, NameTheProjectOfEachWithoutTurningItsTimeAround) {
     // A project from another install, whose name overrides the direction and never ends it.
-    Project other = test::makeProject(u"other"_s);
-    other.name = u"Hausa\u202E"_s;
-    app.state().projects().createProject(other);
-    rows[1].recording.projectId = other.id;
-    show({.rows = RecentRows(rows.mid(1)), .showProjectName = true});
-    QAccessibleInterface* row =
-        QAccessible::queryAccessibleInterface(&app->find<ListView>())->child(0);
-    const QString description = row->text(QAccessible::Description);
-    EXPECT_TRUE(description.contains(u"Hausa · "_s)) << description.toStdString();
+    const QString description = describeTakeOfProject(u"Hausa\u202E"_s);
+    EXPECT_TRUE(description.contains(u"Hausa"_s)) << description.toStdString();
+    EXPECT_FALSE(description.contains(u'\u202E')) << description.toStdString();
+}
+
+TEST_F(RecentRecordings, KeepTheTimeAfterAProjectNameOfTheOtherDirection) {
+    // Beside a right-to-left name the figures of the time would join the name and move before it.
+    const QString description = describeTakeOfProject(u"مشروع الكتاب"_s);
+    const qsizetype nameStart = description.indexOf(u"مشروع"_s);
+    const qsizetype timeStart = description.indexOf(u" · "_s, nameStart) + 3;
+    ASSERT_GE(nameStart, 0) << description.toStdString();
+    ASSERT_TRUE(description.at(timeStart).isDigit()) << description.toStdString();
+
+    // The English row, as it is drawn.
+    QTextLayout layout(description, QFont());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    double nameEnd = 0;
+    for (qsizetype at = nameStart; at < timeStart - 3; ++at) {
+        nameEnd = std::max({nameEnd, line.cursorToX(static_cast<int>(at)),
+                            line.cursorToX(static_cast<int>(at + 1))});
+    }
+    EXPECT_GE(line.cursorToX(static_cast<int>(timeStart)), nameEnd) << description.toStdString();
 }
 
 TEST(NoPassageSelected, LeadsToTheChooseTab) {
