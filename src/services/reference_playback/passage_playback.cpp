@@ -36,6 +36,8 @@ PassagePlayback::PassagePlayback(CardPlaybackParts parts, ScriptureRangeSelectio
       _readAloud(readAloud),
       _speeds(speeds),
       _audio(_services.core, _card, _engine, *this) {
+    _selection.measureRecordingsBy(
+        [this](const ScripturePassage& passage) { return _audio.totalMsOf(passage); });
     connect(&_card, &ActiveCard::activeCardChanged, this,
             [this] { _audio.setPassage(playedPassage()); });
     connect(&_audio, &PassageAudio::changed, this, &PassagePlayback::changed);

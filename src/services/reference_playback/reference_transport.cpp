@@ -194,7 +194,7 @@ QCoro::Task<> ReferenceTransport::startPlayback(milliseconds start) {
     }
     _playhead.setPreviewWindow(std::nullopt);
     if (current.isScripture() && current.passage) {
-        _playhead.setDuration(current.passage->totalDuration());
+        _playhead.setDuration(milliseconds(_passageAudio.timeline().totalMs()));
         emit changed();
         if (co_await _passageAudio.positionAt(start.count(), true)) {
             co_await _host.startedPlaying();
@@ -300,7 +300,7 @@ QCoro::Task<> ReferenceTransport::cycleScriptureTtsSpeed() {
 milliseconds ReferenceTransport::durationForReplay() const {
     const ReferenceAudio& current = _host.reference();
     if (current.isScripture() && current.passage) {
-        return current.passage->totalDuration();
+        return milliseconds(_passageAudio.timeline().totalMs());
     }
     if (current.isRecording() && current.recording) {
         return current.recording->duration();

@@ -16,6 +16,7 @@
 namespace orvel {
 
 using namespace std::chrono_literals;
+using std::chrono::milliseconds;
 
 ReferenceVerseRanges::ReferenceVerseRanges(ReferencePlayhead& playhead, SharedEngine& engine,
                                            PassageAudio& passageAudio, PassageReadAloud& readAloud,
@@ -47,8 +48,8 @@ qint64 ReferenceVerseRanges::scripturePlaybackTotalMs() const {
     if (_host.isScriptureTtsMode()) {
         return _host.scriptureTtsTimeline().duration.count();
     }
-    const auto& passage = _host.reference().passage;
-    return passage ? passage->totalDuration().count() : 0;
+    // Measured as played: a chapter without verse times is as long as its file.
+    return _host.reference().passage ? _passageAudio.timeline().totalMs() : 0;
 }
 
 QList<qint64> ReferenceVerseRanges::recordingMarkerOffsets() const {
@@ -300,7 +301,7 @@ QCoro::Task<> ReferenceVerseRanges::playRange() {
         if (_host.isScriptureTtsMode()) {
             co_await _readAloud.positionAt(start, true, range);
         } else if (current.passage) {
-            _playhead.setDuration(current.passage->totalDuration());
+            _playhead.setDuration(milliseconds(_passageAudio.timeline().totalMs()));
             emit changed();
             // It gives way, as a whole passage does, to a player that claimed while it started;
             // a file that will not play falls back as a dead stream does.

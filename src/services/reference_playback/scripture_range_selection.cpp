@@ -70,7 +70,8 @@ void ScriptureRangeSelection::selectTimeRange(const ScripturePassage& passage, q
     if (_modes.passageUsesTts(passage)) {
         return;
     }
-    const auto window = audioRangeWindow(aMs, bMs, _modes.playbackTotalMs(passage));
+    const qint64 totalMs = _recordingMs ? _recordingMs(passage) : _modes.playbackTotalMs(passage);
+    const auto window = audioRangeWindow(aMs, bMs, totalMs);
     if (!window) {
         return;
     }

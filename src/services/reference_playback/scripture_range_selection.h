@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 namespace orvel {
@@ -50,6 +51,11 @@ public:
     void handleVerseLongPress(const ScripturePassage& passage, int index);
     /// Recorded audio only; a stretch under 100 ms picks nothing.
     void selectTimeRange(const ScripturePassage& passage, qint64 aMs, qint64 bMs);
+    /// How long a passage's recording is as played, which for a chapter without verse times
+    /// only the engine can tell. Without it, the length that the passage gives.
+    void measureRecordingsBy(std::function<qint64(const ScripturePassage&)> recordingMs) {
+        _recordingMs = std::move(recordingMs);
+    }
     void clear();
 
 signals:
@@ -60,6 +66,7 @@ private:
 
     const PlaybackModeChoice& _modes;
     ActiveCard& _card;
+    std::function<qint64(const ScripturePassage&)> _recordingMs;
     std::optional<ScriptureSelection> _selection;
 };
 

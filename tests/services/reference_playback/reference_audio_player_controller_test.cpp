@@ -358,6 +358,29 @@ TEST_F(ReferencePlayerTest, PlayNearTheEndStartsOver) {
     EXPECT_EQ(device().position(), 10'000ms);
 }
 
+TEST_F(ReferencePlayerTest, AChapterWithoutVerseTimesIsAsLongAsItsFile) {
+    ReferenceAudio chapter = scripture();
+    chapter.passage->audioSegments = {{u"/audio/mrk_001.mp3"_s, 0.0, 0.0}};
+    chapter.passage->verseMarkers.clear();
+    auto& controller = open(chapter);
+    run(controller.transport().togglePlayPause());
+    emit device().durationChanged(20'000ms);
+    settle();
+    ASSERT_EQ(controller.playhead().duration(), 20'000ms);
+
+    controller.verses().selectScriptureTimeRange(2000, 5000);
+    EXPECT_EQ(controller.verses().scriptureSelection().range,
+              (VerseWindow{.startMs = 2000, .endMs = 5000}))
+        << "a stretch dragged on the track is the file's";
+
+    run(controller.transport().seekAbsolute(19'900ms));
+    run(controller.transport().togglePlayPause());
+    ASSERT_EQ(controller.playhead().state(), PlayerState::paused);
+    run(controller.transport().togglePlayPause());
+    EXPECT_EQ(device().position(), 0ms) << "paused in its last moments, it starts over";
+    EXPECT_EQ(controller.playhead().duration(), 20'000ms);
+}
+
 TEST_F(ReferencePlayerTest, AVerseRangeOfATakeEndsPausedAtItsStart) {
     ReferenceAudio take = recordingAt(makeFile(install.outsidePath(u"take.m4a"_s)));
     take.recording->verseMarkers = {{.positionMs = 0}, {.positionMs = 3000}, {.positionMs = 6000}};

@@ -91,6 +91,11 @@ TEST_F(UnderstandPlaybackTest, AChapterWithoutVerseTimesPlaysToTheEndOfItsFile) 
     settle();
     EXPECT_EQ(controller->card().key(), std::nullopt);
     EXPECT_EQ(controller->states().viewStateFor(key).position, 0ms);
+
+    controller->scriptureSelection().selectTimeRange(mark, 12'000, 15'000);
+    EXPECT_EQ(controller->scriptureSelection().windowFor(mark),
+              (VerseWindow{.startMs = 12'000, .endMs = 15'000}))
+        << "a stretch dragged on the track is the file's";
 }
 
 TEST_F(UnderstandPlaybackTest, DropsPositionsOfAnotherFileAndOfTheEngineSettling) {
