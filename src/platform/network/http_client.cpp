@@ -87,6 +87,10 @@ public:
         connect(_reply, &QNetworkReply::sslErrors, this,
                 [this](const QList<QSslError>&) { _tlsRefused = true; });
         connect(_reply, &QNetworkReply::finished, this, [this] {
+            // A status that nothing followed, such as 304 or a redirect with nowhere to go, is
+            // the answer of a reply that ends well; one that a failure ended gives the failure.
+            _headersArrived = _headersArrived || (statusCode() != 0 && !_ending &&
+                                                  _reply->error() == QNetworkReply::NoError);
             _finished = true;
             _idle.stop();
             wake();
@@ -223,9 +227,7 @@ HttpClient::HttpClient() : HttpClient(Options{}) {}
 HttpClient::HttpClient(Options options)
     : _options(std::move(options)),
       _network(std::make_unique<QNetworkAccessManager>()),
-      _transfers(std::make_shared<Transfers>()) {
-    _network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-}
+      _transfers(std::make_shared<Transfers>()) {}
 
 HttpClient::~HttpClient() {
     cancelAll();
@@ -254,10 +256,11 @@ std::unique_ptr<HttpResponse> HttpClient::start(HttpRequest request) {
     message.setSslConfiguration(tls);
     message.setTransferTimeout(0);
 
-    if (!request.followRedirects) {
-        message.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::ManualRedirectPolicy);
-    }
+    // Named on every request, as the reply reads it there to tell a redirect that it follows
+    // from an answer.
+    message.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                 : QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply* reply = nullptr;
     if (!request.bodyFile.isEmpty()) {

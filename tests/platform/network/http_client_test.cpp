@@ -62,6 +62,9 @@ TEST(HttpClient, GivesEveryStatusAsAnAnswer) {
         if (request.path == "/bad") {
             return ScriptedResponse{.status = 400, .body = "refused"};
         }
+        if (request.path == "/same") {
+            return ScriptedResponse{.status = 304};
+        }
         return ScriptedResponse{.status = 302,
                                 .headers = {{"Location", target.url(u"/"_s).toString().toUtf8()}}};
     });
@@ -69,12 +72,21 @@ TEST(HttpClient, GivesEveryStatusAsAnAnswer) {
     const auto refused = test::await(http.send({.url = server.url(u"/bad"_s)}));
     EXPECT_EQ(refused->status(), 400);
     EXPECT_EQ(test::await(refused->readAll(100)), "refused");
+    const auto unchanged = test::await(http.send({.url = server.url(u"/same"_s)}));
+    EXPECT_EQ(unchanged->status(), 304);
+    EXPECT_NO_THROW(test::await(unchanged->drain()));
 
     const auto kept = test::await(http.send({.url = server.url(u"/moved"_s),
                                              .headers = {{"authorization", "Bearer secret"}},
                                              .followRedirects = false}));
     EXPECT_EQ(kept->status(), 302);
     EXPECT_TRUE(target.requests().isEmpty());
+
+    // A redirect that is followed is no answer: the answer is that of the place it leads to.
+    const auto followed = test::await(http.send({.url = server.url(u"/moved"_s)}));
+    EXPECT_EQ(followed->status(), 200);
+    EXPECT_EQ(test::await(followed->readAll(100)), "moved here");
+    EXPECT_EQ(target.requests().size(), 1);
 }
 
 TEST(HttpClient, DrainsAShortRefusalAndGivesUpALongOrSlowOne) {

@@ -353,6 +353,28 @@ TEST_F(ResumableDownloadTest, WritesNothingThroughALinkInThePartialFilesPlace) {
     }
 }
 
+TEST_F(ResumableDownloadTest, ResumesThroughARedirectButNotToAPlainAddress) {
+    ScriptedHttpsServer server([this](const ReceivedRequest& request) {
+        if (request.path == "/moved") {
+            return ScriptedResponse{.status = 302, .headers = {{"Location", "/bundle.zip"}}};
+        }
+        if (request.path == "/plain") {
+            return ScriptedResponse{.status = 302,
+                                    .headers = {{"Location", "http://127.0.0.1:9/bundle.zip"}}};
+        }
+        return servingRanges(_body, request);
+    });
+    write(_part, _body.first(500));
+    EXPECT_EQ(download(server.url(u"/plain"_s), _body.size(), _checksum).error,
+              CatalogDownloadError::network);
+    EXPECT_EQ(contentOf(_part), _body.first(500));
+
+    EXPECT_EQ(download(server.url(u"/moved"_s), _body.size(), _checksum).path, _destination);
+    EXPECT_EQ(server.requests().back().path, "/bundle.zip");
+    EXPECT_EQ(server.requests().back().header("range"), "bytes=500-");
+    EXPECT_EQ(contentOf(_destination), _body);
+}
+
 TEST_F(ResumableDownloadTest, AnswersARefusedRange) {
     // A complete partial file whose size is unknown, checked by its checksum.
     ScriptedHttpsServer refusing(

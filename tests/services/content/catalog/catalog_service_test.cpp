@@ -244,6 +244,19 @@ TEST_F(CatalogServiceTest, TellsAnOfflineRefreshFromABadAnswer) {
     EXPECT_TRUE(unreachable->lastRefreshWasNetworkFailure());
 }
 
+TEST_F(CatalogServiceTest, FetchesTheCatalogueWhereItsAddressLeads) {
+    ScriptedHttpsServer moved([this](const ReceivedRequest& request) {
+        return ScriptedResponse{
+            .status = 301,
+            .headers = {{"Location", _server.url(QString::fromUtf8(request.path)).toEncoded()}}};
+    });
+    const auto catalog = makeCatalog(u"127.0.0.1:%1"_s.arg(moved.port()));
+    test::await(catalog->initialize());
+    EXPECT_TRUE(test::await(catalog->refresh()));
+    EXPECT_EQ(catalog->visibleEntries().size(), 1);
+    EXPECT_EQ(_server.requests().back().path, "/catalog.json");
+}
+
 TEST_F(CatalogServiceTest, PutsItsCopiesRight) {
     const QByteArray first = catalogJson(bundleJson(u"first"_s, u"1"_s));
     const QByteArray second = catalogJson(bundleJson(u"second"_s, u"1"_s));
