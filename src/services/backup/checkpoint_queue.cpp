@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -24,11 +26,15 @@ void refuseIncomplete(const ManagedCloudBackupCheckpointRequest& request) {
     }
 }
 
-/// The id asked for, or one made from the time; either way one that is safe in an object path.
-QString checkpointIdFor(const ManagedCloudBackupCheckpointRequest& request, Timestamp now) {
+/// The id asked for, or one made from the time, after `lastMoment` even when the clock has not
+/// moved on since: the queue and the backend take a second checkpoint of one id for the first.
+/// Either way one that is safe in an object path.
+QString checkpointIdFor(const ManagedCloudBackupCheckpointRequest& request, Timestamp now,
+                        qint64& lastMoment) {
     QString checkpointId = request.checkpointId.value_or(QString()).trimmed();
     if (checkpointId.isEmpty()) {
-        checkpointId = QStringLiteral("checkpoint-%1").arg(now.microsecondsSinceEpoch());
+        lastMoment = std::max(now.microsecondsSinceEpoch(), lastMoment + 1);
+        checkpointId = QStringLiteral("checkpoint-%1").arg(lastMoment);
     }
     refuseUnsafeObjectId("checkpointId", checkpointId);
     return checkpointId;
@@ -89,7 +95,7 @@ ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
     ManagedCloudBackupCheckpointRequest request) {
     refuseIncomplete(request);
     const Timestamp now = _clock.nowUtc();
-    const QString checkpointId = checkpointIdFor(request, now);
+    const QString checkpointId = checkpointIdFor(request, now, _lastIdMoment);
     QList<BundleRecipient> recipients;
     for (const TrustMember& member : request.recipientMembers) {
         recipients.append(bundleRecipientOf(member));

@@ -36,7 +36,8 @@ struct ManagedCloudBackupCheckpointRequest {
     QList<TrustMember> recipientMembers;
     std::optional<HlcTimestamp> coversThroughHlc{};
     QString expectedBaseCheckpointId{};
-    /// A new id from the building moment when none.
+    /// A new id from the building moment when none, or from the microsecond after the last
+    /// one made when the clock has not moved on since.
     std::optional<QString> checkpointId{};
 };
 
@@ -68,6 +69,8 @@ public:
 private:
     ManagedCloudBackupBundleExporter _exporter;
     const Clock& _clock;
+    /// The microsecond of the last id made, so that no two are made for one.
+    qint64 _lastIdMoment = 0;
     /// Ends the flows of a service that went away before they touch it again.
     QObject _alive;
 };

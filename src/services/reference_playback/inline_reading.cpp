@@ -125,6 +125,10 @@ QCoro::Task<bool> InlineReading::start(QString text, TtsSpeakOptions options, bo
     if (_policy.ignoresNoticesWhileStarting) {
         _host.recheckSpeech();
     }
+    // Taken on is not begun: an engine that stays silent gives the card up as a refusal would.
+    if (accepted && _starts == 0 && !_tts.nativeStarted()) {
+        _lateStart.begin([this, key = _key, text] { launch(giveUpLateStart(key, text)); });
+    }
     co_return accepted;
 }
 
@@ -148,13 +152,18 @@ void InlineReading::refused(const QString& key, const QString& text) {
 
 QCoro::Task<> InlineReading::giveUpLateStart(QString key, QString text) {
     _lateStart.clear();
-    if (_starts > 0 || !owns(key, text) || _tts.isActive()) {
+    // The service counts a text it handed on as playing until the engine begins or refuses it.
+    const bool silent = _tts.isPlaying() && !_tts.nativeStarted() && _tts.currentText() == text;
+    if (_starts > 0 || !owns(key, text) || (_tts.isActive() && !silent)) {
         co_return;
+    }
+    if (_policy.keepsCardStates) {
+        persistState(key, PlayerState::stopped, text);
     }
     clear();
     _host.releasePlaybackFocusIfOwned();
     emit changed();
-    if (_tts.awaitsStart()) {
+    if (silent || _tts.awaitsStart()) {
         co_await guarded(this, _tts.stop());
     }
 }

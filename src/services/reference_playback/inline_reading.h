@@ -91,8 +91,9 @@ class InlineReading final : public QObject {
     Q_OBJECT
 
 public:
-    /// Reads in the voice that `settings` keep, whatever the language. A voice that the service
-    /// refused, and that the engine has not begun within `startLimit`, is given up.
+    /// Reads in the voice that `settings` keep, whatever the language. A voice that the engine
+    /// has not begun within `startLimit`, whether the service took it on or refused it, is given
+    /// up.
     InlineReading(TtsService& tts, const SettingsStore& settings, InlineReadingHost& host,
                   InlineReadingPolicy policy, std::chrono::milliseconds startLimit,
                   QObject* parent = nullptr);

@@ -129,8 +129,9 @@ QCoro::Task<> VoiceNoteRecorder::recoverUnsent(std::function<bool(const QString&
     }
     setBusy(true);
     try {
-        _parts = co_await recoverableParts(std::move(isSent));
-        _unrecovered.clear();
+        QStringList unreadable;
+        _parts = co_await recoverableParts(std::move(isSent), unreadable);
+        _unrecovered = unreadable;
         co_await journalFiles();
         setState(_parts.isEmpty() ? State::idle : State::paused);
     } catch (const std::exception&) {
@@ -151,9 +152,10 @@ QStringList VoiceNoteRecorder::journalledNames() const {
 }
 
 QCoro::Task<QList<VoiceNoteRecorder::Part>>
-VoiceNoteRecorder::recoverableParts(std::function<bool(const QString&)> isSent) {
+VoiceNoteRecorder::recoverableParts(std::function<bool(const QString&)> isSent,
+                                    QStringList& unreadable) {
     QList<Part> parts;
-    for (const QString& name : std::as_const(_unrecovered)) {
+    for (const QString& name : QStringList(_unrecovered)) {
         // Only a file of the note's own folder: the journal can be edited from outside.
         const QFileInfo file(folder().filePath(name));
         if (name.isEmpty() || QFileInfo(name).fileName() != name || name.startsWith(u'.') ||
@@ -169,6 +171,10 @@ VoiceNoteRecorder::recoverableParts(std::function<bool(const QString&)> isSent) 
             const qint64 durationMs = wholeMilliseconds(peaks->duration());
             parts.append({file.filePath(), durationMs,
                           peaks->levels(std::max<qint64>(1, durationMs / msPerLevel))});
+        } else {
+            // An encoder that has only begun on it, perhaps another run's: a later start may read
+            // it, so the journal keeps naming it.
+            unreadable.append(name);
         }
     }
     co_return parts;

@@ -62,7 +62,8 @@ public:
     void forgetSent(const QString& path);
     /// Brings back, paused, the note that the journal named at the start: one that an earlier run
     /// had in hand when it was killed. A file that `isSent` says a comment holds was sent already.
-    /// Waits for a note begun before to be sent or discarded.
+    /// A file that cannot be read yet stays named for a later start. Waits for a note begun
+    /// before to be sent or discarded.
     QCoro::Task<> recoverUnsent(std::function<bool(const QString&)> isSent);
 
 signals:
@@ -91,8 +92,10 @@ private:
     /// Names the files in hand in the journal, durably, when they changed.
     QCoro::Task<> journalFiles();
     [[nodiscard]] QStringList journalledNames() const;
+    /// The journalled notes that can be read; `unreadable` gets the names of files that are there
+    /// and give no audio yet.
     [[nodiscard]] QCoro::Task<QList<Part>>
-    recoverableParts(std::function<bool(const QString&)> isSent);
+    recoverableParts(std::function<bool(const QString&)> isSent, QStringList& unreadable);
     /// Ends once no note is in hand and no step is under way.
     [[nodiscard]] QCoro::Task<> settled();
     [[nodiscard]] QDir folder() const;
@@ -115,7 +118,8 @@ private:
     QList<Part> _parts;
     QList<double> _waveform;
     std::optional<WorkJournal> _journal;
-    /// What the journal named at the start, until `recoverUnsent` has brought it back.
+    /// What the journal named at the start, until `recoverUnsent` has brought it back; after, the
+    /// files of it that could not be read yet.
     QStringList _unrecovered;
     /// Notes that `takeNote` gave, which no stored record holds yet.
     QStringList _handedOver;

@@ -91,6 +91,24 @@ TEST_F(CheckpointQueueTest, QueuesTheBundleAsItsPayload) {
     EXPECT_EQ(failureOf(made), "Managed backup checkpoint payload was not found");
 }
 
+// Two backups of a project in one tick of the clock: the newer is queued, not taken for the first.
+TEST_F(CheckpointQueueTest, TwoBuiltAtOneMomentGetIdsOfTheirOwn) {
+    ManagedCloudBackupCheckpointRequest made = request();
+    const auto first = test::await(_checkpoints.queueSyncCheckpoint(made)).entry;
+    made.snapshot.project.name = "Mark, revised";
+    const auto second = test::await(_checkpoints.queueSyncCheckpoint(made)).entry;
+    EXPECT_NE(second.id, first.id);
+    EXPECT_EQ(_exported, QStringList({first.id, second.id}));
+    EXPECT_EQ(readFile(_payloads.payloadPath(second.id)), "sealed " + second.id.toUtf8());
+    const auto queued = _queue.entry(second.id);
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(queued->objectSha256, second.objectSha256);
+    // Once the clock has moved on, the ids are its own again.
+    _clock.advance(1s);
+    EXPECT_EQ(test::await(_checkpoints.queueSyncCheckpoint(made)).entry.id,
+              QStringLiteral("checkpoint-%1").arg(_clock.nowUtc().microsecondsSinceEpoch()));
+}
+
 TEST_F(CheckpointQueueTest, RefusesBadArgumentsBeforeExporting) {
     ManagedCloudBackupCheckpointRequest made = request();
     made.recipientMembers.clear();

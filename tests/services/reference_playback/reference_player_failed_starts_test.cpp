@@ -108,6 +108,23 @@ TEST_F(ReferencePlayerTest, ANoteWhoseRefusedVoiceNeverBeginsIsGivenUp) {
     EXPECT_FALSE(tts.isPlaying()) << "the voice began with no card to show it";
 }
 
+// The engine took the note on and never begins it: the card is freed like one that was refused.
+TEST_F(ReferencePlayerTest, ANoteWhoseAcceptedVoiceNeverBeginsIsGivenUp) {
+    const QString text = u"Mark begins at the Jordan."_s;
+    auto& controller = open(note(text));
+    speech.speech.startsByItself = false;
+    run(controller.inlineReading().toggle({.text = text}));
+    EXPECT_EQ(controller.inlineReading().key(), controller.reference().key());
+
+    ASSERT_TRUE(waitUntil([&] { return controller.inlineReading().key().isEmpty(); }, 5s));
+    EXPECT_FALSE(ownsPlayback()) << "a silent card held playback";
+    EXPECT_FALSE(controller.inlineReading().viewState(text).active);
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.calls.contains(u"stop"); }));
+    emit voice().started();
+    settle();
+    EXPECT_FALSE(tts.isPlaying()) << "the voice began with no card to show it";
+}
+
 // Two taps on a sentence while the voice before them is slow to stop: the first start gives way to
 // the second, which reads on the card's behalf.
 TEST_F(ReferencePlayerTest, AStartOvertakenByAnotherOfTheSameNoteLeavesItTheReading) {

@@ -67,8 +67,8 @@ protected:
     static bool neverSent(const QString& /*path*/) { return false; }
 
     /// The audio that the note files hold as they stand on the disk, those still being written
-    /// included: what a start after a kill now would find. A start that finds a file it cannot
-    /// read yet leaves it out of the journal, so a test makes one only once this is all there.
+    /// included: what a start after a kill now would find. A start brings back only what it can
+    /// read, so a test makes one only once this is all there.
     std::chrono::milliseconds audioOnDisk() {
         const QDir folder(profile.supportPath(u"refine_comments"_s));
         std::chrono::milliseconds total{0};
@@ -275,6 +275,28 @@ TEST_F(VoiceNoteRecorderTest, AJournalNamesOnlyFilesOfTheNotesOwnFolder) {
     EXPECT_EQ(next->state(), State::idle);
     await(next->discard());
     EXPECT_TRUE(QFile::exists(outside));
+}
+
+// A note's file that its encoder has only begun gives no audio yet: it stays named for the next
+// start.
+TEST_F(VoiceNoteRecorderTest, AJournalledFileThatCannotBeReadYetStaysJournalled) {
+    const QDir folder(profile.supportPath(u"refine_comments"_s));
+    ASSERT_TRUE(folder.mkpath(u"."_s));
+    const QString begun = folder.filePath(u"comment_1.m4a"_s);
+    QFile file(begun);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(await(WorkJournal(profile.preferences(), unsentVoiceNoteJournalKey)
+                          .write(Json::array({u"comment_1.m4a"_s}))));
+    const auto early = journalled();
+    await(early->recoverUnsent(neverSent));
+    EXPECT_EQ(early->state(), State::idle);
+
+    test::writeAudioFile(begun, test::tone(300, 1s));
+    const auto later = journalled();
+    await(later->recoverUnsent(neverSent));
+    EXPECT_EQ(later->state(), State::paused);
+    EXPECT_NEAR(later->elapsedMs(), 1000, 100);
 }
 
 TEST_F(VoiceNoteRecorderTest, ARefusedMicrophoneIsSilentAndAMissingOneIsNot) {

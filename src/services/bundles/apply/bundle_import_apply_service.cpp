@@ -193,6 +193,9 @@ private:
             _state.takes().marks().markPericopesAsNewlyImported(_newlyImported);
         }
         co_await guarded(&_state, applyKeyTerms(termAudio));
+        // The turn that ends the batch writes every row that it held back, and so starts with
+        // none of the records' work before it.
+        co_await guarded(&_state, _pacer.turn(_projectId));
         // The passages' rows are written directly, in the turn that ends the batch, and so go in
         // the records' transaction: a save that the window made in an earlier turn would commit
         // them on their own.
@@ -252,6 +255,9 @@ private:
     pinExtractedAudioMap(OrderedMap<QString, QString> extracted) {
         OrderedMap<QString, QString> pinned;
         for (const auto& [key, path] : extracted) {
+            // Thousands of takes may share one file, converted once: the rest take no time
+            // each, and all of them together a long turn.
+            co_await guarded(&_state, _pacer.nextStep());
             const auto converted =
                 co_await guarded(&_state, pinExtractedAudio(path, canonicalAudioStem(key)));
             pinned.insert(key, converted.value_or(path));
@@ -553,12 +559,22 @@ private:
 };
 
 QCoro::Task<> RecordPacer::next(QString projectId) {
+    co_await guarded(&_state, nextStep());
+    throwIfProjectGone(projectId);
+}
+
+QCoro::Task<> RecordPacer::nextStep() {
     if (!_sinceTurn.isValid()) {
         _sinceTurn.start();
     } else if (_sinceTurn.elapsed() >= workPerTurn.count()) {
         co_await guarded(&_state, _state.windowTurn());
         _sinceTurn.restart();
     }
+}
+
+QCoro::Task<> RecordPacer::turn(QString projectId) {
+    co_await guarded(&_state, _state.windowTurn());
+    _sinceTurn.restart();
     throwIfProjectGone(projectId);
 }
 

@@ -49,6 +49,11 @@ public:
     /// Awaited before each record that goes into the project. Throws `BundleException` once the
     /// user has deleted the project in a turn.
     [[nodiscard]] QCoro::Task<> next(QString projectId);
+    /// Awaited before each step of other work that the window waits for, as many such steps
+    /// are.
+    [[nodiscard]] QCoro::Task<> nextStep();
+    /// A turn now, as the one before the batch ends, which must write all of it in one.
+    [[nodiscard]] QCoro::Task<> turn(QString projectId);
     void throwIfProjectGone(const QString& projectId) const;
 
 private:
