@@ -73,7 +73,13 @@ QCoro::Task<> StepAudioPlayback::playSource(QString key, AudioSource source) {
             co_await _focus.pauseCurrentPlaybackForSwitch(false);
             activate(key);
         }
-        co_await positionSource(std::move(source), _range->window.startMs, !sameActive, true);
+        // While the other card was parked, the stretch may have been let go or picked on another
+        // step: the step then plays from where it was.
+        const qint64 from =
+            _range && _range->key == key
+                ? _range->window.startMs
+                : replaySafeStartPosition(_card.position(), _card.duration()).count();
+        co_await positionSource(std::move(source), from, !sameActive, true);
         co_return;
     }
     if (sameActive && _card.state() == PlayerState::paused && !atEnd) {
