@@ -123,10 +123,11 @@ void PlaybackFocus::stopForViewChange(const QString& previousScope, bool clearSc
     }
 }
 
-QCoro::Task<> PlaybackFocus::pauseCurrentPlaybackForSwitch(bool stopInlineTts) {
+QCoro::Task<bool> PlaybackFocus::pauseCurrentPlaybackForSwitch(bool stopInlineTts) {
+    const quint64 switchId = ++_switches;
     co_await _reading.pauseForSwitch(stopInlineTts);
     if (!_card.key()) {
-        co_return;
+        co_return switchId == _switches;
     }
     const bool wasTts = _card.readsScriptureAloud();
     const bool engineLoaded =
@@ -146,7 +147,15 @@ QCoro::Task<> PlaybackFocus::pauseCurrentPlaybackForSwitch(bool stopInlineTts) {
     } else if (engineLoaded) {
         co_await guarded(this, _engine.engine().stop());
     }
-    releaseIfOwned();
+    // A card that took over meanwhile holds playback now.
+    if (switchId == _switches) {
+        releaseIfOwned();
+    }
+    co_return switchId == _switches;
+}
+
+void PlaybackFocus::takeOverFromParking() {
+    ++_switches;
 }
 
 QCoro::Task<> PlaybackFocus::stopAudio() {

@@ -70,7 +70,9 @@ QCoro::Task<> StepAudioPlayback::playSource(QString key, AudioSource source) {
     }
     if (_range && _range->key == key) {
         if (!sameActive) {
-            co_await _focus.pauseCurrentPlaybackForSwitch(false);
+            if (!co_await _focus.pauseCurrentPlaybackForSwitch(false)) {
+                co_return;
+            }
             activate(key);
         }
         // While the other card was parked, the stretch may have been let go or picked on another
@@ -92,7 +94,9 @@ QCoro::Task<> StepAudioPlayback::playSource(QString key, AudioSource source) {
         }
         co_return;
     }
-    co_await _focus.pauseCurrentPlaybackForSwitch(false);
+    if (!co_await _focus.pauseCurrentPlaybackForSwitch(false)) {
+        co_return;
+    }
     activate(key);
     const milliseconds start = replaySafeStartPosition(_card.position(), _card.duration());
     co_await positionSource(std::move(source), start.count(), true, true);
@@ -184,7 +188,9 @@ QCoro::Task<> StepAudioPlayback::seekTo(StepAudio step, std::optional<qint64> ab
         co_return;
     }
     if (!sameActive) {
-        co_await _focus.pauseCurrentPlaybackForSwitch(false);
+        if (!co_await _focus.pauseCurrentPlaybackForSwitch(false)) {
+            co_return;
+        }
         activate(step.key);
     }
     clearRange(step.key);

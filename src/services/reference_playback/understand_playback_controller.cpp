@@ -9,6 +9,8 @@
 
 #include <QLoggingCategory>
 
+#include <tuple>
+
 Q_LOGGING_CATEGORY(lcUnderstandPlayback, "orvel.understand_playback")
 
 namespace orvel {
@@ -166,7 +168,9 @@ void UnderstandPlaybackController::readingEnded(ReadingEnd how) {
 
 QCoro::Task<> UnderstandPlaybackController::parkForReading() {
     if (_card.isScripture()) {
-        co_await _focus.pauseCurrentPlaybackForSwitch();
+        std::ignore = co_await _focus.pauseCurrentPlaybackForSwitch();
+    } else {
+        _focus.takeOverFromParking();
     }
 }
 

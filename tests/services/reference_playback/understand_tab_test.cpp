@@ -247,6 +247,40 @@ TEST_F(UnderstandPlaybackTest, ACardStartedAsAPassageEndsKeepsPlaying) {
     EXPECT_EQ(controller->states().viewStateFor(scripturePassageKey(mark)).position, 0ms);
 }
 
+// Two cards pressed one after the other while the playing passage is still being stopped: the
+// later press is the one heard, alone, under the tab's ownership.
+TEST_F(UnderstandPlaybackTest, OfTwoCardsPressedAtOnceOnlyTheLaterSounds) {
+    const ScripturePassage spoken = spokenPassage();
+    const InlineText note = stepText(u"eng:mrk-1:1"_s, u"Tell the passage again."_s);
+    enum class Last { step, passageReadAloud, noteReadAloud };
+    for (const Last last : {Last::step, Last::passageReadAloud, Last::noteReadAloud}) {
+        SCOPED_TRACE(last == Last::step               ? "the step last"
+                     : last == Last::passageReadAloud ? "the passage read aloud last"
+                                                      : "the note read aloud last");
+        run(controller->scripture().play(passage()));
+        Promise<> hold = device().stall();
+        if (last == Last::step) {
+            launch(controller->scripture().play(spoken));
+        }
+        launch(controller->steps().play(step()));
+        if (last == Last::passageReadAloud) {
+            launch(controller->scripture().play(spoken));
+        } else if (last == Last::noteReadAloud) {
+            launch(controller->reading().toggle(note));
+        }
+        hold.resolve();
+        settle();
+        EXPECT_EQ(controller->card().stepKey(), last == Last::step ? step().key : QString());
+        EXPECT_EQ(controller->card().readsScriptureAloud(), last == Last::passageReadAloud);
+        EXPECT_EQ(device().state() == PlayerState::playing, last == Last::step);
+        EXPECT_EQ(tts.isPlaying(), last != Last::step);
+        EXPECT_EQ(controller->reading().isLive(note.key, note.text), last == Last::noteReadAloud);
+        EXPECT_TRUE(ownsPlayback());
+        run(controller->focus().stopAudio());
+        run(controller->reading().pauseForSwitch(true));
+    }
+}
+
 TEST_F(UnderstandPlaybackTest, CollapsingAPlayingCardPausesItFirst) {
     const ScripturePassage mark = passage();
     const QString key = scripturePassageKey(mark);
