@@ -281,6 +281,23 @@ TEST_F(UnderstandPlaybackTest, OfTwoCardsPressedAtOnceOnlyTheLaterSounds) {
     }
 }
 
+// A passage read aloud, a step, and the passage again, each pressed before the last began: the
+// verse is read once, and the card shows it, so that it can be paused.
+TEST_F(UnderstandPlaybackTest, APassagePressedAgainAtOnceIsReadUnderItsCard) {
+    const ScripturePassage spoken = spokenPassage();
+    launch(controller->scripture().play(spoken));
+    launch(controller->steps().play(step()));
+    launch(controller->scripture().play(spoken));
+    settle();
+    EXPECT_TRUE(tts.isPlaying());
+    EXPECT_EQ(speech.speech.spoken.size(), 1);
+    EXPECT_TRUE(controller->card().readsScriptureAloud());
+    EXPECT_EQ(controller->card().state(), PlayerState::playing);
+    EXPECT_TRUE(ownsPlayback());
+    run(controller->scripture().play(spoken));
+    EXPECT_TRUE(tts.isPaused());
+}
+
 TEST_F(UnderstandPlaybackTest, CollapsingAPlayingCardPausesItFirst) {
     const ScripturePassage mark = passage();
     const QString key = scripturePassageKey(mark);
