@@ -154,6 +154,10 @@ QCoro::Task<bool> PlaybackFocus::pauseCurrentPlaybackForSwitch(bool stopInlineTt
     co_return switchId == _switches;
 }
 
+QCoro::Task<> PlaybackFocus::parkReadingForResume() {
+    co_await _reading.pauseForSwitch(false);
+}
+
 void PlaybackFocus::takeOverFromParking() {
     ++_switches;
 }
@@ -197,6 +201,13 @@ QCoro::Task<> PlaybackFocus::pauseAudioForTts() {
         _engine.streamWatchdog().clear();
         launch(_engine.pause());
     } else {
+        // A card whose start is still under way would begin to sound under the reading.
+        if (_card.key()) {
+            _engine.overtake();
+            if (PlaybackAudioEngine* engine = _engine.ifMade()) {
+                launch(engine->pause());
+            }
+        }
         co_return;
     }
     releaseIfOwned();

@@ -85,6 +85,10 @@ QCoro::Task<> StepAudioPlayback::playSource(QString key, AudioSource source) {
         co_return;
     }
     if (sameActive && _card.state() == PlayerState::paused && !atEnd) {
+        co_await _focus.parkReadingForResume();
+        if (!_card.isStep(key)) {
+            co_return;
+        }
         if (_engine.state() == PlayerState::paused) {
             if (co_await guarded(this, _engine.resume())) {
                 co_await _focus.giveWayIfOvertaken();

@@ -9,8 +9,6 @@
 
 #include <QLoggingCategory>
 
-#include <tuple>
-
 Q_LOGGING_CATEGORY(lcUnderstandPlayback, "orvel.understand_playback")
 
 namespace orvel {
@@ -166,12 +164,12 @@ void UnderstandPlaybackController::readingEnded(ReadingEnd how) {
     _focus.releaseIfOwned();
 }
 
-QCoro::Task<> UnderstandPlaybackController::parkForReading() {
+QCoro::Task<bool> UnderstandPlaybackController::parkForReading() {
     if (_card.isScripture()) {
-        std::ignore = co_await _focus.pauseCurrentPlaybackForSwitch();
-    } else {
-        _focus.takeOverFromParking();
+        co_return co_await _focus.pauseCurrentPlaybackForSwitch();
     }
+    _focus.takeOverFromParking();
+    co_return true;
 }
 
 // Shown text

@@ -247,35 +247,69 @@ TEST_F(UnderstandPlaybackTest, ACardStartedAsAPassageEndsKeepsPlaying) {
     EXPECT_EQ(controller->states().viewStateFor(scripturePassageKey(mark)).position, 0ms);
 }
 
-// Two cards pressed one after the other while the playing passage is still being stopped: the
-// later press is the one heard, alone, under the tab's ownership.
+// Two cards pressed one after the other, while the playing passage is still being stopped or the
+// first is still starting: the later press is the one heard, alone, under the tab's ownership.
 TEST_F(UnderstandPlaybackTest, OfTwoCardsPressedAtOnceOnlyTheLaterSounds) {
     const ScripturePassage spoken = spokenPassage();
     const InlineText note = stepText(u"eng:mrk-1:1"_s, u"Tell the passage again."_s);
     enum class Last { step, passageReadAloud, noteReadAloud };
-    for (const Last last : {Last::step, Last::passageReadAloud, Last::noteReadAloud}) {
-        SCOPED_TRACE(last == Last::step               ? "the step last"
-                     : last == Last::passageReadAloud ? "the passage read aloud last"
-                                                      : "the note read aloud last");
-        run(controller->scripture().play(passage()));
+    const auto playStep = [&] { launch(controller->steps().play(step())); };
+    const auto readPassage = [&] { launch(controller->scripture().play(spoken)); };
+    const auto readNote = [&] { launch(controller->reading().toggle(note)); };
+    const struct {
+        const char* presses;
+        std::function<void()> first;
+        std::function<void()> second;
+        Last last;
+        bool overPassage = true;
+    } cases[] = {
+        {"a passage read aloud, then a step", readPassage, playStep, Last::step},
+        {"a step, then a passage read aloud", playStep, readPassage, Last::passageReadAloud},
+        {"a step, then a note read aloud", playStep, readNote, Last::noteReadAloud},
+        {"a note read aloud, then a step", readNote, playStep, Last::step},
+        {"a step, then a note, over silence", playStep, readNote, Last::noteReadAloud, false},
+    };
+    for (const auto& [presses, first, second, last, overPassage] : cases) {
+        SCOPED_TRACE(presses);
+        if (overPassage) {
+            run(controller->scripture().play(passage()));
+        }
         Promise<> hold = device().stall();
-        if (last == Last::step) {
-            launch(controller->scripture().play(spoken));
-        }
-        launch(controller->steps().play(step()));
-        if (last == Last::passageReadAloud) {
-            launch(controller->scripture().play(spoken));
-        } else if (last == Last::noteReadAloud) {
-            launch(controller->reading().toggle(note));
-        }
+        first();
+        second();
         hold.resolve();
         settle();
-        EXPECT_EQ(controller->card().stepKey(), last == Last::step ? step().key : QString());
+        if (last == Last::step) {
+            EXPECT_EQ(controller->card().stepKey(), step().key);
+        }
+        EXPECT_EQ(controller->card().state() == PlayerState::playing, last != Last::noteReadAloud);
         EXPECT_EQ(controller->card().readsScriptureAloud(), last == Last::passageReadAloud);
         EXPECT_EQ(device().state() == PlayerState::playing, last == Last::step);
         EXPECT_EQ(tts.isPlaying(), last != Last::step);
         EXPECT_EQ(controller->reading().isLive(note.key, note.text), last == Last::noteReadAloud);
         EXPECT_TRUE(ownsPlayback());
+        run(controller->focus().stopAudio());
+        run(controller->reading().pauseForSwitch(true));
+    }
+}
+
+// A card that a note's reading paused goes on when pressed, and the note is parked for it.
+TEST_F(UnderstandPlaybackTest, APausedCardGoesOnAloneOverANoteBeingRead) {
+    const InlineText note = stepText(u"eng:mrk-1:1"_s, u"Tell the passage again."_s);
+    for (const bool isStep : {true, false}) {
+        SCOPED_TRACE(isStep ? "a step" : "a passage");
+        const auto play = [&] {
+            run(isStep ? controller->steps().play(step())
+                       : controller->scripture().play(passage()));
+        };
+        play();
+        run(controller->reading().toggle(note));
+        ASSERT_TRUE(tts.isPlaying());
+        ASSERT_NE(device().state(), PlayerState::playing);
+        play();
+        EXPECT_EQ(device().state(), PlayerState::playing);
+        EXPECT_FALSE(tts.isPlaying());
+        EXPECT_EQ(controller->states().savedStateFor(note.key).playerState, PlayerState::paused);
         run(controller->focus().stopAudio());
         run(controller->reading().pauseForSwitch(true));
     }
