@@ -239,10 +239,20 @@ QCoro::Task<> InlineReading::toggle(InlineText request) {
         co_return;
     }
     parkOtherReading(request);
-    co_await _host.parkForReading();
+    // A card pressed while the one before was parked for this reading takes over instead.
+    if (!co_await _host.parkForReading()) {
+        co_return;
+    }
+    const quint64 turn = ++_turns;
     co_await _host.silenceForReading();
+    if (turn != _turns) {
+        co_return;
+    }
     remember(request.key, text);
     co_await guarded(this, chooseVoice(request.locale));
+    if (turn != _turns) {
+        co_return;
+    }
     _host.claimPlaybackFocus();
     if (resumable) {
         co_await start(text, resumeAt, true);
@@ -261,7 +271,11 @@ QCoro::Task<> InlineReading::speakFromSentence(InlineText request, int sentenceI
         co_return;
     }
     parkOtherReading(request);
-    co_await _host.parkForReading();
+    // A card pressed while the one before was parked for this reading takes over instead.
+    if (!co_await _host.parkForReading()) {
+        co_return;
+    }
+    const quint64 turn = ++_turns;
     if (_policy.stopsAudioBeforeVoiceCheck) {
         co_await _host.silenceForReading();
     }
@@ -271,8 +285,14 @@ QCoro::Task<> InlineReading::speakFromSentence(InlineText request, int sentenceI
     if (!_policy.stopsAudioBeforeVoiceCheck) {
         co_await _host.silenceForReading();
     }
+    if (turn != _turns) {
+        co_return;
+    }
     remember(request.key, text);
     co_await guarded(this, chooseVoice(request.locale));
+    if (turn != _turns) {
+        co_return;
+    }
     _host.claimPlaybackFocus();
     if (!co_await start(
             text,
@@ -283,6 +303,8 @@ QCoro::Task<> InlineReading::speakFromSentence(InlineText request, int sentenceI
 }
 
 QCoro::Task<> InlineReading::pauseForSwitch(bool stopEngine) {
+    // A reading still starting gives way to the card that takes over.
+    ++_turns;
     if (_key.isEmpty() || _text.isEmpty()) {
         co_return;
     }

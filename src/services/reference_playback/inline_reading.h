@@ -66,8 +66,9 @@ public:
     }
     /// Whether the reading the screen shows is under way; an end that comes before is no news.
     [[nodiscard]] virtual bool readingUnderWay() const { return true; }
-    /// Parks other cards that play before a new reading starts.
-    [[nodiscard]] virtual QCoro::Task<> parkForReading() { co_return; }
+    /// Parks other cards that play before a new reading starts; false when another card was
+    /// pressed meanwhile, which takes over instead.
+    [[nodiscard]] virtual QCoro::Task<bool> parkForReading() { co_return true; }
     /// Silences the screen's own audio before the service speaks.
     [[nodiscard]] virtual QCoro::Task<> silenceForReading() = 0;
     /// Only asked with the policy's `needsOwnership`.
@@ -163,6 +164,9 @@ private:
     QString _key;
     QString _text;
     int _starts = 0;
+    /// Counts the readings begun and the cards that took over, so that a reading overtaken while
+    /// it started is not begun as well.
+    quint64 _turns = 0;
     int _spokenSentence = -1;
     TtsStartWatchdog _lateStart;
 };

@@ -104,7 +104,9 @@ QCoro::Task<> PassagePlayback::play(ScripturePassage passage) {
         co_await readAloud(std::move(passage));
         co_return;
     }
-    co_await _focus.pauseCurrentPlaybackForSwitch(false);
+    if (!co_await _focus.pauseCurrentPlaybackForSwitch(false)) {
+        co_return;
+    }
     activate(passage);
     _card.setPreviewWindow(std::nullopt);
     co_await positionOrFallBack(_card.position().count(), true, true);
@@ -219,7 +221,9 @@ QCoro::Task<> PassagePlayback::readAloud(ScripturePassage passage) {
         co_await _readAloud.togglePlayPause();
         co_return;
     }
-    co_await _focus.pauseCurrentPlaybackForSwitch(true);
+    if (!co_await _focus.pauseCurrentPlaybackForSwitch(true)) {
+        co_return;
+    }
     activate(passage);
     _card.setPreviewWindow(std::nullopt);
     co_await _readAloud.positionAt(_card.position().count(), true, std::nullopt);
@@ -230,7 +234,10 @@ QCoro::Task<bool> PassagePlayback::playSelectedRangeIfAny(ScripturePassage passa
         co_return false;
     }
     const bool active = _card.isPassage(passage);
-    co_await activateForMove(passage, active);
+    if (!co_await activateForMove(passage, active)) {
+        // Another card took over while this one's press parked the card before.
+        co_return true;
+    }
     // Taken after the card became active, on the timeline of its mode.
     const auto window = _selection.windowFor(passage);
     if (!window) {
@@ -245,11 +252,15 @@ QCoro::Task<bool> PassagePlayback::playSelectedRangeIfAny(ScripturePassage passa
     co_return true;
 }
 
-QCoro::Task<> PassagePlayback::activateForMove(const ScripturePassage& passage, bool active) {
-    if (!active) {
-        co_await _focus.pauseCurrentPlaybackForSwitch(_modes.passageUsesTts(passage));
-        activate(passage);
+QCoro::Task<bool> PassagePlayback::activateForMove(const ScripturePassage& passage, bool active) {
+    if (active) {
+        co_return true;
     }
+    if (!co_await _focus.pauseCurrentPlaybackForSwitch(_modes.passageUsesTts(passage))) {
+        co_return false;
+    }
+    activate(passage);
+    co_return true;
 }
 
 QCoro::Task<> PassagePlayback::moveTo(bool active, bool playing, qint64 target) {
@@ -273,7 +284,9 @@ QCoro::Task<> PassagePlayback::seekAbsolute(ScripturePassage passage, millisecon
     const bool active = _card.isPassage(passage);
     const bool playing =
         _states.viewStateFor(scripturePassageKey(passage)).playerState == PlayerState::playing;
-    co_await activateForMove(passage, active);
+    if (!co_await activateForMove(passage, active)) {
+        co_return;
+    }
     _selection.clear();
     _card.setPreviewWindow(std::nullopt);
     co_await moveTo(active, playing, position.count());
@@ -293,7 +306,9 @@ QCoro::Task<> PassagePlayback::seekToAdjacentVerse(ScripturePassage passage, int
     const bool active = _card.isPassage(passage);
     const PreservedPlaybackState state = _states.viewStateFor(scripturePassageKey(passage));
     const bool playing = state.playerState == PlayerState::playing;
-    co_await activateForMove(passage, active);
+    if (!co_await activateForMove(passage, active)) {
+        co_return;
+    }
     _selection.clear();
     _card.setPreviewWindow(std::nullopt);
     const auto window =

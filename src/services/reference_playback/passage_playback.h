@@ -60,8 +60,8 @@ private:
     [[nodiscard]] QCoro::Task<> finishPreview();
     void showAudioUnavailable(const ScripturePassage& passage);
     [[nodiscard]] QCoro::Task<bool> playSelectedRangeIfAny(ScripturePassage passage);
-    /// Makes the passage active when it is not.
-    [[nodiscard]] QCoro::Task<> activateForMove(const ScripturePassage& passage, bool active);
+    /// Makes the passage active when it is not; false when another card took over meanwhile.
+    [[nodiscard]] QCoro::Task<bool> activateForMove(const ScripturePassage& passage, bool active);
     /// Moves the active passage to the target, reloading it when it was not active.
     [[nodiscard]] QCoro::Task<> moveTo(bool active, bool playing, qint64 target);
 

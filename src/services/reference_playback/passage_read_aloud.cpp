@@ -66,12 +66,14 @@ QCoro::Task<> PassageReadAloud::playVerse(int index, std::optional<VerseWindow> 
         co_return;
     }
     const VerseWindow& window = verse->window;
+    const quint64 reading = ++_readings;
     _playhead.setTtsVerseIndex(window.index);
     _playhead.setPreviewWindow(preview);
     _host.claimPlaybackFocus();
     _startWatchdog.begin([this] { launch(abortFailedStart()); });
     co_await guarded(this, chooseVoice(locale));
-    if (!_host.isReadingAloud(passage) ||
+    // A verse asked for later, of this passage too, is the one read.
+    if (reading != _readings || !_host.isReadingAloud(passage) ||
         gaveWay(milliseconds(window.startMs), timeline.duration)) {
         co_return;
     }

@@ -131,6 +131,8 @@ private:
     ScriptureTtsTicker _ticker;
     TtsStartWatchdog _startWatchdog;
     bool _expectStop = false;
+    /// Counts the verses begun, so that one overtaken while its voice was chosen stays unread.
+    quint64 _readings = 0;
 };
 
 } // namespace orvel

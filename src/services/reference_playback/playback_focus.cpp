@@ -123,10 +123,11 @@ void PlaybackFocus::stopForViewChange(const QString& previousScope, bool clearSc
     }
 }
 
-QCoro::Task<> PlaybackFocus::pauseCurrentPlaybackForSwitch(bool stopInlineTts) {
+QCoro::Task<bool> PlaybackFocus::pauseCurrentPlaybackForSwitch(bool stopInlineTts) {
+    const quint64 switchId = ++_switches;
     co_await _reading.pauseForSwitch(stopInlineTts);
     if (!_card.key()) {
-        co_return;
+        co_return switchId == _switches;
     }
     const bool wasTts = _card.readsScriptureAloud();
     const bool engineLoaded =
@@ -146,7 +147,19 @@ QCoro::Task<> PlaybackFocus::pauseCurrentPlaybackForSwitch(bool stopInlineTts) {
     } else if (engineLoaded) {
         co_await guarded(this, _engine.engine().stop());
     }
-    releaseIfOwned();
+    // A card that took over meanwhile holds playback now.
+    if (switchId == _switches) {
+        releaseIfOwned();
+    }
+    co_return switchId == _switches;
+}
+
+QCoro::Task<> PlaybackFocus::parkReadingForResume() {
+    co_await _reading.pauseForSwitch(false);
+}
+
+void PlaybackFocus::takeOverFromParking() {
+    ++_switches;
 }
 
 QCoro::Task<> PlaybackFocus::stopAudio() {
@@ -188,6 +201,13 @@ QCoro::Task<> PlaybackFocus::pauseAudioForTts() {
         _engine.streamWatchdog().clear();
         launch(_engine.pause());
     } else {
+        // A card whose start is still under way would begin to sound under the reading.
+        if (_card.key()) {
+            _engine.overtake();
+            if (PlaybackAudioEngine* engine = _engine.ifMade()) {
+                launch(engine->pause());
+            }
+        }
         co_return;
     }
     releaseIfOwned();

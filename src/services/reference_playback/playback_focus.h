@@ -45,8 +45,15 @@ public:
     /// `clearScope`, then drops every saved state of the current scope.
     void stopForViewChange(const QString& previousScope, bool clearScope);
     /// Parks the active card, or the card text being read, before another card takes over. With
-    /// `stopInlineTts`, a card text being read is stopped rather than paused.
-    [[nodiscard]] QCoro::Task<> pauseCurrentPlaybackForSwitch(bool stopInlineTts = false);
+    /// `stopInlineTts`, a card text being read is stopped rather than paused. False when another
+    /// card began to take over while this waited: the later press wins, and this card gives way.
+    [[nodiscard]] QCoro::Task<bool> pauseCurrentPlaybackForSwitch(bool stopInlineTts = false);
+    /// The active card goes on where it was paused: a card text being read is parked first, so
+    /// that one sound plays.
+    [[nodiscard]] QCoro::Task<> parkReadingForResume();
+    /// A card text begins to be read without a card to park: a card still parking the one before
+    /// gives way to it.
+    void takeOverFromParking();
     /// Stops the active card and saves it stopped at the start.
     [[nodiscard]] QCoro::Task<> stopAudio();
     /// Parks the engine or scripture read aloud before another reading starts; for the sheets'
@@ -69,6 +76,8 @@ private:
     PassageReadAloud& _readAloud;
     InlineReading& _reading;
     CardStates& _states;
+    /// Counts the cards that began to take over, so that one overtaken while it parked knows.
+    quint64 _switches = 0;
 };
 
 } // namespace orvel

@@ -70,13 +70,25 @@ QCoro::Task<> StepAudioPlayback::playSource(QString key, AudioSource source) {
     }
     if (_range && _range->key == key) {
         if (!sameActive) {
-            co_await _focus.pauseCurrentPlaybackForSwitch(false);
+            if (!co_await _focus.pauseCurrentPlaybackForSwitch(false)) {
+                co_return;
+            }
             activate(key);
         }
-        co_await positionSource(std::move(source), _range->window.startMs, !sameActive, true);
+        // While the other card was parked, the stretch may have been let go or picked on another
+        // step: the step then plays from where it was.
+        const qint64 from =
+            _range && _range->key == key
+                ? _range->window.startMs
+                : replaySafeStartPosition(_card.position(), _card.duration()).count();
+        co_await positionSource(std::move(source), from, !sameActive, true);
         co_return;
     }
     if (sameActive && _card.state() == PlayerState::paused && !atEnd) {
+        co_await _focus.parkReadingForResume();
+        if (!_card.isStep(key)) {
+            co_return;
+        }
         if (_engine.state() == PlayerState::paused) {
             if (co_await guarded(this, _engine.resume())) {
                 co_await _focus.giveWayIfOvertaken();
@@ -86,7 +98,9 @@ QCoro::Task<> StepAudioPlayback::playSource(QString key, AudioSource source) {
         }
         co_return;
     }
-    co_await _focus.pauseCurrentPlaybackForSwitch(false);
+    if (!co_await _focus.pauseCurrentPlaybackForSwitch(false)) {
+        co_return;
+    }
     activate(key);
     const milliseconds start = replaySafeStartPosition(_card.position(), _card.duration());
     co_await positionSource(std::move(source), start.count(), true, true);
@@ -178,7 +192,9 @@ QCoro::Task<> StepAudioPlayback::seekTo(StepAudio step, std::optional<qint64> ab
         co_return;
     }
     if (!sameActive) {
-        co_await _focus.pauseCurrentPlaybackForSwitch(false);
+        if (!co_await _focus.pauseCurrentPlaybackForSwitch(false)) {
+            co_return;
+        }
         activate(step.key);
     }
     clearRange(step.key);

@@ -164,10 +164,12 @@ void UnderstandPlaybackController::readingEnded(ReadingEnd how) {
     _focus.releaseIfOwned();
 }
 
-QCoro::Task<> UnderstandPlaybackController::parkForReading() {
+QCoro::Task<bool> UnderstandPlaybackController::parkForReading() {
     if (_card.isScripture()) {
-        co_await _focus.pauseCurrentPlaybackForSwitch();
+        co_return co_await _focus.pauseCurrentPlaybackForSwitch();
     }
+    _focus.takeOverFromParking();
+    co_return true;
 }
 
 // Shown text

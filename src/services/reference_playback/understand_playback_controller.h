@@ -94,7 +94,7 @@ private:
         _states.setSavedState(key, state);
     }
     /// Parks the active scripture card, when there is one.
-    [[nodiscard]] QCoro::Task<> parkForReading() override;
+    [[nodiscard]] QCoro::Task<bool> parkForReading() override;
     [[nodiscard]] QCoro::Task<> silenceForReading() override { return _focus.pauseAudioForTts(); }
     void recheckSpeech() override { handleTtsStateChanged(); }
     void claimPlaybackFocus() override { _focus.claim(); }

@@ -81,6 +81,33 @@ TEST_F(UnderstandPlaybackTest, APickedStretchOfAStepPlaysOnceAndReturnsToItsStar
     EXPECT_EQ(controller->card().state(), PlayerState::playing);
 }
 
+// The stretch is let go, or picked on another step, while the passage that played is parked.
+TEST_F(UnderstandPlaybackTest, AStretchLetGoWhileTheCardBeforeIsParkedIsNotPlayed) {
+    const StepAudio audio = step();
+    StepAudio other = step();
+    other.key = u"eng:mrk-1:3"_s;
+    for (const bool pickedElsewhere : {false, true}) {
+        SCOPED_TRACE(pickedElsewhere ? "picked on another step" : "let go");
+        run(controller->scripture().play(passage()));
+        controller->steps().selectTimeRange(audio.key, 10'000, 20'000, 120'000);
+        Promise<> hold = device().stall();
+        launch(controller->steps().play(audio));
+        settle();
+        if (pickedElsewhere) {
+            controller->steps().selectTimeRange(other.key, 30'000, 40'000, 120'000);
+        } else {
+            controller->steps().clearRange(audio.key);
+        }
+        hold.resolve();
+        settle();
+        EXPECT_EQ(controller->card().stepKey(), audio.key);
+        EXPECT_EQ(controller->card().state(), PlayerState::playing);
+        EXPECT_EQ(device().position(), 0ms);
+        run(controller->focus().stopAudio());
+        controller->steps().clearRange(other.key);
+    }
+}
+
 TEST_F(UnderstandPlaybackTest, ASeekOnAnIdleStepOfUnknownLengthStaysAtItsStart) {
     const StepAudio audio = step();
     run(controller->steps().seekRelative(audio, 5));

@@ -247,6 +247,91 @@ TEST_F(UnderstandPlaybackTest, ACardStartedAsAPassageEndsKeepsPlaying) {
     EXPECT_EQ(controller->states().viewStateFor(scripturePassageKey(mark)).position, 0ms);
 }
 
+// Two cards pressed one after the other, while the playing passage is still being stopped or the
+// first is still starting: the later press is the one heard, alone, under the tab's ownership.
+TEST_F(UnderstandPlaybackTest, OfTwoCardsPressedAtOnceOnlyTheLaterSounds) {
+    const ScripturePassage spoken = spokenPassage();
+    const InlineText note = stepText(u"eng:mrk-1:1"_s, u"Tell the passage again."_s);
+    enum class Last { step, passageReadAloud, noteReadAloud };
+    const auto playStep = [&] { launch(controller->steps().play(step())); };
+    const auto readPassage = [&] { launch(controller->scripture().play(spoken)); };
+    const auto readNote = [&] { launch(controller->reading().toggle(note)); };
+    const struct {
+        const char* presses;
+        std::function<void()> first;
+        std::function<void()> second;
+        Last last;
+        bool overPassage = true;
+    } cases[] = {
+        {"a passage read aloud, then a step", readPassage, playStep, Last::step},
+        {"a step, then a passage read aloud", playStep, readPassage, Last::passageReadAloud},
+        {"a step, then a note read aloud", playStep, readNote, Last::noteReadAloud},
+        {"a note read aloud, then a step", readNote, playStep, Last::step},
+        {"a step, then a note, over silence", playStep, readNote, Last::noteReadAloud, false},
+    };
+    for (const auto& [presses, first, second, last, overPassage] : cases) {
+        SCOPED_TRACE(presses);
+        if (overPassage) {
+            run(controller->scripture().play(passage()));
+        }
+        Promise<> hold = device().stall();
+        first();
+        second();
+        hold.resolve();
+        settle();
+        if (last == Last::step) {
+            EXPECT_EQ(controller->card().stepKey(), step().key);
+        }
+        EXPECT_EQ(controller->card().state() == PlayerState::playing, last != Last::noteReadAloud);
+        EXPECT_EQ(controller->card().readsScriptureAloud(), last == Last::passageReadAloud);
+        EXPECT_EQ(device().state() == PlayerState::playing, last == Last::step);
+        EXPECT_EQ(tts.isPlaying(), last != Last::step);
+        EXPECT_EQ(controller->reading().isLive(note.key, note.text), last == Last::noteReadAloud);
+        EXPECT_TRUE(ownsPlayback());
+        run(controller->focus().stopAudio());
+        run(controller->reading().pauseForSwitch(true));
+    }
+}
+
+// A card that a note's reading paused goes on when pressed, and the note is parked for it.
+TEST_F(UnderstandPlaybackTest, APausedCardGoesOnAloneOverANoteBeingRead) {
+    const InlineText note = stepText(u"eng:mrk-1:1"_s, u"Tell the passage again."_s);
+    for (const bool isStep : {true, false}) {
+        SCOPED_TRACE(isStep ? "a step" : "a passage");
+        const auto play = [&] {
+            run(isStep ? controller->steps().play(step())
+                       : controller->scripture().play(passage()));
+        };
+        play();
+        run(controller->reading().toggle(note));
+        ASSERT_TRUE(tts.isPlaying());
+        ASSERT_NE(device().state(), PlayerState::playing);
+        play();
+        EXPECT_EQ(device().state(), PlayerState::playing);
+        EXPECT_FALSE(tts.isPlaying());
+        EXPECT_EQ(controller->states().savedStateFor(note.key).playerState, PlayerState::paused);
+        run(controller->focus().stopAudio());
+        run(controller->reading().pauseForSwitch(true));
+    }
+}
+
+// A passage read aloud, a step, and the passage again, each pressed before the last began: the
+// verse is read once, and the card shows it, so that it can be paused.
+TEST_F(UnderstandPlaybackTest, APassagePressedAgainAtOnceIsReadUnderItsCard) {
+    const ScripturePassage spoken = spokenPassage();
+    launch(controller->scripture().play(spoken));
+    launch(controller->steps().play(step()));
+    launch(controller->scripture().play(spoken));
+    settle();
+    EXPECT_TRUE(tts.isPlaying());
+    EXPECT_EQ(speech.speech.spoken.size(), 1);
+    EXPECT_TRUE(controller->card().readsScriptureAloud());
+    EXPECT_EQ(controller->card().state(), PlayerState::playing);
+    EXPECT_TRUE(ownsPlayback());
+    run(controller->scripture().play(spoken));
+    EXPECT_TRUE(tts.isPaused());
+}
+
 TEST_F(UnderstandPlaybackTest, CollapsingAPlayingCardPausesItFirst) {
     const ScripturePassage mark = passage();
     const QString key = scripturePassageKey(mark);
