@@ -78,7 +78,10 @@ TEST(UnfinishedImport, LeavesEachTakeWithItsAudioOrNeither) {
         {"once the takes are durable",
          {},
          [takesApplied](const TestApp& app) {
-             return takesApplied(app) && !app.context().preferences.hasPendingWrites();
+             // The records reach the disk when the import's batch ends, not when the takes
+             // first show: the window has turns in between.
+             return takesApplied(app) && !app.state().isBatching() &&
+                    !app.context().preferences.hasPendingWrites();
          },
          true},
     };
