@@ -1,8 +1,9 @@
 // What hostile sizes cost on two processors, each against a tenth of the size: restoring the
 // backup states of thousands of projects, grouping tens of thousands of translator's notes,
 // placing the blocks of a long note, finding and marking the blocks of a note on the window's
-// thread, cutting a long paragraph of many runs into its sentences, and a row of thousands of
-// article chips. Restoring, placing, cutting and the chips must grow with the size at most.
+// thread, cutting a long paragraph of many runs into its sentences, relating the shown and the
+// spoken text of a note full of verse ranges, and a row of thousands of article chips. Restoring,
+// placing, cutting, relating and the chips must grow with the size at most.
 
 #include "bench/harness/benchmark.h"
 #include "models/content_text/html_text.h"
@@ -20,6 +21,8 @@
 #include "views/speech/sentence_spans.h"
 
 #include <QCoreApplication>
+
+#include <stdexcept>
 
 namespace orvel::bench {
 namespace {
@@ -121,6 +124,26 @@ Milliseconds cutIntoSentences(int sentences) {
     });
 }
 
+/// What a note or step does on every rebuild: relating its shown text to its spoken one, where
+/// each "1–2" is spoken "1 to 2" and so looks like a word between two numbers.
+Milliseconds relateSpokenText(int ranges) {
+    QString html = QStringLiteral("<p>");
+    for (int index = 0; index < ranges; ++index) {
+        html += QStringLiteral("1–2, ");
+    }
+    html += QStringLiteral("</p>");
+    const QString display = htmlToPlainText(html, {.forSpeech = false});
+    const QString spoken = htmlToPlainText(html);
+    return median(3, [&] {
+        return timeOf([&] {
+            if (!htmlToSpokenRewriteMap(QString(), display, html, spoken)) {
+                throw std::runtime_error(
+                    "The spoken text of the note is not related to its shown text");
+            }
+        });
+    });
+}
+
 Milliseconds fillChipRow(int chips) {
     return median(rounds, [&] {
         FadingChipRow row;
@@ -162,6 +185,10 @@ void run(Report& report) {
             .measured = cutIntoSentences(20'000).count(),
             .baseline = cutIntoSentences(2'000).count(),
             .limit = 20});
+    report({.name = QStringLiteral("the spoken text of a note of 20,000 ranges related"),
+            .measured = relateSpokenText(20'000).count(),
+            .baseline = relateSpokenText(2'000).count(),
+            .limit = 15});
     report({.name = QStringLiteral("a row of 3,001 chips"),
             .measured = fillChipRow(3001).count(),
             .baseline = fillChipRow(300).count(),

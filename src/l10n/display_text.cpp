@@ -153,6 +153,13 @@ QString isolatedName(QStringView text) {
     return hasVisibleText(line) ? isolated(shortenedLine(line, longestShownName)) : QString();
 }
 
+QString readableName(QStringView text) {
+    QString line = printableLine(text);
+    line.removeIf(isDirectionMark);
+    line = collapseWhitespace(line);
+    return hasVisibleText(line) ? shortenedLine(line, longestShownName) : QString();
+}
+
 QString isolatedWithin(const QString& text, const QString& run) {
     const qsizetype at = run.isEmpty() ? -1 : text.indexOf(run);
     if (at < 0) {

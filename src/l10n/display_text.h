@@ -20,6 +20,9 @@ namespace orvel {
 /// space and marks of direction alone.
 [[nodiscard]] QString isolatedName(QStringView text);
 inline constexpr qsizetype longestShownName = 80;
+/// `isolatedName` as a screen reader says it: the same line, cut in the same place, with neither
+/// isolates nor marks of direction, which a reader may spell out.
+[[nodiscard]] QString readableName(QStringView text);
 /// `text` with the first `run` in it isolated, for a figure that a message writes around the value
 /// it is given ("~12 MB"), where the caller cannot isolate the value alone.
 [[nodiscard]] QString isolatedWithin(const QString& text, const QString& run);

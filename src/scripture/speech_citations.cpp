@@ -7,6 +7,7 @@
 #include "utils/text.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace orvel {
 namespace {
@@ -43,12 +44,26 @@ QString withoutBlanks(QStringView text) {
     return splitWords(text).join(QString());
 }
 
+/// The names of a list of the table without their blanks, made once: every word before a number
+/// is held against all of them.
+const std::array<QString, bookCount>& namesWithoutBlanks(const BookNameList& list) {
+    static const auto table = [] {
+        std::vector<std::array<QString, bookCount>> lists;
+        for (const BookNameList& each : bookNameTable()) {
+            std::ranges::transform(each.names, lists.emplace_back().begin(), withoutBlanks);
+        }
+        return lists;
+    }();
+    return table.at(static_cast<std::size_t>(&list - bookNameTable().data()));
+}
+
 /// The only book of the language whose name begins with the token, as "Kej" does "Kejadian".
 std::optional<int> bookShortenedIn(const BookNameList& list, const QString& token) {
     const auto start = withoutBlanks(token);
+    const auto& names = namesWithoutBlanks(list);
     std::optional<int> found;
     for (int book = 1; book <= bookCount; ++book) {
-        if (withoutBlanks(list.names[book - 1]).startsWith(start, Qt::CaseInsensitive)) {
+        if (names[book - 1].startsWith(start, Qt::CaseInsensitive)) {
             if (found) {
                 return std::nullopt;
             }

@@ -92,6 +92,14 @@ TEST(Isolation, ANameFromElsewhereShowsAsOneRunOnOneLine) {
     EXPECT_EQ(isolatedName(u"\u200F \u2067\u200B"_s), QString()) << "nothing that shows";
 }
 
+TEST(Isolation, AReaderHearsANameFromElsewhereCutAsItShowsAndWithoutMarks) {
+    for (const auto& [what, sent, shown] : test::hostileTexts()) {
+        EXPECT_EQ(readableName(sent), shown) << what;
+    }
+    EXPECT_EQ(readableName(u"\u200FAmina\u2066 \u200E\u2069Bello"_s), u"Amina Bello"_s);
+    EXPECT_EQ(readableName(u"\u200F \u2067\u200B"_s), QString()) << "nothing to say";
+}
+
 TEST(Isolation, SetsApartTheFileEndingsASentenceNamesButNoNameOrFullStop) {
     const struct {
         QString text;

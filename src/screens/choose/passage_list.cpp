@@ -1,5 +1,6 @@
 #include "screens/choose/passage_list.h"
 
+#include "l10n/display_text.h"
 #include "providers/orvel_app_state.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
@@ -52,7 +53,7 @@ void drawBookHeader(QPainter& painter, const QRect& rect, const BookHeader& head
     constexpr TextStyle countStyle = type::labelMedium.semiBold().colored(colors::outline);
     const QString count = QString::number(header.passageCount);
     drawText(painter, line.takeEnd(textWidth(count, countStyle), 8), count, countStyle);
-    drawText(painter, line.rest(), header.book, type::titleMedium.bold());
+    drawText(painter, line.rest(), isolatedName(header.book), type::titleMedium.bold());
 }
 
 class PassageDelegate : public ListDelegate {

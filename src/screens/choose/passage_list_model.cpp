@@ -1,5 +1,6 @@
 #include "screens/choose/passage_list_model.h"
 
+#include "l10n/display_text.h"
 #include "l10n/pericope_labels.h"
 #include "models/formats/time_format.h"
 #include "providers/orvel_app_state.h"
@@ -202,7 +203,7 @@ QVariant PassageListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
-        return isHeader(row) ? headerAt(row).book : bareTile(passageAt(row)).name();
+        return isHeader(row) ? readableName(headerAt(row).book) : bareTile(passageAt(row)).name();
     case Qt::AccessibleDescriptionRole:
         return isHeader(row) ? headerAt(row).description(_app.l10n())
                              : tileAt(row).description(_app.l10n());

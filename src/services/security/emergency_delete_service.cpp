@@ -117,11 +117,17 @@ QCoro::Task<> EmergencyDeleteService::run(std::function<void()> clearAppState) {
     } catch (const std::exception&) {
         stopped = std::current_exception();
     }
-    if (stopped) {
+    if (stopped && !identityGone) {
         // The application goes on after this, and must not lose what is made in it.
         _preferences.setWritesStopped(false);
         co_await takeMarkerAway();
         std::rethrow_exception(stopped);
+    }
+    if (stopped) {
+        // Without its identity the application ends, and the marker stays: the next start empties
+        // the folders that this run left.
+        note(stopped);
+        throw EmergencyDeleteIncomplete(_firstError, identityGone);
     }
     if (_firstError) {
         co_await endContentWipe();

@@ -113,10 +113,11 @@ PassageRowTile PassageRowTile::ofWork(const Pericope& pericope, const AppLocaliz
 }
 
 QString PassageRowTile::name() const {
+    const QString said = readableName(title);
     if (form == Form::titled || reference.isEmpty()) {
-        return title;
+        return said;
     }
-    return title.isEmpty() ? reference : reference + u" · "_s + title;
+    return said.isEmpty() ? reference : reference + u" · "_s + said;
 }
 
 QString PassageRowTile::description(const AppLocalizations& l10n) const {

@@ -131,6 +131,9 @@ void ScriptureCard::layOut() {
 }
 
 AdaptiveControlRow* ScriptureCard::makeHeader() {
+    // Every header control stands the row's gap from the one before it.
+    AdaptiveControl immersive = _immersive->headerControl();
+    immersive.gapBefore.reset();
     return new AdaptiveControlRow(
         {.pack = AdaptiveRowPack::Header, .spacing = cardHeaderGap},
         {{.view = _pin},
@@ -141,8 +144,8 @@ AdaptiveControlRow* ScriptureCard::makeHeader() {
          {.view = _headerPlay},
          {.view = _headerSpeaker},
          {.view = _headerNoVoice},
-         _immersive->headerControl(),
-         {.view = _expand, .gapBefore = 0}});
+         immersive,
+         {.view = _expand}});
 }
 
 const QList<VerseMarker>& ScriptureCard::playbackMarkers() const {

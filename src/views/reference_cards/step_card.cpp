@@ -116,18 +116,24 @@ StepCard::StepCard(const Ui& ui, QWidget* readAloudPlayer)
 }
 
 AdaptiveControlRow* StepCard::makeHeader() {
+    // The first of the trailing controls that shows keeps the row's gap from the title, and the
+    // others follow it closely.
+    const auto trailing = [](AdaptiveControl control) {
+        control.gapBefore = 0;
+        control.joinsRun = true;
+        return control;
+    };
     return new AdaptiveControlRow(
         {.pack = AdaptiveRowPack::Header, .spacing = cardHeaderGap, .titleMayWrap = true},
         {{.view = _pin},
          {.view = _badge},
          {.view = new HeaderPill(_title), .flexible = true, .gapBefore = cardTitleGap},
-         // One of these two at most shows, and keeps the row's gap from the title.
-         {.view = _headerPlay},
-         {.view = _headerSpeaker},
-         _immersive->headerControl(),
-         {.view = _expand, .gapBefore = 0},
-         {.view = _more, .gapBefore = 0},
-         {.view = _downloadRing, .gapBefore = 0}});
+         trailing({.view = _headerPlay}),
+         trailing({.view = _headerSpeaker}),
+         trailing(_immersive->headerControl()),
+         trailing({.view = _expand}),
+         trailing({.view = _more}),
+         trailing({.view = _downloadRing})});
 }
 
 void StepCard::setContent(const StepCardContent& content) {

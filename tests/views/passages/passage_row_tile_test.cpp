@@ -5,6 +5,7 @@
 #include "l10n/ui_locale.h"
 #include "models/passages/pericope.h"
 #include "scripture/reference_format.h"
+#include "support/hostile_texts.h"
 #include "support/ui/text_line.h"
 #include "utils/literals.h"
 
@@ -50,6 +51,20 @@ TEST(PassageRowTile, AMarkOfDirectionInATitleFromAnotherInstallTurnsNothingAroun
             EXPECT_EQ(picture(hostile), picture(plain)) << static_cast<int>(form);
         }
     }
+}
+
+// A reader hears what the row shows of a title from another install, not all 5,000 characters.
+TEST(PassageRowTile, TellsAReaderTheTitleAsItShows) {
+    using Form = PassageRowTile::Form;
+    for (const auto& [what, sent, shown] : test::hostileTexts()) {
+        EXPECT_EQ((PassageRowTile{.form = Form::titled, .title = sent}.name()), shown) << what;
+        EXPECT_EQ((PassageRowTile{.form = Form::chip, .reference = u"Ruth 1:1–5"_s, .title = sent}
+                       .name()),
+                  u"Ruth 1:1–5 · "_s + shown)
+            << what;
+    }
+    EXPECT_EQ((PassageRowTile{.reference = u"Ruth 1:1–5"_s, .title = u"\u2067 \u200F"_s}.name()),
+              u"Ruth 1:1–5"_s);
 }
 
 TEST(PassageRowTile, TellsAReaderItsPartsApartWithTheLanguagesOwnComma) {

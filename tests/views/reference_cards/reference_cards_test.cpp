@@ -9,6 +9,8 @@
 #include "views/audio_cards/transport_buttons.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pills.h"
+#include "views/kit/layout/adaptive_control_row.h"
+#include "views/reference_cards/card_header.h"
 #include "views/reference_cards/copyright_sheet.h"
 #include "views/reference_cards/scripture_card.h"
 #include "views/reference_cards/shown_buttons.h"
@@ -309,6 +311,60 @@ TEST_F(Cards, TheFirstHeaderButtonKeepsItsGapFromTheTitle) {
             voiceMissing ? *scripture.findChild<NoVoiceButton*>() : w.find(w.l10n().ttsListen());
         EXPECT_GE(gapAfterTitle(scripture, listen), 4) << voiceMissing;
     }
+}
+
+/// The gaps between the controls that a card's header shows, from its start.
+QList<int> headerGaps(const QWidget& card) {
+    const QWidget* header = card.findChildren<HeaderPill*>().constFirst();
+    while (qobject_cast<const AdaptiveControlRow*>(header) == nullptr) {
+        header = header->parentWidget();
+    }
+    QList<QRect> shown;
+    for (const QWidget* control : header->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->isVisibleTo(header)) {
+            shown.append(control->geometry());
+        }
+    }
+    std::ranges::sort(shown, {}, &QRect::x);
+    QList<int> gaps;
+    for (qsizetype index = 1; index < shown.size(); ++index) {
+        gaps.append(shown[index].x() - shown[index - 1].right() - 1);
+    }
+    return gaps;
+}
+
+// After the title, a step card's first control keeps the row's gap and the rest none, whichever
+// shows first; a scripture card keeps the row's gap between all of them.
+TEST_F(Cards, HeaderControlsStandTheirGapsApart) {
+    const StepCardActions stepActions{
+        .onToggleExpanded = [] {}, .onOpenImmersive = [] {}, .onMoreActions = [] {}};
+    const struct {
+        const char* what;
+        StepCardState state;
+        QList<int> gaps;
+    } steps[] = {
+        {"closed, with its speaker", {}, {cardTitleGap, cardHeaderGap, 0, 0}},
+        {"open, with no button of its own",
+         {.isExpanded = true},
+         {cardTitleGap, cardHeaderGap, 0, 0}},
+    };
+    for (const auto& [what, state, gaps] : steps) {
+        auto& step = w.show(new StepCard(w.ui()));
+        step.setContent({.step = {.title = u"Picture it"_s, .html = u"<p>See it.</p>"_s}});
+        StepCardActions actions = stepActions;
+        actions.onSpeak = state.isExpanded ? Callback() : Callback([] {});
+        step.setActions(actions);
+        step.setState(state);
+        w.settle();
+        EXPECT_EQ(headerGaps(step), gaps) << what;
+    }
+
+    auto& scripture = w.show(new ScriptureCard(w.ui(), clock, {}));
+    scripture.setContent({.passage = {.reference = u"John 1:1–5"_s, .text = u"1 In it."_s}});
+    scripture.setActions({.onToggleExpanded = [] {}, .onOpenImmersive = [] {}});
+    scripture.setState({.isExpanded = true});
+    w.settle();
+    EXPECT_EQ(headerGaps(scripture), QList<int>({cardTitleGap, cardHeaderGap, cardHeaderGap}));
 }
 
 TEST_F(Cards, EveryKeyboardStopOfACardSaysWhatItDoes) {

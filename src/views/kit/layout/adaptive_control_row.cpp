@@ -65,11 +65,21 @@ bool AdaptiveControlRow::isOverflowed(const QWidget* view) const {
         _slots, [view](const Slot& slot) { return slot.control.view == view && slot.overflowed; });
 }
 
+int AdaptiveControlRow::gapBefore(const Slot& slot, const Slot* previous) const {
+    if (previous == nullptr) {
+        return 0;
+    }
+    const bool leadsRun = slot.control.joinsRun && !previous->control.joinsRun;
+    return leadsRun ? _options.spacing : slot.control.gapBefore.value_or(_options.spacing);
+}
+
 QSize AdaptiveControlRow::sizeHint() const {
     int width = 0;
+    const Slot* previous = nullptr;
     for (const auto& slot : _slots) {
         if (slot.isWanted()) {
-            width += (width > 0 ? gapBefore(slot) : 0) + naturalWidth(*slot.control.view);
+            width += (width > 0 ? gapBefore(slot, previous) : 0) + naturalWidth(*slot.control.view);
+            previous = &slot;
         }
     }
     return {width, layout()->sizeHint().height()};
@@ -87,12 +97,14 @@ QSize AdaptiveControlRow::minimumSizeHint() const {
 
 int AdaptiveControlRow::neededWidth(const Slot* without) const {
     int width = 0;
+    const Slot* previous = nullptr;
     for (const auto& slot : _slots) {
         if (slot.isWanted() && !slot.overflowed && &slot != without) {
             const int natural = naturalWidth(*slot.control.view);
             const int floor = std::max(flexibleFloor, slot.holder->minimumSizeHint().width());
-            width += (width > 0 ? gapBefore(slot) : 0) +
+            width += (width > 0 ? gapBefore(slot, previous) : 0) +
                      (slot.control.flexible ? std::min(natural, floor) : natural);
+            previous = &slot;
         }
     }
     return width +
@@ -160,14 +172,16 @@ void AdaptiveControlRow::placeHolders(const Slot* onOwnLine, int squeeze) {
     _line->setOptions(
         {.justify = _options.pack == AdaptiveRowPack::Center ? Align::Center : Align::Start});
     bool hasFlexible = false;
+    const Slot* previous = nullptr;
     for (const auto& slot : _slots) {
         slot.holder->setVisible(slot.isWanted() && !slot.overflowed);
         if (&slot == onOwnLine) {
             _titleLine->add(expanded(slot.holder.get()));
         } else if (slot.isWanted() && !slot.overflowed) {
-            _line->add(_line->count() > 0 ? gap(gapBefore(slot) - squeeze) : nullptr);
+            _line->add(previous ? gap(gapBefore(slot, previous) - squeeze) : nullptr);
             _line->add(expanded(slot.holder.get(), slot.control.flexible ? 1 : 0));
             hasFlexible = hasFlexible || slot.control.flexible;
+            previous = &slot;
         }
     }
     const bool overflows = std::ranges::any_of(_slots, &Slot::overflowed);

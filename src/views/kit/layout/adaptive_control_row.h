@@ -32,6 +32,9 @@ struct AdaptiveControl {
     bool keep = false;
     /// In place of the row's spacing.
     std::optional<int> gapBefore;
+    /// Takes `gapBefore` only after another control of its run shows; the first of the run to show
+    /// keeps the row's spacing, as trailing buttons of which any may be hidden.
+    bool joinsRun = false;
 };
 
 struct AdaptiveRowOptions {
@@ -74,9 +77,8 @@ private:
         }
     };
 
-    [[nodiscard]] int gapBefore(const Slot& slot) const {
-        return slot.control.gapBefore.value_or(_options.spacing);
-    }
+    /// After `previous`, the control shown before it on its line, if any.
+    [[nodiscard]] int gapBefore(const Slot& slot, const Slot* previous) const;
     [[nodiscard]] int neededWidth(const Slot* without) const;
     [[nodiscard]] Slot* nextToLeave();
     [[nodiscard]] Slot* title();
