@@ -45,6 +45,7 @@ ComposerBar::ComposerBar(const Ui& ui, CommentComposer& composer, RefineSelectio
     setLayout(column({divider(), _rangeChip, _quoteChip, _replyChip, _recordingRow,
                       column({.maxWidth = readingWidth}, {aligned(Align::Fill, _images)}),
                       _previewRow, _textRow}));
+    takeSinglePresses(*this);
 
     connect(_images, &PendingImageStrip::removeRequested, &composer,
             &CommentComposer::removePendingImage);
@@ -79,8 +80,20 @@ void ComposerBar::focusField() {
     _field->setFocus();
 }
 
-// As in a chat, Enter sends and Shift+Enter starts a line.
-bool ComposerBar::eventFilter(QObject*, QEvent* event) {
+void ComposerBar::takeSinglePresses(QWidget& controls) {
+    for (Pressable* control : controls.findChildren<Pressable*>()) {
+        control->installEventFilter(this);
+    }
+}
+
+bool ComposerBar::eventFilter(QObject* watched, QEvent* event) {
+    // Each control of the bar changes what stands there, or undoes what it did: the second press
+    // of a double click would start the microphone after a send, or send a note begun by the
+    // first. It is taken for a slip of the hand.
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        return qobject_cast<Pressable*>(watched) != nullptr;
+    }
+    // As in a chat, Enter sends and Shift+Enter starts a line.
     if (event->type() != QEvent::KeyPress) {
         return false;
     }
@@ -115,6 +128,8 @@ void ComposerBar::refresh() {
 
     refreshChips();
     _images->setImages(_composer.pendingImages());
+    // Its tiles are made anew, and the next picture moves in under a removed one's badge.
+    takeSinglePresses(*_images);
 
     _add->setTooltip(l10n.moreActions());
     _add->setBusy(_composer.isAttaching());
