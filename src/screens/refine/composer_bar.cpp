@@ -4,6 +4,7 @@
 #include "screens/refine/context_chip.h"
 #include "screens/refine/pending_image_strip.h"
 #include "screens/refine/shown_text.h"
+#include "screens/refine/single_presses.h"
 #include "screens/refine/voice_note_rows.h"
 #include "services/refine/comment_composer.h"
 #include "services/refine/refine_player.h"
@@ -80,20 +81,8 @@ void ComposerBar::focusField() {
     _field->setFocus();
 }
 
-void ComposerBar::takeSinglePresses(QWidget& controls) {
-    for (Pressable* control : controls.findChildren<Pressable*>()) {
-        control->installEventFilter(this);
-    }
-}
-
-bool ComposerBar::eventFilter(QObject* watched, QEvent* event) {
-    // Each control of the bar changes what stands there, or undoes what it did: the second press
-    // of a double click would start the microphone after a send, or send a note begun by the
-    // first. It is taken for a slip of the hand.
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        return qobject_cast<Pressable*>(watched) != nullptr;
-    }
-    // As in a chat, Enter sends and Shift+Enter starts a line.
+// As in a chat, Enter sends and Shift+Enter starts a line.
+bool ComposerBar::eventFilter(QObject*, QEvent* event) {
     if (event->type() != QEvent::KeyPress) {
         return false;
     }

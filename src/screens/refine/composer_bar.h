@@ -35,8 +35,6 @@ private:
     void showMediaSheet();
     void submit();
     void refresh();
-    /// Lets the controls inside `controls` take no double click.
-    void takeSinglePresses(QWidget& controls);
     void showRows();
     void refreshChips();
 

@@ -13,7 +13,6 @@
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -105,30 +104,14 @@ TEST_F(RefineScreenTest, AVoiceNoteTellsTheMicrophonesTroubleInTheUsersLanguage)
 
 TEST_F(RefineScreenTest, TheSecondPressOfADoubleClickStartsNoNoteAndSendsNone) {
     openInRefine(app);
-    // The first press goes through the window; the second, as the window system makes it, goes to
-    // whatever stands at that place once the first has been answered.
-    const auto doubleClick = [&](const QString& name, const std::function<void()>& answered) {
-        QWidget& control = app->find(name);
-        const QPoint at = control.mapToGlobal(control.rect().center());
-        app->click(control);
-        answered();
-        QWidget* there = QApplication::widgetAt(at);
-        ASSERT_NE(there, nullptr);
-        for (const QEvent::Type type : {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, there->mapFromGlobal(QPointF(at)), QPointF(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              {});
-            QCoreApplication::sendEvent(there, &event);
-        }
-        app->settle();
-    };
     app->click(l10n.addCommentHint());
     app->type(u"Too fast"_s);
-    doubleClick(l10n.sendTooltip(), [&] { ASSERT_TRUE(app->waitFor(l10n.recordVoiceNote())); });
+    doubleClick(app->find(l10n.sendTooltip()),
+                [&] { ASSERT_TRUE(app->waitFor(l10n.recordVoiceNote())); });
     EXPECT_EQ(commentsOn(app).size(), 1);
     EXPECT_FALSE(app->shows(l10n.sendVoiceNote()));
 
-    doubleClick(l10n.recordVoiceNote(), [&] {
+    doubleClick(app->find(l10n.recordVoiceNote()), [&] {
         ASSERT_TRUE(app->waitFor(l10n.sendVoiceNote()));
         app.audio.microphone()->speak(tone(440, 1s));
     });
