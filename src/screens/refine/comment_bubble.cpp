@@ -8,6 +8,7 @@
 #include "screens/refine/reaction_picker.h"
 #include "screens/refine/refine_context.h"
 #include "screens/refine/shown_text.h"
+#include "screens/refine/single_presses.h"
 #include "screens/refine/voice_note_bar.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -211,6 +212,10 @@ void CommentBubble::fillFooter() {
     _footer->addWidget(
         boxed(row({reply, footerButton(Icon::AddReactionOutlined, l10n.addReactionTooltip(),
                                        [this] { launch(pickReaction()); })})));
+    // A removed reaction's chip goes, and the next one moves in under the pointer.
+    for (int index = 0; index < _footer->count(); ++index) {
+        takeSinglePresses(*_footer->itemAt(index)->widget());
+    }
 }
 
 QWidget* CommentBubble::createAuthorLabel() const {

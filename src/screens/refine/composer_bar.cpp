@@ -4,6 +4,7 @@
 #include "screens/refine/context_chip.h"
 #include "screens/refine/pending_image_strip.h"
 #include "screens/refine/shown_text.h"
+#include "screens/refine/single_presses.h"
 #include "screens/refine/voice_note_rows.h"
 #include "services/refine/comment_composer.h"
 #include "services/refine/refine_player.h"
@@ -45,6 +46,7 @@ ComposerBar::ComposerBar(const Ui& ui, CommentComposer& composer, RefineSelectio
     setLayout(column({divider(), _rangeChip, _quoteChip, _replyChip, _recordingRow,
                       column({.maxWidth = readingWidth}, {aligned(Align::Fill, _images)}),
                       _previewRow, _textRow}));
+    takeSinglePresses(*this);
 
     connect(_images, &PendingImageStrip::removeRequested, &composer,
             &CommentComposer::removePendingImage);
@@ -115,6 +117,8 @@ void ComposerBar::refresh() {
 
     refreshChips();
     _images->setImages(_composer.pendingImages());
+    // Its tiles are made anew, and the next picture moves in under a removed one's badge.
+    takeSinglePresses(*_images);
 
     _add->setTooltip(l10n.moreActions());
     _add->setBusy(_composer.isAttaching());

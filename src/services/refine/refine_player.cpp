@@ -172,7 +172,7 @@ void RefinePlayer::tapTrack(double x, double zoom) {
     if (const auto range = _selection.range();
         range && range->startMs <= tappedMs && tappedMs <= range->endMs) {
         clearRange();
-    } else if (const auto marker = markerNearTap(offsets(), x, zoom)) {
+    } else if (const auto marker = markerNearTap(offsets(), durationMs(), x, zoom)) {
         navigateToVerseMarker(*marker);
     } else {
         seekTo(tappedMs);

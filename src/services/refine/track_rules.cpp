@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 namespace orvel {
 
@@ -30,13 +31,18 @@ std::optional<int> markerIndexAt(const QList<qint64>& offsets, qint64 ms) {
     return passed > 0 ? std::optional(passed - 1) : std::nullopt;
 }
 
-std::optional<int> markerNearTap(const QList<qint64>& offsets, double x, double zoom) {
-    const auto distance = [x, zoom](qint64 offset) { return std::abs(trackXOf(offset, zoom) - x); };
-    const auto nearest = std::ranges::min_element(offsets, {}, distance);
-    if (nearest == offsets.end() || distance(*nearest) > markerReachPx) {
+std::optional<int> markerNearTap(const QList<qint64>& offsets, qint64 durationMs, double x,
+                                 double zoom) {
+    const auto distance = [&](int index) { return std::abs(trackXOf(offsets[index], zoom) - x); };
+    auto playable =
+        std::views::iota(0, static_cast<int>(offsets.size())) | std::views::filter([&](int index) {
+            return verseWindowForIndex(offsets, index, durationMs).has_value();
+        });
+    const auto nearest = std::ranges::min_element(playable, {}, distance);
+    if (nearest == playable.end() || distance(*nearest) > markerReachPx) {
         return std::nullopt;
     }
-    return static_cast<int>(nearest - offsets.begin());
+    return *nearest;
 }
 
 std::optional<TrackSelection> selectionForHold(const QList<qint64>& offsets, qint64 durationMs,

@@ -47,8 +47,11 @@ struct TrackSelection {
 /// The last marker at or before `ms`.
 [[nodiscard]] std::optional<int> markerIndexAt(const QList<qint64>& offsets, qint64 ms);
 
-/// The nearest marker that a tap at `x` of the track reaches; the first of equally near ones.
-[[nodiscard]] std::optional<int> markerNearTap(const QList<qint64>& offsets, double x, double zoom);
+/// The nearest marker that a tap at `x` of the track reaches; the first of equally near ones. Only
+/// a marker whose verse has a stretch of the take to play counts: one at or past the end, or one
+/// that shares its moment with the next, is seen past, so that the tap still seeks.
+[[nodiscard]] std::optional<int> markerNearTap(const QList<qint64>& offsets, qint64 durationMs,
+                                               double x, double zoom);
 
 /// What a long press selects: the lead-in before the first marker, one verse, or the verses from
 /// the anchor that an earlier press left. None where there is no verse to select.

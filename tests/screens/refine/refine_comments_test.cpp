@@ -117,6 +117,20 @@ TEST_F(RefineScreenTest, TheKeyboardStaysOnTheReactionButtonOnceAReactionIsChose
     EXPECT_TRUE(waitUntil(keyboardIsOnReactionButton));
 }
 
+// The chip of a removed reaction goes, and in a bubble held to the start the next one moves in
+// under the pointer.
+TEST_F(RefineScreenTest, ADoubleClickOnAReactionTakesAwayThatOneAlone) {
+    openInRefine(app);
+    RefineComment comment = makeComment();
+    comment.authorFingerprint = u"another-fingerprint"_s;
+    comment.reactions.insert(u"👍"_s, 1);
+    comment.reactions.insert(u"👂"_s, 1);
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(app->waitFor(u"👍"_s));
+    doubleClick(app->find(u"👍"_s), [&] { ASSERT_TRUE(app->waitForGone(u"👍"_s)); });
+    EXPECT_EQ(commentsOn(app).value(0).reactions.keys(), QStringList{u"👂"_s});
+}
+
 TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
     openInRefine(app);
     const RefinePlayer& player = app->find<RefineScreen>().player();

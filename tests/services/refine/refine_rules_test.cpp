@@ -14,7 +14,17 @@ TEST(TrackRules, ATapReachesTheNearestMarkerWithin24Pixels) {
     const std::pair<double, std::optional<int>> cases[] = {
         {-4.5, std::nullopt}, {-4, 0}, {35, 0}, {36, 1}, {74, 1}, {75, std::nullopt}, {144, 2}};
     for (const auto& [x, marker] : cases) {
-        EXPECT_EQ(markerNearTap(offsets, x, 10), marker) << x;
+        EXPECT_EQ(markerNearTap(offsets, 20'000, x, 10), marker) << x;
+    }
+}
+
+TEST(TrackRules, ATapIsNotTakenByAMarkerWithNothingToPlay) {
+    // Two verses marked at one moment, and markers at and past the end of the take.
+    const QList<qint64> marked{2000, 5000, 5000, 20'000, 20'100};
+    const std::pair<double, std::optional<int>> cases[] = {
+        {50, 2}, {45, 2}, {190, std::nullopt}, {200, std::nullopt}};
+    for (const auto& [x, marker] : cases) {
+        EXPECT_EQ(markerNearTap(marked, 20'000, x, 10), marker) << x;
     }
 }
 
