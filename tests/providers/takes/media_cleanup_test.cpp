@@ -254,6 +254,75 @@ TEST(InterruptedCleanup, AKillNeverLeavesARecordWithoutItsFile) {
         });
 }
 
+constexpr const char* picturesProfileVariable = "ORVEL_INTERRUPTED_PICTURES_PROFILE";
+
+QString pictureId(int turn) {
+    return u"picture-%1"_s.arg(turn);
+}
+
+struct PictureInstall : Install {
+    using Install::Install;
+
+    [[nodiscard]] QString picturePath(int turn) const {
+        return QDir(core.supportFolder())
+            .filePath(u"comment_images/"_s + pictureId(turn) + u".jpg"_s);
+    }
+
+    [[nodiscard]] QList<UserImageReference> pictures() const {
+        return images.imageReferencesForProject(context.activeId);
+    }
+
+    [[nodiscard]] int lastTurn() const {
+        int last = 0;
+        for (const UserImageReference& picture : pictures()) {
+            last = std::max(last, picture.image.id.section(u'-', 1).toInt());
+        }
+        return last;
+    }
+};
+
+/// In the child: each turn pictures the passage; a note on the take shows the turn before's
+/// picture, whose reference goes, and the note before it, which showed the picture of two turns
+/// before, goes too, and with it that picture's file. It then says the turn once it is durable.
+TEST(InterruptedCleanup, ChildPicturesAndDeletesPictures) {
+    ORVEL_CHILD_TEST_VALUE(base, picturesProfileVariable);
+    PictureInstall install(base);
+    for (int turn = install.lastTurn() + 1;; ++turn) {
+        const QString path = test::makeFile(install.picturePath(turn), "picture");
+        install.images.addImageReference(
+            {install.context.activeId, u"ref"_s, {pictureId(turn), path}});
+        if (turn > 1) {
+            RefineComment note = test::makeComment(noteId(turn), take);
+            note.images = {{pictureId(turn - 1), install.picturePath(turn - 1)}};
+            install.comments.addRefineComment(note);
+            install.images.deleteImageReference(pictureId(turn - 1));
+            install.comments.deleteRefineComment(take, noteId(turn - 1));
+        }
+        EXPECT_TRUE(test::await(install.core.flush()));
+        test::tellParent(turn);
+    }
+}
+
+TEST(InterruptedCleanup, AKillNeverLeavesAPictureWithoutItsFile) {
+    test::killLifeAfterLifeReopening<PictureInstall>(
+        u"InterruptedCleanup.ChildPicturesAndDeletesPictures"_s, picturesProfileVariable,
+        test::ChildLives{.lives = 8, .mostFurther = 5, .within = 100ms},
+        [](const PictureInstall& install, int saved, int life) {
+            // The turn after the last saved one may be durable too, but never a part of it.
+            const int last = install.lastTurn();
+            ASSERT_TRUE(last == saved || last == saved + 1) << "life " << life;
+            ASSERT_EQ(install.pictures().size(), 1) << "life " << life;
+            EXPECT_TRUE(QFile::exists(install.picturePath(last))) << "life " << life;
+            const QList<RefineComment> notes = install.comments.refineCommentsFor(take);
+            ASSERT_EQ(notes.size(), last > 1 ? 1 : 0) << "life " << life;
+            for (const RefineComment& note : notes) {
+                ASSERT_EQ(note.images.size(), 1) << "life " << life;
+                EXPECT_EQ(note.images[0].path, install.picturePath(last - 1)) << "life " << life;
+                EXPECT_TRUE(QFile::exists(note.images[0].path)) << "life " << life;
+            }
+        });
+}
+
 constexpr const char* deletionProfileVariable = "ORVEL_INTERRUPTED_DELETION_PROFILE";
 
 /// In the child: a project of three takes, one of whose files a take of another project names
