@@ -153,6 +153,43 @@ TEST_F(MediaCleanup, TellsAFileNamedThroughALinkForTheSameFile) {
     }
 }
 
+// A folder goes with all that lies in it, so it is kept while a record names any of its files,
+// by whatever way leads there.
+TEST_F(MediaCleanup, TellsAFolderThatHoldsAFileNamedThroughALink) {
+    const QString audio = file(u"session_1/rec_9.m4a"_s);
+    const QString folder = QFileInfo(audio).absolutePath();
+    const QString alias = profile.supportPath(u"alias"_s);
+    ASSERT_TRUE(QFile::link(folder, alias));
+    const QString toFile = file(u"named.m4a"_s);
+    QFile::remove(toFile);
+    ASSERT_TRUE(QFile::link(audio, toFile));
+    const QString unnamed = file(u"session_2/rec_9.m4a"_s);
+    const struct {
+        QString named;
+        QString asked;
+        bool holds;
+    } cases[] = {
+        {audio, alias, true},
+        {alias + u"/rec_9.m4a"_s, folder, true},
+        {toFile, folder, true},
+        {toFile, alias, true},
+        {alias + u"/rec_9.m4a"_s, QFileInfo(unnamed).absolutePath(), false},
+        {audio, QFileInfo(toFile).absolutePath() + u"/missing"_s, false},
+    };
+    for (const auto& [named, asked, holds] : cases) {
+        // The take's removal deletes what it named.
+        file(u"session_1/rec_9.m4a"_s);
+        QFile::link(audio, toFile);
+        addTake(take, [&named](TranslationRecording& recorded) { recorded.filePath = named; });
+        const MediaIndex& media = core().media();
+        EXPECT_EQ(media.isAudioReferencedWithin(asked), holds)
+            << qPrintable(named + u" in "_s + asked);
+        EXPECT_EQ(media.mustKeepAudioWithin(asked), holds) << qPrintable(named + u" in "_s + asked);
+        takes().removeRecording(take);
+        flush();
+    }
+}
+
 // A row cut short may have named the file, so nothing goes while one is there.
 TEST_F(MediaCleanup, DeletesNothingWhileACommentOrPictureRowIsCutShort) {
     const std::pair<QString, PreferenceRow> cases[] = {
