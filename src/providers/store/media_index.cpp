@@ -4,6 +4,7 @@
 #include "utils/text.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -210,14 +211,7 @@ bool MediaIndex::isImageFileReferenced(const QString& path) const {
 }
 
 bool MediaIndex::isAudioReferencedWithin(const QString& folder) const {
-    if (isBlank(folder)) {
-        return true;
-    }
-    const QString prefix = prefixOfFilesIn(folder);
-    const QStringList& references = sortedReferences(files(MediaKind::audio));
-    const auto next = std::ranges::lower_bound(references, prefix);
-    return (next != references.end() && next->startsWith(prefix)) ||
-           anyStartsWith(uncountedPaths(MediaKind::audio), prefix);
+    return isBlank(folder) || isAudioNamedWithin(folder, uncountedPaths(MediaKind::audio));
 }
 
 bool MediaIndex::mustKeepAudioFile(const QString& path) const {
@@ -225,8 +219,36 @@ bool MediaIndex::mustKeepAudioFile(const QString& path) const {
 }
 
 bool MediaIndex::mustKeepAudioWithin(const QString& folder) const {
-    return hasUnreadRecords() || isAudioReferencedWithin(folder) ||
-           anyStartsWith(files(MediaKind::audio).awaitingDeletion, prefixOfFilesIn(folder));
+    return hasUnreadRecords() || isBlank(folder) ||
+           isAudioNamedWithin(folder, uncountedPaths(MediaKind::audio) +
+                                          files(MediaKind::audio).awaitingDeletion);
+}
+
+bool MediaIndex::isAudioNamedWithin(const QString& folder, const QSet<QString>& alsoNamed) const {
+    const QString prefix = prefixOfFilesIn(folder);
+    const QStringList& references = sortedReferences(files(MediaKind::audio));
+    const auto next = std::ranges::lower_bound(references, prefix);
+    if ((next != references.end() && next->startsWith(prefix)) ||
+        anyStartsWith(alsoNamed, prefix)) {
+        return true;
+    }
+    // A record may name a file in it by another way, through links, and the folder's removal
+    // would take that file too. Only the files that lie in it can go with it, so those are looked
+    // for among what the records name, as a deletion looks for each.
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    if (realFolder.isEmpty()) {
+        return false;
+    }
+    const RealLocations alsoNamedLocations(alsoNamed.values());
+    QDirIterator inside(realFolder, QDir::Files | QDir::System | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+    while (inside.hasNext()) {
+        if (isNamedWhereItLies(MediaKind::audio, canonicalPath(inside.next()), alsoNamed,
+                               alsoNamedLocations)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 MediaIndex::PathTest MediaIndex::audioReferencePredicate() const {
@@ -376,10 +398,15 @@ QStringList MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFold
 
 bool MediaIndex::isNamedWhereItLies(MediaKind kind, const QString& location,
                                     const QSet<QString>& uncounted) const {
+    return isNamedWhereItLies(kind, location, uncounted, RealLocations(uncounted.values()));
+}
+
+bool MediaIndex::isNamedWhereItLies(MediaKind kind, const QString& location,
+                                    const QSet<QString>& uncounted,
+                                    const RealLocations& uncountedLocations) const {
     const Files& files = this->files(kind);
     return files.references.contains(location) || uncounted.contains(location) ||
-           realLocations(files).leadsTo(location) ||
-           (!uncounted.isEmpty() && RealLocations(uncounted.values()).leadsTo(location));
+           realLocations(files).leadsTo(location) || uncountedLocations.leadsTo(location);
 }
 
 } // namespace orvel

@@ -48,6 +48,8 @@ public:
     /// judges it.
     [[nodiscard]] bool isAudioFileReferenced(const QString& path) const;
     [[nodiscard]] bool isImageFileReferenced(const QString& path) const;
+    /// Whether a record names a file inside the folder, by its canonical path or, through links,
+    /// by where it really lies, as the folder's removal would take it.
     [[nodiscard]] bool isAudioReferencedWithin(const QString& folder) const;
 
     /// The questions to ask before deleting. They also keep a file whose record's removal is not
@@ -104,6 +106,9 @@ private:
     [[nodiscard]] std::function<void()> linkSearch() const;
     [[nodiscard]] QSet<QString> uncountedPaths(MediaKind kind) const;
     [[nodiscard]] bool isReferenced(MediaKind kind, const QString& path) const;
+    /// Whether a record, or one of `alsoNamed`, names audio inside the folder.
+    [[nodiscard]] bool isAudioNamedWithin(const QString& folder,
+                                          const QSet<QString>& alsoNamed) const;
     [[nodiscard]] bool mustKeep(MediaKind kind, const QString& path) const;
     [[nodiscard]] PathTest referencePredicate(MediaKind kind) const;
 
@@ -124,6 +129,10 @@ private:
     /// that links lead to it.
     [[nodiscard]] bool isNamedWhereItLies(MediaKind kind, const QString& location,
                                           const QSet<QString>& uncounted) const;
+    /// The same, with where the links among `uncounted` lead found once for many locations.
+    [[nodiscard]] bool isNamedWhereItLies(MediaKind kind, const QString& location,
+                                          const QSet<QString>& uncounted,
+                                          const RealLocations& uncountedLocations) const;
 
     std::array<Files, 2> _files;
     std::vector<PathSource> _audioSources;

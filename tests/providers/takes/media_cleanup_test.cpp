@@ -115,21 +115,37 @@ TEST_F(MediaCleanup, KeepsAFileThatARecordNamesAsTheOtherKind) {
     EXPECT_TRUE(QFile::exists(picture));
 }
 
-// The tests that other parts of the application ask before they delete a file of their own judge
-// "the same file" as the deletions do.
+// The tests that other parts of the application ask before they delete a file or a folder of their
+// own judge "the same file" as the deletions do. A folder goes with all that lies in it.
 TEST_F(MediaCleanup, TellsAFileNamedThroughALinkForTheSameFile) {
     const QString audio = file(u"rec_9.m4a"_s);
     const QString folder = QFileInfo(audio).absolutePath();
-    ASSERT_TRUE(QFile::link(folder, profile.supportPath(u"alias"_s)));
+    const QString alias = profile.supportPath(u"alias"_s);
+    ASSERT_TRUE(QFile::link(folder, alias));
     const QString throughFolder = profile.supportPath(u"alias/rec_9.m4a"_s);
     const QString toFile = QDir(folder).filePath(u"named.m4a"_s);
     ASSERT_TRUE(QFile::link(audio, toFile));
+    const QString pictures = profile.supportPath(u"comment_images"_s);
+    const QString fromElsewhere = QDir(pictures).filePath(u"named.m4a"_s);
+    ASSERT_TRUE(QDir().mkpath(pictures) && QFile::link(audio, fromElsewhere));
     const QString sameName = file(u"other/rec_9.m4a"_s);
+    const auto withTakeNaming = [&](const QString& named, const std::function<void()>& ask) {
+        // The take's removal deletes what it named.
+        file(u"rec_9.m4a"_s);
+        QFile::link(audio, toFile);
+        QFile::link(audio, fromElsewhere);
+        addTake(take, [&named](TranslationRecording& recorded) { recorded.filePath = named; });
+        ask();
+        takes().removeRecording(take);
+        flush();
+    };
+    const MediaIndex& media = core().media();
+
     const struct {
         QString named;
         QString asked;
         bool isSame;
-    } cases[] = {
+    } files[] = {
         {audio, throughFolder, true},
         {throughFolder, audio, true},
         {toFile, audio, true},
@@ -138,18 +154,34 @@ TEST_F(MediaCleanup, TellsAFileNamedThroughALinkForTheSameFile) {
         {throughFolder, sameName, false},
         {audio, toFile, false},
     };
-    for (const auto& [named, asked, isSame] : cases) {
-        // The take's removal deletes what it named.
-        file(u"rec_9.m4a"_s);
-        QFile::link(audio, toFile);
-        addTake(take, [&named](TranslationRecording& recorded) { recorded.filePath = named; });
-        const MediaIndex& media = core().media();
-        EXPECT_EQ(media.isAudioFileReferenced(asked), isSame) << qPrintable(asked);
-        EXPECT_EQ(media.mustKeepAudioFile(asked), isSame) << qPrintable(asked);
-        EXPECT_EQ(media.audioReferencePredicate()(asked), isSame) << qPrintable(asked);
-        EXPECT_FALSE(media.isImageFileReferenced(asked)) << qPrintable(asked);
-        takes().removeRecording(take);
-        flush();
+    for (const auto& [named, asked, isSame] : files) {
+        withTakeNaming(named, [&] {
+            EXPECT_EQ(media.isAudioFileReferenced(asked), isSame) << qPrintable(asked);
+            EXPECT_EQ(media.mustKeepAudioFile(asked), isSame) << qPrintable(asked);
+            EXPECT_EQ(media.audioReferencePredicate()(asked), isSame) << qPrintable(asked);
+            EXPECT_FALSE(media.isImageFileReferenced(asked)) << qPrintable(asked);
+        });
+    }
+
+    const struct {
+        QString named;
+        QString asked;
+        bool holds;
+    } folders[] = {
+        {audio, alias, true},
+        {throughFolder, folder, true},
+        {fromElsewhere, folder, true},
+        {fromElsewhere, alias, true},
+        {throughFolder, QFileInfo(sameName).absolutePath(), false},
+        {audio, pictures, false},
+        {audio, folder + u"/missing"_s, false},
+    };
+    for (const auto& [named, asked, holds] : folders) {
+        withTakeNaming(named, [&] {
+            const QString what = named + u" in "_s + asked;
+            EXPECT_EQ(media.isAudioReferencedWithin(asked), holds) << qPrintable(what);
+            EXPECT_EQ(media.mustKeepAudioWithin(asked), holds) << qPrintable(what);
+        });
     }
 }
 
@@ -199,6 +231,9 @@ struct Install : test::ReopenedStores {
     }
 };
 
+/// Kills at random moments of a few turns each.
+const test::ChildLives cleanupLives{.lives = 8, .mostFurther = 5, .within = 100ms};
+
 /// In the child: each turn records a voice note; a newer voice note of the turn before arrives in
 /// place of its first, and a take on that newer file; the note of two turns before is deleted. It
 /// then says the turn once all of it is durable.
@@ -233,8 +268,7 @@ TEST(InterruptedCleanup, ChildReplacesAndDeletesVoiceNotes) {
 
 TEST(InterruptedCleanup, AKillNeverLeavesARecordWithoutItsFile) {
     test::killLifeAfterLifeReopening<Install>(
-        u"InterruptedCleanup.ChildReplacesAndDeletesVoiceNotes"_s, profileVariable,
-        test::ChildLives{.lives = 8, .mostFurther = 5, .within = 100ms},
+        u"InterruptedCleanup.ChildReplacesAndDeletesVoiceNotes"_s, profileVariable, cleanupLives,
         [](const Install& install, int saved, int life) {
             for (const RefineComment& comment : install.comments.refineCommentsFor(take)) {
                 EXPECT_TRUE(QFile::exists(comment.audioPath.value_or(QString())))
@@ -250,6 +284,74 @@ TEST(InterruptedCleanup, AKillNeverLeavesARecordWithoutItsFile) {
                     EXPECT_EQ(install.note(turn).has_value(), turn == saved)
                         << "turn " << turn << " in life " << life;
                 }
+            }
+        });
+}
+
+constexpr const char* picturesProfileVariable = "ORVEL_INTERRUPTED_PICTURES_PROFILE";
+
+QString pictureId(int turn) {
+    return u"picture-%1"_s.arg(turn);
+}
+
+struct PictureInstall : Install {
+    using Install::Install;
+
+    [[nodiscard]] QString picturePath(int turn) const {
+        return QDir(core.supportFolder())
+            .filePath(u"comment_images/"_s + pictureId(turn) + u".jpg"_s);
+    }
+
+    [[nodiscard]] QList<UserImageReference> pictures() const {
+        return images.imageReferencesForProject(context.activeId);
+    }
+
+    [[nodiscard]] int lastTurn() const {
+        int last = 0;
+        for (const UserImageReference& picture : pictures()) {
+            last = std::max(last, picture.image.id.section(u'-', 1).toInt());
+        }
+        return last;
+    }
+};
+
+/// In the child: each turn pictures the passage; a note on the take shows the turn before's
+/// picture, whose reference goes, and the note before it, which showed the picture of two turns
+/// before, goes too, and with it that picture's file. It then says the turn once it is durable.
+TEST(InterruptedCleanup, ChildPicturesAndDeletesPictures) {
+    ORVEL_CHILD_TEST_VALUE(base, picturesProfileVariable);
+    PictureInstall install(base);
+    for (int turn = install.lastTurn() + 1;; ++turn) {
+        const QString path = test::makeFile(install.picturePath(turn), "picture");
+        install.images.addImageReference(
+            {install.context.activeId, u"ref"_s, {pictureId(turn), path}});
+        if (turn > 1) {
+            RefineComment note = test::makeComment(noteId(turn), take);
+            note.images = {{pictureId(turn - 1), install.picturePath(turn - 1)}};
+            install.comments.addRefineComment(note);
+            install.images.deleteImageReference(pictureId(turn - 1));
+            install.comments.deleteRefineComment(take, noteId(turn - 1));
+        }
+        EXPECT_TRUE(test::await(install.core.flush()));
+        test::tellParent(turn);
+    }
+}
+
+TEST(InterruptedCleanup, AKillNeverLeavesAPictureWithoutItsFile) {
+    test::killLifeAfterLifeReopening<PictureInstall>(
+        u"InterruptedCleanup.ChildPicturesAndDeletesPictures"_s, picturesProfileVariable,
+        cleanupLives, [](const PictureInstall& install, int saved, int life) {
+            // The turn after the last saved one may be durable too, but never a part of it.
+            const int last = install.lastTurn();
+            ASSERT_TRUE(last == saved || last == saved + 1) << "life " << life;
+            ASSERT_EQ(install.pictures().size(), 1) << "life " << life;
+            EXPECT_TRUE(QFile::exists(install.picturePath(last))) << "life " << life;
+            const QList<RefineComment> notes = install.comments.refineCommentsFor(take);
+            ASSERT_EQ(notes.size(), last > 1 ? 1 : 0) << "life " << life;
+            for (const RefineComment& note : notes) {
+                ASSERT_EQ(note.images.size(), 1) << "life " << life;
+                EXPECT_EQ(note.images[0].path, install.picturePath(last - 1)) << "life " << life;
+                EXPECT_TRUE(QFile::exists(note.images[0].path)) << "life " << life;
             }
         });
 }
