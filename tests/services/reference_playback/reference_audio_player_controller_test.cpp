@@ -381,6 +381,36 @@ TEST_F(ReferencePlayerTest, AChapterWithoutVerseTimesIsAsLongAsItsFile) {
     EXPECT_EQ(controller.playhead().duration(), 20'000ms);
 }
 
+// A card built afresh knows its file's length only once the engine has loaded it: the place it
+// kept is where it goes on, not the start.
+TEST_F(ReferencePlayerTest, AChapterWithoutVerseTimesGoesOnWhereItWasLeft) {
+    ReferenceAudio chapter = scripture();
+    chapter.passage->audioSegments = {{u"/audio/mrk_001.mp3"_s, 0.0, 0.0}};
+    chapter.passage->verseMarkers.clear();
+    auto& controller = open(chapter);
+    run(controller.transport().togglePlayPause());
+    emit device().durationChanged(20'000ms);
+    settle();
+    run(controller.transport().seekAbsolute(12'000ms));
+    run(controller.transport().togglePlayPause());
+    ASSERT_EQ(controller.playhead().state(), PlayerState::paused);
+
+    for (const bool skips : {false, true}) {
+        SCOPED_TRACE(skips ? "skipped on" : "played");
+        player.reset();
+        auto& again = open(chapter);
+        EXPECT_EQ(again.playhead().position(), 12'000ms);
+        run(skips ? again.transport().seekRelative(5) : again.transport().togglePlayPause());
+        emit device().durationChanged(20'000ms);
+        settle();
+        const auto expected = skips ? 17'000ms : 12'000ms;
+        EXPECT_EQ(device().position(), expected) << "the chapter started over";
+        EXPECT_EQ(again.playhead().position(), expected);
+        run(again.transport().stop());
+        run(again.transport().seekAbsolute(12'000ms));
+    }
+}
+
 TEST_F(ReferencePlayerTest, AVerseRangeOfATakeEndsPausedAtItsStart) {
     ReferenceAudio take = recordingAt(makeFile(install.outsidePath(u"take.m4a"_s)));
     take.recording->verseMarkers = {{.positionMs = 0}, {.positionMs = 3000}, {.positionMs = 6000}};
