@@ -64,11 +64,22 @@ qint64 PassageTimeline::segmentStartOffsetMs(int segment) const {
     return _segments[segment].offsetMs;
 }
 
+qint64 PassageTimeline::clamped(qint64 passageMs) const {
+    if (!std::ranges::all_of(_segments, &Segment::lengthKnown)) {
+        return std::max<qint64>(passageMs, 0);
+    }
+    return std::clamp<qint64>(passageMs, 0, std::max<qint64>(_totalMs, 0));
+}
+
 std::optional<PassageTimeline::FilePosition> PassageTimeline::locate(qint64 passageMs) const {
     if (_segments.isEmpty()) {
         return std::nullopt;
     }
-    const qint64 target = std::clamp<qint64>(passageMs, 0, std::max<qint64>(_totalMs, 0));
+    const qint64 target = clamped(passageMs);
+    if (target > _totalMs) {
+        const auto open = std::ranges::find(_segments, false, &Segment::lengthKnown);
+        return FilePosition{int(open - _segments.begin()), open->startMs + target - open->offsetMs};
+    }
     // The first segment whose end lies beyond the target, else the last one.
     const auto found = std::upper_bound(_segments.begin(), _segments.end(), target,
                                         [this](qint64 ms, const Segment& segment) {

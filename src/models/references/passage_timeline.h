@@ -50,7 +50,11 @@ public:
     /// what follows them.
     void setFileLength(const QString& url, qint64 fileMs);
 
+    /// The time inside the passage: past its end only where a file's length is not known yet,
+    /// which may well run that far.
+    [[nodiscard]] qint64 clamped(qint64 passageMs) const;
     /// The segment that holds the time, clamped to the passage; the last one at its very end.
+    /// Time past the known end lies in the first file whose length is not known yet.
     [[nodiscard]] std::optional<FilePosition> locate(qint64 passageMs) const;
     /// Passage time of a position reported for the segment's file; none when it lies so far
     /// outside the segment that it must be a former source's.

@@ -17,7 +17,15 @@ InlineReading::InlineReading(TtsService& tts, const SettingsStore& settings,
       _settings(settings),
       _host(host),
       _policy(policy),
-      _lateStart(tts, startLimit) {}
+      _lateStart(tts, startLimit) {
+    // Begun is begun: a new speed or voice later has the engine speak on afresh, and that is no
+    // start to give up. Another text that begins is not this reading's start.
+    connect(&_tts, &TtsService::changed, this, [this] {
+        if (!_text.isEmpty() && _tts.currentText() == _text) {
+            _lateStart.clearIfStarted();
+        }
+    });
+}
 
 QCoro::Task<> InlineReading::chooseVoice(const QString& locale) {
     return _tts.setLocaleWithVoice(locale, _settings.ttsVoiceName());

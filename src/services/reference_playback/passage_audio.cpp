@@ -51,6 +51,10 @@ qint64 PassageAudio::totalMsOf(const ScripturePassage& passage) const {
     return timelineOf(passage).totalMs();
 }
 
+qint64 PassageAudio::clampedOf(const ScripturePassage& passage, qint64 ms) const {
+    return timelineOf(passage).clamped(ms);
+}
+
 bool PassageAudio::isSwitchingSegment() const {
     return _engine.isPositioning();
 }
@@ -66,8 +70,7 @@ QCoro::Task<bool> PassageAudio::positionAt(qint64 ms, bool play, bool forceReloa
     if (!_host.playedPassage() || timeline.isEmpty()) {
         co_return false;
     }
-    const qint64 total = timeline.totalMs();
-    const qint64 target = std::clamp<qint64>(ms, 0, std::max<qint64>(total, 0));
+    const qint64 target = timeline.clamped(ms);
     const auto place = timeline.locate(target);
     if (!place) {
         co_return false;

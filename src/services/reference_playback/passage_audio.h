@@ -74,6 +74,8 @@ public:
     [[nodiscard]] const PassageTimeline& timeline() const { return _timeline; }
     /// The passage's total with the lengths of its files that the engine has told so far.
     [[nodiscard]] qint64 totalMsOf(const ScripturePassage& passage) const;
+    /// The time inside the passage, as far as its files' lengths are known.
+    [[nodiscard]] qint64 clampedOf(const ScripturePassage& passage, qint64 ms) const;
     /// A chapter file is being loaded or sought in; the engine's events are not news.
     [[nodiscard]] bool isSwitchingSegment() const;
     /// Where on the timeline the load or seek under way goes; none when none is under way.

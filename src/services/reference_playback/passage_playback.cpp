@@ -273,10 +273,11 @@ QCoro::Task<> PassagePlayback::moveTo(bool active, bool playing, qint64 target) 
 
 QCoro::Task<> PassagePlayback::seekRelative(ScripturePassage passage, int seconds) {
     const PreservedPlaybackState state = _states.viewStateFor(scripturePassageKey(passage));
-    const qint64 total = _modes.passageUsesTts(passage) ? _modes.playbackTotalMs(passage)
-                                                        : _audio.totalMsOf(passage);
-    const qint64 target = std::clamp<qint64>(state.position.count() + qint64(seconds) * 1000, 0,
-                                             std::max<qint64>(total, 0));
+    const qint64 wanted = state.position.count() + qint64(seconds) * 1000;
+    const qint64 target =
+        _modes.passageUsesTts(passage)
+            ? std::clamp<qint64>(wanted, 0, std::max<qint64>(_modes.playbackTotalMs(passage), 0))
+            : _audio.clampedOf(passage, wanted);
     co_await seekAbsolute(std::move(passage), milliseconds(target));
 }
 

@@ -266,7 +266,8 @@ QCoro::Task<> ReferenceTransport::seekTo(qint64 targetMs, bool clampTarget) {
         co_await _readAloud.positionAt(within(_host.scriptureTtsTimeline().duration.count()), play,
                                        std::nullopt);
     } else if (current.isScripture() && current.passage) {
-        co_await _passageAudio.positionAt(within(_passageAudio.timeline().totalMs()), play);
+        // Clamped there, where a chapter whose file has not been measured yet is not cut short.
+        co_await _passageAudio.positionAt(targetMs, play);
     } else if (current.isRecording()) {
         co_await _singleFile.positionRecording(within(_playhead.duration().count()), play);
     } else {

@@ -51,6 +51,9 @@ TEST(PassageTimeline, ASegmentWithoutAnEndRunsToTheEndOfItsFileOnceItsLengthIsKn
     EXPECT_FALSE(timeline.isOpenEnded(1));
     EXPECT_EQ(timeline.totalMs(), 3000);
     EXPECT_EQ(timeline.passageTimeAt(0, 90'000), 90'000) << "any place of its file is its own";
+    EXPECT_EQ(timeline.locate(12'000), (PassageTimeline::FilePosition{0, 12'000}))
+        << "a place past the known end is the unmeasured file's";
+    EXPECT_EQ(timeline.clamped(-5), 0);
 
     timeline.setFileLength(u"/b.mp3"_s, 60'000);
     EXPECT_EQ(timeline.totalMs(), 3000) << "a segment with an end keeps it";
@@ -59,6 +62,7 @@ TEST(PassageTimeline, ASegmentWithoutAnEndRunsToTheEndOfItsFileOnceItsLengthIsKn
     EXPECT_EQ(timeline.totalMs(), 23'000);
     EXPECT_EQ(timeline.segmentStartOffsetMs(1), 20'000);
     EXPECT_EQ(timeline.locate(21'000), (PassageTimeline::FilePosition{1, 1500}));
+    EXPECT_EQ(timeline.locate(90'000), (PassageTimeline::FilePosition{1, 3500}));
     EXPECT_EQ(timeline.passageTimeAt(0, 90'000), std::nullopt);
 }
 

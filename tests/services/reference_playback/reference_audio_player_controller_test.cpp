@@ -8,6 +8,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+/// As a Bible whose chapter audio has no verse timings gives it: the whole file.
+ReferenceAudio chapterWithoutVerseTimes() {
+    ReferenceAudio chapter = scripture();
+    chapter.passage->audioSegments = {{u"/audio/mrk_001.mp3"_s, 0.0, 0.0}};
+    chapter.passage->verseMarkers.clear();
+    return chapter;
+}
+
 TEST_F(ReferencePlayerTest, PlaysAPassageOnAcrossItsChapterFilesAndKeepsPlayback) {
     auto& controller = open(scripture());
     run(controller.transport().togglePlayPause());
@@ -359,9 +367,7 @@ TEST_F(ReferencePlayerTest, PlayNearTheEndStartsOver) {
 }
 
 TEST_F(ReferencePlayerTest, AChapterWithoutVerseTimesIsAsLongAsItsFile) {
-    ReferenceAudio chapter = scripture();
-    chapter.passage->audioSegments = {{u"/audio/mrk_001.mp3"_s, 0.0, 0.0}};
-    chapter.passage->verseMarkers.clear();
+    const ReferenceAudio chapter = chapterWithoutVerseTimes();
     auto& controller = open(chapter);
     run(controller.transport().togglePlayPause());
     emit device().durationChanged(20'000ms);
@@ -379,6 +385,28 @@ TEST_F(ReferencePlayerTest, AChapterWithoutVerseTimesIsAsLongAsItsFile) {
     run(controller.transport().togglePlayPause());
     EXPECT_EQ(device().position(), 0ms) << "paused in its last moments, it starts over";
     EXPECT_EQ(controller.playhead().duration(), 20'000ms);
+}
+
+// A card built afresh knows its file's length only once the engine has loaded it: the place it
+// kept is where it goes on, not the start.
+TEST_F(ReferencePlayerTest, AChapterWithoutVerseTimesGoesOnWhereItWasLeft) {
+    const ReferenceAudio chapter = chapterWithoutVerseTimes();
+    for (const bool skips : {false, true}) {
+        SCOPED_TRACE(skips ? "skipped on" : "played");
+        player.reset();
+        saved.forNamespace(u"passage-1"_s)
+            .insert(
+                chapter.key(),
+                {.playerState = PlayerState::paused, .position = 12'000ms, .duration = 20'000ms});
+        auto& card = open(chapter);
+        EXPECT_EQ(card.playhead().position(), 12'000ms);
+        run(skips ? card.transport().seekRelative(5) : card.transport().togglePlayPause());
+        emit device().durationChanged(20'000ms);
+        settle();
+        const auto expected = skips ? 17'000ms : 12'000ms;
+        EXPECT_EQ(device().position(), expected) << "the chapter started over";
+        EXPECT_EQ(card.playhead().position(), expected);
+    }
 }
 
 TEST_F(ReferencePlayerTest, AVerseRangeOfATakeEndsPausedAtItsStart) {

@@ -125,6 +125,24 @@ TEST_F(ReferencePlayerTest, ANoteWhoseAcceptedVoiceNeverBeginsIsGivenUp) {
     EXPECT_FALSE(tts.isPlaying()) << "the voice began with no card to show it";
 }
 
+// The voice began; a new speed then makes the engine speak on afresh, which it has not begun when
+// the time for the first start runs out: the reading that began goes on.
+TEST_F(ReferencePlayerTest, ANoteThatBeganIsNotGivenUpWhenItsSpeedChanges) {
+    const QString text = u"Mark begins at the Jordan."_s;
+    auto& controller = open(note(text));
+    speech.speech.startsByItself = false;
+    run(controller.inlineReading().toggle({.text = text}));
+    emit voice().started();
+    settle();
+    ASSERT_TRUE(tts.nativeStarted());
+    run(tts.setSpeechRate(tts.speechRate() * 1.5));
+
+    EXPECT_FALSE(waitUntil([&] { return controller.inlineReading().key().isEmpty(); }, 3s))
+        << "a reading that began was given up";
+    EXPECT_TRUE(tts.isPlaying());
+    EXPECT_TRUE(ownsPlayback());
+}
+
 // Two taps on a sentence while the voice before them is slow to stop: the first start gives way to
 // the second, which reads on the card's behalf.
 TEST_F(ReferencePlayerTest, AStartOvertakenByAnotherOfTheSameNoteLeavesItTheReading) {

@@ -98,6 +98,19 @@ TEST_F(UnderstandPlaybackTest, AChapterWithoutVerseTimesPlaysToTheEndOfItsFile) 
         << "a stretch dragged on the track is the file's";
 }
 
+// Before the engine has held its file, the chapter's length is not known, which cuts nothing short.
+TEST_F(UnderstandPlaybackTest, AChapterWithoutVerseTimesSkipsOnBeforeItsLengthIsKnown) {
+    ScripturePassage mark = passage();
+    mark.audioSegments = {{root + u"/bibles/bsb/mrk_001.mp3"_s, 0.0, 0.0}};
+    mark.verseMarkers.clear();
+    run(controller->steps().play(step()));
+    device().setDuration(20'000ms);
+    run(controller->scripture().seekRelative(mark, 5));
+    EXPECT_EQ(device().position(), 5000ms);
+    EXPECT_EQ(controller->card().position(), 5000ms);
+    EXPECT_EQ(controller->card().duration(), 20'000ms);
+}
+
 TEST_F(UnderstandPlaybackTest, DropsPositionsOfAnotherFileAndOfTheEngineSettling) {
     const ScripturePassage mark = passage();
     run(controller->scripture().seekAbsolute(mark, 4500ms));
