@@ -134,6 +134,17 @@ const Scene hostile("projects-hostile", [](TestApp& app, const Shoot& shoot) {
     app.state().projects().setActiveProject(names[1]);
     app.context().navigator.showProjectSelectorSheet();
     shoot(u"projects-hostile-control"_s);
+    app->goBack();
+    // Names of the other direction, with figures, beside the count of the others.
+    addProject(app, u"فريق 1"_s, ProjectType::ancient, 1);
+    addProject(app, u"فريق 2"_s, ProjectType::ancient, 2);
+    app.state().collections().createCollection(
+        {.id = u"mixed"_s,
+         .name = u"فريق 3"_s,
+         .projectIds = {u"فريق 1"_s, u"فريق 2"_s, names[3], names[0]},
+         .projectType = ProjectType::ancient});
+    app.navigator().enterCollectionView(u"mixed"_s);
+    shoot(u"projects-hostile-collection-bar"_s);
 });
 
 } // namespace
