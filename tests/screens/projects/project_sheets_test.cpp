@@ -128,6 +128,24 @@ TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
     }
 }
 
+// A name from a bundle may run to pages, which a reader would hear again with each button.
+TEST(ProjectSelector, ABinnedProjectsButtonsNameItInAFewWords) {
+    TestApp app;
+    QString name;
+    while (name.size() < 5000) {
+        name += u"Riverside "_s;
+    }
+    app.state().projects().putProject(named(name, ProjectType::health));
+    app.state().projects().softDeleteProject(u"id-"_s + name);
+    showProjectSelectorSheet(app.context().projects);
+    for (const QString& button : {u"Restore"_s, u"Delete permanently"_s}) {
+        const QString heard = QAccessible::queryAccessibleInterface(&app->find(button))
+                                  ->text(QAccessible::Description);
+        EXPECT_TRUE(heard.startsWith(u"Riverside Riverside"_s)) << heard.toStdString();
+        EXPECT_LE(heard.size(), 81);
+    }
+}
+
 // By the keyboard alone: a project put back from the bin takes the focus with it, and one removed
 // by its menu leaves the focus on the tile that takes its place.
 TEST(ProjectSelector, TheKeyboardStaysWithTheTilesAsProjectsGoAndComeBack) {
