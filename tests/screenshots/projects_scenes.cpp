@@ -95,6 +95,18 @@ const Scene coverage("projects-coverage", [](TestApp& app, const Shoot& shoot) {
     shoot(u"coverage-status"_s);
     app->click(app.l10n().coverageLensStage());
     shoot(u"coverage-stage"_s);
+
+    // Stage names as another install may have typed them: long, of the other direction, odd.
+    QString longName;
+    while (longName.size() < 3000) {
+        longName += u"Consultant check "_s;
+    }
+    project.stages = {.mode = StageListMode::custom,
+                      .count = 5,
+                      .names = {longName, u"مراجعة المجتمع 2"_s, u"Tab\there\u202Eover"_s,
+                                u"\u200F"_s, u"Team فريق 3"_s}};
+    app.state().projects().updateProject(project);
+    shoot(u"coverage-stage-names"_s);
 });
 
 // Names as they may come in a bundle: very long, with control characters, right to left and mixed.
