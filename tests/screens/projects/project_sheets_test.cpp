@@ -558,6 +558,7 @@ TEST(CollectionSheet, ShowsAStoredNameOnOneLineAndEachBadgeWithTheFirstLetterTha
     TestApp app;
     app.state().projects().putProject(named(u" \u202Eriver"_s));
     app.state().projects().putProject(named(u"\u0007hill"_s));
+    app.state().projects().putProject(named(u"\u200F\u200B\u200Dwell"_s));
     CollectionStore& collections = app.state().collections();
     collections.createCollection({.id = u"c"_s,
                                   .name = u"All\nteams\u0007"_s,
@@ -566,6 +567,7 @@ TEST(CollectionSheet, ShowsAStoredNameOnOneLineAndEachBadgeWithTheFirstLetterTha
     EXPECT_EQ(app->find<TextField>().text(), u"All teams"_s);
     EXPECT_TRUE(app->shows(u"R"_s));
     EXPECT_TRUE(app->shows(u"H"_s));
+    EXPECT_TRUE(app->shows(u"W"_s));
 }
 
 // A damaged row may name a member twice: it is still one member.
