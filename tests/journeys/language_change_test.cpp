@@ -63,7 +63,8 @@ TEST(LanguageChange, LeavesNoEnglishOnAnyTabOfAProjectOrACollection) {
         open(app);
         const IdentityStore& identities = app.state().identities();
         QStringList names = {u"Lake"_s,
-                             u"north, south"_s,
+                             test::isolatedRun(u"north"_s) + u", "_s +
+                                 test::isolatedRun(u"south"_s),
                              test::makePericope().title,
                              test::isolatedRun(test::makePericope().title),
                              identities.localFingerprint(),

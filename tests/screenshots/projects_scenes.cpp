@@ -95,6 +95,18 @@ const Scene coverage("projects-coverage", [](TestApp& app, const Shoot& shoot) {
     shoot(u"coverage-status"_s);
     app->click(app.l10n().coverageLensStage());
     shoot(u"coverage-stage"_s);
+
+    // Stage names as another install may have typed them: long, of the other direction, odd.
+    QString longName;
+    while (longName.size() < 3000) {
+        longName += u"Consultant check "_s;
+    }
+    project.stages = {.mode = StageListMode::custom,
+                      .count = 5,
+                      .names = {longName, u"مراجعة المجتمع 2"_s, u"Tab\there\u202Eover"_s,
+                                u"\u200F"_s, u"Team فريق 3"_s}};
+    app.state().projects().updateProject(project);
+    shoot(u"coverage-stage-names"_s);
 });
 
 // Names as they may come in a bundle: very long, with control characters, right to left and mixed.
@@ -134,6 +146,17 @@ const Scene hostile("projects-hostile", [](TestApp& app, const Shoot& shoot) {
     app.state().projects().setActiveProject(names[1]);
     app.context().navigator.showProjectSelectorSheet();
     shoot(u"projects-hostile-control"_s);
+    app->goBack();
+    // Names of the other direction, with figures, beside the count of the others.
+    addProject(app, u"فريق 1"_s, ProjectType::ancient, 1);
+    addProject(app, u"فريق 2"_s, ProjectType::ancient, 2);
+    app.state().collections().createCollection(
+        {.id = u"mixed"_s,
+         .name = u"فريق 3"_s,
+         .projectIds = {u"فريق 1"_s, u"فريق 2"_s, names[3], names[0]},
+         .projectType = ProjectType::ancient});
+    app.navigator().enterCollectionView(u"mixed"_s);
+    shoot(u"projects-hostile-collection-bar"_s);
 });
 
 } // namespace

@@ -37,11 +37,14 @@ bool isCommunityStage(int stage) {
 }
 
 /// A name from another install may hold line breaks and control characters: a label and a cell
-/// show it on one line, without boxes.
+/// show it on one line, without boxes. One of marks of direction or zero-width spaces alone
+/// shows nothing, and counts as no name.
 QString customName(const ProjectStageList& stages, int stage) {
-    return stages.mode == StageListMode::custom
-               ? trim(printableLine(stages.names.value(qsizetype(stage) - 1)))
-               : QString();
+    if (stages.mode != StageListMode::custom) {
+        return {};
+    }
+    QString name = trim(printableLine(stages.names.value(qsizetype(stage) - 1)));
+    return hasVisibleText(name) ? name : QString();
 }
 
 // No surrogate lies in these ranges, so code units serve as well as code points.

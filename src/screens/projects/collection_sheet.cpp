@@ -23,12 +23,18 @@
 namespace orvel {
 namespace {
 
-/// The first letter that shows: a name from elsewhere may begin with space, a control character or
-/// a mark of direction.
+/// The first letter that shows: a name from elsewhere may begin with space, a control character, a
+/// mark of direction or a zero-width space.
 QString initialOf(const QString& name) {
-    const QString shown = trim(printableName(name));
+    const QString shown = printableName(name);
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, shown);
-    return shown.isEmpty() ? u"?"_s : shown.first(characters.toNextBoundary()).toUpper();
+    for (qsizetype start = 0, end = characters.toNextBoundary(); end > start;
+         start = end, end = characters.toNextBoundary()) {
+        if (const QString character = shown.sliced(start, end - start); hasVisibleText(character)) {
+            return character.toUpper();
+        }
+    }
+    return u"?"_s;
 }
 
 /// A project that can be ticked as a member.

@@ -140,9 +140,11 @@ DeletedProjectTile::DeletedProjectTile(const AppLocalizations& l10n, Callback on
 void DeletedProjectTile::setName(const QString& name) {
     const QString shown = printableLine(name);
     setTitle(shown);
-    // The keyboard goes from button to button, past the name: each says which project it acts on.
-    _restore->setAccessibleDescription(shown);
-    _delete->setAccessibleDescription(shown);
+    // The keyboard goes from button to button, past the name: each says which project it acts on,
+    // in as many words as tell it from the others.
+    const QString heard = firstShownLine(shown);
+    _restore->setAccessibleDescription(heard);
+    _delete->setAccessibleDescription(heard);
 }
 
 } // namespace orvel

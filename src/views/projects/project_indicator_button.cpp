@@ -1,5 +1,6 @@
 #include "views/projects/project_indicator_button.h"
 
+#include "l10n/display_text.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -68,7 +69,7 @@ void ProjectIndicatorButton::showCollection(const Collection* collection) {
     _name->setTextOrHide(name);
     _members->setTextOrHide(
         collectionMemberSummary(_app.state.collections().projectsInCollection(shown.id)));
-    setTooltip(collection ? name + u" · "_s + _app.l10n().collectionViewOnly()
+    setTooltip(collection ? isolatedName(shown.name) + u" · "_s + _app.l10n().collectionViewOnly()
                           : _app.l10n().switchProject());
 }
 
@@ -76,8 +77,9 @@ QString collectionMemberSummary(const QList<Project>& members) {
     QStringList names;
     QSet<QString> seen;
     for (const Project& member : members) {
-        // A damaged row may name a member twice.
-        const QString name = printableName(member.name);
+        // A damaged row may name a member twice. Each name is set apart, so that the names of
+        // the other direction, and their figures, keep their order and the count after them.
+        const QString name = isolatedName(member.name);
         if (!name.isEmpty() && !seen.contains(member.id)) {
             seen.insert(member.id);
             names.append(name);

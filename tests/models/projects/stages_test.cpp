@@ -93,6 +93,8 @@ TEST(StageLabels, AStageWithoutANameShowsItsNumber) {
         {named, 3, u"3", u""},
         {{numbered, 2, named.names}, 1, u"1", u""},
         {{custom, 1, {u"\tLine\nbreak\u0007 "_s}}, 1, u"Line break", u"Line break"},
+        // Marks of direction and zero-width spaces alone show nothing.
+        {{custom, 1, {u"\u200F\u200B\u2066"_s}}, 1, u"1", u""},
     };
     for (const auto& [stages, stage, shown, spreadsheet] : cases) {
         EXPECT_EQ(localizedStageName(AppLocalizations(), stages, stage), shown);

@@ -1,5 +1,6 @@
 #include "app/app_navigator.h"
 #include "app/main_window.h"
+#include "l10n/display_text.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
@@ -15,7 +16,9 @@
 #include "support/thread_clock.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
+#include "support/ui/text_line.h"
 #include "support/waiting.h"
+#include "utils/text.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
@@ -104,8 +107,8 @@ TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
         {.id = u"c"_s, .name = u"All"_s, .projectIds = {u"id-A"_s, u"id-B"_s, u"id-C"_s, u"x"_s}});
     showProjectSelectorSheet(app.context().projects);
     app->click(u"3 projects"_s);
-    EXPECT_TRUE(app->shows(u"All · View only"_s));
-    EXPECT_TRUE(app->shows(u"A, B"_s));
+    EXPECT_TRUE(app->shows(isolated(u"All"_s) + u" · View only"_s));
+    EXPECT_TRUE(app->shows(isolated(u"A"_s) + u", "_s + isolated(u"B"_s)));
 
     auto chosen = showProjectSelectorSheet(app.context().projects);
     app->click(u"id-B"_s);
@@ -122,6 +125,24 @@ TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
         EXPECT_EQ(QAccessible::queryAccessibleInterface(&app->find(button))
                       ->text(QAccessible::Description),
                   u"C"_s);
+    }
+}
+
+// A name from a bundle may run to pages, which a reader would hear again with each button.
+TEST(ProjectSelector, ABinnedProjectsButtonsNameItInAFewWords) {
+    TestApp app;
+    QString name;
+    while (name.size() < 5000) {
+        name += u"Riverside "_s;
+    }
+    app.state().projects().putProject(named(name, ProjectType::health));
+    app.state().projects().softDeleteProject(u"id-"_s + name);
+    showProjectSelectorSheet(app.context().projects);
+    for (const QString& button : {u"Restore"_s, u"Delete permanently"_s}) {
+        const QString heard = QAccessible::queryAccessibleInterface(&app->find(button))
+                                  ->text(QAccessible::Description);
+        EXPECT_TRUE(heard.startsWith(u"Riverside Riverside"_s)) << heard.toStdString();
+        EXPECT_LE(heard.size(), 81);
     }
 }
 
@@ -231,15 +252,45 @@ TEST(ProjectSheets, RefuseANameThatShowsNothing) {
 
 TEST(ProjectIndicator, ShortensALongListOfMembers) {
     QList<Project> members{named(u"A"_s), named({}), named(u"B"_s), named(u"A"_s), named(u"C"_s)};
-    EXPECT_EQ(collectionMemberSummary(members), u"A, B, C"_s);
+    EXPECT_EQ(printableName(collectionMemberSummary(members)), u"A, B, C"_s);
     members.append(named(u"D"_s));
-    EXPECT_EQ(collectionMemberSummary(members), u"A, B +2"_s);
+    EXPECT_EQ(printableName(collectionMemberSummary(members)), u"A, B +2"_s);
 }
 
 // An override in one name would read the names after it backwards.
 TEST(ProjectIndicator, KeepsOneMemberNameFromTurningTheOthersRound) {
     const QList<Project> members{named(u"\u202Eevil\u2069"_s), named(u"\u2067B"_s)};
-    EXPECT_EQ(collectionMemberSummary(members), u"evil, B"_s);
+    EXPECT_EQ(printableName(collectionMemberSummary(members)), u"evil, B"_s);
+}
+
+// Names of the other direction that end in a figure would otherwise run together with the count,
+// and show it first: "+2" at the start of a line read from the left.
+TEST(ProjectIndicator, KeepsTheMembersInTheirOrderAndTheCountLastInEitherDirection) {
+    const std::pair<Qt::LayoutDirection, QList<Project>> cases[] = {
+        {Qt::LeftToRight,
+         {named(u"فريق 1"_s), named(u"فريق 2"_s), named(u"Team 3"_s), named(u"Team 4"_s)}},
+        {Qt::RightToLeft,
+         {named(u"Team 1"_s), named(u"Team 2"_s), named(u"فريق 3"_s), named(u"فريق 4"_s)}},
+    };
+    for (const auto& [direction, members] : cases) {
+        const QString summary = collectionMemberSummary(members);
+        const QString first = members[0].name;
+        const QString second = members[1].name;
+        ASSERT_EQ(printableName(summary), first + u", "_s + second + u" +2"_s);
+        // Where each part ends, counted in the direction of reading.
+        const auto reached = [&](const QString& part) {
+            const qreal x =
+                test::cursorXOnLine(summary, summary.indexOf(part) + part.size(), direction);
+            return direction == Qt::LeftToRight ? x : -x;
+        };
+        const auto start = [&](const QString& part) {
+            const qreal x = test::cursorXOnLine(summary, summary.indexOf(part), direction);
+            return direction == Qt::LeftToRight ? x : -x;
+        };
+        EXPECT_LT(start(first), start(second)) << summary.toStdString();
+        EXPECT_LT(start(second), start(u"+2"_s)) << summary.toStdString();
+        EXPECT_LE(reached(first), start(second)) << summary.toStdString();
+    }
 }
 
 // A Bible project's Understand tab has five actions, the most that leave room for a short name.
@@ -507,6 +558,7 @@ TEST(CollectionSheet, ShowsAStoredNameOnOneLineAndEachBadgeWithTheFirstLetterTha
     TestApp app;
     app.state().projects().putProject(named(u" \u202Eriver"_s));
     app.state().projects().putProject(named(u"\u0007hill"_s));
+    app.state().projects().putProject(named(u"\u200F\u200B\u200Dwell"_s));
     CollectionStore& collections = app.state().collections();
     collections.createCollection({.id = u"c"_s,
                                   .name = u"All\nteams\u0007"_s,
@@ -515,6 +567,7 @@ TEST(CollectionSheet, ShowsAStoredNameOnOneLineAndEachBadgeWithTheFirstLetterTha
     EXPECT_EQ(app->find<TextField>().text(), u"All teams"_s);
     EXPECT_TRUE(app->shows(u"R"_s));
     EXPECT_TRUE(app->shows(u"H"_s));
+    EXPECT_TRUE(app->shows(u"W"_s));
 }
 
 // A damaged row may name a member twice: it is still one member.
