@@ -3,7 +3,9 @@
 #include "utils/json_codec.h"
 #include "utils/text_pool.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -27,6 +29,17 @@ public:
     template <typename T>
     [[nodiscard]] std::optional<T> optional(Key key) const {
         return self().template require<std::optional<T>>(key);
+    }
+
+    /// Strict, as `get`, but an integer beyond what an `int` holds is held at the nearer end of its
+    /// range: a count or place out of all measure spoils that field, not the whole record.
+    [[nodiscard]] int boundedInt(Key key, int fallback = 0) const {
+        if (!self().has(key)) {
+            return fallback;
+        }
+        return static_cast<int>(std::clamp<qint64>(self().template require<qint64>(key),
+                                                   std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
     }
 
     /// Strict, as `get`, giving the one copy of the text that `texts` holds.

@@ -135,10 +135,13 @@ bool isDirectionMark(QChar unit) {
            isDirectionalFormatting(unit);
 }
 
+QString withoutDirectionalFormatting(QString text) {
+    text.removeIf(isDirectionalFormatting);
+    return text;
+}
+
 QString printableName(QStringView text) {
-    QString name = printableLine(text);
-    name.removeIf(isDirectionalFormatting);
-    return name;
+    return withoutDirectionalFormatting(printableLine(text));
 }
 
 QStringList splitLines(QStringView text) {

@@ -36,6 +36,9 @@ namespace orvel {
 /// `isDirectionalFormatting`, or one of the marks that set the direction of the text beside them
 /// (left-to-right, right-to-left and Arabic letter marks).
 [[nodiscard]] bool isDirectionMark(QChar unit);
+/// The text without the embeddings, overrides and isolates that only steer how a screen lays it
+/// out: what a file or a screen reader is given of a text that shows them.
+[[nodiscard]] QString withoutDirectionalFormatting(QString text);
 /// A name from elsewhere as shown beside other text: `printableLine` without the marks of
 /// direction, by which it could turn the text that follows it around.
 [[nodiscard]] QString printableName(QStringView text);

@@ -21,8 +21,8 @@ ImageAsset ImageAsset::fromJson(const Json& json) {
         .id = in.idOrNew("id"),
         .path = in.get<QString>("path"),
         .label = in.get<QString>("label"),
-        .width = in.get<int>("width"),
-        .height = in.get<int>("height"),
+        .width = in.boundedInt("width"),
+        .height = in.boundedInt("height"),
         .byteSize = in.get<qint64>("byteSize"),
     };
 }

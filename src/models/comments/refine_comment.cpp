@@ -127,7 +127,7 @@ RefineComment readComment(const In& in, TextPool* texts = nullptr, const QString
         .createdAt = in.timeIfValid("createdAt").value_or(unknownTimestamp),
         .waveformSamples = readSamples(in),
         .reactions = readReactions(in),
-        .round = in.template get<int>("round"),
+        .round = in.boundedInt("round"),
         .images = in.template get<QList<ImageAsset>>("images"),
         .authorIsImported = in.template lenient<bool>("authorIsImported"),
     };

@@ -64,7 +64,8 @@ QString buildVerseTextExportStem(Timestamp timestamp, const QString& passageRefe
 }
 
 QString sanitizeFilenameSegment(const QString& text) {
-    static const Pattern forbidden(uR"([<>:"/\\|?*\x00-\x1F])");
+    // Delete and the controls above it are as unsafe in a name as those below the blank.
+    static const Pattern forbidden(uR"([<>:"/\\|?*\x00-\x1F\x7F-\x9F])");
     // A mark of direction could show the name turned around, "x.exe" dressed as "exe.x".
     QString bare = replaceLoneSurrogates(text);
     bare.removeIf(isDirectionMark);

@@ -47,7 +47,7 @@ TranslationRecording readTake(const In& in, VerseMarkerList markers, TextPool* t
         .fileSizeBytes = in.template get<qint64>("fileSizeBytes"),
         .createdAt = in.template require<Timestamp>("createdAt"),
         .label = in.template optional<QString>("label"),
-        .orderIndex = in.template get<int>("orderIndex"),
+        .orderIndex = in.boundedInt("orderIndex"),
         .indexReference = repeated("indexReference"),
         .waveformSamples = readWaveform(in),
         .waveformEnvelopeKnown = in.template lenient<bool>("waveformEnvelopeKnown"),

@@ -36,8 +36,8 @@ constexpr TextStyle timeStyle = type::bodySmall.sized(11);
 constexpr int textButtonSize = 48;
 constexpr int expandSize = 32;
 
-Label* timeLabel(double opacity) {
-    return label({}, timeStyle.colored(ink(opacity)), 1);
+Label* timeLabel(const QColor& color) {
+    return label({}, timeStyle.colored(color), 1);
 }
 
 TakeTransport::Divisions divisionsOf(const TranslationRecording& take, ProjectType type) {
@@ -57,9 +57,9 @@ TakeCard::TakeCard(const TranslateContext& app, const QString& takeId, TakeCardA
       _header(new TakeCardHeader(app, {.onStatus = [this] { launch(_menu.pickWorkflow()); },
                                        .onComments = [this] { _menu.openInRefine(); },
                                        .onMore = [this] { _menu.show(); }})),
-      _position(timeLabel(0.7)),
+      _position(timeLabel(ink(0.7))),
       _track(new VerseMarkerProgress(app.ui, {})),
-      _duration(timeLabel(0.45)),
+      _duration(timeLabel(colors::onSurfaceVariant)),
       _backTranslation(textButton(Icon::RecordVoiceOver, u"back_translation"_s)),
       _transcription(textButton(Icon::TextSnippet, u"transcription"_s)),
       _expand(new IconButton({.color = ink(0.5), .iconSize = 16, .size = expandSize})),

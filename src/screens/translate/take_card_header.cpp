@@ -60,10 +60,10 @@ void TakeStatusButton::setEntry(const TakeListEntry& entry, const AppLocalizatio
 
 TakeCardHeader::TakeCardHeader(const TranslateContext& app, const Actions& actions)
     : _app(app),
-      _you(label({}, authorStyle.colored(ink(0.45)), 1)),
+      _you(label({}, authorStyle.colored(colors::onSurfaceVariant), 1)),
       _author(new IdentityLabel(app, {})),
       _separator(label(u" · "_s, timeStyle.colored(ink(0.3)), 1)),
-      _time(label({}, timeStyle.colored(ink(0.4)), 1)),
+      _time(label({}, timeStyle.colored(colors::onSurfaceVariant), 1)),
       _commentCount(new Tag({.iconSize = 12, .maxLines = 2})),
       _comments(new Tappable({.decoration = {.radius = 8}, .onTap = actions.onComments},
                              padded({4, 2}, _commentCount))),

@@ -29,7 +29,7 @@ ApmTables readApmTables(ZipReader& archive) {
     ApmTables tables;
     qint64 total = 0;
     for (const ZipEntry& entry : archive.entries()) {
-        if (!entry.isFile) {
+        if (!entry.isRegularFile()) {
             continue;
         }
         const auto table = apmTableName(posixEntryName(entry.name));
@@ -66,7 +66,7 @@ std::optional<ApmExport> readApmExport(ZipReader& archive) {
 QHash<QString, ZipEntry> apmFilesByEntryName(const ZipReader& archive) {
     QHash<QString, ZipEntry> files;
     for (const ZipEntry& entry : archive.entries()) {
-        if (entry.isFile) {
+        if (entry.isRegularFile()) {
             files.insert(posixEntryName(entry.name), entry);
         }
     }

@@ -16,7 +16,7 @@ OrderedMap<QString, AvttPassageFiles> groupAvttPassages(const ZipReader& archive
     OrderedMap<QString, AvttPassageFiles> groups;
     OrderedMap<QString, ZipEntry> plainAudio;
     for (const ZipEntry& entry : archive.entries()) {
-        if (!entry.isFile) {
+        if (!entry.isRegularFile()) {
             continue;
         }
         const QString path = posixEntryName(entry.name);

@@ -24,7 +24,7 @@ std::optional<Result>
 firstReadable(ZipReader& archive, QStringView name,
               const std::function<std::optional<Result>(const Json&)>& accept) {
     for (const ZipEntry& entry : archive.entries()) {
-        if (!entry.isFile || baseName(entry.name) != name) {
+        if (!entry.isRegularFile() || baseName(entry.name) != name) {
             continue;
         }
         try {
@@ -84,7 +84,7 @@ QList<BttTake> resolveBttTakes(ZipReader& archive, const BttManifest& manifest, 
     for (const ZipEntry& entry : archive.entries()) {
         const QString path = posixEntryName(entry.name);
         const QString base = path.mid(path.lastIndexOf(u'/') + 1);
-        if (entry.isFile && !base.startsWith(u'.') && !path.contains(u"__MACOSX") &&
+        if (entry.isRegularFile() && !base.startsWith(u'.') && !path.contains(u"__MACOSX") &&
             base.endsWith(u".wav", Qt::CaseInsensitive)) {
             takeFiles.insert(base, entry);
         }

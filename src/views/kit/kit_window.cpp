@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -107,13 +108,17 @@ KitWindow::KitWindow(Localization& localization)
       _pages(std::make_unique<PageStack>(*this)),
       _dragScrolling(std::make_unique<DragScrolling>(*this)) {
     setPalette(kitPalette());
-    setFont(type::bodyMedium.font());
     setAutoFillBackground(true);
     _body->setWidget(_layers);
     resize(openingSize);
     fitToScreen();
-    ui().onLanguage(
-        this, [this](const AppLocalizations& l10n) { setLayoutDirection(l10n.layoutDirection()); });
+    ui().onLanguage(this, [this](const AppLocalizations& l10n) {
+        const bool traditional =
+            QLocale(l10n.localeName()).script() == QLocale::TraditionalHanScript;
+        setHanShapes(traditional ? HanShapes::traditional : HanShapes::simplified);
+        setFont(type::bodyMedium.font());
+        setLayoutDirection(l10n.layoutDirection());
+    });
     qApp->installEventFilter(this);
 }
 

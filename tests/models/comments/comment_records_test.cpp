@@ -43,6 +43,16 @@ TEST(CommentRecords, ForgiveBadTimesButNotWrongTypes) {
               UserImageReference::fromJson(imageless).image.id);
 }
 
+TEST(CommentRecords, ARoundOrAnImageSizeBeyondAllMeasureIsHeldAtItsEnd) {
+    const auto comment = RefineComment::fromJson(json(
+        R"({"text":"t","round":4294967296,"images":[{"path":"p","width":4294967296,"height":-4294967296}]})"));
+    EXPECT_EQ(comment.text, u"t");
+    EXPECT_EQ(comment.round, std::numeric_limits<int>::max());
+    ASSERT_EQ(comment.images.size(), 1);
+    EXPECT_EQ(comment.images[0].width, std::numeric_limits<int>::max());
+    EXPECT_EQ(comment.images[0].height, std::numeric_limits<int>::min());
+}
+
 // A stored comment is read from its text without a tree, which must read and refuse every row
 // exactly as reading its tree does, with the same message.
 TEST(CommentRecords, StoredOnesReadAndFailAsTheirTrees) {

@@ -41,6 +41,12 @@ TEST(ExportNames, FitTheFileSystemInEveryScript) {
 
 TEST(FileNames, AreSafeOnWindows) {
     EXPECT_EQ(sanitizeFilenameSegment(u" a:?b\\\x01 c. ."_s), u"a b c");
+    // Every control character parts the words as a blank would, the lower and upper ones alike.
+    for (const char16_t control : {u'\x00', u'\x1F', u'\x7F', u'\x80', u'\x85', u'\x9B', u'\x9F'}) {
+        EXPECT_EQ(sanitizeFilenameSegment(u"a"_s + QChar(control) + u"b"_s), u"a b")
+            << int(control);
+    }
+    EXPECT_EQ(sanitizeFilenameSegment(u"caf\u00E9\u00C0"_s), u"caf\u00E9\u00C0");
     // Each mark of direction, which could show "gpj.exe" as "exe.jpg".
     for (const char16_t mark : {u'\u202A', u'\u202B', u'\u202C', u'\u202D', u'\u202E', u'\u2066',
                                 u'\u2067', u'\u2068', u'\u2069', u'\u200E', u'\u200F', u'\u061C'}) {

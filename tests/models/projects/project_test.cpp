@@ -70,6 +70,18 @@ TEST(ProjectRecord, WrongTypesFailTheRow) {
     }
 }
 
+// A number that no other field would reach spoils only its own field: the project stays in the
+// list.
+TEST(ProjectRecord, AnIntegerBeyondItsFieldIsHeldAtItsEnd) {
+    const Project project =
+        read(R"({"name":"Mark","colorIndex":1099511627776,"currentRound":-1099511627776})");
+    EXPECT_EQ(project.name, u"Mark");
+    EXPECT_EQ(project.colorIndex, std::numeric_limits<int>::max());
+    EXPECT_EQ(project.color(), projectPaletteColor(0));
+    EXPECT_EQ(project.currentRound, std::numeric_limits<int>::min());
+    EXPECT_THROW(read(R"({"colorIndex":"1"})"), JsonError);
+}
+
 TEST(ProjectRecord, ReadsTheCodesOfOlderVersions) {
     EXPECT_EQ(read(R"({"projectType":"scripture"})").projectType, ProjectType::ancient);
     EXPECT_EQ(read(R"({"projectType":"radio"})").projectType, ProjectType::media);

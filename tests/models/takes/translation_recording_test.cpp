@@ -87,6 +87,17 @@ TEST(TakeRecord, BadValuesOfStrictKeysFailTheRow) {
     }
 }
 
+TEST(TakeRecord, AnOrderBeyondAnyTakesIsHeldAtItsEnd) {
+    const std::pair<const char*, int> cases[] = {
+        {"2147483648", std::numeric_limits<int>::max()},
+        {"-1099511627776", std::numeric_limits<int>::min()},
+        {"7", 7}};
+    for (const auto& [order, read] : cases) {
+        EXPECT_EQ(readWith(std::string(R"({"orderIndex":)") + order + "}").orderIndex, read)
+            << order;
+    }
+}
+
 // A stored take is read from its text without a tree, which must read and refuse every row
 // exactly as reading its tree does, with the same message. Its markers have a test of their own.
 TEST(TakeRecord, AStoredTakeReadsAndFailsAsItsTree) {

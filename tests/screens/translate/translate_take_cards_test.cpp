@@ -10,6 +10,7 @@
 #include "screens/translate/take_card.h"
 #include "screens/translate/take_card_header.h"
 #include "views/audio_cards/verse_marker_progress.h"
+#include "views/audio_cards/verse_track_labels.h"
 
 #include "support/audio/scripted_player.h"
 #include "support/key_terms/term_builders.h"
@@ -19,6 +20,7 @@
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/floating_action_button.h"
 #include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/overlays/sheet.h"
 
 #include <QAccessible>
@@ -130,6 +132,22 @@ TEST_F(TranslateTab, AReaderHearsWhichTakeACardsControlsBelongTo) {
     }
     EXPECT_EQ(cards, (QStringList{u"Recording 1"_s, u"Intro"_s}));
     EXPECT_EQ(groupOf(app->find(app.l10n().restoreTooltip())), u"0:10, deleted"_s);
+}
+
+TEST_F(TranslateTab, EveryWordOnATakeCardStandsOutFromTheCard) {
+    constexpr double leastTextContrast = 4.5;
+    addTake();
+    const auto& card = app->find<TakeCard>();
+    QStringList faint;
+    for (const Label* text : card.findChildren<Label*>()) {
+        const bool hasWords =
+            std::ranges::any_of(text->text(), [](QChar c) { return c.isLetterOrNumber(); });
+        if (text->isVisible() && hasWords &&
+            contrastRatio(text->textStyle().color, colors::primaryContainer) < leastTextContrast) {
+            faint.append(text->text());
+        }
+    }
+    EXPECT_EQ(faint, QStringList());
 }
 
 TEST_F(TranslateTab, ANoteSaysThatSomeonesTextArrivedUntilItIsDismissed) {

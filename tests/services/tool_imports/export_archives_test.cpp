@@ -6,6 +6,7 @@
 #include "services/tool_imports/btt_export_archive.h"
 #include "services/tool_imports/tool_import_pipeline.h"
 #include "services/tool_imports/tool_import_service.h"
+#include "support/content/test_archive.h"
 #include "support/json/zero_list.h"
 #include "utils/json.h"
 #include "utils/literals.h"
@@ -208,6 +209,36 @@ TEST_F(ExportArchives, BttTakesFollowTheSelectionElseTheLastListedTake) {
               (QStringList{u"mrk_c01_v01_t2.wav*"_s, u"takes\\mrk_c01_v03-05_t3.wav*"_s}));
     EXPECT_EQ(bttRecordingCount(write(takes)), 0);
     EXPECT_EQ(bttSuggestedProjectName(write(takes)), QString());
+}
+
+// A link's content is only the path that it names, yet a hostile export may make that path read
+// as a table, a manifest or audio. No reader takes a link for a file of the export.
+TEST_F(ExportArchives, ALinkIsNoFileOfAnExport) {
+    const QByteArray passages = R"({"data": [{"id": "p1", "attributes": {"book": "LUK"}}]})";
+    const QByteArray manifest = R"({"book": {"slug": "mrk"}, "manifest": [{"chapter": 1,
+        "chunks": [{"startv": 1, "takes": [{"name": "mrk_c01_v01_t1.wav"}]}]}]})";
+    const auto linked = [this, &manifest](const QString& name, const QByteArray& target) {
+        return test::writeArchive(_dir.filePath(u"linked%1.zip"_s.arg(++_count)),
+                                  {{.name = u"data/1_projects.json"_s,
+                                    .bytes = R"([{"id": "9", "attributes": {"name": "A"}}])"},
+                                   {.name = u"manifest.json"_s, .bytes = manifest},
+                                   {.name = name, .bytes = target, .isLink = true}});
+    };
+    ZipReader apm(linked(u"data/2_passages.json"_s, passages));
+    EXPECT_FALSE(readApmTables(apm).contains(u"passages"_s));
+    ZipReader media(linked(u"media/a.mp3"_s, "/etc/passwd"));
+    EXPECT_FALSE(apmFilesByEntryName(media).contains(u"media/a.mp3"_s));
+    ZipReader avtt(linked(u"Luke 1.1-4-audio.mp3"_s, "/etc/passwd"));
+    EXPECT_TRUE(groupAvttPassages(avtt).isEmpty());
+    ZipReader btt(linked(u"mrk_c01_v01_t1.wav"_s, "/etc/passwd"));
+    ASSERT_TRUE(readBttManifest(btt));
+    EXPECT_TRUE(resolveBttTakes(btt, *readBttManifest(btt), true).isEmpty());
+    const QString linkedManifest =
+        test::writeArchive(_dir.filePath(u"linked-manifest.zip"_s),
+                           {{.name = u"mrk_c01_v01_t1.wav"_s, .bytes = "1"},
+                            {.name = u"manifest.json"_s, .bytes = manifest, .isLink = true}});
+    ZipReader noManifest(linkedManifest);
+    EXPECT_FALSE(readBttManifest(noManifest));
 }
 
 TEST_F(ExportArchives, TheBttContainerIsKnownByItsFirstBytes) {

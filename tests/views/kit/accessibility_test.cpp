@@ -15,9 +15,11 @@
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/input/focus_order.h"
+#include "views/kit/lists/list_accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QStandardItemModel>
 #include <gtest/gtest.h>
 #include <span>
 
@@ -123,6 +125,32 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
     QAccessible::queryAccessibleInterface(toggle)->actionInterface()->doAction(
         QAccessibleActionInterface::toggleAction());
     EXPECT_TRUE(toggle->isChecked());
+}
+
+// A reference in Arabic is set apart on screen by marks that only steer its layout; a reader is
+// given the reference itself, however a piece comes by its name.
+TEST(Accessibility, NamesAPieceWithoutTheMarksThatSetItsTextApartOnScreen) {
+    const QString shown = u"\u0645\u0631\u0642\u0633 \u20681:1\u20138\u2069"_s;
+    const QString heard = u"\u0645\u0631\u0642\u0633 1:1\u20138"_s;
+    auto* named = new Tappable({}, row({label(u"Mark"_s)}));
+    named->setAccessibleName(shown);
+    Label* text = label(shown);
+    QWidget* const widgets[] = {text,
+                                new Tappable({}, row({label(shown)})),
+                                named,
+                                new Button({.text = shown}),
+                                new ListRow({.title = shown}),
+                                new IconButton({.icon = Icon::PlayArrow, .tooltip = shown})};
+    QWidget owner;
+    for (QWidget* widget : widgets) {
+        widget->setParent(&owner);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), heard)
+            << widget->metaObject()->className();
+    }
+    EXPECT_EQ(text->text(), shown);
+    QStandardItemModel rows;
+    rows.appendRow(new QStandardItem(shown));
+    EXPECT_EQ(accessibleRowName(rows.index(0, 0)), heard);
 }
 
 /// Gives each widget to `owner`, and expects a reader to hear it described as its case says.

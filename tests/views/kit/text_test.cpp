@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -35,6 +36,29 @@ TEST(TextStyle, SpacesOutOnlyTheLettersOfScriptsThatStandApart) {
     };
     for (const auto& [text, spread] : cases) {
         EXPECT_EQ(textWidth(text, style.spaced(2)) > textWidth(text, style), spread) << text;
+    }
+}
+
+// A character whose forms differ between the two scripts is drawn in those of the interface
+// language, both in the kit's texts and in the window's own font.
+TEST(TextStyle, DrawsHanCharactersInTheShapesOfTheInterfaceLanguage) {
+    const auto faceOf = [](const QFont& font) {
+        QTextLayout layout(u"骨"_s, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        return layout.glyphRuns().value(0).rawFont().familyName();
+    };
+    test::TestWindow window;
+    // Back and forth, as a face once made is kept for what asks for it again.
+    const std::pair<QString, QString> cases[] = {{u"zh_Hant"_s, u"Noto Sans CJK TC"_s},
+                                                 {u"zh"_s, u"Noto Sans CJK SC"_s},
+                                                 {u"zh_Hant"_s, u"Noto Sans CJK TC"_s},
+                                                 {u"en"_s, u"Noto Sans CJK SC"_s}};
+    for (const auto& [language, face] : cases) {
+        window.localization.setLanguage(language);
+        EXPECT_EQ(faceOf(type::bodyMedium.font()), face) << language;
+        EXPECT_EQ(faceOf(window.window.font()), face) << language;
     }
 }
 

@@ -97,7 +97,7 @@ QString recordingTextFile(const QString& type, const QString& projectName,
                           const QStringList& lines) {
     QStringList file{u"Type: "_s + type,
                      u"Project: "_s + archiveLine(projectName),
-                     u"Passage: "_s + archiveLine(passageLabel),
+                     u"Passage: "_s + archiveLine(withoutDirectionalFormatting(passageLabel)),
                      u"Recording: "_s + stem,
                      u"Audio File: "_s + audioFileName,
                      QString(),

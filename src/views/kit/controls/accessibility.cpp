@@ -1,6 +1,7 @@
 #include "views/kit/controls/accessibility.h"
 
 #include "utils/clock_label.h"
+#include "utils/text.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -24,7 +25,7 @@ namespace {
 QString firstLabelText(const QWidget& widget) {
     for (const Label* label : widget.findChildren<Label*>()) {
         if (!label->text().isEmpty() && label->isVisibleTo(&widget)) {
-            return label->text();
+            return withoutDirectionalFormatting(label->text());
         }
     }
     return {};
@@ -44,7 +45,8 @@ public:
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) {
             const QString name = widget()->accessibleName();
-            return name.isEmpty() ? static_cast<const Label*>(widget())->text() : name;
+            return withoutDirectionalFormatting(
+                name.isEmpty() ? static_cast<const Label*>(widget())->text() : name);
         }
         return QAccessibleWidget::text(kind);
     }
@@ -100,9 +102,14 @@ public:
 
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
         const QString text = QAccessibleWidget::text(kind);
-        if (kind != QAccessible::Name || !text.isEmpty()) {
+        if (kind != QAccessible::Name) {
             return text;
         }
+        return withoutDirectionalFormatting(text.isEmpty() ? unnamedLayerName() : text);
+    }
+
+private:
+    [[nodiscard]] QString unnamedLayerName() const {
         const auto& layer = *static_cast<const Layer*>(widget());
         if (const auto* page = qobject_cast<const Page*>(&layer);
             page && page->appBar().isVisibleTo(page)) {
@@ -115,7 +122,6 @@ public:
         return opener.isEmpty() ? headingOf(layer) : opener;
     }
 
-private:
     [[nodiscard]] bool isCovered() const {
         return static_cast<const Layer*>(widget())->isCovered();
     }
@@ -253,7 +259,7 @@ public:
         if (kind == QAccessible::Name) {
             for (const QString& name : {button.accessibleName(), button.text(), button.toolTip()}) {
                 if (!name.isEmpty()) {
-                    return name;
+                    return withoutDirectionalFormatting(name);
                 }
             }
             return firstLabelText(button);

@@ -1,5 +1,6 @@
 #include "views/kit/controls/label.h"
 
+#include "utils/text.h"
 #include "views/kit/controls/accessibility.h"
 
 #include <QEvent>
@@ -35,7 +36,7 @@ void Label::setTextOrHide(const QString& text) {
 void Label::setSpans(const QList<TextSpan>& spans) {
     if (spans != _spans) {
         _spans = spans;
-        setAccessibleName(text());
+        setAccessibleName(withoutDirectionalFormatting(text()));
         relayOut();
     }
 }

@@ -1,6 +1,7 @@
 #include "views/kit/lists/list_accessibility.h"
 
 #include "l10n/app_localizations.h"
+#include "utils/text.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/ui.h"
 
@@ -255,7 +256,8 @@ private:
 
 QString accessibleRowName(const QModelIndex& index) {
     const QString name = index.data(Qt::AccessibleTextRole).toString();
-    return name.isEmpty() ? index.data(Qt::DisplayRole).toString() : name;
+    return withoutDirectionalFormatting(name.isEmpty() ? index.data(Qt::DisplayRole).toString()
+                                                       : name);
 }
 
 QAccessibleInterface* listAccessibility(ListView& list) {

@@ -5,6 +5,8 @@
 #include <QFont>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 
 namespace orvel {
 
@@ -29,7 +31,14 @@ bool joinsLetters(QStringView text) {
     return false;
 }
 
+/// Read by fonts made on workers too.
+std::atomic<HanShapes> hanShapes = HanShapes::simplified;
+
 } // namespace
+
+void setHanShapes(HanShapes shapes) {
+    hanShapes.store(shapes, std::memory_order_relaxed);
+}
 
 TextStyle TextStyle::legibleFor(QStringView text) const {
     return letterSpacing != 0 && joinsLetters(text) ? spaced(0) : *this;
@@ -38,14 +47,23 @@ TextStyle TextStyle::legibleFor(QStringView text) const {
 QFont TextStyle::font() const {
     // The "UI" faces keep tall scripts within the line height of Latin text.
     // Emoji are named, or the system would draw some of them from a font of plain symbols.
-    static const QStringList proportional{
-        u"Noto Sans"_s,        u"Noto Sans Arabic UI"_s, u"Noto Sans Devanagari UI"_s,
-        u"Noto Sans Lao UI"_s, u"Noto Sans Thai UI"_s,   u"Noto Sans Bengali UI"_s,
-        u"Noto Sans CJK SC"_s, u"Noto Color Emoji"_s};
-    static const QStringList fixedPitch{u"Noto Sans Mono"_s, u"DejaVu Sans Mono"_s, u"Consolas"_s,
-                                        u"Noto Sans Mono CJK SC"_s};
+    const auto families = [](QStringList leading, const QString& han, QStringList trailing) {
+        QStringList traditional = leading;
+        leading << han.arg(u"SC"_s) << trailing;
+        traditional << han.arg(u"TC"_s) << trailing;
+        return std::array{leading, traditional};
+    };
+    static const auto proportional =
+        families({u"Noto Sans"_s, u"Noto Sans Arabic UI"_s, u"Noto Sans Devanagari UI"_s,
+                  u"Noto Sans Lao UI"_s, u"Noto Sans Thai UI"_s, u"Noto Sans Bengali UI"_s},
+                 u"Noto Sans CJK %1"_s, {u"Noto Color Emoji"_s});
+    static const auto fixedPitch =
+        families({u"Noto Sans Mono"_s, u"DejaVu Sans Mono"_s, u"Consolas"_s},
+                 u"Noto Sans Mono CJK %1"_s, {});
 
-    QFont result(isMonospace ? fixedPitch : proportional);
+    const HanShapes shapes = hanShapes.load(std::memory_order_relaxed);
+    const auto index = static_cast<std::size_t>(shapes);
+    QFont result(isMonospace ? fixedPitch[index] : proportional[index]);
     result.setPixelSize(qRound(size));
     result.setWeight(static_cast<QFont::Weight>(weight));
     result.setItalic(isItalic);
@@ -54,6 +72,12 @@ QFont TextStyle::font() const {
     // Unhinted advances make a text equally wide at every display scale.
     result.setHintingPreference(QFont::PreferVerticalHinting);
     result.setStyleStrategy(QFont::NoSubpixelAntialias);
+    // Qt keeps the faces that it finds for a font under the first family that it matched, with
+    // the fallbacks of the first font to ask: the other shapes need a font that differs in more
+    // than its later families. Every face of ours is of normal width anyway.
+    if (shapes == HanShapes::traditional) {
+        result.setStretch(QFont::Unstretched);
+    }
     if (letterSpacing != 0) {
         result.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     }

@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <cstdint>
+
 class QFont;
 
 namespace orvel {
@@ -74,6 +76,12 @@ public:
 
     bool operator==(const TextStyle&) const = default;
 };
+
+/// The letter shapes that Han characters take, which differ between Simplified and Traditional
+/// Chinese. They follow the interface language and hold for the whole application, as its font
+/// does.
+enum class HanShapes : std::uint8_t { simplified, traditional };
+void setHanShapes(HanShapes shapes);
 
 /// The type scale. The digits of every style are equally wide.
 namespace type {

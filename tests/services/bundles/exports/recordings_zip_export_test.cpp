@@ -6,6 +6,7 @@
 #include "support/waiting.h"
 #include "utils/child_process.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 #include <QDirIterator>
 #include <QSemaphore>
@@ -315,6 +316,21 @@ TEST_F(RecordingsZipExport, KeepsEachNameOfAHeaderOnItsOwnLine) {
     EXPECT_EQ(index.value(3), u"Recordings Included: 1"_s);
     EXPECT_THAT(index.mid(index.indexOf(u"Skipped Recordings"_s)),
                 ElementsAre(u"Skipped Recordings"_s, u"  t2 t8"_s, QString(), QString()));
+}
+
+TEST_F(RecordingsZipExport, WritesAnArabicReferenceAsPlainText) {
+    auto described = take(u"t1"_s);
+    described.verseMarkers = {{.verseStart = 1, .transcription = u"uno"_s}};
+    const auto result = test::await(
+        service.exportRecordingsZip(project.id, project, recordingNumber, {described}, u"ar"_s));
+    const QString transcription = entries(result.zipPath).filter(u"_transcription"_s).value(0);
+    const QString passage = unzip({u"-p"_s, result.zipPath, transcription}).split(u'\n').value(2);
+    // On screen the reference is set apart from the book's name; in a file, it is plain.
+    const QString shown =
+        service.resolvePassageLabels(project.id, {described}, u"ar"_s).value(u"t1"_s);
+    ASSERT_NE(shown, withoutDirectionalFormatting(shown));
+    EXPECT_EQ(passage, u"Passage: "_s + withoutDirectionalFormatting(shown));
+    EXPECT_THAT(passage.toStdString(), HasSubstr("1:1\u20138"));
 }
 
 TEST_F(RecordingsZipExport, HostileNamesStayExtractableInsideTheChosenFolder) {
