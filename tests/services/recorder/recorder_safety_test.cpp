@@ -492,5 +492,24 @@ TEST_F(Recorder, EndsAfterAFailedAutosaveOnlyOnceTheMarkerHoldsTheTake) {
     EXPECT_FALSE(pending->waveform.isEmpty());
 }
 
+// A store that cannot reach its disk must neither keep the application from ending nor cost the
+// take, which the marker still holds when the quit's wait runs out.
+TEST_F(Recorder, EndsWhileTheTakeCannotBeStoredAndKeepsItForTheNextStart) {
+    QSignalSpy exits(&barrier, &DesktopQuitBarrier::exitRequired);
+    RecorderOptions options = test::threeVerseOptions();
+    options.quitAutosaveTimeout = 300ms;
+    open(options);
+    record(300, 1s);
+    host.storeHeldBy.emplace();
+
+    EXPECT_FALSE(recorder->requestDesktopExit());
+    ASSERT_TRUE(test::waitUntil([&] { return exits.size() == 1; }));
+    EXPECT_TRUE(host.sent.isEmpty());
+    recorder.reset();
+    const auto pending = test::await(recovery().loadRecoverable(nothingIsReferenced));
+    ASSERT_TRUE(pending);
+    EXPECT_NEAR(EditList(pending->segments).totalDuration() / 1ms, 1000, 100);
+}
+
 } // namespace
 } // namespace orvel

@@ -8,6 +8,9 @@ namespace {
 
 QCoro::Task<> store(ScriptedRecorderHost* host, SentTake take) {
     co_await delay({});
+    if (host->storeHeldBy) {
+        co_await host->storeHeldBy->task();
+    }
     if (host->failsToStore) {
         throw std::runtime_error("The disk is full");
     }

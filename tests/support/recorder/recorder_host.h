@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/recorder/recorder_options.h"
+#include "utils/promise.h"
 
 namespace orvel::test {
 
@@ -19,6 +20,8 @@ struct ScriptedRecorderHost {
     LiveTermAccess liveAccess{};
 
     bool failsToStore = false;
+    /// Storing waits for this, as a store that cannot reach its disk does.
+    std::optional<Promise<>> storeHeldBy{};
     /// Runs at the end of storing a take.
     std::function<void()> afterStoring{};
     std::optional<QString> catalogChoice{};
