@@ -133,15 +133,24 @@ TEST(ScreenReader, AVerseFieldIsNamedByItsVerseAndDescribedByItsHint) {
     app->settle();
     QStringList names;
     QStringList descriptions;
+    QStringList voiceTypingGroups;
     for (SectionRow* row : app->all<SectionRow>()) {
         QAccessibleInterface& field =
             *QAccessible::queryAccessibleInterface(row->findChild<QTextEdit*>());
         names.append(field.text(QAccessible::Name));
         descriptions.append(field.text(QAccessible::Description));
+        for (QWidget* control : row->findChildren<QWidget*>()) {
+            if (control->toolTip() == app.l10n().voiceTypingTooltip()) {
+                voiceTypingGroups.append(test::groupNameOf(*control));
+            }
+        }
     }
     const AppLocalizations& l10n = app.l10n();
-    EXPECT_EQ(names, QStringList({l10n.verseChipName(u"1"_s), l10n.verseChipName(u"2"_s),
-                                  l10n.verseChipName(u"3"_s)}));
+    const QStringList verses{l10n.verseChipName(u"1"_s), l10n.verseChipName(u"2"_s),
+                             l10n.verseChipName(u"3"_s)};
+    EXPECT_EQ(names, verses);
+    // Each row's voice typing is heard with its verse.
+    EXPECT_EQ(voiceTypingGroups, verses);
     EXPECT_TRUE(std::ranges::all_of(descriptions, [&](const QString& description) {
         return description == l10n.verseTextEmptyHintTypeOrSpeak() ||
                description == l10n.verseTextEmptyHintTypeHere();
