@@ -10,7 +10,9 @@
 #include "screens/share/import_sheets.h"
 #include "support/app/test_app.h"
 #include "support/refine/refine_stage.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
+#include "views/audio_cards/card_buttons.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
 #include "views/passages/recording_status_sheet.h"
@@ -131,19 +133,42 @@ TEST(ScreenReader, AVerseFieldIsNamedByItsVerseAndDescribedByItsHint) {
     app->settle();
     QStringList names;
     QStringList descriptions;
+    QStringList voiceTypingGroups;
     for (SectionRow* row : app->all<SectionRow>()) {
         QAccessibleInterface& field =
             *QAccessible::queryAccessibleInterface(row->findChild<QTextEdit*>());
         names.append(field.text(QAccessible::Name));
         descriptions.append(field.text(QAccessible::Description));
+        for (QWidget* control : row->findChildren<QWidget*>()) {
+            if (control->toolTip() == app.l10n().voiceTypingTooltip()) {
+                voiceTypingGroups.append(test::groupNameOf(*control));
+            }
+        }
     }
     const AppLocalizations& l10n = app.l10n();
-    EXPECT_EQ(names, QStringList({l10n.verseChipName(u"1"_s), l10n.verseChipName(u"2"_s),
-                                  l10n.verseChipName(u"3"_s)}));
+    const QStringList verses{l10n.verseChipName(u"1"_s), l10n.verseChipName(u"2"_s),
+                             l10n.verseChipName(u"3"_s)};
+    EXPECT_EQ(names, verses);
+    // Each row's voice typing is heard with its verse.
+    EXPECT_EQ(voiceTypingGroups, verses);
     EXPECT_TRUE(std::ranges::all_of(descriptions, [&](const QString& description) {
         return description == l10n.verseTextEmptyHintTypeOrSpeak() ||
                description == l10n.verseTextEmptyHintTypeHere();
     })) << descriptions.join(u" | "_s).toStdString();
+}
+
+// The study tab holds a pin on every card: each is heard with the card that it pins.
+TEST(ScreenReader, EveryPinOnTheStudyTabIsHeardWithItsCard) {
+    test::TestApp app;
+    showStudyCards(app);
+    ASSERT_TRUE(test::waitUntil([&] { return app->all<ReferencePin>().size() == 5; }));
+    app->settle();
+    QStringList cards;
+    for (ReferencePin* pin : app->all<ReferencePin>()) {
+        cards.append(test::groupNameOf(*pin));
+    }
+    EXPECT_EQ(cards, (QStringList{u"Mark 1:1–8"_s, u"Listen"_s, u"Picture it"_s, u"Key words"_s,
+                                  u"Mark 1:1"_s}));
 }
 
 // The arrows move a take's track; a reader on it hears the verse and the second it stands at.

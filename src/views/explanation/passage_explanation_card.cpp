@@ -16,6 +16,7 @@
 #include "views/branding/logo.h"
 #include "views/content_views/otn_rich_content.h"
 #include "views/explanation/explanation_card_context.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -67,6 +68,9 @@ PassageExplanationCard::PassageExplanationCard(const ExplanationCardContext& app
       _expand(new ExpandCollapseButton([this] { toggleExpanded(); })),
       _bodyBox(column({})),
       _refresher(app.ui, this, [this] { refresh(); }) {
+    // Named by its title, as the other study cards' headers are, so that a reader tells its pin
+    // and buttons from theirs.
+    makeGroup(*this);
     auto* header =
         new Tappable({.decoration = {.radius = 12},
                       .onTap =
@@ -146,6 +150,7 @@ void PassageExplanationCard::refresh() {
                               .online = isOnline(_app)});
 
     _title->setText(l10n.understandExplainTitle());
+    setAccessibleName(_title->text());
     _listen->setTooltip(l10n.ttsListen());
     _more->setTooltip(l10n.moreActions());
     setShown(*_pin, state.showsPin);

@@ -128,7 +128,11 @@ void SectionRow::showActivity() {
     _badge->setVisible(!_editor.isWholeTakeLayout());
     const QString verses = _editor.texts().markers().value(_index).label();
     _badge->set(verses, isActive, isActive && playback.isPlaying() && playback.selection());
-    _field->setName(_ui.l10n().verseChipName(verses));
+    const QString name = _ui.l10n().verseChipName(verses);
+    _field->setName(name);
+    // The row is the group of its verse's controls, so that a reader tells its voice typing from
+    // the next verse's.
+    setAccessibleName(name);
 
     const bool isListening = _editor.dictation().isListeningTo(_index);
     _microphone->setVisible(_editor.offersVoiceTyping() && _editor.texts().isEditable(_index));

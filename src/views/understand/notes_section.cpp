@@ -109,6 +109,9 @@ public:
           _controls(new TtsControls(section._ui, section._tts, {})),
           _textScroll(new FittingScrollColumn(
               {.limit = focused ? 0 : textHeightLimit, .duration = textResize})) {
+        // Named by its title, as the other study cards' headers are, so that a reader tells its
+        // pin and buttons from those of the notes beside it.
+        makeGroup(*this);
         auto* header = new Tappable(
             {.decoration = {.radius = 12},
              .onTap =
@@ -163,6 +166,7 @@ private:
         _badge->setActive(view.active);
         // The title keeps to the side of its badge, as on every card, whatever its script.
         _title->setText(_spec.title);
+        setAccessibleName(_spec.title);
         _play->setIdleLook(_spec.accent, Icon::Campaign);
         _play->setPlayback(view.playing && !view.paused, view.paused);
         _listen->setColor(_spec.accent);

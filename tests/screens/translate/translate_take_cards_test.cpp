@@ -15,6 +15,7 @@
 #include "support/audio/scripted_player.h"
 #include "support/key_terms/term_builders.h"
 #include "support/manual_clock.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "views/kit/controls/chip.h"
@@ -23,7 +24,6 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/overlays/sheet.h"
 
-#include <QAccessible>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -103,16 +103,6 @@ TEST_F(TranslateTab, TheKeyboardStaysWithATakeThatIsRemovedAndRestored) {
 }
 
 TEST_F(TranslateTab, AReaderHearsWhichTakeACardsControlsBelongTo) {
-    // The group around a control, as a screen reader names it when the keyboard comes in.
-    const auto groupOf = [](QWidget& control) {
-        for (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&control); node;
-             node = node->parent()) {
-            if (node->role() == QAccessible::Grouping) {
-                return node->text(QAccessible::Name);
-            }
-        }
-        return QString();
-    };
     addTake();
     TranslationRecording named = test::makeTake(u"take-2"_s);
     named.label = u"Intro"_s;
@@ -126,12 +116,12 @@ TEST_F(TranslateTab, AReaderHearsWhichTakeACardsControlsBelongTo) {
     for (TakeCard* card : app->all<TakeCard>()) {
         for (auto* button : card->findChildren<QAbstractButton*>()) {
             if (button->toolTip() == app.l10n().playTooltip()) {
-                cards.append(groupOf(*button));
+                cards.append(test::groupNameOf(*button));
             }
         }
     }
     EXPECT_EQ(cards, (QStringList{u"Recording 1"_s, u"Intro"_s}));
-    EXPECT_EQ(groupOf(app->find(app.l10n().restoreTooltip())), u"0:10, deleted"_s);
+    EXPECT_EQ(test::groupNameOf(app->find(app.l10n().restoreTooltip())), u"0:10, deleted"_s);
 }
 
 TEST_F(TranslateTab, EveryWordOnATakeCardStandsOutFromTheCard) {

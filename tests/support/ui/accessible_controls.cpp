@@ -268,6 +268,16 @@ QString focusedName() {
     return accessibleNameOf(QApplication::focusWidget());
 }
 
+QString groupNameOf(QWidget& control) {
+    for (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&control); node;
+         node = node->parent()) {
+        if (node->role() == QAccessible::Grouping) {
+            return node->text(QAccessible::Name);
+        }
+    }
+    return {};
+}
+
 std::optional<QString> alertOf(QWidget& widget) {
     QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&widget);
     if (!node || node->role() != QAccessible::AlertMessage) {

@@ -38,6 +38,9 @@ inline bool isControl(QAccessible::Role role) {
 [[nodiscard]] QString accessibleNameOf(QWidget* widget);
 /// The name of what holds the keyboard's focus; nothing when nothing does.
 [[nodiscard]] QString focusedName();
+/// The name of the nearest group around `control`, which a screen reader speaks as the keyboard
+/// comes into it; nothing when no group holds it.
+[[nodiscard]] QString groupNameOf(QWidget& control);
 
 /// What a screen reader speaks of `widget` as it appears: its name, when it is an alert.
 [[nodiscard]] std::optional<QString> alertOf(QWidget& widget);

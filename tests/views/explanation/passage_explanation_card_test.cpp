@@ -14,6 +14,7 @@
 #include "support/waiting.h"
 #include "utils/json.h"
 #include "views/assist/ai_wait_indicator.h"
+#include "views/audio_cards/card_buttons.h"
 #include "views/explanation/explanation_group.h"
 #include "views/kit/overlays/immersive_sheet.h"
 #include "views/speech/sentence_text.h"
@@ -179,6 +180,17 @@ TEST_F(ExplanationOnTheStudyTab, EachStateOfTheCardIsNamedAndReachedByTheKeyboar
     goOffline();
     app->click(app.l10n().collapseText());
     faults("offline closed");
+}
+
+// The study tab holds a pin per card: this one is heard with the card that it pins.
+TEST_F(ExplanationOnTheStudyTab, ItsPinIsHeardWithTheCard) {
+    backend.answerAi(u"explain_passage"_s, explanation());
+    ASSERT_TRUE(app->waitFor(app.l10n().understandExplainTitle()));
+    app->click(app.l10n().understandExplainTitle());
+    ASSERT_TRUE(showsText(u"John prepares the way."_s));
+    auto* pin = card().findChild<ReferencePin*>();
+    ASSERT_TRUE(test::waitUntil([&] { return pin->isVisibleTo(&card()); }));
+    EXPECT_EQ(test::groupNameOf(*pin), app.l10n().understandExplainTitle());
 }
 
 TEST_F(ExplanationOnTheStudyTab, OfflineItSaysToConnectAndFailuresOfferARetry) {
