@@ -5,6 +5,9 @@
 #include "utils/json_text_reader.h"
 #include "utils/text.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace orvel {
 namespace {
 
@@ -101,6 +104,10 @@ std::optional<int> TranslationRecording::editCountForJson(int count) {
 
 QString TranslationRecording::durationFormatted() const {
     return formatAudioPositionMs(durationMs);
+}
+
+int TranslationRecording::numberWhenMade() const {
+    return orderIndex == std::numeric_limits<int>::max() ? orderIndex : std::max(orderIndex, 0) + 1;
 }
 
 bool TranslationRecording::hasBackTranslation() const {

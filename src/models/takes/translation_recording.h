@@ -96,6 +96,9 @@ struct TranslationRecording {
         return std::chrono::milliseconds(durationMs);
     }
     [[nodiscard]] QString durationFormatted() const;
+    /// Its place when made counted from 1, as a person counts: 1 for a place below the first, and
+    /// held at the last for one that no count can pass.
+    [[nodiscard]] int numberWhenMade() const;
 
     /// White space alone is no text.
     [[nodiscard]] bool hasBackTranslation() const;

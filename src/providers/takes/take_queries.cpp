@@ -168,7 +168,7 @@ int TakeQueries::takeNumber(const Take& take) const {
     // the list's own count is what every screen shows.
     const TakeList takes = currentRecordings();
     const auto listed = std::ranges::find(takes, take.id, &Take::id);
-    return listed == takes.end() ? std::max(take.orderIndex, 0) + 1
+    return listed == takes.end() ? take.numberWhenMade()
                                  : static_cast<int>(listed - takes.begin()) + 1;
 }
 

@@ -20,7 +20,7 @@ namespace orvel {
 QString exportTakeTitle(const AppLocalizations& l10n, const TranslationRecording& take) {
     // A label from another install may hold control characters, which would show as boxes.
     const QString name = trim(printableLine(take.label.value_or(QString())));
-    return name.isEmpty() ? l10n.recordingNumber(std::max(take.orderIndex, 0) + 1) : name;
+    return name.isEmpty() ? l10n.recordingNumber(take.numberWhenMade()) : name;
 }
 
 QString exportTakeSubtitle(const TranslationRecording& take, const QString& passageLabel,

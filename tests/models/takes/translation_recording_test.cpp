@@ -98,6 +98,18 @@ TEST(TakeRecord, AnOrderBeyondAnyTakesIsHeldAtItsEnd) {
     }
 }
 
+TEST(TakeRecord, CountsItsPlaceFromOneWithoutPassingTheLastNumber) {
+    const std::pair<int, int> cases[] = {
+        {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
+        {std::numeric_limits<int>::min(), 1},
+        {-1, 1},
+        {0, 1},
+        {6, 7}};
+    for (const auto& [order, number] : cases) {
+        EXPECT_EQ(TranslationRecording{.orderIndex = order}.numberWhenMade(), number) << order;
+    }
+}
+
 // A stored take is read from its text without a tree, which must read and refuse every row
 // exactly as reading its tree does, with the same message. Its markers have a test of their own.
 TEST(TakeRecord, AStoredTakeReadsAndFailsAsItsTree) {

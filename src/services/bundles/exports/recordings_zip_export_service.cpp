@@ -331,7 +331,7 @@ QCoro::Task<RecordingsZipExportResult> RecordingsZipExportService::exportRecordi
         work.fileName =
             buildOrvelExportName({u"recordings"_s}, u"zip", work.exportedAt, work.archiveName);
         for (auto& take : takes) {
-            const int ordinal = take.orderIndex < 0 ? 1 : take.orderIndex + 1;
+            const int ordinal = take.numberWhenMade();
             QString passageLabel = lookups.archivedPassageLabel(take, uiLanguage);
             QString projectName = options.projectNameResolver
                                       ? options.projectNameResolver(take.projectId)
