@@ -123,6 +123,7 @@ private:
     ShareView& _view;
     bool _running = false;
     bool _resourceRunning = false;
+    bool _resourceStarting = false;
     QString _statusText;
     int _generation = 0;
 };

@@ -1,5 +1,6 @@
 #include "app/app_navigator.h"
 #include "journeys/main_road/guide_download.h"
+#include "screens/share/action_card.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QFileInfo>
@@ -35,6 +36,29 @@ TEST_F(SharedCatalogue, TheShareTabExportsWhatThePageInstalledAfterTheTabFirstLo
         << app.snackBarText().toStdString();
     app->click(app.l10n().exportDestinationSaveButton());
     EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(saved); }));
+}
+
+// The catalogue is read afresh before the pack is made: a second press meanwhile makes no second
+// pack.
+TEST_F(SharedCatalogue, APressedTwiceResourceExportMakesOnePack) {
+    GetContentScreen& page = openGetContent();
+    tapText(page);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto text = textOf(page);
+        return text && text->state == AffordanceState::done;
+    }));
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(u"content-search"_s));
+
+    app.navigator().showTab(tabIndex::share);
+    QWidget& card = app->find(u"share-resources-export"_s);
+    app->click(card);
+    app->click(card);
+    ASSERT_TRUE(app->waitFor(app.l10n().exportDestinationSaveButton()));
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(app.l10n().exportDestinationSaveButton()));
+    EXPECT_FALSE(app->shows(app.l10n().exportDestinationSaveButton()));
+    EXPECT_TRUE(waitUntil([&] { return static_cast<ActionCard&>(card).isAvailable(); }));
 }
 
 } // namespace
