@@ -46,8 +46,12 @@ TEST_F(ShareScreenTest, ACardThatHoldsTheKeyboardAsItsWorkStartsKeepsItAndTakesN
 // Both rows hold an import, and the project row an export and a starter that share one busy flag:
 // only the card that was pressed spins, the others of its kind wait unavailable.
 TEST_F(ShareScreenTest, OnlyTheCardThatStartedTheWorkSpins) {
+    // What shows and what a screen reader hears.
     const auto spins = [&](const QString& name) {
-        return app->find(name).findChild<ProgressRing*>()->isVisible();
+        QWidget& card = app->find(name);
+        const bool heard = QAccessible::queryAccessibleInterface(&card)->state().busy;
+        EXPECT_EQ(card.findChild<ProgressRing*>()->isVisible(), heard) << name.toStdString();
+        return heard;
     };
     const auto available = [&](const QString& name) {
         return static_cast<ActionCard&>(app->find(name)).isAvailable();
