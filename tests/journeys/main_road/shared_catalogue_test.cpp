@@ -10,7 +10,20 @@ namespace {
 
 /// The Get Content page installs through a catalogue of its own; the Share tab reads the one that
 /// the application keeps.
-using SharedCatalogue = GuideDownload;
+class SharedCatalogue : public GuideDownload {
+protected:
+    /// Installs the guide's text from the Get Content page, and leaves the page.
+    void installGuideText() {
+        GetContentScreen& page = openGetContent();
+        tapText(page);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto text = textOf(page);
+            return text && text->state == AffordanceState::done;
+        }));
+        app->goBack();
+        ASSERT_TRUE(app->waitForGone(u"content-search"_s));
+    }
+};
 
 TEST_F(SharedCatalogue, TheShareTabExportsWhatThePageInstalledAfterTheTabFirstLooked) {
     app.navigator().showTab(tabIndex::share);
@@ -19,14 +32,7 @@ TEST_F(SharedCatalogue, TheShareTabExportsWhatThePageInstalledAfterTheTabFirstLo
     ASSERT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().noResourcesToExport(); }));
     app.context().ui.snackBars.clear();
 
-    GetContentScreen& page = openGetContent();
-    tapText(page);
-    ASSERT_TRUE(waitUntil([&] {
-        const auto text = textOf(page);
-        return text && text->state == AffordanceState::done;
-    }));
-    app->goBack();
-    ASSERT_TRUE(app->waitForGone(u"content-search"_s));
+    ASSERT_NO_FATAL_FAILURE(installGuideText());
 
     app.navigator().showTab(tabIndex::share);
     const QString saved = app.profile.outsidePath(u"resources.orvel"_s);
@@ -41,14 +47,7 @@ TEST_F(SharedCatalogue, TheShareTabExportsWhatThePageInstalledAfterTheTabFirstLo
 // The catalogue is read afresh before the pack is made: a second press meanwhile makes no second
 // pack.
 TEST_F(SharedCatalogue, APressedTwiceResourceExportMakesOnePack) {
-    GetContentScreen& page = openGetContent();
-    tapText(page);
-    ASSERT_TRUE(waitUntil([&] {
-        const auto text = textOf(page);
-        return text && text->state == AffordanceState::done;
-    }));
-    app->goBack();
-    ASSERT_TRUE(app->waitForGone(u"content-search"_s));
+    ASSERT_NO_FATAL_FAILURE(installGuideText());
 
     app.navigator().showTab(tabIndex::share);
     QWidget& card = app->find(u"share-resources-export"_s);
