@@ -145,6 +145,8 @@ private:
     ToolExportImports _toolExports;
     TurnQueue _turns;
     bool _importing = false;
+    /// Files that are being imported or wait for their turn.
+    int _filesUnderWay = 0;
     bool _stopRemainingImports = false;
     QString _statusText;
     std::optional<BundleImportResult> _lastImport;
