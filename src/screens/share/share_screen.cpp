@@ -66,6 +66,8 @@ ShareScreen::ShareScreen(const ShareContext& app)
     setObjectName(u"share-screen"_s);
     build();
     connect(&_imports, &ShareImports::changed, this, &ShareScreen::refresh);
+    // The status bar holds one text: a file's import takes the place of what an export left.
+    connect(&_imports, &ShareImports::fileStarted, &_exports, &ShareExports::dropLeftoverStatus);
     connect(&_exports, &ShareExports::changed, this, &ShareScreen::refresh);
     _app.ui.onLanguage(this, [this](const AppLocalizations&) {
         refresh();

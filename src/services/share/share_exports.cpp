@@ -211,6 +211,13 @@ void ShareExports::releaseIfCurrent(int run, const QString& statusText) {
     }
 }
 
+void ShareExports::dropLeftoverStatus() {
+    if (!_running && !_resourceRunning && !_statusText.isEmpty()) {
+        _statusText.clear();
+        emit changed();
+    }
+}
+
 void ShareExports::failIfCurrent(int run, const QString& message) {
     if (isCurrent(run)) {
         releaseIfCurrent(run);

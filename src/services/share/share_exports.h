@@ -54,6 +54,8 @@ public:
 
     [[nodiscard]] bool isRunning() const { return _running; }
     [[nodiscard]] bool isResourceExportRunning() const { return _resourceRunning; }
+    /// Drops what a finished run left in the status bar, as the bar's next status does.
+    void dropLeftoverStatus();
     [[nodiscard]] bool exportsResources() const { return _services.content != nullptr; }
     [[nodiscard]] const QString& statusText() const { return _statusText; }
     /// Whether the starter action is offered for the active project.

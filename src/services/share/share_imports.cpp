@@ -155,6 +155,7 @@ QCoro::Task<> ShareImports::importFromPath(QString path) {
 QCoro::Task<> ShareImports::importFromPathInner(QString path) {
     // The flows get the path as it is; only the test of its kind ignores case.
     const QString lower = path.toLower();
+    emit fileStarted();
     setImporting(true, _statusText);
     // Read before the saved state has loaded: restoring one is for the first run alone.
     if (lower.endsWith(u".orvel-backup"_s) && _services.recoveryPackages) {

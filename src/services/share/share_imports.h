@@ -92,6 +92,8 @@ public:
 
 signals:
     void changed();
+    /// A file has reached the road, picked or handed over.
+    void fileStarted();
 
 private:
     /// The files picked, one after the other, until one asks that the rest stop.
