@@ -17,6 +17,22 @@
 namespace orvel::test {
 namespace {
 
+/// `peer` as the key exchange adds it.
+TrustMember publicMemberOf(const TestApp& app, const DeviceIdentity& peer) {
+    return *parsePublicIdentityCode(buildPublicIdentityTextCode(peer), app.context().clock.now());
+}
+
+/// Stores the circle `name` of this install with `members` in it, for the Share tab to read when
+/// it is first shown.
+void storeCircle(TestApp& app, const QString& name, const QList<TrustMember>& members) {
+    TrustCircleService circles(app.secrets, app.context().clock);
+    await(circles.initialize());
+    const TrustCircle circle = await(circles.createCircle(name, app.context().identity.identity()));
+    for (const TrustMember& member : members) {
+        await(circles.addMember(circle.id, member));
+    }
+}
+
 TEST_F(ShareScreenTest, ShowsTheWholeFingerprintInANarrowWindow) {
     app->resize(360, 560);
     const QString fingerprint = app.context().identity.identity()->fingerprint;
@@ -43,14 +59,7 @@ TEST(ShareScreenTrust, TellsOfARemovalWithTheNameSetApartFromTheSentence) {
     ScriptedSecureStore peerSecrets;
     IdentityService peers(peerSecrets, app.context().clock);
     const DeviceIdentity peer = await(peers.createIdentity(u"بولا"_s, u"ar"_s));
-    {
-        TrustCircleService circles(app.secrets, app.context().clock);
-        await(circles.initialize());
-        const TrustCircle team =
-            await(circles.createCircle(u"فريق"_s, app.context().identity.identity()));
-        await(circles.addMember(team.id, *parsePublicIdentityCode(buildPublicIdentityTextCode(peer),
-                                                                  app.context().clock.now())));
-    }
+    storeCircle(app, u"فريق"_s, {publicMemberOf(app, peer)});
     app.navigator().showTab(tabIndex::share);
     app->click(u"trust-member-remove-"_s + peer.fingerprint);
     app->click(app.l10n().yesButton());
@@ -75,15 +84,7 @@ TEST(ShareScreenTrust, AnImportTakesAwayTheWordOfWhomAnExportCouldNotReach) {
     IdentityService peers(peerSecrets, app.context().clock);
     const DeviceIdentity peer = await(peers.createIdentity(u"Bola"_s, u"en"_s));
     const TrustMember keyless{.displayName = u"Chidi"_s, .fingerprint = u"Otter-Kite-Plum"_s};
-    {
-        TrustCircleService circles(app.secrets, app.context().clock);
-        await(circles.initialize());
-        const TrustCircle team =
-            await(circles.createCircle(u"Team"_s, app.context().identity.identity()));
-        await(circles.addMember(team.id, *parsePublicIdentityCode(buildPublicIdentityTextCode(peer),
-                                                                  app.context().clock.now())));
-        await(circles.addMember(team.id, keyless));
-    }
+    storeCircle(app, u"Team"_s, {publicMemberOf(app, peer), keyless});
     app.navigator().showTab(tabIndex::share);
     app->click(u"share-export"_s);
     app->click(u"share-bundle-type-0"_s);
