@@ -1,5 +1,6 @@
 #include "screens/share/action_card.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
@@ -38,8 +39,15 @@ void ActionCard::setLabel(const QString& text) {
 }
 
 void ActionCard::setBusy(bool busy) {
+    if (busy == _busy) {
+        return;
+    }
+    _busy = busy;
     _icon->setVisible(!busy);
     _spinner->setVisible(busy);
+    QAccessible::State changed;
+    changed.busy = true;
+    announceStateChange(*this, changed);
 }
 
 } // namespace orvel

@@ -27,11 +27,13 @@ public:
 
     void setLabel(const QString& text);
     void setBusy(bool busy);
+    [[nodiscard]] bool isBusy() const override { return _busy; }
 
 private:
     IconView* _icon;
     ProgressRing* _spinner;
     Label* _label;
+    bool _busy = false;
 };
 
 } // namespace orvel

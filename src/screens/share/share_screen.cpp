@@ -66,6 +66,8 @@ ShareScreen::ShareScreen(const ShareContext& app)
     setObjectName(u"share-screen"_s);
     build();
     connect(&_imports, &ShareImports::changed, this, &ShareScreen::refresh);
+    // The status bar holds one text: a file's import takes the place of what an export left.
+    connect(&_imports, &ShareImports::fileStarted, &_exports, &ShareExports::dropLeftoverStatus);
     connect(&_exports, &ShareExports::changed, this, &ShareScreen::refresh);
     _app.ui.onLanguage(this, [this](const AppLocalizations&) {
         refresh();
@@ -139,23 +141,20 @@ void ShareScreen::build() {
 
 void ShareScreen::createActionCards() {
     const AppLocalizations& l10n = _app.l10n();
-    _exportCard =
-        new ActionCard({.icon = Icon::Upload,
-                        .label = l10n.exportLabel(),
-                        .color = colors::primary,
-                        .onTap = [this] { launch(_exports.startExport(_imports.isImporting())); }});
+    _exportCard = new ActionCard({.icon = Icon::Upload,
+                                  .label = l10n.exportLabel(),
+                                  .color = colors::primary,
+                                  .onTap = [this] { startExportFrom(_exportCard); }});
     _exportCard->setObjectName(u"share-export"_s);
-    _importCard =
-        new ActionCard({.icon = Icon::Download,
-                        .label = l10n.importLabel(),
-                        .color = colors::green700,
-                        .onTap = [this] { launch(_imports.startImport(_exports.isRunning())); }});
+    _importCard = new ActionCard({.icon = Icon::Download,
+                                  .label = l10n.importLabel(),
+                                  .color = colors::green700,
+                                  .onTap = [this] { startImportFrom(_importCard); }});
     _importCard->setObjectName(u"share-import"_s);
-    _starterCard = new ActionCard(
-        {.icon = Icon::CopyAll,
-         .label = l10n.starterLabel(),
-         .color = colors::tertiary,
-         .onTap = [this] { launch(_exports.startStarterExport(_imports.isImporting())); }});
+    _starterCard = new ActionCard({.icon = Icon::CopyAll,
+                                   .label = l10n.starterLabel(),
+                                   .color = colors::tertiary,
+                                   .onTap = [this] { startExportFrom(_starterCard); }});
     _starterCard->setObjectName(u"share-starter"_s);
     _resourceExportCard = new ActionCard(
         {.icon = Icon::Upload,
@@ -167,8 +166,20 @@ void ShareScreen::createActionCards() {
         new ActionCard({.icon = Icon::Download,
                         .label = l10n.importLabel(),
                         .color = colors::green700,
-                        .onTap = [this] { launch(_imports.startImport(_exports.isRunning())); }});
+                        .onTap = [this] { startImportFrom(_resourceImportCard); }});
     _resourceImportCard->setObjectName(u"share-resources-import"_s);
+}
+
+void ShareScreen::startImportFrom(ActionCard* card) {
+    _importingFrom = card;
+    launch(_imports.startImport(_exports.isRunning()));
+}
+
+void ShareScreen::startExportFrom(ActionCard* card) {
+    _exportingFrom = card;
+    const bool importing = _imports.isImporting();
+    launch(card == _starterCard ? _exports.startStarterExport(importing)
+                                : _exports.startExport(importing));
 }
 
 void ShareScreen::labelActionCards(const AppLocalizations& words) {
@@ -197,16 +208,24 @@ void ShareScreen::refresh() {
     _statusIcon->setVisible(!importing && !exporting && !exportingResources);
     _statusText->setText(status);
 
-    _exportCard->setBusy(exporting);
+    // Only the card that started the work spins; the others of its kind are just unavailable. A
+    // file handed over from outside shows on the project's import card.
+    if (!importing) {
+        _importingFrom = _importCard;
+    }
+    if (!exporting) {
+        _exportingFrom = _exportCard;
+    }
+    _exportCard->setBusy(exporting && _exportingFrom == _exportCard);
     _exportCard->setAvailable(!exporting && !importing);
-    _importCard->setBusy(importing);
+    _importCard->setBusy(importing && _importingFrom == _importCard);
     _importCard->setAvailable(!importing && !exporting && !exportingResources);
     _resourceExportCard->setBusy(exportingResources);
     _resourceExportCard->setAvailable(!exportingResources && !importing);
-    _resourceImportCard->setBusy(importing);
+    _resourceImportCard->setBusy(importing && _importingFrom == _resourceImportCard);
     _resourceImportCard->setAvailable(!importing && !exporting && !exportingResources);
     _starterCard->setVisible(_exports.canOfferStarter());
-    _starterCard->setBusy(exporting);
+    _starterCard->setBusy(exporting && _exportingFrom == _starterCard);
     _starterCard->setAvailable(!exporting && !importing);
     refreshLastImport();
 }

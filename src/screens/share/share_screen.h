@@ -35,6 +35,8 @@ private:
     void build();
     void createActionCards();
     void labelActionCards(const AppLocalizations& words);
+    void startImportFrom(ActionCard* card);
+    void startExportFrom(ActionCard* card);
     void refresh();
     void refreshIdentity();
     void refreshLastImport();
@@ -102,6 +104,9 @@ private:
     ActionCard* _starterCard = nullptr;
     ActionCard* _resourceExportCard = nullptr;
     ActionCard* _resourceImportCard = nullptr;
+    // The cards that started the running import and project export.
+    ActionCard* _importingFrom = nullptr;
+    ActionCard* _exportingFrom = nullptr;
     QWidget* _lastImportHolder = nullptr;
     BusyDialog _textImportProgress;
     ToolImportProgress _toolImportProgress;

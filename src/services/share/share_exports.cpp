@@ -28,6 +28,8 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace orvel {
 namespace {
@@ -205,6 +207,13 @@ void ShareExports::releaseIfCurrent(int run, const QString& statusText) {
     if (isCurrent(run)) {
         _running = false;
         _statusText = statusText;
+        emit changed();
+    }
+}
+
+void ShareExports::dropLeftoverStatus() {
+    if (!_running && !_resourceRunning && !_statusText.isEmpty()) {
+        _statusText.clear();
         emit changed();
     }
 }
@@ -534,9 +543,17 @@ QCoro::Task<> ShareExports::startStarterExport(bool importing) {
 }
 
 QCoro::Task<> ShareExports::exportResources(bool importing) {
-    if (_resourceRunning || importing || !_services.content) {
+    if (_resourceRunning || _resourceStarting || importing || !_services.content) {
         co_return;
     }
+    // The catalogue is read and a language may be asked before the run shows: a second press
+    // meanwhile would make a second pack.
+    _resourceStarting = true;
+    const auto started = qScopeGuard([self = QPointer(this)] {
+        if (self) {
+            self->_resourceStarting = false;
+        }
+    });
     CatalogService& catalog = _services.content->catalog;
     QList<CatalogEntry> installed;
     try {

@@ -54,6 +54,8 @@ public:
 
     [[nodiscard]] bool isRunning() const { return _running; }
     [[nodiscard]] bool isResourceExportRunning() const { return _resourceRunning; }
+    /// Drops what a finished run left in the status bar, as the bar's next status does.
+    void dropLeftoverStatus();
     [[nodiscard]] bool exportsResources() const { return _services.content != nullptr; }
     [[nodiscard]] const QString& statusText() const { return _statusText; }
     /// Whether the starter action is offered for the active project.
@@ -123,6 +125,7 @@ private:
     ShareView& _view;
     bool _running = false;
     bool _resourceRunning = false;
+    bool _resourceStarting = false;
     QString _statusText;
     int _generation = 0;
 };

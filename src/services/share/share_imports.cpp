@@ -111,8 +111,12 @@ QCoro::Task<> ShareImports::startImport(bool exportRunning) {
     if (picked.notOnDevice) {
         _view.showError(l10n().importFileNotOnDevice());
     }
-    co_await withCleanup<std::exception>(importInTurn(picked.paths),
-                                         [this] { setImporting(false); });
+    // A file handed over meanwhile may still be under way: its own flow ends the busy state.
+    co_await withCleanup<std::exception>(importInTurn(picked.paths), [this] {
+        if (_filesUnderWay == 0) {
+            setImporting(false);
+        }
+    });
 }
 
 QCoro::Task<> ShareImports::importInTurn(QStringList paths) {
@@ -131,6 +135,12 @@ void ShareImports::checkPendingImport() {
 }
 
 QCoro::Task<> ShareImports::importFromPath(QString path) {
+    ++_filesUnderWay;
+    const auto underWay = qScopeGuard([self = QPointer(this)] {
+        if (self) {
+            --self->_filesUnderWay;
+        }
+    });
     // Applying changes the state in many steps: two files at once could interleave them.
     const auto turn = co_await guarded(this, _turns.next());
     _stopRemainingImports = false;
@@ -145,6 +155,7 @@ QCoro::Task<> ShareImports::importFromPath(QString path) {
 QCoro::Task<> ShareImports::importFromPathInner(QString path) {
     // The flows get the path as it is; only the test of its kind ignores case.
     const QString lower = path.toLower();
+    emit fileStarted();
     setImporting(true, _statusText);
     // Read before the saved state has loaded: restoring one is for the first run alone.
     if (lower.endsWith(u".orvel-backup"_s) && _services.recoveryPackages) {

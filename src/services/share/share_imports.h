@@ -92,6 +92,8 @@ public:
 
 signals:
     void changed();
+    /// A file has reached the road, picked or handed over.
+    void fileStarted();
 
 private:
     /// The files picked, one after the other, until one asks that the rest stop.
@@ -145,6 +147,8 @@ private:
     ToolExportImports _toolExports;
     TurnQueue _turns;
     bool _importing = false;
+    /// Files that are being imported or wait for their turn.
+    int _filesUnderWay = 0;
     bool _stopRemainingImports = false;
     QString _statusText;
     std::optional<BundleImportResult> _lastImport;

@@ -1,5 +1,6 @@
 #include "app/app_navigator.h"
 #include "journeys/main_road/guide_download.h"
+#include "screens/share/action_card.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QFileInfo>
@@ -9,7 +10,20 @@ namespace {
 
 /// The Get Content page installs through a catalogue of its own; the Share tab reads the one that
 /// the application keeps.
-using SharedCatalogue = GuideDownload;
+class SharedCatalogue : public GuideDownload {
+protected:
+    /// Installs the guide's text from the Get Content page, and leaves the page.
+    void installGuideText() {
+        GetContentScreen& page = openGetContent();
+        tapText(page);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto text = textOf(page);
+            return text && text->state == AffordanceState::done;
+        }));
+        app->goBack();
+        ASSERT_TRUE(app->waitForGone(u"content-search"_s));
+    }
+};
 
 TEST_F(SharedCatalogue, TheShareTabExportsWhatThePageInstalledAfterTheTabFirstLooked) {
     app.navigator().showTab(tabIndex::share);
@@ -18,14 +32,7 @@ TEST_F(SharedCatalogue, TheShareTabExportsWhatThePageInstalledAfterTheTabFirstLo
     ASSERT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().noResourcesToExport(); }));
     app.context().ui.snackBars.clear();
 
-    GetContentScreen& page = openGetContent();
-    tapText(page);
-    ASSERT_TRUE(waitUntil([&] {
-        const auto text = textOf(page);
-        return text && text->state == AffordanceState::done;
-    }));
-    app->goBack();
-    ASSERT_TRUE(app->waitForGone(u"content-search"_s));
+    ASSERT_NO_FATAL_FAILURE(installGuideText());
 
     app.navigator().showTab(tabIndex::share);
     const QString saved = app.profile.outsidePath(u"resources.orvel"_s);
@@ -35,6 +42,22 @@ TEST_F(SharedCatalogue, TheShareTabExportsWhatThePageInstalledAfterTheTabFirstLo
         << app.snackBarText().toStdString();
     app->click(app.l10n().exportDestinationSaveButton());
     EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(saved); }));
+}
+
+// The catalogue is read afresh before the pack is made: a second press meanwhile makes no second
+// pack.
+TEST_F(SharedCatalogue, APressedTwiceResourceExportMakesOnePack) {
+    ASSERT_NO_FATAL_FAILURE(installGuideText());
+
+    app.navigator().showTab(tabIndex::share);
+    QWidget& card = app->find(u"share-resources-export"_s);
+    app->click(card);
+    app->click(card);
+    ASSERT_TRUE(app->waitFor(app.l10n().exportDestinationSaveButton()));
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(app.l10n().exportDestinationSaveButton()));
+    EXPECT_FALSE(app->shows(app.l10n().exportDestinationSaveButton()));
+    EXPECT_TRUE(waitUntil([&] { return static_cast<ActionCard&>(card).isAvailable(); }));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "providers/settings/settings_store.h"
 #include "screens/share/action_card.h"
 #include "support/waiting.h"
+#include "views/kit/controls/progress.h"
 
 #include <QAccessible>
 #include <gmock/gmock.h>
@@ -40,6 +41,42 @@ TEST_F(ShareScreenTest, ACardThatHoldsTheKeyboardAsItsWorkStartsKeepsItAndTakesN
     card.setAvailable(true);
     app->press(Qt::Key_Return);
     EXPECT_TRUE(started());
+}
+
+// Both rows hold an import, and the project row an export and a starter that share one busy flag:
+// only the card that was pressed spins, the others of its kind wait unavailable.
+TEST_F(ShareScreenTest, OnlyTheCardThatStartedTheWorkSpins) {
+    // What shows and what a screen reader hears.
+    const auto spins = [&](const QString& name) {
+        QWidget& card = app->find(name);
+        const bool heard = QAccessible::queryAccessibleInterface(&card)->state().busy;
+        EXPECT_EQ(card.findChild<ProgressRing*>()->isVisible(), heard) << name.toStdString();
+        return heard;
+    };
+    const auto available = [&](const QString& name) {
+        return static_cast<ActionCard&>(app->find(name)).isAvailable();
+    };
+    app.fileDialogs.keepsPickersOpen = true;
+    const std::pair<QString, QString> imports[] = {
+        {u"share-import"_s, u"share-resources-import"_s},
+        {u"share-resources-import"_s, u"share-import"_s}};
+    for (const auto& [pressed, other] : imports) {
+        app->click(pressed);
+        ASSERT_TRUE(waitUntil([&] { return app.fileDialogs.isPickerOpen(); }));
+        EXPECT_TRUE(spins(pressed)) << pressed.toStdString();
+        EXPECT_FALSE(spins(other)) << pressed.toStdString();
+        EXPECT_FALSE(available(other)) << pressed.toStdString();
+        app.fileDialogs.answerOpenPicker(std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return available(other); }));
+        EXPECT_FALSE(spins(pressed));
+    }
+
+    // The starter run holds the project's export flag till its file is delivered.
+    app.fileDialogs.keepsPickersOpen = false;
+    app->click(u"share-starter"_s);
+    ASSERT_TRUE(waitUntil([&] { return spins(u"share-starter"_s); }));
+    EXPECT_FALSE(spins(u"share-export"_s));
+    EXPECT_FALSE(available(u"share-export"_s));
 }
 
 } // namespace

@@ -3,17 +3,35 @@
 #include "l10n/display_text.h"
 #include "models/identity/public_identity_code.h"
 #include "providers/settings/settings_store.h"
+#include "screens/share/action_card.h"
 #include "services/security/identity_service.h"
 #include "services/security/secure_store_keys.h"
 #include "services/security/trust_circle_service.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/waiting.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/layout/surface.h"
 
 #include <gmock/gmock.h>
 
 namespace orvel::test {
 namespace {
+
+/// `peer` as the key exchange adds it.
+TrustMember publicMemberOf(const TestApp& app, const DeviceIdentity& peer) {
+    return *parsePublicIdentityCode(buildPublicIdentityTextCode(peer), app.context().clock.now());
+}
+
+/// Stores the circle `name` of this install with `members` in it, for the Share tab to read when
+/// it is first shown.
+void storeCircle(TestApp& app, const QString& name, const QList<TrustMember>& members) {
+    TrustCircleService circles(app.secrets, app.context().clock);
+    await(circles.initialize());
+    const TrustCircle circle = await(circles.createCircle(name, app.context().identity.identity()));
+    for (const TrustMember& member : members) {
+        await(circles.addMember(circle.id, member));
+    }
+}
 
 TEST_F(ShareScreenTest, ShowsTheWholeFingerprintInANarrowWindow) {
     app->resize(360, 560);
@@ -41,14 +59,7 @@ TEST(ShareScreenTrust, TellsOfARemovalWithTheNameSetApartFromTheSentence) {
     ScriptedSecureStore peerSecrets;
     IdentityService peers(peerSecrets, app.context().clock);
     const DeviceIdentity peer = await(peers.createIdentity(u"بولا"_s, u"ar"_s));
-    {
-        TrustCircleService circles(app.secrets, app.context().clock);
-        await(circles.initialize());
-        const TrustCircle team =
-            await(circles.createCircle(u"فريق"_s, app.context().identity.identity()));
-        await(circles.addMember(team.id, *parsePublicIdentityCode(buildPublicIdentityTextCode(peer),
-                                                                  app.context().clock.now())));
-    }
+    storeCircle(app, u"فريق"_s, {publicMemberOf(app, peer)});
     app.navigator().showTab(tabIndex::share);
     app->click(u"trust-member-remove-"_s + peer.fingerprint);
     app->click(app.l10n().yesButton());
@@ -60,6 +71,47 @@ TEST(ShareScreenTrust, TellsOfARemovalWithTheNameSetApartFromTheSentence) {
     EXPECT_TRUE(waitUntil([&] {
         return app.snackBarText() == app.l10n().trustCirclesCircleDeleted(isolated(u"فريق"_s));
     })) << app.snackBarText().toStdString();
+}
+
+// An encrypted export tells in the status bar whom it could not reach, until the bar's next
+// status: an import's, which takes it away with its own.
+TEST(ShareScreenTrust, AnImportTakesAwayTheWordOfWhomAnExportCouldNotReach) {
+    TestApp app;
+    std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
+    const TranslationRecording take = app.addTake(makeTakeWithVerses());
+    app.state().selection().selectPericope(makePericope(take.pericopeId, take.indexReference));
+    ScriptedSecureStore peerSecrets;
+    IdentityService peers(peerSecrets, app.context().clock);
+    const DeviceIdentity peer = await(peers.createIdentity(u"Bola"_s, u"en"_s));
+    const TrustMember keyless{.displayName = u"Chidi"_s, .fingerprint = u"Otter-Kite-Plum"_s};
+    storeCircle(app, u"Team"_s, {publicMemberOf(app, peer), keyless});
+    app.navigator().showTab(tabIndex::share);
+    app->click(u"share-export"_s);
+    app->click(u"share-bundle-type-0"_s);
+    app->click(app.l10n().securityEncrypted());
+    app.fileDialogs.saveTargets.append(app.profile.outsidePath(u"review.orvel"_s));
+    app->click(app.l10n().exportNRecordings(1));
+    app->click(app.l10n().exportDestinationSaveButton());
+    const QString unreached =
+        app.l10n().trustCirclesMemberUnusableKeys(isolated(keyless.displayName));
+    const auto statusBar = [&] {
+        return dynamic_cast<Surface*>(app->tryFind(u"share-status-bar"_s));
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] { return statusBar() && statusBar()->findChild<Label*>()->text() == unreached; }));
+
+    app.context().ui.snackBars.clear();
+    const auto importAvailable = [&] {
+        return static_cast<ActionCard&>(app->find(u"share-import"_s)).isAvailable();
+    };
+    ASSERT_TRUE(waitUntil(importAvailable));
+    const QString notes = makeFile(app.profile.outsidePath(u"notes.txt"_s), "notes");
+    app.fileDialogs.filesToPick.append({notes});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(waitUntil(
+        [&] { return app.snackBarText() == withFileEndingsIsolated(app.l10n().notAOrvelFile()); }));
+    EXPECT_TRUE(waitUntil(importAvailable));
+    EXPECT_FALSE(statusBar());
 }
 
 } // namespace

@@ -137,6 +137,30 @@ TEST_F(ShareFlows, AFileThatArrivesDuringAnImportWaitsForIt) {
     EXPECT_EQ(bola.view.results[1].first.manifest.bundleType, BundleType::refine);
 }
 
+// A file handed over while the picker is open imports at once; closing the picker then leaves
+// its status and the busy state standing until it ends.
+TEST_F(ShareFlows, AFileHandedOverWhileThePickerIsOpenStaysBusyWhenThePickerCloses) {
+    amina.addToCircle(bola);
+    bola.addToCircle(amina);
+    const QString sync = amina.exportBundle(
+        bundleOf(BundleType::sync, SecurityLevel::trusted, amina.circles.circles().first()));
+    bola.dialogs.keepsPickersOpen = true;
+    auto picking = bola.imports.startImport(false);
+    ASSERT_TRUE(test::waitUntil([&] { return bola.dialogs.isPickerOpen(); }));
+    auto handedOver = bola.imports.importFromPath(sync);
+    ASSERT_TRUE(test::waitUntil([&] { return bola.view.previews == 1; }));
+
+    bola.dialogs.answerOpenPicker(std::nullopt);
+    await(std::move(picking));
+    EXPECT_TRUE(bola.imports.isImporting());
+    EXPECT_EQ(bola.imports.statusText(), bola.localization.l10n().importingBundle());
+
+    bola.view.previewAnswer.resolve(true);
+    await(std::move(handedOver));
+    EXPECT_FALSE(bola.imports.isImporting());
+    EXPECT_EQ(bola.view.results.size(), 1);
+}
+
 TEST_F(ShareFlows, TheExportMessageCountsOnlyTheTakesWhoseAudioWentIn) {
     QFile::remove(takes.last().filePath);
     for (TranslationRecording& take : takes) {
