@@ -62,7 +62,9 @@ TEST(LanguageChange, LeavesNoEnglishOnAnyTabOfAProjectOrACollection) {
         test::TestApp app;
         open(app);
         const IdentityStore& identities = app.state().identities();
+        // A reader hears the members' names without the marks that set them apart on screen.
         QStringList names = {u"Lake"_s,
+                             u"north, south"_s,
                              test::isolatedRun(u"north"_s) + u", "_s +
                                  test::isolatedRun(u"south"_s),
                              test::makePericope().title,

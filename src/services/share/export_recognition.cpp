@@ -26,4 +26,15 @@ RecognisedExport recogniseToolExport(const QString& path) {
     return apmRecordingCount(path) < 1 ? RecognisedExport::avtt : RecognisedExport::apm;
 }
 
+ToolExportKind toolExportKindOf(RecognisedExport kind) {
+    switch (kind) {
+    case RecognisedExport::btt:
+        return ToolExportKind::btt;
+    case RecognisedExport::apm:
+        return ToolExportKind::apm;
+    default:
+        return ToolExportKind::avtt;
+    }
+}
+
 } // namespace orvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tool_imports/tool_export_import.h"
+
 #include <QString>
 
 // Which kind of export a file that came in for import is: the archive is read, never trusted, and
@@ -16,5 +18,8 @@ enum class RecognisedExport { bttContainer, text, btt, avtt, apm };
 /// in which nothing is recognised counts as an AVTT export, whose flow says so. Blocks; never
 /// throws.
 [[nodiscard]] RecognisedExport recogniseToolExport(const QString& path);
+
+/// The tool whose flow imports a recognised export that is not a text or a container of one.
+[[nodiscard]] ToolExportKind toolExportKindOf(RecognisedExport kind);
 
 } // namespace orvel

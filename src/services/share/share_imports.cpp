@@ -47,17 +47,6 @@ using namespace std::chrono_literals;
 
 constexpr auto textImportAttentionDuration = 8s;
 
-ToolExportKind toolExportKindOf(RecognisedExport kind) {
-    switch (kind) {
-    case RecognisedExport::btt:
-        return ToolExportKind::btt;
-    case RecognisedExport::apm:
-        return ToolExportKind::apm;
-    default:
-        return ToolExportKind::avtt;
-    }
-}
-
 } // namespace
 
 ShareImports::ShareImports(ShareImportServices services, ShareView& view)
