@@ -334,7 +334,11 @@ MediaIndex::PathTest MediaIndex::referencePredicate(MediaKind kind) const {
     if (hasUnreadRecords()) {
         return [](const QString&) { return true; };
     }
-    return [named = std::make_shared<const NamedFiles>(referencedPathSet(kind))](
+    return namingTest(referencedPathSet(kind));
+}
+
+MediaIndex::PathTest MediaIndex::namingTest(QSet<QString> canonicalPaths) {
+    return [named = std::make_shared<const NamedFiles>(std::move(canonicalPaths))](
                const QString& path) { return named->names(path); };
 }
 
