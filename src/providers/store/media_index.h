@@ -132,10 +132,6 @@ private:
     /// that links lead to it.
     [[nodiscard]] bool isNamedWhereItLies(MediaKind kind, const QString& location,
                                           const QSet<QString>& uncounted) const;
-    /// The same, with where the links among `uncounted` lead found once for many locations.
-    [[nodiscard]] bool isNamedWhereItLies(MediaKind kind, const QString& location,
-                                          const QSet<QString>& uncounted,
-                                          const RealLocations& uncountedLocations) const;
 
     std::array<Files, 2> _files;
     std::vector<PathSource> _audioSources;
