@@ -237,6 +237,24 @@ TEST_F(KeyTerms, TheSweepTakesOnlyOldFilesThatNothingNames) {
     EXPECT_TRUE(QFile::exists(install.supportPath(u"project_key_terms/sub/old.m4a"_s)));
 }
 
+TEST_F(KeyTerms, TheSweepKeepsWhatATermNamesThroughALink) {
+    const QString toFile = install.outsidePath(u"translation.m4a"_s);
+    const QString throughFolder = install.outsidePath(u"terms/remark.m4a"_s);
+    ASSERT_TRUE(QDir().mkpath(install.outsidePath({})));
+    ASSERT_TRUE(QFile::link(makeAudio(u"translation-file.m4a"_s), toFile));
+    ASSERT_TRUE(
+        QFile::link(QFileInfo(makeAudio(u"remark.m4a"_s)).path(), install.outsidePath(u"terms"_s)));
+    ProjectKeyTerm term = grace(toFile);
+    term.remark.audioPath = throughFolder;
+    store().saveProjectKeyTerm(term, projectId);
+    const QString orphan = makeAudio(u"orphan.m4a"_s);
+
+    await(store().sweepProjectKeyTermAudioOrphans());
+    EXPECT_THAT(QDir(install.supportPath(u"project_key_terms"_s)).entryList({u"*.m4a"_s}),
+                ElementsAre("remark.m4a", "translation-file.m4a"));
+    EXPECT_FALSE(QFile::exists(orphan));
+}
+
 TEST_F(KeyTerms, TheSweepLeavesAFolderThatIsALink) {
     const QString elsewhere = install.supportPath(u"elsewhere"_s);
     const QString kept = makeAudio(u"kept.m4a"_s);

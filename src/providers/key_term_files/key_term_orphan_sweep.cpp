@@ -2,7 +2,6 @@
 
 #include "models/key_terms/key_term_audio_path.h"
 #include "utils/async.h"
-#include "utils/stored_path.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,7 +21,8 @@ QSet<QString> keyTermFileNames(const QSet<QString>& pinned) {
 }
 
 QStringList deleteUnpinnedProjectKeyTermFiles(const QString& directoryPath, Timestamp freshBefore,
-                                              const QSet<QString>& pinned) {
+                                              const QSet<QString>& pinned,
+                                              const std::function<bool(const QString&)>& isNamed) {
     // A folder that is a link leads elsewhere, where these rules know nothing of the files.
     const QFileInfo folderEntry(directoryPath);
     if (folderEntry.isSymLink() || folderEntry.isJunction()) {
@@ -36,8 +36,7 @@ QStringList deleteUnpinnedProjectKeyTermFiles(const QString& directoryPath, Time
         const QDateTime modified = file.lastModified();
         const bool isOld = modified.isValid() &&
                            modified.toMSecsSinceEpoch() < freshBefore.millisecondsSinceEpoch();
-        const bool isPinned = pinned.contains(canonicalPath(file.filePath())) ||
-                              pinnedNames.contains(file.fileName());
+        const bool isPinned = pinnedNames.contains(file.fileName()) || isNamed(file.filePath());
         if (isOld && !isPinned && QFile::remove(file.filePath())) {
             deleted.append(file.filePath());
         }
@@ -48,9 +47,11 @@ QStringList deleteUnpinnedProjectKeyTermFiles(const QString& directoryPath, Time
 } // namespace
 
 QCoro::Task<QStringList> runProjectKeyTermOrphanSweep(QString directoryPath, Timestamp freshBefore,
-                                                      QSet<QString> pinnedCanonical) {
-    return offThread([directoryPath, freshBefore, pinnedCanonical] {
-        return deleteUnpinnedProjectKeyTermFiles(directoryPath, freshBefore, pinnedCanonical);
+                                                      QSet<QString> pinnedCanonical,
+                                                      std::function<bool(const QString&)> isNamed) {
+    return offThread([directoryPath, freshBefore, pinnedCanonical, isNamed] {
+        return deleteUnpinnedProjectKeyTermFiles(directoryPath, freshBefore, pinnedCanonical,
+                                                 isNamed);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "models/key_terms/key_term_audio_path.h"
 #include "providers/key_term_files/key_term_orphan_sweep.h"
 #include "providers/projects/project_store.h"
+#include "providers/store/media_index.h"
 #include "providers/store/store_core.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -120,9 +121,12 @@ QCoro::Task<> KeyTermStore::sweepProjectKeyTermAudioOrphans() {
     if (index.someUnreadable || !maySweep()) {
         co_return;
     }
+    // A record may name a file of the folder through a link, as a deletion of its own would judge.
+    QSet<QString> pins = orphanPins(index.drafts);
+    MediaIndex::PathTest isNamed = MediaIndex::namingTest(pins);
     co_await runProjectKeyTermOrphanSweep(projectKeyTermAudioDirectory(_core.supportFolder()),
-                                          _core.clock().now() - orphanMinimumAge,
-                                          orphanPins(index.drafts));
+                                          _core.clock().now() - orphanMinimumAge, std::move(pins),
+                                          std::move(isNamed));
 }
 
 Project KeyTermStore::keyTermProject(const QString& projectId) const {

@@ -4,7 +4,6 @@
 #include "utils/text.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -101,6 +100,23 @@ public:
         if (!_names.contains(fileNameOf(location))) {
             return false;
         }
+        return places().contains(location);
+    }
+
+    /// Whether one of the paths lies, or leads, inside a folder, given as the canonical real
+    /// location of the folder with a final separator.
+    [[nodiscard]] bool reachesInto(const QString& folderPrefix) const {
+        findLinks();
+        const auto isInside = [&folderPrefix](const QString& location) {
+            return location.startsWith(folderPrefix);
+        };
+        return std::ranges::any_of(_linkTargets, isInside) ||
+               std::ranges::any_of(places(), isInside);
+    }
+
+private:
+    /// Where each of the paths really lies.
+    [[nodiscard]] const QSet<QString>& places() const {
         std::call_once(_placesFound, [this] {
             for (const QString& path : _paths) {
                 if (const QString place = canonicalRealLocation(path); !place.isEmpty()) {
@@ -108,10 +124,9 @@ public:
                 }
             }
         });
-        return _places.contains(location);
+        return _places;
     }
 
-private:
     QStringList _paths;
     mutable std::once_flag _linksFound;
     mutable std::once_flag _namesFound;
@@ -233,22 +248,15 @@ bool MediaIndex::isAudioNamedWithin(const QString& folder, const QSet<QString>& 
         return true;
     }
     // A record may name a file in it by another way, through links, and the folder's removal
-    // would take that file too. Only the files that lie in it can go with it, so those are looked
-    // for among what the records name, as a deletion looks for each.
+    // would take that file too. What the records name is looked for in the folder, never the
+    // folder's files among what they name: it may hold, or lead to, far more files than that.
     const QString realFolder = QFileInfo(folder).canonicalFilePath();
     if (realFolder.isEmpty()) {
         return false;
     }
-    const RealLocations alsoNamedLocations(alsoNamed.values());
-    QDirIterator inside(realFolder, QDir::Files | QDir::System | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-    while (inside.hasNext()) {
-        if (isNamedWhereItLies(MediaKind::audio, canonicalPath(inside.next()), alsoNamed,
-                               alsoNamedLocations)) {
-            return true;
-        }
-    }
-    return false;
+    const QString realPrefix = prefixOfFilesIn(realFolder);
+    return realLocations(files(MediaKind::audio)).reachesInto(realPrefix) ||
+           (!alsoNamed.isEmpty() && RealLocations(alsoNamed.values()).reachesInto(realPrefix));
 }
 
 MediaIndex::PathTest MediaIndex::audioReferencePredicate() const {
@@ -334,7 +342,11 @@ MediaIndex::PathTest MediaIndex::referencePredicate(MediaKind kind) const {
     if (hasUnreadRecords()) {
         return [](const QString&) { return true; };
     }
-    return [named = std::make_shared<const NamedFiles>(referencedPathSet(kind))](
+    return namingTest(referencedPathSet(kind));
+}
+
+MediaIndex::PathTest MediaIndex::namingTest(QSet<QString> canonicalPaths) {
+    return [named = std::make_shared<const NamedFiles>(std::move(canonicalPaths))](
                const QString& path) { return named->names(path); };
 }
 
@@ -398,15 +410,10 @@ QStringList MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFold
 
 bool MediaIndex::isNamedWhereItLies(MediaKind kind, const QString& location,
                                     const QSet<QString>& uncounted) const {
-    return isNamedWhereItLies(kind, location, uncounted, RealLocations(uncounted.values()));
-}
-
-bool MediaIndex::isNamedWhereItLies(MediaKind kind, const QString& location,
-                                    const QSet<QString>& uncounted,
-                                    const RealLocations& uncountedLocations) const {
     const Files& files = this->files(kind);
     return files.references.contains(location) || uncounted.contains(location) ||
-           realLocations(files).leadsTo(location) || uncountedLocations.leadsTo(location);
+           realLocations(files).leadsTo(location) ||
+           (!uncounted.isEmpty() && RealLocations(uncounted.values()).leadsTo(location));
 }
 
 } // namespace orvel

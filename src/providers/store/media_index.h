@@ -63,6 +63,9 @@ public:
     [[nodiscard]] PathTest imageReferencePredicate() const;
     /// The canonical paths that are known to be needed.
     [[nodiscard]] QSet<QString> referencedPathSet(MediaKind kind) const;
+    /// Whether one of `canonicalPaths` names a file, judged as `isAudioFileReferenced` judges it,
+    /// for a sweep that keeps more than the records name. Safe on any thread.
+    [[nodiscard]] static PathTest namingTest(QSet<QString> canonicalPaths);
 
     /// The folders of the support folder in which the application writes the files that records
     /// name: takes and imports, voice notes, pictures, key-term audio and recovered projects.
@@ -129,10 +132,6 @@ private:
     /// that links lead to it.
     [[nodiscard]] bool isNamedWhereItLies(MediaKind kind, const QString& location,
                                           const QSet<QString>& uncounted) const;
-    /// The same, with where the links among `uncounted` lead found once for many locations.
-    [[nodiscard]] bool isNamedWhereItLies(MediaKind kind, const QString& location,
-                                          const QSet<QString>& uncounted,
-                                          const RealLocations& uncountedLocations) const;
 
     std::array<Files, 2> _files;
     std::vector<PathSource> _audioSources;

@@ -8,7 +8,6 @@
 #include "screens/refine/reaction_picker.h"
 #include "screens/refine/refine_context.h"
 #include "screens/refine/shown_text.h"
-#include "screens/refine/single_presses.h"
 #include "screens/refine/voice_note_bar.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -21,6 +20,7 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/pressable.h"
 #include "views/kit/layout/flow_layout.h"
 #include "views/kit/overlays/action_sheet.h"
 

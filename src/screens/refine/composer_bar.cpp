@@ -4,7 +4,6 @@
 #include "screens/refine/context_chip.h"
 #include "screens/refine/pending_image_strip.h"
 #include "screens/refine/shown_text.h"
-#include "screens/refine/single_presses.h"
 #include "screens/refine/voice_note_rows.h"
 #include "services/refine/comment_composer.h"
 #include "services/refine/refine_player.h"
@@ -14,6 +13,7 @@
 #include "views/images/media_source_sheet.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/pressable.h"
 #include "views/kit/controls/text_field.h"
 
 #include <QKeyEvent>
@@ -46,6 +46,8 @@ ComposerBar::ComposerBar(const Ui& ui, CommentComposer& composer, RefineSelectio
     setLayout(column({divider(), _rangeChip, _quoteChip, _replyChip, _recordingRow,
                       column({.maxWidth = readingWidth}, {aligned(Align::Fill, _images)}),
                       _previewRow, _textRow}));
+    // A send brings the microphone where it was, a press of the microphone the button that sends
+    // the note, and a removed picture's badge the next one's.
     takeSinglePresses(*this);
 
     connect(_images, &PendingImageStrip::removeRequested, &composer,
@@ -117,8 +119,6 @@ void ComposerBar::refresh() {
 
     refreshChips();
     _images->setImages(_composer.pendingImages());
-    // Its tiles are made anew, and the next picture moves in under a removed one's badge.
-    takeSinglePresses(*_images);
 
     _add->setTooltip(l10n.moreActions());
     _add->setBusy(_composer.isAttaching());

@@ -1,5 +1,6 @@
 #include "stores_fixture.h"
 #include "support/child_test.h"
+#include "support/thread_clock.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -186,6 +187,35 @@ TEST_F(MediaCleanup, TellsAFileNamedThroughALinkForTheSameFile) {
 }
 
 // A row cut short may have named the file, so nothing goes while one is there.
+// A folder may hold, or lead to, far more files than the records name, as a link to the whole
+// disk does, and the window waits for the answer.
+TEST_F(MediaCleanup, AsksAboutAFolderInTimeThatTheFilesInItDoNotLengthen) {
+    addTake(take);
+    const QString crowded = profile.supportPath(u"recordings/crowded"_s);
+    for (int number = 0; number < 10'000; ++number) {
+        QFile(test::makeFile(QDir(crowded).filePath(u"segment_%1.m4a"_s.arg(number)))).close();
+    }
+    const QString linked = profile.supportPath(u"recordings/linked"_s);
+    ASSERT_TRUE(QFile::link(crowded, linked));
+    const QString empty = profile.supportPath(u"recordings/empty"_s);
+    ASSERT_TRUE(QDir().mkpath(empty));
+    const auto askingTime = [this](const QString& folder) {
+        const MediaIndex& media = core().media();
+        const test::ThreadClock clock;
+        for (int round = 0; round < 10; ++round) {
+            EXPECT_FALSE(media.isAudioReferencedWithin(folder)) << qPrintable(folder);
+            EXPECT_FALSE(media.mustKeepAudioWithin(folder)) << qPrintable(folder);
+        }
+        return clock.elapsed();
+    };
+    const qint64 few = askingTime(empty);
+    for (const QString& folder : {crowded, linked}) {
+        const qint64 many = askingTime(folder);
+        EXPECT_LT(many, 4 * few + 20)
+            << few << " ms for an empty folder, " << many << " ms for " << qPrintable(folder);
+    }
+}
+
 TEST_F(MediaCleanup, DeletesNothingWhileACommentOrPictureRowIsCutShort) {
     const std::pair<QString, PreferenceRow> cases[] = {
         {u"refine_sessions"_s, {take, u"cut"_s, R"({"id":"cut","audioPath":"recordings/rec_1)"}},

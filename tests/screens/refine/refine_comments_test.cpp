@@ -127,7 +127,7 @@ TEST_F(RefineScreenTest, ADoubleClickOnAReactionTakesAwayThatOneAlone) {
     comment.reactions.insert(u"👂"_s, 1);
     app.state().comments().addRefineComment(comment);
     ASSERT_TRUE(app->waitFor(u"👍"_s));
-    doubleClick(app->find(u"👍"_s), [&] { ASSERT_TRUE(app->waitForGone(u"👍"_s)); });
+    app->doubleClick(app->find(u"👍"_s), [&] { ASSERT_TRUE(app->waitForGone(u"👍"_s)); });
     EXPECT_EQ(commentsOn(app).value(0).reactions.keys(), QStringList{u"👂"_s});
 }
 

@@ -11,8 +11,6 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/layout/scroll_column.h"
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -111,24 +109,6 @@ protected:
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&track(), &event);
         return event.isAccepted();
-    }
-
-    /// Clicks `control` twice as a double click does: the first press goes through the window; the
-    /// second, as the window system makes it, goes to whatever stands at that place once
-    /// `answered` has seen the first answered.
-    void doubleClick(QWidget& control, const std::function<void()>& answered = [] {}) {
-        const QPoint at = control.mapToGlobal(control.rect().center());
-        app->click(control);
-        answered();
-        QWidget* there = QApplication::widgetAt(at);
-        ASSERT_NE(there, nullptr);
-        for (const QEvent::Type type : {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-            const bool isPress = type == QEvent::MouseButtonDblClick;
-            QMouseEvent event(type, there->mapFromGlobal(QPointF(at)), QPointF(at), Qt::LeftButton,
-                              isPress ? Qt::LeftButton : Qt::NoButton, {});
-            QCoreApplication::sendEvent(there, &event);
-        }
-        app->settle();
     }
 
     /// The take's own buttons have the same names as the recorder's.

@@ -106,12 +106,12 @@ TEST_F(RefineScreenTest, TheSecondPressOfADoubleClickStartsNoNoteAndSendsNone) {
     openInRefine(app);
     app->click(l10n.addCommentHint());
     app->type(u"Too fast"_s);
-    doubleClick(app->find(l10n.sendTooltip()),
-                [&] { ASSERT_TRUE(app->waitFor(l10n.recordVoiceNote())); });
+    app->doubleClick(app->find(l10n.sendTooltip()),
+                     [&] { ASSERT_TRUE(app->waitFor(l10n.recordVoiceNote())); });
     EXPECT_EQ(commentsOn(app).size(), 1);
     EXPECT_FALSE(app->shows(l10n.sendVoiceNote()));
 
-    doubleClick(app->find(l10n.recordVoiceNote()), [&] {
+    app->doubleClick(app->find(l10n.recordVoiceNote()), [&] {
         ASSERT_TRUE(app->waitFor(l10n.sendVoiceNote()));
         app.audio.microphone()->speak(tone(440, 1s));
     });

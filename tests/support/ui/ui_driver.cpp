@@ -212,6 +212,20 @@ void UiDriver::rightClick(QWidget& widget, std::optional<QPoint> position) const
     clickWith(Qt::RightButton, {&widget, position});
 }
 
+void UiDriver::doubleClick(QWidget& widget, const std::function<void()>& between) const {
+    _pointer = reach(widget, std::nullopt);
+    QWindow* window = _window.windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, {}, _pointer);
+    // The click is put apart from the next one; a person's second press follows at once.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    settle();
+    if (between) {
+        between();
+    }
+    QTest::mouseClick(window, Qt::LeftButton, {}, _pointer);
+    settle();
+}
+
 void UiDriver::longPress(QWidget& widget, std::optional<QPoint> position) const {
     mouseDown(widget, position);
     // Timers fire in order, so this outlasts the recogniser's however busy the machine is.

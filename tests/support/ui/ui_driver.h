@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 namespace orvel::test {
 
 /// Uses a window as a person would: it sees only what is showing on top, and its clicks and keys
@@ -58,6 +60,9 @@ public:
     void rightClick(const QString& name) const;
     void rightClick(QWidget& widget, std::optional<QPoint> position = {}) const;
     void longPress(QWidget& widget, std::optional<QPoint> position = {}) const;
+    /// Clicks twice in its middle as a double click does: the second press, which the window
+    /// system makes a double click, goes to whatever stands there once `between` has run.
+    void doubleClick(QWidget& widget, const std::function<void()>& between = {}) const;
     void drag(QWidget& widget, QPoint from, QPoint to) const;
     /// The steps of a gesture of the test's own.
     void mouseDown(QWidget& widget, std::optional<QPoint> position = {}) const;

@@ -170,6 +170,33 @@ TEST(Pressable, AnUnavailableToggleThatKeptTheKeyboardNeitherChangesNorReports) 
     EXPECT_EQ(radios->selected(), 1);
 }
 
+// Where a control's second press would undo its first, or press what moved in under the
+// pointer, a double click presses once; keys, and clicks apart, press as often as given.
+TEST(Pressable, InAnAreaOfSinglePressesADoubleClickPressesOnce) {
+    test::TestWindow w;
+    QString taps;
+    const auto tapping = [&taps](const QString& text) {
+        return new Button({.text = text, .onTap = [&taps, text] { taps += text; }});
+    };
+    Button* elsewhere = tapping(u"e"_s);
+    Button* inside = tapping(u"i"_s);
+    QWidget* area = boxed(row({inside}));
+    takeSinglePresses(*area);
+    w.show(boxed(column({elsewhere, area})));
+    Button* later = tapping(u"l"_s);
+    area->layout()->addWidget(later);
+
+    w.doubleClick(*elsewhere);
+    w.doubleClick(*inside);
+    w.doubleClick(*later);
+    w.click(*inside);
+    w.click(*inside);
+    inside->setFocus(Qt::TabFocusReason);
+    w.press(Qt::Key_Space);
+    w.press(Qt::Key_Space);
+    EXPECT_EQ(taps, u"eeiliiii"_s);
+}
+
 TEST(StatusPill, ItsSizeFollowsItsLabel) {
     StatusPill pill;
     for (const QString& label : {u"Refined"_s, u"3 · Ready for the community check"_s, u""_s}) {

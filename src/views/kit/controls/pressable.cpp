@@ -25,6 +25,24 @@ bool isButtonEvent(const QEvent& event) {
     return isMouse && static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton;
 }
 
+constexpr const char* singlePressesProperty = "orvelSinglePresses";
+
+bool takesSinglePresses(const QWidget& control) {
+    for (const QWidget* widget = &control; widget != nullptr; widget = widget->parentWidget()) {
+        if (widget->property(singlePressesProperty).toBool()) {
+            return true;
+        }
+        if (widget->isWindow()) {
+            break;
+        }
+    }
+    return false;
+}
+
+bool isSecondPressOfSingle(const QEvent& event, const QWidget& control) {
+    return event.type() == QEvent::MouseButtonDblClick && takesSinglePresses(control);
+}
+
 /// Keeps `value` as the state that screen readers are told of and, when it differs from the one
 /// they know, tells them which of their states `mark` sets changed.
 template <typename State, typename Mark>
@@ -191,8 +209,9 @@ bool Pressable::event(QEvent* event) {
         // pointer is gone when the layout then moves it away. It would look hovered.
         setAttribute(Qt::WA_UnderMouse, false);
         update();
-    } else if (!takesTaps() && isButtonEvent(*event)) {
-        // Qt would pass it on, and a tap on a disabled button would open the row around it.
+    } else if (isButtonEvent(*event) && (!takesTaps() || isSecondPressOfSingle(*event, *this))) {
+        // Qt would pass it on, and a tap on a disabled button would open the row around it. Where
+        // presses are single, Qt would take the second press of a double click for another press.
         event->accept();
         return true;
     }
@@ -304,6 +323,10 @@ void Tappable::paintEvent(QPaintEvent*) {
     if (_interactive) {
         drawInk(painter, rect(), shown.radius, colors::onSurface);
     }
+}
+
+void takeSinglePresses(QWidget& area) {
+    area.setProperty(singlePressesProperty, true);
 }
 
 } // namespace orvel

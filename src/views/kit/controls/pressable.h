@@ -149,4 +149,10 @@ private:
     bool _interactive = true;
 };
 
+/// Makes the controls in `area`, also those added to it later, take a double click for one press.
+/// For controls that change what stands where they were pressed, or whose second press undoes
+/// what the first did: the second press of a double click is a slip of the hand there. Keys, and
+/// clicks apart, press them as often as they are given.
+void takeSinglePresses(QWidget& area);
+
 } // namespace orvel
