@@ -113,6 +113,7 @@ QCoro::Task<bool> InlineReading::start(QString text, TtsSpeakOptions options, bo
     // that is no news of the reading.
     ++_starts;
     _lateStart.clear();
+    const quint64 turn = _turns;
     bool accepted = true;
     {
         const auto started = undoUnlessGone(this, [this] { --_starts; });
@@ -121,6 +122,13 @@ QCoro::Task<bool> InlineReading::start(QString text, TtsSpeakOptions options, bo
         } else {
             accepted = co_await guarded(this, _tts.speak(text, options));
         }
+    }
+    // A card that took over while the service took the words on is the one heard: the reading
+    // waits, paused, where the card found it.
+    if (turn != _turns && _starts == 0 && _tts.currentText() == text &&
+        (_tts.isActive() || _tts.awaitsStart())) {
+        co_await guarded(this, _tts.pause());
+        co_return accepted;
     }
     if (_policy.ignoresNoticesWhileStarting) {
         _host.recheckSpeech();
