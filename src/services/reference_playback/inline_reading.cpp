@@ -49,7 +49,15 @@ bool InlineReading::hasVoice(const QString& locale, bool starting) const {
 void InlineReading::remember(const QString& key, const QString& text) {
     _key = key;
     _text = text;
+    _rememberedTurn = _turns;
     noteSpokenSentence();
+}
+
+void InlineReading::giveUpPlayback() {
+    // A card that took over since holds playback now, under the same claim.
+    if (_rememberedTurn == _turns) {
+        _host.releasePlaybackFocusIfOwned();
+    }
 }
 
 void InlineReading::clear() {
@@ -153,7 +161,7 @@ void InlineReading::refused(const QString& key, const QString& text) {
         _lateStart.begin([this, key, text] { launch(giveUpLateStart(key, text)); });
     } else {
         clear();
-        _host.releasePlaybackFocusIfOwned();
+        giveUpPlayback();
     }
     emit changed();
 }
@@ -169,7 +177,7 @@ QCoro::Task<> InlineReading::giveUpLateStart(QString key, QString text) {
         persistState(key, PlayerState::stopped, text);
     }
     clear();
-    _host.releasePlaybackFocusIfOwned();
+    giveUpPlayback();
     emit changed();
     if (silent || _tts.awaitsStart()) {
         co_await guarded(this, _tts.stop());
@@ -351,7 +359,7 @@ void InlineReading::handleSpeechState() {
     if (_tts.isPaused()) {
         persistState(key, PlayerState::paused, _text);
         _host.showReadingState(PlayerState::paused);
-        _host.releasePlaybackFocusIfOwned();
+        giveUpPlayback();
         emit changed();
         return;
     }
@@ -373,7 +381,7 @@ void InlineReading::speechEnded(const QString& key) {
             clear();
         }
     }
-    _host.releasePlaybackFocusIfOwned();
+    giveUpPlayback();
     emit changed();
 }
 

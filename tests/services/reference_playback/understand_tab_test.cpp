@@ -321,6 +321,23 @@ TEST_F(UnderstandPlaybackTest, AStepPressedWhileANoteIsHandedToTheEngineSoundsAl
     }
 }
 
+// The note that a step took over from is told of later, as when its voice ends or another voice
+// is chosen: the step keeps playback, and another player still pauses it.
+TEST_F(UnderstandPlaybackTest, ANoteThatGaveWayLeavesTheStepItsPlayback) {
+    const InlineText note = stepText(u"eng:mrk-1:1"_s, u"Tell the passage again."_s);
+    run(controller->reading().toggle(note));
+    ASSERT_TRUE(tts.isPlaying());
+    run(controller->steps().play(step()));
+    ASSERT_EQ(device().state(), PlayerState::playing);
+    run(tts.stop());
+    EXPECT_TRUE(ownsPlayback());
+    EXPECT_EQ(device().state(), PlayerState::playing);
+    EXPECT_EQ(controller->states().savedStateFor(note.key).playerState, PlayerState::paused);
+    rig.playback().coordinator().activate(u"take:other"_s);
+    settle();
+    EXPECT_EQ(device().state(), PlayerState::paused);
+}
+
 // A card that a note's reading paused goes on when pressed, and the note is parked for it.
 TEST_F(UnderstandPlaybackTest, APausedCardGoesOnAloneOverANoteBeingRead) {
     const InlineText note = stepText(u"eng:mrk-1:1"_s, u"Tell the passage again."_s);
