@@ -142,6 +142,13 @@ QString containedDirections(const QString& text) {
     return kept;
 }
 
+/// A name from elsewhere on one line and cut to the length shown, marks and all; empty when
+/// nothing of it would show.
+QString shownName(QStringView text) {
+    const QString line = collapseWhitespace(printableLine(text));
+    return hasVisibleText(line) ? shortenedLine(line, longestShownName) : QString();
+}
+
 } // namespace
 
 QString isolated(const QString& text) {
@@ -149,15 +156,16 @@ QString isolated(const QString& text) {
 }
 
 QString isolatedName(QStringView text) {
-    const QString line = collapseWhitespace(printableLine(text));
-    return hasVisibleText(line) ? isolated(shortenedLine(line, longestShownName)) : QString();
+    const QString line = shownName(text);
+    return line.isEmpty() ? QString() : isolated(line);
 }
 
 QString readableName(QStringView text) {
-    QString line = printableLine(text);
+    // Cut as it shows, marks counted, and only then without them: a reader says no word that the
+    // line leaves out.
+    QString line = shownName(text);
     line.removeIf(isDirectionMark);
-    line = collapseWhitespace(line);
-    return hasVisibleText(line) ? shortenedLine(line, longestShownName) : QString();
+    return collapseWhitespace(line);
 }
 
 QString isolatedWithin(const QString& text, const QString& run) {

@@ -98,6 +98,9 @@ TEST(Isolation, AReaderHearsANameFromElsewhereCutAsItShowsAndWithoutMarks) {
     }
     EXPECT_EQ(readableName(u"\u200FAmina\u2066 \u200E\u2069Bello"_s), u"Amina Bello"_s);
     EXPECT_EQ(readableName(u"\u200F \u2067\u200B"_s), QString()) << "nothing to say";
+    // The marks take room on the line, so that a reader hears as many words as show.
+    const QString marked = QString(30, u'\u200F') + u"word "_s.repeated(20);
+    EXPECT_EQ(readableName(marked), QStringList(10, u"word"_s).join(u' ') + u'\u2026');
 }
 
 TEST(Isolation, SetsApartTheFileEndingsASentenceNamesButNoNameOrFullStop) {

@@ -57,7 +57,15 @@ bool InlineReading::hasVoice(const QString& locale, bool starting) const {
 void InlineReading::remember(const QString& key, const QString& text) {
     _key = key;
     _text = text;
+    _rememberedTurn = _turns;
     noteSpokenSentence();
+}
+
+void InlineReading::giveUpPlayback() {
+    // A card that took over since holds playback now, under the same claim.
+    if (_rememberedTurn == _turns) {
+        _host.releasePlaybackFocusIfOwned();
+    }
 }
 
 void InlineReading::clear() {
@@ -121,6 +129,7 @@ QCoro::Task<bool> InlineReading::start(QString text, TtsSpeakOptions options, bo
     // that is no news of the reading.
     ++_starts;
     _lateStart.clear();
+    const quint64 turn = _turns;
     bool accepted = true;
     {
         const auto started = undoUnlessGone(this, [this] { --_starts; });
@@ -129,6 +138,13 @@ QCoro::Task<bool> InlineReading::start(QString text, TtsSpeakOptions options, bo
         } else {
             accepted = co_await guarded(this, _tts.speak(text, options));
         }
+    }
+    // A card that took over while the service took the words on is the one heard: the reading
+    // waits, paused, where the card found it.
+    if (turn != _turns && _starts == 0 && _tts.currentText() == text &&
+        (_tts.isActive() || _tts.awaitsStart())) {
+        co_await guarded(this, _tts.pause());
+        co_return accepted;
     }
     if (_policy.ignoresNoticesWhileStarting) {
         _host.recheckSpeech();
@@ -153,7 +169,7 @@ void InlineReading::refused(const QString& key, const QString& text) {
         _lateStart.begin([this, key, text] { launch(giveUpLateStart(key, text)); });
     } else {
         clear();
-        _host.releasePlaybackFocusIfOwned();
+        giveUpPlayback();
     }
     emit changed();
 }
@@ -169,7 +185,7 @@ QCoro::Task<> InlineReading::giveUpLateStart(QString key, QString text) {
         persistState(key, PlayerState::stopped, text);
     }
     clear();
-    _host.releasePlaybackFocusIfOwned();
+    giveUpPlayback();
     emit changed();
     if (silent || _tts.awaitsStart()) {
         co_await guarded(this, _tts.stop());
@@ -351,7 +367,7 @@ void InlineReading::handleSpeechState() {
     if (_tts.isPaused()) {
         persistState(key, PlayerState::paused, _text);
         _host.showReadingState(PlayerState::paused);
-        _host.releasePlaybackFocusIfOwned();
+        giveUpPlayback();
         emit changed();
         return;
     }
@@ -373,7 +389,7 @@ void InlineReading::speechEnded(const QString& key) {
             clear();
         }
     }
-    _host.releasePlaybackFocusIfOwned();
+    giveUpPlayback();
     emit changed();
 }
 

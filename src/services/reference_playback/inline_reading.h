@@ -140,6 +140,8 @@ private:
     [[nodiscard]] bool owns(const QString& key, const QString& text) const;
     [[nodiscard]] bool hasVoice(const QString& locale, bool starting) const;
     void remember(const QString& key, const QString& text);
+    /// Gives up playback for the remembered reading, unless a card took over since.
+    void giveUpPlayback();
     void persistState(const QString& key, PlayerState state, const QString& text);
     void parkOtherReading(const InlineText& text);
     [[nodiscard]] QCoro::Task<> pause(InlineText text);
@@ -167,6 +169,8 @@ private:
     /// Counts the readings begun and the cards that took over, so that a reading overtaken while
     /// it started is not begun as well.
     quint64 _turns = 0;
+    /// `_turns` when the reading now remembered began.
+    quint64 _rememberedTurn = 0;
     int _spokenSentence = -1;
     TtsStartWatchdog _lateStart;
 };

@@ -293,6 +293,51 @@ TEST_F(UnderstandPlaybackTest, OfTwoCardsPressedAtOnceOnlyTheLaterSounds) {
     }
 }
 
+// A step pressed while the speech engine is still taking a note's words on, which it begins at
+// once or only after it answers: the step is heard alone, and the note waits, paused.
+TEST_F(UnderstandPlaybackTest, AStepPressedWhileANoteIsHandedToTheEngineSoundsAlone) {
+    const InlineText note = stepText(u"eng:mrk-1:1"_s, u"Tell the passage again."_s);
+    for (const bool beginsAtOnce : {true, false}) {
+        SCOPED_TRACE(beginsAtOnce ? "begins at once" : "begins after it answers");
+        speech.speech.startsByItself = beginsAtOnce;
+        speech.speech.stalling.insert(u"speak"_s);
+        launch(controller->reading().toggle(note));
+        ASSERT_TRUE(waitUntil([&] { return speech.speech.calls.endsWith(u"speak"_s); }));
+        launch(controller->steps().play(step()));
+        settle();
+        speech.speech.stalling.clear();
+        voice().answerStalled();
+        settle();
+        if (!beginsAtOnce) {
+            emit voice().started();
+            settle();
+        }
+        EXPECT_EQ(device().state(), PlayerState::playing);
+        EXPECT_FALSE(tts.isPlaying());
+        EXPECT_EQ(controller->states().savedStateFor(note.key).playerState, PlayerState::paused);
+        EXPECT_TRUE(ownsPlayback());
+        run(controller->focus().stopAudio());
+        run(controller->reading().pauseForSwitch(true));
+    }
+}
+
+// The note that a step took over from is told of later, as when its voice ends or another voice
+// is chosen: the step keeps playback, and another player still pauses it.
+TEST_F(UnderstandPlaybackTest, ANoteThatGaveWayLeavesTheStepItsPlayback) {
+    const InlineText note = stepText(u"eng:mrk-1:1"_s, u"Tell the passage again."_s);
+    run(controller->reading().toggle(note));
+    ASSERT_TRUE(tts.isPlaying());
+    run(controller->steps().play(step()));
+    ASSERT_EQ(device().state(), PlayerState::playing);
+    run(tts.stop());
+    EXPECT_TRUE(ownsPlayback());
+    EXPECT_EQ(device().state(), PlayerState::playing);
+    EXPECT_EQ(controller->states().savedStateFor(note.key).playerState, PlayerState::paused);
+    rig.playback().coordinator().activate(u"take:other"_s);
+    settle();
+    EXPECT_EQ(device().state(), PlayerState::paused);
+}
+
 // A card that a note's reading paused goes on when pressed, and the note is parked for it.
 TEST_F(UnderstandPlaybackTest, APausedCardGoesOnAloneOverANoteBeingRead) {
     const InlineText note = stepText(u"eng:mrk-1:1"_s, u"Tell the passage again."_s);
