@@ -62,6 +62,25 @@ TEST_P(ScreenReaderGroups, EveryCommentsButtonsAreHeardWithItsComment) {
         QAccessibleActionInterface::showMenuAction()));
 }
 
+// The sheet of projects has a "More" on every tile, each heard with its project.
+TEST_P(ScreenReaderGroups, EveryProjectsMoreIsHeardWithItsProject) {
+    test::TestApp app({.language = GetParam()});
+    Project other = test::makeProject(u"hills"_s);
+    other.name = u"Hills"_s;
+    app.state().projects().putProject(other);
+    const QString active = app.state().projects().activeProject()->name;
+    app.context().navigator.showProjectSelectorSheet();
+    app->settle();
+    QStringList heard;
+    for (IconButton* more : app->all<IconButton>()) {
+        if (accessibleNameOf(more) == app.l10n().moreActions()) {
+            heard.append(
+                QAccessible::queryAccessibleInterface(more)->text(QAccessible::Description));
+        }
+    }
+    EXPECT_EQ(heard, (QStringList{active, other.name}));
+}
+
 INSTANTIATE_TEST_SUITE_P(, ScreenReaderGroups, testing::Values(u"en"_s, u"ar"_s),
                          [](const auto& info) { return info.param.toStdString(); });
 
