@@ -81,6 +81,19 @@ TEST_P(ScreenReaderGroups, EveryProjectsMoreIsHeardWithItsProject) {
     EXPECT_EQ(heard, (QStringList{active, other.name}));
 }
 
+// With no one to send to yet, the header and the empty card both offer to add someone.
+TEST_P(ScreenReaderGroups, TheShareTabsTwoWaysToAddSomeoneAreHeardApart) {
+    test::TestApp app({.language = GetParam()});
+    const AppLocalizations& l10n = app.l10n();
+    app.navigator().showTab(tabIndex::share);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return groupsOf(layersOf(app), l10n.trustCirclesAddSomeone()).size() == 2; }));
+    const QStringList groups = groupsOf(layersOf(app), l10n.trustCirclesAddSomeone());
+    EXPECT_NE(groups.front(), groups.back());
+    EXPECT_TRUE(groups.contains(l10n.trustCirclesEmptyTitle()))
+        << groups.join(u" | "_s).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(, ScreenReaderGroups, testing::Values(u"en"_s, u"ar"_s),
                          [](const auto& info) { return info.param.toStdString(); });
 
