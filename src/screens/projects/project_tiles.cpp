@@ -52,16 +52,20 @@ SelectorTile::SelectorTile(const AppLocalizations& l10n, const QColor& accent,
            .onTap = onTap,
            .onMenu = onActions}),
       _details(flow({.spacing = 8, .runSpacing = 4}, {})),
-      _radio(iconView(Icon::RadioButtonUnchecked)) {
+      _radio(iconView(Icon::RadioButtonUnchecked)),
+      _more(new IconButton(
+          {.icon = Icon::MoreVert, .tooltip = l10n.moreActions(), .onTap = onActions})) {
     addBelow(padded({0, 2, 0, 0}, _details));
     addTrailing(_radio);
-    addTrailing(new IconButton(
-        {.icon = Icon::MoreVert, .tooltip = l10n.moreActions(), .onTap = onActions}));
+    addTrailing(_more);
     _radio->setVisible(static_cast<bool>(onTap));
 }
 
 void SelectorTile::setName(const QString& name, bool isCurrent) {
     setTitle(printableLine(name));
+    // A tile that can be chosen is a control of its own, and no group: a reader that lands on
+    // one of the many "More" buttons hears whose actions it opens.
+    _more->setAccessibleDescription(title().text());
     title().setTextStyle(isCurrent ? type::bodyLarge.bold() : type::bodyLarge);
     _radio->setIcon(isCurrent ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked);
     _radio->setColor(isCurrent ? colors::primary : colors::outline);

@@ -27,6 +27,7 @@ protected:
 private:
     FlowLayout* _details;
     IconView* _radio;
+    IconButton* _more;
 };
 
 class LiveProjectTile : public SelectorTile {

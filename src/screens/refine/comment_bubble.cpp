@@ -77,6 +77,9 @@ CommentBubble::CommentBubble(const RefineContext& app, BubbleActions actions)
       _footer(flow({.spacing = 4, .runSpacing = 0}, {})),
       _contentView(boxed(_content)) {
     setLayout(column({.padding = {10, 8, 10, 2}}, {_contentView, _footer}));
+    // The group of its comment's buttons, so that a reader tells its reply from the next one's,
+    // also when the long press that removes it makes it a stop of its own.
+    setAccessibleRole(QAccessible::Grouping);
 }
 
 CommentBubble::~CommentBubble() {

@@ -3,6 +3,7 @@
 #include "models/formats/time_format.h"
 #include "models/identity/trust_recipients.h"
 #include "utils/async.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -90,10 +91,10 @@ QWidget* TrustCirclesSection::emptyState() const {
         return state;
     }
     const bool rePair = _notice == NoCirclesNotice::rePair;
+    const QString title = rePair ? l10n.trustCirclesRePairTitle() : l10n.trustCirclesEmptyTitle();
     auto* content =
         column({.spacing = 8},
-               {label(rePair ? l10n.trustCirclesRePairTitle() : l10n.trustCirclesEmptyTitle(),
-                      type::titleSmall.bold()),
+               {label(title, type::titleSmall.bold()),
                 label(rePair ? l10n.trustCirclesRePairBody() : l10n.trustCirclesEmptyBody(),
                       type::bodyMedium.muted())});
     if (!_ownFingerprint.isEmpty()) {
@@ -104,6 +105,9 @@ QWidget* TrustCirclesSection::emptyState() const {
     }
     QWidget* state = card(content);
     state->setObjectName(u"trust-circles-empty"_s);
+    // Its button adds someone as the header's does: a reader hears it with what the card says.
+    makeGroup(*state);
+    state->setAccessibleName(title);
     return state;
 }
 

@@ -321,7 +321,10 @@ public:
 
     [[nodiscard]] QStringList actionNames() const override {
         if (role() == QAccessible::Grouping || role() == QAccessible::Graphic) {
-            return QAccessibleWidget::actionNames();
+            // A card that holds its own controls may still offer a menu of its own.
+            const QStringList menu =
+                pressable()._onMenu ? QStringList{showMenuAction()} : QStringList();
+            return menu + QAccessibleWidget::actionNames();
         }
         QStringList names{role() == QAccessible::CheckBox ? toggleAction() : pressAction()};
         if (pressable()._onMenu) {
