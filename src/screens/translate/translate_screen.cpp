@@ -120,6 +120,8 @@ void TranslateScreen::connectRecorder() {
     // The offer outlasts a change of tab, and with the recorder open there is no way back to it.
     connect(&_recorder, &RecorderHosting::reopening, this,
             [this] { _app.navigator.showTab(tabIndex::translate); });
+    connect(&_recorder, &RecorderHosting::undoDeferred, this,
+            [this] { _app.ui.snackBars.show(_app.l10n().discardedTakeGone()); });
     onStateChange(_app, this, Topic::keyTerms | Topic::projects, [this] {
         if (_panel) {
             _panel->setTermOptions(_recorder.termOptions());

@@ -43,14 +43,6 @@ QCoro::Task<std::optional<PendingTake>> DiscardUndo::undo() {
     co_return take;
 }
 
-std::optional<PendingTake> DiscardUndo::withdraw() {
-    _timer.stop();
-    if (_active) {
-        launch(clearDiscardMarker());
-    }
-    return std::exchange(_active, std::nullopt);
-}
-
 void DiscardUndo::finalize() {
     _timer.stop();
     launch(deleteSession(std::exchange(_active, std::nullopt)));

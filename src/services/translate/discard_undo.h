@@ -20,10 +20,9 @@ public:
     /// Makes the discard before this one final.
     void offer(const PendingTake& take);
     /// The session, untouched, and noted down again as unsaved work, so that a crash before the
-    /// recorder has it is no loss; none when it is too late.
+    /// recorder has it, or a recorder that never takes it up, is no loss: the next start offers
+    /// it. None when it is too late.
     [[nodiscard]] QCoro::Task<std::optional<PendingTake>> undo();
-    /// As `undo`, for a session that nothing takes up again: it is left to the launch sweep.
-    std::optional<PendingTake> withdraw();
     void finalize();
 
 private:

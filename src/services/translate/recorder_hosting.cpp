@@ -62,13 +62,19 @@ QCoro::Task<> RecorderHosting::undoDiscard() {
     Subject subject = _discarded;
     if (subject.editing) {
         subject.editing = _filing.liveTake(subject.editing->id);
-        if (!subject.editing) {
-            std::ignore = _discard.withdraw();
-            co_return;
-        }
     }
+    const bool hasLostItsTake = _discarded.editing && !subject.editing;
     subject.resumed = co_await guarded(this, _discard.undo());
-    if (!subject.resumed || isOpen()) {
+    if (!subject.resumed) {
+        co_return;
+    }
+    // The take that it edited went while the undo was on offer. The session is noted down as
+    // unsaved all the same, so the next start offers it back rather than sweeping it away.
+    if (hasLostItsTake) {
+        emit undoDeferred();
+        co_return;
+    }
+    if (isOpen()) {
         co_return;
     }
     emit reopening();

@@ -43,6 +43,8 @@ signals:
     /// An undo reopens the recorder, which the user may have left on another tab. Comes before
     /// `opened`.
     void reopening();
+    /// An undo found the take that the session edited gone: the session waits for the next start.
+    void undoDeferred();
 
 private:
     struct Subject {

@@ -14,6 +14,7 @@
 #include "support/waiting.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -53,6 +54,14 @@ protected:
     void discard(const PendingTake& take) {
         hosting.host().onDiscardedForUndo(take);
         hosting.host().onCancel();
+    }
+    /// The take that a start two hours on offers, once its sweep of abandoned sessions is done.
+    std::optional<PendingTake> offeredAtLaunch() {
+        const test::ManualClock later(SystemClock().now() + 2h);
+        const PendingTakeRecoveryService service(install.supportPath(), rig.recording().ffmpeg,
+                                                 later);
+        test::await(service.runRecordingSessionMaintenanceOnLaunch(filing.keepsAudio(), false));
+        return test::await(service.loadRecoverable(filing.keepsAudio()));
     }
     TakeList takes() { return install->takes().takesInProject(u"project-1"_s); }
     bool hasMarker(const QString& name) { return QFile::exists(install.supportPath(name)); }
@@ -100,21 +109,20 @@ TEST_F(Filing, AnUndoneEditReopensOnItsTakeUnlessItIsGone) {
     ASSERT_EQ(takes().size(), 1);
     EXPECT_EQ(takes()[0].id, before.id);
 
+    // The take goes from elsewhere while the undo is on offer: the session is not lost with it.
     hosting.openEditor(takes()[0]);
-    discard(pendingIn(u"edit_3"_s, before.id));
+    const PendingTake orphaned = pendingIn(u"edit_3"_s, before.id);
+    discard(orphaned);
     install->takes().softDeleteRecording(before.id);
+    QSignalSpy deferred(&hosting, &RecorderHosting::undoDeferred);
     test::await(hosting.undoDiscard());
     EXPECT_FALSE(hosting.isOpen() || install->settings().isRecording());
+    EXPECT_EQ(deferred.count(), 1);
+    EXPECT_FALSE(hasMarker(u"pending_discard.json"_s));
+    EXPECT_EQ(offeredAtLaunch().value().sessionDirectory, orphaned.sessionDirectory);
 }
 
 TEST_F(Filing, AnUndoneDiscardIsNotedDownBeforeTheRecorderHasIt) {
-    const auto atLaunch = [this] {
-        const test::ManualClock later(SystemClock().now() + 2h);
-        const PendingTakeRecoveryService service(install.supportPath(), rig.recording().ffmpeg,
-                                                 later);
-        test::await(service.runRecordingSessionMaintenanceOnLaunch(filing.keepsAudio(), false));
-        return test::await(service.loadRecoverable(filing.keepsAudio()));
-    };
     hosting.openNewTake();
     const PendingTake pending = pendingIn(u"translations_2"_s);
     discard(pending);
@@ -123,7 +131,7 @@ TEST_F(Filing, AnUndoneDiscardIsNotedDownBeforeTheRecorderHasIt) {
     ASSERT_TRUE(hosting.isOpen());
     EXPECT_FALSE(hasMarker(u"pending_discard.json"_s));
     // The application ends before the reopened recorder has written anything.
-    EXPECT_EQ(atLaunch().value().sessionDirectory, pending.sessionDirectory);
+    EXPECT_EQ(offeredAtLaunch().value().sessionDirectory, pending.sessionDirectory);
 
     // Another session's marker stays as it is, and this one waits behind it.
     const PendingTake other = pendingIn(u"translations_3"_s);
@@ -132,7 +140,7 @@ TEST_F(Filing, AnUndoneDiscardIsNotedDownBeforeTheRecorderHasIt) {
     test::await(hosting.undoDiscard());
     EXPECT_EQ(test::await(recovery.service().markedSessionDirectory()), other.sessionDirectory);
     EXPECT_TRUE(QFile::exists(pending.sessionDirectory + u"/pending_take.json"_s));
-    EXPECT_EQ(atLaunch().value().sessionDirectory, other.sessionDirectory);
+    EXPECT_EQ(offeredAtLaunch().value().sessionDirectory, other.sessionDirectory);
     EXPECT_TRUE(QFile::exists(pending.segments[0].filePath));
 }
 
