@@ -109,6 +109,11 @@ QCoro::Task<> UnderstandFrame::initService() {
         co_return;
     }
     setLoading(false);
+    // Content may have landed while the readers loaded, after they looked at the disk: on the tab
+    // that shows, nothing else would bring it in until the tab is left and entered again.
+    if (_wasActiveTab) {
+        co_await guarded(this, reloadServices());
+    }
 }
 
 QCoro::Task<> UnderstandFrame::applySpeechSettings() {

@@ -89,6 +89,46 @@ TEST(HttpClient, GivesEveryStatusAsAnAnswer) {
     EXPECT_EQ(target.requests().size(), 1);
 }
 
+TEST(HttpClient, GivesUpARedirectThatLoopsLeadsNowhereSafeOrStalls) {
+    ScriptedHttpsServer stalling(
+        [](const test::ReceivedRequest&) { return ScriptedResponse{.silent = true}; });
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost));
+    ScriptedHttpsServer server([&](const test::ReceivedRequest& request) {
+        const auto to = [](const QString& where) {
+            return ScriptedResponse{.status = 302, .headers = {{"Location", where.toUtf8()}}};
+        };
+        if (request.path.startsWith("/hop/")) {
+            const int left = request.path.mid(5).toInt();
+            return left == 0 ? ScriptedResponse{.body = "arrived"}
+                             : to(QString::fromLatin1("/hop/" + QByteArray::number(left - 1)));
+        }
+        if (request.path == "/loop") {
+            return to(u"/loop"_s);
+        }
+        if (request.path == "/plain") {
+            return to(u"http://127.0.0.1:%1/"_s.arg(plain.serverPort()));
+        }
+        if (request.path == "/file") {
+            return to(u"file:///etc/passwd"_s);
+        }
+        return to(stalling.url(u"/"_s).toString());
+    });
+    HttpClient http(trustingTests());
+
+    const auto arrived = test::await(http.send({.url = server.url(u"/hop/5"_s)}));
+    EXPECT_EQ(arrived->status(), 200);
+    EXPECT_EQ(test::await(arrived->readAll(100)), "arrived");
+
+    for (const QString& path : {u"/loop"_s, u"/plain"_s, u"/file"_s}) {
+        EXPECT_EQ(failureOf(http, {.url = server.url(path), .idleTimeout = 5s}), HttpFailure::other)
+            << path.toStdString();
+    }
+    EXPECT_FALSE(plain.hasPendingConnections());
+    EXPECT_EQ(failureOf(http, {.url = server.url(u"/stall"_s), .idleTimeout = 300ms}),
+              HttpFailure::timeout);
+}
+
 TEST(HttpClient, DrainsAShortRefusalAndGivesUpALongOrSlowOne) {
     // Each long body stalls after what it sent: only a drain that stops at its bound returns.
     const QByteArray page(4 * 1024, 'p');

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orvel {
 namespace {
 
@@ -182,34 +184,46 @@ TEST_F(UnderstandTab, ContentInstalledFromGetContentShowsOnClosing) {
     EXPECT_FALSE(frame().content().sections.contains(UnderstandSection::noResources));
 }
 
+/// A frame of the tab over readers of its own, which load only once it is shown.
+struct OwnReaders {
+    explicit OwnReaders(test::TestApp& app, std::function<QStringList()> contentLanguages =
+                                                test::InstalledReaders::english)
+        : readers(app.context().preferences, app.context().folders, app.context().resourceStorage,
+                  app.context().contentTerms.endUserTerms, std::move(contentLanguages)),
+          content{.bible = readers.bible,
+                  .guides = readers.guides,
+                  .translatorNotes = app.context().content.translatorNotes,
+                  .translationNotes = app.context().content.translationNotes,
+                  .dictionary = app.context().content.dictionary,
+                  .translationWords = app.context().content.translationWords,
+                  .storage = app.context().resourceStorage,
+                  .fingerprints = readers.fingerprints},
+          frame({.state = app.context().understand.state,
+                 .content = content,
+                 .tts = app.context().understand.referencePlayer.core.tts,
+                 .connectivity = app.context().understand.referencePlayer.core.connectivity,
+                 .notesText = app.context().understand.notesText,
+                 .l10n = [&app]() -> const AppLocalizations& { return app.l10n(); },
+                 .offerContentTerms = [](auto&&...) {}},
+                {}) {}
+
+    test::InstalledReaders readers;
+    const InstalledContent content;
+    UnderstandFrame frame;
+};
+
 TEST_F(UnderstandTab, AFailedLoadKeepsItsErrorUntilRetried) {
     // A Bible reader whose content languages cannot be read while `failing` holds.
     bool failing = true;
     const AppScope& scope = app.context();
-    test::InstalledReaders readers(scope.preferences, scope.folders, scope.resourceStorage,
-                                   scope.contentTerms.endUserTerms, [&failing] {
-                                       if (failing) {
-                                           throw std::runtime_error("The languages are unreadable");
-                                       }
-                                       return test::InstalledReaders::english();
-                                   });
-    const InstalledContent content{.bible = readers.bible,
-                                   .guides = readers.guides,
-                                   .translatorNotes = scope.content.translatorNotes,
-                                   .translationNotes = scope.content.translationNotes,
-                                   .dictionary = scope.content.dictionary,
-                                   .translationWords = scope.content.translationWords,
-                                   .storage = scope.resourceStorage,
-                                   .fingerprints = readers.fingerprints};
-    const UnderstandContext& context = scope.understand;
-    UnderstandFrame frame({.state = context.state,
-                           .content = content,
-                           .tts = context.referencePlayer.core.tts,
-                           .connectivity = context.referencePlayer.core.connectivity,
-                           .notesText = context.notesText,
-                           .l10n = [this]() -> const AppLocalizations& { return app.l10n(); },
-                           .offerContentTerms = [](auto&&...) {}},
-                          {});
+    OwnReaders own(app, [&failing] {
+        if (failing) {
+            throw std::runtime_error("The languages are unreadable");
+        }
+        return test::InstalledReaders::english();
+    });
+    UnderstandFrame& frame = own.frame;
+    test::InstalledReaders& readers = own.readers;
     frame.viewShown();
     failing = false;
     ASSERT_TRUE(test::waitUntil([&] { return !frame.isLoading(); }));
@@ -225,6 +239,33 @@ TEST_F(UnderstandTab, AFailedLoadKeepsItsErrorUntilRetried) {
     ASSERT_TRUE(test::waitUntil([&] { return !frame.isLoading(); }));
     EXPECT_NE(frame.body(), UnderstandBody::failed);
     EXPECT_FALSE(frame.loadError());
+    EXPECT_TRUE(readers.walksEnded());
+}
+
+TEST_F(UnderstandTab, ContentThatLandsWhileTheFirstLoadRunsShowsOnceItEnds) {
+    makeAncient();
+    app.state().selection().selectPericope(test::makePericope(u"mark"_s, markOpening));
+    app.state().settings().setTabIndex(tabIndex::choose);
+    app->settle();
+    const AppScope& scope = app.context();
+    OwnReaders own(app);
+    UnderstandFrame& frame = own.frame;
+    test::InstalledReaders& readers = own.readers;
+    frame.viewShown();
+    ASSERT_TRUE(frame.isLoading());
+    // A download finishes after the readers looked at the disk, and the tab is entered before
+    // they are done.
+    extractBundle(test::fixtureBundle(u"ofxbible-eng-41"_s),
+                  app.profile.supportPath(u"content_bundles/ofxbible/eng/41"_s));
+    scope.resourceStorage.bumpContentBundlesDiskGeneration();
+    app.state().settings().setTabIndex(tabIndex::understand);
+    ASSERT_TRUE(frame.isLoading());
+
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !frame.isLoading() && readers.bible.loadedContentBundlesDiskGeneration() ==
+                                         scope.resourceStorage.contentBundlesDiskGeneration();
+    }));
+    EXPECT_TRUE(test::waitUntil([&] { return frame.content().biblePassages.size() == 1; }));
     EXPECT_TRUE(readers.walksEnded());
 }
 
