@@ -227,4 +227,19 @@ QCoro::Task<bool> SessionMarker::takeOver(const SessionMarker& other) const {
     });
 }
 
+QCoro::Task<bool> SessionMarker::setAside(QString path) const {
+    return _worker->run([from = _path, to = std::move(path)] {
+        if (!existsAt(from)) {
+            return false;
+        }
+        try {
+            moveFileDurably(fileHolding(from), to);
+        } catch (const FileError&) {
+            return false;
+        }
+        QFile::remove(siblingOf(from));
+        return true;
+    });
+}
+
 } // namespace orvel
