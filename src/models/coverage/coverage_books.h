@@ -52,6 +52,9 @@ public:
     /// verse of it. The other books keep what they measured.
     void remeasureBook(int book, const QList<TranslationRecording>& takes);
 
+    /// Whether any take counts, in whatever book.
+    [[nodiscard]] bool measuresAnyTake() const { return !_rangesByBook.isEmpty(); }
+
 private:
     /// Files each take that counts under every book it names, or under `onlyBook` alone.
     void fileTakesByBook(const QList<TranslationRecording>& takes, std::optional<int> onlyBook);

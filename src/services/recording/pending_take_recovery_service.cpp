@@ -15,6 +15,8 @@
 #include <QDirIterator>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 // Each flow here begins by copying the service, which may be gone before the flow ends.
 
 namespace orvel {
@@ -69,6 +71,32 @@ QStringList findAbandonedSessions(const QString& recordingsFolder,
     }
     return folders;
 }
+
+/// Whether the folder holds a file with something in it, such as the audio that a session
+/// recorded before any marker named it.
+bool holdsRecordedFiles(const QString& folder) {
+    const auto files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    return std::ranges::any_of(files, [](const QFileInfo& file) { return file.size() > 0; });
+}
+
+/// The session folders, of any age, that hold recorded files and no take, finished or waiting.
+QStringList findUnsavedRecordings(const QString& recordingsFolder) {
+    QStringList folders;
+    for (const auto& folder : sessionFoldersIn(recordingsFolder)) {
+        if (!holdsFinalOutput(folder.filePath()) && !holdsPendingTake(folder.filePath()) &&
+            holdsRecordedFiles(folder.filePath())) {
+            folders.append(folder.filePath());
+        }
+    }
+    return folders;
+}
+
+struct SessionsToSweep {
+    QStringList abandoned;
+    /// Those that an unreadable marker may have named.
+    QStringList unsaved;
+    bool isMarkerAside = false;
+};
 
 /// What a kill left of files that were being written into the folder: by `ScratchFile`, or by a
 /// durable write.
@@ -162,7 +190,8 @@ PendingTakeRecoveryService::PendingTakeRecoveryService(const QString& supportDir
       _recordingsFolder(QDir(supportDirectory).filePath(recordingsFolderName)),
       _takeMarker(QDir(supportDirectory).filePath(pendingTakeFileName)),
       _discardMarker(QDir(supportDirectory).filePath(u"pending_discard.json"_s)),
-      _supersededMarker(QDir(supportDirectory).filePath(u"pending_superseded"_s)) {}
+      _supersededMarker(QDir(supportDirectory).filePath(u"pending_superseded"_s)),
+      _unreadableMarker(QDir(supportDirectory).filePath(u"pending_take.unreadable.json"_s)) {}
 
 QCoro::Task<> PendingTakeRecoveryService::persistOpenSession(const PendingTake& take) const {
     return _takeMarker.write(take);
@@ -257,7 +286,9 @@ PendingTakeRecoveryService::loadMarked(ReferenceTest isReferencedWithin) const {
     const auto self = *this;
     const auto marker = co_await self.readTakeMarker();
     if (marker.status == Status::damaged) {
-        co_await self.clearMarker();
+        // Outside damage, or another version's marker: what it named may be a day's recording,
+        // which the sweep keeps while the marker is aside.
+        co_await self._takeMarker.setAside(self._unreadableMarker);
     }
     if (marker.status != Status::valid) {
         co_return std::nullopt;
@@ -364,17 +395,45 @@ PendingTakeRecoveryService::runRecordingSessionMaintenanceOnLaunch(ReferenceTest
     }
     co_await self.clearSupersededSession();
 
-    const auto abandoned = co_await offThread([folder = self._recordingsFolder, abandonedBefore] {
-        return findAbandonedSessions(folder, abandonedBefore);
-    });
+    co_return co_await self.sweepAbandonedSessions(
+        isReferencedWithin, {marked.sessionDirectory.value_or(QString()), discarded},
+        abandonedBefore, marked.status == Status::damaged);
+}
+
+QCoro::Task<int>
+PendingTakeRecoveryService::sweepAbandonedSessions(ReferenceTest isReferencedWithin,
+                                                   QStringList kept, QDateTime abandonedBefore,
+                                                   bool isMarkerUnreadable) const {
+    const auto self = *this;
+    const auto sessions =
+        co_await offThread([folder = self._recordingsFolder, aside = self._unreadableMarker,
+                            abandonedBefore, isMarkerUnreadable] {
+            SessionsToSweep found{.abandoned = findAbandonedSessions(folder, abandonedBefore),
+                                  .isMarkerAside = QFileInfo::exists(aside)};
+            if (isMarkerUnreadable || found.isMarkerAside) {
+                found.unsaved = findUnsavedRecordings(folder);
+            }
+            return found;
+        });
+    // The age of its files says nothing of a session that is open: the recorder may have opened
+    // it while the sweep ran, and file times may lag the clock.
+    const auto isKept = [&](const QString& folder) {
+        return self._openSessions.isOpen(folder) ||
+               std::ranges::any_of(kept,
+                                   [&](const QString& one) { return isSamePath(folder, one); }) ||
+               isReferencedWithin(folder);
+    };
+    // The session that an unreadable marker named is not known: each that holds recorded audio is
+    // kept as though named, until a readable marker or a stored take names it.
+    QStringList unnamed;
+    std::ranges::copy_if(sessions.unsaved, std::back_inserter(unnamed),
+                         [&](const QString& folder) { return !isKept(folder); });
+    if (sessions.isMarkerAside && !isMarkerUnreadable && unnamed.isEmpty()) {
+        co_await offThread([aside = self._unreadableMarker] { deleteFileQuietly(aside); });
+    }
     int deleted = 0;
-    for (const auto& folder : abandoned) {
-        // The age of its files says nothing of a session that is open: the recorder may have
-        // opened it while the sweep ran, and file times may lag the clock.
-        if (!self._openSessions.isOpen(folder) &&
-            !isSamePath(folder, marked.sessionDirectory.value_or(QString())) &&
-            !isSamePath(folder, discarded) && !isReferencedWithin(folder) &&
-            co_await removeSessionFolder(folder)) {
+    for (const auto& folder : sessions.abandoned) {
+        if (!unnamed.contains(folder) && !isKept(folder) && co_await removeSessionFolder(folder)) {
             ++deleted;
         }
     }

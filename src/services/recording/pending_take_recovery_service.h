@@ -6,6 +6,8 @@
 #include "services/recording/session_folders.h"
 #include "services/recording/session_marker.h"
 
+#include <QDateTime>
+
 #include <functional>
 
 namespace orvel {
@@ -19,7 +21,9 @@ enum class PendingTakeAnswer { recover, discard };
 /// Keeps the markers that outlive a crash: "pending_take.json", the session with unsaved work,
 /// "pending_discard.json", the session whose discard can still be undone, and
 /// "pending_superseded", the session of a take's audio that a save is replacing. While the first
-/// is taken, a later session keeps its marker in its own folder, where it waits for its turn.
+/// is taken, a later session keeps its marker in its own folder, where it waits for its turn. A
+/// first marker that cannot be read is kept aside as "pending_take.unreadable.json": the session
+/// that it named may be any that holds recorded audio.
 ///
 /// A small value, made wherever it is needed; what it has begun goes on after it is gone.
 /// The marker reads, writes and deletions of one service happen in the order of the
@@ -85,6 +89,12 @@ private:
     [[nodiscard]] QCoro::Task<SessionMarker::Content> readTakeMarker() const;
     [[nodiscard]] QCoro::Task<std::optional<PendingTake>>
     loadMarked(ReferenceTest isReferencedWithin) const;
+    /// Deletes the session folders abandoned before the time, but those that are open, kept or
+    /// referenced, and those that an unreadable marker may have named.
+    [[nodiscard]] QCoro::Task<int> sweepAbandonedSessions(ReferenceTest isReferencedWithin,
+                                                          QStringList kept,
+                                                          QDateTime abandonedBefore,
+                                                          bool isMarkerUnreadable) const;
 
     Ffmpeg _ffmpeg;
     const Clock* _clock;
@@ -93,6 +103,7 @@ private:
     SessionMarker _takeMarker;
     SessionMarker _discardMarker;
     QString _supersededMarker;
+    QString _unreadableMarker;
 };
 
 /// The take that an earlier run left unsaved, once the markers of takes that turn out to be stored

@@ -95,6 +95,18 @@ SessionMarker::Place writeSessionTake(const QString& path, const PendingTake& ta
     return place;
 }
 
+/// Moves the marker, from the sibling where that stands in for it, over whatever is at `to`.
+/// Whether it did.
+bool moveMarker(const QString& from, const QString& to) {
+    try {
+        moveFileDurably(fileHolding(from), to);
+    } catch (const FileError&) {
+        return false;
+    }
+    QFile::remove(siblingOf(from));
+    return true;
+}
+
 } // namespace
 
 bool SessionMarker::Newest::give(PendingTake take) {
@@ -213,18 +225,13 @@ QCoro::Task<> SessionMarker::clear() const {
 }
 
 QCoro::Task<bool> SessionMarker::takeOver(const SessionMarker& other) const {
-    return _worker->run([from = other._path, to = _path] {
-        if (existsAt(to)) {
-            return false;
-        }
-        try {
-            moveFileDurably(fileHolding(from), to);
-        } catch (const FileError&) {
-            return false;
-        }
-        QFile::remove(siblingOf(from));
-        return true;
-    });
+    return _worker->run(
+        [from = other._path, to = _path] { return !existsAt(to) && moveMarker(from, to); });
+}
+
+QCoro::Task<bool> SessionMarker::setAside(QString path) const {
+    return _worker->run(
+        [from = _path, to = std::move(path)] { return existsAt(from) && moveMarker(from, to); });
 }
 
 } // namespace orvel

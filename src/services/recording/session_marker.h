@@ -99,6 +99,8 @@ public:
     [[nodiscard]] QCoro::Task<> clear() const;
     /// Moves `other` here, unless there is a marker here already. Whether it did.
     [[nodiscard]] QCoro::Task<bool> takeOver(const SessionMarker& other) const;
+    /// Moves the marker to `path`, over what lies there, and keeps it there unread. Whether it did.
+    [[nodiscard]] QCoro::Task<bool> setAside(QString path) const;
 
 private:
     static Place writeNoting(const QString& path, const PendingTake& take, Newest& newest);

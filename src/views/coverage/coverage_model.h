@@ -49,6 +49,8 @@ public:
 
     /// Whether anything is recorded in the passages' books.
     [[nodiscard]] bool hasBooks() const { return !_books.isEmpty(); }
+    /// Whether anything is recorded at all, in the passages' books or elsewhere.
+    [[nodiscard]] bool hasTakes() const { return _meter && _meter->measuresAnyTake(); }
     [[nodiscard]] const Row& rowAt(const QModelIndex& index) const { return _rows.at(index.row()); }
     [[nodiscard]] PassageMediaBadges mediaOf(const Pericope& passage) const;
     /// The book's name in the interface language.

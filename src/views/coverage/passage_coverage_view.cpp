@@ -146,8 +146,9 @@ void PassageCoverageView::showModel() {
     _nothingInList->setVisible(byStage && !hasRows);
     _nothing->setVisible(!byStage && !hasRows);
 
+    // Takes in books that the list does not hold are no reason to say that nothing is recorded.
     EmptyStateOptions why{.message = _app.l10n().noPassagesFound()};
-    if (!_model->hasBooks()) {
+    if (!_model->hasBooks() && !_model->hasTakes()) {
         why = {.icon = Icon::MicOffOutlined,
                .message =
                    _emptyMessage.isEmpty() ? _app.l10n().collectionNoRecordings() : _emptyMessage,

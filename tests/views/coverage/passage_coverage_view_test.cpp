@@ -122,6 +122,14 @@ TEST_F(Coverage, CountsAWholeBookAndListsWhatTheChipsAllow) {
     EXPECT_TRUE(app->waitFor(u"No passages found"_s));
 }
 
+TEST_F(Coverage, SaysThatNothingIsRecordedOnlyWhileNothingIs) {
+    // Romans, which the list does not hold.
+    record(u"45001001-45001010"_s, draft);
+    show();
+    EXPECT_TRUE(app->waitFor(u"No passages found"_s));
+    EXPECT_FALSE(app->shows(u"No recordings yet"_s));
+}
+
 TEST_F(Coverage, RemembersTheStageChipsUntilTheStagesChange) {
     setStageCount(3);
     record(first, refined, 2);
