@@ -161,6 +161,29 @@ TEST_F(ShareFlows, AFileHandedOverWhileThePickerIsOpenStaysBusyWhenThePickerClos
     EXPECT_EQ(bola.view.results.size(), 1);
 }
 
+// And one that ends before the picker closes leaves the picker's busy state standing, so that no
+// second picker opens over it.
+TEST_F(ShareFlows, AFileHandedOverThatEndsWhileThePickerIsOpenLeavesThePickerBusy) {
+    amina.addToCircle(bola);
+    bola.addToCircle(amina);
+    const QString sync = amina.exportBundle(
+        bundleOf(BundleType::sync, SecurityLevel::trusted, amina.circles.circles().first()));
+    bola.dialogs.keepsPickersOpen = true;
+    auto picking = bola.imports.startImport(false);
+    ASSERT_TRUE(test::waitUntil([&] { return bola.dialogs.isPickerOpen(); }));
+    auto handedOver = bola.imports.importFromPath(sync);
+    ASSERT_TRUE(test::waitUntil([&] { return bola.view.previews == 1; }));
+    bola.view.previewAnswer.resolve(true);
+    await(std::move(handedOver));
+    EXPECT_EQ(bola.view.results.size(), 1);
+    EXPECT_TRUE(bola.imports.isImporting());
+    EXPECT_EQ(bola.imports.statusText(), QString());
+
+    bola.dialogs.answerOpenPicker(std::nullopt);
+    await(std::move(picking));
+    EXPECT_FALSE(bola.imports.isImporting());
+}
+
 TEST_F(ShareFlows, TheExportMessageCountsOnlyTheTakesWhoseAudioWentIn) {
     QFile::remove(takes.last().filePath);
     for (TranslationRecording& take : takes) {
