@@ -92,6 +92,8 @@ TEST(TextStyle, TextsShownBeforeALanguageChangeTakeItsShapes) {
     for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_TRUE(drawn(before[i]) == drawn(after[i])) << before[i]->metaObject()->className();
     }
+    // The shapes hold for the whole application: the tests after this one draw in the usual ones.
+    window.localization.setLanguage(u"en"_s);
 }
 
 // A hostile text of some two million characters, in a label of a few lines: measuring it and
