@@ -62,13 +62,12 @@ TEST(LanguageChange, LeavesNoEnglishOnAnyTabOfAProjectOrACollection) {
         test::TestApp app;
         open(app);
         const IdentityStore& identities = app.state().identities();
-        QStringList names = {u"Lake"_s,
-                             test::isolatedRun(u"north"_s) + u", "_s +
-                                 test::isolatedRun(u"south"_s),
-                             test::makePericope().title,
-                             test::isolatedRun(test::makePericope().title),
-                             identities.localFingerprint(),
-                             identities.resolveDisplayName(identities.localFingerprint())};
+        QStringList names = {
+            u"Lake"_s, test::isolatedRun(u"north"_s) + u", "_s + test::isolatedRun(u"south"_s),
+            // The same names as a screen reader is given them.
+            u"north, south"_s, test::makePericope().title,
+            test::isolatedRun(test::makePericope().title), identities.localFingerprint(),
+            identities.resolveDisplayName(identities.localFingerprint())};
         for (const Project& project : app.state().projects().projects()) {
             names.append(project.name);
         }
