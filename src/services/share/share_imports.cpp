@@ -95,8 +95,17 @@ QCoro::Task<> ShareImports::startImport(bool exportRunning) {
         co_return;
     }
     setImporting(true);
-    const PickedFiles picked =
-        co_await guarded(this, _services.fileDialogs.pickFilesSafely({.allowMultiple = true}));
+    PickedFiles picked;
+    {
+        _picking = true;
+        const auto closed = qScopeGuard([self = QPointer(this)] {
+            if (self) {
+                self->_picking = false;
+            }
+        });
+        picked =
+            co_await guarded(this, _services.fileDialogs.pickFilesSafely({.allowMultiple = true}));
+    }
     if (picked.notOnDevice) {
         _view.showError(l10n().importFileNotOnDevice());
     }

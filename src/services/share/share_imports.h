@@ -135,7 +135,8 @@ private:
                                                                  const QString& signingKey,
                                                                  const QString& exchangeKey) const;
     void setImporting(bool importing, const QString& statusText = {});
-    void endScanning() { setImporting(false); }
+    /// A picker still open keeps the busy state: the files that it gives are yet to come.
+    void endScanning() { setImporting(_picking); }
     [[nodiscard]] QCoro::Task<> inspectRecoveryPackage(QString path);
     void setLastImport(std::optional<BundleImportResult> result,
                        const BundleImportApplyResult& counts = {});
@@ -147,6 +148,7 @@ private:
     ToolExportImports _toolExports;
     TurnQueue _turns;
     bool _importing = false;
+    bool _picking = false;
     /// Files that are being imported or wait for their turn.
     int _filesUnderWay = 0;
     bool _stopRemainingImports = false;

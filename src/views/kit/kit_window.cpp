@@ -115,11 +115,22 @@ KitWindow::KitWindow(Localization& localization)
     ui().onLanguage(this, [this](const AppLocalizations& l10n) {
         const bool traditional =
             QLocale(l10n.localeName()).script() == QLocale::TraditionalHanScript;
-        setHanShapes(traditional ? HanShapes::traditional : HanShapes::simplified);
+        if (setHanShapes(traditional ? HanShapes::traditional : HanShapes::simplified)) {
+            tellFontsChanged();
+        }
         setFont(type::bodyMedium.font());
         setLayoutDirection(l10n.layoutDirection());
     });
     qApp->installEventFilter(this);
+}
+
+void KitWindow::tellFontsChanged() {
+    // Texts laid out in the fonts of their styles keep them until they are told, as of a new
+    // application font; pieces in other windows, such as a menu, too.
+    QEvent changed(QEvent::ApplicationFontChange);
+    for (QWidget* widget : QApplication::allWidgets()) {
+        QCoreApplication::sendEvent(widget, &changed);
+    }
 }
 
 KitWindow::~KitWindow() {

@@ -40,6 +40,8 @@ protected:
 
 private:
     void fitToScreen();
+    /// Tells every piece that the fonts of the text styles changed.
+    static void tellFontsChanged();
     void fitOnceFramed();
 
     bool filterMouse(const QMouseEvent& event);

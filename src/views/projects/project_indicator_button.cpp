@@ -69,7 +69,8 @@ void ProjectIndicatorButton::showCollection(const Collection* collection) {
     _name->setTextOrHide(name);
     _members->setTextOrHide(
         collectionMemberSummary(_app.state.collections().projectsInCollection(shown.id)));
-    setTooltip(collection ? isolatedName(shown.name) + u" · "_s + _app.l10n().collectionViewOnly()
+    // The tooltip names it whole, as the button may not.
+    setTooltip(collection ? isolated(name) + u" · "_s + _app.l10n().collectionViewOnly()
                           : _app.l10n().switchProject());
 }
 

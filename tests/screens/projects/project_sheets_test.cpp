@@ -128,6 +128,19 @@ TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
     }
 }
 
+// The button may cut a long collection name; its tooltip names it whole.
+TEST(ProjectSelector, TheIndicatorsTooltipNamesALongCollectionWhole) {
+    TestApp app;
+    app.state().projects().putProject(named(u"A"_s));
+    const QString name = QStringList(12, u"Riverside"_s).join(u' ');
+    app.state().collections().createCollection(
+        {.id = u"c"_s, .name = name, .projectIds = {u"id-A"_s}});
+    showProjectSelectorSheet(app.context().projects);
+    app->click(u"1 project"_s);
+    ASSERT_TRUE(app.state().collections().isViewingCollection());
+    EXPECT_EQ(app->find<ProjectIndicatorButton>().toolTip(), isolated(name) + u" · View only"_s);
+}
+
 // A name from a bundle may run to pages, which a reader would hear again with each button.
 TEST(ProjectSelector, ABinnedProjectsButtonsNameItInAFewWords) {
     TestApp app;

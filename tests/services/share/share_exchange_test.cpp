@@ -140,15 +140,8 @@ TEST_F(ShareFlows, AFileThatArrivesDuringAnImportWaitsForIt) {
 // A file handed over while the picker is open imports at once; closing the picker then leaves
 // its status and the busy state standing until it ends.
 TEST_F(ShareFlows, AFileHandedOverWhileThePickerIsOpenStaysBusyWhenThePickerCloses) {
-    amina.addToCircle(bola);
-    bola.addToCircle(amina);
-    const QString sync = amina.exportBundle(
-        bundleOf(BundleType::sync, SecurityLevel::trusted, amina.circles.circles().first()));
-    bola.dialogs.keepsPickersOpen = true;
-    auto picking = bola.imports.startImport(false);
-    ASSERT_TRUE(test::waitUntil([&] { return bola.dialogs.isPickerOpen(); }));
-    auto handedOver = bola.imports.importFromPath(sync);
-    ASSERT_TRUE(test::waitUntil([&] { return bola.view.previews == 1; }));
+    auto [picking, handedOver] = pickWhileAFileIsHandedOver();
+    ASSERT_EQ(bola.view.previews, 1);
 
     bola.dialogs.answerOpenPicker(std::nullopt);
     await(std::move(picking));
@@ -159,6 +152,22 @@ TEST_F(ShareFlows, AFileHandedOverWhileThePickerIsOpenStaysBusyWhenThePickerClos
     await(std::move(handedOver));
     EXPECT_FALSE(bola.imports.isImporting());
     EXPECT_EQ(bola.view.results.size(), 1);
+}
+
+// And one that ends before the picker closes leaves the picker's busy state standing, so that no
+// second picker opens over it.
+TEST_F(ShareFlows, AFileHandedOverThatEndsWhileThePickerIsOpenLeavesThePickerBusy) {
+    auto [picking, handedOver] = pickWhileAFileIsHandedOver();
+    ASSERT_EQ(bola.view.previews, 1);
+    bola.view.previewAnswer.resolve(true);
+    await(std::move(handedOver));
+    EXPECT_EQ(bola.view.results.size(), 1);
+    EXPECT_TRUE(bola.imports.isImporting());
+    EXPECT_EQ(bola.imports.statusText(), QString());
+
+    bola.dialogs.answerOpenPicker(std::nullopt);
+    await(std::move(picking));
+    EXPECT_FALSE(bola.imports.isImporting());
 }
 
 TEST_F(ShareFlows, TheExportMessageCountsOnlyTheTakesWhoseAudioWentIn) {

@@ -131,6 +131,21 @@ protected:
                                   ProjectTextExportFormat::usfm, ProjectTextFilesMode::onePerBook);
     }
 
+    /// Bola opens the import picker and is handed Amina's sync bundle meanwhile, whose preview then
+    /// waits for an answer. Gives the picking and the import of the file handed over.
+    std::pair<QCoro::Task<>, QCoro::Task<>> pickWhileAFileIsHandedOver() {
+        amina.addToCircle(bola);
+        bola.addToCircle(amina);
+        const QString sync = amina.exportBundle(
+            bundleOf(BundleType::sync, SecurityLevel::trusted, amina.circles.circles().first()));
+        bola.dialogs.keepsPickersOpen = true;
+        auto picking = bola.imports.startImport(false);
+        EXPECT_TRUE(waitUntil([&] { return bola.dialogs.isPickerOpen(); }));
+        auto handedOver = bola.imports.importFromPath(sync);
+        EXPECT_TRUE(waitUntil([&] { return bola.view.previews == 1; }));
+        return {std::move(picking), std::move(handedOver)};
+    }
+
     ExportConfig bundleOf(BundleType type, SecurityLevel security,
                           std::optional<TrustCircle> circle = {}) const {
         return {.format = ExportFormat::bundle,

@@ -2,6 +2,7 @@
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/selectable_region.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/theme/text_block.h"
 
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -60,6 +62,38 @@ TEST(TextStyle, DrawsHanCharactersInTheShapesOfTheInterfaceLanguage) {
         EXPECT_EQ(faceOf(type::bodyMedium.font()), face) << language;
         EXPECT_EQ(faceOf(window.window.font()), face) << language;
     }
+}
+
+// A text already laid out, in a label, a field or a region to select in, takes the shapes of a
+// new interface language as one made afterwards does.
+TEST(TextStyle, TextsShownBeforeALanguageChangeTakeItsShapes) {
+    const QString han = u"骨"_s;
+    const auto texts = [&han](QWidget& owner) {
+        auto* field = new TextField({});
+        field->setText(han);
+        const std::array<QWidget*, 3> made{label(han, type::bodyLarge),
+                                           new OrvelSelectableRegion({.text = han}), field};
+        for (QWidget* text : made) {
+            text->setParent(&owner);
+            text->resize(96, 56);
+        }
+        return made;
+    };
+    const auto drawn = [](QWidget* text) { return text->grab().toImage(); };
+    test::TestWindow window;
+    window.localization.setLanguage(u"zh"_s);
+    QWidget early;
+    const auto before = texts(early);
+    const QImage simplified = drawn(before[0]);
+    window.localization.setLanguage(u"zh_Hant"_s);
+    QWidget late;
+    const auto after = texts(late);
+    ASSERT_FALSE(drawn(after[0]) == simplified);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_TRUE(drawn(before[i]) == drawn(after[i])) << before[i]->metaObject()->className();
+    }
+    // The shapes hold for the whole application: the tests after this one draw in the usual ones.
+    window.localization.setLanguage(u"en"_s);
 }
 
 // A hostile text of some two million characters, in a label of a few lines: measuring it and

@@ -99,7 +99,9 @@ int Label::heightForWidth(int width) const {
 }
 
 bool Label::event(QEvent* event) {
-    if (event->type() == QEvent::LayoutDirectionChange) {
+    // The text is laid out in its style's font, which a new application font may change too.
+    if (event->type() == QEvent::LayoutDirectionChange ||
+        event->type() == QEvent::ApplicationFontChange) {
         relayOut();
     }
     return QWidget::event(event);

@@ -161,7 +161,7 @@ private:
 } // namespace
 
 OrvelSelectableRegion::OrvelSelectableRegion(const Options& options)
-    : _capsCopies(options.capsCopies) {
+    : _capsCopies(options.capsCopies), _style(options.style) {
     useKitAccessibility();
     setReadOnly(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -177,7 +177,7 @@ OrvelSelectableRegion::OrvelSelectableRegion(const Options& options)
     QPalette palette;
     palette.setColor(QPalette::Text, options.style.color);
     setPalette(palette);
-    setFont(options.style.font());
+    setFont(_style.font());
     document()->setDocumentMargin(0);
     if (options.direction) {
         QTextOption option = document()->defaultTextOption();
@@ -292,6 +292,14 @@ void OrvelSelectableRegion::wheelEvent(QWheelEvent* event) {
 void OrvelSelectableRegion::hideEvent(QHideEvent* event) {
     _gauges.clear();
     QTextEdit::hideEvent(event);
+}
+
+bool OrvelSelectableRegion::event(QEvent* event) {
+    if (event->type() == QEvent::ApplicationFontChange) {
+        setFont(_style.font());
+        remeasure();
+    }
+    return QTextEdit::event(event);
 }
 
 } // namespace orvel

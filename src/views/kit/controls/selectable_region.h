@@ -55,6 +55,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void follow(int from, int removed, int added);
@@ -62,6 +63,8 @@ private:
     [[nodiscard]] const QTextDocument& measured(int width) const;
 
     bool _capsCopies;
+    /// Its font is its style's, made again when the application's fonts change.
+    TextStyle _style;
     /// Copies of the document, the one measured last at the back: the shown document must keep the
     /// width it has. A card's layout asks for its unwrapped, its wide and its narrow form in turn,
     /// and a copy laid out at another width is laid out whole again. A long text's copies are

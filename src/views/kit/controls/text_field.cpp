@@ -505,6 +505,8 @@ bool TextField::handleKey(QKeyEvent& event) {
 bool TextField::event(QEvent* event) {
     if (event->type() == QEvent::Show && std::exchange(_options.autofocus, false)) {
         setFocus();
+    } else if (event->type() == QEvent::ApplicationFontChange) {
+        _editor->setFont(_options.style.font());
     }
     return QWidget::event(event);
 }

@@ -36,8 +36,8 @@ std::atomic<HanShapes> hanShapes = HanShapes::simplified;
 
 } // namespace
 
-void setHanShapes(HanShapes shapes) {
-    hanShapes.store(shapes, std::memory_order_relaxed);
+bool setHanShapes(HanShapes shapes) {
+    return hanShapes.exchange(shapes, std::memory_order_relaxed) != shapes;
 }
 
 TextStyle TextStyle::legibleFor(QStringView text) const {

@@ -79,9 +79,9 @@ public:
 
 /// The letter shapes that Han characters take, which differ between Simplified and Traditional
 /// Chinese. They follow the interface language and hold for the whole application, as its font
-/// does.
+/// does. Gives whether they changed: the fonts of every style then differ from those made before.
 enum class HanShapes : std::uint8_t { simplified, traditional };
-void setHanShapes(HanShapes shapes);
+bool setHanShapes(HanShapes shapes);
 
 /// The type scale. The digits of every style are equally wide.
 namespace type {
