@@ -116,8 +116,9 @@ QList<Pericope> PassageListModel::passagesOf(const QString& book) const {
 BookHeader PassageListModel::headerAt(int row) const {
     const QString& book = _rows.at(row).book;
     const QList<Pericope> passages = passagesOf(book);
-    // Takes without a reference have no book.
-    return {.book = book.isEmpty() ? localizePericopeBookL10n(u"Custom"_s, _app.l10n()) : book,
+    // Takes without a reference have no book, and passages of the team's own carry "Custom": both
+    // read as the label of own passages in the language shown.
+    return {.book = localizePericopeBookL10n(book.isEmpty() ? u"Custom"_s : book, _app.l10n()),
             .passageCount = static_cast<int>(passages.size()),
             .recordedCount = _chooser.summaries().countRecorded(passages),
             .expanded = _chooser.isBookExpanded(book)};

@@ -12,6 +12,7 @@
 #include "screens/translate/translate_screen.h"
 #include "support/app/test_app.h"
 #include "support/passages/sample_passages.h"
+#include "support/records/builders.h"
 #include "support/ui/accessible_controls.h"
 
 #include "support/waiting.h"
@@ -381,6 +382,39 @@ TEST_F(ChooseScreenTest, AnotherLanguageShowsTheListFromItsFirstBook) {
 
     app.state().settings().setUiLanguage(u"es"_s);
     EXPECT_TRUE(test::waitUntil([&] { return topRow() == u"Génesis"; })) << topRow().toStdString();
+}
+
+// The takes of a passage of the team's own are grouped under the label of own passages, in the
+// language shown.
+TEST_F(ChooseScreenTest, TheProjectsOwnPassagesAreGroupedUnderALabelInTheLanguageShown) {
+    openScripture();
+    addTwoCustomPassages();
+    app->click(u"First"_s);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return app.state().selection().selectedPericope().has_value(); }));
+    const QString projectId = app.state().projects().activeProject()->id;
+    TranslationRecording own =
+        test::makeTake(u"rec_own"_s, app.state().selection().selectedPericope()->id, projectId);
+    own.indexReference.clear();
+    app.addTake(own);
+
+    app.state().settings().setUiLanguage(u"fr"_s);
+    app->click(app.l10n().navChoose());
+    app->click(app.l10n().divisionProject());
+    const QString label = app.l10n().customPassageBookLabel();
+    ASSERT_NE(label, u"Custom"_s);
+    const auto headers = [&] {
+        QStringList names;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&app->find<ListView>());
+        for (int index = 0; index < list->childCount(); ++index) {
+            if (list->child(index)->state().expandable) {
+                names.append(list->child(index)->text(QAccessible::Name));
+            }
+        }
+        return names;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return headers() == QStringList{label}; }))
+        << headers().join(u", "_s).toStdString();
 }
 
 TEST_F(ChooseScreenTest, ATextBadgeOpensThatText) {
