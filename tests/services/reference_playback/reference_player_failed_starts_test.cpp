@@ -91,39 +91,32 @@ TEST_F(ReferencePlayerTest, ANoteThatTheServiceCannotReadLeavesNoClaimAndNoReadi
         << "the card kept a reading it never had";
 }
 
-// The engine refused the note but might still have begun it; it never does.
-TEST_F(ReferencePlayerTest, ANoteWhoseRefusedVoiceNeverBeginsIsGivenUp) {
+// The engine refused the note but might still have begun it, or took it on: it never begins, and
+// the card is freed either way.
+class NoteVoiceNeverBegins : public ReferencePlayerTest,
+                             public testing::WithParamInterface<SpeakResult> {};
+
+TEST_P(NoteVoiceNeverBegins, AndTheNoteIsGivenUp) {
     const QString text = u"Mark begins at the Jordan."_s;
     auto& controller = open(note(text));
     speech.speech.startsByItself = false;
-    speech.speech.speakResult = SpeakResult::refused;
+    speech.speech.speakResult = GetParam();
     run(controller.inlineReading().toggle({.text = text}));
     EXPECT_EQ(controller.inlineReading().key(), controller.reference().key());
 
     ASSERT_TRUE(waitUntil([&] { return controller.inlineReading().key().isEmpty(); }, 5s));
     EXPECT_FALSE(ownsPlayback()) << "a silent card held playback";
+    if (GetParam() == SpeakResult::accepted) {
+        EXPECT_FALSE(controller.inlineReading().viewState(text).active);
+    }
     ASSERT_TRUE(waitUntil([&] { return speech.speech.calls.contains(u"stop"); }));
     emit voice().started();
     settle();
     EXPECT_FALSE(tts.isPlaying()) << "the voice began with no card to show it";
 }
 
-// The engine took the note on and never begins it: the card is freed like one that was refused.
-TEST_F(ReferencePlayerTest, ANoteWhoseAcceptedVoiceNeverBeginsIsGivenUp) {
-    const QString text = u"Mark begins at the Jordan."_s;
-    auto& controller = open(note(text));
-    speech.speech.startsByItself = false;
-    run(controller.inlineReading().toggle({.text = text}));
-    EXPECT_EQ(controller.inlineReading().key(), controller.reference().key());
-
-    ASSERT_TRUE(waitUntil([&] { return controller.inlineReading().key().isEmpty(); }, 5s));
-    EXPECT_FALSE(ownsPlayback()) << "a silent card held playback";
-    EXPECT_FALSE(controller.inlineReading().viewState(text).active);
-    ASSERT_TRUE(waitUntil([&] { return speech.speech.calls.contains(u"stop"); }));
-    emit voice().started();
-    settle();
-    EXPECT_FALSE(tts.isPlaying()) << "the voice began with no card to show it";
-}
+INSTANTIATE_TEST_SUITE_P(RefusedOrAccepted, NoteVoiceNeverBegins,
+                         testing::Values(SpeakResult::refused, SpeakResult::accepted));
 
 // The voice began; a new speed then makes the engine speak on afresh, which it has not begun when
 // the time for the first start runs out: the reading that began goes on.
