@@ -312,12 +312,7 @@ TEST_F(UnderstandPlaybackTest, AStepPressedWhileANoteIsHandedToTheEngineSoundsAl
             emit voice().started();
             settle();
         }
-        EXPECT_EQ(device().state(), PlayerState::playing);
-        EXPECT_FALSE(tts.isPlaying());
-        EXPECT_EQ(controller->states().savedStateFor(note.key).playerState, PlayerState::paused);
-        EXPECT_TRUE(ownsPlayback());
-        run(controller->focus().stopAudio());
-        run(controller->reading().pauseForSwitch(true));
+        expectStepAloneOverPausedNote(note);
     }
 }
 
@@ -345,12 +340,7 @@ TEST_F(UnderstandPlaybackTest, AStepPressedWhileAPassageStopsANoteSoundsAlone) {
         settle();
         EXPECT_EQ(controller->card().stepKey(), step().key);
         EXPECT_EQ(controller->card().state(), PlayerState::playing);
-        EXPECT_EQ(device().state(), PlayerState::playing);
-        EXPECT_FALSE(tts.isPlaying());
-        EXPECT_EQ(controller->states().savedStateFor(note.key).playerState, PlayerState::paused);
-        EXPECT_TRUE(ownsPlayback());
-        run(controller->focus().stopAudio());
-        run(controller->reading().pauseForSwitch(true));
+        expectStepAloneOverPausedNote(note);
     }
 }
 
