@@ -126,7 +126,9 @@ void PlaybackFocus::stopForViewChange(const QString& previousScope, bool clearSc
 QCoro::Task<bool> PlaybackFocus::pauseCurrentPlaybackForSwitch(bool stopInlineTts) {
     const quint64 switchId = ++_switches;
     co_await _reading.pauseForSwitch(stopInlineTts);
-    if (!_card.key()) {
+    // A card pressed while the reading was parked is the later press: what is active now is
+    // its own, and is not this press's to park.
+    if (!_card.key() || switchId != _switches) {
         co_return switchId == _switches;
     }
     const bool wasTts = _card.readsScriptureAloud();
@@ -155,6 +157,8 @@ QCoro::Task<bool> PlaybackFocus::pauseCurrentPlaybackForSwitch(bool stopInlineTt
 }
 
 QCoro::Task<> PlaybackFocus::parkReadingForResume() {
+    // The card going on is the later press: one still parking the card before gives way to it.
+    ++_switches;
     co_await _reading.pauseForSwitch(false);
 }
 

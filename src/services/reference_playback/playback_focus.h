@@ -49,7 +49,7 @@ public:
     /// card began to take over while this waited: the later press wins, and this card gives way.
     [[nodiscard]] QCoro::Task<bool> pauseCurrentPlaybackForSwitch(bool stopInlineTts = false);
     /// The active card goes on where it was paused: a card text being read is parked first, so
-    /// that one sound plays.
+    /// that one sound plays, and a card still parking the one before gives way to it.
     [[nodiscard]] QCoro::Task<> parkReadingForResume();
     /// A card text begins to be read without a card to park: a card still parking the one before
     /// gives way to it.

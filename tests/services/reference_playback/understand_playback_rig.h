@@ -45,6 +45,16 @@ protected:
     [[nodiscard]] bool ownsPlayback() {
         return rig.playback().coordinator().isOwner(u"understand:shared:1"_s);
     }
+    /// The step is heard alone, under the tab's ownership, and `note` waits paused; both are then
+    /// let go for the next case.
+    void expectStepAloneOverPausedNote(const InlineText& note) {
+        EXPECT_EQ(device().state(), PlayerState::playing);
+        EXPECT_FALSE(tts.isPlaying());
+        EXPECT_EQ(controller->states().savedStateFor(note.key).playerState, PlayerState::paused);
+        EXPECT_TRUE(ownsPlayback());
+        run(controller->focus().stopAudio());
+        run(controller->reading().pauseForSwitch(true));
+    }
 
     std::unique_ptr<UnderstandPlaybackController> controller;
 };

@@ -312,12 +312,35 @@ TEST_F(UnderstandPlaybackTest, AStepPressedWhileANoteIsHandedToTheEngineSoundsAl
             emit voice().started();
             settle();
         }
-        EXPECT_EQ(device().state(), PlayerState::playing);
-        EXPECT_FALSE(tts.isPlaying());
-        EXPECT_EQ(controller->states().savedStateFor(note.key).playerState, PlayerState::paused);
-        EXPECT_TRUE(ownsPlayback());
-        run(controller->focus().stopAudio());
-        run(controller->reading().pauseForSwitch(true));
+        expectStepAloneOverPausedNote(note);
+    }
+}
+
+// A step pressed while the passage pressed just before still stops the note being read, the step
+// going on where it was paused or starting afresh: the passage gives way, and leaves the step it
+// finds active to sound.
+TEST_F(UnderstandPlaybackTest, AStepPressedWhileAPassageStopsANoteSoundsAlone) {
+    const InlineText note = stepText(u"eng:mrk-1:1"_s, u"Tell the passage again."_s);
+    for (const bool stepPaused : {true, false}) {
+        SCOPED_TRACE(stepPaused ? "the step paused" : "the step stopped");
+        run(controller->steps().play(step()));
+        if (!stepPaused) {
+            run(controller->focus().stopAudio());
+        }
+        run(controller->reading().toggle(note));
+        ASSERT_TRUE(tts.isPlaying());
+        Promise<> hold = device().stall();
+        speech.speech.stalling.insert(u"stop"_s);
+        launch(controller->scripture().play(spokenPassage()));
+        ASSERT_TRUE(waitUntil([&] { return speech.speech.calls.endsWith(u"stop"_s); }));
+        launch(controller->steps().play(step()));
+        speech.speech.stalling.clear();
+        voice().answerStalled();
+        hold.resolve();
+        settle();
+        EXPECT_EQ(controller->card().stepKey(), step().key);
+        EXPECT_EQ(controller->card().state(), PlayerState::playing);
+        expectStepAloneOverPausedNote(note);
     }
 }
 
