@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <chrono>
 #include <functional>
@@ -176,6 +177,28 @@ template <typename Failure = detail::AnyFailure, typename T, typename Cleanup>
     if constexpr (!std::is_void_v<T>) {
         co_return std::move(*result);
     }
+}
+
+/// Marks work of `owner` under way until the returned guard ends: sets the flag `member`, or counts
+/// one more in it, and undoes that when the guard ends, unless the owner has gone meanwhile, as
+/// one may while a coroutine of its waits.
+template <typename Owner, typename T>
+[[nodiscard]] auto markedUnderWay(Owner* owner, T Owner::* member) {
+    static_assert(std::is_same_v<T, bool> || std::is_integral_v<T>);
+    if constexpr (std::is_same_v<T, bool>) {
+        owner->*member = true;
+    } else {
+        ++(owner->*member);
+    }
+    return qScopeGuard([self = QPointer<Owner>(owner), member] {
+        if (Owner* const alive = self.data()) {
+            if constexpr (std::is_same_v<T, bool>) {
+                alive->*member = false;
+            } else {
+                --(alive->*member);
+            }
+        }
+    });
 }
 
 /// Ends after `duration`; for zero, on the next turn of the event loop.

@@ -30,6 +30,31 @@ QCoro::Task<> record(QCoro::Task<int> task, QStringList* log) {
     }
 }
 
+struct WorkOwner : QObject {
+    bool picking = false;
+    int underWay = 0;
+};
+
+TEST(MarkedUnderWay, HoldsAFlagOrACountWhileItLivesAndLeavesAnOwnerThatWent) {
+    auto owner = std::make_unique<WorkOwner>();
+    {
+        const auto picking = markedUnderWay(owner.get(), &WorkOwner::picking);
+        const auto first = markedUnderWay(owner.get(), &WorkOwner::underWay);
+        {
+            const auto second = markedUnderWay(owner.get(), &WorkOwner::underWay);
+            EXPECT_EQ(owner->underWay, 2);
+        }
+        EXPECT_TRUE(owner->picking);
+        EXPECT_EQ(owner->underWay, 1);
+    }
+    EXPECT_FALSE(owner->picking);
+    EXPECT_EQ(owner->underWay, 0);
+
+    auto outlived = std::optional(markedUnderWay(owner.get(), &WorkOwner::underWay));
+    owner.reset();
+    outlived.reset();
+}
+
 TEST(Task, CopiesWhatItReturnsByReference) {
     QString kept = u"take"_s;
     EXPECT_EQ(await(give(&kept)), u"take"_s);

@@ -28,8 +28,6 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QPointer>
-#include <QScopeGuard>
 
 namespace orvel {
 namespace {
@@ -548,12 +546,7 @@ QCoro::Task<> ShareExports::exportResources(bool importing) {
     }
     // The catalogue is read and a language may be asked before the run shows: a second press
     // meanwhile would make a second pack.
-    _resourceStarting = true;
-    const auto started = qScopeGuard([self = QPointer(this)] {
-        if (self) {
-            self->_resourceStarting = false;
-        }
-    });
+    const auto starting = markedUnderWay(this, &ShareExports::_resourceStarting);
     CatalogService& catalog = _services.content->catalog;
     QList<CatalogEntry> installed;
     try {

@@ -97,12 +97,7 @@ QCoro::Task<> ShareImports::startImport(bool exportRunning) {
     setImporting(true);
     PickedFiles picked;
     {
-        _picking = true;
-        const auto closed = qScopeGuard([self = QPointer(this)] {
-            if (self) {
-                self->_picking = false;
-            }
-        });
+        const auto picking = markedUnderWay(this, &ShareImports::_picking);
         picked =
             co_await guarded(this, _services.fileDialogs.pickFilesSafely({.allowMultiple = true}));
     }
@@ -133,12 +128,7 @@ void ShareImports::checkPendingImport() {
 }
 
 QCoro::Task<> ShareImports::importFromPath(QString path) {
-    ++_filesUnderWay;
-    const auto underWay = qScopeGuard([self = QPointer(this)] {
-        if (self) {
-            --self->_filesUnderWay;
-        }
-    });
+    const auto underWay = markedUnderWay(this, &ShareImports::_filesUnderWay);
     // Applying changes the state in many steps: two files at once could interleave them.
     const auto turn = co_await guarded(this, _turns.next());
     _stopRemainingImports = false;
