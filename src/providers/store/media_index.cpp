@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <memory>
 #include <mutex>
@@ -60,6 +61,49 @@ QString canonicalRealLocation(const QString& path) {
     return location.isEmpty() ? QString() : canonicalPath(location);
 }
 
+/// More links than this on one path make a loop, as the system judges it.
+constexpr int mostLinksOnAPath = 40;
+
+/// Follows the links on the way to files, once for each folder that many of them share, and notes
+/// where each link that it meets lies: the removal of any of them, or of a folder that holds one,
+/// leaves the paths that pass it leading nowhere.
+class LinkWalk {
+public:
+    explicit LinkWalk(QSet<QString>& links) : _links(links) {}
+
+    /// Where the file of an absolute, clean path really lies, its own link followed too.
+    QString follow(const QString& path, int linksPassed = 0) {
+        const qsizetype cut = path.lastIndexOf(u'/');
+        if (cut < 0) {
+            return path;
+        }
+        const QString location = realFolder(path.first(cut), linksPassed) + path.sliced(cut);
+        const QFileInfo entry(location);
+        if (!entry.isSymLink() || linksPassed >= mostLinksOnAPath) {
+            return location;
+        }
+        _links.insert(canonicalPath(location));
+        return follow(QDir::cleanPath(entry.symLinkTarget()), linksPassed + 1);
+    }
+
+private:
+    QString realFolder(const QString& folder, int linksPassed) {
+        // The root, or a drive.
+        if (!folder.contains(u'/')) {
+            return folder;
+        }
+        if (const auto known = _realFolders.constFind(folder); known != _realFolders.cend()) {
+            return *known;
+        }
+        QString real = follow(folder, linksPassed);
+        _realFolders.insert(folder, real);
+        return real;
+    }
+
+    QSet<QString>& _links;
+    QHash<QString, QString> _realFolders;
+};
+
 void addLinkTarget(QSet<QString>& targets, const QString& path) {
     if (const QString target = linkTarget(path); !target.isEmpty()) {
         targets.insert(target);
@@ -75,19 +119,21 @@ class RealLocations {
 public:
     explicit RealLocations(QStringList paths) : _paths(std::move(paths)) {}
 
-    /// Where the paths that are links lead.
+    /// Where the paths that are links lead, and where the links that the paths pass lie.
     void findLinks() const {
         std::call_once(_linksFound, [this] {
+            LinkWalk walk(_links);
             for (const QString& path : _paths) {
-                addLinkTarget(_linkTargets, path);
+                addLinkTarget(_links, path);
+                walk.follow(QDir::cleanPath(path));
             }
         });
     }
 
-    /// Whether one of the paths leads to `location`, a canonical real location.
+    /// Whether one of the paths leads to, or through, `location`, a canonical real location.
     [[nodiscard]] bool leadsTo(const QString& location) const {
         findLinks();
-        if (_linkTargets.contains(location)) {
+        if (_links.contains(location)) {
             return true;
         }
         // Only a path with the same name can lie there, and nearly every file asked about has a
@@ -110,8 +156,7 @@ public:
         const auto isInside = [&folderPrefix](const QString& location) {
             return location.startsWith(folderPrefix);
         };
-        return std::ranges::any_of(_linkTargets, isInside) ||
-               std::ranges::any_of(places(), isInside);
+        return std::ranges::any_of(_links, isInside) || std::ranges::any_of(places(), isInside);
     }
 
 private:
@@ -131,7 +176,7 @@ private:
     mutable std::once_flag _linksFound;
     mutable std::once_flag _namesFound;
     mutable std::once_flag _placesFound;
-    mutable QSet<QString> _linkTargets;
+    mutable QSet<QString> _links;
     mutable QSet<QStringView> _names;
     mutable QSet<QString> _places;
 };

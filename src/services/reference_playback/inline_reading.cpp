@@ -62,8 +62,9 @@ void InlineReading::remember(const QString& key, const QString& text) {
 }
 
 void InlineReading::giveUpPlayback() {
-    // A card that took over since holds playback now, under the same claim.
-    if (_rememberedTurn == _turns) {
+    // A card that took over since holds playback now, under the same claim. A reading pressed
+    // since that never began leaves it with this one.
+    if (_takenOverTurn <= _rememberedTurn) {
         _host.releasePlaybackFocusIfOwned();
     }
 }
@@ -328,7 +329,7 @@ QCoro::Task<> InlineReading::speakFromSentence(InlineText request, int sentenceI
 
 QCoro::Task<> InlineReading::pauseForSwitch(bool stopEngine) {
     // A reading still starting gives way to the card that takes over.
-    ++_turns;
+    _takenOverTurn = ++_turns;
     if (_key.isEmpty() || _text.isEmpty()) {
         co_return;
     }

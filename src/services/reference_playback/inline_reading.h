@@ -171,6 +171,8 @@ private:
     quint64 _turns = 0;
     /// `_turns` when the reading now remembered began.
     quint64 _rememberedTurn = 0;
+    /// `_turns` when a card last took over.
+    quint64 _takenOverTurn = 0;
     int _spokenSentence = -1;
     TtsStartWatchdog _lateStart;
 };

@@ -186,7 +186,49 @@ TEST_F(MediaCleanup, TellsAFileNamedThroughALinkForTheSameFile) {
     }
 }
 
-// A row cut short may have named the file, so nothing goes while one is there.
+// A folder's removal takes the links in it with it, and a record that reaches its file through one
+// of them loses the file, though the file lies elsewhere.
+TEST_F(MediaCleanup, TellsALinkOnTheWayToANamedFileWithItsFolder) {
+    const QString audio = file(u"far/rec_9.m4a"_s);
+    const QString folder = profile.supportPath(u"recordings/session"_s);
+    const QString innerFolder = folder + u"/inner"_s;
+    const QString innerFile = folder + u"/inner.m4a"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(QFileInfo(audio).absolutePath(), innerFolder));
+    ASSERT_TRUE(QFile::link(innerFolder, profile.supportPath(u"outer"_s)));
+    const auto linkFiles = [&] {
+        // The take's removal deletes what it named.
+        file(u"far/rec_9.m4a"_s);
+        QFile::link(audio, innerFile);
+        QFile::link(innerFile, profile.supportPath(u"outer.m4a"_s));
+    };
+    const MediaIndex& media = core().media();
+
+    // With the link that the named path passes, which a file's own removal would take as well.
+    const struct {
+        QString named;
+        bool holds;
+        QString passed;
+    } cases[] = {
+        {profile.supportPath(u"outer/rec_9.m4a"_s), true, {}},
+        {profile.supportPath(u"outer.m4a"_s), true, innerFile},
+        {innerFolder + u"/rec_9.m4a"_s, true, {}},
+        {audio, false, {}},
+    };
+    for (const auto& [named, holds, passed] : cases) {
+        linkFiles();
+        addTake(take, [&named](TranslationRecording& recorded) { recorded.filePath = named; });
+        EXPECT_EQ(media.isAudioReferencedWithin(folder), holds) << qPrintable(named);
+        EXPECT_EQ(media.mustKeepAudioWithin(folder), holds) << qPrintable(named);
+        if (!passed.isEmpty()) {
+            EXPECT_TRUE(media.mustKeepAudioFile(passed)) << qPrintable(named);
+            EXPECT_TRUE(media.audioReferencePredicate()(passed)) << qPrintable(named);
+        }
+        takes().removeRecording(take);
+        flush();
+    }
+}
+
 // A folder may hold, or lead to, far more files than the records name, as a link to the whole
 // disk does, and the window waits for the answer.
 TEST_F(MediaCleanup, AsksAboutAFolderInTimeThatTheFilesInItDoNotLengthen) {
@@ -216,6 +258,7 @@ TEST_F(MediaCleanup, AsksAboutAFolderInTimeThatTheFilesInItDoNotLengthen) {
     }
 }
 
+// A row cut short may have named the file, so nothing goes while one is there.
 TEST_F(MediaCleanup, DeletesNothingWhileACommentOrPictureRowIsCutShort) {
     const std::pair<QString, PreferenceRow> cases[] = {
         {u"refine_sessions"_s, {take, u"cut"_s, R"({"id":"cut","audioPath":"recordings/rec_1)"}},

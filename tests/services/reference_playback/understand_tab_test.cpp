@@ -361,6 +361,20 @@ TEST_F(UnderstandPlaybackTest, ANoteThatGaveWayLeavesTheStepItsPlayback) {
     EXPECT_EQ(device().state(), PlayerState::paused);
 }
 
+// A note pressed in a language that no voice speaks leaves the one being read in charge: its end
+// gives up playback, so that nothing holds it once the tab is silent.
+TEST_F(UnderstandPlaybackTest, ANoteWithoutAVoiceLeavesTheReadingItsPlayback) {
+    run(controller->reading().toggle(stepText(u"eng:mrk-1:1"_s, u"Tell the passage again."_s)));
+    ASSERT_TRUE(tts.isPlaying());
+    InlineText unspoken = stepText(u"lao:mrk-1:2"_s);
+    unspoken.locale = u"lo-LA"_s;
+    run(controller->reading().speakFromSentence(unspoken, 0));
+    ASSERT_TRUE(ownsPlayback());
+    emit voice().completed();
+    ASSERT_TRUE(waitUntil([&] { return !tts.isActive(); }));
+    EXPECT_FALSE(ownsPlayback());
+}
+
 // A card that a note's reading paused goes on when pressed, and the note is parked for it.
 TEST_F(UnderstandPlaybackTest, APausedCardGoesOnAloneOverANoteBeingRead) {
     const InlineText note = stepText(u"eng:mrk-1:1"_s, u"Tell the passage again."_s);
