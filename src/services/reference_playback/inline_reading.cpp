@@ -236,6 +236,20 @@ QCoro::Task<> InlineReading::resumePaused(InlineText request, TtsSpeakOptions re
     co_await start(request.text, resumeAt, true);
 }
 
+QCoro::Task<bool> InlineReading::claimWithVoice(quint64 turn, InlineText request) {
+    // Each wait may end after a later press has taken the turn, which then goes on alone.
+    if (turn != _turns) {
+        co_return false;
+    }
+    remember(request.key, request.text);
+    co_await guarded(this, chooseVoice(request.locale));
+    if (turn != _turns) {
+        co_return false;
+    }
+    _host.claimPlaybackFocus();
+    co_return true;
+}
+
 QCoro::Task<> InlineReading::toggle(InlineText request) {
     co_await _host.settleBeforeReading();
     request = resolved(std::move(request));
@@ -270,15 +284,9 @@ QCoro::Task<> InlineReading::toggle(InlineText request) {
     }
     const quint64 turn = ++_turns;
     co_await _host.silenceForReading();
-    if (turn != _turns) {
+    if (!co_await guarded(this, claimWithVoice(turn, request))) {
         co_return;
     }
-    remember(request.key, text);
-    co_await guarded(this, chooseVoice(request.locale));
-    if (turn != _turns) {
-        co_return;
-    }
-    _host.claimPlaybackFocus();
     if (resumable) {
         co_await start(text, resumeAt, true);
         co_return;
@@ -310,15 +318,9 @@ QCoro::Task<> InlineReading::speakFromSentence(InlineText request, int sentenceI
     if (!_policy.stopsAudioBeforeVoiceCheck) {
         co_await _host.silenceForReading();
     }
-    if (turn != _turns) {
+    if (!co_await guarded(this, claimWithVoice(turn, request))) {
         co_return;
     }
-    remember(request.key, text);
-    co_await guarded(this, chooseVoice(request.locale));
-    if (turn != _turns) {
-        co_return;
-    }
-    _host.claimPlaybackFocus();
     if (!co_await start(
             text,
             {.fromSentence = sentenceIndex, .normalizeReferences = request.normalizeReferences},

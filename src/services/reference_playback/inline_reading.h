@@ -158,6 +158,9 @@ private:
 
     /// Chooses the language of the text and the stored voice.
     [[nodiscard]] QCoro::Task<> chooseVoice(const QString& locale);
+    /// Remembers the reading and claims playback for it with its voice chosen, unless a later press
+    /// took the turn `turn` meanwhile.
+    [[nodiscard]] QCoro::Task<bool> claimWithVoice(quint64 turn, InlineText request);
 
     TtsService& _tts;
     const SettingsStore& _settings;
