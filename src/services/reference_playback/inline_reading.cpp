@@ -193,11 +193,16 @@ QCoro::Task<> InlineReading::giveUpLateStart(QString key, QString text) {
     }
 }
 
-void InlineReading::parkOtherReading(const InlineText& text) {
+QCoro::Task<std::optional<quint64>> InlineReading::takeTurn(InlineText text) {
     if (_policy.keepsCardStates && (_key != text.key || _text != text.text) && _tts.isActive() &&
         !_key.isEmpty() && !_text.isEmpty()) {
         persistState(_key, PlayerState::paused, _text);
     }
+    // A card pressed while the one before was parked for this reading takes over instead.
+    if (!co_await _host.parkForReading()) {
+        co_return std::nullopt;
+    }
+    co_return ++_turns;
 }
 
 QCoro::Task<> InlineReading::pause(InlineText request) {
@@ -277,14 +282,12 @@ QCoro::Task<> InlineReading::toggle(InlineText request) {
         emit voiceMissing();
         co_return;
     }
-    parkOtherReading(request);
-    // A card pressed while the one before was parked for this reading takes over instead.
-    if (!co_await _host.parkForReading()) {
+    const std::optional<quint64> turn = co_await takeTurn(request);
+    if (!turn) {
         co_return;
     }
-    const quint64 turn = ++_turns;
     co_await _host.silenceForReading();
-    if (!co_await guarded(this, claimWithVoice(turn, request))) {
+    if (!co_await guarded(this, claimWithVoice(*turn, request))) {
         co_return;
     }
     if (resumable) {
@@ -303,12 +306,10 @@ QCoro::Task<> InlineReading::speakFromSentence(InlineText request, int sentenceI
     if (text.isEmpty()) {
         co_return;
     }
-    parkOtherReading(request);
-    // A card pressed while the one before was parked for this reading takes over instead.
-    if (!co_await _host.parkForReading()) {
+    const std::optional<quint64> turn = co_await takeTurn(request);
+    if (!turn) {
         co_return;
     }
-    const quint64 turn = ++_turns;
     if (_policy.stopsAudioBeforeVoiceCheck) {
         co_await _host.silenceForReading();
     }
@@ -318,7 +319,7 @@ QCoro::Task<> InlineReading::speakFromSentence(InlineText request, int sentenceI
     if (!_policy.stopsAudioBeforeVoiceCheck) {
         co_await _host.silenceForReading();
     }
-    if (!co_await guarded(this, claimWithVoice(turn, request))) {
+    if (!co_await guarded(this, claimWithVoice(*turn, request))) {
         co_return;
     }
     if (!co_await start(

@@ -143,7 +143,9 @@ private:
     /// Gives up playback for the remembered reading, unless a card took over since.
     void giveUpPlayback();
     void persistState(const QString& key, PlayerState state, const QString& text);
-    void parkOtherReading(const InlineText& text);
+    /// Parks the reading before and the card that played, and opens a turn for `text`; none
+    /// when a card pressed meanwhile took over.
+    [[nodiscard]] QCoro::Task<std::optional<quint64>> takeTurn(InlineText text);
     [[nodiscard]] QCoro::Task<> pause(InlineText text);
     [[nodiscard]] QCoro::Task<> resumePaused(InlineText text, TtsSpeakOptions resumeAt);
     /// Hands a text to the speech service; the notices that it sends meanwhile are its own.
