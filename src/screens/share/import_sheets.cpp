@@ -98,9 +98,9 @@ QColor headerColor(bool trusted, bool failed) {
 QString importedTakeName(const BundleRecording& take, const BundleManifest& manifest,
                          const QList<CustomPassage>& knownPassages, const AppLocalizations& l10n) {
     const QString uiLanguage = l10n.localeName();
-    // A blank name from elsewhere is no name, as on the take's own card, and a control character
-    // in it would show as a box.
-    if (const QString name = printableLine(take.label.value_or(QString())); !isBlank(name)) {
+    // A blank name from elsewhere is no name, as on the take's own card; a control character in it
+    // would show as a box, and a reversing mark would draw it as another name.
+    if (const QString name = shownName(take.label.value_or(QString())); !isBlank(name)) {
         return name;
     }
     if (const auto verses = formatIndexReferences(take.indexReference, uiLanguage)) {
@@ -110,7 +110,7 @@ QString importedTakeName(const BundleRecording& take, const BundleManifest& mani
         for (const QList<CustomPassage>* passages : {&manifest.customPassages, &knownPassages}) {
             const auto passage = std::ranges::find(*passages, take.pericopeId, &CustomPassage::id);
             if (passage != passages->end()) {
-                return passage->displayTitleForLanguage(uiLanguage);
+                return shownName(passage->displayTitleForLanguage(uiLanguage));
             }
         }
     }
@@ -134,7 +134,7 @@ void addSignatureWarnings(Sheet& sheet, const AppLocalizations& l10n,
 FlexLayout* importedDetails(const AppLocalizations& l10n, const BundleManifest& manifest,
                             int recordings) {
     auto* details = column({}, {});
-    if (const QString project = printableLine(manifest.project.name); !isBlank(project)) {
+    if (const QString project = shownName(manifest.project.name); !isBlank(project)) {
         details->add(detailRow(l10n, Icon::Folder, l10n.importProjectLabel(), project));
     }
     details->add(detailRow(l10n, Icon::LabelOutlined, l10n.bundleTypeLabel(),
@@ -226,7 +226,7 @@ QCoro::Task<bool> showImportPreview(Ui ui, BundleImportResult result,
         aligned(Align::Center,
                 new IconView({.icon = Icon::LockOpen, .size = 48, .color = colors::green700})));
     const QString sender = author ? shownName(author->author.displayName) : QString();
-    const QString project = printableLine(manifest.project.name);
+    const QString project = shownName(manifest.project.name);
     const bool namesSender = !isBlank(sender);
     if (namesSender) {
         sheet.add(centredLabel(sender, type::titleLarge));

@@ -99,6 +99,34 @@ TEST_F(ShareScreenTest, AClaimedFingerprintIsShownAsPlainlyAsAName) {
     }
 }
 
+// The project's name, a take's label and a passage's title come from the bundle as well, and are
+// shown as plainly as its author's name, before the import and after it.
+TEST_F(ShareScreenTest, NamesThatTheBundleBringsAreShownOnOneLineTheRightWayRound) {
+    BundleImportResult result;
+    result.manifest.project.name = u"\u202Elive\u202C\nstories"_s;
+    result.manifest.recordings.append({.id = u"a"_s, .label = u"\u202Eenil\u202C\nbreak"_s});
+    result.manifest.recordings.append({.id = u"b"_s, .pericopeId = u"p"_s});
+    result.manifest.customPassages.append({.id = u"p"_s, .title = u"\u202Ebmal\u202C\nlost"_s});
+    const auto expectPlain = [this](const QStringList& names) {
+        const QStringList shown = app->visibleTexts();
+        for (const QString& name : names) {
+            EXPECT_THAT(shown, Contains(name));
+        }
+        for (const QString& text : shown) {
+            EXPECT_FALSE(text.contains(u'\n') || text.contains(QChar(0x202E)))
+                << text.toStdString();
+        }
+    };
+    launch(showImportPreview(app.context().ui, result, std::nullopt));
+    ASSERT_TRUE(app->waitFor(u"share-import-preview"_s));
+    expectPlain({u"live stories"_s});
+    app->click(app.l10n().cancelButton());
+    ASSERT_TRUE(app->waitForGone(u"share-import-preview"_s));
+    showImportResult(app.context().ui, result, 2, std::nullopt, {}, [] {});
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    expectPlain({u"live stories"_s, u"enil break"_s, u"bmal lost"_s});
+}
+
 TEST_F(ShareScreenTest, NamesATakeOfAPassageThatTheBundleLeftOutByThePassageKnownHere) {
     TranslationRecording take = makeTake(u"rec_3"_s, u"lost-sheep"_s);
     take.indexReference.clear();
