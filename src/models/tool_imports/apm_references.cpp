@@ -1,5 +1,6 @@
 #include "models/tool_imports/apm_references.h"
 
+#include "models/tool_imports/exported_text.h"
 #include "models/tool_imports/import_source.h"
 #include "models/verse_text/marker_text.h"
 #include "scripture/book_names.h"
@@ -76,7 +77,8 @@ QString apmPassageLabel(const ApmPassage& passage) {
     if (!name.isEmpty()) {
         return name + u' ' + apmReferenceDisplay(passage);
     }
-    return passage.title.isEmpty() ? u"Passage "_s + passage.id : passage.title;
+    // The id is the export's word as well: it is shown, and read out, as a name is.
+    return passage.title.isEmpty() ? u"Passage "_s + exportedName(passage.id) : passage.title;
 }
 
 QList<TranslationVerseMarker> apmVerseMarkers(const QList<ApmSegmentLayer>& layers,

@@ -1,4 +1,6 @@
 #include "models/tool_imports/apm_references.h"
+#include "models/tool_imports/exported_text.h"
+#include "support/hostile_texts.h"
 #include "utils/literals.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,19 @@ TEST(ApmReferences, GiveTheIndexReferenceAndTheLabel) {
     ApmPassage titled = passage(u""_s, {}, 0, 0, 0, 0);
     titled.title = u"The sower"_s;
     EXPECT_EQ(apmPassageLabel(titled), u"The sower"_s);
+}
+
+TEST(ApmReferences, APassageKnownOnlyByItsIdIsLabelledOnOneShortLine) {
+    for (const test::HostileText& text : test::hostileTexts()) {
+        ApmPassage unnamed = passage(u""_s, {}, 0, 0, 0, 0);
+        unnamed.id = text.sent + u"x"_s.repeated(100'000);
+        const QString label = apmPassageLabel(unnamed);
+        EXPECT_TRUE(label.startsWith(u"Passage "_s)) << text.what;
+        EXPECT_LE(label.size(), u"Passage "_s.size() + longestExportedName) << text.what;
+        for (const char16_t mark : {u'\n', u'\r', u'\u202E', u'\u2067', u'\u2069'}) {
+            EXPECT_FALSE(label.contains(QChar(mark))) << text.what;
+        }
+    }
 }
 
 TEST(ApmReferences, VerseMarkersComeFromTheVerseLayerOnly) {
