@@ -50,8 +50,14 @@ std::optional<TimeRange> verseWindowForMarker(const QList<TranslationVerseMarker
     }
     const auto sorted = byPosition(markers);
     const qsizetype next = sorted.indexOf(*marker) + 1;
-    return TimeRange{.start = milliseconds(marker->positionMs),
-                     .end = next < sorted.size() ? milliseconds(sorted[next].positionMs) : total};
+    // A marker can lie past the end, where a recording came out shorter than it was counted, or
+    // before the start in a take from elsewhere; the audio of a verse never does.
+    const auto inTake = [total](microseconds position) {
+        return std::clamp(position, microseconds::zero(), std::max(total, microseconds::zero()));
+    };
+    return TimeRange{.start = inTake(milliseconds(marker->positionMs)),
+                     .end = next < sorted.size() ? inTake(milliseconds(sorted[next].positionMs))
+                                                 : total};
 }
 
 WaveformHoldResult resolveWaveformHold(const QList<TranslationVerseMarker>& markers,

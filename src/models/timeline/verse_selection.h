@@ -9,7 +9,8 @@ namespace orvel {
 [[nodiscard]] std::optional<int> verseAtPosition(const QList<TranslationVerseMarker>& markers,
                                                  std::chrono::microseconds position);
 
-/// From the marker that covers `verse` to the next marker, or to the end of the take.
+/// From the marker that covers `verse` to the next marker, or to the end of the take; never outside
+/// the take.
 [[nodiscard]] std::optional<TimeRange>
 verseWindowForMarker(const QList<TranslationVerseMarker>& markers, int verse,
                      std::chrono::microseconds total);

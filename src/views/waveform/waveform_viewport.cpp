@@ -126,7 +126,9 @@ WaveformScale WaveformViewport::scale() const {
 double WaveformViewport::pixelsPerSample() const {
     const double width = unshiftedXOf(_state.totalDuration);
     const auto count = static_cast<double>(_state.storedSamples.size());
-    return count > 1 && width > 0 ? width / count : livePixelsPerSample();
+    // Even a single level stands for the whole take, however short, so that what is recorded next
+    // goes on where the take ends.
+    return count > 0 && width > 0 ? width / count : livePixelsPerSample();
 }
 
 double WaveformViewport::livePixelsPerSample() const {

@@ -72,6 +72,17 @@ TEST(WaveformHold, SelectsAVerseThenARange) {
     EXPECT_EQ(hold(5, 500ms), (Result{.selection = TimeRange{0s, 1s}}));
     EXPECT_EQ(hold(77, 5s), (Result{.verseAnchor = 77}));
     EXPECT_EQ(resolveWaveformHold({}, 12s, 5, 3s), (Result{.cursor = 3s}));
+
+    // A recording counted longer than it came out leaves its last marker past the end, and a take
+    // from elsewhere may hold one before the start: the selection stays on the audio.
+    const Markers outside{{.verseStart = 1, .positionMs = -3000},
+                          {.verseStart = 2, .positionMs = 4000},
+                          {.verseStart = 3, .positionMs = 15'000}};
+    EXPECT_EQ(resolveWaveformHold(outside, 12s, {}, 1s),
+              (Result{.selection = TimeRange{0s, 4s}, .verseAnchor = 1}));
+    EXPECT_EQ(resolveWaveformHold(outside, 12s, {}, 5s),
+              (Result{.selection = TimeRange{4s, 12s}, .verseAnchor = 2}));
+    EXPECT_EQ(resolveWaveformHold(outside, 12s, 1, 11s), (Result{.selection = TimeRange{0s, 12s}}));
 }
 
 } // namespace

@@ -337,6 +337,26 @@ TEST_F(WaveformTimelineTest, KeepsTheEndOfARecordingInView) {
     EXPECT_NEAR(timeline->xOf(60'100ms), timeline->width() - 40, 1);
 }
 
+// A take shorter than one live sample has a single level, which spans that take and no more.
+TEST_F(WaveformTimelineTest, ARecordingGoesOnWhereAVeryShortTakeEnds) {
+    state = {.storedSamples = {0.9}, .totalDuration = 10ms, .recording = true};
+    timeline->setState(state);
+    timeline->zoomBy(100);
+    for (int sample = 0; sample < 10; ++sample) {
+        timeline->appendLiveSample(0.9);
+    }
+    const QImage image = timeline->grab().toImage();
+    int firstLive = image.width();
+    for (int x = image.width() - 1; x >= 0; --x) {
+        const QColor ink = image.pixelColor(x, middleY - 20);
+        if (ink.red() > ink.green() + 40) {
+            firstLive = x;
+        }
+    }
+    EXPECT_LT(firstLive, timeline->xOf(10ms) + 6);
+    EXPECT_GT(firstLive, timeline->xOf(0ms));
+}
+
 // A reader hears the take's length and where it records as it grows, not only once it is stored.
 TEST_F(WaveformTimelineTest, TellsAReaderWhereTheTakeStandsWhileItRecords) {
     QWidget* track = nullptr;
