@@ -216,7 +216,15 @@ TEST_F(ProgressInventoryQueue, QueuesOnceAndChecksWhatIsQueued) {
     const auto entry = *queue.entry("progress-1");
     EXPECT_EQ(entry.objectPath, "o1/b1/progress_inventory/progress-1.json");
     EXPECT_EQ(entry.kind, CloudBackupUploadKind::progressInventory);
-    EXPECT_EQ(parseJson(readFile(payloads.payloadPath("progress-1")))["recordingCount"], 1);
+    // Read by the support organisation's tools: every key, in its order, and no blanks.
+    EXPECT_EQ(
+        readFile(payloads.payloadPath("progress-1")),
+        R"({"version":1,"projectId":"b1","orgId":"o1","computedAt":"2025-03-01T08:15:00.000Z",)"
+        R"("lastActivityAt":"2025-03-01T08:00:00.000Z","recordingCount":1,"commentCount":0,)"
+        R"("passages":[{"pericopeId":"passage-1","indexReference":"43003016-43003018",)"
+        R"("displayLabel":"","hasRecording":true,"recordingCount":1,"publishedRecordingId":"",)"
+        R"("durationMs":10000,"workflowStatus":"draft","commentCount":0,)"
+        R"("lastUpdatedAt":"2025-03-01T08:00:00.000Z"}]})");
 
     clock.advance(1s);
     test::await(inventories.queueProgressInventory(request));

@@ -151,6 +151,11 @@ TEST_F(UploadWorkerTest, KeepsAFailedEntryWithASafeReason) {
          {.status = 400, .body = R"({"error":"denied", "access_token": "tok123"})"},
          R"(400 Signed upload failed: {"error":"denied", "access_token": "<redacted>"})"},
         {"put", {.status = 409, .body = ""}, "409 Signed upload failed"},
+        // Only the answer's start is read, and it may end inside a token.
+        {"put",
+         {.status = 400,
+          .body = "{" + QByteArray(65516, ' ') + R"("access_token":"tok123456789"})"},
+         R"(400 Signed upload failed: { "access_token":"<redacted>")"},
         {"complete-upload",
          {.status = 200, .body = R"({"checkpoint":{"id":" "}})"},
          "Checkpoint completion missing server checkpoint id"},

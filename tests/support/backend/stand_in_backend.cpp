@@ -15,6 +15,7 @@
 #include <QSslSocket>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orvel::test {
@@ -240,7 +241,12 @@ void StandInBackend::releaseHeldAnswers() {
 void StandInBackend::send(QSslSocket* socket, const Reply& reply) {
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
-    head += "Content-Type: application/json\r\n";
+    const bool typed = std::ranges::any_of(reply.headers, [](const auto& header) {
+        return header.first.compare("content-type", Qt::CaseInsensitive) == 0;
+    });
+    if (!typed) {
+        head += "Content-Type: application/json\r\n";
+    }
     for (const auto& [name, value] : reply.headers) {
         head += name + ": " + value + "\r\n";
     }

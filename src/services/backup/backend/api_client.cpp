@@ -24,7 +24,10 @@ std::optional<QString> decodeBody(const QByteArray& bytes, const QByteArray& con
     QByteArray charset = "UTF-8";
     if (const qsizetype at = lower.indexOf("charset="); at >= 0) {
         charset = contentType.mid(at + 8);
-        charset = charset.left(charset.indexOf(';')).trimmed();
+        if (const qsizetype end = charset.indexOf(';'); end >= 0) {
+            charset.truncate(end);
+        }
+        charset = charset.trimmed();
         if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2) {
             charset = charset.mid(1, charset.size() - 2);
         }

@@ -18,8 +18,9 @@ const QString secretNames = QStringLiteral("access_token|refresh_token|token|api
 } // namespace
 
 QString redactSecrets(const QString& text) {
+    // A value may run to the end of the text, where only the start of an answer was read.
     static const Pattern member(
-        QStringLiteral("(\"(?:%1)\"\\s*:\\s*)\"(?:[^\"\\\\]|\\\\.)*\"").arg(secretNames),
+        QStringLiteral("(\"(?:%1)\"\\s*:\\s*)\"(?:[^\"\\\\]|\\\\.)*(?:\"|\\\\?$)").arg(secretNames),
         {.ignoreCase = true});
     static const Pattern pair(QStringLiteral("(\\b(?:%1)=)[^&\\s\"}]*").arg(secretNames),
                               {.ignoreCase = true});

@@ -11,6 +11,8 @@ TEST(SafeText, KeepsTokensOutOfWhatIsShown) {
          R"({"Access_Token": "<redacted>", "other": "x"})"},
         {"url?token=abc&apikey=k x Authorization=t}", "url?token=<redacted>&apikey=<redacted> x "
                                                       "Authorization=<redacted>}"},
+        {R"({"token": "a\"b", "apikey":"cut-off)",
+         R"({"token": "<redacted>", "apikey":"<redacted>")"},
         {"  \n\t ", "<empty>"},
         {"a \n  b", "a b"},
     };
