@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/promise.h"
+#include "utils/turn_queue.h"
 
 #include <QObject>
 
@@ -89,6 +90,14 @@ public:
     /// until the hold goes. The writes and the move that wait meanwhile then name the new root.
     [[nodiscard]] QCoro::Task<std::shared_ptr<void>> closeRootForSwitch();
 
+    /// Held by an install from before it prepares the replacement of a bundle folder until the
+    /// replacement is in place or discarded. Two installs of one bundle would share one staging
+    /// folder and fill it with both, and the leftover clean-up of one could undo the swap of the
+    /// other. Taken while a root write is held, never before.
+    [[nodiscard]] QCoro::Task<TurnQueue::Turn> takeBundleInstallTurn() {
+        return _bundleInstalls.next();
+    }
+
     [[nodiscard]] bool wipeStarted() const { return _wipeStarted; }
     void setWipeStarted() {
         _wipeStarted = true;
@@ -132,6 +141,7 @@ private:
     /// While a switch keeps `_rootOpen` unsettled.
     bool _switchHoldsRoot = false;
     bool _wipeStarted = false;
+    TurnQueue _bundleInstalls;
 };
 
 } // namespace orvel

@@ -4,6 +4,7 @@
 #include "services/system/phone_limits.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -347,6 +348,7 @@ QCoro::Task<> ResourceStorageSection::moveTo(ResourceStorageCandidate target) {
     }
     _notice = migrationNoticeFor(_ui.l10n(), outcome);
     _noticeSucceeded = outcome.status == ResourceMigrationStatus::succeeded;
+    _noticeUnheard = true;
     _busy = false;
     setMigrating(false);
     rebuild();
@@ -505,7 +507,18 @@ void ResourceStorageSection::addNotice() {
     _column->add(gap(8));
     auto* notice = smallText(*_notice, _noticeSucceeded ? colors::primary : colors::error);
     notice->setObjectName(u"resourceMigrationNotice"_s);
-    _column->add(notice);
+    if (!_noticeUnheard) {
+        _column->add(notice);
+        return;
+    }
+    // The keyboard may rest far from it, on a control that the move's end made anew: readers
+    // speak it as it comes, from a box around it, since a label answers them as text. The places
+    // are shown anew once more after a move, and the notice with them, unspoken.
+    QWidget* heard = boxed(padded({}, notice));
+    makeArrivalAlert(*heard, *_notice);
+    // A notice made anew before it showed is still to be heard.
+    QTimer::singleShot(0, heard, [this] { _noticeUnheard = false; });
+    _column->add(heard);
 }
 
 void ResourceStorageSection::addMoveActions(const ResourceStorageSnapshot& snapshot,

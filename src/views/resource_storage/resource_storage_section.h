@@ -110,6 +110,8 @@ private:
     std::optional<QString> _keyboardReturnsTo;
     std::optional<QString> _notice;
     bool _noticeSucceeded = false;
+    /// Whether readers have yet to hear the notice: once, as it first shows.
+    bool _noticeUnheard = false;
     int _loadGeneration = 0;
     /// Shared with the reads, which may end after the section.
     std::shared_ptr<int> _readsInFlight = std::make_shared<int>(0);

@@ -7,6 +7,7 @@
 #include "support/content/fixture_content.h"
 #include "utils/json.h"
 
+#include "support/ui/accessible_controls.h"
 #include "support/ui/text_line.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
@@ -95,11 +96,34 @@ protected:
                                   .termsAccepted = [] { return true; }}};
 };
 
+/// The alerts that screen readers speak as they show below `top`, while it lives.
+class SpokenAlerts : public QObject {
+public:
+    explicit SpokenAlerts(const QWidget& top) : _top(top) { qApp->installEventFilter(this); }
+    [[nodiscard]] const QStringList& spoken() const { return _spoken; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto& widget = *static_cast<QWidget*>(watched);
+            if (const auto alert = test::alertOf(widget); alert && _top.isAncestorOf(&widget)) {
+                _spoken.append(*alert);
+            }
+        }
+        return false;
+    }
+
+private:
+    const QWidget& _top;
+    QStringList _spoken;
+};
+
 TEST_F(ResourceStorageOnACard, MovesTheDownloadsToACardAndSaysWhenItIsDone) {
     const auto installed = installGuide();
     ASSERT_TRUE(installed);
 
     auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
+    const SpokenAlerts alerts(*section);
     app.show(section);
     const QString moveLabel = app.l10n().resourceStorageMoveTo(u"Kit"_s);
     ASSERT_TRUE(app->waitFor(moveLabel));
@@ -131,6 +155,9 @@ TEST_F(ResourceStorageOnACard, MovesTheDownloadsToACardAndSaysWhenItIsDone) {
         EXPECT_FALSE(description.isEmpty()) << qPrintable(place);
         EXPECT_TRUE(shown.contains(description)) << qPrintable(place);
     }
+    // A reader hears how the move ended once, though the places are shown anew after it.
+    app->settle();
+    EXPECT_EQ(alerts.spoken(), QStringList{u"Move finished."_s});
 }
 
 TEST_F(ResourceStorageOnACard, SaysInFullWhyAPlaceCannotBeUsed) {

@@ -257,6 +257,8 @@ ContentBundleService::importFromArchive(QString zipPath) {
 
 QCoro::Task<> ContentBundleService::installThroughStaging(std::shared_ptr<ZipReader> archive,
                                                           QByteArray manifest, QString folder) {
+    const TurnQueue::Turn turn =
+        co_await whileInstalled(_dependencies.storage.takeBundleInstallTurn());
     const QString staging =
         co_await whileInstalled(prepareBundleExtractStaging(folder, _dependencies.storage));
     std::exception_ptr failure;

@@ -54,6 +54,28 @@ bool blockedAtDest(const QString& dest, const QString& relativePath) {
     return false;
 }
 
+/// The content folder of `source` that `dest` lies in, links on the way resolved; none when it
+/// lies in none.
+std::optional<QString> contentFolderHolding(const QString& source, const QString& dest) {
+    const QFileInfo place(dest);
+    QString resolved = place.canonicalFilePath();
+    if (resolved.isEmpty()) {
+        const QString parent = QFileInfo(place.absolutePath()).canonicalFilePath();
+        if (parent.isEmpty()) {
+            return std::nullopt;
+        }
+        resolved = parent + u'/' + place.fileName();
+    }
+    for (const QStringView folder : resourceContentFolders) {
+        const auto entry = ownRootEntry(source, folder);
+        const QString content = entry ? entry->canonicalFilePath() : QString();
+        if (!content.isEmpty() && (resolved + u'/').startsWith(content + u'/')) {
+            return folder.toString();
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void WorkerSignals::throwIfStopped() const {
@@ -103,6 +125,13 @@ QStringList Plan::copies() const {
 Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind kind,
               std::optional<qint64> freeBytes) {
     Plan plan;
+    // A copy there would land among the files that it copies: checking it against them could
+    // never succeed, after filling the disk with a second copy of everything.
+    if (const auto folder = contentFolderHolding(source, dest)) {
+        plan.refusal = ResourceMigrationStatus::refusedConflict;
+        plan.detail = *folder;
+        return plan;
+    }
     for (const QString& file : resourceFiles(source)) {
         const QString relative = QDir(source).relativeFilePath(file);
         if (isOutsideRoot(relative)) {

@@ -65,9 +65,9 @@ struct Plan {
 /// The content of a root, in the order in which it is measured and copied. Throws
 /// `ScanFailure`.
 [[nodiscard]] QStringList resourceFiles(const QString& root);
-/// The files to copy from `source` to `dest`, refused when a file is too large for a card, a
-/// different file is in the way, or the destination lacks the room (with headroom inside the
-/// device). Throws `ScanFailure`.
+/// The files to copy from `source` to `dest`, refused when `dest` lies in a content folder of
+/// `source`, a file is too large for a card, a different file is in the way, or the destination
+/// lacks the room (with headroom inside the device). Throws `ScanFailure`.
 [[nodiscard]] Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind kind,
                             std::optional<qint64> freeBytes);
 

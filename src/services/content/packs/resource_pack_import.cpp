@@ -456,6 +456,9 @@ ResourcePackImportService::importPack(QString path) {
     if (!co_await whileInstalled(ensureResourceRootForWrite(root, _dependencies.preferences))) {
         co_return std::nullopt;
     }
+    // Held until the last staging folder of the pack is in place or gone.
+    const TurnQueue::Turn turn =
+        co_await whileInstalled(_dependencies.storage.takeBundleInstallTurn());
     const QString work = newWorkFolder(_dependencies.folders);
     if (work.isEmpty()) {
         co_return std::nullopt;

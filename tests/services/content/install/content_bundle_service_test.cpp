@@ -366,6 +366,40 @@ TEST_F(ContentBundleInstall, LeavesTheInstalledCopyWhenAReplacementFails) {
     EXPECT_EQ(listFolder(bundles() + u"/qv/eng"_s).size(), 1);
 }
 
+TEST_F(ContentBundleInstall, InstallsOneBundleTwiceAtOnceAsOneWholeCopy) {
+    // Two copies of the guide, each with many files, so that their installs overlap.
+    const QByteArray newer =
+        manifest(uR"("publisher":"Qv","languageCode":"eng","bookNumber":40,"version":"3")"_s);
+    QList<ArchiveEntry> first{{u"manifest.json"_s, guideManifest}};
+    QList<ArchiveEntry> second{{u"manifest.json"_s, newer}};
+    for (int file = 0; file < 40; ++file) {
+        first.append({u"first/%1.bin"_s.arg(file), QByteArray(20'000, 'a')});
+        second.append({u"second/%1.bin"_s.arg(file), QByteArray(20'000, 'b')});
+    }
+    ContentBundleService other({.preferences = profile.preferences(),
+                                .folders = profile.folders(),
+                                .storage = storage,
+                                .termsAccepted = [] { return false; }});
+    auto firstInstall = service().importContentBundle(
+        test::writeArchive(profile.outsidePath(u"first.zip"_s), first));
+    auto secondInstall =
+        other.importContentBundle(test::writeArchive(profile.outsidePath(u"second.zip"_s), second));
+    EXPECT_TRUE(test::await(std::move(firstInstall)));
+    EXPECT_TRUE(test::await(std::move(secondInstall)));
+
+    // The manifest and the files of one copy, all of them, whichever went in last.
+    QStringList names;
+    for (const QFileInfo& entry : listFolder(guide())) {
+        names.append(entry.fileName());
+    }
+    ASSERT_EQ(names.size(), 2) << qPrintable(names.join(u' '));
+    ASSERT_TRUE(names.removeOne(u"manifest.json"_s)) << qPrintable(names.join(u' '));
+    EXPECT_EQ(listFolder(guide() + u'/' + names.first()).size(), 40);
+    EXPECT_EQ(readFile(guide() + u"/manifest.json"_s),
+              names.first() == u"first"_s ? guideManifest : newer);
+    EXPECT_EQ(listFolder(bundles() + u"/qv/eng"_s).size(), 1) << "no staging folder is left";
+}
+
 TEST_F(ContentBundleInstall, TellsAFullDiskFromOtherFailures) {
     const std::pair<QString, ContentBundleImportError> cases[] = {
         {u"/a: No space left on device"_s, ContentBundleImportError::diskFull},

@@ -221,6 +221,39 @@ TEST_F(ResourceMove, RefusesADestinationWithALinkOnTheWayAndTouchesNothingOutsid
     EXPECT_TRUE(QFile::exists(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s));
 }
 
+TEST_F(ResourceMove, RefusesAPlaceInsideTheContentThatItMoves) {
+    makeFile(internal + u"/catalog_downloads/part.zip"_s, "part");
+    const QString way = profile.outsidePath(u"way"_s);
+    ensureFolder(QFileInfo(way).path());
+    ASSERT_TRUE(QFile::link(internal + u"/content_cache"_s, way));
+    const auto before = test::folderSnapshot(internal);
+    // The parent chosen, directly inside each content folder or reached through a link.
+    const QString parents[] = {internal + u"/content_bundles/qv/eng"_s,
+                               internal + u"/content_cache"_s, way,
+                               internal + u"/catalog_downloads"_s};
+    for (const QString& parent : parents) {
+        const auto outcome = move({.sourceContentRoot = internal,
+                                   .destContentRoot = parent + u"/orvel_resources"_s,
+                                   .destParentPath = parent,
+                                   .destKind = ResourceStorageKind::custom});
+        EXPECT_EQ(outcome.status, Status::refusedConflict) << qPrintable(parent);
+        EXPECT_EQ(outcome.failedPhase, Phase::precheck) << qPrintable(parent);
+        EXPECT_EQ(test::folderSnapshot(internal), before) << qPrintable(parent);
+        EXPECT_EQ(activeRoot(), internal);
+        EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+    }
+    // A place beside the content, at the top of the root, takes it.
+    EXPECT_EQ(move({.sourceContentRoot = internal,
+                    .destContentRoot = internal + u"/orvel_resources"_s,
+                    .destParentPath = internal,
+                    .destKind = ResourceStorageKind::custom})
+                  .status,
+              Status::succeeded);
+    EXPECT_EQ(
+        readFile(internal + u"/orvel_resources/content_bundles/qv/eng/40/audio/1.mp3"_s).size(),
+        700'000);
+}
+
 TEST_F(ResourceMove, TakesAPlaceThatIsTheActiveRootUnderAnotherNameForThatRoot) {
     ensureFolder(card);
     ASSERT_EQ(move(toCard()).status, Status::succeeded);

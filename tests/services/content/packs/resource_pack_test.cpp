@@ -218,6 +218,43 @@ TEST(ResourcePack, TakesOnlyWhatLiesWhereThePackSays) {
     EXPECT_EQ(other.ledgerWrites, 0);
 }
 
+TEST(ResourcePack, AndAnInstallOfOneOfItsBundlesAtOnceLeaveOneWholeCopy) {
+    Install receiver;
+    QList<ArchiveEntry> pack{{u"bundles/qv/eng/5/manifest.json"_s, manifestOf("qv", 5)}};
+    QList<ArchiveEntry> single{{u"manifest.json"_s, manifestOf("qv", 5, R"(,"source":"single")")}};
+    for (int file = 0; file < 40; ++file) {
+        pack.append({u"bundles/qv/eng/5/pack/%1.bin"_s.arg(file), QByteArray(20'000, 'p')});
+        single.append({u"single/%1.bin"_s.arg(file), QByteArray(20'000, 's')});
+    }
+    pack.append({u"pack.json"_s, packJson(resourceJson("qv", 5))});
+    ResourcePackImportService packs({.preferences = receiver.profile.preferences(),
+                                     .folders = receiver.profile.folders(),
+                                     .storage = receiver.storage,
+                                     .cache = receiver.cache,
+                                     .ledger = {}});
+    auto fromPack =
+        packs.importPack(test::writeArchive(receiver.profile.outsidePath(u"pack.orvel"_s), pack));
+    auto alone = receiver.bundles().importContentBundle(
+        test::writeArchive(receiver.profile.outsidePath(u"single.zip"_s), single));
+    EXPECT_TRUE(test::await(std::move(fromPack)));
+    EXPECT_TRUE(test::await(std::move(alone)));
+
+    const QString guide = receiver.profile.supportPath(u"content_bundles/qv/eng/5"_s);
+    QStringList names;
+    for (const QFileInfo& entry : listFolder(guide)) {
+        names.append(entry.fileName());
+    }
+    // The manifest and the files of one copy, all of them.
+    ASSERT_EQ(names.size(), 2) << qPrintable(names.join(u' '));
+    ASSERT_TRUE(names.removeOne(u"manifest.json"_s)) << qPrintable(names.join(u' '));
+    const QString files = names.first();
+    EXPECT_EQ(listFolder(guide + u'/' + files).size(), 40);
+    EXPECT_EQ(readFile(guide + u"/manifest.json"_s),
+              files == u"pack"_s ? manifestOf("qv", 5)
+                                 : manifestOf("qv", 5, R"(,"source":"single")"));
+    EXPECT_EQ(listFolder(receiver.profile.supportPath(u"content_bundles/qv/eng"_s)).size(), 1);
+}
+
 TEST(ResourcePack, RecordsAllItsBundlesInOneWriteOfTheLedger) {
     // Each write is one of the whole ledger, and an announcement that the screens answer: one
     // for each of a pack's thousands of bundles held the window for minutes.
