@@ -2,6 +2,8 @@
 
 #include "scripture/label_track.h"
 
+#include <algorithm>
+
 namespace orvel {
 
 SectionMarkerImportResult parseSectionMarkers(QStringView text, QStringView indexReference) {
@@ -12,6 +14,22 @@ SectionMarkerImportResult parseSectionMarkers(QStringView text, QStringView inde
                         .positionMs = label.positionMs});
     }
     return {sortTranslationVerseMarkersByPosition(std::move(markers))};
+}
+
+QList<TranslationVerseMarker> withTextsOf(QList<TranslationVerseMarker> markers,
+                                          QList<TranslationVerseMarker> former) {
+    former = sortTranslationVerseMarkersByPosition(std::move(former));
+    for (TranslationVerseMarker& marker : markers) {
+        const auto same = std::ranges::find_if(former, [&marker](const auto& old) {
+            return old.verseStart == marker.verseStart && old.verseEnd == marker.verseEnd;
+        });
+        if (same != former.end()) {
+            marker.backTranslation = same->backTranslation;
+            marker.transcription = same->transcription;
+            former.erase(same);
+        }
+    }
+    return markers;
 }
 
 } // namespace orvel

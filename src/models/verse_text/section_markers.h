@@ -13,4 +13,9 @@ struct SectionMarkerImportResult {
 [[nodiscard]] SectionMarkerImportResult parseSectionMarkers(QStringView text,
                                                             QStringView indexReference);
 
+/// `markers` with the texts that `former` holds for the same verses, as new timings for a take
+/// keep what was written for it. The texts of one former marker go to one marker only.
+[[nodiscard]] QList<TranslationVerseMarker> withTextsOf(QList<TranslationVerseMarker> markers,
+                                                        QList<TranslationVerseMarker> former);
+
 } // namespace orvel

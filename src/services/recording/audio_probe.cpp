@@ -63,12 +63,14 @@ private:
     QByteArray _tail;
 };
 
+/// A file cut short whose index comes before its sound still declares all of it: copied as it is,
+/// it would tell every player and peer of sound that is not there.
 bool isTakeFormat(const PacketListing& listing, const QString& log) {
     const QByteArray layout = listing.header("channel_layout_name");
     return listing.header("codec_id") == "aac" &&
            listing.header("sample_rate").toInt() == takeSampleRate &&
            (layout == "mono" || layout == "1 channels") && log.contains("Input #0, mov,"_L1) &&
-           !log.contains(": Video: "_L1);
+           !log.contains(": Video: "_L1) && !log.contains(": partial file"_L1);
 }
 
 QCoro::Task<bool> works(Ffmpeg ffmpeg) {

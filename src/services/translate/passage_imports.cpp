@@ -145,9 +145,13 @@ QCoro::Task<> PassageImports::importSectionMarkers(QString takeId) {
     const QString reference = take ? take->indexReference : QString();
     const auto markers = co_await guarded(
         this, offThread([path, reference] { return readLabelTrack(*path, reference); }));
+    // Looked up again, as its texts may have changed while the file was read.
+    const auto current = _state.takes().recordingById(takeId);
     if (markers && markers->isEmpty()) {
         emit noticed(ImportNotice::noMarkersFound);
-    } else if (markers && _state.takes().setRecordingMarkers(takeId, *markers)) {
+    } else if (markers && current &&
+               _state.takes().setRecordingMarkers(takeId,
+                                                  withTextsOf(*markers, current->verseMarkers))) {
         emit markersImported(static_cast<int>(markers->size()));
     } else {
         emit noticed(ImportNotice::failed);

@@ -26,7 +26,7 @@ public:
 
     [[nodiscard]] QCoro::Task<> importAudio();
     [[nodiscard]] QCoro::Task<> importImages(ImageAttachmentService::Cropper crop);
-    /// Replaces all of the take's markers.
+    /// Replaces all of the take's markers. What was written for a verse stays with its new marker.
     [[nodiscard]] QCoro::Task<> importSectionMarkers(QString takeId);
 
 signals:

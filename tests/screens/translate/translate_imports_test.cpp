@@ -56,6 +56,22 @@ TEST_F(TranslateTab, AFileWithoutMarkersLeavesTheTakesOwn) {
     EXPECT_EQ(takes().recordingById(take.id), take);
 }
 
+TEST_F(TranslateTab, ALabelTrackKeepsTheTextsOfTheVersesItMarksAgain) {
+    TranslationRecording take = addTake();
+    take.verseMarkers[0].transcription = u"For God so loved"_s;
+    takes().setRecordingMarkers(take.id, take.verseMarkers);
+    app.fileDialogs.filesToPick = {{test::makeFile(
+        outside(u"labels.txt"_s), "0.5\t0.5\t3:16\n2\t2\t3:17\n4\t4\t3:17\n6\t6\t3:18\n")}};
+    chooseFromMenu(u"Import markers"_s);
+    ASSERT_TRUE(says(u"4 markers imported"_s));
+
+    const QList<TranslationVerseMarker> expected{{16, {}, 500, {}, u"For God so loved"_s},
+                                                 {17, {}, 2000, u"God did not send"_s},
+                                                 {17, {}, 4000},
+                                                 {18, {}, 6000}};
+    EXPECT_EQ(takes().recordingById(take.id)->verseMarkers, expected);
+}
+
 TEST_F(TranslateTab, APhotoIsStoredUprightAndCanBeRenamedAndRemoved) {
     ASSERT_NO_FATAL_FAILURE(addPhoto(u"well"_s, {4000, 3000}));
     const QString path = app.state()

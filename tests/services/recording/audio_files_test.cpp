@@ -1,5 +1,6 @@
 #include "services/recording/editor_fixture.h"
 
+#include "models/recording/take_format.h"
 #include "models/recording/waveform_samples.h"
 #include "services/recording/audio_import.h"
 #include "services/recording/audio_probe.h"
@@ -99,6 +100,23 @@ TEST_F(AudioFiles, ATakeIsCopiedButCoverArtIsDroppedEvenInPlace) {
     ASSERT_FALSE(isTakeFormat(copied.path));
     ASSERT_TRUE(await(import(copied.path, u"take"_s)));
     EXPECT_TRUE(isTakeFormat(copied.path));
+}
+
+TEST_F(AudioFiles, ATakeCutShortIsNotCopiedAsIfItWereWhole) {
+    // Its index comes first, and still tells of the whole second that is no longer there.
+    const QByteArray whole = readFile(
+        writeAudioFile(path(u"whole.m4a"_s), tone(600, 1s), {u"-movflags"_s, u"+faststart"_s}));
+    const QString cut = makeFile(path(u"cut.m4a"_s), whole.left(whole.size() / 2));
+    ASSERT_FALSE(isTakeFormat(cut));
+
+    // What is there is kept, as from a file of any other kind, in a file that says what it holds.
+    const auto imported = await(import(cut, u"take"_s));
+    ASSERT_TRUE(imported);
+    EXPECT_TRUE(isTakeFormat(imported->path));
+    EXPECT_GT(imported->durationMs, 0);
+    EXPECT_LT(imported->durationMs, 1000);
+    EXPECT_NEAR(decodeAudioFile(imported->path).size() * 1000 / takeSampleRate,
+                imported->durationMs, 30);
 }
 
 TEST_F(AudioFiles, BadInputChangesNothingAndReadsNoNeighbour) {
