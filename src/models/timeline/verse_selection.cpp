@@ -52,12 +52,16 @@ std::optional<TimeRange> verseWindowForMarker(const QList<TranslationVerseMarker
     const qsizetype next = sorted.indexOf(*marker) + 1;
     // A marker can lie past the end, where a recording came out shorter than it was counted, or
     // before the start in a take from elsewhere; the audio of a verse never does.
-    const auto inTake = [total](microseconds position) {
-        return std::clamp(position, microseconds::zero(), std::max(total, microseconds::zero()));
+    // Held in milliseconds first: a stored position may be any 64-bit count of them, which no
+    // count of microseconds holds.
+    const microseconds end = std::max(total, microseconds::zero());
+    const auto inTake = [end](qint64 positionMs) {
+        return std::min(microseconds(milliseconds(std::clamp<qint64>(
+                            positionMs, 0, std::chrono::ceil<milliseconds>(end).count()))),
+                        end);
     };
-    return TimeRange{.start = inTake(milliseconds(marker->positionMs)),
-                     .end = next < sorted.size() ? inTake(milliseconds(sorted[next].positionMs))
-                                                 : total};
+    return TimeRange{.start = inTake(marker->positionMs),
+                     .end = next < sorted.size() ? inTake(sorted[next].positionMs) : end};
 }
 
 WaveformHoldResult resolveWaveformHold(const QList<TranslationVerseMarker>& markers,

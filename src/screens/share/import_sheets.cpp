@@ -94,7 +94,7 @@ QColor headerColor(bool trusted, bool failed) {
 /// A take's label, else its verses as people read them, else the title of its passage: the one
 /// that the bundle brought along, else the one of that id that this device knows. A passage id
 /// means nothing to the people who read the sheet, and a bundle need not carry the passage, so a
-/// passage that stays unnamed is named as any untitled one is.
+/// passage that stays unnamed, or whose title would show nothing, is named as any untitled one is.
 QString importedTakeName(const BundleRecording& take, const BundleManifest& manifest,
                          const QList<CustomPassage>& knownPassages, const AppLocalizations& l10n) {
     const QString uiLanguage = l10n.localeName();
@@ -109,8 +109,12 @@ QString importedTakeName(const BundleRecording& take, const BundleManifest& mani
     if (!take.pericopeId.isEmpty()) {
         for (const QList<CustomPassage>* passages : {&manifest.customPassages, &knownPassages}) {
             const auto passage = std::ranges::find(*passages, take.pericopeId, &CustomPassage::id);
-            if (passage != passages->end()) {
-                return shownName(passage->displayTitleForLanguage(uiLanguage));
+            if (passage == passages->end()) {
+                continue;
+            }
+            if (QString title = shownName(passage->displayTitleForLanguage(uiLanguage));
+                !isBlank(title)) {
+                return title;
             }
         }
     }
@@ -314,9 +318,9 @@ QCoro::Task<std::optional<Project>> showTextProjectDialog(Ui ui, QList<Project> 
         if (project.id == preselected.id) {
             selected = int(rows.size());
         }
-        rows.append({.title = printableLine(project.name),
-                     .iconColor = colors::primary,
-                     .padding = {0, 4}});
+        // A project that came in a bundle keeps the name that the bundle gave it.
+        rows.append(
+            {.title = shownName(project.name), .iconColor = colors::primary, .padding = {0, 4}});
     }
     auto chosen = std::make_shared<int>(selected);
     dialog.add(new RadioGroup({.rows = rows,

@@ -4,6 +4,7 @@
 #include "utils/literals.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace orvel {
 namespace {
@@ -83,6 +84,11 @@ TEST(WaveformHold, SelectsAVerseThenARange) {
     EXPECT_EQ(resolveWaveformHold(outside, 12s, {}, 5s),
               (Result{.selection = TimeRange{4s, 12s}, .verseAnchor = 2}));
     EXPECT_EQ(resolveWaveformHold(outside, 12s, 1, 11s), (Result{.selection = TimeRange{0s, 12s}}));
+    // A stored position may be as far as any count of milliseconds goes.
+    const Markers farOut{{.verseStart = 1, .positionMs = 4000},
+                         {.verseStart = 2, .positionMs = std::numeric_limits<qint64>::max()}};
+    EXPECT_EQ(resolveWaveformHold(farOut, 12s, {}, 5s),
+              (Result{.selection = TimeRange{4s, 12s}, .verseAnchor = 1}));
 }
 
 } // namespace

@@ -107,6 +107,9 @@ TEST_F(ShareScreenTest, NamesThatTheBundleBringsAreShownOnOneLineTheRightWayRoun
     result.manifest.recordings.append({.id = u"a"_s, .label = u"\u202Eenil\u202C\nbreak"_s});
     result.manifest.recordings.append({.id = u"b"_s, .pericopeId = u"p"_s});
     result.manifest.customPassages.append({.id = u"p"_s, .title = u"\u202Ebmal\u202C\nlost"_s});
+    // A title of marks alone names nothing, as a blank one does.
+    result.manifest.recordings.append({.id = u"c"_s, .pericopeId = u"q"_s});
+    result.manifest.customPassages.append({.id = u"q"_s, .title = u"\u202E\u202C"_s});
     const auto expectPlain = [this](const QStringList& names) {
         const QStringList shown = app->visibleTexts();
         for (const QString& name : names) {
@@ -122,9 +125,17 @@ TEST_F(ShareScreenTest, NamesThatTheBundleBringsAreShownOnOneLineTheRightWayRoun
     expectPlain({u"live stories"_s});
     app->click(app.l10n().cancelButton());
     ASSERT_TRUE(app->waitForGone(u"share-import-preview"_s));
-    showImportResult(app.context().ui, result, 2, std::nullopt, {}, [] {});
+    showImportResult(app.context().ui, result, 3, std::nullopt, {}, [] {});
     ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
-    expectPlain({u"live stories"_s, u"enil break"_s, u"bmal lost"_s});
+    expectPlain({u"live stories"_s, u"enil break"_s, u"bmal lost"_s,
+                 app.l10n().customPassageFallbackTitle()});
+    app->click(app.l10n().doneButton());
+    ASSERT_TRUE(app->waitForGone(u"share-import-result"_s));
+    // The project that the bundle made is chosen by the same name later, for a text import.
+    const Project received{.id = u"received"_s, .name = result.manifest.project.name};
+    launch(showTextProjectDialog(app.context().ui, {received}, received));
+    ASSERT_TRUE(app->waitFor(app.l10n().importTextChooseProject()));
+    expectPlain({u"live stories"_s});
 }
 
 TEST_F(ShareScreenTest, NamesATakeOfAPassageThatTheBundleLeftOutByThePassageKnownHere) {

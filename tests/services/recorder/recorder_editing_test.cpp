@@ -118,6 +118,29 @@ TEST_F(Recorder, ReplacingAWholeVerseKeepsItsMarkerAndText) {
     EXPECT_EQ(host.sent[0].verseMarkers[1].transcription, u"kept"_s);
 }
 
+// A take from elsewhere may mark its first verse before the start and a last one past the end: a
+// held verse still copies, cuts and is replaced as the sound that it covers.
+TEST_F(Recorder, AVerseMarkedOutsideTheTakeIsEditedAsItsSound) {
+    auto options = storedTake();
+    options.initialVerseMarkers = {{1, {}, -1500}, {2, {}, 2000}, {3, {}, 60'000}};
+    open(options);
+    recorder->gestures().hold(1s);
+    EXPECT_EQ(timeline().selection, (TimeRange{0s, 2s}));
+    test::await(recorder->clipboard().copySelection());
+    recorder->playback().goToPosition(session().totalDuration());
+    test::await(recorder->clipboard().pasteAtCursor());
+    EXPECT_NEAR(wholeMilliseconds(session().totalDuration()), 8000, 50);
+    recorder->gestures().hold(3s);
+    EXPECT_EQ(timeline().selection, (TimeRange{2s, session().totalDuration()}));
+    test::await(recorder->clipboard().cutSelection());
+    recorder->gestures().hold(1s);
+    record(1200, 1s);
+    send();
+
+    ASSERT_EQ(host.sent.size(), 1);
+    EXPECT_EQ(pitchesOf(host.sent[0].path), QList({1200}));
+}
+
 TEST_F(Recorder, MarkersStayOnTheirSoundThroughThirtyRandomEdits) {
     // The model is the take as a list of seconds, each with its pitch and maybe a verse marker.
     struct Second {

@@ -204,19 +204,20 @@ QCoro::Task<Json> ManagedCloudBackupApiClient::postFunction(QString name, Json b
     }
     // The backend's words are stored with the project's state and shown as they are, but an
     // answer may be megabytes long: only their start is kept.
-    const auto backendText = [](const Json& text) {
-        return shortBackendText(redactSecrets(text.get<QString>()));
+    const auto backendText = [](const QString& text) {
+        return shortBackendText(redactSecrets(text));
     };
     const Json& error = jsonMember(answer.object, "error");
-    QString message =
-        error.is_string() ? backendText(error) : QStringLiteral("Managed backup request failed");
+    QString message = error.is_string() ? backendText(error.get<QString>())
+                                        : QStringLiteral("Managed backup request failed");
     if (answer.status >= 500) {
         const QString stage = stageOf(answer.object);
         const Json& requestId = jsonMember(answer.object, "requestId");
-        message =
-            QStringLiteral("%1%2 failed (%3): %4")
-                .arg(name, stage.isEmpty() ? QString() : u'/' + shortBackendText(stage),
-                     requestId.is_string() ? backendText(requestId) : answer.requestId, message);
+        message = QStringLiteral("%1%2 failed (%3): %4")
+                      .arg(name, stage.isEmpty() ? QString() : u'/' + backendText(stage),
+                           requestId.is_string() ? backendText(requestId.get<QString>())
+                                                 : answer.requestId,
+                           message);
     }
     throw ManagedCloudBackupApiException(answer.status, message);
 }

@@ -24,13 +24,21 @@ QString redactSecrets(const QString& text) {
         {.ignoreCase = true});
     static const Pattern pair(QStringLiteral("(\\b(?:%1)=)[^&\\s\"}]*").arg(secretNames),
                               {.ignoreCase = true});
+    // A request's headers echoed back ("Authorization: Bearer …", "apikey: …"), and a bearer
+    // token in any other words.
+    static const Pattern header(
+        QStringLiteral("(\\b(?:%1):\\s*(?:(?:bearer|basic)\\s+)?)[^&\\s\",}]+").arg(secretNames),
+        {.ignoreCase = true});
+    static const Pattern bearer(QStringLiteral("(\\bbearer\\s+)[^&\\s\",}]+"),
+                                {.ignoreCase = true});
     const auto keepName = [](const Pattern::Match& match) {
         return match.captured(1) + QStringLiteral("\"<redacted>\"");
     };
     const auto keepPairName = [](const Pattern::Match& match) {
         return match.captured(1) + QStringLiteral("<redacted>");
     };
-    return pair.replaceAll(member.replaceAll(text, keepName), keepPairName);
+    QString safe = bearer.replaceAll(member.replaceAll(text, keepName), keepPairName);
+    return header.replaceAll(pair.replaceAll(safe, keepPairName), keepPairName);
 }
 
 QString safeResponseBody(const QString& body) {

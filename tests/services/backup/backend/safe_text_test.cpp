@@ -13,6 +13,11 @@ TEST(SafeText, KeepsTokensOutOfWhatIsShown) {
                                                       "Authorization=<redacted>}"},
         {R"({"token": "a\"b", "apikey":"cut-off)",
          R"({"token": "<redacted>", "apikey":"<redacted>")"},
+        // Headers that an answer echoes back, and a bearer token in other words.
+        {"Authorization: Bearer eyJ.a-b_c\napikey:k1 Authorization=Bearer t",
+         "Authorization: Bearer <redacted> apikey:<redacted> Authorization=<redacted> <redacted>"},
+        {R"({"message":"bad header value bearer eyJ.x"})",
+         R"({"message":"bad header value bearer <redacted>"})"},
         {"  \n\t ", "<empty>"},
         {"a \n  b", "a b"},
     };
