@@ -1,5 +1,6 @@
 #include "utils/text.h"
 
+#include <QHash>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -297,6 +298,20 @@ QString joinPresent(const QStringList& parts) {
         }
     }
     return present.join(u" · ");
+}
+
+QList<PlaceAmongAlike> placesAmongAlike(const QStringList& texts) {
+    QHash<QString, int> counts;
+    for (const QString& text : texts) {
+        ++counts[text];
+    }
+    QHash<QString, int> placed;
+    QList<PlaceAmongAlike> places;
+    places.reserve(texts.size());
+    for (const QString& text : texts) {
+        places.append({.number = ++placed[text], .count = counts.value(text)});
+    }
+    return places;
 }
 
 } // namespace orvel

@@ -84,4 +84,14 @@ namespace orvel {
 /// The parts that are not empty, in their order, with a middle dot between them.
 [[nodiscard]] QString joinPresent(const QStringList& parts);
 
+/// Where a text stands among those equal to it in a list, counting from one, and how many they are.
+struct PlaceAmongAlike {
+    int number = 1;
+    int count = 1;
+
+    bool operator==(const PlaceAmongAlike&) const = default;
+};
+/// The place of each of `texts` among those equal to it.
+[[nodiscard]] QList<PlaceAmongAlike> placesAmongAlike(const QStringList& texts);
+
 } // namespace orvel

@@ -147,6 +147,12 @@ const Scene hostile("projects-hostile", [](TestApp& app, const Shoot& shoot) {
     app.context().navigator.showProjectSelectorSheet();
     shoot(u"projects-hostile-control"_s);
     app->goBack();
+    // A name of marks of direction and zero-width joiners alone, which shows nothing.
+    addProject(app, u"\u200F\u200D\u200B"_s, ProjectType::health, 6);
+    app.state().projects().setActiveProject(u"\u200F\u200D\u200B"_s);
+    app.context().navigator.showProjectSelectorSheet();
+    shoot(u"projects-hostile-unnamed"_s);
+    app->goBack();
     // Names of the other direction, with figures, beside the count of the others.
     addProject(app, u"فريق 1"_s, ProjectType::ancient, 1);
     addProject(app, u"فريق 2"_s, ProjectType::ancient, 2);

@@ -1,9 +1,11 @@
 #include "models/projects/project.h"
 
+#include "l10n/app_localizations.h"
 #include "models/key_terms/edit_count.h"
 #include "models/projects/project_palette.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 namespace orvel {
 namespace {
@@ -38,6 +40,11 @@ void readBrief(const JsonReader& in, Project& project) {
 }
 
 } // namespace
+
+QString shownProjectName(const AppLocalizations& l10n, QStringView name) {
+    QString line = printableLine(name);
+    return hasVisibleText(line) ? line : l10n.unnamedProject();
+}
 
 QColor Project::color() const {
     return projectPaletteColor(colorIndex);

@@ -14,6 +14,8 @@
 
 namespace orvel {
 
+class AppLocalizations;
+
 /// One translation project, with all that travels with it: stages, glossary, translation brief and
 /// the assistant's cached answers.
 struct Project {
@@ -72,5 +74,9 @@ struct Project {
 
     bool operator==(const Project&) const = default;
 };
+
+/// A project's name as a tile or button shows it: on one line, or "Unnamed project" when nothing of
+/// it would show, as a name from another install of marks of direction or zero-width joiners alone.
+[[nodiscard]] QString shownProjectName(const AppLocalizations& l10n, QStringView name);
 
 } // namespace orvel

@@ -123,8 +123,9 @@ private:
                                            [this, id = project.id] { showProjectActions(id); });
             },
             [this](LiveProjectTile& tile, const Project& project) {
-                tile.set(project, project.id == projects().activeProjectId() &&
-                                      !collections().isViewingCollection());
+                tile.set(l10n(), project,
+                         project.id == projects().activeProjectId() &&
+                             !collections().isViewingCollection());
             });
     }
 
@@ -164,7 +165,7 @@ private:
                     l10n(), project, [this, id = project.id] { showResourceActions(id); });
             },
             [this](ResourceProjectTile& tile, const Project& project) {
-                tile.set(project, _app.state.takes().recordingCountForProject(project.id));
+                tile.set(l10n(), project, _app.state.takes().recordingCountForProject(project.id));
             });
     }
 
@@ -176,7 +177,9 @@ private:
                     l10n(), [this, id = project.id] { restore(id); },
                     [this, id = project.id] { launch(confirmPermanentDelete(id)); });
             },
-            [](DeletedProjectTile& tile, const Project& project) { tile.setName(project.name); });
+            [this](DeletedProjectTile& tile, const Project& project) {
+                tile.setName(shownProjectName(l10n(), project.name));
+            });
     }
 
     void restore(const QString& id) {

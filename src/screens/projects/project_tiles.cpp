@@ -83,8 +83,8 @@ LiveProjectTile::LiveProjectTile(const AppLocalizations& l10n, const Project& pr
     details().addWidget(_bundleType);
 }
 
-void LiveProjectTile::set(const Project& project, bool isActive) {
-    setName(project.name, isActive);
+void LiveProjectTile::set(const AppLocalizations& l10n, const Project& project, bool isActive) {
+    setName(shownProjectName(l10n, project.name), isActive);
     _bundleType->setVisible(project.bundleType.has_value());
     if (const auto type = project.bundleType) {
         _bundleType->set(
@@ -100,8 +100,8 @@ ResourceProjectTile::ResourceProjectTile(const AppLocalizations& l10n, const Pro
     details().addWidget(boxed(row({.spacing = 2}, {_takeCount, iconView(Icon::Mic, 14)})));
 }
 
-void ResourceProjectTile::set(const Project& project, int takeCount) {
-    setName(project.name, false);
+void ResourceProjectTile::set(const AppLocalizations& l10n, const Project& project, int takeCount) {
+    setName(shownProjectName(l10n, project.name), false);
     _takeCount->setText(QString::number(takeCount));
 }
 

@@ -36,7 +36,7 @@ class LiveProjectTile : public SelectorTile {
 public:
     LiveProjectTile(const AppLocalizations& l10n, const Project& project, const Callback& onTap,
                     const Callback& onActions);
-    void set(const Project& project, bool isActive);
+    void set(const AppLocalizations& l10n, const Project& project, bool isActive);
 
 private:
     Tag* _bundleType;
@@ -48,7 +48,7 @@ class ResourceProjectTile : public SelectorTile {
 public:
     ResourceProjectTile(const AppLocalizations& l10n, const Project& project,
                         const Callback& onActions);
-    void set(const Project& project, int takeCount);
+    void set(const AppLocalizations& l10n, const Project& project, int takeCount);
 
 private:
     Label* _takeCount;

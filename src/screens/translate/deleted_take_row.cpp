@@ -29,7 +29,7 @@ void DeletedTakeRow::setEntry(const TakeListEntry& entry) {
     _source->setText(entry.sourceLabel);
     setShown(*_source, !entry.sourceLabel.isEmpty());
     _box->setTake(entry.take);
-    setAccessibleName(_box->readerName(entry.sourceLabel));
+    setAccessibleName(_box->readerName(entry.sourceLabel, entry.readerPlace));
 }
 
 } // namespace orvel

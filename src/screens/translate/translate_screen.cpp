@@ -122,6 +122,8 @@ void TranslateScreen::connectRecorder() {
             [this] { _app.navigator.showTab(tabIndex::translate); });
     connect(&_recorder, &RecorderHosting::undoDeferred, this,
             [this] { _app.ui.snackBars.show(_app.l10n().discardedTakeGone()); });
+    connect(&_recorder, &RecorderHosting::undoLost, this,
+            [this] { _app.ui.snackBars.show(_app.l10n().discardedTakeNotKept()); });
     onStateChange(_app, this, Topic::keyTerms | Topic::projects, [this] {
         if (_panel) {
             _panel->setTermOptions(_recorder.termOptions());

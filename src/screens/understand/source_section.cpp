@@ -149,13 +149,17 @@ DeletedSourceRow::DeletedSourceRow(const UnderstandContext& app, QString takeId)
     makeGroup(*this);
 }
 
-void DeletedSourceRow::setTake(const TranslationRecording& take) {
+QString DeletedSourceRow::shownName(const UnderstandContext& app,
+                                    const TranslationRecording& take) {
     const QString label = shownTakeName(take).value_or(QString());
-    _name->setTextOrHide(
-        label.isEmpty() ? isolatedName(_app.state.projects().resolveProjectName(take.projectId))
-                        : label);
+    return label.isEmpty() ? isolatedName(app.state.projects().resolveProjectName(take.projectId))
+                           : label;
+}
+
+void DeletedSourceRow::setTake(const TranslationRecording& take, PlaceAmongAlike place) {
+    _name->setTextOrHide(shownName(_app, take));
     _box->setTake(take);
-    setAccessibleName(_box->readerName(_name->text()));
+    setAccessibleName(_box->readerName(_name->text(), place));
 }
 
 SourceSection::SourceSection(const UnderstandContext& app, UnderstandFrame& frame,
@@ -197,12 +201,25 @@ void SourceSection::update(const UnderstandPassageContent& content) {
     _images->setIndexReference(content.indexReference);
     setShown(*_images, !collapsed && content.showImages && !content.sources.isEmpty());
 
-    const TakeList deleted =
-        collapsed || _frame.options().pinnedOnly ? TakeList() : content.deletedSources;
+    showDeleted(collapsed || _frame.options().pinnedOnly ? TakeList() : content.deletedSources);
+}
+
+void SourceSection::showDeleted(const TakeList& deleted) {
+    // Those that their names and lengths leave alike are told apart by their place.
+    QStringList heard;
+    for (const TranslationRecording& take : deleted) {
+        heard.append(DeletedSourceRow::shownName(_app, take) + u'\n' + take.durationFormatted());
+    }
+    QHash<QString, PlaceAmongAlike> places;
+    for (qsizetype index = 0; const PlaceAmongAlike place : placesAmongAlike(heard)) {
+        places.insert(deleted[index++].id, place);
+    }
     _deleted->sync(
         deleted, [](const TranslationRecording& take) { return take.id; },
         [this](const TranslationRecording& take) { return new DeletedSourceRow(_app, take.id); },
-        [](DeletedSourceRow& row, const TranslationRecording& take) { row.setTake(take); });
+        [&places](DeletedSourceRow& row, const TranslationRecording& take) {
+            row.setTake(take, places.value(take.id));
+        });
     setShown(*_deleted, !deleted.isEmpty());
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "models/references/reference_audio.h"
+#include "providers/takes/take_queries.h"
 #include "utils/task.h"
+#include "utils/text.h"
 
 #include <QWidget>
 
@@ -43,7 +45,11 @@ class DeletedSourceRow : public QWidget {
 public:
     DeletedSourceRow(const UnderstandContext& app, QString takeId);
 
-    void setTake(const TranslationRecording& take);
+    /// `place` is its place among the deleted sources that a reader would otherwise hear alike.
+    void setTake(const TranslationRecording& take, PlaceAmongAlike place);
+    /// What its row shows of the take, and what a reader hears: its name, else its project's.
+    [[nodiscard]] static QString shownName(const UnderstandContext& app,
+                                           const TranslationRecording& take);
 
 private:
     const UnderstandContext& _app;
@@ -63,6 +69,8 @@ public:
     void update(const UnderstandPassageContent& content);
 
 private:
+    void showDeleted(const TakeList& deleted);
+
     const UnderstandContext& _app;
     UnderstandFrame& _frame;
     SourceEngines& _engines;

@@ -34,13 +34,14 @@ void DiscardUndo::offer(const PendingTake& take) {
     launch(persistThenArm(take));
 }
 
-QCoro::Task<std::optional<PendingTake>> DiscardUndo::undo() {
+QCoro::Task<std::optional<UndoneDiscard>> DiscardUndo::undo() {
     _timer.stop();
-    const auto take = std::exchange(_active, std::nullopt);
-    if (take) {
-        co_await guarded(this, noteDownAgain(*take));
+    auto take = std::exchange(_active, std::nullopt);
+    if (!take) {
+        co_return std::nullopt;
     }
-    co_return take;
+    const bool isNotedDown = co_await guarded(this, noteDownAgain(*take));
+    co_return UndoneDiscard{.take = std::move(*take), .isNotedDown = isNotedDown};
 }
 
 void DiscardUndo::finalize() {
@@ -75,9 +76,10 @@ QCoro::Task<> DiscardUndo::deleteSession(std::optional<PendingTake> take) {
     }
 }
 
-QCoro::Task<> DiscardUndo::noteDownAgain(PendingTake take) {
+QCoro::Task<bool> DiscardUndo::noteDownAgain(PendingTake take) {
     // The discard cleared the pending take marker, and the recorder writes it only once it has
     // restored the session: in between, the session would be an abandoned folder.
+    bool isNotedDown = true;
     try {
         const auto marked = co_await guarded(this, markers().markedSessionDirectory());
         co_await guarded(this, !marked || isSamePath(*marked, take.sessionDirectory)
@@ -85,8 +87,10 @@ QCoro::Task<> DiscardUndo::noteDownAgain(PendingTake take) {
                                    : markers().persistWaitingSession(take));
     } catch (const FileError& error) {
         qCWarning(discardLog) << "The reopened session was not noted on disk:" << error.what();
+        isNotedDown = false;
     }
     co_await guarded(this, clearDiscardMarker());
+    co_return isNotedDown;
 }
 
 QCoro::Task<> DiscardUndo::clearDiscardMarker() {

@@ -10,6 +10,13 @@ namespace orvel {
 
 inline constexpr std::chrono::seconds discardUndoFinalizeDelay{10};
 
+/// A discarded session brought back by an undo.
+struct UndoneDiscard {
+    PendingTake take;
+    /// Whether the session is noted down as unsaved work, which the next start offers.
+    bool isNotedDown = false;
+};
+
 /// Keeps a discarded recording session for a while, so that the discard can be undone, and then
 /// deletes it. One that is still open when this is destroyed is finished by the next start.
 class DiscardUndo : public QObject {
@@ -22,7 +29,7 @@ public:
     /// The session, untouched, and noted down again as unsaved work, so that a crash before the
     /// recorder has it, or a recorder that never takes it up, is no loss: the next start offers
     /// it. None when it is too late.
-    [[nodiscard]] QCoro::Task<std::optional<PendingTake>> undo();
+    [[nodiscard]] QCoro::Task<std::optional<UndoneDiscard>> undo();
     void finalize();
 
 private:
@@ -30,7 +37,7 @@ private:
     QCoro::Task<> persistThenArm(PendingTake take);
     QCoro::Task<> deleteSession(std::optional<PendingTake> take);
     QCoro::Task<> clearDiscardMarker();
-    QCoro::Task<> noteDownAgain(PendingTake take);
+    QCoro::Task<bool> noteDownAgain(PendingTake take);
 
     RecordingServices _services;
     ReferenceTest _keepsFolder;

@@ -64,16 +64,21 @@ QCoro::Task<> RecorderHosting::undoDiscard() {
         subject.editing = _filing.liveTake(subject.editing->id);
     }
     const bool hasLostItsTake = _discarded.editing && !subject.editing;
-    subject.resumed = co_await guarded(this, _discard.undo());
-    if (!subject.resumed) {
+    const auto undone = co_await guarded(this, _discard.undo());
+    if (!undone) {
         co_return;
     }
     // The take that it edited went while the undo was on offer. The session is noted down as
     // unsaved all the same, so the next start offers it back rather than sweeping it away.
     if (hasLostItsTake) {
-        emit undoDeferred();
+        if (undone->isNotedDown) {
+            emit undoDeferred();
+        } else {
+            emit undoLost();
+        }
         co_return;
     }
+    subject.resumed = undone->take;
     if (isOpen()) {
         co_return;
     }

@@ -45,6 +45,8 @@ signals:
     void reopening();
     /// An undo found the take that the session edited gone: the session waits for the next start.
     void undoDeferred();
+    /// The same, but the session could not be noted down, so the next start does not offer it.
+    void undoLost();
 
 private:
     struct Subject {

@@ -76,6 +76,23 @@ TakeListEntry entryFor(const OrvelAppState& state, const TranslationRecording& t
             .statusChanger = statusChangerOf(take, state.identities())};
 }
 
+/// A reader tells deleted takes apart by what their rows show, their passage and length: of those
+/// that these leave alike, each is given its place among them.
+void placeDeletedTakesHeardAlike(QList<TakeListEntry>& entries) {
+    QList<TakeListEntry*> deleted;
+    QStringList heard;
+    for (TakeListEntry& entry : entries) {
+        if (entry.take.isDeleted()) {
+            deleted.append(&entry);
+            heard.append(entry.sourceLabel + u'\n' + entry.take.durationFormatted());
+        }
+    }
+    const QList<PlaceAmongAlike> places = placesAmongAlike(heard);
+    for (qsizetype index = 0; index < deleted.size(); ++index) {
+        deleted[index]->readerPlace = places[index];
+    }
+}
+
 } // namespace
 
 QList<TakeListEntry> takeListEntries(const OrvelAppState& state, const AppLocalizations& l10n) {
@@ -93,6 +110,7 @@ QList<TakeListEntry> takeListEntries(const OrvelAppState& state, const AppLocali
         }
         entries.append(std::move(entry));
     }
+    placeDeletedTakesHeardAlike(entries);
     return entries;
 }
 

@@ -3,6 +3,7 @@
 #include "models/projects/project_stage_list.h"
 #include "models/takes/translation_recording.h"
 #include "services/translate/take_permissions.h"
+#include "utils/text.h"
 
 namespace orvel {
 
@@ -16,6 +17,8 @@ struct TakeListEntry {
     QString takeLabel{};
     /// Empty unless it is filed under another passage.
     QString sourceLabel{};
+    /// For a deleted take, its place among those that a reader would otherwise hear alike.
+    PlaceAmongAlike readerPlace{};
     TakePermissions permissions{};
     /// All comments in a collection, and elsewhere the unread ones.
     int commentCount = 0;

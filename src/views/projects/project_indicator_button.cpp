@@ -54,7 +54,7 @@ void ProjectIndicatorButton::showProject(const Project* project) {
     _badge->setIcon(project ? projectTypeIcon(project->projectType) : Icon::FolderOpen);
     _badge->setColor(project ? colors::white : colors::onPrimarySoft);
     _badge->setBox(project ? disc(project->color()) : Decoration{});
-    const QString name = project ? printableLine(project->name) : QString();
+    const QString name = project ? shownProjectName(_app.l10n(), project->name) : QString();
     _name->setTextOrHide(name);
     _members->hide();
     setTooltip(project ? name : _app.l10n().switchProject());

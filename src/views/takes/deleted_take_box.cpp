@@ -47,8 +47,11 @@ void DeletedTakeBox::setTake(const TranslationRecording& take) {
     _delete->setTooltip(l10n.deletePermanentlyTooltip());
 }
 
-QString DeletedTakeBox::readerName(const QString& lead) const {
+QString DeletedTakeBox::readerName(const QString& lead, PlaceAmongAlike place) const {
     QStringList facts{lead, _length->text(), _state->text()};
+    if (place.count > 1) {
+        facts.append(_app.l10n().deletedTakePlace(place.number, place.count));
+    }
     facts.removeAll(QString());
     return facts.join(_app.l10n().listSeparator());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/task.h"
+#include "utils/text.h"
 
 #include <QWidget>
 
@@ -23,8 +24,9 @@ public:
     /// Shows the take's length, and the texts in the interface language.
     void setTake(const TranslationRecording& take);
     /// What a reader hears the take called, as a deleted take has no name: what `lead` shows of
-    /// it, when anything, then its length and that it is deleted.
-    [[nodiscard]] QString readerName(const QString& lead) const;
+    /// it, when anything, then its length and that it is deleted, and, when other takes would be
+    /// heard alike, its `place` among them.
+    [[nodiscard]] QString readerName(const QString& lead, PlaceAmongAlike place = {}) const;
     [[nodiscard]] QWidget* restoreButton() const;
 
 private:

@@ -112,6 +112,25 @@ TEST_F(Recording, UndoBringsADiscardedTakeBack) {
     EXPECT_FALSE(hasDiscardMarker());
 }
 
+TEST_F(Recording, RecordingAtOnceAfterAnUndoGoesOnFromTheTake) {
+    openRecorder();
+    speak(u"New recording"_s, u"1"_s, 440);
+    discard();
+    app->click(u"Undo"_s);
+    // At the first sight of the button, before the session has settled.
+    ASSERT_TRUE(app->waitFor(app.l10n().continueRecording()));
+    app->click(app.l10n().continueRecording());
+    ASSERT_TRUE(app->waitFor(u"Pause"_s));
+    test::await(test::playIntoMicrophone(
+        test::writeAudioFile(app.profile.outsidePath(u"voice.wav"_s), test::tone(880, 1500ms))));
+    app->click(u"Pause"_s);
+    ASSERT_TRUE(app->waitFor(u"Play"_s));
+    const TranslationRecording take = send();
+    EXPECT_GT(take.durationMs, 2500);
+    EXPECT_NEAR(pitchBetween(take, 0, 1200), 440, 20);
+    EXPECT_NEAR(pitchBetween(take, take.durationMs - 1200, take.durationMs), 880, 20);
+}
+
 TEST_F(Recording, AnUndoOnAnotherTabReturnsToTheRecorder) {
     openRecorder();
     speak(u"New recording"_s, u"1"_s, 440);

@@ -89,6 +89,35 @@ TEST_F(TranslateTab, TheKeyboardWaitsOnTheUndoOfADiscardAndThenGoesOnFromTheReco
     EXPECT_EQ(test::focusedName(), l10n.newRecording());
 }
 
+TEST_F(TranslateTab, AnUndoOfAnEditWhoseTakeWentSaysWhetherItsAudioWaitsForTheNextStart) {
+    const AppLocalizations& l10n = app.l10n();
+    const auto undoAfterTheTakeGoes = [&](const TranslationRecording& take) {
+        chooseFromMenu(u"Edit"_s);
+        app->clickWhenReady(l10n.continueRecording());
+        ASSERT_TRUE(app->waitFor(l10n.pauseTooltip()));
+        app.audio.microphone()->speak(test::tone(440, 1500ms));
+        app->click(l10n.pauseTooltip());
+        ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+        app->goBack();
+        app->click(l10n.discardButton());
+        ASSERT_TRUE(app->waitFor(l10n.undoAction()));
+        ASSERT_TRUE(takes().softDeleteRecording(take.id));
+        app->click(l10n.undoAction());
+    };
+    undoAfterTheTakeGoes(addTake());
+    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == l10n.discardedTakeGone(); }));
+
+    // Nothing can be written in the marker's place, so nothing will be offered.
+    const QString marker = app.profile.supportPath(u"pending_take.json"_s);
+    ASSERT_TRUE(QFile::remove(marker) && QDir().mkpath(marker + u"/held"_s));
+    TranslationRecording other = test::makeTake(u"take-2"_s);
+    app.addTake(other);
+    app->settle();
+    undoAfterTheTakeGoes(other);
+    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == l10n.discardedTakeNotKept(); }));
+    EXPECT_FALSE(app.state().settings().isRecording());
+}
+
 TEST_F(TranslateTab, EveryStopOfTheKeyboardBesideTheRecorderIsAControl) {
     addTake();
     app->resize(360, 560);

@@ -122,6 +122,21 @@ TEST_F(TranslateTab, AReaderHearsWhichTakeACardsControlsBelongTo) {
     }
     EXPECT_EQ(cards, (QStringList{u"Recording 1"_s, u"Intro"_s}));
     EXPECT_EQ(test::groupNameOf(app->find(app.l10n().restoreTooltip())), u"0:10, deleted"_s);
+
+    // Deleted takes that nothing else tells apart are told apart by their place.
+    TranslationRecording shorter = test::makeTake(u"take-5"_s);
+    shorter.durationMs = 4000;
+    for (const TranslationRecording& take : {test::makeTake(u"take-4"_s), shorter}) {
+        app.addTake(take);
+        takes().softDeleteRecording(take.id);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return app->all<DeletedTakeRow>().size() == 3; }));
+    QStringList heard;
+    for (const DeletedTakeRow* row : app->all<DeletedTakeRow>()) {
+        heard.append(test::groupNameOf(*row->keyboardEntry()));
+    }
+    EXPECT_EQ(heard, (QStringList{u"0:10, deleted, 1 of 2"_s, u"0:10, deleted, 2 of 2"_s,
+                                  u"0:04, deleted"_s}));
 }
 
 TEST_F(TranslateTab, EveryWordOnATakeCardStandsOutFromTheCard) {

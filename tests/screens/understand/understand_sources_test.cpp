@@ -164,6 +164,16 @@ TEST_F(UnderstandTab, AReaderHearsWhichDeletedSourceItsButtonsBelongTo) {
         QAccessible::queryAccessibleInterface(&app->find<DeletedSourceRow>());
     EXPECT_EQ(row->role(), QAccessible::Grouping);
     EXPECT_EQ(row->text(QAccessible::Name), u"Elder, 0:10, deleted"_s);
+
+    // A second of the same name and length: each says its place among the two.
+    ASSERT_TRUE(app.state().takes().softDeleteRecording(addSource(u"rec_23"_s, u"Elder"_s).id));
+    ASSERT_TRUE(test::waitUntil([&] { return app->all<DeletedSourceRow>().size() == 2; }));
+    QStringList heard;
+    for (DeletedSourceRow* each : app->all<DeletedSourceRow>()) {
+        heard.append(QAccessible::queryAccessibleInterface(each)->text(QAccessible::Name));
+    }
+    EXPECT_EQ(heard,
+              (QStringList{u"Elder, 0:10, deleted, 1 of 2"_s, u"Elder, 0:10, deleted, 2 of 2"_s}));
 }
 
 TEST_F(UnderstandTab, ADeletedSourceIsRestoredOrDeletedAfterAsking) {

@@ -211,14 +211,16 @@ TEST_F(Filing, OnlyTheLastDiscardCanBeUndoneAndOnlyForAWhile) {
     ASSERT_TRUE(test::waitUntil([&] { return !QFile::exists(first.sessionDirectory); }));
     EXPECT_FALSE(hasMarker(u"pending_take.json"_s));
     EXPECT_TRUE(test::waitUntil([&] { return hasMarker(u"pending_discard.json"_s); }));
-    EXPECT_EQ(test::await(undo.undo()), second);
+    const auto undone = test::await(undo.undo());
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->take, second);
     EXPECT_TRUE(test::waitUntil([&] { return !hasMarker(u"pending_discard.json"_s); }));
     EXPECT_TRUE(QFile::exists(second.sessionDirectory));
 
     DiscardUndo brief(rig.recording(), filing.keepsAudio(), 1ms);
     brief.offer(second);
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(second.sessionDirectory); }));
-    EXPECT_EQ(test::await(brief.undo()), std::nullopt);
+    EXPECT_FALSE(test::await(brief.undo()));
 }
 
 TEST_F(Filing, ARecoveredEditReplacesItsTakeAndKeepsItsTermMarks) {

@@ -100,7 +100,7 @@ BundleProject BundleProject::fromJson(const Json& json) {
             .name = in.get<QString>("name"),
             .bookCodes = in.get<QStringList>("bookCodes"),
             .projectType = in.get<QString>("projectType", u"tradition"_s),
-            .colorIndex = in.get<int>("colorIndex", -1),
+            .colorIndex = in.boundedInt("colorIndex", -1),
             .creatorFingerprint = bundleFingerprintFrom(in, "creatorFingerprint"),
             .publishedRecordings = in.get<OrderedMap<QString, QString>>("publishedRecordings"),
             .stages = in.containsKey("stages")
@@ -298,7 +298,7 @@ BundleComment BundleComment::fromJson(const Json& json) {
             .audioDurationMs = in.get<qint64>("audioDurationMs"),
             .reactions = reactionsFromJson(in.raw("reactions")),
             .createdAt = in.tryGet<Timestamp>("createdAt").value_or(unknownTimestamp),
-            .round = in.get<int>("round"),
+            .round = in.boundedInt("round"),
             .images = in.get<QList<BundleCommentImage>>("images")};
 }
 

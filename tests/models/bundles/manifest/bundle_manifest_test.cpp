@@ -6,6 +6,7 @@
 #include "utils/literals.h"
 
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,19 @@ TEST(BundleManifest, ReadsLenientlyWhereTheFormatAllows) {
     EXPECT_FALSE(manifest.projectKeyTerms);
     EXPECT_EQ(BundleManifest::fromJson(parse(R"({"version": 2, "bundleType": "x"})")).bundleType,
               BundleType::delivery);
+}
+
+TEST(BundleManifest, HoldsAColourOrRoundBeyondAllMeasureAtItsEnd) {
+    const BundleManifest manifest = BundleManifest::fromJson(parse(R"({
+        "version": 2, "project": {"id": "p", "colorIndex": 4294967296},
+        "comments": [{"id": "c1", "text": "t", "round": -4294967296},
+                     {"id": "c2", "round": 2147483648}]})"));
+    EXPECT_EQ(manifest.project.id, u"p"_s);
+    EXPECT_EQ(manifest.project.colorIndex, std::numeric_limits<int>::max());
+    ASSERT_EQ(manifest.comments.size(), 2);
+    EXPECT_EQ(manifest.comments[0].text, u"t"_s);
+    EXPECT_EQ(manifest.comments[0].round, std::numeric_limits<int>::min());
+    EXPECT_EQ(manifest.comments[1].round, std::numeric_limits<int>::max());
 }
 
 TEST(BundleManifest, RefusesValuesOfTheWrongType) {
