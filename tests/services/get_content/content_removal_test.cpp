@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,35 @@ TEST_F(ContentEngines, ReclaimLeavesTheCacheAloneAfterAListingThatSkippedABundle
     test::await(listInstalled());
     test::await(_removal->reclaimOrphanCache(true));
     EXPECT_FALSE(cache.isCached(address)) << "with nothing installed, nothing is referenced";
+}
+
+TEST_F(ContentEngines, ReclaimKeepsTheAudioOfABundleThatCameInAfterTheListing) {
+    ASSERT_EQ(test::await(_downloads->download(entry(u"ofxguide-eng-41"_s), false)).kind,
+              DownloadKind::succeeded);
+    ContentCacheService& cache = _app.context().contentCacheService;
+    const QString orphan = u"https://media.orvel.test/orphan.mp3"_s;
+    ASSERT_TRUE(test::await(
+        cache.importLocalFile(orphan, test::makeFile(_app.profile.outsidePath(u"a.mp3"_s)))));
+    test::await(listInstalled());
+    // As a download does while the reclaim gathers what the listed bundles refer to.
+    const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
+    ASSERT_TRUE(test::await(_bundles->importContentBundle(test::fixtureBundle(bible.id))));
+    _audio->invalidateAudioServices(bible);
+    const QStringList audio = test::await(_audio->resolveAudioUrls(bible));
+    ASSERT_FALSE(audio.isEmpty());
+    for (const QString& address : audio) {
+        ASSERT_TRUE(test::await(cache.importLocalFile(
+            address, test::makeFile(_app.profile.outsidePath(QFileInfo(address).fileName())))));
+    }
+
+    test::await(_removal->reclaimOrphanCache(true));
+    EXPECT_TRUE(_provider.allCached(audio)) << "the listing did not name the new bundle";
+    EXPECT_TRUE(cache.isCached(orphan));
+
+    test::await(listInstalled());
+    test::await(_removal->reclaimOrphanCache(true));
+    EXPECT_TRUE(_provider.allCached(audio));
+    EXPECT_FALSE(cache.isCached(orphan)) << "the next listing names it, and reclaims";
 }
 
 TEST_F(ContentEngines, ReadersReloadBeforeTheirNextUseOnceTheirContentChanged) {
