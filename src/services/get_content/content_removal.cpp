@@ -323,7 +323,8 @@ QCoro::Task<> ContentRemoval::removeEntries(QList<CatalogEntry> entries, QString
         failures += (co_await _context->services.cacheProvider->removeUrls(dropped)).undeletable;
     }
     if (!removed.isEmpty()) {
-        forgetRemovedReferenceAudio(_context->services.state.referenceAudio(), removed, folders);
+        forgetRemovedReferenceAudio(_context->services.state.referenceAudio(), removed, folders,
+                                    keptInstalled(removed));
     }
     emit changed();
     if (!_context->isShown()) {
@@ -339,6 +340,23 @@ QCoro::Task<> ContentRemoval::removeEntries(QList<CatalogEntry> entries, QString
     if (!removed.isEmpty()) {
         launch(_context->listing->reloadInstalledNow());
     }
+}
+
+QList<CatalogEntry> ContentRemoval::keptInstalled(const QList<CatalogEntry>& removed) const {
+    QList<CatalogEntry> kept;
+    if (!_context->isShown() || !_context->listing) {
+        return kept;
+    }
+    QSet<QString> ids;
+    for (const CatalogEntry& entry : removed) {
+        ids.insert(entry.id);
+    }
+    for (const CatalogEntry& entry : _context->listing->installedEntries()) {
+        if (!ids.contains(entry.id)) {
+            kept.append(entry);
+        }
+    }
+    return kept;
 }
 
 QCoro::Task<> ContentRemoval::reclaimOrphanCache(bool listingComplete) {

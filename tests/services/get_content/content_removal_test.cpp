@@ -1,5 +1,7 @@
 #include "content_engines_fixture.h"
 
+#include "models/references/reference_audio.h"
+#include "providers/selection/reference_audio_store.h"
 #include "services/content/content_cache_service.h"
 #include "services/get_content/content_downloads.h"
 #include "services/get_content/content_readers.h"
@@ -31,6 +33,36 @@ TEST_F(ContentEngines, RemovesABooksAudioAndKeepsItsText) {
 
     test::await(_removal->confirmRemoveAudio({bible}));
     EXPECT_EQ(snackBars(), QStringList{u"Nothing to remove"_s}) << "and no question is asked";
+}
+
+TEST_F(ContentEngines, RemovingABookKeepsItsTranslationPinnedWhileAnotherBookOfItStays) {
+    ASSERT_TRUE(
+        test::await(_bundles->importContentBundle(test::fixtureBundle(u"ofxbible-eng-41"_s))));
+    // Matthew of the same translation, beside Mark.
+    const QString books = root() + u"/content_bundles/ofxbible/eng/"_s;
+    QString manifest = QString::fromUtf8(readFile(books + u"41/manifest.json"_s));
+    manifest.replace(u"\"bookNumber\": 41"_s, u"\"bookNumber\": 40"_s)
+        .replace(u"\"MRK\""_s, u"\"MAT\""_s);
+    test::makeFile(books + u"40/manifest.json"_s, manifest.toUtf8());
+    test::makeFile(books + u"40/book.json"_s, readFile(books + u"41/book.json"_s));
+    test::await(listInstalled());
+    ASSERT_EQ(_installed.size(), 2);
+    ReferenceAudioStore& references = _app.state().referenceAudio();
+    const ReferenceAudio pin{.type = ReferenceKind::scripture, .sourceId = u"ofxbible"_s};
+    references.setAvailableReferenceAudios({pin});
+    references.togglePinReferenceAudio(pin);
+    ASSERT_TRUE(references.isReferenceAudioPinned(pin));
+    const auto book = [this](qint64 number) {
+        return *std::ranges::find_if(
+            _installed, [number](const CatalogEntry& entry) { return entry.bookNumber == number; });
+    };
+
+    test::await(_removal->removeEntries({book(41)}, u"Mark"_s));
+    EXPECT_TRUE(references.isReferenceAudioPinned(pin)) << "Matthew serves it still";
+    test::await(listInstalled());
+    test::await(_removal->removeEntries({book(40)}, u"Matthew"_s));
+    EXPECT_FALSE(references.isReferenceAudioPinned(pin)) << "nothing of it is left";
+    EXPECT_TRUE(references.availableReferenceAudios().isEmpty());
 }
 
 TEST_F(ContentEngines, RemovingEverythingCountsABundleItCouldNotRemove) {
