@@ -13,6 +13,7 @@
 #include "services/get_content/removed_reference_audio.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 
@@ -322,7 +323,8 @@ QCoro::Task<> ContentRemoval::removeEntries(QList<CatalogEntry> entries, QString
         failures += (co_await _context->services.cacheProvider->removeUrls(dropped)).undeletable;
     }
     if (!removed.isEmpty()) {
-        forgetRemovedReferenceAudio(_context->services.state.referenceAudio(), removed, folders);
+        forgetRemovedReferenceAudio(_context->services.state.referenceAudio(), removed, folders,
+                                    keptInstalled(removed));
     }
     emit changed();
     if (!_context->isShown()) {
@@ -340,6 +342,23 @@ QCoro::Task<> ContentRemoval::removeEntries(QList<CatalogEntry> entries, QString
     }
 }
 
+QList<CatalogEntry> ContentRemoval::keptInstalled(const QList<CatalogEntry>& removed) const {
+    QList<CatalogEntry> kept;
+    if (!_context->isShown() || !_context->listing) {
+        return kept;
+    }
+    QSet<QString> ids;
+    for (const CatalogEntry& entry : removed) {
+        ids.insert(entry.id);
+    }
+    for (const CatalogEntry& entry : _context->listing->installedEntries()) {
+        if (!ids.contains(entry.id)) {
+            kept.append(entry);
+        }
+    }
+    return kept;
+}
+
 QCoro::Task<> ContentRemoval::reclaimOrphanCache(bool listingComplete) {
     const auto keep = shared_from_this();
     ContentCacheProvider* cache = _context->services.cacheProvider;
@@ -352,12 +371,18 @@ QCoro::Task<> ContentRemoval::reclaimOrphanCache(bool listingComplete) {
     }
     _reclaiming = true;
     const auto end = qScopeGuard([this] { _reclaiming = false; });
-    co_await runReclaim();
+    co_await runReclaim(_context->bundles->lastListingDiskGeneration());
 }
 
-QCoro::Task<> ContentRemoval::runReclaim() {
+bool ContentRemoval::bundlesUnchangedSince(qint64 listedGeneration) const {
+    return listedGeneration == _context->services.resourceStorage.contentBundlesDiskGeneration();
+}
+
+QCoro::Task<> ContentRemoval::runReclaim(qint64 listedGeneration) {
     ContentCacheProvider& cache = *_context->services.cacheProvider;
-    if (!_context->isShown()) {
+    // A bundle that came in after the listing was read may have its audio and pictures cached
+    // already, and the listing does not name it; the next listing reclaims.
+    if (!_context->isShown() || !bundlesUnchangedSince(listedGeneration)) {
         co_return;
     }
     const QList<CatalogEntry> installed = _context->listing->installedEntries();
@@ -401,6 +426,11 @@ QCoro::Task<> ContentRemoval::runReclaim() {
                 referenced.insert(url);
             }
         }
+    }
+    // What installed content refers to was gathered over several waits, during which downloads
+    // and imports may have installed more.
+    if (!bundlesUnchangedSince(listedGeneration)) {
+        co_return;
     }
     co_await cache.reclaimUnreferenced(referenced);
     emit changed();

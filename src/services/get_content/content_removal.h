@@ -46,8 +46,9 @@ public:
     [[nodiscard]] QCoro::Task<> confirmRemoveEntries(QList<CatalogEntry> entries, QString label);
     [[nodiscard]] QCoro::Task<> removeEntries(QList<CatalogEntry> entries, QString label);
 
-    /// Drops cached media that no installed entry names. `listingComplete` is false when the
-    /// listing passed over a bundle it could not read: then nothing is dropped.
+    /// Drops cached media that no installed entry names, right after a listing of the bundles.
+    /// `listingComplete` is false when the listing passed over a bundle it could not read: then
+    /// nothing is dropped, nor when bundles came or went since the listing began.
     [[nodiscard]] QCoro::Task<> reclaimOrphanCache(bool listingComplete);
     [[nodiscard]] bool isReclaiming() const { return _reclaiming; }
 
@@ -68,8 +69,12 @@ private:
     [[nodiscard]] QCoro::Task<> confirmRemoveCached(QList<CatalogEntry> entries, CachedKind kind);
     [[nodiscard]] QCoro::Task<bool> confirmDestructive(QString body, RemovedContent removes,
                                                        QString title);
-    [[nodiscard]] QCoro::Task<> runReclaim();
+    /// Reclaims after the listing read at `listedGeneration` of the bundles on the disk.
+    [[nodiscard]] QCoro::Task<> runReclaim(qint64 listedGeneration);
+    [[nodiscard]] bool bundlesUnchangedSince(qint64 listedGeneration) const;
     [[nodiscard]] qint64 removalFreedBundleBytes(const CatalogEntry& entry) const;
+    /// The listed installed entries that are not among `removed`; none without the page.
+    [[nodiscard]] QList<CatalogEntry> keptInstalled(const QList<CatalogEntry>& removed) const;
 
     std::shared_ptr<const ContentEngineContext> _context;
     std::shared_ptr<AudioDownloads> _audio;

@@ -303,8 +303,10 @@ QCoro::Task<> ContentTransfers::runExport(QList<CatalogEntry> entries, QString l
     }
     if (result->exportedCount > 0) {
         try {
-            const FileShareResult shared = co_await _context->services.fileDelivery.shareOrSaveFile(
-                view->deliveryView(), result->path);
+            // The delivered copy is the user's; the pack written for it, of all the media too,
+            // goes however the delivery ends.
+            const FileShareResult shared = co_await deliverStagedExport(
+                _context->services.fileDelivery, view->deliveryView(), result->path);
             if (shared.failed() && _context->isShown()) {
                 messages.clearMessages();
                 messages.showMessage(l10n.resourcePackExportFailed());

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QSet>
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -60,10 +62,23 @@ bool isAudioWithinBundle(const std::optional<QString>& audioPath,
 
 void forgetRemovedReferenceAudio(ReferenceAudioStore& references,
                                  const QList<CatalogEntry>& removed,
-                                 const QHash<QString, QString>& folders) {
+                                 const QHash<QString, QString>& folders,
+                                 const QList<CatalogEntry>& kept) {
+    // A scripture reference stands for a whole translation, which a book of it left on the
+    // device still serves.
+    QList<CatalogEntry> gone;
+    for (const CatalogEntry& entry : removed) {
+        if (entry.contentType != ContentType::bibleText ||
+            std::ranges::none_of(kept, [&entry](const CatalogEntry& other) {
+                return other.contentType == ContentType::bibleText &&
+                       other.publisher.compare(entry.publisher, Qt::CaseInsensitive) == 0;
+            })) {
+            gone.append(entry);
+        }
+    }
     QSet<QString> keys;
     for (const ReferenceAudio& reference : references.availableReferenceAudios()) {
-        for (const CatalogEntry& entry : removed) {
+        for (const CatalogEntry& entry : gone) {
             const auto folder = folders.constFind(entry.id);
             if (matchesRemovedReferenceAudio(entry, reference,
                                              folder == folders.cend() ? std::nullopt

@@ -19,9 +19,11 @@ struct ReferenceAudio;
 [[nodiscard]] bool isAudioWithinBundle(const std::optional<QString>& audioPath,
                                        const std::optional<QString>& folder);
 /// Forgets the references, pins and choices that point into removed entries. `folders` holds the
-/// removed bundles' folders by entry id.
+/// removed bundles' folders by entry id; `kept` the installed entries that stay, of which a book of
+/// a translation keeps the translation's references.
 void forgetRemovedReferenceAudio(ReferenceAudioStore& references,
                                  const QList<CatalogEntry>& removed,
-                                 const QHash<QString, QString>& folders);
+                                 const QHash<QString, QString>& folders,
+                                 const QList<CatalogEntry>& kept);
 
 } // namespace orvel

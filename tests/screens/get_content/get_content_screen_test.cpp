@@ -8,6 +8,7 @@
 #include "screens/get_content/content_scope_pickers.h"
 #include "screens/get_content/get_content_screen.h"
 #include "services/content/catalog/catalog_service.h"
+#include "services/content/content_cache_service.h"
 #include "services/get_content/get_content_controller.h"
 #include "support/app/test_app.h"
 #include "support/content/content_catalogue_server.h"
@@ -118,6 +119,34 @@ TEST_F(GetContentScreenTest, ClearsTheDownloadsThatAnInstallCutShortLeftButResum
     std::ignore = openFromChoose(app);
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(finished); }));
     EXPECT_TRUE(QFile::exists(partial));
+}
+
+TEST_F(GetContentScreenTest, ReclaimsTheCachedAudioThatNoInstalledBundleNamesOnceListed) {
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    app.state().selection().selectPericope(test::makePericope(u"mark"_s, u"41001001-41001008"_s));
+    const OpenPage page = openFromChoose(app);
+    const auto shows = [&](ContentRowZone zone) {
+        return test::waitUntil([&] {
+            const auto row = page.row(u"ofxbible-eng-41"_s);
+            if (!row) {
+                return false;
+            }
+            const auto& part = zone == ContentRowZone::text ? row->text : row->audio;
+            return part && part->state == AffordanceState::done;
+        });
+    };
+    page.tap(page.row(u"ofxbible-eng-41"_s)->key, ContentRowZone::text);
+    ASSERT_TRUE(shows(ContentRowZone::text));
+    ContentCacheService& cache = app.context().contentCacheService;
+    const QString orphan = u"https://media.orvel.test/orphan.mp3"_s;
+    ASSERT_TRUE(test::await(
+        cache.importLocalFile(orphan, test::makeFile(app.profile.outsidePath(u"a.mp3"_s)))));
+
+    page.tap(page.row(u"ofxbible-eng-41"_s)->key, ContentRowZone::audio);
+    ASSERT_TRUE(shows(ContentRowZone::audio));
+    EXPECT_TRUE(test::waitUntil([&] { return !cache.isCached(orphan); }))
+        << "the listing after the audio came in reclaims what no bundle names";
+    EXPECT_TRUE(shows(ContentRowZone::audio)) << "and keeps what the bundle names";
 }
 
 TEST_F(GetContentScreenTest, RemembersTheLanguageAndOffersLanguagesThatHaveContent) {

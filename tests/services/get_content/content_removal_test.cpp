@@ -1,5 +1,7 @@
 #include "content_engines_fixture.h"
 
+#include "models/references/reference_audio.h"
+#include "providers/selection/reference_audio_store.h"
 #include "services/content/content_cache_service.h"
 #include "services/get_content/content_downloads.h"
 #include "services/get_content/content_readers.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,36 @@ TEST_F(ContentEngines, RemovesABooksAudioAndKeepsItsText) {
 
     test::await(_removal->confirmRemoveAudio({bible}));
     EXPECT_EQ(snackBars(), QStringList{u"Nothing to remove"_s}) << "and no question is asked";
+}
+
+TEST_F(ContentEngines, RemovingABookKeepsItsTranslationPinnedWhileAnotherBookOfItStays) {
+    ASSERT_TRUE(
+        test::await(_bundles->importContentBundle(test::fixtureBundle(u"ofxbible-eng-41"_s))));
+    // Matthew of the same translation, beside Mark.
+    const QString books = root() + u"/content_bundles/ofxbible/eng/"_s;
+    QString manifest = QString::fromUtf8(readFile(books + u"41/manifest.json"_s));
+    manifest.replace(u"\"bookNumber\": 41"_s, u"\"bookNumber\": 40"_s)
+        .replace(u"\"MRK\""_s, u"\"MAT\""_s);
+    test::makeFile(books + u"40/manifest.json"_s, manifest.toUtf8());
+    test::makeFile(books + u"40/book.json"_s, readFile(books + u"41/book.json"_s));
+    test::await(listInstalled());
+    ASSERT_EQ(_installed.size(), 2);
+    ReferenceAudioStore& references = _app.state().referenceAudio();
+    const ReferenceAudio pin{.type = ReferenceKind::scripture, .sourceId = u"ofxbible"_s};
+    references.setAvailableReferenceAudios({pin});
+    references.togglePinReferenceAudio(pin);
+    ASSERT_TRUE(references.isReferenceAudioPinned(pin));
+    const auto book = [this](qint64 number) {
+        return *std::ranges::find_if(
+            _installed, [number](const CatalogEntry& entry) { return entry.bookNumber == number; });
+    };
+
+    test::await(_removal->removeEntries({book(41)}, u"Mark"_s));
+    EXPECT_TRUE(references.isReferenceAudioPinned(pin)) << "Matthew serves it still";
+    test::await(listInstalled());
+    test::await(_removal->removeEntries({book(40)}, u"Matthew"_s));
+    EXPECT_FALSE(references.isReferenceAudioPinned(pin)) << "nothing of it is left";
+    EXPECT_TRUE(references.availableReferenceAudios().isEmpty());
 }
 
 TEST_F(ContentEngines, RemovingEverythingCountsABundleItCouldNotRemove) {
@@ -131,6 +164,35 @@ TEST_F(ContentEngines, ReclaimLeavesTheCacheAloneAfterAListingThatSkippedABundle
     test::await(listInstalled());
     test::await(_removal->reclaimOrphanCache(true));
     EXPECT_FALSE(cache.isCached(address)) << "with nothing installed, nothing is referenced";
+}
+
+TEST_F(ContentEngines, ReclaimKeepsTheAudioOfABundleThatCameInAfterTheListing) {
+    ASSERT_EQ(test::await(_downloads->download(entry(u"ofxguide-eng-41"_s), false)).kind,
+              DownloadKind::succeeded);
+    ContentCacheService& cache = _app.context().contentCacheService;
+    const QString orphan = u"https://media.orvel.test/orphan.mp3"_s;
+    ASSERT_TRUE(test::await(
+        cache.importLocalFile(orphan, test::makeFile(_app.profile.outsidePath(u"a.mp3"_s)))));
+    test::await(listInstalled());
+    // As a download does while the reclaim gathers what the listed bundles refer to.
+    const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
+    ASSERT_TRUE(test::await(_bundles->importContentBundle(test::fixtureBundle(bible.id))));
+    _audio->invalidateAudioServices(bible);
+    const QStringList audio = test::await(_audio->resolveAudioUrls(bible));
+    ASSERT_FALSE(audio.isEmpty());
+    for (const QString& address : audio) {
+        ASSERT_TRUE(test::await(cache.importLocalFile(
+            address, test::makeFile(_app.profile.outsidePath(QFileInfo(address).fileName())))));
+    }
+
+    test::await(_removal->reclaimOrphanCache(true));
+    EXPECT_TRUE(_provider.allCached(audio)) << "the listing did not name the new bundle";
+    EXPECT_TRUE(cache.isCached(orphan));
+
+    test::await(listInstalled());
+    test::await(_removal->reclaimOrphanCache(true));
+    EXPECT_TRUE(_provider.allCached(audio));
+    EXPECT_FALSE(cache.isCached(orphan)) << "the next listing names it, and reclaims";
 }
 
 TEST_F(ContentEngines, ReadersReloadBeforeTheirNextUseOnceTheirContentChanged) {

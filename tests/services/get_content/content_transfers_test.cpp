@@ -8,6 +8,7 @@
 #include "services/get_content/content_transfers.h"
 #include "support/app/test_app.h"
 #include "support/content/test_archive.h"
+#include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 
 #include <QDir>
@@ -45,6 +46,24 @@ TEST_F(ContentEngines, ExportedContentComesBackAfterItsRemoval) {
     EXPECT_EQ(status(bible.id), BundleStatus::installed);
     EXPECT_TRUE(_provider.allCached(audio));
     EXPECT_FALSE(_transfers->isImporting());
+}
+
+TEST_F(ContentEngines, AnExportLeavesNoCopyOfThePackBehindOnceDelivered) {
+    const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
+    ASSERT_EQ(test::await(_downloads->download(bible, false)).kind, DownloadKind::succeeded);
+    test::await(listInstalled());
+    const QString target = _app.profile.outsidePath(u"Mark.orvel"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+    _app.fileDialogs.saveTargets = {target};
+    auto exporting = _transfers->exportEntries({bible}, u"English-resources"_s);
+    _app->clickWhenReady(_app.l10n().exportDestinationSaveButton());
+    test::await(std::move(exporting));
+    EXPECT_TRUE(test::await(isResourcePack(target)));
+    const auto staged = [this] {
+        return test::filesBelow(_app.profile.folders().orvelTempDirectory(), u"*.orvel"_s);
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return staged().isEmpty(); }))
+        << staged().join(u' ').toStdString();
 }
 
 TEST_F(ContentEngines, AnExportOfAppOnlyContentWritesNothingAndSaysWhy) {

@@ -312,6 +312,7 @@ QCoro::Task<> ContentBundleService::migrateAudio(QString folder, std::optional<Q
 
 QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool includeSize) {
     const QString root = resourceRoot();
+    const qint64 diskGeneration = _dependencies.storage.contentBundlesDiskGeneration();
     // A chosen place that is gone, as a card taken out, holds what it held: its bundles are unread.
     const bool chosen = configuredResourceRoot(_dependencies.preferences).has_value();
     const BookFolders listed = co_await whileInstalled(offThread([root, chosen] {
@@ -340,6 +341,7 @@ QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool
         }
     }
     _lastListingSkippedFolders = listed.unlisted || entries.size() < books.size();
+    _lastListingDiskGeneration = diskGeneration;
     co_return entries;
 }
 

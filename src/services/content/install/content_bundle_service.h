@@ -85,6 +85,9 @@ public:
     [[nodiscard]] QCoro::Task<QList<CatalogEntry>> listInstalledEntries(bool includeSize = true);
     /// Whether the last listing passed over a bundle folder that it could not read.
     [[nodiscard]] bool lastListingSkippedFolders() const { return _lastListingSkippedFolders; }
+    /// The generation of the bundles on the disk when the last listing began to read them: a
+    /// later one means that bundles came or went since, which that listing may not show.
+    [[nodiscard]] qint64 lastListingDiskGeneration() const { return _lastListingDiskGeneration; }
 
     /// The installed bundle's folder; none when it is not installed or a segment is unsafe.
     [[nodiscard]] std::optional<QString>
@@ -110,6 +113,7 @@ private:
     ContentBundleServiceDependencies _dependencies;
     std::optional<ContentBundleImportError> _lastImportError;
     bool _lastListingSkippedFolders = false;
+    qint64 _lastListingDiskGeneration = -1;
 };
 
 /// The record of the bundle in `bookFolder`, from its manifest; none when that is missing, has no
