@@ -287,7 +287,8 @@ void ResourceStorageSection::revealContentFolder() {
                                            folderInSentence(folder)),
                                        .icon = Icon::FolderOff,
                                        .duration = SnackBar::untilDismissed,
-                                       .hasCloseIcon = true});
+                                       .hasCloseIcon = true,
+                                       .owner = shown.data()});
         }
     });
 }
