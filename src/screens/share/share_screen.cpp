@@ -134,7 +134,9 @@ void ShareScreen::build() {
          row({.spacing = 12, .align = Align::Fill},
              {expanded(_resourceExportCard), expanded(_resourceImportCard)}),
          gap(16), importHint(), _lastImportHolder, gap(32)});
-    setLayout(column({padded({16, 16, 16, 0}, _statusBar), expanded(page)}));
+    // The status keeps to the cards' column, as wide as the page's padding leaves it.
+    setLayout(column({column({.padding = {16, 16, 16, 0}, .maxWidth = readingWidth}, {_statusBar}),
+                      expanded(page)}));
     refresh();
     refreshIdentity();
 }

@@ -288,7 +288,8 @@ void ResourceStorageSection::revealContentFolder() {
                                            folderInSentence(folder)),
                                        .icon = Icon::FolderOff,
                                        .duration = SnackBar::untilDismissed,
-                                       .hasCloseIcon = true});
+                                       .hasCloseIcon = true,
+                                       .owner = shown.data()});
         }
     });
 }

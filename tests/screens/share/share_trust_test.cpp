@@ -73,10 +73,13 @@ TEST(ShareScreenTrust, TellsOfARemovalWithTheNameSetApartFromTheSentence) {
     })) << app.snackBarText().toStdString();
 }
 
-// An encrypted export tells in the status bar whom it could not reach, until the bar's next
-// status: an import's, which takes it away with its own.
-TEST(ShareScreenTrust, AnImportTakesAwayTheWordOfWhomAnExportCouldNotReach) {
-    TestApp app;
+Surface* shareStatusBar(TestApp& app) {
+    return dynamic_cast<Surface*>(app->tryFind(u"share-status-bar"_s));
+}
+
+/// Exports the passage's take, encrypted for a circle of which one member has no keys, and waits
+/// for the status bar to tell whom it could not reach.
+bool exportToAMemberWithoutKeys(TestApp& app) {
     std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
     const TranslationRecording take = app.addTake(makeTakeWithVerses());
     app.state().selection().selectPericope(makePericope(take.pericopeId, take.indexReference));
@@ -94,11 +97,17 @@ TEST(ShareScreenTrust, AnImportTakesAwayTheWordOfWhomAnExportCouldNotReach) {
     app->click(app.l10n().exportDestinationSaveButton());
     const QString unreached =
         app.l10n().trustCirclesMemberUnusableKeys(isolated(keyless.displayName));
-    const auto statusBar = [&] {
-        return dynamic_cast<Surface*>(app->tryFind(u"share-status-bar"_s));
-    };
-    ASSERT_TRUE(waitUntil(
-        [&] { return statusBar() && statusBar()->findChild<Label*>()->text() == unreached; }));
+    return waitUntil([&] {
+        const Surface* bar = shareStatusBar(app);
+        return bar && bar->findChild<Label*>()->text() == unreached;
+    });
+}
+
+// An encrypted export tells in the status bar whom it could not reach, until the bar's next
+// status: an import's, which takes it away with its own.
+TEST(ShareScreenTrust, AnImportTakesAwayTheWordOfWhomAnExportCouldNotReach) {
+    TestApp app;
+    ASSERT_TRUE(exportToAMemberWithoutKeys(app));
 
     app.context().ui.snackBars.clear();
     const auto importAvailable = [&] {
@@ -111,7 +120,21 @@ TEST(ShareScreenTrust, AnImportTakesAwayTheWordOfWhomAnExportCouldNotReach) {
     ASSERT_TRUE(waitUntil(
         [&] { return app.snackBarText() == withFileEndingsIsolated(app.l10n().notAOrvelFile()); }));
     EXPECT_TRUE(waitUntil(importAvailable));
-    EXPECT_FALSE(statusBar());
+    EXPECT_FALSE(shareStatusBar(app));
+}
+
+TEST(ShareScreenTrust, TheStatusOfAWideWindowKeepsToTheColumnOfTheCards) {
+    TestApp app;
+    ASSERT_TRUE(exportToAMemberWithoutKeys(app));
+    app->resize(1280, 800);
+    app->settle();
+    const QWidget& window = *app->find(u"share-export"_s).window();
+    const auto placeOf = [&](const QWidget& widget) {
+        return QRect(widget.mapTo(&window, QPoint()), widget.size());
+    };
+    const QRect status = placeOf(*shareStatusBar(app));
+    EXPECT_EQ(status.left(), placeOf(app->find(u"share-export"_s)).left());
+    EXPECT_EQ(status.right(), placeOf(app->find(u"share-starter"_s)).right());
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QApplication>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -35,6 +37,35 @@ TEST(SnackBar, QueuesAboveSheetsAndReportsHowEachEnded) {
     EXPECT_EQ(ends, (QList{SnackBarEnd::Action, SnackBarEnd::TimedOut, SnackBarEnd::Dismissed,
                            SnackBarEnd::Dismissed}));
     EXPECT_EQ(w.snackBarText(), QString());
+}
+
+TEST(SnackBar, ABarThatWaitsToBeDismissedGoesWithTheScreenThatOwnsIt) {
+    test::TestWindow w;
+    SnackBarHost& bars = w.ui().snackBars;
+    auto showing = std::make_unique<QObject>();
+    auto waiting = std::make_unique<QObject>();
+    auto timed = std::make_unique<QObject>();
+    bool ended = false;
+    bars.show({.text = u"The folder is at /data"_s,
+               .duration = SnackBar::untilDismissed,
+               .hasCloseIcon = true,
+               .owner = showing.get(),
+               .onEnd = [&ended](SnackBarEnd) { ended = true; }});
+    bars.show({.text = u"Also about a closed screen"_s,
+               .duration = SnackBar::untilDismissed,
+               .owner = waiting.get()});
+    bars.show({.text = u"Removed"_s, .actionLabel = u"Undo"_s, .owner = timed.get()});
+    bars.show({.text = u"Saved"_s});
+
+    waiting.reset();
+    showing.reset();
+    EXPECT_EQ(bars.currentText(), u"Removed"_s);
+    EXPECT_FALSE(ended);
+    // A bar with a time of its own shows it out, only without the action that is gone.
+    timed.reset();
+    EXPECT_EQ(bars.currentText(), u"Removed"_s);
+    bars.hideCurrent();
+    EXPECT_EQ(bars.currentText(), u"Saved"_s);
 }
 
 TEST(SnackBar, AMessageShowingOrWaitingIsNotQueuedAgain) {

@@ -273,7 +273,8 @@ TEST(ResourceStorageSection, SaysWhereTheContentFolderIsWhenNothingCanShowIt) {
     test::TestApp app;
     const AppScope& scope = app.context();
     const AppLocalizations& l10n = app.l10n();
-    app.show(new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage));
+    auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
+    app.show(section);
     app->clickWhenReady(l10n.resourceStorageShowContentFolder());
     ASSERT_TRUE(test::waitUntil([&] { return app.desktop.revealed.size() == 1; }));
     app->settle();
@@ -302,6 +303,10 @@ TEST(ResourceStorageSection, SaysWhereTheContentFolderIsWhenNothingCanShowIt) {
         }
     }
     EXPECT_GT(breaksInFolder, 1);
+
+    // The word waits for a tap, and would cover the bottom of whatever screen came next.
+    delete section;
+    EXPECT_TRUE(app.snackBarText().isEmpty());
 }
 
 TEST(ResourceStorageSection, FollowsAMoveThatRunsElsewhere) {

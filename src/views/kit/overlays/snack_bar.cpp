@@ -80,16 +80,29 @@ QString SnackBarHost::currentText() const {
 }
 
 void SnackBarHost::showNext() {
+    // Nothing would end a bar that waits for a tap on a screen that is gone.
+    while (!_view && !_queue.empty() && _queue.front().waitsForOwner() &&
+           _queue.front().isOrphan()) {
+        _queue.pop_front();
+    }
     if (_view || _queue.empty()) {
         return;
     }
-    _view = buildView(_queue.front());
+    const Entry& front = _queue.front();
+    _view = buildView(front);
+    if (front.waitsForOwner()) {
+        connect(front.bar.owner, &QObject::destroyed, _view, [this, view = _view] {
+            if (_view == view) {
+                end(SnackBarEnd::Dismissed);
+            }
+        });
+    }
     _view->setParent(_window);
     _view->show();
     announceAlert(*_view);
     _entrance.jumpTo(0);
     _entrance.animateTo(1);
-    if (const auto duration = _queue.front().bar.duration; duration != SnackBar::untilDismissed) {
+    if (const auto duration = front.bar.duration; duration != SnackBar::untilDismissed) {
         _timeout.start(duration);
     }
 }

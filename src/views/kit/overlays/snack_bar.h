@@ -27,7 +27,8 @@ struct SnackBar {
     bool isError = false;
     /// Another fill, under white text.
     QColor color;
-    /// The action is withdrawn when this dies, so `onAction` may capture it.
+    /// The action is withdrawn when this dies, so `onAction` may capture it. A bar that waits to
+    /// be dismissed speaks of its owner's screen, and goes with it.
     QPointer<QObject> owner;
     /// Runs once, also for a bar that was cleared before it showed; not after the owner died.
     std::function<void(SnackBarEnd)> onEnd;
@@ -73,6 +74,9 @@ private:
         bool hasOwner = false;
 
         [[nodiscard]] bool isOrphan() const { return hasOwner && !bar.owner; }
+        [[nodiscard]] bool waitsForOwner() const {
+            return hasOwner && bar.duration == SnackBar::untilDismissed;
+        }
     };
 
     void showNext();
