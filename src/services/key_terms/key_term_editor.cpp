@@ -50,6 +50,9 @@ KeyTermEditor::KeyTermEditor(OrvelAppState& state, const RecordingServices& serv
                 _work.addRecording(path);
                 _form.note(target).audioPath = path;
                 _form.note(target).audioDurationMs = durationMs;
+                // Until the term is saved, only the draft can bring the recording back after a
+                // crash; without it the file would be swept away as nobody's.
+                launch(writeDraft());
             });
     connect(&state, &OrvelAppState::changed, this, [this](Topics topics) {
         if (topics & (Topic::keyTerms | Topic::projects | Topic::identities)) {

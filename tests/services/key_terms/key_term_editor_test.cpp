@@ -251,20 +251,21 @@ TEST_F(TermEditing, PuttingTheApplicationAwaySavesQuietlyOrWritesADraft) {
     EXPECT_TRUE(drafts().isEmpty());
 }
 
-// The application ends with the editor open and a recording that nothing names: no turn of the
-// event loop is left to delete it later.
-TEST_F(TermEditing, ARecordingThatNothingNamesGoesWithTheApplication) {
+// The application ends with the editor open and a recording that is not saved: no turn of the
+// event loop is left, and the draft written at its end is what brings it back.
+TEST_F(TermEditing, ARecordingNotYetSavedOutlastsTheApplicationInItsDraft) {
     test::addTerms(install.state(), {test::makeTerm(u"Grace"_s)});
     open(u"grace"_s);
     const QString stored = record(translation);
     test::await(editor->save());
     open(u"grace"_s);
-    const QString loose = record(translation);
-    ASSERT_NE(loose, stored);
+    const QString unsaved = record(translation);
+    ASSERT_NE(unsaved, stored);
 
     editor.reset();
-    EXPECT_FALSE(QFileInfo::exists(loose));
+    EXPECT_TRUE(QFileInfo::exists(unsaved));
     EXPECT_TRUE(QFileInfo::exists(stored));
+    EXPECT_EQ(drafts().value(0).translationAudioPath, unsaved);
 }
 
 TEST_F(TermEditing, ADiscardedDraftGoesWithItsAudio) {
@@ -433,11 +434,11 @@ TEST_F(TermEditing, CallsTheExitOffWhenNeitherTermNorDraftCanBeWritten) {
     int calledOff = 0;
     QObject::connect(&barrier, &DesktopQuitBarrier::exitRequired, [&] { ++exits; });
     QObject::connect(&barrier, &DesktopQuitBarrier::exitCalledOff, [&] { ++calledOff; });
-    open();
-    const QString audio = record(translation);
     QFile inPlaceOfFolder(install.folders().orvelApplicationSupportDirectory() +
                           u"/project_key_term_drafts"_s);
     ASSERT_TRUE(inPlaceOfFolder.open(QIODevice::WriteOnly));
+    open();
+    const QString audio = record(translation);
 
     EXPECT_TRUE(editor->holdExit(barrier));
     ASSERT_TRUE(test::waitUntil([&] { return calledOff > 0; }));
