@@ -12,11 +12,14 @@
 #include "views/kit/controls/text_field.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace orvel {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_TERM_EDITING";
 constexpr const char* recordedProfileVariable = "ORVEL_INTERRUPTED_TERM_RECORDING";
@@ -54,7 +57,8 @@ TEST(InterruptedTermEditing, AKillDuringARecordingKeepsTheWordsTypedBesideIt) {
 }
 
 /// In the child: records a rendering of a new term, whose source word is still missing, and stops,
-/// so that the sheet holds a finished recording that nothing is saved of. It runs on until killed.
+/// so that the sheet holds a finished recording of which only the draft keeps anything. It says so
+/// once that is on the disk, and runs on until killed.
 TEST(InterruptedTermEditing, ChildFinishesARecording) {
     ORVEL_CHILD_TEST_VALUE(base, recordedProfileVariable);
     test::TestApp app{{.profileBase = base}};
@@ -63,9 +67,15 @@ TEST(InterruptedTermEditing, ChildFinishesARecording) {
     app->click(app.l10n().recordVoiceNote());
     ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermStopRecording()));
     app.audio.microphone()->speak(test::tone(440, 2s));
+    test::tellParent("stopping");
     app->click(app.l10n().projectKeyTermStopRecording());
     ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermDeleteAudio()));
-    app->settle();
+    const QString projectId = app.state().projects().activeProjectId();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto draft =
+            test::await(app.state().keyTerms().drafts().loadFor(projectId, u"new"_s)).draft;
+        return draft && !draft->translationAudioPath.isEmpty();
+    }));
     test::tellParentAndAwaitTheKill("recorded");
 }
 
@@ -86,6 +96,28 @@ TEST(InterruptedTermEditing, AKillAfterARecordingKeepsIt) {
 
     auto shown = showProjectKeyTermSheet(app.context().keyTerms, {});
     EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermDeleteAudio()));
+}
+
+// Killed while the recording's file is being finished, the draft names no file, or the whole one.
+TEST(InterruptedTermEditing, AKillWhileARecordingEndsNeverOffersAPartOfIt) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int life = 0; life < 3; ++life) {
+        const QTemporaryDir base;
+        ASSERT_TRUE(test::killChildTestOnLine({u"InterruptedTermEditing.ChildFinishesARecording"_s,
+                                               recordedProfileVariable, base.path()},
+                                              "stopping", 600ms, random))
+            << "life " << life;
+
+        test::TestApp app{{.install = test::Install::empty, .profileBase = base.path()}};
+        test::await(app.state().allRecordsRead());
+        const QString projectId = app.state().projects().activeProjectId();
+        const auto draft =
+            test::await(app.state().keyTerms().drafts().loadFor(projectId, u"new"_s)).draft;
+        if (draft && !draft->translationAudioPath.isEmpty()) {
+            EXPECT_GE(test::lengthOf(test::decodeAudioFile(draft->translationAudioPath)), 1900ms)
+                << "life " << life;
+        }
+    }
 }
 
 } // namespace
