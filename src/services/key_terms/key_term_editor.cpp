@@ -160,9 +160,11 @@ void KeyTermEditor::toggleRecording(RecordTarget target) {
     }
 }
 
-QCoro::Task<> KeyTermEditor::writeDraft() {
-    co_await guarded(this, _work.writeDraft(_form.toDraft(_projectId, draftTermId())));
+QCoro::Task<bool> KeyTermEditor::writeDraft() {
+    const bool isKept =
+        co_await guarded(this, _work.writeDraft(_form.toDraft(_projectId, draftTermId())));
     followWorkInHand();
+    co_return isKept;
 }
 
 void KeyTermEditor::clearAudio(RecordTarget target) {
@@ -220,7 +222,7 @@ bool KeyTermEditor::holdsUnfiledRecording() const {
     return std::ranges::any_of(std::array{RecordTarget::translation, RecordTarget::remark},
                                [&](RecordTarget target) {
                                    const QString& path = _form.note(target).audioPath;
-                                   return _work.isLoose(path) && !stored.contains(path);
+                                   return _work.isUnsaved(path) && !stored.contains(path);
                                });
 }
 
@@ -365,9 +367,7 @@ QCoro::Task<bool> KeyTermEditor::saveOrWriteDraft() {
             co_return true;
         }
     }
-    const bool isKept = co_await _work.writeDraft(_form.toDraft(_projectId, draftTermId()));
-    followWorkInHand();
-    co_return isKept;
+    co_return co_await writeDraft();
 }
 
 bool KeyTermEditor::holdExit(DesktopQuitBarrier& barrier) {

@@ -3,6 +3,7 @@
 #include "models/key_terms/key_term_audio_path.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/projects/project_store.h"
+#include "providers/work_in_hand.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/key_terms/term_audio_folders.h"
 #include "services/system/desktop_quit_barrier.h"
@@ -266,6 +267,28 @@ TEST_F(TermEditing, ARecordingNotYetSavedOutlastsTheApplicationInItsDraft) {
     EXPECT_TRUE(QFileInfo::exists(unsaved));
     EXPECT_TRUE(QFileInfo::exists(stored));
     EXPECT_EQ(drafts().value(0).translationAudioPath, unsaved);
+}
+
+// A finished recording that the draft keeps is still the window's to finish: the window stays
+// in place for it until the term is saved.
+TEST_F(TermEditing, ARecordingStaysInHandUntilTheTermIsSaved) {
+    open();
+    editor->setSourceText(u"Grace"_s);
+    speak(translation);
+    std::optional<bool> inHandAsItEnds;
+    QObject::connect(&editor->recorder(), &TermVoiceRecorder::changed, [&] {
+        if (editor->recorder().isIdle() && !inHandAsItEnds) {
+            inHandAsItEnds = !install.state().workInHand().isEmpty();
+        }
+    });
+    editor->toggleRecording(translation);
+    ASSERT_TRUE(test::waitUntil([&] { return inHandAsItEnds.has_value(); }));
+    EXPECT_TRUE(*inHandAsItEnds);
+    ASSERT_TRUE(test::waitUntil([&] { return !drafts().value(0).translationAudioPath.isEmpty(); }));
+    EXPECT_FALSE(install.state().workInHand().isEmpty());
+
+    test::await(editor->save());
+    EXPECT_TRUE(install.state().workInHand().isEmpty());
 }
 
 TEST_F(TermEditing, ADiscardedDraftGoesWithItsAudio) {
