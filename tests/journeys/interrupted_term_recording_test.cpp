@@ -1,8 +1,8 @@
 // Kills the application at random moments after a term's rendering was spoken into the
-// microphone: while the recording is finished, while the term is saved, also over an earlier
-// recording, or while the window's close keeps the work as a draft. The next start must hold every
-// recording that a stored term or draft names, whole, and its sweep of old files must take only
-// those that none names.
+// microphone: while the recording is finished and drafted, while the term is saved, also over an
+// earlier recording, or while the window's close keeps the work as a draft. The next start must
+// hold every recording that a stored term or draft names, whole, and its sweep of old files must
+// take only those that none names.
 
 #include "providers/key_terms/key_term_store.h"
 #include "providers/projects/project_store.h"
@@ -142,16 +142,16 @@ Outcome restartAndSweep(const QString& base) {
             outcome.storedAudio = term.translation.audioPath;
         }
     }
-    const QString projectId = state.projects().activeProjectId();
-    const ProjectKeyTermDraftLoad draft =
-        test::await(state.keyTerms().drafts().loadFor(projectId, u"new"_s));
-    EXPECT_FALSE(draft.failed);
-    if (draft.draft) {
-        EXPECT_EQ(draft.draft->translationText, u"Neema"_s);
+    // A new term's draft, or that of the stored term whose recording is being replaced.
+    const ProjectKeyTermDraftIndex drafts = test::await(state.keyTerms().drafts().readAll());
+    EXPECT_FALSE(drafts.someUnreadable);
+    EXPECT_LE(drafts.drafts.size(), 1);
+    for (const ProjectKeyTermDraft& draft : drafts.drafts) {
+        EXPECT_EQ(draft.translationText, u"Neema"_s);
         // The words typed are drafted when the recording starts too; only a draft that names a
         // recording holds one.
-        if (!draft.draft->translationAudioPath.isEmpty()) {
-            outcome.draftedAudio = draft.draft->translationAudioPath;
+        if (!draft.translationAudioPath.isEmpty()) {
+            outcome.draftedAudio = draft.translationAudioPath;
         }
     }
 
@@ -187,8 +187,13 @@ TEST(InterruptedTermRecording, NoRecordingThatARecordOrDraftNamesIsLostOrSwept) 
         if (ending == Ending::replace) {
             EXPECT_TRUE(outcome.storedAudio) << "life " << life;
         }
-        if (ending != Ending::close) {
-            EXPECT_FALSE(outcome.draftedAudio) << "life " << life;
+        // The new recording is drafted until the save is on the disk: a draft left beside the
+        // saved term names what it names, and never the earlier recording.
+        if (ending == Ending::save && outcome.storedAudio && outcome.draftedAudio) {
+            EXPECT_EQ(outcome.draftedAudio, outcome.storedAudio) << "life " << life;
+        }
+        if (ending == Ending::replace && outcome.draftedAudio) {
+            EXPECT_FALSE(outcome.draftedAudio->endsWith(u"/earlier.m4a"_s)) << "life " << life;
         }
     }
     // The last kills come long after the work was kept.

@@ -4,6 +4,7 @@
 #include "utils/json_record.h"
 
 #include <map>
+#include <set>
 
 namespace orvel {
 namespace {
@@ -22,19 +23,27 @@ auto sortedKeys(const QList<Item>& items, KeyOf keyOf) {
     return keys;
 }
 
-// A local mark outweighs an incoming denial, and a local denial an incoming mark.
+// A local mark outweighs an incoming denial, and a local denial an incoming mark. Both copies are
+// normal, so an incoming mark can only meet a local one at its place. A received copy may hold
+// thousands of marks, which are looked up rather than searched for.
 TermAnnotations unite(TermAnnotations local, const TermAnnotations& incoming) {
+    std::set<QString> markedTerms;
+    std::map<MarkPlace, qsizetype> localPlaces;
+    for (qsizetype index = 0; index < local.marks.size(); ++index) {
+        markedTerms.insert(local.marks.at(index).termId);
+        localPlaces.emplace(placeOf(local.marks.at(index)), index);
+    }
     for (const TakeTermDenial& denial : incoming.denials) {
-        if (std::ranges::count(local.marks, denial.termId, &TakeTermMark::termId) == 0) {
+        if (!markedTerms.contains(denial.termId)) {
             local.denials.append(denial);
         }
     }
     for (const TakeTermMark& mark : incoming.marks) {
-        const auto known = std::ranges::find(local.marks, placeOf(mark), placeOf);
-        if (known == local.marks.end()) {
+        const auto known = localPlaces.find(placeOf(mark));
+        if (known == localPlaces.end()) {
             local.marks.append(mark);
         } else if (!mark.sourceLabel.isEmpty()) {
-            known->sourceLabel = mark.sourceLabel;
+            local.marks[known->second].sourceLabel = mark.sourceLabel;
         }
     }
     return normalizeTermAnnotations(local);

@@ -3,6 +3,7 @@
 #include "models/term_marks/term_mark_edits.h"
 
 #include <algorithm>
+#include <map>
 
 namespace orvel {
 
@@ -20,13 +21,16 @@ QList<QList<VerseTextTermChipGroup>> termMarksByVerse(qint64 durationMs,
     }
     QList<TakeTermMark> audible = dropTermMarksPastDuration(marks, durationMs);
     std::ranges::stable_sort(audible, {}, &TakeTermMark::positionMs);
+    // A received take may mark thousands of terms in one section: their groups are looked up.
+    std::map<std::pair<int, QString>, qsizetype> groupIndexes;
     for (const TakeTermMark& mark : std::as_const(audible)) {
-        auto& groups = sections[verseIndexForMs(sectionStartsMs, mark.positionMs)];
-        const auto group = std::ranges::find(groups, mark.termId, &VerseTextTermChipGroup::termId);
-        if (group == groups.end()) {
+        const int section = verseIndexForMs(sectionStartsMs, mark.positionMs);
+        auto& groups = sections[section];
+        const auto [group, isNew] = groupIndexes.try_emplace({section, mark.termId}, groups.size());
+        if (isNew) {
             groups.append({mark.termId, {mark}});
         } else {
-            group->marks.append(mark);
+            groups[group->second].marks.append(mark);
         }
     }
     return sections;

@@ -57,8 +57,22 @@ QString termOccurrenceLine(const QString& passageLabel, const QString& takeLabel
 
 QString termMarkPassageLabel(const QString& indexReference, qint64 positionMs,
                              const QString& language, QList<TermMarkVersePoint> versePoints) {
+    return termMarkPassageLabelInOrder(indexReference, positionMs, language,
+                                       versePointsInOrder(std::move(versePoints)));
+}
+
+QList<TermMarkVersePoint> versePointsInOrder(QList<TermMarkVersePoint> versePoints) {
+    // A take's points come in order already, and are not copied then.
+    if (!std::ranges::is_sorted(std::as_const(versePoints), {}, &TermMarkVersePoint::positionMs)) {
+        std::ranges::stable_sort(versePoints, {}, &TermMarkVersePoint::positionMs);
+    }
+    return versePoints;
+}
+
+QString termMarkPassageLabelInOrder(const QString& indexReference, qint64 positionMs,
+                                    const QString& language,
+                                    const QList<TermMarkVersePoint>& versePoints) {
     const QString whole = formatIndexReferences(indexReference, language).value_or(QString());
-    std::ranges::stable_sort(versePoints, {}, &TermMarkVersePoint::positionMs);
     const auto after =
         std::ranges::upper_bound(versePoints, positionMs, {}, &TermMarkVersePoint::positionMs);
     if (after == versePoints.begin()) {

@@ -19,6 +19,12 @@ using TakeNumberText = std::function<QString(qint64)>;
 [[nodiscard]] QString termMarkPassageLabel(const QString& indexReference, qint64 positionMs,
                                            const QString& language,
                                            QList<TermMarkVersePoint> versePoints);
+/// The same, of points that `versePointsInOrder` gave, for the many marks of one take.
+[[nodiscard]] QString termMarkPassageLabelInOrder(const QString& indexReference, qint64 positionMs,
+                                                  const QString& language,
+                                                  const QList<TermMarkVersePoint>& versePoints);
+/// By position; points of the same position keep their order.
+[[nodiscard]] QList<TermMarkVersePoint> versePointsInOrder(QList<TermMarkVersePoint> versePoints);
 
 /// Whether the Translate tab lists `other` together with `take`.
 [[nodiscard]] bool termMarkSharesTranslateTakeList(const TermMarkTakeView& other,

@@ -82,10 +82,11 @@ QList<TermOccurrenceRow> termSheetOccurrenceRows(const QList<TermMarkTakeView>& 
     for (const TermMarkTakeView* take : std::as_const(marked)) {
         const QString takeLabel =
             termMarkTakeLabel(query.takeNumberText, *take, numbering, query.language);
+        const QList<TermMarkVersePoint> versePoints = versePointsInOrder(take->versePoints);
         const auto addRows = [&](const auto& places) {
             for (const auto& place : places) {
-                const QString passage = termMarkPassageLabel(take->indexReference, place.positionMs,
-                                                             query.language, take->versePoints);
+                const QString passage = termMarkPassageLabelInOrder(
+                    take->indexReference, place.positionMs, query.language, versePoints);
                 rows.append({place, termOccurrenceLine(passage, takeLabel, place.positionMs)});
             }
         };

@@ -50,6 +50,9 @@ KeyTermEditor::KeyTermEditor(OrvelAppState& state, const RecordingServices& serv
                 _work.addRecording(path);
                 _form.note(target).audioPath = path;
                 _form.note(target).audioDurationMs = durationMs;
+                // Until the term is saved, only the draft can bring the recording back after a
+                // crash; without it the file would be swept away as nobody's.
+                launch(writeDraft());
             });
     connect(&state, &OrvelAppState::changed, this, [this](Topics topics) {
         if (topics & (Topic::keyTerms | Topic::projects | Topic::identities)) {
@@ -157,9 +160,11 @@ void KeyTermEditor::toggleRecording(RecordTarget target) {
     }
 }
 
-QCoro::Task<> KeyTermEditor::writeDraft() {
-    co_await guarded(this, _work.writeDraft(_form.toDraft(_projectId, draftTermId())));
+QCoro::Task<bool> KeyTermEditor::writeDraft() {
+    const bool isKept =
+        co_await guarded(this, _work.writeDraft(_form.toDraft(_projectId, draftTermId())));
     followWorkInHand();
+    co_return isKept;
 }
 
 void KeyTermEditor::clearAudio(RecordTarget target) {
@@ -217,7 +222,7 @@ bool KeyTermEditor::holdsUnfiledRecording() const {
     return std::ranges::any_of(std::array{RecordTarget::translation, RecordTarget::remark},
                                [&](RecordTarget target) {
                                    const QString& path = _form.note(target).audioPath;
-                                   return _work.isLoose(path) && !stored.contains(path);
+                                   return _work.isUnsaved(path) && !stored.contains(path);
                                });
 }
 
@@ -362,9 +367,7 @@ QCoro::Task<bool> KeyTermEditor::saveOrWriteDraft() {
             co_return true;
         }
     }
-    const bool isKept = co_await _work.writeDraft(_form.toDraft(_projectId, draftTermId()));
-    followWorkInHand();
-    co_return isKept;
+    co_return co_await writeDraft();
 }
 
 bool KeyTermEditor::holdExit(DesktopQuitBarrier& barrier) {

@@ -113,8 +113,8 @@ private:
     [[nodiscard]] QString draftTermId() const;
     [[nodiscard]] ProjectKeyTerm baseTerm() const;
     [[nodiscard]] std::optional<Refusal> refusal() const;
-    /// The microphone is on, or a note has a recording that neither the stored term nor a draft
-    /// keeps yet.
+    /// The microphone is on, or a note has a recording of this editor that the stored term does
+    /// not keep yet. A draft may keep it too, but only the window lets the user finish the term.
     [[nodiscard]] bool holdsUnfiledRecording() const;
     void followWorkInHand();
 
@@ -123,8 +123,8 @@ private:
     [[nodiscard]] QCoro::Task<> refuseDuplicate(ProjectKeyTerm existing);
     [[nodiscard]] QCoro::Task<> runFlush(Promise<bool> done);
     [[nodiscard]] QCoro::Task<bool> saveOrWriteDraft();
-    /// Quietly: a draft that the disk refuses leaves the work as it was.
-    [[nodiscard]] QCoro::Task<> writeDraft();
+    /// Quietly: a draft that the disk refuses leaves the work as it was. False then.
+    [[nodiscard]] QCoro::Task<bool> writeDraft();
     [[nodiscard]] QCoro::Task<bool> flushForExit();
     void setBusy(bool busy);
 

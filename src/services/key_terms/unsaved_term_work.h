@@ -26,6 +26,10 @@ public:
     /// Whether the file is a recording of this editor that no draft holds: it goes with the editor
     /// unless a stored term names it.
     [[nodiscard]] bool isLoose(const QString& path) const { return _scratchPaths.contains(path); }
+    /// Whether the file is a recording of this editor, loose or held by its draft.
+    [[nodiscard]] bool isUnsaved(const QString& path) const {
+        return isLoose(path) || (_draft && _draft->audioPaths().contains(path));
+    }
 
     [[nodiscard]] bool holdsDraft() const { return _draft.has_value(); }
     /// Reads the term's draft, and hands it to `apply`, which answers whether it took it. A draft

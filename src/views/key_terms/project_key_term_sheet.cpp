@@ -9,9 +9,11 @@
 #include "services/readers/refresh/installed_content.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/context/app_lifecycle.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
+#include "views/key_terms/shown_text.h"
 #include "views/key_terms/term_note_editor.h"
 #include "views/key_terms/term_playback_controls.h"
 #include "views/key_terms/term_sources_section.h"
@@ -127,19 +129,25 @@ private:
             createField(u"projectKeyTermSourceField"_s,
                         {.hint = l10n.projectKeyTermWordHint(),
                          .name = l10n.projectKeyTermSourceSection(),
+                         .maxLength = int(shownWordLength),
                          .autofocus = _editor.isNewTerm(),
                          .onChanged = std::bind_front(&KeyTermEditor::setSourceText, &_editor)});
         const QString rendering = l10n.projectKeyTermTranslationSection();
         _rendering = new TermNoteEditor(
             ui(), _editor, RecordTarget::translation,
             createField(u"projectKeyTermRenderingField"_s,
-                        {.hint = l10n.projectKeyTermWordHint(), .name = rendering}),
+                        {.hint = l10n.projectKeyTermWordHint(),
+                         .name = rendering,
+                         .maxLength = int(longestNoteText(RecordTarget::translation))}),
             rendering);
         const QString remark = l10n.projectKeyTermRemarkSection();
         _remark = new TermNoteEditor(
             ui(), _editor, RecordTarget::remark,
             createField(u"projectKeyTermRemarkField"_s,
-                        {.hint = l10n.projectKeyTermRemarkHint(), .name = remark, .maxLines = 3}),
+                        {.hint = l10n.projectKeyTermRemarkHint(),
+                         .name = remark,
+                         .maxLines = 3,
+                         .maxLength = int(longestNoteText(RecordTarget::remark))}),
             remark);
 
         add(section(l10n.projectKeyTermSourceSection(), _source, _readOnlySource));
@@ -217,9 +225,10 @@ private:
         const ProjectKeyTerm* term = _editor.shownTerm();
         const bool mayEdit = _editor.mayEdit();
         const bool mayEditSource = mayEdit && !_editor.isSourceSideLocked();
-        _source->setText(_editor.form().sourceText);
+        _source->setText(truncateText(_editor.form().sourceText, shownWordLength));
         setShown(*_source, mayEditSource);
-        _readOnlySource->setText(readOnlyTermText(term ? term->term.label : QString()));
+        _readOnlySource->setText(
+            readOnlyTermText(term ? term->term.label : QString(), shownWordLength));
         setShown(*_readOnlySource, !mayEditSource);
         _rendering->refresh();
         _remark->refresh();

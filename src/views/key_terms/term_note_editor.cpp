@@ -4,6 +4,8 @@
 #include "services/key_terms/key_term_editor.h"
 #include "utils/clock_label.h"
 #include "utils/literals.h"
+#include "utils/text.h"
+#include "views/key_terms/shown_text.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/fades.h"
@@ -19,8 +21,12 @@ constexpr int secondLineHeight = 48;
 
 } // namespace
 
-QString readOnlyTermText(const QString& text) {
-    return text.isEmpty() ? u"—"_s : text;
+QString readOnlyTermText(const QString& text, qsizetype longest) {
+    return text.isEmpty() ? u"—"_s : shownText(text, longest);
+}
+
+qsizetype longestNoteText(RecordTarget target) {
+    return target == RecordTarget::translation ? shownWordLength : shownRemarkLength;
 }
 
 TermNoteEditor::TermNoteEditor(const Ui& ui, KeyTermEditor& editor, RecordTarget target,
@@ -71,9 +77,10 @@ void TermNoteEditor::refresh() {
     const bool mayEdit = _editor.mayEdit();
     const bool isRecording = recorder.isRecording(_target);
 
-    _field->setText(note.text);
+    const qsizetype longest = longestNoteText(_target);
+    _field->setText(truncateText(note.text, longest));
     _field->setVisible(mayEdit);
-    _readOnlyText->setText(readOnlyTermText(note.text));
+    _readOnlyText->setText(readOnlyTermText(note.text, longest));
     _readOnlyText->setVisible(!mayEdit);
 
     _record->setVisible(mayEdit);

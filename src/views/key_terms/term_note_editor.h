@@ -8,8 +8,12 @@ namespace orvel {
 
 class KeyTermEditor;
 
-/// A text of a term that cannot be edited; a dash when it is empty.
-[[nodiscard]] QString readOnlyTermText(const QString& text);
+/// A text of a term that cannot be edited, cut after `longest` units; a dash when it is empty.
+[[nodiscard]] QString readOnlyTermText(const QString& text, qsizetype longest);
+
+/// How much of a note its field holds. A peer's record may bring a note of any length, which would
+/// hold the window for seconds; one that is longer is shown cut, and kept whole until edited.
+[[nodiscard]] qsizetype longestNoteText(RecordTarget target);
 
 /// The text of a term's rendering or remark, with the controls that record, play and delete its
 /// audio.

@@ -3,6 +3,7 @@
 #include "models/key_terms/key_term_audio_path.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/projects/project_store.h"
+#include "providers/work_in_hand.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/key_terms/term_audio_folders.h"
 #include "services/system/desktop_quit_barrier.h"
@@ -251,20 +252,43 @@ TEST_F(TermEditing, PuttingTheApplicationAwaySavesQuietlyOrWritesADraft) {
     EXPECT_TRUE(drafts().isEmpty());
 }
 
-// The application ends with the editor open and a recording that nothing names: no turn of the
-// event loop is left to delete it later.
-TEST_F(TermEditing, ARecordingThatNothingNamesGoesWithTheApplication) {
+// The application ends with the editor open and a recording that is not saved: no turn of the
+// event loop is left, and the draft written at its end is what brings it back.
+TEST_F(TermEditing, ARecordingNotYetSavedOutlastsTheApplicationInItsDraft) {
     test::addTerms(install.state(), {test::makeTerm(u"Grace"_s)});
     open(u"grace"_s);
     const QString stored = record(translation);
     test::await(editor->save());
     open(u"grace"_s);
-    const QString loose = record(translation);
-    ASSERT_NE(loose, stored);
+    const QString unsaved = record(translation);
+    ASSERT_NE(unsaved, stored);
 
     editor.reset();
-    EXPECT_FALSE(QFileInfo::exists(loose));
+    EXPECT_TRUE(QFileInfo::exists(unsaved));
     EXPECT_TRUE(QFileInfo::exists(stored));
+    EXPECT_EQ(drafts().value(0).translationAudioPath, unsaved);
+}
+
+// A finished recording that the draft keeps is still the window's to finish: the window stays
+// in place for it until the term is saved.
+TEST_F(TermEditing, ARecordingStaysInHandUntilTheTermIsSaved) {
+    open();
+    editor->setSourceText(u"Grace"_s);
+    speak(translation);
+    std::optional<bool> inHandAsItEnds;
+    QObject::connect(&editor->recorder(), &TermVoiceRecorder::changed, [&] {
+        if (editor->recorder().isIdle() && !inHandAsItEnds) {
+            inHandAsItEnds = !install.state().workInHand().isEmpty();
+        }
+    });
+    editor->toggleRecording(translation);
+    ASSERT_TRUE(test::waitUntil([&] { return inHandAsItEnds.has_value(); }));
+    EXPECT_TRUE(*inHandAsItEnds);
+    ASSERT_TRUE(test::waitUntil([&] { return !drafts().value(0).translationAudioPath.isEmpty(); }));
+    EXPECT_FALSE(install.state().workInHand().isEmpty());
+
+    test::await(editor->save());
+    EXPECT_TRUE(install.state().workInHand().isEmpty());
 }
 
 TEST_F(TermEditing, ADiscardedDraftGoesWithItsAudio) {
@@ -433,11 +457,11 @@ TEST_F(TermEditing, CallsTheExitOffWhenNeitherTermNorDraftCanBeWritten) {
     int calledOff = 0;
     QObject::connect(&barrier, &DesktopQuitBarrier::exitRequired, [&] { ++exits; });
     QObject::connect(&barrier, &DesktopQuitBarrier::exitCalledOff, [&] { ++calledOff; });
-    open();
-    const QString audio = record(translation);
     QFile inPlaceOfFolder(install.folders().orvelApplicationSupportDirectory() +
                           u"/project_key_term_drafts"_s);
     ASSERT_TRUE(inPlaceOfFolder.open(QIODevice::WriteOnly));
+    open();
+    const QString audio = record(translation);
 
     EXPECT_TRUE(editor->holdExit(barrier));
     ASSERT_TRUE(test::waitUntil([&] { return calledOff > 0; }));

@@ -1,22 +1,28 @@
-// Kills the application while a term's rendering is being recorded, and checks that the next
-// start offers again what was typed beside it.
+// Kills the application while a term's rendering is being recorded, or once it has been, and
+// checks that the next start offers again what was typed and said.
 
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "support/app/test_app.h"
+#include "support/audio/sound.h"
 #include "support/child_test.h"
 #include "support/waiting.h"
 #include "views/key_terms/project_key_term_sheet.h"
 #include "views/kit/controls/text_field.h"
 
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace orvel {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_TERM_EDITING";
+constexpr const char* recordedProfileVariable = "ORVEL_INTERRUPTED_TERM_RECORDING";
 
 /// In the child: types a rendering into a new term, whose source word is still missing, records
 /// it, and says so once the words are on the disk. It runs on until killed.
@@ -48,6 +54,70 @@ TEST(InterruptedTermEditing, AKillDuringARecordingKeepsTheWordsTypedBesideIt) {
     auto& rendering = dynamic_cast<TextField&>(app->find(u"projectKeyTermRenderingField"_s));
     EXPECT_TRUE(test::waitUntil([&] { return rendering.text() == u"Neema"_s; }))
         << qPrintable(rendering.text());
+}
+
+/// In the child: records a rendering of a new term, whose source word is still missing, and stops,
+/// so that the sheet holds a finished recording of which only the draft keeps anything. It says so
+/// once that is on the disk, and runs on until killed.
+TEST(InterruptedTermEditing, ChildFinishesARecording) {
+    ORVEL_CHILD_TEST_VALUE(base, recordedProfileVariable);
+    test::TestApp app{{.profileBase = base}};
+    auto shown = showProjectKeyTermSheet(app.context().keyTerms, {});
+    ASSERT_TRUE(app->waitFor(app.l10n().recordVoiceNote()));
+    app->click(app.l10n().recordVoiceNote());
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermStopRecording()));
+    app.audio.microphone()->speak(test::tone(440, 2s));
+    test::tellParent("stopping");
+    app->click(app.l10n().projectKeyTermStopRecording());
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermDeleteAudio()));
+    const QString projectId = app.state().projects().activeProjectId();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto draft =
+            test::await(app.state().keyTerms().drafts().loadFor(projectId, u"new"_s)).draft;
+        return draft && !draft->translationAudioPath.isEmpty();
+    }));
+    test::tellParentAndAwaitTheKill("recorded");
+}
+
+TEST(InterruptedTermEditing, AKillAfterARecordingKeepsIt) {
+    const QTemporaryDir base;
+    ASSERT_TRUE(test::killChildTestOnLine(
+        {u"InterruptedTermEditing.ChildFinishesARecording"_s, recordedProfileVariable, base.path()},
+        "recorded"));
+
+    test::TestApp app{{.install = test::Install::empty, .profileBase = base.path()}};
+    test::await(app.state().allRecordsRead());
+    const QString projectId = app.state().projects().activeProjectId();
+    const auto draft =
+        test::await(app.state().keyTerms().drafts().loadFor(projectId, u"new"_s)).draft;
+    ASSERT_TRUE(draft.has_value());
+    ASSERT_FALSE(draft->translationAudioPath.isEmpty());
+    EXPECT_GT(QFileInfo(draft->translationAudioPath).size(), 0);
+
+    auto shown = showProjectKeyTermSheet(app.context().keyTerms, {});
+    EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermDeleteAudio()));
+}
+
+// Killed while the recording's file is being finished, the draft names no file, or the whole one.
+TEST(InterruptedTermEditing, AKillWhileARecordingEndsNeverOffersAPartOfIt) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int life = 0; life < 3; ++life) {
+        const QTemporaryDir base;
+        ASSERT_TRUE(test::killChildTestOnLine({u"InterruptedTermEditing.ChildFinishesARecording"_s,
+                                               recordedProfileVariable, base.path()},
+                                              "stopping", 600ms, random))
+            << "life " << life;
+
+        test::TestApp app{{.install = test::Install::empty, .profileBase = base.path()}};
+        test::await(app.state().allRecordsRead());
+        const QString projectId = app.state().projects().activeProjectId();
+        const auto draft =
+            test::await(app.state().keyTerms().drafts().loadFor(projectId, u"new"_s)).draft;
+        if (draft && !draft->translationAudioPath.isEmpty()) {
+            EXPECT_GE(test::lengthOf(test::decodeAudioFile(draft->translationAudioPath)), 1900ms)
+                << "life " << life;
+        }
+    }
 }
 
 } // namespace

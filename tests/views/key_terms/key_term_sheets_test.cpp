@@ -10,11 +10,13 @@
 #include "views/key_terms/project_key_term_catalog_sheet.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
 #include "views/key_terms/project_key_term_sheet.h"
+#include "views/key_terms/shown_text.h"
 #include "views/key_terms/term_list_view.h"
 #include "views/key_terms/term_mark_group_sheet.h"
 #include "views/key_terms/term_occurrence_group.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
+#include "views/kit/controls/text_field.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/lists/listing_tail.h"
 #include "views/kit/overlays/sheet.h"
@@ -362,6 +364,50 @@ TEST_F(KeyTermSheets, TheEditorShowsNoNoteLongerThanARecordingCanRun) {
     EXPECT_TRUE(app->waitFor(u"60000:00"_s));
     EXPECT_EQ(liveKeyTerm(app.state(), claimed.id)->translation.audioDurationMs,
               std::numeric_limits<qint64>::max());
+}
+
+// A peer's record may bring texts of any length, which would hold the window for as long as
+// they take to lay out: the editor shows them cut, as it reads them out, and keeps them whole
+// until they are edited.
+TEST_F(KeyTermSheets, TheEditorShowsAPeersOverlongTextsCutAndKeepsThemWhole) {
+    ProjectKeyTerm claimed = test::makeTerm(u"Shepherd"_s, QString(100'000, u'm'));
+    claimed.remark.text = QString(1'000'000, u'r');
+    test::addTerms(app.state(), {claimed});
+    const auto open = [&] {
+        showProjectKeyTermSheet(app.context().keyTerms,
+                                {.existing = *liveKeyTerm(app.state(), claimed.id)});
+        EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermRemarkSection()));
+        app->settle();
+    };
+    const auto longestShown = [&](QChar letter) {
+        qsizetype longest = 0;
+        for (const Label* label : app->all<Label>()) {
+            if (label->text().startsWith(letter)) {
+                longest = std::max(longest, label->text().size());
+            }
+        }
+        for (const TextField* field : app->all<TextField>()) {
+            if (field->text().startsWith(letter)) {
+                longest = std::max(longest, field->text().size());
+            }
+        }
+        return longest;
+    };
+
+    open();
+    EXPECT_EQ(longestShown(u'm'), shownWordLength);
+    EXPECT_EQ(longestShown(u'r'), shownRemarkLength);
+    app->click(app.l10n().saveButton());
+    ASSERT_TRUE(test::waitUntil([&] { return !app.context().ui.sheets.isShowing(); }));
+    const ProjectKeyTerm* kept = liveKeyTerm(app.state(), claimed.id);
+    EXPECT_EQ(kept->translation.text.size(), 100'000);
+    EXPECT_EQ(kept->remark.text.size(), 1'000'000);
+
+    test::makeActiveProjectReadOnly(app.state());
+    open();
+    // Cut with an ellipsis.
+    EXPECT_EQ(longestShown(u'm'), shownWordLength + 1);
+    EXPECT_EQ(longestShown(u'r'), shownRemarkLength + 1);
 }
 
 TEST_F(KeyTermSheets, TheEditorNamesEveryRangeOfThePassage) {
