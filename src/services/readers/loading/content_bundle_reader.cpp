@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -106,23 +107,18 @@ QCoro::Task<> ContentBundleReader::load(QString language) {
         const ContentBundleScanMessage message{.contentRoot = bundlesRoot,
                                                .selector = language,
                                                .fingerprint = provisionalContentBundleFingerprint};
-        std::any built =
-            co_await guarded(this, offThreadInBackground([scan = _scan, build = _build,
-                                                          folders = _parsedFolders, message] {
-                                 std::any made;
-                                 {
-                                     Json result = scan(message, *folders);
-                                     result["fingerprint"] = message.fingerprint;
-                                     result["decodeIsolateIdentity"] =
-                                         contentBundleDecodeIsolateIdentity();
-                                     made = build(std::move(result), message.selector);
-                                 }
-                                 // The trees the scan read its files into, several times the size
-                                 // of the files, are freed by now, also those of a file that was
-                                 // read whole and then refused.
-                                 returnFreedMemoryToSystem();
-                                 return made;
-                             }));
+        std::any built = co_await guarded(
+            this, offThreadInBackground(
+                      [scan = _scan, build = _build, folders = _parsedFolders, message] {
+                          // Runs last, once the trees the scan read its files into are
+                          // freed: several times the size of the files, also of a file
+                          // that was read whole and then refused, or of a failed scan.
+                          const auto giveBack = qScopeGuard(returnFreedMemoryToSystem);
+                          Json result = scan(message, *folders);
+                          result["fingerprint"] = message.fingerprint;
+                          result["decodeIsolateIdentity"] = contentBundleDecodeIsolateIdentity();
+                          return build(std::move(result), message.selector);
+                      }));
         if (token != _loadToken) {
             freeLibraryApart(std::move(built));
             co_return;
