@@ -2,8 +2,6 @@
 
 #include "utils/folder_tree.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace orvel {
@@ -18,13 +16,15 @@ bool isLanguageFolderName(const QString& name) {
 
 QSet<QString> discoverInstalledLanguages(const QString& contentRoot) {
     QSet<QString> languages;
-    for (const QFileInfo& publisher : listFolder(contentRoot)) {
-        if (!publisher.isDir()) {
+    // A link is passed over as the scans pass it over: what it leads to is not installed here, and
+    // a listing through it could fail, or be slow, for a part of the disk that holds no bundle.
+    for (const FolderEntry& publisher : listFolderEntries(contentRoot)) {
+        if (publisher.kind != FolderEntry::Kind::folder) {
             continue;
         }
-        for (const QFileInfo& language : listFolder(publisher.filePath())) {
-            if (language.isDir() && isLanguageFolderName(language.fileName())) {
-                languages.insert(language.fileName());
+        for (const FolderEntry& language : listFolderEntries(publisher.path)) {
+            if (language.kind == FolderEntry::Kind::folder && isLanguageFolderName(language.name)) {
+                languages.insert(language.name);
             }
         }
     }

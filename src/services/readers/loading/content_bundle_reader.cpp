@@ -1,13 +1,14 @@
 #include "services/readers/loading/content_bundle_reader.h"
 
+#include "platform/memory/freed_memory.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "utils/async.h"
 #include "utils/json.h"
-#include "utils/let_go_apart.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -17,6 +18,15 @@ namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(logReaders, "orvel.readers")
+
+/// Frees a library on a worker, apart from the window, and gives its memory back to the system:
+/// the allocator would otherwise keep it for that worker for as long as the program runs.
+void freeLibraryApart(std::any library) {
+    launch(offThreadInBackground([held = std::make_shared<std::any>(std::move(library))] {
+        held->reset();
+        returnFreedMemoryToSystem();
+    }));
+}
 
 } // namespace
 
@@ -66,7 +76,7 @@ ContentBundleReader::ContentBundleReader(ContentBundleReaderDependencies depende
       _onFailure(onFailure) {}
 
 void ContentBundleReader::replacePublished(std::any built) {
-    letGoApart(publish(std::move(built)));
+    freeLibraryApart(publish(std::move(built)));
 }
 
 void ContentBundleReader::forgetLoadInFlight() {
@@ -100,13 +110,17 @@ QCoro::Task<> ContentBundleReader::load(QString language) {
         std::any built = co_await guarded(
             this, offThreadInBackground(
                       [scan = _scan, build = _build, folders = _parsedFolders, message] {
+                          // Runs last, once the trees the scan read its files into are
+                          // freed: several times the size of the files, also of a file
+                          // that was read whole and then refused, or of a failed scan.
+                          const auto giveBack = qScopeGuard(returnFreedMemoryToSystem);
                           Json result = scan(message, *folders);
                           result["fingerprint"] = message.fingerprint;
                           result["decodeIsolateIdentity"] = contentBundleDecodeIsolateIdentity();
                           return build(std::move(result), message.selector);
                       }));
         if (token != _loadToken) {
-            letGoApart(std::move(built));
+            freeLibraryApart(std::move(built));
             co_return;
         }
         replacePublished(std::move(built));

@@ -5,6 +5,7 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,19 @@ TEST(ContentBundleLanguages, FindsThreeLetterLanguageFoldersUnderEveryPublisher)
 
     EXPECT_EQ(discoverInstalledLanguages(root.path()),
               (QSet<QString>{u"eng"_s, u"spa"_s, u"hin"_s}));
+}
+
+// What a link leads to is not installed: the scans read nothing through one.
+TEST(ContentBundleLanguages, FindsNoLanguageThroughALink) {
+    const QTemporaryDir root;
+    const QTemporaryDir elsewhere;
+    QDir(root.path()).mkpath(u"qv/eng/41"_s);
+    QDir(elsewhere.path()).mkpath(u"publisher/fra/41"_s);
+    QDir(elsewhere.path()).mkpath(u"spa/41"_s);
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(u"publisher"_s), root.filePath(u"linked"_s)));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(u"spa"_s), root.filePath(u"qv/spa"_s)));
+
+    EXPECT_EQ(discoverInstalledLanguages(root.path()), QSet<QString>{u"eng"_s});
 }
 
 TEST(ContentBundleLanguages, AFolderThatCannotBeListedFailsTheCall) {
