@@ -21,7 +21,8 @@ QList<TranslationVerseMarker> withTextsOf(QList<TranslationVerseMarker> markers,
     former = sortTranslationVerseMarkersByPosition(std::move(former));
     for (TranslationVerseMarker& marker : markers) {
         const auto same = std::ranges::find_if(former, [&marker](const auto& old) {
-            return old.verseStart == marker.verseStart && old.verseEnd == marker.verseEnd;
+            // Stored or received markers may give a single verse an end of its own.
+            return old.verseStart == marker.verseStart && old.endOfRange() == marker.endOfRange();
         });
         if (same != former.end()) {
             marker.backTranslation = same->backTranslation;
