@@ -91,5 +91,24 @@ TEST(SectionMarkers, NewTimingsKeepTheTextsOfTheSameVerses) {
                                                    {18, {}, 6000, {}, {}}}));
 }
 
+TEST(SectionMarkers, NewTimingsForThousandsOfSectionsKeepTheirTextsAtOnce) {
+    // As many as a label track may hold, of which only the first marks a verse that the take
+    // marked before.
+    constexpr int sections = 10'000;
+    Markers former;
+    Markers timed;
+    for (int section = 0; section < sections; ++section) {
+        former.append({.verseStart = section + 1, .positionMs = section, .transcription = u"t"_s});
+        timed.append({.verseStart = sections + section, .positionMs = section});
+    }
+    QElapsedTimer took;
+    took.start();
+    const Markers kept = withTextsOf(timed, former);
+    // Looking through every former marker for each new one would hold the window for seconds.
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_EQ(kept.first().transcription, u"t"_s);
+    EXPECT_TRUE(kept.last().transcription.isEmpty());
+}
+
 } // namespace
 } // namespace orvel
