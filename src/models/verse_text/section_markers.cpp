@@ -2,7 +2,7 @@
 
 #include "scripture/label_track.h"
 
-#include <algorithm>
+#include <QHash>
 
 namespace orvel {
 
@@ -19,14 +19,21 @@ SectionMarkerImportResult parseSectionMarkers(QStringView text, QStringView inde
 QList<TranslationVerseMarker> withTextsOf(QList<TranslationVerseMarker> markers,
                                           QList<TranslationVerseMarker> former) {
     former = sortTranslationVerseMarkersByPosition(std::move(former));
+    // For each run of verses, the former markers not yet drawn on, the earliest last. Stored or
+    // received markers may give a single verse an end of its own.
+    const auto versesOf = [](const TranslationVerseMarker& marker) {
+        return std::pair(marker.verseStart, marker.endOfRange().value_or(marker.verseStart));
+    };
+    QHash<std::pair<int, int>, QList<qsizetype>> unused;
+    for (qsizetype index = former.size() - 1; index >= 0; --index) {
+        unused[versesOf(former[index])].append(index);
+    }
     for (TranslationVerseMarker& marker : markers) {
-        const auto same = std::ranges::find_if(former, [&marker](const auto& old) {
-            return old.verseStart == marker.verseStart && old.verseEnd == marker.verseEnd;
-        });
-        if (same != former.end()) {
-            marker.backTranslation = same->backTranslation;
-            marker.transcription = same->transcription;
-            former.erase(same);
+        const auto same = unused.find(versesOf(marker));
+        if (same != unused.end() && !same->isEmpty()) {
+            const TranslationVerseMarker& old = former[same->takeLast()];
+            marker.backTranslation = old.backTranslation;
+            marker.transcription = old.transcription;
         }
     }
     return markers;

@@ -46,7 +46,7 @@ public:
 
     /// Where the last packet ends; zero without one.
     [[nodiscard]] microseconds end() const {
-        const auto packet = _tail.trimmed().split('\n').last().split(',');
+        const auto packet = lastPacket();
         const auto timeBase = header("tb").split('/');
         if (packet.size() < 4 || timeBase.size() != 2 || timeBase[1].toDouble() <= 0) {
             return {};
@@ -56,21 +56,39 @@ public:
             std::llround(ticks * 1e6 * timeBase[0].toDouble() / timeBase[1].toDouble())};
     }
 
+    /// Whether the file ends inside its last packet, which the listing flags as corrupt.
+    [[nodiscard]] bool endsInsideAPacket() const {
+        constexpr int corruptFlag = 0x2;
+        for (const QByteArray& field : lastPacket()) {
+            if (const QByteArray flags = field.trimmed(); flags.startsWith("F=")) {
+                return (flags.mid(2).toInt(nullptr, 16) & corruptFlag) != 0;
+            }
+        }
+        return false;
+    }
+
 private:
     static constexpr qsizetype keptBytes = 2048;
+
+    /// The fields of the last packet's line, the flags among them when any is set.
+    [[nodiscard]] QList<QByteArray> lastPacket() const {
+        return _tail.trimmed().split('\n').last().split(',');
+    }
 
     QByteArray _head;
     QByteArray _tail;
 };
 
 /// A file cut short whose index comes before its sound still declares all of it: copied as it is,
-/// it would tell every player and peer of sound that is not there.
+/// it would tell every player and peer of sound that is not there. Cut between packets, the
+/// packets it lacks are reported; cut inside its last one, that packet comes flagged.
 bool isTakeFormat(const PacketListing& listing, const QString& log) {
     const QByteArray layout = listing.header("channel_layout_name");
     return listing.header("codec_id") == "aac" &&
            listing.header("sample_rate").toInt() == takeSampleRate &&
            (layout == "mono" || layout == "1 channels") && log.contains("Input #0, mov,"_L1) &&
-           !log.contains(": Video: "_L1) && !log.contains(": partial file"_L1);
+           !log.contains(": Video: "_L1) && !log.contains(": partial file"_L1) &&
+           !listing.endsInsideAPacket();
 }
 
 QCoro::Task<bool> works(Ffmpeg ffmpeg) {

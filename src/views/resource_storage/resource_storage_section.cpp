@@ -106,6 +106,8 @@ std::optional<QString> migrationNoticeFor(const AppLocalizations& l10n,
                                                     fileNameOf(outcome.detail));
     case ResourceMigrationStatus::refusedConflict:
         return l10n.resourceStorageMoveConflict();
+    case ResourceMigrationStatus::refusedInsideContent:
+        return l10n.resourceStorageMoveInsideContent();
     case ResourceMigrationStatus::cancelled:
     case ResourceMigrationStatus::interrupted:
         return std::nullopt;

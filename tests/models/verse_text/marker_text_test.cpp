@@ -71,5 +71,44 @@ TEST(SectionMarkers, ComeInTheOrderOfTheAudio) {
               (Markers{{16, {}, 0, {}, {}}, {17, 18, 2500, {}, {}}}));
 }
 
+TEST(SectionMarkers, NewTimingsKeepTheTextsOfTheSameVerses) {
+    // A verse marked twice gives its texts in the order of the audio; an end that is not after
+    // the start marks one verse, as the label track's markers do.
+    const Markers former{{17, {}, 9000, u"second"_s, {}},
+                         {16, 16, 100, {}, u"one verse"_s},
+                         {17, {}, 2000, u"first"_s, {}},
+                         {18, 19, 5000, {}, u"a range"_s},
+                         {20, {}, 7000, {}, u"unmarked now"_s}};
+    const Markers timed{{16, {}, 0, {}, {}},
+                        {17, {}, 1000, {}, {}},
+                        {17, {}, 3000, {}, {}},
+                        {17, {}, 4000, {}, {}},
+                        {18, {}, 6000, {}, {}}};
+    EXPECT_EQ(withTextsOf(timed, former), (Markers{{16, {}, 0, {}, u"one verse"_s},
+                                                   {17, {}, 1000, u"first"_s, {}},
+                                                   {17, {}, 3000, u"second"_s, {}},
+                                                   {17, {}, 4000, {}, {}},
+                                                   {18, {}, 6000, {}, {}}}));
+}
+
+TEST(SectionMarkers, NewTimingsForThousandsOfSectionsKeepTheirTextsAtOnce) {
+    // As many as a label track may hold, of which only the first marks a verse that the take
+    // marked before.
+    constexpr int sections = 10'000;
+    Markers former;
+    Markers timed;
+    for (int section = 0; section < sections; ++section) {
+        former.append({.verseStart = section + 1, .positionMs = section, .transcription = u"t"_s});
+        timed.append({.verseStart = sections + section, .positionMs = section});
+    }
+    QElapsedTimer took;
+    took.start();
+    const Markers kept = withTextsOf(timed, former);
+    // Looking through every former marker for each new one would hold the window for seconds.
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_EQ(kept.first().transcription, u"t"_s);
+    EXPECT_TRUE(kept.last().transcription.isEmpty());
+}
+
 } // namespace
 } // namespace orvel

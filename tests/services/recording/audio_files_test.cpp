@@ -106,17 +106,22 @@ TEST_F(AudioFiles, ATakeCutShortIsNotCopiedAsIfItWereWhole) {
     // Its index comes first, and still tells of the whole second that is no longer there.
     const QByteArray whole = readFile(
         writeAudioFile(path(u"whole.m4a"_s), tone(600, 1s), {u"-movflags"_s, u"+faststart"_s}));
-    const QString cut = makeFile(path(u"cut.m4a"_s), whole.left(whole.size() / 2));
-    ASSERT_FALSE(isTakeFormat(cut));
+    // Cut among its packets, or inside the last one: a few bytes short of the end.
+    for (const qsizetype kept : {whole.size() / 2, whole.size() - 8}) {
+        SCOPED_TRACE(kept);
+        const QString cut = makeFile(path(u"cut.m4a"_s), whole.left(kept));
+        ASSERT_FALSE(isTakeFormat(cut));
 
-    // What is there is kept, as from a file of any other kind, in a file that says what it holds.
-    const auto imported = await(import(cut, u"take"_s));
-    ASSERT_TRUE(imported);
-    EXPECT_TRUE(isTakeFormat(imported->path));
-    EXPECT_GT(imported->durationMs, 0);
-    EXPECT_LT(imported->durationMs, 1000);
-    EXPECT_NEAR(decodeAudioFile(imported->path).size() * 1000 / takeSampleRate,
-                imported->durationMs, 30);
+        // What is there is kept, as from a file of any other kind, in a file that says what it
+        // holds.
+        const auto imported = await(import(cut, u"take"_s));
+        ASSERT_TRUE(imported);
+        EXPECT_TRUE(isTakeFormat(imported->path));
+        EXPECT_GT(imported->durationMs, 0);
+        EXPECT_LE(imported->durationMs, 1000);
+        EXPECT_NEAR(decodeAudioFile(imported->path).size() * 1000 / takeSampleRate,
+                    imported->durationMs, 30);
+    }
 }
 
 TEST_F(AudioFiles, BadInputChangesNothingAndReadsNoNeighbour) {

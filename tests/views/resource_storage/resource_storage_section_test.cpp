@@ -45,6 +45,11 @@ TEST(MigrationNotice, SaysWhatCameOfAMove) {
         {{.status = Status::refusedFileTooLarge, .requiredBytes = 5 * gb, .detail = u"/r/v.mp4"_s},
          u"A file is too large for this storage (\u20685 GB\u2069): \u2066v.mp4\u2069."_s},
         {{.status = Status::adoptFailed}, l10n.resourceStorageMoveCommitFailed()},
+        {{.status = Status::refusedConflict, .detail = u"1.mp3"_s},
+         u"This place already has different files."_s},
+        // A place that may be empty, inside what it would take in.
+        {{.status = Status::refusedInsideContent, .detail = u"content_cache"_s},
+         u"This place is inside the downloads that would move. Choose a place outside them."_s},
     };
     for (const auto& [outcome, notice] : cases) {
         EXPECT_EQ(migrationNoticeFor(l10n, outcome), notice) << int(outcome.status);

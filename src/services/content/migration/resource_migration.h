@@ -41,6 +41,8 @@ enum class ResourceMigrationStatus {
     refusedSpace,
     refusedFileTooLarge,
     refusedConflict,
+    /// The destination lies in the content that would be copied.
+    refusedInsideContent,
     cancelled,
     interrupted,
     storageFull,

@@ -128,7 +128,7 @@ Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind ki
     // A copy there would land among the files that it copies: checking it against them could
     // never succeed, after filling the disk with a second copy of everything.
     if (const auto folder = contentFolderHolding(source, dest)) {
-        plan.refusal = ResourceMigrationStatus::refusedConflict;
+        plan.refusal = ResourceMigrationStatus::refusedInsideContent;
         plan.detail = *folder;
         return plan;
     }

@@ -236,7 +236,7 @@ TEST_F(ResourceMove, RefusesAPlaceInsideTheContentThatItMoves) {
                                    .destContentRoot = parent + u"/orvel_resources"_s,
                                    .destParentPath = parent,
                                    .destKind = ResourceStorageKind::custom});
-        EXPECT_EQ(outcome.status, Status::refusedConflict) << qPrintable(parent);
+        EXPECT_EQ(outcome.status, Status::refusedInsideContent) << qPrintable(parent);
         EXPECT_EQ(outcome.failedPhase, Phase::precheck) << qPrintable(parent);
         EXPECT_EQ(test::folderSnapshot(internal), before) << qPrintable(parent);
         EXPECT_EQ(activeRoot(), internal);
