@@ -71,8 +71,16 @@ void RefineScreen::createChat() {
 void RefineScreen::connectControllers() {
     connect(this, &StageTab::left, this, [this] {
         _player.pause();
+        _composer.voiceNote().pause();
         _composer.voiceNote().preview().pause();
         _thread->pauseVoiceNotes();
+    });
+    // The microphone hears nothing for a note whose controls are out of sight, also when the tab
+    // was left while its recording was still starting.
+    connect(&_composer.voiceNote(), &VoiceNoteRecorder::changed, this, [this] {
+        if (!isCurrent()) {
+            _composer.voiceNote().pause();
+        }
     });
     connect(&_player, &RefinePlayer::failed, this, [this](TakeAudioOpenFailure failure) {
         _app.ui.snackBars.show(takeAudioFailureMessage(_app.l10n(), failure));

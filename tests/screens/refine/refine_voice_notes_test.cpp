@@ -121,6 +121,34 @@ TEST_F(RefineScreenTest, TheSecondPressOfADoubleClickStartsNoNoteAndSendsNone) {
     EXPECT_EQ(commentsOn(app).size(), 1);
 }
 
+// The microphone must not go on hearing the Translate tab's work into a note whose controls are
+// out of sight, also when the tab is left while the recording is still starting; the note waits,
+// paused and whole, for the user to come back to it.
+TEST_F(RefineScreenTest, LeavingTheTabPausesAVoiceNoteBeingRecorded) {
+    openInRefine(app);
+    for (const bool leavesWhileStarting : {false, true}) {
+        clickInBar(l10n.recordVoiceNote());
+        if (!leavesWhileStarting) {
+            ASSERT_TRUE(app->waitFor(l10n.sendVoiceNote()));
+            app.audio.microphone()->speak(tone(440, 1s));
+        }
+        app.state().settings().setTabIndex(tabIndex::translate);
+        app->settle();
+        EXPECT_TRUE(waitUntil([&] { return !app.audio.microphone()->isRunning(); }))
+            << leavesWhileStarting;
+
+        app.state().settings().setTabIndex(tabIndex::refine);
+        ASSERT_TRUE(app->waitFor(l10n.resumeTooltip())) << leavesWhileStarting;
+        clickInBar(l10n.resumeTooltip());
+        ASSERT_TRUE(waitUntil([&] { return app.audio.microphone()->isRunning(); }));
+        app.audio.microphone()->speak(tone(440, 1s));
+        clickInBar(l10n.sendVoiceNote());
+        ASSERT_TRUE(app->waitForGone(l10n.sendVoiceNote()));
+    }
+    EXPECT_TRUE(waitUntil([&] { return commentsOn(app).size() == 2; }));
+    EXPECT_TRUE(std::ranges::all_of(commentsOn(app), &RefineComment::isAudio));
+}
+
 TEST_F(RefineScreenTest, AVoiceNoteIsRecordedPreviewedAndSentByKeysAlone) {
     openInRefine(app);
     const auto& bar = app->find<ComposerBar>();
