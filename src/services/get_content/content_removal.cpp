@@ -427,12 +427,21 @@ QCoro::Task<> ContentRemoval::runReclaim(qint64 listedGeneration) {
             }
         }
     }
+    co_await reclaimAllBut(std::move(referenced), listedGeneration);
+}
+
+QCoro::Task<> ContentRemoval::reclaimAllBut(QSet<QString> referenced, qint64 listedGeneration) {
+    // An install under way may have taken media into the cache for bundles that are not in
+    // place yet, which neither the listing nor the disk names: the reclaim waits until none is.
+    ResourceStorageState& storage = _context->services.resourceStorage;
+    const ResourceRootWrite writing = co_await guarded(&storage, storage.beginRootWrite());
+    const TurnQueue::Turn turn = co_await guarded(&storage, storage.takeBundleInstallTurn());
     // What installed content refers to was gathered over several waits, during which downloads
     // and imports may have installed more.
-    if (!bundlesUnchangedSince(listedGeneration)) {
+    if (!_context->isShown() || !bundlesUnchangedSince(listedGeneration)) {
         co_return;
     }
-    co_await cache.reclaimUnreferenced(referenced);
+    co_await _context->services.cacheProvider->reclaimUnreferenced(std::move(referenced));
     emit changed();
 }
 
