@@ -379,7 +379,6 @@ bool ContentRemoval::bundlesUnchangedSince(qint64 listedGeneration) const {
 }
 
 QCoro::Task<> ContentRemoval::runReclaim(qint64 listedGeneration) {
-    ContentCacheProvider& cache = *_context->services.cacheProvider;
     // A bundle that came in after the listing was read may have its audio and pictures cached
     // already, and the listing does not name it; the next listing reclaims.
     if (!_context->isShown() || !bundlesUnchangedSince(listedGeneration)) {
@@ -387,8 +386,7 @@ QCoro::Task<> ContentRemoval::runReclaim(qint64 listedGeneration) {
     }
     const QList<CatalogEntry> installed = _context->listing->installedEntries();
     if (installed.isEmpty()) {
-        co_await cache.reclaimUnreferenced({}, true);
-        emit changed();
+        co_await reclaimAllBut({}, true, listedGeneration);
         co_return;
     }
     const FiaContentService* guides = co_await _context->readers->guidesLoaded();
@@ -427,12 +425,23 @@ QCoro::Task<> ContentRemoval::runReclaim(qint64 listedGeneration) {
             }
         }
     }
+    co_await reclaimAllBut(std::move(referenced), false, listedGeneration);
+}
+
+QCoro::Task<> ContentRemoval::reclaimAllBut(QSet<QString> referenced, bool nothingInstalled,
+                                            qint64 listedGeneration) {
+    // An install under way may have taken media into the cache for bundles that are not in
+    // place yet, which neither the listing nor the disk names: the reclaim waits until none is.
+    ResourceStorageState& storage = _context->services.resourceStorage;
+    const ResourceRootWrite writing = co_await guarded(&storage, storage.beginRootWrite());
+    const TurnQueue::Turn turn = co_await guarded(&storage, storage.takeBundleInstallTurn());
     // What installed content refers to was gathered over several waits, during which downloads
     // and imports may have installed more.
-    if (!bundlesUnchangedSince(listedGeneration)) {
+    if (!_context->isShown() || !bundlesUnchangedSince(listedGeneration)) {
         co_return;
     }
-    co_await cache.reclaimUnreferenced(referenced);
+    co_await _context->services.cacheProvider->reclaimUnreferenced(std::move(referenced),
+                                                                   nothingInstalled);
     emit changed();
 }
 

@@ -71,6 +71,11 @@ private:
                                                        QString title);
     /// Reclaims after the listing read at `listedGeneration` of the bundles on the disk.
     [[nodiscard]] QCoro::Task<> runReclaim(qint64 listedGeneration);
+    /// Drops every cached file but `referenced`, once no install is under way, unless bundles came
+    /// or went since that listing. Nothing is referenced only where `nothingInstalled`; elsewhere
+    /// nothing is dropped then.
+    [[nodiscard]] QCoro::Task<> reclaimAllBut(QSet<QString> referenced, bool nothingInstalled,
+                                              qint64 listedGeneration);
     [[nodiscard]] bool bundlesUnchangedSince(qint64 listedGeneration) const;
     [[nodiscard]] qint64 removalFreedBundleBytes(const CatalogEntry& entry) const;
     /// The listed installed entries that are not among `removed`; none without the page.

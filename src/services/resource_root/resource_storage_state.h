@@ -93,7 +93,8 @@ public:
     /// Held by an install from before it prepares the replacement of a bundle folder until the
     /// replacement is in place or discarded. Two installs of one bundle would share one staging
     /// folder and fill it with both, and the leftover clean-up of one could undo the swap of the
-    /// other. Taken while a root write is held, never before.
+    /// other. A reclaim of the media cache holds it too, as an install may have taken media in
+    /// for bundles that are not in place yet. Taken while a root write is held, never before.
     [[nodiscard]] QCoro::Task<TurnQueue::Turn> takeBundleInstallTurn() {
         return _bundleInstalls.next();
     }

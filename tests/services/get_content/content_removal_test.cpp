@@ -6,8 +6,10 @@
 #include "services/get_content/content_downloads.h"
 #include "services/get_content/content_readers.h"
 #include "services/readers/bible/bible_service.h"
+#include "support/content/test_archive.h"
 #include "support/platform/temp_profile.h"
 #include "utils/async.h"
+#include "utils/hash.h"
 #include "views/kit/layout/flex_layout.h"
 
 #include <QApplication>
@@ -193,6 +195,57 @@ TEST_F(ContentEngines, ReclaimKeepsTheAudioOfABundleThatCameInAfterTheListing) {
     test::await(_removal->reclaimOrphanCache(true));
     EXPECT_TRUE(_provider.allCached(audio));
     EXPECT_FALSE(cache.isCached(orphan)) << "the next listing names it, and reclaims";
+}
+
+/// A pack takes its media into the cache before its bundles are in place: until then neither the
+/// listing nor the disk names the bundles that the media belong to.
+class PackComingIn : public ContentEngines {
+protected:
+    /// Reclaims while a pack of one bundle and its media comes in, and expects both to stay.
+    void reclaimWhileThePackComesIn() {
+        test::await(listInstalled());
+        const QString address = u"https://media.orvel.test/pack/step.mp3"_s;
+        const QByteArray audio = "step audio";
+        QList<test::ArchiveEntry> entries{{u"media/step.mp3"_s, audio}};
+        // Enough files after the media that the bundle comes in long after them.
+        for (int index = 0; index < 2'000; ++index) {
+            entries.append({u"bundles/qv/eng/40/pages/%1.json"_s.arg(index), "{}"});
+        }
+        entries.append(
+            {u"bundles/qv/eng/40/manifest.json"_s,
+             R"({"publisher":"qv","languageCode":"eng","bookNumber":40,"version":"1"})"});
+        entries.append(
+            {u"pack.json"_s,
+             uR"({"format":"orvel-resource-pack","version":1,"createdAt":"x","resources":[)"
+             uR"({"catalogId":"qv-eng-40","publisher":"qv","languageCode":"eng","bookNumber":40,)"
+             uR"("contentType":"study_guide","version":"1","media":[{"url":"%1",)"
+             uR"("file":"media/step.mp3","checksum":"%2","sizeBytes":10}]}]})"_s
+                 .arg(address, sha256Hex(audio))
+                 .toUtf8()});
+        const auto packs = packImport();
+        auto importing = packs->importPack(
+            test::writeArchive(_app.profile.outsidePath(u"pack.orvel"_s), entries));
+        ContentCacheService& cache = _app.context().contentCacheService;
+        ASSERT_TRUE(test::waitUntil([&] { return cache.isCached(address); }));
+        const QString bundle = root() + u"/content_bundles/qv/eng/40"_s;
+        ASSERT_FALSE(QFileInfo::exists(bundle)) << "the pack came in too soon to tell";
+
+        test::await(_removal->reclaimOrphanCache(true));
+        ASSERT_TRUE(test::await(std::move(importing)));
+        ASSERT_TRUE(QFileInfo::exists(bundle));
+        EXPECT_TRUE(cache.isCached(address));
+    }
+};
+
+TEST_F(PackComingIn, ReclaimKeepsItsMediaBesideInstalledContent) {
+    ASSERT_EQ(test::await(_downloads->download(entry(u"ofxguide-eng-41"_s), false)).kind,
+              DownloadKind::succeeded);
+    reclaimWhileThePackComesIn();
+}
+
+// The first content of a device, with a listing of nothing installed.
+TEST_F(PackComingIn, ReclaimKeepsItsMediaOnAnEmptyInstall) {
+    reclaimWhileThePackComesIn();
 }
 
 TEST_F(ContentEngines, ReadersReloadBeforeTheirNextUseOnceTheirContentChanged) {
