@@ -157,7 +157,7 @@ void VerseChipStrip::updateActions() {
                                  .content = faded(colors::onSurfaceVariant, opacity::disabled)});
     _trash->setTooltip(
         selected ? l10n.removeVerseMarker(verseMarkerLabel(*selected, _state.bookAbbreviations))
-                 : l10n.removeAction());
+                 : l10n.removeMarkerAction());
 
     // Disabled widgets would swallow the taps that the host answers with this very notice.
     const QString notice = _state.enabled ? QString() : l10n.takeRewriteSavingNotice();

@@ -62,7 +62,7 @@ TEST_F(VerseChipStripTest, CountsADoubleTapOnceAndTakesTapsWhileDisabled) {
 }
 
 TEST_F(VerseChipStripTest, ArmsTheTrashForASelectedMarkerUnlessARangeIsPending) {
-    EXPECT_FALSE(chip(u"Remove"_s).isEnabled());
+    EXPECT_FALSE(chip(u"Remove marker"_s).isEnabled());
     EXPECT_FALSE(window.shows(u"Cancel"_s));
 
     state.selectedVerse = 3;
@@ -72,7 +72,7 @@ TEST_F(VerseChipStripTest, ArmsTheTrashForASelectedMarkerUnlessARangeIsPending) 
 
     state.rangeStartVerse = 1;
     strip->setState(state);
-    EXPECT_FALSE(chip(u"Remove"_s).isEnabled());
+    EXPECT_FALSE(chip(u"Remove marker"_s).isEnabled());
     window.click(u"Cancel"_s);
     EXPECT_EQ(intents, (QStringList{u"remove 3"_s, u"cancel"_s}));
 }
