@@ -7,7 +7,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <optional>
 
 namespace orvel {
 namespace {
@@ -58,33 +57,14 @@ QString timestampMonth(int month, const AppLocalizations& l10n) {
     return (l10n.*names[month - 1])();
 }
 
-/// Whether the language's short time form writes the day period before the hour, and what stands
-/// between them: Traditional Chinese reads 下午10:01, where English reads 10:01 PM.
-std::optional<QString> leadingDayPeriodGap(const AppLocalizations& l10n) {
-    const QString pattern = qtLocaleOf(l10n).timeFormat(QLocale::ShortFormat);
-    const auto isPeriod = [](QChar c) { return QStringView(u"aApPB").contains(c); };
-    const auto hour = std::ranges::find_if(pattern, [](QChar c) { return c == u'h' || c == u'H'; });
-    const auto period = std::find_if(pattern.begin(), hour, isPeriod);
-    if (hour == pattern.end() || period == hour) {
-        return std::nullopt;
-    }
-    const auto gap = std::find_if_not(period, hour, isPeriod);
-    return QString(gap, hour - gap);
-}
-
 QString timestampTime(QTime time, const AppLocalizations& l10n) {
     constexpr QStringView twentyFourHourTags[] = {u"fr", u"id", u"lo", u"pt", u"zh"};
     if (std::ranges::count(twentyFourHourTags, l10n.language().tag) > 0) {
         return time.toString(u"HH:mm");
     }
     const int hour = time.hour() % 12;
-    const QString clock =
-        u"%1:%2"_s.arg(QString::number(hour == 0 ? 12 : hour), time.toString(u"mm"));
-    const QString period = time.hour() < 12 ? l10n.timestampAm() : l10n.timestampPm();
-    if (const auto gap = leadingDayPeriodGap(l10n)) {
-        return period + *gap + clock;
-    }
-    return clock + u' ' + period;
+    return u"%1:%2 %3"_s.arg(QString::number(hour == 0 ? 12 : hour), time.toString(u"mm"),
+                             time.hour() < 12 ? l10n.timestampAm() : l10n.timestampPm());
 }
 
 } // namespace
