@@ -4,7 +4,6 @@
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "views/kit/controls/button.h"
-#include "views/kit/controls/label.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/theme/text_block.h"
 #include "views/term_marks/term_mark_geometry.h"
@@ -195,8 +194,6 @@ void TermMarkStrip::refresh() {
     _trash->setTooltip(selected ? l10n.removeVerseMarker(termMarkFlagSemanticsLabel(*selected))
                                 : l10n.removeTermMarkAction());
     _trash->setArmed(selected.has_value());
-    // A mark is chosen through its term's chip: without chips, the bin could never take one.
-    setShown(*_trash, !_state.options.isEmpty() || selected.has_value());
 }
 
 void TermMarkStrip::present(TermMarkChip& chip, const PassageTermOption& option) const {

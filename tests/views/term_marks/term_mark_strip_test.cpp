@@ -103,16 +103,9 @@ TEST(TermMarkStrip, ShowsAndSaysEachTermsCountAndWhatTheBinWouldRemove) {
     const QAbstractButton& bin = *strip->findChild<QAbstractButton*>(u"term-chip-remove"_s);
     EXPECT_EQ(bin.accessibleName(), u"Remove key term mark"_s);
     EXPECT_FALSE(bin.isEnabled());
-    EXPECT_TRUE(bin.isVisible());
     strip->setState({.selectedMark = TakeTermMark{.termId = u"grace"_s, .positionMs = 61'000}});
     EXPECT_EQ(bin.accessibleName(), u"Remove marker 1:01"_s);
     EXPECT_TRUE(bin.isEnabled());
-    EXPECT_TRUE(bin.isVisible());
-
-    // Without chips no mark can be chosen: the bin goes, the button for all the terms stays.
-    strip->setState({});
-    EXPECT_FALSE(bin.isVisible());
-    EXPECT_TRUE(window.shows(u"More"_s));
 }
 
 } // namespace
