@@ -3,16 +3,6 @@
 #include "utils/json.h"
 
 namespace orvel {
-namespace {
-
-bool hasAnyContent(const TranslationBrief& brief) {
-    // The reader has already trimmed the texts and dropped blank list items.
-    return !brief.stakeholders.isEmpty() || !brief.targetAudience.isEmpty() ||
-           !brief.translationPhilosophy.isEmpty() || !brief.keyTerms.isEmpty() ||
-           !brief.styleRegister.isEmpty() || !brief.culturalAdaptations.isEmpty();
-}
-
-} // namespace
 
 QString encodeBriefForExport(const TranslationBrief& brief) {
     Json file = Json::object();
@@ -37,7 +27,7 @@ std::optional<TranslationBrief> decodeImportedBrief(QStringView text) {
     }
     try {
         TranslationBrief brief = TranslationBrief::fromJson(content);
-        if (!hasAnyContent(brief)) {
+        if (!brief.hasAnyContent()) {
             return std::nullopt;
         }
         return brief;

@@ -32,6 +32,14 @@ bool TranslationBrief::hasMinimalContent() const {
     return !isBlank(targetAudience) && !isBlank(translationPhilosophy);
 }
 
+bool TranslationBrief::hasAnyContent() const {
+    const auto holdsText = [](const QStringList& items) {
+        return std::ranges::any_of(items, [](const QString& item) { return !isBlank(item); });
+    };
+    return holdsText(stakeholders) || !isBlank(targetAudience) || !isBlank(translationPhilosophy) ||
+           holdsText(keyTerms) || !isBlank(styleRegister) || holdsText(culturalAdaptations);
+}
+
 int TranslationBrief::estimateCompleteness() const {
     const bool filled[] = {!stakeholders.isEmpty(),         !isBlank(targetAudience),
                            !isBlank(translationPhilosophy), !keyTerms.isEmpty(),

@@ -25,6 +25,8 @@ struct TranslationBrief {
 
     /// It names an audience and an approach, without which it is of no use to the assistant.
     [[nodiscard]] bool hasMinimalContent() const;
+    /// Any of the six content fields holds something once trimmed.
+    [[nodiscard]] bool hasAnyContent() const;
     /// The percentage of the six content fields that are filled.
     [[nodiscard]] int estimateCompleteness() const;
     /// Identifies the content and score; cached answers are valid as long as it stays the same.

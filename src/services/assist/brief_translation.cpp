@@ -33,8 +33,14 @@ QCoro::Task<> BriefTranslation::translate(QString language) {
     const QString fingerprint = _assist.activeBriefFingerprint();
     try {
         const TranslationBrief translated = co_await guarded(this, _translator(*brief, language));
-        _assist.saveBriefTranslation(language,
-                                     {.brief = translated, .sourceFingerprint = fingerprint});
+        // An answer without any of the brief would show the brief translated as nothing at all.
+        if (translated.hasAnyContent()) {
+            _assist.saveBriefTranslation(language,
+                                         {.brief = translated, .sourceFingerprint = fingerprint});
+        } else {
+            qCInfo(briefTranslation) << "The assistant translated the brief into nothing";
+            _problem = Problem::unreachable;
+        }
     } catch (const std::exception& error) {
         qCInfo(briefTranslation) << "The brief could not be translated:" << error.what();
         _problem = Problem::unreachable;

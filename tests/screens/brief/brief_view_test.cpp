@@ -316,6 +316,18 @@ TEST_F(BriefTranslation, AFailureOffersARetryAndALateAnswerIsDropped) {
     EXPECT_FALSE(app->shows(app.l10n().briefTranslateToLanguage(u"English"_s)));
 }
 
+// An answer that holds none of the brief would stand in for all of it: the page would say that
+// it shows the brief translated, and show nothing.
+TEST_F(BriefTranslation, AnAnswerWithNothingInItIsAFailure) {
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefTranslateToLanguage(u"English"_s));
+    assistant.answer.resolve(TranslationBrief{.stakeholders = {u" "_s}, .completenessScore = 40});
+    ASSERT_TRUE(app->waitFor(app.l10n().assistError()));
+    EXPECT_TRUE(app->shows(app.l10n().retryButton()));
+    EXPECT_TRUE(app->shows(u"Lecteurs du village"_s));
+    EXPECT_FALSE(app.state().assist().briefTranslationForCurrentLanguage());
+}
+
 // The translate button makes way for a ring while the assistant works, and the ring for "Retry".
 TEST_F(BriefTranslation, TheKeyboardWaitsOnThePageWhileItTranslatesAndGoesOnToTheRetry) {
     BriefViewScreen::push(context);
