@@ -25,11 +25,13 @@ QString redactSecrets(const QString& text) {
     static const Pattern pair(QStringLiteral("(\\b(?:%1)=)[^&\\s\"}]*").arg(secretNames),
                               {.ignoreCase = true});
     // A request's headers echoed back ("Authorization: Bearer …", "apikey: …"), and a bearer
-    // token in any other words.
+    // token in any other words. A log or an error prints headers as an object of its language
+    // does, its names and values in either kind of quotes ({ apikey: "…" }, {'apikey': '…'}).
     static const Pattern header(
-        QStringLiteral("(\\b(?:%1):\\s*(?:(?:bearer|basic)\\s+)?)[^&\\s\",}]+").arg(secretNames),
+        QStringLiteral("(\\b(?:%1)['\"]?\\s*:\\s*['\"]?(?:(?:bearer|basic)\\s+)?)[^&\\s\"',}]+")
+            .arg(secretNames),
         {.ignoreCase = true});
-    static const Pattern bearer(QStringLiteral("(\\bbearer\\s+)[^&\\s\",}]+"),
+    static const Pattern bearer(QStringLiteral("(\\bbearer\\s+)[^&\\s\"',}]+"),
                                 {.ignoreCase = true});
     const auto keepName = [](const Pattern::Match& match) {
         return match.captured(1) + QStringLiteral("\"<redacted>\"");

@@ -18,6 +18,10 @@ TEST(SafeText, KeepsTokensOutOfWhatIsShown) {
          "Authorization: Bearer <redacted> apikey:<redacted> Authorization=<redacted> <redacted>"},
         {R"({"message":"bad header value bearer eyJ.x"})",
          R"({"message":"bad header value bearer <redacted>"})"},
+        // Headers as a function's log or error prints them, their values in quotes.
+        {R"(Headers { apikey: "k1", authorization: "Bearer eyJ.x" })",
+         R"(Headers { apikey: "<redacted>", authorization: "Bearer <redacted>" })"},
+        {R"({'apikey': 'k1', 'token':'t2'})", R"({'apikey': '<redacted>', 'token':'<redacted>'})"},
         {"  \n\t ", "<empty>"},
         {"a \n  b", "a b"},
     };
