@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -91,7 +92,18 @@ TEST_F(TranslateTab, TheKeyboardWaitsOnTheUndoOfADiscardAndThenGoesOnFromTheReco
 
 TEST_F(TranslateTab, AnUndoOfAnEditWhoseTakeWentSaysWhetherItsAudioWaitsForTheNextStart) {
     const AppLocalizations& l10n = app.l10n();
-    const auto undoAfterTheTakeGoes = [&](const TranslationRecording& take) {
+    const QString markerName = u"pending_take.json"_s;
+    // The session folders that the edits have made so far.
+    const auto sessions = [&] {
+        QStringList folders;
+        for (const QFileInfo& folder : QDir(app.profile.supportPath(u"recordings"_s))
+                                           .entryInfoList({u"edit_*"_s}, QDir::Dirs)) {
+            folders.append(folder.absoluteFilePath());
+        }
+        return folders;
+    };
+    const auto undoAfterTheTakeGoes = [&](const TranslationRecording& take,
+                                          const std::function<void()>& beforeUndo) {
         chooseFromMenu(u"Edit"_s);
         app->clickWhenReady(l10n.continueRecording());
         ASSERT_TRUE(app->waitFor(l10n.pauseTooltip()));
@@ -102,18 +114,35 @@ TEST_F(TranslateTab, AnUndoOfAnEditWhoseTakeWentSaysWhetherItsAudioWaitsForTheNe
         app->click(l10n.discardButton());
         ASSERT_TRUE(app->waitFor(l10n.undoAction()));
         ASSERT_TRUE(takes().softDeleteRecording(take.id));
+        beforeUndo();
         app->click(l10n.undoAction());
     };
-    undoAfterTheTakeGoes(addTake());
+    const auto editAnother = [&](const QString& id, const std::function<void()>& beforeUndo) {
+        TranslationRecording other = test::makeTake(id);
+        app.addTake(other);
+        app->settle();
+        undoAfterTheTakeGoes(other, beforeUndo);
+    };
+    undoAfterTheTakeGoes(addTake(), [] {});
     EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == l10n.discardedTakeGone(); }));
 
-    // Nothing can be written in the marker's place, so nothing will be offered.
-    const QString marker = app.profile.supportPath(u"pending_take.json"_s);
+    // Nothing can be written in the marker's place: the session waits in its own folder.
+    const QString marker = app.profile.supportPath(markerName);
     ASSERT_TRUE(QFile::remove(marker) && QDir().mkpath(marker + u"/held"_s));
-    TranslationRecording other = test::makeTake(u"take-2"_s);
-    app.addTake(other);
-    app->settle();
-    undoAfterTheTakeGoes(other);
+    const QStringList earlier = sessions();
+    editAnother(u"take-2"_s, [] {});
+    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == l10n.discardedTakeGone(); }));
+    QStringList made = sessions();
+    made.removeIf([&](const QString& folder) { return earlier.contains(folder); });
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(QFileInfo(QDir(made.front()).filePath(markerName)).isFile());
+
+    // Nor in its own folder: nothing will be offered, and the screen says so.
+    editAnother(u"take-3"_s, [&] {
+        for (const QString& folder : sessions()) {
+            QDir().mkpath(QDir(folder).filePath(markerName) + u"/held"_s);
+        }
+    });
     EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == l10n.discardedTakeNotKept(); }));
     EXPECT_FALSE(app.state().settings().isRecording());
 }
