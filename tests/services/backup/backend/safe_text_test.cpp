@@ -22,6 +22,9 @@ TEST(SafeText, KeepsTokensOutOfWhatIsShown) {
         {R"(Headers { apikey: "k1", authorization: "Bearer eyJ.x" })",
          R"(Headers { apikey: "<redacted>", authorization: "Bearer <redacted>" })"},
         {R"({'apikey': 'k1', 'token':'t2'})", R"({'apikey': '<redacted>', 'token':'<redacted>'})"},
+        {R"(upstream said {\"apikey\":\"k1\"})", R"(upstream said {\"apikey\":\"<redacted>\"})"},
+        {"token_type=bearer expires_in=3600", "token_type=bearer expires_in=3600"},
+        {"Bearer abc== x", "Bearer <redacted> x"},
         {"  \n\t ", "<empty>"},
         {"a \n  b", "a b"},
     };
