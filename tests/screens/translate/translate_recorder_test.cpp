@@ -145,6 +145,16 @@ TEST_F(TranslateTab, AnUndoOfAnEditWhoseTakeWentSaysWhetherItsAudioWaitsForTheNe
     });
     EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == l10n.discardedTakeNotKept(); }));
     EXPECT_FALSE(app.state().settings().isRecording());
+
+    // Once the marker can be written again, the next start offers the session that waited.
+    const QStringList held = sessions() << app.profile.supportPath();
+    for (const QString& folder : held) {
+        if (const QString path = QDir(folder).filePath(markerName); QFileInfo(path).isDir()) {
+            ASSERT_TRUE(QDir(path).removeRecursively());
+        }
+    }
+    app.restart();
+    EXPECT_TRUE(app->waitFor(app.l10n().pendingTakeUnsaved()));
 }
 
 TEST_F(TranslateTab, EveryStopOfTheKeyboardBesideTheRecorderIsAControl) {
