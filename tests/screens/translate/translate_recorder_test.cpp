@@ -90,20 +90,24 @@ TEST_F(TranslateTab, TheKeyboardWaitsOnTheUndoOfADiscardAndThenGoesOnFromTheReco
     EXPECT_EQ(test::focusedName(), l10n.newRecording());
 }
 
-TEST_F(TranslateTab, AnUndoOfAnEditWhoseTakeWentSaysWhetherItsAudioWaitsForTheNextStart) {
-    const AppLocalizations& l10n = app.l10n();
+/// The undo of an edit whose take went while the undo was on offer.
+class UndoOfAGoneEdit : public TranslateTab {
+protected:
     const QString markerName = u"pending_take.json"_s;
-    // The session folders that the edits have made so far.
-    const auto sessions = [&] {
+
+    /// The session folders that the edits have made so far.
+    [[nodiscard]] QStringList sessions() const {
         QStringList folders;
         for (const QFileInfo& folder : QDir(app.profile.supportPath(u"recordings"_s))
                                            .entryInfoList({u"edit_*"_s}, QDir::Dirs)) {
             folders.append(folder.absoluteFilePath());
         }
         return folders;
-    };
-    const auto undoAfterTheTakeGoes = [&](const TranslationRecording& take,
-                                          const std::function<void()>& beforeUndo) {
+    }
+
+    void undoAfterTheTakeGoes(
+        const TranslationRecording& take, const std::function<void()>& beforeUndo = [] {}) {
+        const AppLocalizations& l10n = app.l10n();
         chooseFromMenu(u"Edit"_s);
         app->clickWhenReady(l10n.continueRecording());
         ASSERT_TRUE(app->waitFor(l10n.pauseTooltip()));
@@ -116,45 +120,57 @@ TEST_F(TranslateTab, AnUndoOfAnEditWhoseTakeWentSaysWhetherItsAudioWaitsForTheNe
         ASSERT_TRUE(takes().softDeleteRecording(take.id));
         beforeUndo();
         app->click(l10n.undoAction());
-    };
-    const auto editAnother = [&](const QString& id, const std::function<void()>& beforeUndo) {
+    }
+
+    void editAnother(const QString& id, const std::function<void()>& beforeUndo = [] {}) {
         TranslationRecording other = test::makeTake(id);
         app.addTake(other);
         app->settle();
         undoAfterTheTakeGoes(other, beforeUndo);
-    };
-    undoAfterTheTakeGoes(addTake(), [] {});
-    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == l10n.discardedTakeGone(); }));
+    }
 
-    // Nothing can be written in the marker's place: the session waits in its own folder.
-    const QString marker = app.profile.supportPath(markerName);
-    ASSERT_TRUE(QFile::remove(marker) && QDir().mkpath(marker + u"/held"_s));
+    /// Nothing can be written in the marker's place.
+    void holdTheMarker() {
+        const QString marker = app.profile.supportPath(markerName);
+        QFile::remove(marker);
+        ASSERT_TRUE(QDir().mkpath(marker + u"/held"_s));
+    }
+
+    [[nodiscard]] bool says(const QString& message) {
+        return test::waitUntil([&] { return app.snackBarText() == message; });
+    }
+};
+
+TEST_F(UndoOfAGoneEdit, SaysThatItsAudioWaitsForTheNextStartEvenWhereTheMarkerCannotBeWritten) {
+    undoAfterTheTakeGoes(addTake());
+    EXPECT_TRUE(says(app.l10n().discardedTakeGone()));
+
+    // The session then waits in its own folder.
+    ASSERT_TRUE(QFile::remove(app.profile.supportPath(markerName)));
+    holdTheMarker();
     const QStringList earlier = sessions();
-    editAnother(u"take-2"_s, [] {});
-    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == l10n.discardedTakeGone(); }));
+    editAnother(u"take-2"_s);
+    EXPECT_TRUE(says(app.l10n().discardedTakeGone()));
     QStringList made = sessions();
     made.removeIf([&](const QString& folder) { return earlier.contains(folder); });
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(QFileInfo(QDir(made.front()).filePath(markerName)).isFile());
 
-    // Nor in its own folder: nothing will be offered, and the screen says so.
-    editAnother(u"take-3"_s, [&] {
+    // Once the marker can be written again, the next start offers it.
+    ASSERT_TRUE(QDir(app.profile.supportPath(markerName)).removeRecursively());
+    app.restart();
+    EXPECT_TRUE(app->waitFor(app.l10n().pendingTakeUnsaved()));
+}
+
+TEST_F(UndoOfAGoneEdit, SaysThatItsAudioIsLostWhereNothingCanBeWritten) {
+    holdTheMarker();
+    editAnother(u"take-2"_s, [&] {
         for (const QString& folder : sessions()) {
             QDir().mkpath(QDir(folder).filePath(markerName) + u"/held"_s);
         }
     });
-    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == l10n.discardedTakeNotKept(); }));
+    EXPECT_TRUE(says(app.l10n().discardedTakeNotKept()));
     EXPECT_FALSE(app.state().settings().isRecording());
-
-    // Once the marker can be written again, the next start offers the session that waited.
-    const QStringList held = sessions() << app.profile.supportPath();
-    for (const QString& folder : held) {
-        if (const QString path = QDir(folder).filePath(markerName); QFileInfo(path).isDir()) {
-            ASSERT_TRUE(QDir(path).removeRecursively());
-        }
-    }
-    app.restart();
-    EXPECT_TRUE(app->waitFor(app.l10n().pendingTakeUnsaved()));
 }
 
 TEST_F(TranslateTab, EveryStopOfTheKeyboardBesideTheRecorderIsAControl) {
