@@ -1,6 +1,7 @@
 #include "models/projects/project.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "models/key_terms/edit_count.h"
 #include "models/projects/project_palette.h"
 #include "utils/json_record.h"
@@ -44,6 +45,11 @@ void readBrief(const JsonReader& in, Project& project) {
 QString shownProjectName(const AppLocalizations& l10n, QStringView name) {
     QString line = printableLine(name);
     return hasVisibleText(line) ? line : l10n.unnamedProject();
+}
+
+QString projectNameInText(const AppLocalizations& l10n, QStringView name) {
+    const QString shown = isolatedName(name);
+    return shown.isEmpty() ? isolated(l10n.unnamedProject()) : shown;
 }
 
 QColor Project::color() const {

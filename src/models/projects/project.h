@@ -78,5 +78,7 @@ struct Project {
 /// A project's name as a tile or button shows it: on one line, or "Unnamed project" when nothing of
 /// it would show, as a name from another install of marks of direction or zero-width joiners alone.
 [[nodiscard]] QString shownProjectName(const AppLocalizations& l10n, QStringView name);
+/// The same, as a sentence names it: `isolatedName`, or "Unnamed project" set apart.
+[[nodiscard]] QString projectNameInText(const AppLocalizations& l10n, QStringView name);
 
 } // namespace orvel

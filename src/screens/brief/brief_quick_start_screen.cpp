@@ -1,6 +1,7 @@
 #include "screens/brief/brief_quick_start_screen.h"
 
 #include "l10n/display_text.h"
+#include "models/projects/project.h"
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -148,8 +149,9 @@ QCoro::Task<> onboard(const BriefContext* app, QPointer<QObject> caller) {
     const Project* project = app->state.projects().activeProject();
     Sheet& sheet = app->ui.sheets.open({.padding = {16, 0, 16, 8}, .spacing = 8});
     sheet.add(padded(
-        {8, 0}, label(l10n.assistOnboardTitle(project ? isolatedName(project->name) : QString()),
-                      type::titleMedium.bold())));
+        {8, 0},
+        label(l10n.assistOnboardTitle(project ? projectNameInText(l10n, project->name) : QString()),
+              type::titleMedium.bold())));
     sheet.add(padded({8, 0}, label(l10n.assistOnboardBody(), type::bodyMedium.muted())));
     sheet.add(onboardOption(Icon::Bolt, l10n.assistOnboardQuickTitle(),
                             l10n.assistOnboardQuickSubtitle(), l10n.assistOnboardRecommended(),

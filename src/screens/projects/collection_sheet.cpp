@@ -48,8 +48,8 @@ public:
 
     void set(const AppLocalizations& l10n, const Project& project, bool selected, bool lockedOut) {
         _badge->setDecoration({.color = project.color(), .radius = fullyRound});
-        const QString name = printableLine(project.name);
-        _initial->setText(initialOf(name));
+        const QString name = shownProjectName(l10n, project.name);
+        _initial->setText(initialOf(project.name));
         setTitle(name);
         setSubtitle(lockedOut ? l10n.collectionDifferentType()
                               : localizedLabel(project.projectType, l10n));

@@ -213,7 +213,7 @@ private:
               .color = colors::error,
               .action = [this, id] { projects().softDeleteProject(id); },
               .enabled = !isOnly}},
-            printableLine(project->name));
+            shownProjectName(l10n(), project->name));
     }
 
     void editStages(const QString& id) {

@@ -1,6 +1,7 @@
 #include "screens/share/tool_import_dialogs.h"
 
 #include "l10n/display_text.h"
+#include "models/projects/project.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "utils/typed_name.h"
@@ -96,9 +97,9 @@ FlexLayout* targetBody(const AppLocalizations& l10n, const ImportTargetQuestion&
     form->name->setObjectName(u"import-target-name"_s);
     body->add(padded({nameIndent, 0, 0, 8}, form->name));
     if (question.existingProject) {
-        form->existingRow = targetRow(
-            l10n.importTargetExistingProject(isolatedName(question.existingProject->name)),
-            !form->createNew, u"import-target-existing"_s);
+        form->existingRow = targetRow(l10n.importTargetExistingProject(
+                                          projectNameInText(l10n, question.existingProject->name)),
+                                      !form->createNew, u"import-target-existing"_s);
         body->add(form->existingRow);
     }
     if (question.showAllTakesToggle) {

@@ -1,7 +1,7 @@
 #include "screens/welcome/recovery_project_sheet.h"
 
+#include "models/projects/project.h"
 #include "utils/literals.h"
-#include "utils/text.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/layout/flex_layout.h"
@@ -26,8 +26,8 @@ constexpr int textGap = 16;
 /// rows of a model rather than a widget each.
 class ProjectChoices final : public QAbstractListModel {
 public:
-    explicit ProjectChoices(QList<RecoveryPackageProjectEntry> projects)
-        : _projects(std::move(projects)) {
+    ProjectChoices(const Ui& ui, QList<RecoveryPackageProjectEntry> projects)
+        : _ui(ui), _projects(std::move(projects)) {
         for (const RecoveryPackageProjectEntry& entry : _projects) {
             _selected.insert(entry.id);
         }
@@ -35,6 +35,10 @@ public:
 
     [[nodiscard]] const RecoveryPackageProjectEntry& at(int row) const { return _projects.at(row); }
     [[nodiscard]] bool isSelected(int row) const { return _selected.contains(at(row).id); }
+    /// The package names its projects as the install that wrote it had them.
+    [[nodiscard]] QString shownName(int row) const {
+        return shownProjectName(_ui.l10n(), at(row).name);
+    }
     [[nodiscard]] bool hasSelection() const { return !_selected.isEmpty(); }
 
     void toggle(int row) {
@@ -74,7 +78,7 @@ public:
         if (role == Qt::CheckStateRole) {
             return isSelected(index.row()) ? Qt::Checked : Qt::Unchecked;
         }
-        return role == Qt::DisplayRole ? QVariant(printableLine(at(index.row()).name)) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(shownName(index.row())) : QVariant();
     }
 
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -82,6 +86,7 @@ public:
     }
 
 private:
+    Ui _ui;
     QList<RecoveryPackageProjectEntry> _projects;
     QSet<QString> _selected;
 };
@@ -102,8 +107,8 @@ public:
         drawIcon(painter, line.takeStart(iconSize, textGap),
                  entry.ownedByCurrentIdentity ? Icon::Person : Icon::Group,
                  colors::onSurfaceVariant, iconSize);
-        // The package names its projects as the install that wrote it had them.
-        drawText(painter, line.rest(), printableLine(entry.name), type::bodyLarge, {.maxLines = 2});
+        drawText(painter, line.rest(), _choices.shownName(index.row()), type::bodyLarge,
+                 {.maxLines = 2});
     }
 
 private:
@@ -117,7 +122,7 @@ public:
                                  .spacing = 0,
                                  .scrolls = false,
                                  .hasCloseButton = true}),
-          _choices(new ProjectChoices(std::move(index.projects))),
+          _choices(new ProjectChoices(ui, std::move(index.projects))),
           _list(new ListView(_choices, new ProjectChoiceDelegate(*_choices))) {
         _choices->setParent(this);
         _list->setObjectName(u"welcome-recovery-projects"_s);

@@ -78,16 +78,25 @@ QCoro::Task<> DiscardUndo::deleteSession(std::optional<PendingTake> take) {
 
 QCoro::Task<bool> DiscardUndo::noteDownAgain(PendingTake take) {
     // The discard cleared the pending take marker, and the recorder writes it only once it has
-    // restored the session: in between, the session would be an abandoned folder.
-    bool isNotedDown = true;
+    // restored the session: in between, the session would be an abandoned folder. Where the
+    // marker cannot be written, the session waits in its own folder for its turn.
+    bool isNotedDown = false;
     try {
         const auto marked = co_await guarded(this, markers().markedSessionDirectory());
-        co_await guarded(this, !marked || isSamePath(*marked, take.sessionDirectory)
-                                   ? markers().persistOpenSession(take)
-                                   : markers().persistWaitingSession(take));
+        if (!marked || isSamePath(*marked, take.sessionDirectory)) {
+            co_await guarded(this, markers().persistOpenSession(take));
+            isNotedDown = true;
+        }
     } catch (const FileError& error) {
-        qCWarning(discardLog) << "The reopened session was not noted on disk:" << error.what();
-        isNotedDown = false;
+        qCWarning(discardLog) << "The reopened session was not marked:" << error.what();
+    }
+    if (!isNotedDown) {
+        try {
+            co_await guarded(this, markers().persistWaitingSession(take));
+            isNotedDown = true;
+        } catch (const FileError& error) {
+            qCWarning(discardLog) << "The reopened session was not noted on disk:" << error.what();
+        }
     }
     co_await guarded(this, clearDiscardMarker());
     co_return isNotedDown;

@@ -138,5 +138,16 @@ TEST_F(BriefQuickStartTest, TheOnboardingSheetOpensTheChoiceOrNothing) {
     EXPECT_TRUE(app->waitFor(app.l10n().briefQuickStartTitle()));
 }
 
+// A name from another install may show nothing at all, which would leave the title asking about
+// an empty pair of quotes.
+TEST_F(BriefQuickStartTest, TheOnboardingSheetCallsAProjectWhoseNameShowsNothingUnnamed) {
+    Project project = *app.state().projects().activeProject();
+    project.name = u"\u200F\u200D"_s;
+    app.state().projects().updateProject(project);
+    launch(showAssistOnboardingSheet(app.context().brief, &app.state()));
+    EXPECT_TRUE(app->waitFor(
+        app.l10n().assistOnboardTitle(test::isolatedRun(app.l10n().unnamedProject()))));
+}
+
 } // namespace
 } // namespace orvel

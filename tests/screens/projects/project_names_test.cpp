@@ -1,8 +1,11 @@
+#include "app/main_window.h"
 #include "providers/projects/project_store.h"
+#include "screens/projects/collection_sheet.h"
 #include "screens/projects/project_selector_sheet.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/toggles.h"
 #include "views/projects/project_indicator_button.h"
 
 #include <QAccessible>
@@ -35,6 +38,29 @@ TEST(ProjectNames, AProjectWhoseNameShowsNothingIsCalledUnnamed) {
     const QString heard = QAccessible::queryAccessibleInterface(&app->find(u"Restore"_s))
                               ->text(QAccessible::Description);
     EXPECT_EQ(heard, unnamed);
+
+    // Its menu, and the rows that choose the members of a collection.
+    const auto shownUnnamed = [&] {
+        return std::ranges::count_if(app.window().findChildren<Label*>(), [&](const Label* label) {
+            return label->isVisible() && label->text() == unnamed;
+        });
+    };
+    const auto onTheSheet = shownUnnamed();
+    app->rightClick(project.id);
+    EXPECT_EQ(shownUnnamed(), onTheSheet + 1);
+    app->goBack();
+    app->goBack();
+    app.state().projects().putProject({.id = u"second"_s,
+                                       .name = u"\u2067\u2069"_s,
+                                       .projectType = ProjectType::health,
+                                       .createdAt = test::recordTime()});
+    showCollectionSheet(app.context().projects);
+    app->settle();
+    QStringList members;
+    for (const CheckRow* row : app.window().findChildren<CheckRow*>()) {
+        members.append(row->title().text());
+    }
+    EXPECT_EQ(members, QStringList({unnamed, unnamed}));
 }
 
 } // namespace

@@ -114,17 +114,24 @@ TEST(ImportTargetDialog, GivesTheExistingProjectWithTheSwitchAndNothingWhenCance
 }
 
 TEST(ImportTargetDialog, NamesTheExistingProjectOnOneLineSetApart) {
-    TestWindow w;
-    Project kano = kanoProject();
-    kano.name = u"Kano\nNorth"_s;
-    auto answer = showImportTargetDialog(w.ui(), {.takeCount = 1, .existingProject = kano});
-    w.settle();
-    const QList<Label*> labels = w.find<Sheet>().findChildren<Label*>();
-    EXPECT_TRUE(std::ranges::any_of(labels, [](const Label* label) {
-        return label->text() == u"Add to “\u2068Kano North\u2069”"_s;
-    }));
-    w.click(u"Cancel"_s);
-    EXPECT_EQ(await(std::move(answer)), std::nullopt);
+    // A name of marks and joiners alone would leave an empty pair of quotes.
+    const std::pair<QString, QString> names[] = {
+        {u"Kano\nNorth"_s, u"Add to “\u2068Kano North\u2069”"_s},
+        {u"\u200F\u200D"_s, u"Add to “\u2068Unnamed project\u2069”"_s},
+    };
+    for (const auto& [name, shown] : names) {
+        TestWindow w;
+        Project kano = kanoProject();
+        kano.name = name;
+        auto answer = showImportTargetDialog(w.ui(), {.takeCount = 1, .existingProject = kano});
+        w.settle();
+        const QList<Label*> labels = w.find<Sheet>().findChildren<Label*>();
+        EXPECT_TRUE(std::ranges::any_of(labels, [&shown](const Label* label) {
+            return label->text() == shown;
+        })) << shown.toStdString();
+        w.click(u"Cancel"_s);
+        EXPECT_EQ(await(std::move(answer)), std::nullopt);
+    }
 }
 
 TEST(ImportTargetDialog, IsReadAndReachedInEveryDirection) {

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -89,9 +90,24 @@ TEST_F(TranslateTab, TheKeyboardWaitsOnTheUndoOfADiscardAndThenGoesOnFromTheReco
     EXPECT_EQ(test::focusedName(), l10n.newRecording());
 }
 
-TEST_F(TranslateTab, AnUndoOfAnEditWhoseTakeWentSaysWhetherItsAudioWaitsForTheNextStart) {
-    const AppLocalizations& l10n = app.l10n();
-    const auto undoAfterTheTakeGoes = [&](const TranslationRecording& take) {
+/// The undo of an edit whose take went while the undo was on offer.
+class UndoOfAGoneEdit : public TranslateTab {
+protected:
+    const QString markerName = u"pending_take.json"_s;
+
+    /// The session folders that the edits have made so far.
+    [[nodiscard]] QStringList sessions() const {
+        QStringList folders;
+        for (const QFileInfo& folder : QDir(app.profile.supportPath(u"recordings"_s))
+                                           .entryInfoList({u"edit_*"_s}, QDir::Dirs)) {
+            folders.append(folder.absoluteFilePath());
+        }
+        return folders;
+    }
+
+    void undoAfterTheTakeGoes(
+        const TranslationRecording& take, const std::function<void()>& beforeUndo = [] {}) {
+        const AppLocalizations& l10n = app.l10n();
         chooseFromMenu(u"Edit"_s);
         app->clickWhenReady(l10n.continueRecording());
         ASSERT_TRUE(app->waitFor(l10n.pauseTooltip()));
@@ -102,19 +118,58 @@ TEST_F(TranslateTab, AnUndoOfAnEditWhoseTakeWentSaysWhetherItsAudioWaitsForTheNe
         app->click(l10n.discardButton());
         ASSERT_TRUE(app->waitFor(l10n.undoAction()));
         ASSERT_TRUE(takes().softDeleteRecording(take.id));
+        beforeUndo();
         app->click(l10n.undoAction());
-    };
-    undoAfterTheTakeGoes(addTake());
-    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == l10n.discardedTakeGone(); }));
+    }
 
-    // Nothing can be written in the marker's place, so nothing will be offered.
-    const QString marker = app.profile.supportPath(u"pending_take.json"_s);
-    ASSERT_TRUE(QFile::remove(marker) && QDir().mkpath(marker + u"/held"_s));
-    TranslationRecording other = test::makeTake(u"take-2"_s);
-    app.addTake(other);
-    app->settle();
-    undoAfterTheTakeGoes(other);
-    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == l10n.discardedTakeNotKept(); }));
+    void editAnother(const QString& id, const std::function<void()>& beforeUndo = [] {}) {
+        TranslationRecording other = test::makeTake(id);
+        app.addTake(other);
+        app->settle();
+        undoAfterTheTakeGoes(other, beforeUndo);
+    }
+
+    /// Nothing can be written in the marker's place.
+    void holdTheMarker() {
+        const QString marker = app.profile.supportPath(markerName);
+        QFile::remove(marker);
+        ASSERT_TRUE(QDir().mkpath(marker + u"/held"_s));
+    }
+
+    [[nodiscard]] bool says(const QString& message) {
+        return test::waitUntil([&] { return app.snackBarText() == message; });
+    }
+};
+
+TEST_F(UndoOfAGoneEdit, SaysThatItsAudioWaitsForTheNextStartEvenWhereTheMarkerCannotBeWritten) {
+    undoAfterTheTakeGoes(addTake());
+    EXPECT_TRUE(says(app.l10n().discardedTakeGone()));
+
+    // The session then waits in its own folder.
+    ASSERT_TRUE(QFile::remove(app.profile.supportPath(markerName)));
+    holdTheMarker();
+    const QStringList earlier = sessions();
+    editAnother(u"take-2"_s);
+    EXPECT_TRUE(says(app.l10n().discardedTakeGone()));
+    QStringList made = sessions();
+    made.removeIf([&](const QString& folder) { return earlier.contains(folder); });
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(QFileInfo(QDir(made.front()).filePath(markerName)).isFile());
+
+    // Once the marker can be written again, the next start offers it.
+    ASSERT_TRUE(QDir(app.profile.supportPath(markerName)).removeRecursively());
+    app.restart();
+    EXPECT_TRUE(app->waitFor(app.l10n().pendingTakeUnsaved()));
+}
+
+TEST_F(UndoOfAGoneEdit, SaysThatItsAudioIsLostWhereNothingCanBeWritten) {
+    holdTheMarker();
+    editAnother(u"take-2"_s, [&] {
+        for (const QString& folder : sessions()) {
+            QDir().mkpath(QDir(folder).filePath(markerName) + u"/held"_s);
+        }
+    });
+    EXPECT_TRUE(says(app.l10n().discardedTakeNotKept()));
     EXPECT_FALSE(app.state().settings().isRecording());
 }
 

@@ -131,12 +131,19 @@ TEST_F(TranslateTab, AReaderHearsWhichTakeACardsControlsBelongTo) {
         takes().softDeleteRecording(take.id);
     }
     ASSERT_TRUE(test::waitUntil([&] { return app->all<DeletedTakeRow>().size() == 3; }));
-    QStringList heard;
-    for (const DeletedTakeRow* row : app->all<DeletedTakeRow>()) {
-        heard.append(test::groupNameOf(*row->keyboardEntry()));
-    }
-    EXPECT_EQ(heard, (QStringList{u"0:10, deleted, 1 of 2"_s, u"0:10, deleted, 2 of 2"_s,
-                                  u"0:04, deleted"_s}));
+    const auto heard = [&] {
+        QStringList names;
+        for (const DeletedTakeRow* row : app->all<DeletedTakeRow>()) {
+            names.append(test::groupNameOf(*row->keyboardEntry()));
+        }
+        return names;
+    };
+    EXPECT_EQ(heard(), (QStringList{u"0:10, deleted, 1 of 2"_s, u"0:10, deleted, 2 of 2"_s,
+                                    u"0:04, deleted"_s}));
+    // The one left of the two, once the other is restored, has nothing to be told apart from.
+    ASSERT_TRUE(takes().restoreRecording(u"take-4"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return app->all<DeletedTakeRow>().size() == 2; }));
+    EXPECT_EQ(heard(), (QStringList{u"0:10, deleted"_s, u"0:04, deleted"_s}));
 }
 
 TEST_F(TranslateTab, EveryWordOnATakeCardStandsOutFromTheCard) {

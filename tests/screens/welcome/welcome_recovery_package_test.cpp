@@ -196,6 +196,15 @@ TEST(WelcomeRecovery, DrawsNoBoxForAControlCharacterInAProjectName) {
         return image;
     };
     EXPECT_EQ(picture(u"Lake\u0007 Bible\u001B"_s), picture(u"Lake Bible"_s));
+    // A name of marks and zero-width joiners alone, which draws nothing, is called unnamed.
+    const QString unnamed = app.l10n().unnamedProject();
+    EXPECT_EQ(picture(u"\u200F\u200D\u2066"_s), picture(unnamed));
+    showRecoveryProjectSheet(app.context().ui, {.projects = {{.id = u"p"_s, .name = u"\u200E"_s}}});
+    app->settle();
+    QAccessibleInterface* rows =
+        QAccessible::queryAccessibleInterface(&app->find(u"welcome-recovery-projects"_s));
+    ASSERT_TRUE(rows && rows->childCount() == 1);
+    EXPECT_EQ(rows->child(0)->text(QAccessible::Name), unnamed);
 }
 
 // A package may list any number of projects: asking which to bring back must not hold the window.

@@ -25,12 +25,19 @@ QString redactSecrets(const QString& text) {
     static const Pattern pair(QStringLiteral("(\\b(?:%1)=)[^&\\s\"}]*").arg(secretNames),
                               {.ignoreCase = true});
     // A request's headers echoed back ("Authorization: Bearer …", "apikey: …"), and a bearer
-    // token in any other words.
+    // token in any other words. A log or an error prints headers as an object of its language
+    // does, its names and values in either kind of quotes ({ apikey: "…" }, {'apikey': '…'}),
+    // and an answer may hold them as text within text, their quotes escaped.
     static const Pattern header(
-        QStringLiteral("(\\b(?:%1):\\s*(?:(?:bearer|basic)\\s+)?)[^&\\s\",}]+").arg(secretNames),
+        QStringLiteral("(\\b(?:%1)\\\\?['\"]?\\s*:\\s*\\\\?['\"]?(?:(?:bearer|basic)\\s+)?)"
+                       "[^&\\s\"',}\\\\]+")
+            .arg(secretNames),
         {.ignoreCase = true});
-    static const Pattern bearer(QStringLiteral("(\\bbearer\\s+)[^&\\s\",}]+"),
-                                {.ignoreCase = true});
+    // What follows "bearer" in a pair such as "token_type=bearer expires_in=3600" is another pair,
+    // no token.
+    static const Pattern bearer(
+        QStringLiteral("(\\bbearer\\s+)(?![a-z_]+=[^=\\s])[^&\\s\"',}\\\\]+"),
+        {.ignoreCase = true});
     const auto keepName = [](const Pattern::Match& match) {
         return match.captured(1) + QStringLiteral("\"<redacted>\"");
     };

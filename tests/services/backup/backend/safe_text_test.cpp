@@ -18,6 +18,13 @@ TEST(SafeText, KeepsTokensOutOfWhatIsShown) {
          "Authorization: Bearer <redacted> apikey:<redacted> Authorization=<redacted> <redacted>"},
         {R"({"message":"bad header value bearer eyJ.x"})",
          R"({"message":"bad header value bearer <redacted>"})"},
+        // Headers as a function's log or error prints them, their values in quotes.
+        {R"(Headers { apikey: "k1", authorization: "Bearer eyJ.x" })",
+         R"(Headers { apikey: "<redacted>", authorization: "Bearer <redacted>" })"},
+        {R"({'apikey': 'k1', 'token':'t2'})", R"({'apikey': '<redacted>', 'token':'<redacted>'})"},
+        {R"(upstream said {\"apikey\":\"k1\"})", R"(upstream said {\"apikey\":\"<redacted>\"})"},
+        {"token_type=bearer expires_in=3600", "token_type=bearer expires_in=3600"},
+        {"Bearer abc== x", "Bearer <redacted> x"},
         {"  \n\t ", "<empty>"},
         {"a \n  b", "a b"},
     };
