@@ -1,5 +1,6 @@
 #include "screens/projects/collection_sheet.h"
 
+#include "models/projects/project.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -48,9 +49,8 @@ public:
 
     void set(const AppLocalizations& l10n, const Project& project, bool selected, bool lockedOut) {
         _badge->setDecoration({.color = project.color(), .radius = fullyRound});
-        const QString name = printableLine(project.name);
-        _initial->setText(initialOf(name));
-        setTitle(name);
+        _initial->setText(initialOf(project.name));
+        setTitle(shownProjectName(l10n, project.name));
         setSubtitle(lockedOut ? l10n.collectionDifferentType()
                               : localizedLabel(project.projectType, l10n));
         subtitle().setTextStyle(lockedOut ? type::bodySmall.semiBold().colored(colors::error)
