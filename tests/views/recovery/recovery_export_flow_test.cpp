@@ -74,6 +74,23 @@ TEST_F(RecoveryExportFlow, ClosesTheSheetWithTheSavedFilesName) {
     EXPECT_TRUE(contents.index.projects[0].ownedByCurrentIdentity);
 }
 
+// A project that an older install took in under an id that cannot name a file has no place in a
+// package: a saved package that lacks it must say so, or the team would count on it.
+TEST_F(RecoveryExportFlow, NamesTheProjectsThatThePackageCouldNotHold) {
+    Project unsafe = test::makeProject(u"../elsewhere"_s);
+    unsafe.name = u"Old \u202Eriver"_s;
+    install->projects().createProject(unsafe);
+    const QString target = install.outsidePath(u"stick/team.orvel-backup"_s);
+    QDir().mkpath(QFileInfo(target).path());
+    rig.dialogs.saveTargets = {target};
+    auto flow = start();
+    ASSERT_TRUE(window.waitFor(u"Save to device"_s));
+    window.click(u"Save to device"_s);
+    EXPECT_EQ(await(std::move(flow)), u"Backup saved: \u2066team.orvel-backup\u2069. "
+                                      u"Not in the backup: \u2068Old river\u2069"_s);
+    EXPECT_EQ(await(packages.inspectPackage(target)).index.projects.size(), 1);
+}
+
 TEST_F(RecoveryExportFlow, LeavesNothingAndSaysNothingWhenTheQuestionIsClosed) {
     auto flow = start();
     ASSERT_TRUE(window.waitFor(u"Save to device"_s));
