@@ -18,6 +18,7 @@
 #include "views/kit/lists/listed_column.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QTextBoundaryFinder>
 
@@ -137,9 +138,13 @@ private:
             !co_await guarded(this, confirmDuplicate())) {
             co_return;
         }
-        if (_existing) {
-            collections.updateCollection(*collection);
-        } else {
+        if (_existing && !collections.updateCollection(*collection)) {
+            // Deleted while the sheet was open: the edit has nothing left to change, and the sheet
+            // stays open, as after any save that fails.
+            ui().snackBars.showError(_app.l10n().collectionGoneNotSaved());
+            co_return;
+        }
+        if (!_existing) {
             collections.createCollection(*collection);
         }
         finish(true);
