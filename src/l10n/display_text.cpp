@@ -144,10 +144,11 @@ QString containedDirections(const QString& text) {
 }
 
 /// A name from elsewhere on one line and cut to the length shown, marks and all; empty when
-/// nothing of it would show.
+/// nothing of it would show. A name may run to megabytes: past the cut, it is only looked through.
 QString shownName(QStringView text) {
-    const QString line = collapseWhitespace(printableLine(text));
-    return hasVisibleText(line) ? shortenedLine(line, longestShownName) : QString();
+    return hasVisibleText(text)
+               ? shortenedLine(printableLead(text, 2 * longestShownName), longestShownName)
+               : QString();
 }
 
 } // namespace
@@ -159,6 +160,10 @@ QString isolated(const QString& text) {
 QString isolatedName(QStringView text) {
     const QString line = shownName(text);
     return line.isEmpty() ? QString() : isolated(line);
+}
+
+QString plainName(QStringView text) {
+    return withoutDirectionalFormatting(shownName(text));
 }
 
 QString readableName(QStringView text) {

@@ -20,6 +20,10 @@ namespace orvel {
 /// space and marks of direction alone.
 [[nodiscard]] QString isolatedName(QStringView text);
 inline constexpr qsizetype longestShownName = 80;
+/// `isolatedName` for a name that shows on a line of its own, as a tile's or a sheet's title:
+/// without the isolate, and without the embeddings, overrides and isolates by which it could draw
+/// as another name. Its marks of direction stay, so that a name typed right to left reads as typed.
+[[nodiscard]] QString plainName(QStringView text);
 /// `isolatedName` as a screen reader says it: the same line, cut in the same place, with neither
 /// isolates nor marks of direction, which a reader may spell out.
 [[nodiscard]] QString readableName(QStringView text);

@@ -30,7 +30,10 @@ QStringView lettersWithin(QStringView text, qsizetype maxUnits) {
     if (text.size() <= maxUnits) {
         return text;
     }
-    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text.constData(), text.size());
+    // Whether a letter ends at the cut depends only on what comes before it and on the character
+    // there, whole: the finder reads no further, as it would otherwise read a long text through.
+    const QStringView near = text.first(std::min(text.size(), maxUnits + 2));
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, near.constData(), near.size());
     letters.setPosition(std::max<qsizetype>(maxUnits, 0));
     if (!letters.isAtBoundary()) {
         letters.toPreviousBoundary();
@@ -80,6 +83,25 @@ QStringList splitWords(QStringView text) {
 
 QString collapseWhitespace(QStringView text) {
     return splitWords(text).join(u' ');
+}
+
+QString printableLead(QStringView text, qsizetype enough) {
+    QString lead;
+    bool spaced = false;
+    for (const QChar character : text) {
+        if (lead.size() > enough) {
+            break;
+        }
+        if (isWhitespace(character)) {
+            spaced = !lead.isEmpty();
+        } else if (character.category() != QChar::Other_Control) {
+            if (std::exchange(spaced, false)) {
+                lead.append(u' ');
+            }
+            lead.append(character);
+        }
+    }
+    return lead;
 }
 
 QString printableLine(QStringView text) {

@@ -30,6 +30,10 @@ namespace orvel {
 /// A text of several lines, such as a comment from elsewhere, as a font can draw it: each line as
 /// `printableLine` gives it, joined by line feeds.
 [[nodiscard]] QString printableLines(QStringView text);
+/// The start of `printableLine`'s line with each run of white space one space, as
+/// `collapseWhitespace` gives it, read only until it holds more than `enough` units: enough of a
+/// text that may run to megabytes to cut it shorter.
+[[nodiscard]] QString printableLead(QStringView text, qsizetype enough);
 /// Whether `unit` embeds, overrides or isolates a direction, or ends such a span: in a name from
 /// elsewhere, one could turn the text around it.
 [[nodiscard]] bool isDirectionalFormatting(QChar unit);

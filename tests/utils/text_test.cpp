@@ -30,7 +30,11 @@ TEST(Text, PutsTextOnOnePrintableLine) {
     };
     for (const auto& [text, line] : cases) {
         EXPECT_EQ(printableLine(text), line) << text.toStdString();
+        EXPECT_EQ(printableLead(u"\n "_s + text + u" \t"_s, 100), collapseWhitespace(line))
+            << text.toStdString();
     }
+    // The start of a text of megabytes, as much of it as a cut needs.
+    EXPECT_EQ(printableLead(u"\u0007word\n "_s.repeated(200'000), 10), u"word word w"_s);
 }
 
 TEST(Text, KeepsTheLinesOfATextAndDropsItsOtherControlCharacters) {

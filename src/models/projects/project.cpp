@@ -43,7 +43,7 @@ void readBrief(const JsonReader& in, Project& project) {
 } // namespace
 
 QString shownProjectName(const AppLocalizations& l10n, QStringView name) {
-    QString line = printableLine(name);
+    QString line = printableName(name);
     return hasVisibleText(line) ? line : l10n.unnamedProject();
 }
 

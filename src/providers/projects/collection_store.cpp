@@ -72,11 +72,13 @@ void CollectionStore::createCollection(const Collection& collection) {
     put(collection);
 }
 
-void CollectionStore::updateCollection(Collection collection) {
-    if (_collections.contains(collection.id)) {
-        collection.updatedAt = _core.clock().now();
-        put(collection);
+bool CollectionStore::updateCollection(Collection collection) {
+    if (!_collections.contains(collection.id)) {
+        return false;
     }
+    collection.updatedAt = _core.clock().now();
+    put(collection);
+    return true;
 }
 
 void CollectionStore::deleteCollection(QString id) {

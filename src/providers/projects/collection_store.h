@@ -30,7 +30,9 @@ public:
                                                  const QString& exceptCollectionId = {}) const;
 
     void createCollection(const Collection& collection);
-    void updateCollection(Collection collection);
+    /// Replaces the collection of its id, and says whether there was one: one deleted meanwhile
+    /// stays deleted.
+    bool updateCollection(Collection collection);
     void deleteCollection(QString id);
 
     [[nodiscard]] bool isViewingCollection() const { return !_viewedId.isEmpty(); }

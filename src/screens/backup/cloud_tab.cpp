@@ -1,12 +1,12 @@
 #include "screens/backup/cloud_tab.h"
 
 #include "l10n/locale_formats.h"
+#include "models/projects/project.h"
 #include "providers/orvel_app_state.h"
 #include "services/backup/sheet/backup_sheet_controller.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
-#include "utils/text.h"
 #include "views/cloud_backup/cloud_status_banner.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
@@ -134,10 +134,11 @@ void CloudTabView::refresh() {
 
 void CloudTabView::fillEnablingPanel(const Project& target) {
     clearRows();
-    _rows->add(row({.padding = {0, 16}, .spacing = 12, .align = Align::Center},
-                   {iconView(Icon::Folder, 28, colors::primary),
-                    expanded(label(target.name, type::titleLarge, 2)),
-                    iconView(Icon::Cloud, 28, colors::primary)}));
+    _rows->add(
+        row({.padding = {0, 16}, .spacing = 12, .align = Align::Center},
+            {iconView(Icon::Folder, 28, colors::primary),
+             expanded(label(shownProjectName(_app.l10n(), target.name), type::titleLarge, 2)),
+             iconView(Icon::Cloud, 28, colors::primary)}));
 }
 
 void CloudTabView::clearRows() {
@@ -186,7 +187,7 @@ void CloudTabView::fillList(const CloudTab& tab) {
         const CloudBackupState* state = _controller.states().find(project.id);
         const bool active = state && state->isActive();
         const QColor tone = active ? colors::primary : colors::onSurfaceVariant;
-        shown.check->setTitle(printableLine(project.name));
+        shown.check->setTitle(shownProjectName(l10n, project.name));
         shown.check->setChecked(_controller.selection().contains(project.id));
         shown.check->setEnabled(!locked);
         shown.icon->setIcon(active ? Icon::CloudDone : Icon::CloudOff);
@@ -216,7 +217,7 @@ void CloudTabView::buildRows(const CloudTab& tab) {
     }
     for (const Project& project : tab.listed) {
         ProjectRow shown{
-            .check = new CheckRow({.title = printableLine(project.name),
+            .check = new CheckRow({.title = shownProjectName(_app.l10n(), project.name),
                                    .padding = {0, 4},
                                    .onChanged = [this, id = project.id](
                                                     bool on) { _controller.setSelected(id, on); }}),

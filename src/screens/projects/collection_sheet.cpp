@@ -1,5 +1,6 @@
 #include "screens/projects/collection_sheet.h"
 
+#include "models/projects/project.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -17,6 +18,7 @@
 #include "views/kit/lists/listed_column.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QTextBoundaryFinder>
 
@@ -48,9 +50,8 @@ public:
 
     void set(const AppLocalizations& l10n, const Project& project, bool selected, bool lockedOut) {
         _badge->setDecoration({.color = project.color(), .radius = fullyRound});
-        const QString name = shownProjectName(l10n, project.name);
         _initial->setText(initialOf(project.name));
-        setTitle(name);
+        setTitle(shownProjectName(l10n, project.name));
         setSubtitle(lockedOut ? l10n.collectionDifferentType()
                               : localizedLabel(project.projectType, l10n));
         subtitle().setTextStyle(lockedOut ? type::bodySmall.semiBold().colored(colors::error)
@@ -137,9 +138,13 @@ private:
             !co_await guarded(this, confirmDuplicate())) {
             co_return;
         }
-        if (_existing) {
-            collections.updateCollection(*collection);
-        } else {
+        if (_existing && !collections.updateCollection(*collection)) {
+            // Deleted while the sheet was open: the edit has nothing left to change, and the sheet
+            // stays open, as after any save that fails.
+            ui().snackBars.showError(_app.l10n().collectionGoneNotSaved());
+            co_return;
+        }
+        if (!_existing) {
             collections.createCollection(*collection);
         }
         finish(true);

@@ -319,8 +319,9 @@ QCoro::Task<std::optional<Project>> showTextProjectDialog(Ui ui, QList<Project> 
             selected = int(rows.size());
         }
         // A project that came in a bundle keeps the name that the bundle gave it.
-        rows.append(
-            {.title = shownName(project.name), .iconColor = colors::primary, .padding = {0, 4}});
+        rows.append({.title = shownProjectName(l10n, project.name),
+                     .iconColor = colors::primary,
+                     .padding = {0, 4}});
     }
     auto chosen = std::make_shared<int>(selected);
     dialog.add(new RadioGroup({.rows = rows,

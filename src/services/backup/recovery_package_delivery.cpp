@@ -51,17 +51,20 @@ deliverNewPackage(std::unique_ptr<RecoveryPackageService> writer, RecoveryExport
                   AppFolders folders, std::shared_ptr<DeliveryView> view) {
     RecoveryPackageService& packages = *writer;
     std::optional<QString> path;
+    QStringList leftOut;
     std::optional<FileShareResult> delivered;
     try {
         co_await guarded(&packages, deleteStaleOrvelBackupExports(folders, sources.clock));
         if (!view->isShown()) {
             co_return RecoveryPackageDelivery{.outcome = Outcome::viewClosed};
         }
-        path = co_await guarded(&packages,
-                                exportRecoveryPackageOfAllProjects(packages, sources, states));
-        if (!path) {
+        std::optional<WrittenRecoveryPackage> written = co_await guarded(
+            &packages, exportRecoveryPackageOfAllProjects(packages, sources, states));
+        if (!written) {
             co_return RecoveryPackageDelivery{.outcome = Outcome::noIdentity};
         }
+        path = std::move(written->path);
+        leftOut = std::move(written->leftOut);
         if (!view->isShown()) {
             co_await deleteExportStagingFile(*path);
             co_return RecoveryPackageDelivery{.outcome = Outcome::viewClosed};
@@ -77,9 +80,9 @@ deliverNewPackage(std::unique_ptr<RecoveryPackageService> writer, RecoveryExport
         co_return RecoveryPackageDelivery{.outcome = Outcome::failed};
     }
     const bool shown = view->isShown();
-    const RecoveryPackageDelivery ended =
-        shown ? outcomeOf(*delivered, *path)
-              : RecoveryPackageDelivery{.outcome = Outcome::viewClosed};
+    RecoveryPackageDelivery ended = shown ? outcomeOf(*delivered, *path)
+                                          : RecoveryPackageDelivery{.outcome = Outcome::viewClosed};
+    ended.leftOut = std::move(leftOut);
     if (!keepsPackage(*delivered, shown, ended.outcome)) {
         co_await deleteExportStagingFile(*path);
     }

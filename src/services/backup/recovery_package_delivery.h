@@ -4,6 +4,7 @@
 #include "services/backup/recovery_package_export.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -32,6 +33,8 @@ struct RecoveryPackageDelivery {
     Outcome outcome = Outcome::failed;
     /// The name under which it was saved.
     QString savedName{};
+    /// The names of the projects that it could not hold, as stored.
+    QStringList leftOut{};
 };
 
 /// Writes a recovery package of every project and hands it on: the backup sheet's Export. A small

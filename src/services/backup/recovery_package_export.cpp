@@ -19,7 +19,7 @@ Q_LOGGING_CATEGORY(lcRecoveryPackage, "orvel.recovery.package")
 
 } // namespace
 
-QCoro::Task<std::optional<QString>>
+QCoro::Task<std::optional<WrittenRecoveryPackage>>
 exportRecoveryPackageOfAllProjects(RecoveryPackageService& packages, RecoveryExportSources sources,
                                    ManagedCloudBackupStateService::States states) {
     IdentityService& identities = sources.identity;
@@ -40,11 +40,14 @@ exportRecoveryPackageOfAllProjects(RecoveryPackageService& packages, RecoveryExp
     OrvelAppState& state = sources.state;
     PreferenceStore& preferences = sources.preferences;
     const ManagedCloudBackupProjectAccessors accessors = cloudBackupAccessorsOf(state, preferences);
+    QStringList leftOut;
     for (const Project& project : state.projects().projects()) {
         // Such a project came from a bundle that an older install took in unchecked. No package
-        // could restore it, and refusing the package would leave every other project without one.
+        // could restore it, and refusing the package would leave every other project without one;
+        // the one who asked for the package is told.
         if (!isSafeFileName(project.id)) {
             qCWarning(lcRecoveryPackage) << "A project whose id cannot name a file is left out";
+            leftOut.append(project.name);
             continue;
         }
         ManagedCloudBackupProjectSnapshot snapshot =
@@ -59,7 +62,8 @@ exportRecoveryPackageOfAllProjects(RecoveryPackageService& packages, RecoveryExp
              .imageReferences = std::move(snapshot.imageReferences),
              .cloudBackupState = cloudState ? std::optional(*cloudState) : std::nullopt});
     }
-    co_return co_await guarded(&packages, packages.exportPackage(std::move(request)));
+    QString path = co_await guarded(&packages, packages.exportPackage(std::move(request)));
+    co_return WrittenRecoveryPackage{.path = std::move(path), .leftOut = std::move(leftOut)};
 }
 
 } // namespace orvel

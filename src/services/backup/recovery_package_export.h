@@ -3,6 +3,8 @@
 #include "services/backup/backup_state_service.h"
 #include "utils/task.h"
 
+#include <QStringList>
+
 #include <optional>
 
 namespace orvel {
@@ -25,10 +27,18 @@ struct RecoveryExportSources {
     const Clock& clock;
 };
 
+/// A package written, and what it could not hold.
+struct WrittenRecoveryPackage {
+    QString path;
+    /// The names of the projects left out, as stored: a project whose id cannot name a file, as an
+    /// older install took in from a bundle, has no entry that a restore could unpack.
+    QStringList leftOut;
+};
+
 /// Writes a package of every project, with its takes and their audio, comments, passages, images
-/// and backup state (`states`, by local project id), the identity and its people. Gives its path,
-/// or none while the install has no loaded identity.
-[[nodiscard]] QCoro::Task<std::optional<QString>>
+/// and backup state (`states`, by local project id), the identity and its people. Gives none while
+/// the install has no loaded identity.
+[[nodiscard]] QCoro::Task<std::optional<WrittenRecoveryPackage>>
 exportRecoveryPackageOfAllProjects(RecoveryPackageService& packages, RecoveryExportSources sources,
                                    ManagedCloudBackupStateService::States states);
 

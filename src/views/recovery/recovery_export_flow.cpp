@@ -1,5 +1,7 @@
 #include "views/recovery/recovery_export_flow.h"
 
+#include "l10n/display_text.h"
+#include "models/projects/project.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -27,6 +29,16 @@ private:
     std::shared_ptr<DeliveryView> _view;
 };
 
+/// The projects that a package left out, each as its tile names it, set apart from the sentence.
+QString leftOutNames(const AppLocalizations& l10n, const QStringList& names) {
+    QStringList shown;
+    shown.reserve(names.size());
+    for (const QString& name : names) {
+        shown.append(isolated(shownProjectName(l10n, name)));
+    }
+    return shown.join(l10n.listSeparator());
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QString>>
@@ -44,9 +56,13 @@ exportRecoveryPackage(Ui ui, RecoveryExport recoveryExport,
         std::move(states), std::make_shared<QuietCancelView>(deliveryViewFor(ui, sheet)));
     switch (ended.outcome) {
     case Outcome::saved:
-        co_return l10n.backupRecoverySaved(ended.savedName);
+        co_return ended.leftOut.isEmpty() ? l10n.backupRecoverySaved(ended.savedName)
+                                          : l10n.backupRecoverySavedLeavingOut(
+                                                ended.savedName, leftOutNames(l10n, ended.leftOut));
     case Outcome::sentToApp:
-        co_return l10n.backupRecoverySentToApp();
+        co_return ended.leftOut.isEmpty()
+            ? l10n.backupRecoverySentToApp()
+            : l10n.backupRecoverySentToAppLeavingOut(leftOutNames(l10n, ended.leftOut));
     case Outcome::noIdentity:
         setExporting(false);
         ui.snackBars.show(l10n.backupRecoveryNoIdentity());

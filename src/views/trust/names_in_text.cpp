@@ -1,7 +1,6 @@
 #include "views/trust/names_in_text.h"
 
 #include "l10n/display_text.h"
-#include "utils/text.h"
 
 namespace orvel {
 namespace {
@@ -15,7 +14,7 @@ QString setApart(const QString& name) {
 } // namespace
 
 QString shownName(const QString& name) {
-    return printableName(name);
+    return plainName(name);
 }
 
 QString memberNameInText(const TrustMember& member) {

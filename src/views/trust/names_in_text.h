@@ -6,8 +6,9 @@
 
 namespace orvel {
 
-/// A name from another person's code as it shows on a line of its own: on one line, and without
-/// the marks that embed or override a direction, which could draw one name as another.
+/// A name from another person's code as it shows on a line of its own, as `plainName` gives it:
+/// on one line, cut to the length shown, and without the marks that embed or override a direction,
+/// which could draw one name as another.
 [[nodiscard]] QString shownName(const QString& name);
 /// A person's name as a sentence names them. It is set apart from the sentence, whose direction a
 /// name in another script would otherwise take over, and a code that carried no name is named by

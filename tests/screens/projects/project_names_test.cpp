@@ -63,5 +63,28 @@ TEST(ProjectNames, AProjectWhoseNameShowsNothingIsCalledUnnamed) {
     EXPECT_EQ(members, QStringList({unnamed, unnamed}));
 }
 
+// A project that a bundle made keeps the name that it brought, which may hold a reversing mark: the
+// bar and the tiles show it the right way round, as every other view of it does. A name typed
+// right to left keeps its marks of direction, so that it reads as it was typed.
+TEST(ProjectNames, AProjectNameShowsTheRightWayRoundWhereverItShows) {
+    test::TestApp app;
+    Project project = *app.state().projects().activeProject();
+    project.name = u"\u202Erevir\u202C\nstories"_s;
+    app.state().projects().updateProject(project);
+    const Project typed{.id = u"typed"_s,
+                        .name = u"\u200F\u0627\u0644\u0646\u0647\u0631 2"_s,
+                        .projectType = project.projectType,
+                        .createdAt = test::recordTime()};
+    app.state().projects().putProject(typed);
+    app->settle();
+    const auto& indicator = app->find<ProjectIndicatorButton>();
+    EXPECT_EQ(indicator.findChild<Label*>()->text(), u"revir stories"_s);
+    EXPECT_EQ(indicator.toolTip(), u"revir stories"_s);
+
+    showProjectSelectorSheet(app.context().projects);
+    EXPECT_EQ(app->find(project.id).findChild<Label*>()->text(), u"revir stories"_s);
+    EXPECT_EQ(app->find(typed.id).findChild<Label*>()->text(), typed.name);
+}
+
 } // namespace
 } // namespace orvel

@@ -605,6 +605,25 @@ TEST(CollectionSheet, CountsAProjectNamedTwiceAsOneMember) {
     }));
 }
 
+// The collection may go while its sheet is open: saving changes nothing, and says so.
+TEST(CollectionSheet, SaysThatAnEditOfACollectionDeletedMeanwhileWasNotSaved) {
+    TestApp app;
+    app.state().projects().putProject(named(u"Hill"_s));
+    app.state().projects().putProject(named(u"River"_s));
+    CollectionStore& collections = app.state().collections();
+    collections.createCollection(
+        {.id = u"c"_s, .name = u"Both"_s, .projectIds = {u"id-Hill"_s, u"id-River"_s}});
+    auto sheet = showCollectionSheet(app.context().projects, *collections.collectionById(u"c"_s));
+    collections.deleteCollection(u"c"_s);
+    app->click(u"Save"_s);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return app.snackBarText() == app.l10n().collectionGoneNotSaved(); }));
+    EXPECT_TRUE(app->shows(app.l10n().editCollection()));
+    EXPECT_TRUE(collections.collections().isEmpty());
+    app->goBack();
+    EXPECT_EQ(test::await(std::move(sheet)), std::nullopt);
+}
+
 TEST(StarterCopySheet, GivesTheChoiceOrNone) {
     test::TestWindow window;
     auto answer = showStarterExistingCopySheet(window.ui(), u"Luke"_s);

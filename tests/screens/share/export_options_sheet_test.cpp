@@ -245,7 +245,7 @@ TEST(ExportOptionsSheet, ShowsAReceivedLabelWithoutItsControlCharacters) {
     const ImportSheetAuthor author{
         .author = {.displayName = u"Amina\u001b"_s, .fingerprint = u"F1"_s}};
     showImportResult(window.ui(), result, 1, author, {}, [] {});
-    EXPECT_TRUE(window.waitFor(u"Psalm 23 "_s));
+    EXPECT_TRUE(window.waitFor(u"Psalm 23"_s));
     EXPECT_TRUE(window.waitFor(u"North team"_s));
     EXPECT_TRUE(window.waitFor(u"Amina"_s));
 }

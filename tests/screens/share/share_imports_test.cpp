@@ -15,6 +15,7 @@
 #include "support/manual_clock.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/async.h"
 #include "utils/zip/zip_reader.h"
 #include "views/kit/controls/label.h"
@@ -136,6 +137,35 @@ TEST_F(ShareScreenTest, NamesThatTheBundleBringsAreShownOnOneLineTheRightWayRoun
     launch(showTextProjectDialog(app.context().ui, {received}, received));
     ASSERT_TRUE(app->waitFor(app.l10n().importTextChooseProject()));
     expectPlain({u"live stories"_s});
+}
+
+// A bundle's names are the sender's word and may run to megabytes: laying out one whole held the
+// window for most of a second, so each shows cut to a few words, before the import and after it.
+TEST_F(ShareScreenTest, ShowsTheHugeNamesOfABundleCutAndWithoutHoldingTheWindow) {
+    const QString huge = u"word "_s;
+    BundleImportResult result;
+    result.manifest.project.name = huge;
+    result.manifest.recordings.append({.id = u"a"_s, .label = huge});
+    result.manifest.recordings.append({.id = u"b"_s, .pericopeId = u"p"_s});
+    result.manifest.customPassages.append({.id = u"p"_s, .title = huge});
+    const ImportSheetAuthor author{.author = {.displayName = huge, .fingerprint = huge}};
+    const auto expectCut = [this](const QString& sheet) {
+        ASSERT_TRUE(app->waitFor(sheet));
+        for (const Label* label : app->find(sheet).findChildren<Label*>()) {
+            EXPECT_LE(label->text().size(), longestShownName + 1);
+        }
+    };
+    WindowBeat beat;
+    launch(showImportPreview(app.context().ui, result, author));
+    expectCut(u"share-import-preview"_s);
+    app->settle();
+    app->click(app.l10n().cancelButton());
+    ASSERT_TRUE(app->waitForGone(u"share-import-preview"_s));
+    showImportResult(app.context().ui, result, 2, author, {}, [] {});
+    expectCut(u"share-import-result"_s);
+    app->settle();
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), 200) << "of " << beat.elapsed() << " ms";
 }
 
 TEST_F(ShareScreenTest, NamesATakeOfAPassageThatTheBundleLeftOutByThePassageKnownHere) {

@@ -24,19 +24,20 @@ using test::await;
 
 // An older install took in bundles without looking at their project ids: a project stored under
 // one that leaves its folder must neither make an entry that unpacks elsewhere nor keep the other
-// projects from their package.
+// projects from their package, and the package says that it lacks it.
 TEST(RecoveryExport, LeavesOutAProjectWhoseIdCannotNameAFile) {
     test::TestInstall install;
     test::ScriptedSecureStore secrets;
     IdentityService identity{secrets, install.clock()};
     const QString fingerprint = await(identity.createIdentity(u"Amina"_s, u"en"_s)).fingerprint;
-    for (const QString& id : {u"p1"_s, u"../../escaped"_s, u"p2"_s}) {
+    for (const QString& id : {u"p1"_s, u"../../escaped"_s, u"p2"_s, u"a:b"_s}) {
         Project project = test::makeProject(id);
+        project.name = u"Project "_s + id;
         project.creatorFingerprint = fingerprint;
         install->projects().createProject(project);
     }
     RecoveryPackageService packages{install.folders(), install.clock()};
-    const std::optional<QString> package =
+    const auto package =
         await(exportRecoveryPackageOfAllProjects(packages,
                                                  {.state = install.state(),
                                                   .identity = identity,
@@ -45,8 +46,9 @@ TEST(RecoveryExport, LeavesOutAProjectWhoseIdCannotNameAFile) {
                                                   .clock = install.clock()},
                                                  {}));
     ASSERT_TRUE(package);
+    EXPECT_EQ(package->leftOut, (QStringList{u"Project ../../escaped"_s, u"Project a:b"_s}));
 
-    const ZipReader archive(*package);
+    const ZipReader archive(package->path);
     QStringList projects;
     for (const ZipEntry& entry : archive.entries()) {
         if (entry.name.startsWith(u"projects"_s)) {

@@ -50,10 +50,9 @@ TEST(UnreadableComments, KeepABackupAndARecoveryPackageFromGoingOut) {
     install.disk().setListsUnreadable(false);
     install->retryInitialLoad();
     EXPECT_EQ(await(collectProjectSnapshot(project, backup)).recordings.size(), 1);
-    const std::optional<QString> package =
-        await(exportRecoveryPackageOfAllProjects(packages, sources, {}));
+    const auto package = await(exportRecoveryPackageOfAllProjects(packages, sources, {}));
     ASSERT_TRUE(package);
-    EXPECT_TRUE(QFileInfo::exists(*package));
+    EXPECT_TRUE(QFileInfo::exists(package->path));
 }
 
 } // namespace

@@ -36,6 +36,22 @@ protected:
                                      [this](bool exporting) { flags.append(exporting); });
     }
 
+    /// Exports and saves the package on a memory stick as `name`, and gives what the sheet closes
+    /// with.
+    std::optional<QString> saveOnStick(const QString& name) {
+        const QString target = stick(name);
+        QDir().mkpath(QFileInfo(target).path());
+        rig.dialogs.saveTargets = {target};
+        auto flow = start();
+        EXPECT_TRUE(window.waitFor(u"Save to device"_s));
+        window.click(u"Save to device"_s);
+        return await(std::move(flow));
+    }
+
+    [[nodiscard]] QString stick(const QString& name) const {
+        return install.outsidePath(u"stick/"_s + name);
+    }
+
     [[nodiscard]] QStringList packagesLeft() const {
         return QDir(install.folders().orvelTempDirectory())
             .entryList({u"*.orvel-backup"_s}, QDir::Files);
@@ -58,20 +74,28 @@ protected:
 };
 
 TEST_F(RecoveryExportFlow, ClosesTheSheetWithTheSavedFilesName) {
-    const QString target = install.outsidePath(u"stick/my backup.orvel-backup"_s);
-    QDir().mkpath(QFileInfo(target).path());
-    rig.dialogs.saveTargets = {target};
-    auto flow = start();
-    ASSERT_TRUE(window.waitFor(u"Save to device"_s));
-    window.click(u"Save to device"_s);
-    EXPECT_EQ(await(std::move(flow)), u"Backup saved: \u2066my backup.orvel-backup\u2069"_s);
+    EXPECT_EQ(saveOnStick(u"my backup.orvel-backup"_s),
+              u"Backup saved: \u2066my backup.orvel-backup\u2069"_s);
     EXPECT_EQ(flags, QList<bool>{true});
     EXPECT_TRUE(packagesLeft().isEmpty());
     EXPECT_TRUE(rig.dialogs.suggestedNames.value(0).startsWith(u"orvel_backup_1-project_"_s));
-    const RecoveryPackageContents contents = await(packages.inspectPackage(target));
+    const RecoveryPackageContents contents =
+        await(packages.inspectPackage(stick(u"my backup.orvel-backup"_s)));
     ASSERT_EQ(contents.index.projects.size(), 1);
     EXPECT_EQ(contents.index.projects[0].id, u"p1"_s);
     EXPECT_TRUE(contents.index.projects[0].ownedByCurrentIdentity);
+}
+
+// A project that an older install took in under an id that cannot name a file has no place in a
+// package: a saved package that lacks it must say so, or the team would count on it.
+TEST_F(RecoveryExportFlow, NamesTheProjectsThatThePackageCouldNotHold) {
+    Project unsafe = test::makeProject(u"../elsewhere"_s);
+    unsafe.name = u"Old \u202Eriver"_s;
+    install->projects().createProject(unsafe);
+    EXPECT_EQ(saveOnStick(u"team.orvel-backup"_s), u"Backup saved: \u2066team.orvel-backup\u2069. "
+                                                   u"Not in the backup: \u2068Old river\u2069"_s);
+    EXPECT_EQ(await(packages.inspectPackage(stick(u"team.orvel-backup"_s))).index.projects.size(),
+              1);
 }
 
 TEST_F(RecoveryExportFlow, LeavesNothingAndSaysNothingWhenTheQuestionIsClosed) {
