@@ -67,6 +67,39 @@ TEST_F(ContentEngines, RemovingABookKeepsItsTranslationPinnedWhileAnotherBookOfI
     EXPECT_TRUE(references.availableReferenceAudios().isEmpty());
 }
 
+// What stays is read from the disk: a removal that ends after the page went, or that the page's
+// listing has not yet caught up with, keeps or drops a translation's pins by what is left of it.
+TEST_F(ContentEngines, RemovingABookWeighsThePinsByTheBooksLeftOnTheDisk) {
+    ASSERT_TRUE(
+        test::await(_bundles->importContentBundle(test::fixtureBundle(u"ofxbible-eng-41"_s))));
+    const QString books = root() + u"/content_bundles/ofxbible/eng/"_s;
+    QString manifest = QString::fromUtf8(readFile(books + u"41/manifest.json"_s));
+    manifest.replace(u"\"bookNumber\": 41"_s, u"\"bookNumber\": 40"_s)
+        .replace(u"\"MRK\""_s, u"\"MAT\""_s);
+    test::makeFile(books + u"40/manifest.json"_s, manifest.toUtf8());
+    test::makeFile(books + u"40/book.json"_s, readFile(books + u"41/book.json"_s));
+    test::await(listInstalled());
+    ASSERT_EQ(_installed.size(), 2);
+    const QList<CatalogEntry> listed = _installed;
+    ReferenceAudioStore& references = _app.state().referenceAudio();
+    const ReferenceAudio pin{.type = ReferenceKind::scripture, .sourceId = u"ofxbible"_s};
+    references.setAvailableReferenceAudios({pin});
+    references.togglePinReferenceAudio(pin);
+    const auto book = [&listed](qint64 number) {
+        return *std::ranges::find_if(
+            listed, [number](const CatalogEntry& entry) { return entry.bookNumber == number; });
+    };
+    auto away = std::make_shared<ContentEngineContext>(*_context);
+    away->page = nullptr;
+    const auto removalWithoutPage = std::make_shared<ContentRemoval>(away, _audio);
+
+    test::await(removalWithoutPage->removeEntries({book(41)}, u"Mark"_s));
+    EXPECT_TRUE(references.isReferenceAudioPinned(pin)) << "Matthew serves it still";
+    ASSERT_EQ(_installed, listed) << "the page was not there to list again";
+    test::await(_removal->removeEntries({book(40)}, u"Matthew"_s));
+    EXPECT_FALSE(references.isReferenceAudioPinned(pin)) << "nothing of it is left";
+}
+
 TEST_F(ContentEngines, RemovingEverythingCountsABundleItCouldNotRemove) {
     ASSERT_EQ(test::await(_downloads->download(entry(u"ofxguide-eng-41"_s), false)).kind,
               DownloadKind::succeeded);
