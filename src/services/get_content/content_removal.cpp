@@ -323,8 +323,9 @@ QCoro::Task<> ContentRemoval::removeEntries(QList<CatalogEntry> entries, QString
         failures += (co_await _context->services.cacheProvider->removeUrls(dropped)).undeletable;
     }
     if (!removed.isEmpty()) {
+        const QList<CatalogEntry> kept = co_await keptInstalled();
         forgetRemovedReferenceAudio(_context->services.state.referenceAudio(), removed, folders,
-                                    keptInstalled(removed));
+                                    kept);
     }
     emit changed();
     if (!_context->isShown()) {
@@ -342,21 +343,15 @@ QCoro::Task<> ContentRemoval::removeEntries(QList<CatalogEntry> entries, QString
     }
 }
 
-QList<CatalogEntry> ContentRemoval::keptInstalled(const QList<CatalogEntry>& removed) const {
-    QList<CatalogEntry> kept;
-    if (!_context->isShown() || !_context->listing) {
-        return kept;
+QCoro::Task<QList<CatalogEntry>> ContentRemoval::keptInstalled() const {
+    // Read from the disk: the page may be gone by now, and its listing may not yet know of an
+    // earlier removal, or of a book that a download installed meanwhile.
+    try {
+        co_return co_await _context->bundles->listInstalledEntries(false);
+    } catch (const std::exception& error) {
+        qCWarning(logRemoval) << "The content left on the device was not listed:" << error.what();
+        co_return QList<CatalogEntry>();
     }
-    QSet<QString> ids;
-    for (const CatalogEntry& entry : removed) {
-        ids.insert(entry.id);
-    }
-    for (const CatalogEntry& entry : _context->listing->installedEntries()) {
-        if (!ids.contains(entry.id)) {
-            kept.append(entry);
-        }
-    }
-    return kept;
 }
 
 QCoro::Task<> ContentRemoval::reclaimOrphanCache(bool listingComplete) {

@@ -78,8 +78,8 @@ private:
                                               qint64 listedGeneration);
     [[nodiscard]] bool bundlesUnchangedSince(qint64 listedGeneration) const;
     [[nodiscard]] qint64 removalFreedBundleBytes(const CatalogEntry& entry) const;
-    /// The listed installed entries that are not among `removed`; none without the page.
-    [[nodiscard]] QList<CatalogEntry> keptInstalled(const QList<CatalogEntry>& removed) const;
+    /// The entries installed on the disk; none when they cannot be listed.
+    [[nodiscard]] QCoro::Task<QList<CatalogEntry>> keptInstalled() const;
 
     std::shared_ptr<const ContentEngineContext> _context;
     std::shared_ptr<AudioDownloads> _audio;

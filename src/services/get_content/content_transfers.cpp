@@ -293,6 +293,10 @@ QCoro::Task<> ContentTransfers::runExport(QList<CatalogEntry> entries, QString l
     view->hideBusy();
     setExporting(false);
     if (!_context->isShown()) {
+        // Nobody is left to take the pack, which holds all of the media too.
+        if (result && !result->path.isEmpty()) {
+            co_await deleteExportStagingFile(result->path);
+        }
         co_return;
     }
     const AppLocalizations& l10n = _context->l10n();

@@ -172,8 +172,13 @@ void KeyTermEditor::clearAudio(RecordTarget target) {
     if (_playback.isPlaying(note.audioPath)) {
         _playback.stopTermPlayback();
     }
+    const bool drafted = _work.isDrafted(note.audioPath);
     note = note.withoutAudio();
     emit changed();
+    // The draft would bring back after a crash the recording that the user deleted.
+    if (drafted) {
+        launch(writeDraft());
+    }
 }
 
 bool KeyTermEditor::applyDraft(const ProjectKeyTermDraft& draft) {

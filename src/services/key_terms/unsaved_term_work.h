@@ -26,9 +26,13 @@ public:
     /// Whether the file is a recording of this editor that no draft holds: it goes with the editor
     /// unless a stored term names it.
     [[nodiscard]] bool isLoose(const QString& path) const { return _scratchPaths.contains(path); }
+    /// Whether the stored draft names the file.
+    [[nodiscard]] bool isDrafted(const QString& path) const {
+        return _draft && _draft->audioPaths().contains(path);
+    }
     /// Whether the file is a recording of this editor, loose or held by its draft.
     [[nodiscard]] bool isUnsaved(const QString& path) const {
-        return isLoose(path) || (_draft && _draft->audioPaths().contains(path));
+        return isLoose(path) || isDrafted(path);
     }
 
     [[nodiscard]] bool holdsDraft() const { return _draft.has_value(); }

@@ -37,34 +37,57 @@ TEST_F(ContentEngines, RemovesABooksAudioAndKeepsItsText) {
     EXPECT_EQ(snackBars(), QStringList{u"Nothing to remove"_s}) << "and no question is asked";
 }
 
-TEST_F(ContentEngines, RemovingABookKeepsItsTranslationPinnedWhileAnotherBookOfItStays) {
-    ASSERT_TRUE(
-        test::await(_bundles->importContentBundle(test::fixtureBundle(u"ofxbible-eng-41"_s))));
-    // Matthew of the same translation, beside Mark.
-    const QString books = root() + u"/content_bundles/ofxbible/eng/"_s;
-    QString manifest = QString::fromUtf8(readFile(books + u"41/manifest.json"_s));
-    manifest.replace(u"\"bookNumber\": 41"_s, u"\"bookNumber\": 40"_s)
-        .replace(u"\"MRK\""_s, u"\"MAT\""_s);
-    test::makeFile(books + u"40/manifest.json"_s, manifest.toUtf8());
-    test::makeFile(books + u"40/book.json"_s, readFile(books + u"41/book.json"_s));
-    test::await(listInstalled());
-    ASSERT_EQ(_installed.size(), 2);
-    ReferenceAudioStore& references = _app.state().referenceAudio();
-    const ReferenceAudio pin{.type = ReferenceKind::scripture, .sourceId = u"ofxbible"_s};
-    references.setAvailableReferenceAudios({pin});
-    references.togglePinReferenceAudio(pin);
-    ASSERT_TRUE(references.isReferenceAudioPinned(pin));
-    const auto book = [this](qint64 number) {
-        return *std::ranges::find_if(
-            _installed, [number](const CatalogEntry& entry) { return entry.bookNumber == number; });
-    };
+/// Mark and Matthew of one translation, whose scripture is pinned.
+class TranslationPins : public ContentEngines {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(
+            test::await(_bundles->importContentBundle(test::fixtureBundle(u"ofxbible-eng-41"_s))));
+        const QString books = root() + u"/content_bundles/ofxbible/eng/"_s;
+        QString manifest = QString::fromUtf8(readFile(books + u"41/manifest.json"_s));
+        manifest.replace(u"\"bookNumber\": 41"_s, u"\"bookNumber\": 40"_s)
+            .replace(u"\"MRK\""_s, u"\"MAT\""_s);
+        test::makeFile(books + u"40/manifest.json"_s, manifest.toUtf8());
+        test::makeFile(books + u"40/book.json"_s, readFile(books + u"41/book.json"_s));
+        test::await(listInstalled());
+        ASSERT_EQ(_installed.size(), 2);
+        _listed = _installed;
+        _references.setAvailableReferenceAudios({_pin});
+        _references.togglePinReferenceAudio(_pin);
+        ASSERT_TRUE(_references.isReferenceAudioPinned(_pin));
+    }
 
+    [[nodiscard]] CatalogEntry book(qint64 number) const {
+        return *std::ranges::find_if(
+            _listed, [number](const CatalogEntry& entry) { return entry.bookNumber == number; });
+    }
+
+    ReferenceAudioStore& _references = _app.state().referenceAudio();
+    const ReferenceAudio _pin{.type = ReferenceKind::scripture, .sourceId = u"ofxbible"_s};
+    QList<CatalogEntry> _listed;
+};
+
+TEST_F(TranslationPins, RemovingABookKeepsItsTranslationPinnedWhileAnotherBookOfItStays) {
     test::await(_removal->removeEntries({book(41)}, u"Mark"_s));
-    EXPECT_TRUE(references.isReferenceAudioPinned(pin)) << "Matthew serves it still";
+    EXPECT_TRUE(_references.isReferenceAudioPinned(_pin)) << "Matthew serves it still";
     test::await(listInstalled());
     test::await(_removal->removeEntries({book(40)}, u"Matthew"_s));
-    EXPECT_FALSE(references.isReferenceAudioPinned(pin)) << "nothing of it is left";
-    EXPECT_TRUE(references.availableReferenceAudios().isEmpty());
+    EXPECT_FALSE(_references.isReferenceAudioPinned(_pin)) << "nothing of it is left";
+    EXPECT_TRUE(_references.availableReferenceAudios().isEmpty());
+}
+
+// What stays is read from the disk: a removal that ends after the page went, or that the page's
+// listing has not yet caught up with, keeps or drops a translation's pins by what is left of it.
+TEST_F(TranslationPins, RemovingABookWeighsThePinsByTheBooksLeftOnTheDisk) {
+    auto away = std::make_shared<ContentEngineContext>(*_context);
+    away->page = nullptr;
+    const auto removalWithoutPage = std::make_shared<ContentRemoval>(away, _audio);
+
+    test::await(removalWithoutPage->removeEntries({book(41)}, u"Mark"_s));
+    EXPECT_TRUE(_references.isReferenceAudioPinned(_pin)) << "Matthew serves it still";
+    ASSERT_EQ(_installed, _listed) << "the page was not there to list again";
+    test::await(_removal->removeEntries({book(40)}, u"Matthew"_s));
+    EXPECT_FALSE(_references.isReferenceAudioPinned(_pin)) << "nothing of it is left";
 }
 
 TEST_F(ContentEngines, RemovingEverythingCountsABundleItCouldNotRemove) {

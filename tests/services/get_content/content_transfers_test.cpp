@@ -66,6 +66,23 @@ TEST_F(ContentEngines, AnExportLeavesNoCopyOfThePackBehindOnceDelivered) {
         << staged().join(u' ').toStdString();
 }
 
+TEST_F(ContentEngines, AnExportWhosePageWentLeavesNoPackBehind) {
+    const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
+    ASSERT_EQ(test::await(_downloads->download(bible, false)).kind, DownloadKind::succeeded);
+    test::await(listInstalled());
+    const auto staged = [this] {
+        return test::filesBelow(_app.profile.folders().orvelTempDirectory(), u"*"_s);
+    };
+    const QStringList before = staged();
+    auto exporting = _transfers->exportEntries({bible}, u"English-resources"_s);
+    // The page goes once the pack is being written.
+    ASSERT_TRUE(test::waitUntil([&] { return staged() != before; }));
+    delete _view;
+    test::await(std::move(exporting));
+    EXPECT_TRUE(test::waitUntil([&] { return staged() == before; }))
+        << staged().join(u' ').toStdString();
+}
+
 TEST_F(ContentEngines, AnExportOfAppOnlyContentWritesNothingAndSaysWhy) {
     test::await(_app.context().contentTerms.endUserTerms.accept());
     ASSERT_TRUE(

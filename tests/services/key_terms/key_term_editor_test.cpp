@@ -291,6 +291,21 @@ TEST_F(TermEditing, ARecordingStaysInHandUntilTheTermIsSaved) {
     EXPECT_TRUE(install.state().workInHand().isEmpty());
 }
 
+// A recording that the draft keeps, deleted, is gone from the draft too: a crash must not bring
+// it back, and the editor takes its file with it.
+TEST_F(TermEditing, ADeletedRecordingLeavesTheDraft) {
+    open();
+    editor->setSourceText(u"Grace"_s);
+    const QString deleted = record(translation);
+    ASSERT_TRUE(test::waitUntil([&] { return drafts().value(0).translationAudioPath == deleted; }));
+
+    editor->clearAudio(translation);
+    ASSERT_TRUE(test::waitUntil([&] { return drafts().value(0).translationAudioPath.isEmpty(); }));
+    EXPECT_EQ(drafts().value(0).sourceText, u"Grace"_s);
+    close();
+    EXPECT_TRUE(goes(deleted));
+}
+
 TEST_F(TermEditing, ADiscardedDraftGoesWithItsAudio) {
     open();
     const QString audio = record(remark);
