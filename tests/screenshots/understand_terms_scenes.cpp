@@ -267,9 +267,10 @@ const Scene tab("understand-tab-terms", [](TestApp& app, const Shoot& shoot) {
     const auto passageRow = [&]() -> std::pair<ListView*, QModelIndex> {
         for (ListView* list : sheet.findChildren<ListView*>()) {
             for (int row = 0; row < list->model()->rowCount(); ++row) {
-                // The book's name is in the interface's language.
+                // The book's name is in the interface's language, and the numbers are set apart
+                // from it in a right-to-left one.
                 const QModelIndex index = list->model()->index(row, 0);
-                if (index.data().toString().contains(u" 1:4–5")) {
+                if (index.data().toString().contains(u"1:4–5")) {
                     return {list, index};
                 }
             }
