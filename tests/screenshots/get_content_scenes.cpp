@@ -156,6 +156,13 @@ const Scene offline(
     },
     online);
 
+// A build that fetches no catalogue offers what can be done without one.
+const Scene unfetched("get-content-unfetched", [](TestApp& app, const Shoot& shoot) {
+    open(app);
+    shoot(u"get-content-unfetched"_s);
+    closePage(app);
+});
+
 const Scene refreshing(
     "get-content-refreshing",
     [](TestApp& app, const Shoot& shoot) {

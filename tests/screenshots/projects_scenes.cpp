@@ -45,6 +45,11 @@ const Scene sheets("projects-sheets", [](TestApp& app, const Shoot& shoot) {
     app->click(l10n.editAction());
     shoot(u"projects-collection"_s);
     app->goBack();
+    // One sheet over another, as a rename over the list of projects.
+    app->rightClick(u"Clean water"_s);
+    app->click(l10n.editAction());
+    shoot(u"projects-rename"_s);
+    app->goBack();
 
     app->click(l10n.newProject());
     app->click(localizedLabel(ProjectType::literacy, l10n));

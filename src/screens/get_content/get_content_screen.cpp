@@ -160,7 +160,9 @@ void GetContentScreen::addCatalogActions() {
             _flows->transfers(), _flows->removal(),
             {.generateDownloadLinks =
                  [this] { _flows->generateDownloadLinks(layoutDirection() == Qt::RightToLeft); },
-             .refresh = [this] { _controller->refresh(); }});
+             .refresh = _controller->canRefresh()
+                            ? std::function([this] { _controller->refresh(); })
+                            : nullptr});
     };
     auto* more = appBar().addAction({.icon = Icon::MoreVert, .onTap = open});
     _app.ui.onLanguage(
@@ -265,11 +267,13 @@ void GetContentScreen::showNothingAvailable(bool searching) {
     const bool showsError = error && !searching;
     _nothingIcon->setIcon(showsError ? Icon::CloudOff : Icon::Inbox);
     _nothingTitle->setText(showsError ? *error : l10n.catalogEmpty());
-    _nothingHint->setVisible(!searching);
+    // The hint asks for a connection, and the refresh button uses one: neither helps a build
+    // without a catalogue to fetch.
+    _nothingHint->setVisible(!searching && _controller->canRefresh());
     _import->setVisible(!searching);
     _import->setAvailable(!_flows->transfers()->isBusy());
     _importHint->setVisible(!searching);
-    _refresh->setVisible(!searching);
+    _refresh->setVisible(!searching && _controller->canRefresh());
 }
 
 void GetContentScreen::showScopeEmpty() {

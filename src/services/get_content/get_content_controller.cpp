@@ -78,6 +78,10 @@ std::optional<QString> GetContentController::error() const {
     return _refreshFailed ? std::optional(l10n().catalogRefreshFailed()) : std::nullopt;
 }
 
+bool GetContentController::canRefresh() const {
+    return _catalog->fetchesCatalogue();
+}
+
 void GetContentController::loadLanguagePreference() {
     const auto stored = _app.state.settings().contentLanguagePreference();
     if (!stored || _languageChosen) {
@@ -112,6 +116,12 @@ void GetContentController::refresh() {
 
 QCoro::Task<> GetContentController::runRefresh(std::shared_ptr<CatalogService> catalog) {
     if (_refreshing) {
+        co_return;
+    }
+    // Without a catalogue to ask nothing has failed, and nothing is shown as refreshing; what the
+    // page shows is seen all the same.
+    if (!catalog->fetchesCatalogue()) {
+        syncBadgeCount();
         co_return;
     }
     _refreshing = true;

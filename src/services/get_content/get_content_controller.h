@@ -58,6 +58,8 @@ public:
     /// Why the catalogue shows nothing, in the interface language of the moment; none when
     /// nothing failed.
     [[nodiscard]] std::optional<QString> error() const;
+    /// There is a catalogue to ask again, so a refresh, and going online for one, can help.
+    [[nodiscard]] bool canRefresh() const;
 
     [[nodiscard]] const ContentIndex& index() const { return _index; }
     [[nodiscard]] const QList<CatalogEntry>& installedEntries() const override {

@@ -152,6 +152,11 @@ KitWindow* KitWindow::around(const QWidget& widget) {
     return nullptr;
 }
 
+bool KitWindow::keyboardSteeredBeforePress(const QWidget& widget) {
+    const KitWindow* window = around(widget);
+    return window && window->_keyboardSteeredBeforePress;
+}
+
 bool KitWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -174,6 +179,7 @@ bool KitWindow::eventFilter(QObject* watched, QEvent* event) {
 bool KitWindow::filterMouse(const QMouseEvent& event) {
     if (event.type() == QEvent::MouseButtonPress) {
         _tooltip->hide();
+        _keyboardSteeredBeforePress = window()->testAttribute(Qt::WA_KeyboardFocusChange);
         showFocusRings(*window(), false);
         if (event.button() == Qt::BackButton) {
             _layers->goBack();

@@ -29,6 +29,9 @@ public:
     [[nodiscard]] Tooltip& tooltip() const { return *_tooltip; }
 
     [[nodiscard]] static KitWindow* around(const QWidget& widget);
+    /// Whether the keyboard steered the window of `widget` up to the press of the mouse that it
+    /// is handling now.
+    [[nodiscard]] static bool keyboardSteeredBeforePress(const QWidget& widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<PageStack> _pages;
     std::unique_ptr<DragScrolling> _dragScrolling;
     bool _awaitsFrame = true;
+    bool _keyboardSteeredBeforePress = false;
 };
 
 } // namespace orvel

@@ -176,13 +176,18 @@ bool StepCard::opensOnPlay() const {
 }
 
 void StepCard::refresh() {
-    // The header's play button makes way for the player it opens, and comes back as it closes.
+    // The header's play button makes way for the player it opens, and comes back as it closes;
+    // the speaker of a step read aloud makes way for the play button that stops it.
     handFocusOn(
         [this] {
             refreshHeader();
             refreshBody();
         },
-        {{_headerPlay, _controls->playPause()}, {_controls->playPause(), _headerPlay}});
+        {{_headerPlay, _controls->playPause()},
+         {_controls->playPause(), _headerPlay},
+         {_headerSpeaker, _headerPlay},
+         {_headerSpeaker, _readAloudPlayer},
+         {_headerPlay, _headerSpeaker}});
     setElevation(_state.isActive ? raisedElevation : restingElevation);
 }
 

@@ -262,6 +262,20 @@ TEST_F(GetContentScreenTest, WithoutACatalogueSaysHowToGetContentAndRefreshesOnc
     EXPECT_EQ(_catalogue.server().requests().size(), requests) << "no refresh after a success";
 }
 
+TEST_F(GetContentScreenTest, WithNoCatalogueToFetchOffersTheImportAndNoConnection) {
+    TestApp app;
+    const OpenPage page = openFromChoose(app);
+    EXPECT_EQ(page.controller().region(), ContentListRegion::nothingAvailable);
+    EXPECT_FALSE(page.controller().error()) << "nothing was asked, so nothing failed";
+    EXPECT_TRUE(app->shows(app.l10n().catalogEmpty()));
+    EXPECT_TRUE(app->shows(app.l10n().importFromFileTitle()));
+    EXPECT_FALSE(app->shows(app.l10n().catalogEmptyHint()));
+    EXPECT_FALSE(app->shows(app.l10n().refreshCatalog()));
+    app->click(app.l10n().moreActions());
+    EXPECT_TRUE(app->waitFor(app.l10n().generateDownloadLinks()));
+    EXPECT_FALSE(app->shows(app.l10n().refreshCatalog())) << "the actions offer no refresh";
+}
+
 TEST_F(GetContentScreenTest, ShowsTheCatalogueLoadingUntilItsFirstAnswerWithNothingCached) {
     _catalogue.catalogueSilent = true;
     TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});

@@ -16,6 +16,7 @@
 #include "views/kit/overlays/immersive_sheet.h"
 #include "views/kit/overlays/paged_sheet.h"
 #include "views/reference_cards/scripture_card.h"
+#include "views/reference_cards/step_card.h"
 #include "views/speech/sentence_text.h"
 #include "views/understand/notes_section.h"
 #include "views/understand/scripture_section.h"
@@ -25,6 +26,7 @@
 #include "views/understand_terms/article_sheet.h"
 #include "views/understand_terms/key_term_section.h"
 #include "views/understand_terms/key_term_sheet.h"
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,34 @@ TEST_F(UnderstandContent, CardsLiveThroughChangesAndRegisterAsReferences) {
     frame().toggleBiblesCollapsed();
     app->settle();
     EXPECT_EQ(scripture().cardFor(scriptureKey()), card) << "updated in place, not made again";
+}
+
+// A click leaves the keyboard in the card it pressed, whose speaker makes way for the player.
+TEST_F(UnderstandContent, TheKeyboardGoesOnFromTheCardWhosePlayWasClicked) {
+    QList<QPair<StepCard*, QWidget*>> speakers;
+    for (StepCard* step : app->all<StepCard>()) {
+        for (QWidget* part : step->findChildren<QWidget*>()) {
+            if (part->isVisible() && part->focusPolicy() != Qt::NoFocus &&
+                part->accessibleName() == app.l10n().ttsListen()) {
+                speakers.append({step, part});
+            }
+        }
+    }
+    ASSERT_GE(speakers.size(), 2);
+    for (int stop = 0; stop < 80 && !speakers[0].second->hasFocus(); ++stop) {
+        app->press(Qt::Key_Tab);
+    }
+    ASSERT_TRUE(speakers[0].second->hasFocus()) << "the keyboard reaches the first speaker";
+    const auto [clicked, speaker] = speakers[1];
+    app->click(*speaker);
+    app->settle();
+    const auto focusInClicked = [clicked] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && focused->isVisible() && clicked->isAncestorOf(focused);
+    };
+    EXPECT_TRUE(focusInClicked()) << QApplication::focusWidget()->metaObject()->className();
+    app->press(Qt::Key_Tab);
+    EXPECT_TRUE(focusInClicked()) << "Tab goes on within the card, not from the app bar";
 }
 
 TEST_F(UnderstandContent, ANoteReadAloudEndsWithTheWindowEvenWhenTheVoiceNeverAnswers) {

@@ -141,8 +141,14 @@ bool readsBefore(const QRect& a, const QRect& b, bool rightToLeft) {
 /// comes back to that one.
 QList<Stop> tabRound(const UiDriver& driver, const QWidget& top, const QList<QWidget*>& reachable) {
     const QList<QPointer<QWidget>> guarded(reachable.begin(), reachable.end());
+    // The round may begin anywhere in the window, as at a control that a click gave the keyboard
+    // to, and then goes through every stop of the window before it comes back.
+    const QWidgetList all = top.window()->findChildren<QWidget*>();
+    const auto stops = std::ranges::count_if(all, [](const QWidget* widget) {
+        return widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus) != 0;
+    });
     QList<Stop> round;
-    for (int step = 0; step < 2 * reachable.size() + 8; ++step) {
+    for (qsizetype step = 0; step < 2 * reachable.size() + stops + 8; ++step) {
         driver.press(Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
         if (!focus || !guarded.contains(focus)) {

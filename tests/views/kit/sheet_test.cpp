@@ -37,6 +37,29 @@ TEST(Sheet, GivesItsResultAndOnlyTheTopOneCloses) {
     EXPECT_TRUE(w.ui().pages.isAtHome());
 }
 
+// The lower of two stacked sheets takes no drag, and its handle would stand just above the other's.
+TEST(Sheet, OnlyTheSheetOnTopShowsItsHandle) {
+    test::TestWindow w;
+    w.resize(360, 640);
+    Sheet& lower = w.ui().sheets.open({.title = u"Projects"_s});
+    w.settle();
+    auto& handle = *lower.findChild<SheetDismissHeader*>();
+    // The handle is drawn in the middle of the header, on what is otherwise the panel's colour.
+    const auto showsHandle = [&handle] {
+        const QImage drawn = handle.grab().toImage();
+        const QPoint middle(drawn.width() / 2, drawn.height() / 2);
+        return drawn.pixel(middle) != drawn.pixel(middle - QPoint(60, 0));
+    };
+    EXPECT_TRUE(showsHandle());
+    Sheet& upper = w.ui().sheets.open({.title = u"Rename"_s});
+    w.settle();
+    EXPECT_FALSE(showsHandle());
+    EXPECT_TRUE(upper.findChild<SheetDismissHeader*>()->isVisible());
+    upper.dismiss();
+    w.settle();
+    EXPECT_TRUE(showsHandle()) << "uncovered, it can be dragged again";
+}
+
 TEST(Sheet, EveryWayOfClosingCanBeVetoed) {
     test::TestWindow w;
     Sheet& sheet = w.ui().sheets.open({.title = u"Editor"_s});

@@ -166,5 +166,28 @@ TEST(SnackBar, RisesAboveAFloorThatComesBack) {
     EXPECT_TRUE(test::waitUntil([&] { return bottomOfBar() <= topOfFloor(); }));
 }
 
+// A bar that waits to be closed would otherwise rest on the buttons at the foot of a sheet.
+TEST(SnackBar, RestsAboveAnOpenSheetWhereItCoversNoneOfItsButtons) {
+    test::TestWindow w;
+    w.resize(360, 640);
+    Sheet& sheet = w.ui().sheets.open({.title = u"Storage"_s});
+    sheet.addPrimaryAction(u"Save"_s, [] {});
+    w.settle();
+    QWidget& save = w.find(u"Save"_s);
+    SnackBarHost& bars = w.ui().snackBars;
+    bars.show({.text = u"The folder could not be shown"_s,
+               .duration = SnackBar::untilDismissed,
+               .hasCloseIcon = true});
+    ASSERT_TRUE(w.waitFor(u"The folder could not be shown"_s));
+    const auto inWindow = [](const QWidget& widget) {
+        return QRect(widget.mapTo(widget.window(), QPoint()), widget.size());
+    };
+    w.settle();
+    const QRect bar = inWindow(*bars.view());
+    EXPECT_FALSE(bar.intersects(inWindow(save)));
+    EXPECT_FALSE(bar.intersects(inWindow(sheet.panel()))) << "it covers nothing of the sheet";
+    EXPECT_GE(bar.top(), 0);
+}
+
 } // namespace
 } // namespace orvel

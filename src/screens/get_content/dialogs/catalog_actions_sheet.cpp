@@ -26,8 +26,11 @@ void showCatalogActions(Ui ui, QObject* owner, StoredContentBytes stored,
         {.icon = Icon::Link,
          .label = l10n.generateDownloadLinks(),
          .action = hooks.generateDownloadLinks},
-        {.icon = Icon::Refresh, .label = l10n.refreshCatalog(), .action = hooks.refresh},
     };
+    if (hooks.refresh) {
+        actions.append(
+            {.icon = Icon::Refresh, .label = l10n.refreshCatalog(), .action = hooks.refresh});
+    }
     if (installedBytes + cachedBytes > 0) {
         actions.append({.icon = Icon::Delete,
                         .label = l10n.removeAllContentAction(),

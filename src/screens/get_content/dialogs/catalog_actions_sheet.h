@@ -15,6 +15,7 @@ class ContentTransfers;
 /// What the screen itself does from the catalogue actions.
 struct CatalogActionHooks {
     std::function<void()> generateDownloadLinks;
+    /// None when there is no catalogue to fetch, which leaves the row out.
     std::function<void()> refresh;
 };
 

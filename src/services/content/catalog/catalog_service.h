@@ -66,6 +66,8 @@ public:
 
     /// Fetches the catalogue. False without a host, on any failure, and for any status but 200.
     [[nodiscard]] QCoro::Task<bool> refresh();
+    /// This build has a catalogue to fetch; without one only the packaged and stored copies show.
+    [[nodiscard]] bool fetchesCatalogue() const { return !_dependencies.catalogHost.isEmpty(); }
     /// The last refresh failed for want of a connection, rather than by a bad answer.
     [[nodiscard]] bool lastRefreshWasNetworkFailure() const {
         return _lastRefreshWasNetworkFailure;

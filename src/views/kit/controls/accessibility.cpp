@@ -7,6 +7,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/controls/selectable_region.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
 #include "views/kit/overlays/popup.h"
@@ -547,7 +548,10 @@ void handFocusOn(const std::function<void()>& change, std::initializer_list<Focu
     change();
     for (const auto& [control, heir] : holders) {
         if (control && heir && !control->isVisible() && heir->isVisible()) {
-            heir->setFocus(Qt::OtherFocusReason);
+            // An heir that holds controls, as a player does, hands it on to its first.
+            const QWidgetList stops =
+                (heir->focusPolicy() & Qt::TabFocus) != 0 ? QWidgetList{heir} : focusStops(*heir);
+            stops.value(0, heir)->setFocus(Qt::OtherFocusReason);
             return;
         }
     }

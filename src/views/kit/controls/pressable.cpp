@@ -2,8 +2,11 @@
 
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/input/long_press.h"
+#include "views/kit/kit_window.h"
+#include "views/kit/overlays/layer.h"
 #include "views/kit/overlays/layer_stack.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
@@ -234,6 +237,14 @@ void Pressable::keyPressEvent(QKeyEvent* event) {
 
 void Pressable::mousePressEvent(QMouseEvent* event) {
     _abandoned = false;
+    // Qt gives a click's focus to the nearest holder that takes clicks, the layer, from which the
+    // next Tab would start again at its first control. One who was steering by keyboard goes on
+    // from the control pressed. A field keeps the focus that a button within it takes no part in.
+    QWidget* focused = QApplication::focusWidget();
+    if ((focusPolicy() & Qt::TabFocus) != 0 && qobject_cast<Layer*>(focused) != nullptr &&
+        focused->isAncestorOf(this) && KitWindow::keyboardSteeredBeforePress(*this)) {
+        setFocus(Qt::MouseFocusReason);
+    }
     QAbstractButton::mousePressEvent(event);
 }
 

@@ -52,6 +52,8 @@ public:
 signals:
     /// Emitted once, while the content is still there.
     void closing();
+    /// Another layer opened over this one, or the last of those closed.
+    void coveredChanged(bool covered);
 
 protected:
     explicit Layer(const Ui& ui);

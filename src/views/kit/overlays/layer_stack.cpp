@@ -43,6 +43,7 @@ void LayerStack::setCovered(Layer& layer, bool covered) {
     announceStateChange(layer, changed);
     QAccessibleEvent reordered(&layer, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&reordered);
+    emit layer.coveredChanged(covered);
 }
 
 void LayerStack::adopt(Layer& layer) {

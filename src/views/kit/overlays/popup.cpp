@@ -1,6 +1,7 @@
 #include "views/kit/overlays/popup.h"
 
 #include "views/kit/overlays/afterimage.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,10 @@ namespace orvel {
 Popup::Popup(const Ui& ui, const Decoration& panel, const QColor& scrim)
     : Layer(ui), _panel(new Surface(panel)), _scrim(scrim) {
     _panel->setParent(this);
+    // What covers the window with a scrim has its controls where a message would rest.
+    if (scrim.isValid()) {
+        ui.snackBars.keepClearOf(_panel);
+    }
     // A stray tap beside a field must not end the typing.
     setFocusPolicy(Qt::NoFocus);
 }

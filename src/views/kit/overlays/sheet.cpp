@@ -68,6 +68,9 @@ Sheet::Sheet(const Ui& ui, const SheetOptions& options, const QColor& scrim, Dra
         connect(
             _dismissHeader, &SheetDismissHeader::dragEnded, this,
             [this, limits](int distance, double velocity) { endDrag(distance, velocity, limits); });
+        // Sheets stacked show one handle, that of the sheet on top.
+        connect(this, &Layer::coveredChanged, _dismissHeader,
+                [header = _dismissHeader](bool covered) { header->setHandleShown(!covered); });
     }
     // The title lines up with the rows, whether they have padding or bring their own.
     const bool hasBand = _headerColor.isValid();

@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace orvel {
 
@@ -50,9 +51,17 @@ QRectF SheetDismissHeader::handle() const {
     return centeredIn(QRectF(0, 0, width(), leastHeight), handleSize);
 }
 
+void SheetDismissHeader::setHandleShown(bool shown) {
+    if (std::exchange(_handleShown, shown) != shown) {
+        update();
+    }
+}
+
 void SheetDismissHeader::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    drawBox(painter, handle(), {.color = _handleColor, .radius = 3});
+    if (_handleShown) {
+        QPainter painter(this);
+        drawBox(painter, handle(), {.color = _handleColor, .radius = 3});
+    }
 }
 
 void SheetDismissHeader::mousePressEvent(QMouseEvent* event) {

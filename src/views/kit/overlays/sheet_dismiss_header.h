@@ -22,6 +22,8 @@ public:
     /// Names the close button for a sheet whose closing only puts something away.
     void setCloseText(QString (AppLocalizations::*text)() const);
     void setHandleColor(const QColor& color);
+    /// A sheet under another takes no drag, and its handle would stand just above the other's.
+    void setHandleShown(bool shown);
     void addTrailing(QWidget* widget);
 
 signals:
@@ -43,6 +45,7 @@ private:
     QString (AppLocalizations::*_closeText)() const;
     FlexLayout* _row;
     QColor _handleColor = faded(colors::onSurfaceVariant, 0.4);
+    bool _handleShown = true;
     QElapsedTimer _sinceMove;
     int _originY = 0;
     int _distance = 0;

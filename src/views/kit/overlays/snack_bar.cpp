@@ -175,6 +175,12 @@ void SnackBarHost::keepAbove(QWidget* bar) {
     bar->installEventFilter(this);
 }
 
+void SnackBarHost::keepClearOf(QWidget* panel) {
+    _panels.removeIf([](const QPointer<QWidget>& shown) { return shown.isNull(); });
+    _panels.append(panel);
+    panel->installEventFilter(this);
+}
+
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
     // A bar that showed while a page hid the floor must rise when the floor comes back.
     switch (event->type()) {
@@ -197,11 +203,18 @@ void SnackBarHost::place() {
     const int width = std::min({std::max(_view->sizeHint().width(), leastWidth), mostWidth,
                                 _window->width() - 2 * margin});
     const int height = naturalHeight(*_view, width);
-    int floor = _window->height();
-    for (const QPointer<QWidget>& bar : std::as_const(_floors)) {
-        if (bar && bar->isVisible()) {
-            floor = std::min(floor, bar->mapTo(_window, QPoint()).y());
+    const auto highestTop = [this](const QList<QPointer<QWidget>>& widgets, int below) {
+        for (const QPointer<QWidget>& widget : widgets) {
+            if (widget && widget->isVisible()) {
+                below = std::min(below, widget->mapTo(_window, QPoint()).y());
+            }
         }
+        return below;
+    };
+    int floor = highestTop(_floors, _window->height());
+    // A sheet's buttons are at its foot, where a bar would otherwise rest on them.
+    if (const int aboveSheet = highestTop(_panels, floor); aboveSheet - margin - height >= 0) {
+        floor = aboveSheet;
     }
     _view->setGeometry((_window->width() - width) / 2,
                        floor - margin - height + qRound(rise * (1 - _entrance.value())), width,

@@ -63,6 +63,9 @@ public:
 
     /// Bars stay above `bar`, such as the navigation bar, whenever it is visible.
     void keepAbove(QWidget* bar);
+    /// Bars rest above `panel`, such as an open sheet's, while it is visible and leaves them room
+    /// there, so that they cover none of its buttons; else they keep to the floors of `keepAbove`.
+    void keepClearOf(QWidget* panel);
     void place();
 
 protected:
@@ -89,6 +92,7 @@ private:
     QPointer<QWidget> _action;
     QPointer<QWidget> _focusReturn;
     QList<QPointer<QWidget>> _floors;
+    QList<QPointer<QWidget>> _panels;
     QTimer _timeout;
     Tween _entrance;
 };
