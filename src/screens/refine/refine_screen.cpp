@@ -75,11 +75,12 @@ void RefineScreen::connectControllers() {
         _composer.voiceNote().preview().pause();
         _thread->pauseVoiceNotes();
     });
-    // The microphone hears nothing for a note whose controls are out of sight, also when the tab
-    // was left while its recording was still starting.
+    // Nothing is heard or played for a note whose controls are out of sight, also when the tab
+    // was left while its recording was still starting or turning into its preview.
     connect(&_composer.voiceNote(), &VoiceNoteRecorder::changed, this, [this] {
         if (!isCurrent()) {
             _composer.voiceNote().pause();
+            _composer.voiceNote().preview().pause();
         }
     });
     connect(&_player, &RefinePlayer::failed, this, [this](TakeAudioOpenFailure failure) {

@@ -149,6 +149,32 @@ TEST_F(RefineScreenTest, LeavingTheTabPausesAVoiceNoteBeingRecorded) {
     EXPECT_TRUE(std::ranges::all_of(commentsOn(app), &RefineComment::isAudio));
 }
 
+// The preview that a note turns into plays nothing once its tab has been left meanwhile.
+TEST_F(RefineScreenTest, LeavingTheTabWhileANoteTurnsIntoItsPreviewPlaysNothing) {
+    openInRefine(app);
+    clickInBar(l10n.recordVoiceNote());
+    ASSERT_TRUE(app->waitFor(l10n.sendVoiceNote()));
+    app.audio.microphone()->speak(tone(440, 1s));
+    clickInBar(l10n.pauseTooltip());
+    ASSERT_TRUE(app->waitFor(l10n.previewTooltip()));
+    const qsizetype playerCount = app.audio.players().size();
+    clickInBar(l10n.previewTooltip());
+    app.state().settings().setTabIndex(tabIndex::translate);
+    // Asked to play, the preview's player opens its note.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(
+            app.audio.players() | std::views::drop(playerCount),
+            [](const ScriptedPlayer* player) { return player->source().has_value(); });
+    }));
+    app->settle();
+    EXPECT_FALSE(isPlaying());
+
+    app.state().settings().setTabIndex(tabIndex::refine);
+    ASSERT_TRUE(app->waitFor(l10n.continueRecording()));
+    clickInBar(l10n.sendTooltip());
+    EXPECT_TRUE(waitUntil([&] { return commentsOn(app).size() == 1; }));
+}
+
 TEST_F(RefineScreenTest, AVoiceNoteIsRecordedPreviewedAndSentByKeysAlone) {
     openInRefine(app);
     const auto& bar = app->find<ComposerBar>();

@@ -1,4 +1,5 @@
 #include "services/recording/audio_editor_service.h"
+#include "services/recording/audio_probe.h"
 #include "services/recording/pending_take_recovery_service.h"
 #include "support/audio/audio_rig.h"
 #include "support/audio/virtual_sound.h"
@@ -68,7 +69,10 @@ TEST(RealRecording, AVerseIsCutPastedPreviewedAndSent) {
     EXPECT_NEAR(lengthOf(preview).count(), 800, 100);
     EXPECT_NEAR(onsetOf(preview, 880).count(), 400, 100);
 
-    const Sound take = decodeAudioFile(await(editor.stopRecording()).value());
+    const QString takePath = await(editor.stopRecording()).value();
+    // A whole take of its own is copied as it is wherever it goes, never encoded again.
+    EXPECT_TRUE(await(probeAudio(rig.recording().ffmpeg, takePath)).value().isTakeFormat);
+    const Sound take = decodeAudioFile(takePath);
     EXPECT_LT(onsetOf(take, 440), second - 4s);
     EXPECT_NEAR(onsetOf(take, 880).count(), second.count(), 50);
     EXPECT_NEAR(onsetOf(take, 660).count(), end.count(), 50);
