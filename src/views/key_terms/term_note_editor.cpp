@@ -63,9 +63,11 @@ TermNoteEditor::TermNoteEditor(const Ui& ui, KeyTermEditor& editor, RecordTarget
     }
     _recordingLine->setMinimumHeight(secondLineHeight);
     _secondLine->setMinimumHeight(secondLineHeight);
-    setLayout(column({row({.spacing = 8, .align = Align::Start},
+    // Above the text, which may run far below the window.
+    setLayout(column({_tooLong,
+                      row({.spacing = 8, .align = Align::Start},
                           {expanded(_field), expanded(_readOnlyText), _record}),
-                      _tooLong, _secondLine}));
+                      _secondLine}));
     connect(_field, &TextField::edited, this,
             [this](const QString& text) { _editor.setNoteText(_target, text); });
 }
