@@ -4,7 +4,6 @@
 #include "services/key_terms/key_term_editor.h"
 #include "utils/clock_label.h"
 #include "utils/literals.h"
-#include "utils/text.h"
 #include "views/key_terms/shown_text.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -36,6 +35,7 @@ TermNoteEditor::TermNoteEditor(const Ui& ui, KeyTermEditor& editor, RecordTarget
       _target(target),
       _field(field),
       _readOnlyText(label({}, type::bodyLarge)),
+      _tooLong(label(ui.l10n().projectKeyTermTextTooLong(), type::bodySmall.muted())),
       _record(new IconButton(
           {.kind = ButtonKind::Filled, .onTap = [this] { _editor.toggleRecording(_target); }})),
       _elapsed(label({}, type::bodyMedium.semiBold().colored(colors::error))),
@@ -63,7 +63,9 @@ TermNoteEditor::TermNoteEditor(const Ui& ui, KeyTermEditor& editor, RecordTarget
     }
     _recordingLine->setMinimumHeight(secondLineHeight);
     _secondLine->setMinimumHeight(secondLineHeight);
-    setLayout(column({row({.spacing = 8, .align = Align::Start},
+    // Above the text, which may run far below the window.
+    setLayout(column({_tooLong,
+                      row({.spacing = 8, .align = Align::Start},
                           {expanded(_field), expanded(_readOnlyText), _record}),
                       _secondLine}));
     connect(_field, &TextField::edited, this,
@@ -77,11 +79,15 @@ void TermNoteEditor::refresh() {
     const bool mayEdit = _editor.mayEdit();
     const bool isRecording = recorder.isRecording(_target);
 
+    // A text longer than the field holds would be stored cut by the first key pressed in it: it
+    // is shown as one that cannot be edited, and its audio stays the user's to change.
     const qsizetype longest = longestNoteText(_target);
-    _field->setText(truncateText(note.text, longest));
-    _field->setVisible(mayEdit);
+    const bool fitsField = note.text.size() <= longest;
+    _field->setText(fitsField ? note.text : QString());
+    _field->setVisible(mayEdit && fitsField);
     _readOnlyText->setText(readOnlyTermText(note.text, longest));
-    _readOnlyText->setVisible(!mayEdit);
+    _readOnlyText->setVisible(!mayEdit || !fitsField);
+    _tooLong->setVisible(mayEdit && !fitsField);
 
     _record->setVisible(mayEdit);
     _record->setIcon(isRecording ? Icon::Stop : Icon::MicNone);

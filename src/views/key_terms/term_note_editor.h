@@ -12,7 +12,8 @@ class KeyTermEditor;
 [[nodiscard]] QString readOnlyTermText(const QString& text, qsizetype longest);
 
 /// How much of a note its field holds. A peer's record may bring a note of any length, which would
-/// hold the window for seconds; one that is longer is shown cut, and kept whole until edited.
+/// hold the window for seconds; one that is longer is shown cut, cannot be edited, and is kept
+/// whole.
 [[nodiscard]] qsizetype longestNoteText(RecordTarget target);
 
 /// The text of a term's rendering or remark, with the controls that record, play and delete its
@@ -33,6 +34,8 @@ private:
 
     TextField* _field;
     Label* _readOnlyText;
+    /// Says why a text that the field cannot hold whole is not edited.
+    Label* _tooLong;
     IconButton* _record;
     Label* _elapsed;
     QWidget* _recordingLine;

@@ -367,8 +367,9 @@ TEST_F(KeyTermSheets, TheEditorShowsNoNoteLongerThanARecordingCanRun) {
 }
 
 // A peer's record may bring texts of any length, which would hold the window for as long as
-// they take to lay out: the editor shows them cut, as it reads them out, and keeps them whole
-// until they are edited.
+// they take to lay out: the editor shows them cut, as it reads them out, and keeps them whole.
+// A field would store the cut text at the first key pressed in it, so a text longer than the field
+// holds is not put in one, and the editor says why it cannot be edited.
 TEST_F(KeyTermSheets, TheEditorShowsAPeersOverlongTextsCutAndKeepsThemWhole) {
     ProjectKeyTerm claimed = test::makeTerm(u"Shepherd"_s, QString(100'000, u'm'));
     claimed.remark.text = QString(1'000'000, u'r');
@@ -395,8 +396,19 @@ TEST_F(KeyTermSheets, TheEditorShowsAPeersOverlongTextsCutAndKeepsThemWhole) {
     };
 
     open();
-    EXPECT_EQ(longestShown(u'm'), shownWordLength);
-    EXPECT_EQ(longestShown(u'r'), shownRemarkLength);
+    // Cut with an ellipsis.
+    EXPECT_EQ(longestShown(u'm'), shownWordLength + 1);
+    EXPECT_EQ(longestShown(u'r'), shownRemarkLength + 1);
+    for (const TextField* field : app->all<TextField>()) {
+        EXPECT_TRUE(field->text().size() < shownWordLength || !field->isVisible());
+    }
+    const auto notices = [&] {
+        return std::ranges::count_if(app->all<Label>(), [&](const Label* label) {
+            return label->isVisibleTo(label->window()) &&
+                   label->text() == app.l10n().projectKeyTermTextTooLong();
+        });
+    };
+    EXPECT_EQ(notices(), 2);
     app->click(app.l10n().saveButton());
     ASSERT_TRUE(test::waitUntil([&] { return !app.context().ui.sheets.isShowing(); }));
     const ProjectKeyTerm* kept = liveKeyTerm(app.state(), claimed.id);
@@ -405,9 +417,10 @@ TEST_F(KeyTermSheets, TheEditorShowsAPeersOverlongTextsCutAndKeepsThemWhole) {
 
     test::makeActiveProjectReadOnly(app.state());
     open();
-    // Cut with an ellipsis.
     EXPECT_EQ(longestShown(u'm'), shownWordLength + 1);
     EXPECT_EQ(longestShown(u'r'), shownRemarkLength + 1);
+    // Where nothing can be edited, there is nothing to explain.
+    EXPECT_EQ(notices(), 0);
 }
 
 TEST_F(KeyTermSheets, TheEditorNamesEveryRangeOfThePassage) {
