@@ -25,6 +25,54 @@ bool consistsOf(QStringView text, QStringView alphabet) {
     return std::ranges::all_of(text, [alphabet](QChar c) { return alphabet.contains(c); });
 }
 
+char32_t codePointAt(QStringView text, qsizetype at) {
+    const bool paired =
+        at + 1 < text.size() && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate();
+    return paired ? QChar::surrogateToUcs4(text[at], text[at + 1]) : text[at].unicode();
+}
+
+bool isRegionalIndicator(char32_t point) {
+    return point >= 0x1F1E6 && point <= 0x1F1FF;
+}
+
+bool isPictograph(char32_t point) {
+    return (point >= 0x2190 && point <= 0x2BFF) ||
+           (point >= 0x1F000 && !isRegionalIndicator(point));
+}
+
+/// Whether `at` holds a joiner after a pictograph, which joins it to the pictograph after it, as a
+/// family's faces, also where the first is coloured or toned.
+bool joinsPictographs(QStringView text, qsizetype at) {
+    if (at < 1 || text[at] != QChar(0x200D)) {
+        return false;
+    }
+    const QChar before = text[at - 1];
+    return before.isLowSurrogate() || before == QChar(0xFE0F) || isPictograph(before.unicode());
+}
+
+/// Whether the character at `at` belongs to the letter before it. Where a run mixes scripts, the
+/// finder may take one script's rules for all of the run and part a pair of surrogates, an emoji
+/// from its modifier or a mark from its letter; this holds them together as the general rules do.
+bool joinsLetterBefore(QStringView text, qsizetype at) {
+    if (text[at].isLowSurrogate() && text[at - 1].isHighSurrogate()) {
+        return true;
+    }
+    const char32_t point = codePointAt(text, at);
+    const bool extends = QChar::isMark(point) || point == 0x200D ||
+                         (point >= 0x1F3FB && point <= 0x1F3FF) ||
+                         (point >= 0xE0020 && point <= 0xE007F);
+    if (extends || (isPictograph(point) && joinsPictographs(text, at - 1))) {
+        return true;
+    }
+    // A flag is a pair of regional indicators: one at an odd place in their run ends none.
+    qsizetype before = 0;
+    while (isRegionalIndicator(point) && at - 2 * (before + 1) >= 0 &&
+           isRegionalIndicator(codePointAt(text, at - 2 * (before + 1)))) {
+        ++before;
+    }
+    return before % 2 == 1;
+}
+
 /// The longest start of `text` of at most `maxUnits` units that ends between two letters.
 QStringView lettersWithin(QStringView text, qsizetype maxUnits) {
     if (text.size() <= maxUnits) {
@@ -38,7 +86,11 @@ QStringView lettersWithin(QStringView text, qsizetype maxUnits) {
     if (!letters.isAtBoundary()) {
         letters.toPreviousBoundary();
     }
-    return text.first(std::max<qsizetype>(letters.position(), 0));
+    qsizetype cut = std::max<qsizetype>(letters.position(), 0);
+    while (cut > 0 && joinsLetterBefore(text, cut)) {
+        cut -= cut > 1 && text[cut - 1].isLowSurrogate() && text[cut - 2].isHighSurrogate() ? 2 : 1;
+    }
+    return text.first(cut);
 }
 
 } // namespace

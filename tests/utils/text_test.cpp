@@ -60,6 +60,13 @@ TEST(Text, OpensATextWithItsFirstShownLineInAFewWords) {
         {u"x"_s.repeated(79) + u"\u0628\u064E\u0651"_s.repeated(3),
          u"x"_s.repeated(79) + u'\u2026'},
         {u"x"_s.repeated(78) + u"\U0001F1EF\U0001F1F4"_s, u"x"_s.repeated(78) + u'\u2026'},
+        // Also amid a script with rules of its own for its letters.
+        {u"\u0938"_s.repeated(77) + u"\U0001F44D\U0001F3FD\u0938\u0924\u094D\u092F"_s,
+         u"\u0938"_s.repeated(77) + u'\u2026'},
+        {u"\u0E01"_s.repeated(79) + u"\U0001F1F8\U0001F1F3\u0E01\u0E33"_s,
+         u"\u0E01"_s.repeated(79) + u'\u2026'},
+        {u"\u0E01"_s.repeated(74) + u"\U0001F1F8\U0001F1F3\U0001F1EB\U0001F1F7\u0E01"_s,
+         u"\u0E01"_s.repeated(74) + u"\U0001F1F8\U0001F1F3\u2026"_s},
         {u"\n\t\n"_s, QString()},
     };
     for (const auto& [text, opening] : cases) {

@@ -323,9 +323,10 @@ QCoro::Task<> ContentRemoval::removeEntries(QList<CatalogEntry> entries, QString
         failures += (co_await _context->services.cacheProvider->removeUrls(dropped)).undeletable;
     }
     if (!removed.isEmpty()) {
-        const QList<CatalogEntry> kept = co_await keptInstalled();
+        // Where what is left cannot all be read, each removed translation may be served still.
+        const auto kept = co_await keptInstalled();
         forgetRemovedReferenceAudio(_context->services.state.referenceAudio(), removed, folders,
-                                    kept);
+                                    kept.value_or(removed));
     }
     emit changed();
     if (!_context->isShown()) {
@@ -343,15 +344,19 @@ QCoro::Task<> ContentRemoval::removeEntries(QList<CatalogEntry> entries, QString
     }
 }
 
-QCoro::Task<QList<CatalogEntry>> ContentRemoval::keptInstalled() const {
+QCoro::Task<std::optional<QList<CatalogEntry>>> ContentRemoval::keptInstalled() const {
     // Read from the disk: the page may be gone by now, and its listing may not yet know of an
     // earlier removal, or of a book that a download installed meanwhile.
     try {
-        co_return co_await _context->bundles->listInstalledEntries(false);
+        QList<CatalogEntry> kept = co_await _context->bundles->listInstalledEntries(false);
+        if (!_context->bundles->lastListingSkippedFolders()) {
+            co_return kept;
+        }
+        qCWarning(logRemoval) << "Some content left on the device could not be read";
     } catch (const std::exception& error) {
         qCWarning(logRemoval) << "The content left on the device was not listed:" << error.what();
-        co_return QList<CatalogEntry>();
     }
+    co_return std::nullopt;
 }
 
 QCoro::Task<> ContentRemoval::reclaimOrphanCache(bool listingComplete) {

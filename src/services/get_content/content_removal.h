@@ -78,8 +78,8 @@ private:
                                               qint64 listedGeneration);
     [[nodiscard]] bool bundlesUnchangedSince(qint64 listedGeneration) const;
     [[nodiscard]] qint64 removalFreedBundleBytes(const CatalogEntry& entry) const;
-    /// The entries installed on the disk; none when they cannot be listed.
-    [[nodiscard]] QCoro::Task<QList<CatalogEntry>> keptInstalled() const;
+    /// The entries installed on the disk; none when some of them cannot be read.
+    [[nodiscard]] QCoro::Task<std::optional<QList<CatalogEntry>>> keptInstalled() const;
 
     std::shared_ptr<const ContentEngineContext> _context;
     std::shared_ptr<AudioDownloads> _audio;

@@ -29,12 +29,13 @@ private:
     std::shared_ptr<DeliveryView> _view;
 };
 
-/// The projects that a package left out, each as its tile names it, set apart from the sentence.
+/// The projects that a package left out, each as its tile names it and cut to a name's length, set
+/// apart from the sentence: a name that came in unchecked may run to megabytes.
 QString leftOutNames(const AppLocalizations& l10n, const QStringList& names) {
     QStringList shown;
     shown.reserve(names.size());
     for (const QString& name : names) {
-        shown.append(isolated(shownProjectName(l10n, name)));
+        shown.append(isolated(shownProjectName(l10n, plainName(name))));
     }
     return shown.join(l10n.listSeparator());
 }

@@ -174,6 +174,12 @@ TEST(RemovalQuestion, SpreadsItsAnswersEvenlyAndAnswersFromTheKeyboard) {
     }
 }
 
+TEST_F(TranslationPins, RemovingABookKeepsThePinsWhileABookLeftCannotBeRead) {
+    test::makeFile(root() + u"/content_bundles/ofxbible/eng/40/manifest.json"_s, "{ broken");
+    test::await(_removal->removeEntries({book(41)}, u"Mark"_s));
+    EXPECT_TRUE(_references.isReferenceAudioPinned(_pin)) << "Matthew may serve it still";
+}
+
 TEST_F(ContentEngines, ReclaimLeavesTheCacheAloneAfterAListingThatSkippedABundle) {
     ContentCacheService& cache = _app.context().contentCacheService;
     const QString address = u"https://media.orvel.test/orphan.mp3"_s;

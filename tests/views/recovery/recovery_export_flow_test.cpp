@@ -98,6 +98,16 @@ TEST_F(RecoveryExportFlow, NamesTheProjectsThatThePackageCouldNotHold) {
               1);
 }
 
+TEST_F(RecoveryExportFlow, CutsTheNameOfAProjectLeftOutToTheLengthOfAName) {
+    Project unsafe = test::makeProject(u"../elsewhere"_s);
+    unsafe.name = u"Far "_s.repeated(100'000);
+    install->projects().createProject(unsafe);
+    const QString said = saveOnStick(u"team.orvel-backup"_s).value_or(QString());
+    EXPECT_TRUE(said.endsWith(u"Not in the backup: \u2068"_s + u"Far "_s.repeated(19) +
+                              u"Far\u2026\u2069"_s))
+        << said.size();
+}
+
 TEST_F(RecoveryExportFlow, LeavesNothingAndSaysNothingWhenTheQuestionIsClosed) {
     auto flow = start();
     ASSERT_TRUE(window.waitFor(u"Save to device"_s));

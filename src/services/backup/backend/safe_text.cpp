@@ -22,8 +22,10 @@ QString redactSecrets(const QString& text) {
     static const Pattern member(
         QStringLiteral("(\"(?:%1)\"\\s*:\\s*)\"(?:[^\"\\\\]|\\\\.)*(?:\"|\\\\?$)").arg(secretNames),
         {.ignoreCase = true});
-    static const Pattern pair(QStringLiteral("(\\b(?:%1)=)[^&\\s\"}]*").arg(secretNames),
-                              {.ignoreCase = true});
+    // Its value may stand in quotes, escaped where the pair is text within text.
+    static const Pattern pair(
+        QStringLiteral("(\\b(?:%1)=(?:\\\\?\")?)[^&\\s\"}\\\\]*").arg(secretNames),
+        {.ignoreCase = true});
     // A request's headers echoed back ("Authorization: Bearer …", "apikey: …"), and a bearer
     // token in any other words. A log or an error prints headers as an object of its language
     // does, its names and values in either kind of quotes ({ apikey: "…" }, {'apikey': '…'}),

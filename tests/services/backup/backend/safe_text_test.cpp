@@ -23,6 +23,8 @@ TEST(SafeText, KeepsTokensOutOfWhatIsShown) {
          R"(Headers { apikey: "<redacted>", authorization: "Bearer <redacted>" })"},
         {R"({'apikey': 'k1', 'token':'t2'})", R"({'apikey': '<redacted>', 'token':'<redacted>'})"},
         {R"(upstream said {\"apikey\":\"k1\"})", R"(upstream said {\"apikey\":\"<redacted>\"})"},
+        {R"(token="abc" x {\"apikey=\"k1\"\"})",
+         R"(token="<redacted>" x {\"apikey=\"<redacted>\"\"})"},
         {"token_type=bearer expires_in=3600", "token_type=bearer expires_in=3600"},
         {"Bearer abc== x", "Bearer <redacted> x"},
         {"  \n\t ", "<empty>"},
