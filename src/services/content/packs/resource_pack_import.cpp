@@ -434,15 +434,19 @@ QCoro::Task<> ResourcePackImportService::Import::discardStaging() {
 ResourcePackImportService::ResourcePackImportService(ResourcePackImportDependencies dependencies)
     : _dependencies(std::move(dependencies)) {}
 
-QCoro::Task<std::optional<ResourcePackImportResult>>
-ResourcePackImportService::importPack(QString path) {
+QCoro::Task<bool> ResourcePackImportService::storesReady() {
     if (!_dependencies.cache.isInitialized()) {
         co_await whileInstalled(_dependencies.cache.initialize());
     }
     if (_dependencies.ledger.ensureInitialized) {
         co_await whileInstalled(_dependencies.ledger.ensureInitialized());
     }
-    if (!_dependencies.preferences.isOpen()) {
+    co_return _dependencies.preferences.isOpen();
+}
+
+QCoro::Task<std::optional<ResourcePackImportResult>>
+ResourcePackImportService::importPack(QString path) {
+    if (!co_await storesReady()) {
         co_return std::nullopt;
     }
     const ResourceRootWrite writing =

@@ -66,6 +66,9 @@ public:
 
 private:
     class Import;
+    /// Opens the media cache and the install ledger where they are not yet; false while the
+    /// preferences are closed.
+    [[nodiscard]] QCoro::Task<bool> storesReady();
     /// The outcome of `task`, or `Cancelled` once this service or the install is gone.
     template <typename T>
     [[nodiscard]] QCoro::Task<T> whileInstalled(QCoro::Task<T> task) const;
