@@ -1,7 +1,9 @@
+#include "support/ui/stepped_animation_timer.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/overlays/sheet.h"
+#include "views/kit/theme/motion.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -186,6 +188,50 @@ TEST(SnackBar, RestsAboveAnOpenSheetWhereItCoversNoneOfItsButtons) {
     const QRect bar = inWindow(*bars.view());
     EXPECT_FALSE(bar.intersects(inWindow(save)));
     EXPECT_FALSE(bar.intersects(inWindow(sheet.panel()))) << "it covers nothing of the sheet";
+    EXPECT_GE(bar.top(), 0);
+}
+
+QRect inWindow(const QWidget& widget) {
+    return {widget.mapTo(widget.window(), QPoint()), widget.size()};
+}
+
+// The bar rests by the sheet on top, whose buttons show, and holds still while that one rises.
+TEST(SnackBar, RestsAboveTheSheetOnTopAndHoldsStillAsItRises) {
+    using namespace std::chrono_literals;
+    test::SteppedAnimationTimer animations;
+    test::TestWindow w;
+    w.resize(360, 640);
+    setMotionEnabled(w.window, true);
+    const auto stepThrough = [&animations](std::chrono::milliseconds span) {
+        ASSERT_TRUE(test::waitUntil([&] { return animations.isRunning(); }));
+        // Qt takes an animation in at its next turn of the event loop.
+        test::drainEvents();
+        animations.step(span);
+    };
+    SnackBarHost& bars = w.ui().snackBars;
+    bars.show({.text = u"Saved on this device"_s, .duration = SnackBar::untilDismissed});
+    stepThrough(motion::entrance * 2);
+    // A tall sheet under it leaves no room above itself.
+    w.ui().sheets.open({.title = u"Projects"_s, .fillsHeight = true});
+    stepThrough(motion::entrance * 2);
+    Sheet& upper = w.ui().sheets.open({.title = u"Rename"_s});
+    upper.addPrimaryAction(u"Save"_s, [] {});
+    const auto midway = [&upper] {
+        const int rest = upper.panelRestingPlace().y();
+        return upper.isVisible() && upper.panel().y() > rest &&
+               upper.panel().y() < rest + upper.panel().height() / 2;
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        animations.step(10ms);
+        return midway();
+    })) << "the sheet rises";
+    const QRect rising = inWindow(*bars.view());
+    animations.step(motion::entrance * 2);
+    w.settle();
+    const QRect bar = inWindow(*bars.view());
+    EXPECT_EQ(bar, rising) << "it waits above the sheet, not riding on it";
+    EXPECT_FALSE(bar.intersects(inWindow(upper.panel())));
+    EXPECT_FALSE(bar.intersects(inWindow(w.find(u"Save"_s))));
     EXPECT_GE(bar.top(), 0);
 }
 

@@ -12,6 +12,8 @@ class Popup : public Layer {
 
 public:
     [[nodiscard]] Surface& panel() const { return *_panel; }
+    /// Where the panel comes to rest, wherever its entrance or a drag holds it meanwhile.
+    [[nodiscard]] QRect panelRestingPlace() const { return _restingPlace; }
 
 protected:
     Popup(const Ui& ui, const Decoration& panel, const QColor& scrim);

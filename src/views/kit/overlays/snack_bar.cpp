@@ -8,6 +8,7 @@
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/afterimage.h"
+#include "views/kit/overlays/popup.h"
 #include "views/kit/ui.h"
 
 #include <QApplication>
@@ -196,6 +197,25 @@ bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+std::optional<int> SnackBarHost::topSheetTop() const {
+    // The panel on top is the one whose buttons show; it is judged where it comes to rest, so
+    // that a bar holds still while the panel rises, falls or is dragged.
+    const Popup* top = nullptr;
+    for (const QPointer<QWidget>& panel : _panels) {
+        const auto* popup = panel ? qobject_cast<const Popup*>(panel->parentWidget()) : nullptr;
+        if (popup && panel->isVisible() &&
+            (!top ||
+             (top->parent() == popup->parent() && popup->parent()->children().indexOf(popup) >
+                                                      top->parent()->children().indexOf(top)))) {
+            top = popup;
+        }
+    }
+    if (!top) {
+        return std::nullopt;
+    }
+    return top->mapTo(_window, top->panelRestingPlace().topLeft()).y();
+}
+
 void SnackBarHost::place() {
     if (!_view) {
         return;
@@ -203,18 +223,16 @@ void SnackBarHost::place() {
     const int width = std::min({std::max(_view->sizeHint().width(), leastWidth), mostWidth,
                                 _window->width() - 2 * margin});
     const int height = naturalHeight(*_view, width);
-    const auto highestTop = [this](const QList<QPointer<QWidget>>& widgets, int below) {
-        for (const QPointer<QWidget>& widget : widgets) {
-            if (widget && widget->isVisible()) {
-                below = std::min(below, widget->mapTo(_window, QPoint()).y());
-            }
+    int floor = _window->height();
+    for (const QPointer<QWidget>& bar : std::as_const(_floors)) {
+        if (bar && bar->isVisible()) {
+            floor = std::min(floor, bar->mapTo(_window, QPoint()).y());
         }
-        return below;
-    };
-    int floor = highestTop(_floors, _window->height());
+    }
     // A sheet's buttons are at its foot, where a bar would otherwise rest on them.
-    if (const int aboveSheet = highestTop(_panels, floor); aboveSheet - margin - height >= 0) {
-        floor = aboveSheet;
+    if (const std::optional<int> aboveSheet = topSheetTop();
+        aboveSheet && *aboveSheet < floor && *aboveSheet - margin - height >= 0) {
+        floor = *aboveSheet;
     }
     _view->setGeometry((_window->width() - width) / 2,
                        floor - margin - height + qRound(rise * (1 - _entrance.value())), width,

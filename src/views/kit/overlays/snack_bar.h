@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <deque>
+#include <optional>
 
 namespace orvel {
 
@@ -72,6 +73,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The top of the panel on top of those of `keepClearOf` that show, in the window.
+    [[nodiscard]] std::optional<int> topSheetTop() const;
+
     struct Entry {
         SnackBar bar;
         bool hasOwner = false;
