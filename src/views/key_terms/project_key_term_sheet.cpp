@@ -85,8 +85,10 @@ void showAlreadyAdded(const KeyTermsContext& app, const ProjectKeyTerm& term,
     dialog.setPrimaryAction(done);
 }
 
-FlexLayout* section(const QString& title, QWidget* content, QWidget* alternative = nullptr) {
-    return column({.spacing = 6}, {sectionLabel(title), content, alternative});
+/// A notice stands above the alternative that it explains.
+FlexLayout* section(const QString& title, QWidget* content, QWidget* alternative = nullptr,
+                    QWidget* notice = nullptr) {
+    return column({.spacing = 6}, {sectionLabel(title), content, notice, alternative});
 }
 
 class ProjectKeyTermSheet final : public Sheet {
@@ -150,7 +152,8 @@ private:
                          .maxLength = int(longestNoteText(RecordTarget::remark))}),
             remark);
 
-        add(section(l10n.projectKeyTermSourceSection(), _source, _readOnlySource));
+        _sourceTooLong = overlongTextNotice(l10n);
+        add(section(l10n.projectKeyTermSourceSection(), _source, _readOnlySource, _sourceTooLong));
         add(section(l10n.projectKeyTermTranslationSection(), _rendering));
         _passage = new SwitchRow(
             {.title = l10n.projectKeyTermAppliesHere(),
@@ -224,12 +227,17 @@ private:
     void refresh() {
         const ProjectKeyTerm* term = _editor.shownTerm();
         const bool mayEdit = _editor.mayEdit();
-        const bool mayEditSource = mayEdit && !_editor.isSourceSideLocked();
-        _source->setText(truncateText(_editor.form().sourceText, shownWordLength));
+        // A word longer than its field is shown as one that cannot be edited, as the notes are.
+        const QString& sourceText = _editor.form().sourceText;
+        const bool sourceFits = sourceText.size() <= shownWordLength;
+        const bool mayChangeSource = mayEdit && !_editor.isSourceSideLocked();
+        const bool mayEditSource = mayChangeSource && sourceFits;
+        _source->setText(sourceFits ? sourceText : QString());
         setShown(*_source, mayEditSource);
-        _readOnlySource->setText(
-            readOnlyTermText(term ? term->term.label : QString(), shownWordLength));
+        _readOnlySource->setText(readOnlyTermText(
+            !sourceFits ? sourceText : (term ? term->term.label : QString()), shownWordLength));
         setShown(*_readOnlySource, !mayEditSource);
+        setShown(*_sourceTooLong, mayChangeSource && !sourceFits);
         _rendering->refresh();
         _remark->refresh();
         refreshPassage();
@@ -276,6 +284,7 @@ private:
 
     TextField* _source = nullptr;
     Label* _readOnlySource = label({}, type::bodyLarge);
+    Label* _sourceTooLong = nullptr;
     TermNoteEditor* _rendering = nullptr;
     TermNoteEditor* _remark = nullptr;
     SwitchRow* _passage = nullptr;

@@ -28,6 +28,10 @@ qsizetype longestNoteText(RecordTarget target) {
     return target == RecordTarget::translation ? shownWordLength : shownRemarkLength;
 }
 
+Label* overlongTextNotice(const AppLocalizations& l10n) {
+    return label(l10n.projectKeyTermTextTooLong(), type::bodySmall.muted());
+}
+
 TermNoteEditor::TermNoteEditor(const Ui& ui, KeyTermEditor& editor, RecordTarget target,
                                TextField* field, const QString& topic)
     : _ui(ui),
@@ -35,7 +39,7 @@ TermNoteEditor::TermNoteEditor(const Ui& ui, KeyTermEditor& editor, RecordTarget
       _target(target),
       _field(field),
       _readOnlyText(label({}, type::bodyLarge)),
-      _tooLong(label(ui.l10n().projectKeyTermTextTooLong(), type::bodySmall.muted())),
+      _tooLong(overlongTextNotice(ui.l10n())),
       _record(new IconButton(
           {.kind = ButtonKind::Filled, .onTap = [this] { _editor.toggleRecording(_target); }})),
       _elapsed(label({}, type::bodyMedium.semiBold().colored(colors::error))),

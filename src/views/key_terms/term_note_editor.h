@@ -7,6 +7,7 @@
 namespace orvel {
 
 class KeyTermEditor;
+class Label;
 
 /// A text of a term that cannot be edited, cut after `longest` units; a dash when it is empty.
 [[nodiscard]] QString readOnlyTermText(const QString& text, qsizetype longest);
@@ -15,6 +16,9 @@ class KeyTermEditor;
 /// hold the window for seconds; one that is longer is shown cut, cannot be edited, and is kept
 /// whole.
 [[nodiscard]] qsizetype longestNoteText(RecordTarget target);
+
+/// Says why a text that its field cannot hold whole is not edited.
+[[nodiscard]] Label* overlongTextNotice(const AppLocalizations& l10n);
 
 /// The text of a term's rendering or remark, with the controls that record, play and delete its
 /// audio.

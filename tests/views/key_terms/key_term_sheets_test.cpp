@@ -423,6 +423,32 @@ TEST_F(KeyTermSheets, TheEditorShowsAPeersOverlongTextsCutAndKeepsThemWhole) {
     EXPECT_EQ(notices(), 0);
 }
 
+// The term's own word may come as long from a peer: it cannot be edited, and a change to the
+// rendering saves it whole.
+TEST_F(KeyTermSheets, TheEditorKeepsAPeersOverlongWordWhileTheRenderingIsEdited) {
+    ProjectKeyTerm claimed = test::makeTerm(QString(100'000, u's'), u"Mchungaji"_s);
+    claimed.id = u"shepherd"_s;
+    test::addTerms(app.state(), {claimed});
+    showProjectKeyTermSheet(app.context().keyTerms,
+                            {.existing = *liveKeyTerm(app.state(), claimed.id)});
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermRemarkSection()));
+    app->settle();
+    auto* source = app.window().findChild<TextField*>(u"projectKeyTermSourceField"_s);
+    ASSERT_NE(source, nullptr);
+    EXPECT_FALSE(source->isVisible());
+    EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermTextTooLong()));
+
+    auto* rendering = app.window().findChild<TextField*>(u"projectKeyTermRenderingField"_s);
+    ASSERT_NE(rendering, nullptr);
+    app->fill(*rendering, u"Mlinzi"_s);
+    app->click(app.l10n().saveButton());
+    ASSERT_TRUE(test::waitUntil([&] { return !app.context().ui.sheets.isShowing(); }));
+    const ProjectKeyTerm* kept = liveKeyTerm(app.state(), claimed.id);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->translation.text, u"Mlinzi"_s);
+    EXPECT_EQ(kept->term.label, claimed.term.label);
+}
+
 TEST_F(KeyTermSheets, TheEditorNamesEveryRangeOfThePassage) {
     showProjectKeyTermSheet(app.context().keyTerms,
                             {.passageInView = u"43003016-43003018;41001001-41001003"_s});
