@@ -224,19 +224,22 @@ TEST_F(AppState, TheFirstScreensPartLeavesTheCommentsUntilTheyAreWanted) {
     install->comments().addRefineComment(test::makeComment(u"stored"_s, take.id));
     install.settle();
 
-    OrvelAppState state(install.preferences(), install.folders(), install.assets(),
-                        install.clock());
-    await(state.firstScreenLoadComplete());
-    EXPECT_TRUE(state.takes().recordingById(take.id));
-    EXPECT_FALSE(state.isInitialLoadDone());
-    // As a user could, the moment the first screen is painted.
-    state.comments().addRefineComment(test::makeComment(u"new"_s, take.id));
-    EXPECT_TRUE(state.comments().refineCommentsFor(take.id).isEmpty());
+    {
+        // Ends before the restart below, which replaces the preferences that it shares.
+        OrvelAppState state(install.preferences(), install.folders(), install.assets(),
+                            install.clock());
+        await(state.firstScreenLoadComplete());
+        EXPECT_TRUE(state.takes().recordingById(take.id));
+        EXPECT_FALSE(state.isInitialLoadDone());
+        // As a user could, the moment the first screen is painted.
+        state.comments().addRefineComment(test::makeComment(u"new"_s, take.id));
+        EXPECT_TRUE(state.comments().refineCommentsFor(take.id).isEmpty());
 
-    // Quitting waits for the comments, so that the held edit is made and saved.
-    EXPECT_TRUE(await(state.flush()));
-    EXPECT_TRUE(state.isInitialLoadDone());
-    EXPECT_EQ(state.comments().refineCommentsFor(take.id).size(), 2);
+        // Quitting waits for the comments, so that the held edit is made and saved.
+        EXPECT_TRUE(await(state.flush()));
+        EXPECT_TRUE(state.isInitialLoadDone());
+        EXPECT_EQ(state.comments().refineCommentsFor(take.id).size(), 2);
+    }
     install.restart();
     EXPECT_EQ(install->comments().refineCommentsFor(take.id).size(), 2);
 }
