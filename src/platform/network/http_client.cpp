@@ -153,7 +153,8 @@ public:
 
     QCoro::Task<std::optional<QByteArray>> readChunk() {
         while (true) {
-            if (_reply && _reply->bytesAvailable() > 0) {
+            // An aborted reply is closed, yet may still count bytes that it will never give.
+            if (_reply && !_ending && _reply->isReadable() && _reply->bytesAvailable() > 0) {
                 QByteArray bytes = _reply->read(chunkBytes);
                 // A slow reader is not a silent peer.
                 if (!_finished) {
@@ -161,7 +162,7 @@ public:
                 }
                 co_return bytes;
             }
-            if (_finished) {
+            if (_finished || _ending) {
                 throwFailure();
                 co_return std::nullopt;
             }
