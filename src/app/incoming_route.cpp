@@ -110,6 +110,20 @@ std::optional<QString> extractInitialImportPath(const QStringList& arguments) {
     return std::nullopt;
 }
 
+std::optional<QString> openedFileArgument(const QStringList& arguments) {
+    if (auto path = extractInitialImportPath(arguments)) {
+        return path;
+    }
+    // A bundle that lost its ending on the way is opened like any other file, and a file that is
+    // none of Orvel's is told to the user rather than passed over in silence.
+    for (const QString& argument : arguments) {
+        if (const QString path = incomingFilePath(argument); QFileInfo(path).isFile()) {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
 bool isRecoveryPackagePath(const QString& path) {
     return classifyOwnedOrvelPath(path) == OrvelOwnedKind::backup;
 }

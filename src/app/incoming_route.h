@@ -29,6 +29,10 @@ struct IncomingRoute {
 [[nodiscard]] std::optional<QString> normalizeIncomingImportPath(const QString& raw);
 /// The first launch argument that is such a path or a ZIP archive.
 [[nodiscard]] std::optional<QString> extractInitialImportPath(const QStringList& arguments);
+/// The file that the desktop asked this process to open: the initial import path, else the first
+/// argument that names an existing file, which the route then recognises by its entries or
+/// reports as unrecognised. Blocks.
+[[nodiscard]] std::optional<QString> openedFileArgument(const QStringList& arguments);
 [[nodiscard]] bool isRecoveryPackagePath(const QString& path);
 
 /// Decides by the ending, and for an archive by its entries. A bundle that has lost its ending, as

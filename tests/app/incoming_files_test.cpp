@@ -60,6 +60,21 @@ TEST(IncomingRoute, TakesTheFirstLaunchArgumentThatCanBeImported) {
     EXPECT_EQ(extractInitialImportPath({u"/in/100%25 #1.tr"_s}), u"/in/100%25 #1.tr"_s);
 }
 
+TEST(IncomingRoute, OpensAnyExistingFileThatTheDesktopHandsOverWhenNoneCanBeImported) {
+    const test::TempProfile profile;
+    const QString notes = test::makeFile(profile.outsidePath(u"notes.txt"_s));
+    const QString bare = test::makeFile(profile.outsidePath(u"gift"_s));
+    const std::pair<QStringList, std::optional<QString>> cases[] = {
+        {{u"--verbose"_s, notes}, notes},
+        {{u"file://"_s + bare}, bare},
+        {{notes, u"/absent/b.zip"_s}, u"/absent/b.zip"_s},
+        {{u"/absent/a.m4a"_s, profile.outsidePath({})}, std::nullopt},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        EXPECT_EQ(openedFileArgument(arguments), expected) << qPrintable(arguments.join(u' '));
+    }
+}
+
 TEST(IncomingRoute, DecidesByTheEndingAndThenByTheEntries) {
     const test::TempProfile profile;
     const auto archive = [&](QByteArrayView name, const QStringList& entries) {

@@ -1,3 +1,4 @@
+#include "app/main_window.h"
 #include "app/startup_failure_view.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
@@ -57,6 +58,12 @@ const Scene failures("shell-failures", [](TestApp& app, const Shoot& shoot) {
 
     app.show(startupFailureView(app.context().ui, StartupFailure::newerVersion, {}));
     shoot(u"shell-newer-version"_s);
+});
+
+const Scene incomingFile("shell-incoming", [](TestApp& app, const Shoot& shoot) {
+    app.window().openFile(makeFile(app.profile.outsidePath(u"notes.txt"_s)));
+    std::ignore = waitUntil([&app] { return !app.snackBarText().isEmpty(); });
+    shoot(u"shell-unrecognized-file"_s);
 });
 
 const Scene quitWaits("shell-quit", [](TestApp& app, const Shoot& shoot) {

@@ -51,7 +51,7 @@ int runApplication(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
 
     // Absolute, because the file may be handed to a process in another working folder.
-    const auto file = extractInitialImportPath(QApplication::arguments().mid(1));
+    const auto file = openedFileArgument(QApplication::arguments().mid(1));
     Launcher launcher(file ? QFileInfo(*file).absoluteFilePath() : QString(),
                       std::move(preferences));
     // Unlike quit(), this asks no window. Queued, so that it also works before the loop runs.
