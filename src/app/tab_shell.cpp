@@ -55,6 +55,8 @@ TabShell::TabShell(const AppScope& app, const QList<StageTabSpec>& stages)
       _navigationBar(new NavigationBar) {
     setLayout(column({_savingNotice, _deviceBanners, _appBar, expanded(_tabs), _navigationBar}));
     app.ui.snackBars.keepAbove(_navigationBar);
+    app.ui.snackBars.keepBelow(_savingNotice);
+    app.ui.snackBars.keepBelow(_deviceBanners);
     for (const StageTabSpec& spec : stages) {
         _stages.push_back({.spec = spec});
     }

@@ -40,6 +40,8 @@ QSize LanguageChip::sizeHint() const {
 void LanguageChip::paintEvent(QPaintEvent*) {
     const double on = _selection.value();
     QPainter painter(this);
+    // One that takes no tap, while the choice is being saved, is drawn faded as a whole.
+    painter.setOpacity(isAvailable() ? 1 : opacity::disabled);
     drawBox(painter, rect(),
             {.color = mixed(colors::surfaceContainer, colors::primaryContainer, _fill.value()),
              .radius = radius});

@@ -67,13 +67,15 @@ public:
 
 private:
     void refresh() override {
+        // While the language is saved, or a recovery handed over runs, there is nothing to go on
+        // to yet, nor another language to choose.
+        const bool busy = welcome().isBusy();
         for (const auto& [code, chip] : _chips.asKeyValueRange()) {
             chip->setSelected(code == welcome().uiLanguage());
+            chip->setAvailable(!busy);
         }
-        // While the language is saved, or a recovery handed over runs, there is nothing to go on
-        // to yet.
-        _continue->setBusy(welcome().isBusy());
-        _continue->setAvailable(!welcome().isBusy());
+        _continue->setBusy(busy);
+        _continue->setAvailable(!busy);
     }
 
     StepIcon* _picture = new StepIcon(Icon::Language, pictureSize);

@@ -52,6 +52,22 @@ void fitToItsTexts(QFileDialog& dialog) {
     });
 }
 
+/// Below this width the list of places beside the files leaves the files no room.
+constexpr int widthForPlaces = 560;
+
+/// The dialog keeps to the size of the window that opened it, as the window's own dialogs do, and
+/// of the screen. A narrow one leaves out its list of places, which the folder box above the files
+/// also offers, so that the names and its buttons still show.
+void fitToRoom(QFileDialog& dialog, QSize room) {
+    if (room.width() < widthForPlaces) {
+        if (auto* places = dialog.findChild<QWidget*>(u"sidebar"_s)) {
+            places->hide();
+        }
+    }
+    dialog.resize(
+        dialog.size().boundedTo(room).expandedTo(dialog.minimumSizeHint().boundedTo(room)));
+}
+
 } // namespace
 
 SystemFileDialogs::SystemFileDialogs(const AppFolders& folders)
@@ -120,9 +136,10 @@ QCoro::Task<std::optional<QStringList>> SystemFileDialogs::show(QFileDialog& dia
         choice.resolve(paths);
     });
     fitToItsTexts(dialog);
-    // The dialog's own size is wider than a small screen, which would cut off its buttons.
+    // The dialog's own size is wider than a small screen or window, which would cut off its
+    // buttons.
     if (const QScreen* screen = _window ? _window->screen() : nullptr) {
-        dialog.resize(dialog.size().boundedTo(screen->availableSize()));
+        fitToRoom(dialog, _window->window()->size().boundedTo(screen->availableSize()));
     }
     dialog.show();
     return choice.task();

@@ -249,6 +249,10 @@ TEST(Welcome, StaysOnTheLanguageWhileItCannotBeSaved) {
     app.profile.disk().setStalled(true);
     app->click(u"Continue"_s);
     EXPECT_FALSE(dynamic_cast<Pressable&>(app->find(u"Continue"_s)).isAvailable());
+    const FingerprintLanguage other = orderedSupportedLanguages().at(1);
+    EXPECT_FALSE(dynamic_cast<Pressable&>(app->find(other.nativeName)).isAvailable());
+    app->click(other.nativeName);
+    EXPECT_EQ(app.state().settings().uiLanguage(), u"en"_s);
     app.profile.disk().setStalled(false);
     EXPECT_TRUE(app->waitFor(u"New setup"_s));
 }

@@ -91,5 +91,25 @@ TEST_F(FileDialogsTest, ShowsWholeColumnsAndTheTextOfItsButtons) {
     EXPECT_EQ(await(std::move(picking)), PickedFiles());
 }
 
+// In the narrowest window the dialog keeps to the window's size, and all it holds still shows.
+TEST_F(FileDialogsTest, FitsANarrowWindowWithEverythingItHolds) {
+    window.resize(360, 560);
+    auto saving = dialogs.pickSaveTarget(u"take.orvel"_s);
+    QFileDialog& shown = dialog();
+    ASSERT_TRUE(test::waitUntil([&] { return shown.isVisible(); }));
+    EXPECT_LE(shown.width(), window.width());
+    EXPECT_LE(shown.height(), window.height());
+    EXPECT_LE(shown.minimumSizeHint().width(), shown.width());
+    for (const QWidget* part :
+         {static_cast<QWidget*>(shown.findChild<QDialogButtonBox*>()),
+          static_cast<QWidget*>(shown.findChild<QLineEdit*>(u"fileNameEdit"_s))}) {
+        ASSERT_TRUE(part);
+        const QRect place(part->mapTo(&shown, QPoint()), part->size());
+        EXPECT_TRUE(shown.rect().contains(place)) << part->objectName().toStdString();
+    }
+    dialogs.cancel();
+    EXPECT_EQ(await(std::move(saving)), std::nullopt);
+}
+
 } // namespace
 } // namespace orvel

@@ -13,13 +13,16 @@
 #include "views/kit/controls/pressable.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/controls/selectable_region.h"
+#include "views/kit/controls/text_field.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/lists/list_accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QLineEdit>
 #include <QStandardItemModel>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 #include <span>
 
@@ -203,6 +206,39 @@ TEST(Accessibility, DescribesARowByTheSubtitleItShows) {
     EXPECT_EQ(node.text(QAccessible::Description), u"Today"_s);
     changing->setSubtitle({});
     EXPECT_EQ(node.text(QAccessible::Description), QString());
+}
+
+// A field is heard by its label, or by its hint when it has none, and each text only once.
+TEST(Accessibility, HearsAFieldsLabelHintAndErrorOnceEach) {
+    const struct {
+        TextFieldOptions options;
+        QString error;
+        QString name;
+        QString description;
+    } cases[] = {
+        {{.hint = u"Search by title..."_s}, {}, u"Search by title..."_s, QString()},
+        {{.hint = u"Who listens?"_s, .maxLines = 3}, {}, u"Who listens?"_s, QString()},
+        {{.label = u"Title"_s, .hint = u"Mark 1:1"_s}, {}, u"Title"_s, u"Mark 1:1"_s},
+        {{.hint = u"Search"_s, .name = u"Search languages"_s},
+         {},
+         u"Search languages"_s,
+         u"Search"_s},
+        {{.hint = u"Name"_s}, u"Too long"_s, u"Name"_s, u"Too long"_s},
+    };
+    QWidget owner;
+    for (const auto& [options, error, name, description] : cases) {
+        auto* field = new TextField(options);
+        field->setParent(&owner);
+        field->setError(error);
+        QWidget* editor = field->findChild<QLineEdit*>();
+        if (!editor) {
+            editor = field->findChild<QTextEdit*>();
+        }
+        ASSERT_NE(editor, nullptr);
+        const QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(editor);
+        EXPECT_EQ(node.text(QAccessible::Name), name);
+        EXPECT_EQ(node.text(QAccessible::Description), description) << name.toStdString();
+    }
 }
 
 TEST(Accessibility, ATimelineIsASliderWhereTheKeysMoveItAndElseShowsHowFarItPlayed) {

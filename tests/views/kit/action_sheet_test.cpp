@@ -4,7 +4,10 @@
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/kit_window.h"
 #include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/layer_stack.h"
+#include "views/kit/overlays/sheet.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -72,6 +75,31 @@ TEST(ActionSheet, TheArrowsWalkItsRowsAndEnterChoosesOne) {
         w.press(Qt::Key_Return);
         EXPECT_EQ(chosen, u"Stages"_s) << isMenu;
     }
+}
+
+// A long menu from a control in a sheet never covers that control or the sheet's handle above it.
+TEST(ActionSheet, AMenuTooLongForEitherSideOpensOnTheRoomierOneAndScrolls) {
+    test::TestWindow w;
+    w.resize(360, 560);
+    Sheet& sheet = w.ui().sheets.open({.title = u"Passage"_s, .fillsHeight = true});
+    auto* more = sheet.add<Button>({.text = u"More"_s});
+    w.settle();
+    QList<SheetAction> actions;
+    for (int index = 0; index < 14; ++index) {
+        actions.append({.label = u"Action %1"_s.arg(index), .action = [] {}});
+    }
+    showMenu(w.ui(), more, actions);
+    ASSERT_TRUE(w.waitFor(u"Action 0"_s));
+    w.settle();
+    auto* menu = qobject_cast<Popup*>(w.window.layers().top());
+    ASSERT_TRUE(menu && menu != &sheet);
+    const auto inWindow = [](const QWidget& widget) {
+        return QRect(widget.mapTo(widget.window(), QPoint()), widget.size());
+    };
+    const QRect place = inWindow(menu->panel());
+    EXPECT_FALSE(place.intersects(inWindow(*more)));
+    EXPECT_GT(place.top(), inWindow(*more).bottom()) << "below, where there is more room";
+    EXPECT_LE(place.bottom(), w.window.height());
 }
 
 } // namespace

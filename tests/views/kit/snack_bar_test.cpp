@@ -235,5 +235,39 @@ TEST(SnackBar, RestsAboveTheSheetOnTopAndHoldsStillAsItRises) {
     EXPECT_GE(bar.top(), 0);
 }
 
+// A dialog has its buttons at its foot and a warning at the top of the window matters: the bar
+// rests at the foot of the window beside a dialog, and under the warning above a tall sheet.
+TEST(SnackBar, RestsWhereItCoversNeitherAPanelsButtonsNorTheWarningsAtTheTop) {
+    test::TestWindow w;
+    w.resize(360, 560);
+    auto& content = w.show(new QWidget);
+    auto* warning = new QWidget(&content);
+    warning->setGeometry(0, 0, content.width(), 44);
+    warning->show();
+    SnackBarHost& bars = w.ui().snackBars;
+    bars.keepBelow(warning);
+    const QString text = u"The project could not be saved"_s;
+    bars.show({.text = text, .duration = SnackBar::untilDismissed});
+    ASSERT_TRUE(w.waitFor(text));
+
+    Sheet& dialog = w.ui().sheets.openDialog({.title = u"Delete?"_s, .message = u"Gone."_s});
+    dialog.addPrimaryAction(u"Delete"_s, [] {});
+    w.settle();
+    QRect bar = inWindow(*bars.view());
+    EXPECT_FALSE(bar.intersects(inWindow(dialog.panel())));
+    EXPECT_GT(bar.top(), inWindow(dialog.panel()).bottom()) << "it keeps to the foot";
+    dialog.dismiss();
+
+    Sheet& tall = w.ui().sheets.open({.title = u"New project"_s, .fillsHeight = true});
+    tall.addPrimaryAction(u"Create"_s, [] {});
+    w.settle();
+    bar = inWindow(*bars.view());
+    EXPECT_GE(bar.top(), inWindow(*warning).bottom());
+    EXPECT_FALSE(bar.intersects(inWindow(w.find(u"Create"_s))));
+    warning->hide();
+    w.settle();
+    EXPECT_LT(inWindow(*bars.view()).top(), inWindow(*warning).bottom()) << "the warning went";
+}
+
 } // namespace
 } // namespace orvel

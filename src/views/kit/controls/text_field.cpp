@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -17,6 +18,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -58,6 +60,61 @@ void dropHalfLetterBeforeCaret(QLineEdit& line, const QString& before) {
         line.redo();
     }
 }
+
+/// The editor of a field of one line. It paints its hint itself: the line's own placeholder is
+/// also what readers hear as its description when it has none, so a field named by its hint
+/// would be heard saying it twice.
+class FieldLine final : public QLineEdit {
+public:
+    void setHint(const QString& hint) {
+        if (hint != _hint) {
+            _hint = hint;
+            update();
+        }
+    }
+    [[nodiscard]] const QString& hint() const { return _hint; }
+
+protected:
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        _composing = !event->preeditString().isEmpty();
+        QLineEdit::inputMethodEvent(event);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        // A centred line hides its hint while it has the focus, so the caret stands alone.
+        if (_hint.isEmpty() || !text().isEmpty() || _composing ||
+            ((alignment() & Qt::AlignHCenter) && hasFocus())) {
+            return;
+        }
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        const QRect contents = style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                                   .marginsRemoved(textMargins());
+        const QFontMetrics metrics = fontMetrics();
+        const int height = std::max(metrics.boundingRect(_hint).height(), metrics.height());
+        const QRect line(contents.x() + lineMargin,
+                         contents.y() + (contents.height() - height + 1) / 2,
+                         contents.width() - 2 * lineMargin, height);
+        // The hint reads in its own direction, whatever the window's.
+        const Qt::LayoutDirection direction =
+            _hint.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        QPainter painter(this);
+        painter.setClipRect(contents);
+        painter.setPen(palette().placeholderText().color());
+        painter.setLayoutDirection(direction);
+        painter.drawText(line, QStyle::visualAlignment(direction, alignment()),
+                         metrics.elidedText(_hint, Qt::ElideRight, line.width()));
+    }
+
+private:
+    /// The room the line keeps at each side of its text.
+    static constexpr int lineMargin = 2;
+
+    QString _hint;
+    bool _composing = false;
+};
 
 /// The editor of a field with several lines.
 class TextArea final : public QTextEdit {
@@ -206,7 +263,7 @@ TextField::~TextField() {
 
 void TextField::createEditor() {
     if (_options.maxLines == 1 && _options.minLines == 1) {
-        _editor = _line = new QLineEdit;
+        _editor = _line = new FieldLine;
         _line->setFrame(false);
         if (_options.centered) {
             _line->setAlignment(Qt::AlignCenter);
@@ -387,7 +444,7 @@ void TextField::updateLook() {
     _labelRise.animateTo(labelIsUp ? 1 : 0, motion::quick);
     const QString hint = labelIsUp ? _options.hint : QString();
     if (_line) {
-        _line->setPlaceholderText(hint);
+        static_cast<FieldLine*>(_line)->setHint(hint);
     } else {
         // The editor of several lines draws its hint in the window's direction, whatever the
         // hint's own: set apart, a Latin hint in a mirrored window keeps its dots at its end.

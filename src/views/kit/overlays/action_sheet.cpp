@@ -63,6 +63,9 @@ void addRows(FlexLayout& rows, QList<SheetAction> actions, const RowMetrics& met
     }
 }
 
+/// Two and a half rows: less would hide that the menu scrolls.
+constexpr int leastMenuHeight = 120;
+
 class Menu : public Popup {
 public:
     Menu(const Ui& ui, QWidget* anchor, const QRect& area, const QList<SheetAction>& actions)
@@ -80,10 +83,24 @@ protected:
         const QRect room = rect().adjusted(8, 8, -8, -8);
         const QRect anchor(mapFromGlobal(_area.topLeft()), _area.size());
         const int width = std::min(std::clamp(panel().sizeHint().width(), 160, 320), room.width());
-        const int height = std::min(naturalHeight(panel(), width), room.height());
+        const int natural = naturalHeight(panel(), width);
         const int x = isRightToLeft() ? anchor.right() + 1 - width : anchor.left();
-        const int y =
-            anchor.bottom() + height <= room.bottom() ? anchor.bottom() + 1 : anchor.top() - height;
+        // The menu keeps off its anchor and what lies beyond it, as the handle of a sheet above a
+        // control near its top: it opens on the side that holds it, or else on the side with more
+        // room, where its rows scroll.
+        const int below = room.bottom() - anchor.bottom();
+        const int above = anchor.top() - room.top();
+        const bool opensBelow = natural <= below || (natural > above && below >= above);
+        const int side = opensBelow ? below : above;
+        if (side < std::min(natural, leastMenuHeight)) {
+            // Beside an anchor that leaves too little room either way, it covers the anchor.
+            const int height = std::min(natural, room.height());
+            return {std::clamp(x, room.left(), room.right() + 1 - width),
+                    std::clamp(anchor.bottom() + 1, room.top(), room.bottom() + 1 - height), width,
+                    height};
+        }
+        const int height = std::min(natural, side);
+        const int y = opensBelow ? anchor.bottom() + 1 : anchor.top() - height;
         return {std::clamp(x, room.left(), room.right() + 1 - width),
                 std::clamp(y, room.top(), room.bottom() + 1 - height), width, height};
     }

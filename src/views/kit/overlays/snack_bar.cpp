@@ -176,6 +176,12 @@ void SnackBarHost::keepAbove(QWidget* bar) {
     bar->installEventFilter(this);
 }
 
+void SnackBarHost::keepBelow(QWidget* banner) {
+    _ceilings.removeIf([](const QPointer<QWidget>& ceiling) { return ceiling.isNull(); });
+    _ceilings.append(banner);
+    banner->installEventFilter(this);
+}
+
 void SnackBarHost::keepClearOf(QWidget* panel) {
     _panels.removeIf([](const QPointer<QWidget>& shown) { return shown.isNull(); });
     _panels.append(panel);
@@ -197,7 +203,7 @@ bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-std::optional<int> SnackBarHost::topSheetTop() const {
+std::optional<QRect> SnackBarHost::topPanelPlace() const {
     // The panel on top is the one whose buttons show; it is judged where it comes to rest, so
     // that a bar holds still while the panel rises, falls or is dragged.
     const Popup* top = nullptr;
@@ -213,7 +219,8 @@ std::optional<int> SnackBarHost::topSheetTop() const {
     if (!top) {
         return std::nullopt;
     }
-    return top->mapTo(_window, top->panelRestingPlace().topLeft()).y();
+    const QRect place = top->panelRestingPlace();
+    return QRect(top->mapTo(_window, place.topLeft()), place.size());
 }
 
 void SnackBarHost::place() {
@@ -229,14 +236,21 @@ void SnackBarHost::place() {
             floor = std::min(floor, bar->mapTo(_window, QPoint()).y());
         }
     }
-    // A sheet's buttons are at its foot, where a bar would otherwise rest on them.
-    if (const std::optional<int> aboveSheet = topSheetTop();
-        aboveSheet && *aboveSheet < floor && *aboveSheet - margin - height >= 0) {
-        floor = *aboveSheet;
+    int ceiling = 0;
+    for (const QPointer<QWidget>& banner : std::as_const(_ceilings)) {
+        if (banner && banner->isVisible()) {
+            ceiling = std::max(ceiling, banner->mapTo(_window, QPoint(0, banner->height())).y());
+        }
     }
-    _view->setGeometry((_window->width() - width) / 2,
-                       floor - margin - height + qRound(rise * (1 - _entrance.value())), width,
-                       height);
+    const int left = (_window->width() - width) / 2;
+    int top = floor - margin - height;
+    // A sheet's or dialog's buttons are at its foot. Where there is no room above the panel, the
+    // bar covers its heading rather than its buttons or the warnings at the top of the window.
+    if (const std::optional<QRect> panel = topPanelPlace();
+        panel && QRect(left, top, width, height).intersects(*panel)) {
+        top = std::min(top, std::max(panel->top() - margin - height, ceiling + margin));
+    }
+    _view->setGeometry(left, top + qRound(rise * (1 - _entrance.value())), width, height);
     setOpacity(*_view, _entrance.value());
 }
 

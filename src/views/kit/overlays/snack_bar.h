@@ -64,8 +64,12 @@ public:
 
     /// Bars stay above `bar`, such as the navigation bar, whenever it is visible.
     void keepAbove(QWidget* bar);
-    /// Bars rest above `panel`, such as an open sheet's, while it is visible and leaves them room
-    /// there, so that they cover none of its buttons; else they keep to the floors of `keepAbove`.
+    /// Bars stay below `banner`, such as a warning at the top of the window, whenever it is
+    /// visible.
+    void keepBelow(QWidget* banner);
+    /// Bars that would rest on `panel`, such as an open sheet's or dialog's, while it is visible,
+    /// rest above it, so that they cover none of its buttons at its foot; where the banners of
+    /// `keepBelow` leave no room there, they rest under those banners over the panel's top.
     void keepClearOf(QWidget* panel);
     void place();
 
@@ -73,8 +77,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    /// The top of the panel on top of those of `keepClearOf` that show, in the window.
-    [[nodiscard]] std::optional<int> topSheetTop() const;
+    /// Where the panel on top of those of `keepClearOf` that show comes to rest, in the window.
+    [[nodiscard]] std::optional<QRect> topPanelPlace() const;
 
     struct Entry {
         SnackBar bar;
@@ -96,6 +100,7 @@ private:
     QPointer<QWidget> _action;
     QPointer<QWidget> _focusReturn;
     QList<QPointer<QWidget>> _floors;
+    QList<QPointer<QWidget>> _ceilings;
     QList<QPointer<QWidget>> _panels;
     QTimer _timeout;
     Tween _entrance;
