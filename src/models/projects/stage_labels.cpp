@@ -37,13 +37,14 @@ bool isCommunityStage(int stage) {
 }
 
 /// A name from another install may hold line breaks and control characters: a label and a cell
-/// show it on one line, without boxes. One of marks of direction or zero-width spaces alone
+/// show it on one line, without boxes, and without an override that would turn it, or the status
+/// written after it in an audit line, around. One of marks of direction or zero-width spaces alone
 /// shows nothing, and counts as no name.
 QString customName(const ProjectStageList& stages, int stage) {
     if (stages.mode != StageListMode::custom) {
         return {};
     }
-    QString name = trim(printableLine(stages.names.value(qsizetype(stage) - 1)));
+    QString name = trim(printableName(stages.names.value(qsizetype(stage) - 1)));
     return hasVisibleText(name) ? name : QString();
 }
 

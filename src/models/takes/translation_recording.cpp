@@ -207,7 +207,7 @@ std::optional<QString> ownTakeName(const TranslationRecording& take) {
 }
 
 std::optional<QString> shownTakeName(const TranslationRecording& take) {
-    QString name = printableLine(take.label.value_or(QString()));
+    QString name = printableName(take.label.value_or(QString()));
     return hasVisibleText(name) ? std::optional(std::move(name)) : std::nullopt;
 }
 

@@ -129,8 +129,9 @@ struct TranslationRecording {
 
 /// The name that the take was given, none for a blank one, which would show nothing.
 [[nodiscard]] std::optional<QString> ownTakeName(const TranslationRecording& take);
-/// The take's own name as a view draws it, on one line and without control characters, since a
-/// take from another install may be named anything; none when nothing of it would show.
+/// The take's own name as a view draws it, on one line and without control characters or the
+/// overrides by which "gnp.exe" would draw as "exe.png", since a take from another install may be
+/// named anything; none when nothing of it would show.
 [[nodiscard]] std::optional<QString> shownTakeName(const TranslationRecording& take);
 
 } // namespace orvel

@@ -143,7 +143,8 @@ QWidget* CommentBubble::createReferenceChip() {
     constexpr TextStyle style = type::labelMedium.colored(colors::onPrimaryContainer);
     const AudioReference reference = comment.audioReference().value_or(AudioReference());
     const QString times = audioReferenceChipLabel(_app.l10n(), reference.startMs, reference.endMs);
-    const QString verses = comment.audioReferenceVerseLabel.value_or(QString());
+    // A comment from another install may carry any verse label: one line that draws as it reads.
+    const QString verses = printableName(comment.audioReferenceVerseLabel.value_or(QString()));
     auto* chip = new Tappable(
         {.decoration = {.color = colors::primaryContainer, .radius = 12},
          .minHeight = 32,
@@ -160,9 +161,10 @@ QWidget* CommentBubble::createQuoteBlock() {
     const RefineComment& comment = _shown.comment;
     constexpr TextStyle style = type::bodySmall.colored(colors::onTertiaryContainer);
     const QString words = printableLines(shownText(*comment.textReference));
-    const QString prefix = comment.textReferenceVerseLabel
-                               ? _app.l10n().versePrefix(*comment.textReferenceVerseLabel)
-                               : QString();
+    const QString prefix =
+        comment.textReferenceVerseLabel
+            ? _app.l10n().versePrefix(printableName(*comment.textReferenceVerseLabel))
+            : QString();
     auto* block =
         new Tappable({.decoration = {.color = faded(colors::tertiaryContainer, 100 / 255.0),
                                      .radius = 8,

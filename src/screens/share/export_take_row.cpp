@@ -18,8 +18,9 @@
 namespace orvel {
 
 QString exportTakeTitle(const AppLocalizations& l10n, const TranslationRecording& take) {
-    // A label from another install may hold control characters, which would show as boxes.
-    const QString name = trim(printableLine(take.label.value_or(QString())));
+    // A label from another install may hold control characters, which would show as boxes, and
+    // overrides, by which "gnp.exe" would show as "exe.png".
+    const QString name = trim(printableName(take.label.value_or(QString())));
     return name.isEmpty() ? l10n.recordingNumber(take.numberWhenMade()) : name;
 }
 

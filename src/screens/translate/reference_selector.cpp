@@ -78,12 +78,12 @@ void ReferenceSelector::makeChips(const QList<ReferenceAudio>& references) {
     QList<QWidget*> made;
     for (const ReferenceAudio& reference : references) {
         // Names of takes and projects from other installs may hold anything.
-        auto* chip = new Chip({.text = printableLine(reference.chipLabel()),
+        auto* chip = new Chip({.text = printableName(reference.chipLabel()),
                                .icon = iconForReference(reference),
                                .avatar = reference.isAssist() ? orvelIcon() : QIcon(),
                                .selected = reference.key() == _chosenKey,
                                .showsCheck = false,
-                               .tooltip = printableLine(reference.label),
+                               .tooltip = printableName(reference.label),
                                .onTap = [this, reference] { _onChoose(reference); }});
         chip->setMaximumWidth(chipMaximumWidth);
         chip->setObjectName("reference-chip");

@@ -43,8 +43,9 @@ Label* pageCounter(ImagePager* pager, const TextStyle& style) {
 } // namespace
 
 QString imageDisplayLabel(const AppLocalizations& l10n, const ImageAsset& image) {
-    // A label came from a file's name, or with a peer's project, and is shown on one line.
-    QString label = printableLine(image.label);
+    // A label came from a file's name, or with a peer's project, and is shown on one line, as its
+    // letters read.
+    QString label = printableName(image.label);
     return hasVisibleText(label) ? label : l10n.imageLabel();
 }
 
@@ -57,7 +58,7 @@ void showImageViewer(const Ui& ui, const QList<ImageAsset>& images, int index) {
     page.appBar().addAction(boxed(padded({16, 0}, pageCounter(pager, type::bodyMedium))));
     page.body().add(expanded(pager));
     onEachPage(pager,
-               [&page, pager] { page.appBar().setTitle(printableLine(pager->current().label)); });
+               [&page, pager] { page.appBar().setTitle(printableName(pager->current().label)); });
     nameEachPage(ui.l10n(), pager);
 }
 

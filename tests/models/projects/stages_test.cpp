@@ -93,6 +93,9 @@ TEST(StageLabels, AStageWithoutANameShowsItsNumber) {
         {named, 3, u"3", u""},
         {{numbered, 2, named.names}, 1, u"1", u""},
         {{custom, 1, {u"\tLine\nbreak\u0007 "_s}}, 1, u"Line break", u"Line break"},
+        // An override left open would turn the status after the name around.
+        {{custom, 1, {u"\u202EPeer"_s}}, 1, u"Peer", u"Peer"},
+        {{custom, 1, {u"\u2067\u200Fفريق\u2069"_s}}, 1, u"\u200Fفريق", u"\u200Fفريق"},
         // Marks of direction and zero-width spaces alone show nothing.
         {{custom, 1, {u"\u200F\u200B\u2066"_s}}, 1, u"1", u""},
     };

@@ -448,6 +448,23 @@ TEST(VerseMarkers, LabelsTextsAndTheWholeTakeLayout) {
     EXPECT_FALSE(take.hasTranscription());
 }
 
+// A take from another install may be named anything: its shown name is one line that draws as
+// its letters read, but keeps the marks by which a right-to-left name reads as it was typed.
+TEST(TakeName, ShowsOnOneLineAndCannotTurnItselfAround) {
+    const std::pair<std::optional<QString>, std::optional<QString>> cases[] = {
+        {u"\u202Egnp.exe"_s, u"gnp.exe"_s},
+        {u"\u2067\u202Bname\u202C\u2069"_s, u"name"_s},
+        {u"first\nsecond\tthird\u0007"_s, u"first second third"_s},
+        {u"\u200Fشكرا"_s, u"\u200Fشكرا"_s},
+        {u"\u202E\u2069 "_s, std::nullopt},
+        {std::nullopt, std::nullopt}};
+    for (const auto& [label, shown] : cases) {
+        auto take = test::makeTake();
+        take.label = label;
+        EXPECT_EQ(shownTakeName(take), shown) << label.value_or(u"none"_s).toStdString();
+    }
+}
+
 TEST(LastActivity, IsTheLatestInstantAndKeepsItsZone) {
     auto take = test::makeTake();
     take.verseMarkersUpdatedAt = at("2030-01-01T00:00:00Z");

@@ -231,10 +231,13 @@ TEST(ExportOptionsSheet, KeepsAPassageTitlesOverrideAwayFromTheTakesLength) {
     EXPECT_EQ(exportTakeSubtitle(take, QString(), true), u"\u2068p  1\u2069 · 0:03"_s);
 }
 
-// A label from another install may hold control characters, which a font draws as boxes.
+// A label from another install may hold control characters, which a font draws as boxes, and an
+// override that would turn it around.
 TEST(ExportOptionsSheet, ShowsAReceivedLabelWithoutItsControlCharacters) {
     TestWindow window;
     TranslationRecording take = makeTakeWithVerses();
+    take.label = u"\u202Egnp.exe"_s;
+    EXPECT_EQ(exportTakeTitle(window.l10n(), take), u"gnp.exe"_s);
     take.label = u"Psalm\u0007 23\n"_s;
     EXPECT_EQ(exportTakeTitle(window.l10n(), take), u"Psalm 23"_s);
     BundleImportResult result;

@@ -120,6 +120,7 @@ TEST_F(ImageViews, AZoomedPictureIsReadAgainAtTheSizeItIsShown) {
 TEST_F(ImageViews, APictureIsNamedOnOneLineOrByTheWordForAPicture) {
     const QList<std::pair<QString, QString>> cases{{u"Well"_s, u"Well"_s},
                                                    {u"Well\nside\u0001"_s, u"Well side"_s},
+                                                   {u"\u202Egnp.exe"_s, u"gnp.exe"_s},
                                                    {u"\u200F\u0007"_s, u"Image"_s},
                                                    {QString(), u"Image"_s}};
     for (const auto& [label, shown] : cases) {
