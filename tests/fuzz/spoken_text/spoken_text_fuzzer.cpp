@@ -3,6 +3,7 @@
 // must lead back to a place in the shown one, whatever the text holds.
 
 #include "l10n/display_text.h"
+#include "models/content_text/html_text.h"
 #include "models/spoken_text/display_sentences.h"
 #include "models/spoken_text/sentences.h"
 #include "models/spoken_text/speech_rewrites.h"
@@ -85,7 +86,31 @@ void checkMapping(const QString& displayText, const QString& language) {
     }
 }
 
+void checkHtml(const QString& html, bool dropOriginalScripts) {
+    static const ShortLinkSpeech links(u"orvel.link"_s);
+    const QString shown = htmlToPlainText(
+        html, {.dropOriginalScripts = dropOriginalScripts, .forSpeech = false}, links);
+    const QString spoken = htmlToPlainText(
+        html, {.contentLanguage = u"eng"_s, .dropOriginalScripts = dropOriginalScripts}, links);
+    const auto map =
+        htmlToSpokenRewriteMap(u"eng"_s, shown, html, spoken, dropOriginalScripts, links);
+    // A link's words are looked for by their text, which the text before it may also hold.
+    require(map.has_value() || html.contains(u"<a", Qt::CaseInsensitive),
+            "The spoken form of the markup is not found from the shown one");
+    if (map) {
+        int previous = 0;
+        for (int offset = 0; offset <= spoken.size(); ++offset) {
+            const int at = map->displayOffsetForSpoken(offset);
+            require(previous <= at && at <= shown.size(),
+                    "A spoken offset of the markup leads astray");
+            previous = at;
+        }
+    }
+}
+
 void check(const QString& text) {
+    checkHtml(text, false);
+    checkHtml(text, true);
     checkSentences(text);
     for (const QString& language : {QString(), u"es"_s, u"ar"_s}) {
         checkMapping(text, language);
