@@ -50,8 +50,16 @@ QString breakLinesAtBlockTags(QString html) {
 }
 
 QString removeHtmlTags(const QString& html) {
-    static const Pattern tag(u"<[^>]*>");
+    // As a browser reads it, a "<" opens a tag only before a letter, "/", "!" or "?", and a tag
+    // holds no other "<": "3 < 5" and "<<b>" keep their "<" as text, and no words after it are
+    // lost.
+    static const Pattern tag(u"<[A-Za-z/!?][^<>]*>");
     return tag.replaceAll(html, u"");
+}
+
+QString escapeStrayTagOpeners(const QString& html) {
+    static const Pattern stray(u"<(?![A-Za-z/!?][^<>]*>)");
+    return stray.replaceAll(html, u"&lt;");
 }
 
 QString decodeBasicHtmlEntities(QString text) {

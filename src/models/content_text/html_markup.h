@@ -15,6 +15,9 @@ namespace orvel {
 /// Turns the tags that end paragraphs, headings, items and lines into line breaks.
 [[nodiscard]] QString breakLinesAtBlockTags(QString html);
 [[nodiscard]] QString removeHtmlTags(const QString& html);
+/// Writes each "<" that opens no tag as "&lt;", so that text put in the place of an element
+/// cannot make a tag of it with the characters around.
+[[nodiscard]] QString escapeStrayTagOpeners(const QString& html);
 /// Decodes the seven entities that content uses, and no other.
 [[nodiscard]] QString decodeBasicHtmlEntities(QString text);
 /// The characters of `html`: its tags removed, then its entities decoded.

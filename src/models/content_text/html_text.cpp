@@ -11,16 +11,20 @@ namespace orvel {
 QString htmlToPlainText(const QString& html, const HtmlTextOptions& options,
                         const ShortLinkSpeech& links) {
     const auto language = bookNameLanguageForContent(options.contentLanguage);
-    QString text = options.dropOriginalScripts ? markOriginalScriptSpans(html) : html;
+    QString text = escapeStrayTagOpeners(html);
+    if (options.dropOriginalScripts) {
+        text = markOriginalScriptSpans(text);
+    }
     if (options.forSpeech) {
         text = links.expandShortLinksForSpeech(text, language);
     }
     text = htmlCharacters(breakLinesAtBlockTags(text));
-    if (options.forSpeech) {
-        text = expandNumericDashRanges(text, rangeConnectorFor(language)).text;
-    }
+    // Left out first, so that the ranges read aloud are those that are shown.
     if (options.dropOriginalScripts) {
         text = stripOriginalScripts(text);
+    }
+    if (options.forSpeech) {
+        text = expandNumericDashRanges(text, rangeConnectorFor(language)).text;
     }
     text = collapseSpacesAndBlankLines(text);
     return options.trim ? trim(text) : text;
@@ -34,8 +38,9 @@ htmlToSpokenRewriteMap(const QString& contentLanguage, const QString& displayTex
         return SpeechRewriteMap::identity(displayText);
     }
     const auto language = bookNameLanguageForContent(contentLanguage);
+    const QString escaped = escapeStrayTagOpeners(html);
     const auto substitutions = links.plainSubstitutions(
-        dropOriginalScripts ? markOriginalScriptSpans(html) : html, language);
+        dropOriginalScripts ? markOriginalScriptSpans(escaped) : escaped, language);
 
     const SpeechRewriteStep labels = [&](const QString& text) {
         return applyOrderedSubstitutions(text, substitutions);

@@ -116,6 +116,39 @@ TEST(HtmlText, MapsTheSpokenTextBackAcrossLinksRangesAndBooks) {
               display.indexOf(u"Then"));
 }
 
+// A "<" that opens no tag is text, as a browser shows it: the words after it stay, and what is
+// read aloud is still found in what is shown, so that the sentence being read can be marked.
+TEST(HtmlText, AStrayAngleBracketLosesNoWordsAndTheReadingStillFollowsTheText) {
+    struct Case {
+        QString html;
+        bool dropOriginalScripts = false;
+        QString shown;
+        QString said;
+    };
+    const Case cases[] = {
+        {u"3 < 5, see %1."_s.arg(link(u"Mark1:1", u"Mk 1:1")), false, u"3 < 5, see Mk 1:1."_s,
+         u"3 < 5, see Mark 1:1."_s},
+        {u"<%1>"_s.arg(link(u"Mark1:1", u"Mk 1:1")), false, u"<Mk 1:1>"_s, u"<Mark 1:1>"_s},
+        {u"I <3 this <b>verse</b> <<i>now</i>"_s, false, u"I <3 this verse <now"_s,
+         u"I <3 this verse <now"_s},
+        {u"1–3 and 4—ἀρχῇ 7"_s, true, u"1–3 and 4— 7"_s, u"1 to 3 and 4 to 7"_s},
+    };
+    const ShortLinkSpeech links(u"links.example"_s);
+    for (const auto& [html, dropOriginalScripts, shown, said] : cases) {
+        const QString display = htmlToPlainText(
+            html, {.dropOriginalScripts = dropOriginalScripts, .forSpeech = false}, links);
+        const QString spokenText =
+            htmlToPlainText(html, {.dropOriginalScripts = dropOriginalScripts}, links);
+        EXPECT_EQ(display, shown) << html;
+        EXPECT_EQ(spokenText, said) << html;
+        const auto map =
+            htmlToSpokenRewriteMap({}, display, html, spokenText, dropOriginalScripts, links);
+        ASSERT_TRUE(map) << html;
+        EXPECT_EQ(map->displayOffsetForSpoken(static_cast<int>(spokenText.size())), display.size())
+            << html;
+    }
+}
+
 TEST(NotesTextCache, IsBoundedAndLastsForOneScope) {
     NotesTextCache cache;
     cache.beginScope({u"a"_s, u"en"_s});
