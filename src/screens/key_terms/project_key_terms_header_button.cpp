@@ -11,8 +11,8 @@
 namespace orvel {
 
 ProjectKeyTermsHeaderButton::ProjectKeyTermsHeaderButton(const ViewContext& app)
-    : IconButton({.icon = Icon::BookmarksOutlined,
-                  .onTap = [&app] { app.navigator.showProjectKeyTerms(); }}) {
+    : IconButton(
+          {.icon = Icon::Bookmarks, .onTap = [&app] { app.navigator.showProjectKeyTerms(); }}) {
     setObjectName(u"projectKeyTermsHeader"_s);
     app.ui.onLanguage(
         this, [this](const AppLocalizations& l10n) { setTooltip(l10n.projectKeyTermsTitle()); });

@@ -8,6 +8,8 @@
 #include "views/key_terms/term_list_view.h"
 #include "views/key_terms/term_playback_controls.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/controls/state_view.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/overlays/sheet.h"
@@ -58,15 +60,22 @@ EmptyState* noMatchView(const AppLocalizations& l10n, Callback clearFilter) {
     return view;
 }
 
+/// A quiet line over the filter: the sheet is a list to pick from, not a page of its own.
+QWidget* titleLine(const AppLocalizations& l10n) {
+    QWidget* line =
+        boxed(row({.padding = {16, 0, 16, 8}, .spacing = 6},
+                  {iconView(Icon::Bookmarks, 16),
+                   expanded(label(l10n.projectKeyTermsTitle(), type::titleMedium, 1))}));
+    line->setObjectName(u"term-catalog-title-slot"_s);
+    return line;
+}
+
 class ProjectKeyTermCatalogSheet final : public Sheet {
 public:
     ProjectKeyTermCatalogSheet(const KeyTermsContext& app,
                                const QList<PassageTermOption>& passageOptions,
                                QList<PassageTermOption> allOptions, QSet<QString> markedTermIds)
-        : Sheet(app.ui, SheetOptions{.title = app.l10n().projectKeyTermsTitle(),
-                                     .icon = Icon::Bookmarks,
-                                     .titleLineName = u"term-catalog-title-slot"_s,
-                                     .padding = {8, 0},
+        : Sheet(app.ui, SheetOptions{.padding = {8, 0},
                                      .spacing = 4,
                                      .maxHeight = 0.75,
                                      .fillsHeight = true,
@@ -96,6 +105,8 @@ public:
         _passageFields = searchFieldsOf(_passageOptions);
         _otherFields = searchFieldsOf(_otherOptions);
 
+        setAccessibleName(app.l10n().projectKeyTermsTitle());
+        add(titleLine(app.l10n()));
         _filter->setObjectName(u"term-catalog-filter"_s);
         QWidget* filterSlot = boxed(padded({8, 0}, _filter));
         filterSlot->setObjectName(u"term-catalog-filter-slot"_s);

@@ -114,7 +114,7 @@ public:
                             .icon = Icon::Edit,
                             .kind = ButtonKind::Tonal,
                             .height = 56,
-                            .minWidth = 128,
+                            .minWidth = 64,
                             .onTap = [this] { launch(openEditor()); }});
         // The action stands a little further off than the sections are apart.
         add(padded({0, editGap - sectionGap, 0, 0}, aligned(Align::Start, _edit)));

@@ -249,6 +249,23 @@ TEST_F(GlossaryFiles, TermsSharedByOneTeamArriveWithTheirRecordingAtAnother) {
     EXPECT_TRUE(receiver->waitFor(receiver.l10n().projectKeyTermSeedNothingNew()));
 }
 
+// A word known only by a recording that cannot be read gives the other team nothing to hear.
+TEST_F(GlossaryFiles, AGlossaryWithNothingToSendSaysSoAndWritesNoFile) {
+    ProjectKeyTerm unheard = test::makeTerm(u"unheard"_s);
+    unheard.term.label.clear();
+    unheard.term.audioRef = sender.profile.outsidePath(u"gone.m4a"_s);
+    test::addTerms(sender.state(), {unheard});
+    sender.fileDialogs.saveTargets = {sender.profile.outsidePath(u"shared.orvel"_s)};
+    sender.context().navigator.showProjectKeyTerms();
+    sender->click(sender->find(u"glossaryKebab"_s));
+    sender->click(sender.l10n().glossaryShareTerms());
+    EXPECT_TRUE(sender->waitFor(sender.l10n().glossaryExportEmpty()));
+    EXPECT_TRUE(sender.fileDialogs.suggestedNames.isEmpty());
+    EXPECT_TRUE(
+        test::filesBelow(sender.profile.folders().orvelTempDirectory(), u"*.orvel"_s).isEmpty());
+    EXPECT_TRUE(sender->find(u"glossaryKebab"_s).isEnabled());
+}
+
 // The menu button is unavailable while the archive is made, and keeps the keyboard meanwhile.
 TEST(ProjectKeyTermsScreen, TermsSharedByKeyboardLeaveTheKeyboardOnTheMenuButton) {
     test::TestApp sender;
