@@ -170,6 +170,12 @@ private:
     mutable QHash<std::pair<QString, int>, int> _subtitleHeights;
 };
 
+void addCounts(SeedBatch& into, const SeedBatch& from) {
+    into.added += from.added;
+    into.attached += from.attached;
+    into.updated += from.updated;
+}
+
 QColor feedColor(ProjectKeyTermFeed feed) {
     switch (feed) {
     case ProjectKeyTermFeed::fiaKeyTerms:
@@ -487,11 +493,17 @@ private:
         }
         if (!saved) {
             _unwritten.unite(_selection);
+            if (batch) {
+                // In the glossary already, so the next press finds nothing new in them: it says
+                // what this one added once they reach the disk.
+                addCounts(_unwrittenCounts, *batch);
+            }
             _applying = false;
             refresh();
             _app.ui.snackBars.show(_app.l10n().projectKeyTermSaveFailed());
             co_return;
         }
+        addCounts(*batch, std::exchange(_unwrittenCounts, {}));
         finish(SeedSheetResult(seedSummary(*batch, _app.l10n())));
     }
 
@@ -571,8 +583,9 @@ private:
     /// By the candidate's place: the row that shows it while the filter lets it through.
     QList<SeedRow> _candidateRows;
     QSet<int> _selection;
-    /// Ticked candidates that a press added but could not get onto the disk.
+    /// Ticked candidates that a press added but could not get onto the disk, and what that added.
     QSet<int> _unwritten;
+    SeedBatch _unwrittenCounts;
     bool _isLoading = true;
     bool _applying = false;
     bool _applyingGlossary = false;

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -154,6 +156,17 @@ TEST_F(TermPlayback, AJumpBackIgnoresThePositionThatItLeaves) {
     settle();
     EXPECT_FALSE(playback.termMarkWindowIsPlaying(seek(a, 2000)));
     EXPECT_NE(player().state(), PlayerState::playing);
+}
+
+TEST_F(TermPlayback, AViewThatClosesWhilePlayingFallsSilent) {
+    auto closing = std::make_unique<TermAudioPlayback>(rig.playback(), u"sheet"_s, folders);
+    closing->toggleTermPlayback(file(u"project_key_terms/1.m4a"_s));
+    settle();
+    ASSERT_EQ(player().state(), PlayerState::playing);
+    closing.reset();
+    settle();
+    EXPECT_NE(player().state(), PlayerState::playing);
+    EXPECT_EQ(rig.playback().coordinator().activeOwnerId(), std::nullopt);
 }
 
 } // namespace

@@ -221,8 +221,12 @@ TEST(ProjectKeyTermSeedSheet, StaysOpenWithItsTicksWhenTheDiskRefusesTheTerms) {
     app.profile.disk().setFailing(false);
     EXPECT_EQ(rowOf(*list, u"River"_s).data(Qt::CheckStateRole), QVariant(Qt::Checked));
     EXPECT_TRUE(app->find(app.l10n().projectKeyTermSeedAdd(1)).isEnabled());
-    app->goBack();
+
+    // Once the disk takes them, the summary counts the term that the refused presses added.
+    app.context().ui.snackBars.clear();
+    app->click(app.l10n().projectKeyTermSeedAdd(1));
     test::await(std::move(*shown));
+    EXPECT_EQ(app.snackBarText(), app.l10n().projectKeyTermSeedAddedCount(1));
 }
 
 TEST(ProjectKeyTermSeedSheet, ATickedTermAddedAnotherWayMeanwhileIsNoLongerTicked) {
