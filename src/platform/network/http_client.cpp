@@ -87,7 +87,7 @@ public:
         connect(_reply, &QNetworkReply::sslErrors, this,
                 [this](const QList<QSslError>&) { _tlsRefused = true; });
         connect(_reply, &QNetworkReply::finished, this, [this] {
-            // A status that nothing followed, such as 304 or a redirect with nowhere to go, is
+            // A status that nothing followed, such as 304 or a redirect that is not followed, is
             // the answer of a reply that ends well; one that a failure ended gives the failure.
             _headersArrived = _headersArrived || (statusCode() != 0 && !_ending &&
                                                   _reply->error() == QNetworkReply::NoError);
@@ -207,6 +207,12 @@ private:
         const QNetworkReply::NetworkError error = _reply->error();
         if (error == QNetworkReply::NoError || (isHttpLevelError(error) && statusCode() != 0)) {
             return;
+        }
+        // Followed, it would lead to an empty address, whose failure says nothing of the server.
+        if (isRedirectFollowed() && statusCode() >= 300 && statusCode() < 400 &&
+            _reply->rawHeader("Location").trimmed().isEmpty()) {
+            throw HttpError(HttpFailure::other,
+                            QStringLiteral("The server redirected without saying where"));
         }
         throw HttpError(_tlsRefused ? HttpFailure::tls : failureOf(error), _reply->errorString());
     }

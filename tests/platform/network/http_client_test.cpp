@@ -112,6 +112,9 @@ TEST(HttpClient, GivesUpARedirectThatLoopsLeadsNowhereSafeOrStalls) {
         if (request.path == "/file") {
             return to(u"file:///etc/passwd"_s);
         }
+        if (request.path == "/nowhere") {
+            return ScriptedResponse{.status = 302};
+        }
         return to(stalling.url(u"/"_s).toString());
     });
     HttpClient http(trustingTests());
@@ -125,6 +128,17 @@ TEST(HttpClient, GivesUpARedirectThatLoopsLeadsNowhereSafeOrStalls) {
             << path.toStdString();
     }
     EXPECT_FALSE(plain.hasPendingConnections());
+    // A redirect that names no place is no answer either, though one that is not followed is.
+    try {
+        std::ignore = test::await(http.send({.url = server.url(u"/nowhere"_s)}));
+        ADD_FAILURE() << "A redirect to nowhere was taken as an answer";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.failure(), HttpFailure::other);
+        EXPECT_STREQ(error.what(), "The server redirected without saying where");
+    }
+    EXPECT_EQ(test::await(http.send({.url = server.url(u"/nowhere"_s), .followRedirects = false}))
+                  ->status(),
+              302);
     EXPECT_EQ(failureOf(http, {.url = server.url(u"/stall"_s), .idleTimeout = 300ms}),
               HttpFailure::timeout);
 }
