@@ -20,6 +20,10 @@ constexpr qint64 readBufferBytes = 1024 * 1024;
 /// takes longer to arrive.
 constexpr qint64 maxDrainedBytes = 256 * 1024;
 constexpr std::chrono::seconds maxDrainTime{5};
+/// Less than this within the idle limit is no progress: a peer that trickles a byte now and then
+/// would otherwise hold the transfer for as long as it likes. Even a poor mobile link brings this
+/// much in a second.
+constexpr qint64 leastProgressBytes = 1024;
 
 bool isHttpLevelError(QNetworkReply::NetworkError error) {
     // Statuses such as 400, 404 or 500 set an error too, but they are answers, not failures.
@@ -82,8 +86,14 @@ public:
             }
             activity();
         });
-        connect(_reply, &QNetworkReply::readyRead, this, &Reply::activity);
-        connect(_reply, &QNetworkReply::downloadProgress, this, &Reply::activity);
+        connect(_reply, &QNetworkReply::readyRead, this, &Reply::wake);
+        connect(_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+            if (received - _receivedAtProgress >= leastProgressBytes) {
+                _receivedAtProgress = received;
+                activity();
+            }
+            wake();
+        });
         connect(_reply, &QNetworkReply::sslErrors, this,
                 [this](const QList<QSslError>&) { _tlsRefused = true; });
         connect(_reply, &QNetworkReply::finished, this, [this] {
@@ -155,8 +165,9 @@ public:
         while (true) {
             if (_reply && _reply->bytesAvailable() > 0) {
                 QByteArray bytes = _reply->read(chunkBytes);
-                // A slow reader is not a silent peer.
-                if (!_finished) {
+                // A slow reader is not a silent peer: while the reply is full, nothing more
+                // arrives until it has read.
+                if (!_finished && bytes.size() >= leastProgressBytes) {
                     _idle.start();
                 }
                 co_return bytes;
@@ -223,6 +234,7 @@ private:
     QTimer _idle;
     std::optional<Promise<>> _waiter;
     std::optional<HttpFailure> _ending;
+    qint64 _receivedAtProgress = 0;
     bool _headersArrived = false;
     bool _finished = false;
     bool _tlsRefused = false;

@@ -163,7 +163,8 @@ TEST(HttpClient, DrainsAShortRefusalAndGivesUpALongOrSlowOne) {
     EXPECT_NO_THROW(test::await(refusal->drain()));
     const auto flood = test::await(http.send({.url = server.url(u"/long"_s), .idleTimeout = 2s}));
     EXPECT_NO_THROW(test::await(flood->drain()));
-    const auto trickle = test::await(http.send({.url = server.url(u"/slow"_s), .idleTimeout = 2s}));
+    // Its idle limit is longer than the drain's, which a trickle would reach first.
+    const auto trickle = test::await(http.send({.url = server.url(u"/slow"_s), .idleTimeout = 8s}));
     QElapsedTimer drained;
     drained.start();
     EXPECT_NO_THROW(test::await(trickle->drain()));
@@ -181,6 +182,10 @@ TEST(HttpClient, TellsItsFailuresApart) {
     ScriptedHttpsServer cutting([](const test::ReceivedRequest&) {
         return ScriptedResponse{.body = "0123456789", .cutAfter = 4};
     });
+    // A byte now and then is never silent for long, but would take a minute.
+    ScriptedHttpsServer trickling([](const test::ReceivedRequest&) {
+        return ScriptedResponse{.body = QByteArray(3000, 't'), .dripEvery = 20ms};
+    });
     HttpClient trusting(trustingTests());
     HttpClient untrusting;
 
@@ -194,6 +199,9 @@ TEST(HttpClient, TellsItsFailuresApart) {
     } catch (const HttpError& error) {
         EXPECT_STREQ(error.what(), "HTTP idle timeout after 300ms");
     }
+    EXPECT_EQ(failureOf(trusting, {.url = trickling.url(u"/"_s), .idleTimeout = 500ms}),
+              HttpFailure::timeout);
+    trickling.dropConnections();
     EXPECT_EQ(failureOf(trusting, {.url = cutting.url(u"/"_s)}), HttpFailure::noConnection);
     EXPECT_EQ(failureOf(untrusting, {.url = cutting.url(u"/"_s)}), HttpFailure::tls);
 
