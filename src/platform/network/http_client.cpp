@@ -94,6 +94,14 @@ public:
             }
             wake();
         });
+        // A peer that takes a long upload in is not silent either, though it answers only at the
+        // end.
+        connect(_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+            if (sent - _sentAtProgress >= leastProgressBytes) {
+                _sentAtProgress = sent;
+                activity();
+            }
+        });
         connect(_reply, &QNetworkReply::sslErrors, this,
                 [this](const QList<QSslError>&) { _tlsRefused = true; });
         connect(_reply, &QNetworkReply::finished, this, [this] {
@@ -235,6 +243,7 @@ private:
     std::optional<Promise<>> _waiter;
     std::optional<HttpFailure> _ending;
     qint64 _receivedAtProgress = 0;
+    qint64 _sentAtProgress = 0;
     bool _headersArrived = false;
     bool _finished = false;
     bool _tlsRefused = false;

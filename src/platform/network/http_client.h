@@ -52,8 +52,9 @@ struct HttpRequest {
     QByteArray method = "GET";
     QList<std::pair<QByteArray, QByteArray>> headers{};
     QByteArray body{};
-    /// The longest silence that the transfer survives, before the headers and between chunks. A
-    /// trickle of less than a KiB in that time counts as silence.
+    /// The longest silence that the transfer survives, before the headers and between chunks, or
+    /// while the peer takes the body in. A trickle of less than a KiB in that time counts as
+    /// silence.
     std::chrono::milliseconds idleTimeout = std::chrono::seconds(30);
     /// A file whose bytes are sent in the place of `body`, read as the upload goes.
     QString bodyFile{};

@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -254,6 +256,47 @@ TEST(HttpClient, CancelsAWaitForTheHeaders) {
         EXPECT_EQ(error.failure(), HttpFailure::cancelled);
     }
     EXPECT_LT(waited.elapsed(), 1'000);
+}
+
+TEST(HttpClient, AnUploadThatTheServerTakesSlowlyIsNoSilence) {
+    // It reads 64 KiB every 10 ms, so that the upload lasts far beyond its idle limit, and answers
+    // once it has the whole body.
+    constexpr qint64 bodyBytes = 32 * 1024 * 1024;
+    QTcpServer slow;
+    ASSERT_TRUE(slow.listen(QHostAddress::LocalHost));
+    qint64 received = 0;
+    QObject::connect(&slow, &QTcpServer::newConnection, &slow, [&] {
+        QTcpSocket* socket = slow.nextPendingConnection();
+        socket->setReadBufferSize(64 * 1024);
+        auto* reader = new QTimer(socket);
+        QObject::connect(reader, &QTimer::timeout, socket, [&received, socket, reader] {
+            received += socket->read(64 * 1024).size();
+            // The head comes before the body, and is a few hundred bytes long.
+            if (received > bodyBytes) {
+                reader->stop();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+                socket->disconnectFromHost();
+            }
+        });
+        reader->start(10);
+    });
+    const QTemporaryDir folder;
+    QFile body(folder.filePath(u"body"_s));
+    ASSERT_TRUE(body.open(QIODevice::WriteOnly));
+    body.write(QByteArray(bodyBytes, 'u'));
+    body.close();
+
+    HttpClient http(trustingTests());
+    QElapsedTimer took;
+    took.start();
+    const auto response =
+        test::await(http.send({.url = QUrl(u"http://127.0.0.1:%1/"_s.arg(slow.serverPort())),
+                               .method = "PUT",
+                               .idleTimeout = 1500ms,
+                               .bodyFile = body.fileName()}));
+    EXPECT_GT(took.elapsed(), 1'500);
+    EXPECT_EQ(response->status(), 200);
+    EXPECT_EQ(test::await(response->readAll(10)), "ok");
 }
 
 } // namespace
