@@ -1,9 +1,16 @@
 // What the question whether a record names a file costs in a whole-Bible profile, against the same
 // in a small one. Every take's audio has the same name in its own folder, and an import's tidying
-// or a sweep asks about thousands of files that no record names, one after another.
+// or a sweep asks about thousands of files that no record names, one after another. And the
+// longest pause of the window's thread while a file goes that a change let go, which first looks
+// at where every named file lies.
 
 #include "bench/harness/benchmark.h"
 #include "providers/store/media_index.h"
+#include "providers/store/store_core.h"
+#include "support/manual_clock.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -19,6 +26,7 @@ constexpr int questions = 500;
 constexpr int rounds = 3;
 /// A question may cost a little more among more files, but nothing like once for each of them.
 constexpr double questionLimit = 2.0;
+constexpr double frameBudgetMs = 17;
 
 QString takeFile(const QString& folder, const QString& session) {
     const QString path = QDir(folder).filePath(session + u"/final_output.m4a"_s);
@@ -53,7 +61,39 @@ double questionTime(int named) {
     return total / questions;
 }
 
+/// The longest pause of the window's thread from a change of the named files until a file that it
+/// let go is deleted.
+double deletionPause(int named) {
+    test::TempProfile profile;
+    const test::ManualClock clock;
+    StoreCore core(profile.preferences(), clock, profile.supportPath());
+    const QString recordings = profile.supportPath(u"recordings"_s);
+    for (int take = 0; take < named; ++take) {
+        core.media().retain(MediaKind::audio, takeFile(recordings, u"take_%1"_s.arg(take)));
+    }
+    core.resumeDeletions();
+    std::ignore = test::await(core.flush());
+    core.media().retain(MediaKind::audio, takeFile(recordings, u"new"_s));
+    const QString gone = takeFile(recordings, u"gone"_s);
+    test::WindowBeat beat;
+    core.deleteFilesIfUnreferenced(MediaKind::audio, {gone});
+    if (!test::waitUntil([&] { return !QFile::exists(gone); })) {
+        qFatal("A file that no record names stayed");
+    }
+    // The beat that the deletion held back comes in the next turn.
+    test::drainEvents();
+    beat.stop();
+    return static_cast<double>(beat.longestPause());
+}
+
 void run(bench::Report& report) {
+    report({.name = u"the longest pause while a file goes after a change, among 5,000 takes, "
+                    u"against a frame"_s,
+            .measured =
+                bench::median(rounds, [] { return bench::Milliseconds(deletionPause(wholeBible)); })
+                    .count(),
+            .baseline = frameBudgetMs,
+            .limit = 0.5});
     const auto [few, many] = bench::mediansInTurns(
         rounds, [] { return questionTime(smallProfile); }, [] { return questionTime(wholeBible); });
     report({.name = u"whether a record names a file, among 5,000 takes against 100"_s,

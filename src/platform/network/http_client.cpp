@@ -20,6 +20,10 @@ constexpr qint64 readBufferBytes = 1024 * 1024;
 /// takes longer to arrive.
 constexpr qint64 maxDrainedBytes = 256 * 1024;
 constexpr std::chrono::seconds maxDrainTime{5};
+/// Less than this within the idle limit is no progress: a peer that trickles a byte now and then
+/// would otherwise hold the transfer for as long as it likes. Even a poor mobile link brings this
+/// much in a second.
+constexpr qint64 leastProgressBytes = 1024;
 
 bool isHttpLevelError(QNetworkReply::NetworkError error) {
     // Statuses such as 400, 404 or 500 set an error too, but they are answers, not failures.
@@ -82,12 +86,26 @@ public:
             }
             activity();
         });
-        connect(_reply, &QNetworkReply::readyRead, this, &Reply::activity);
-        connect(_reply, &QNetworkReply::downloadProgress, this, &Reply::activity);
+        connect(_reply, &QNetworkReply::readyRead, this, &Reply::wake);
+        connect(_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+            if (received - _receivedAtProgress >= leastProgressBytes) {
+                _receivedAtProgress = received;
+                activity();
+            }
+            wake();
+        });
+        // A peer that takes a long upload in is not silent either, though it answers only at the
+        // end.
+        connect(_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+            if (sent - _sentAtProgress >= leastProgressBytes) {
+                _sentAtProgress = sent;
+                activity();
+            }
+        });
         connect(_reply, &QNetworkReply::sslErrors, this,
                 [this](const QList<QSslError>&) { _tlsRefused = true; });
         connect(_reply, &QNetworkReply::finished, this, [this] {
-            // A status that nothing followed, such as 304 or a redirect with nowhere to go, is
+            // A status that nothing followed, such as 304 or a redirect that is not followed, is
             // the answer of a reply that ends well; one that a failure ended gives the failure.
             _headersArrived = _headersArrived || (statusCode() != 0 && !_ending &&
                                                   _reply->error() == QNetworkReply::NoError);
@@ -156,8 +174,9 @@ public:
             // An aborted reply is closed, yet may still count bytes that it will never give.
             if (_reply && !_ending && _reply->isReadable() && _reply->bytesAvailable() > 0) {
                 QByteArray bytes = _reply->read(chunkBytes);
-                // A slow reader is not a silent peer.
-                if (!_finished) {
+                // A slow reader is not a silent peer: while the reply is full, nothing more
+                // arrives until it has read.
+                if (!_finished && bytes.size() >= leastProgressBytes) {
                     _idle.start();
                 }
                 co_return bytes;
@@ -209,6 +228,12 @@ private:
         if (error == QNetworkReply::NoError || (isHttpLevelError(error) && statusCode() != 0)) {
             return;
         }
+        // Followed, it would lead to an empty address, whose failure says nothing of the server.
+        if (isRedirectFollowed() && statusCode() >= 300 && statusCode() < 400 &&
+            _reply->rawHeader("Location").trimmed().isEmpty()) {
+            throw HttpError(HttpFailure::other,
+                            QStringLiteral("The server redirected without saying where"));
+        }
         throw HttpError(_tlsRefused ? HttpFailure::tls : failureOf(error), _reply->errorString());
     }
 
@@ -218,6 +243,8 @@ private:
     QTimer _idle;
     std::optional<Promise<>> _waiter;
     std::optional<HttpFailure> _ending;
+    qint64 _receivedAtProgress = 0;
+    qint64 _sentAtProgress = 0;
     bool _headersArrived = false;
     bool _finished = false;
     bool _tlsRefused = false;

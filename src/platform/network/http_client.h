@@ -16,8 +16,8 @@
 class QNetworkAccessManager;
 
 // HTTPS for the application's own services. Certificates are always verified; there is no way to
-// turn that off. A transfer may take as long as it needs, but ends when the peer falls silent for
-// longer than the request's idle limit.
+// turn that off. A transfer may take as long as it needs, but ends when the peer falls silent, or
+// sends no more than a trickle, for longer than the request's idle limit.
 
 namespace orvel {
 
@@ -52,7 +52,9 @@ struct HttpRequest {
     QByteArray method = "GET";
     QList<std::pair<QByteArray, QByteArray>> headers{};
     QByteArray body{};
-    /// The longest silence that the transfer survives, before the headers and between chunks.
+    /// The longest silence that the transfer survives, before the headers and between chunks, or
+    /// while the peer takes the body in. A trickle of less than a KiB in that time counts as
+    /// silence.
     std::chrono::milliseconds idleTimeout = std::chrono::seconds(30);
     /// A file whose bytes are sent in the place of `body`, read as the upload goes.
     QString bodyFile{};

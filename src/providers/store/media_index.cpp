@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -130,6 +131,16 @@ public:
         });
     }
 
+    /// All that the questions look for on the disk, so that none of them has to.
+    void findAll() const {
+        findLinks();
+        std::ignore = names();
+        std::ignore = places();
+        _allFound.store(true, std::memory_order_release);
+    }
+
+    [[nodiscard]] bool isAllFound() const { return _allFound.load(std::memory_order_acquire); }
+
     /// Whether one of the paths leads to, or through, `location`, a canonical real location.
     [[nodiscard]] bool leadsTo(const QString& location) const {
         findLinks();
@@ -138,12 +149,7 @@ public:
         }
         // Only a path with the same name can lie there, and nearly every file asked about has a
         // name that no path has.
-        std::call_once(_namesFound, [this] {
-            for (const QString& path : _paths) {
-                _names.insert(fileNameOf(path));
-            }
-        });
-        if (!_names.contains(fileNameOf(location))) {
+        if (!names().contains(fileNameOf(location))) {
             return false;
         }
         return places().contains(location);
@@ -160,6 +166,15 @@ public:
     }
 
 private:
+    [[nodiscard]] const QSet<QStringView>& names() const {
+        std::call_once(_namesFound, [this] {
+            for (const QString& path : _paths) {
+                _names.insert(fileNameOf(path));
+            }
+        });
+        return _names;
+    }
+
     /// Where each of the paths really lies.
     [[nodiscard]] const QSet<QString>& places() const {
         std::call_once(_placesFound, [this] {
@@ -179,6 +194,7 @@ private:
     mutable QSet<QString> _links;
     mutable QSet<QStringView> _names;
     mutable QSet<QString> _places;
+    mutable std::atomic<bool> _allFound = false;
 };
 
 namespace {
@@ -347,9 +363,19 @@ std::function<void()> MediaIndex::linkSearch() const {
     }
     return [locations] {
         for (const auto& each : locations) {
-            each->findLinks();
+            each->findAll();
         }
     };
+}
+
+bool MediaIndex::mustSearchBeforeDeleting() const {
+    const auto isFound = [this](MediaKind kind) {
+        return files(kind).realLocations && files(kind).realLocations->isAllFound();
+    };
+    const bool anyQueued = !files(MediaKind::audio).awaitingDeletion.isEmpty() ||
+                           !files(MediaKind::image).awaitingDeletion.isEmpty();
+    return anyQueued && !hasUnreadRecords() &&
+           !(isFound(MediaKind::audio) && isFound(MediaKind::image));
 }
 
 QSet<QString> MediaIndex::uncountedPaths(MediaKind kind) const {

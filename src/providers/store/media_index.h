@@ -105,8 +105,12 @@ private:
     [[nodiscard]] static const QStringList& sortedReferences(const Files& files);
     [[nodiscard]] static const RealLocations& realLocations(const Files& files);
     /// Safe on any thread: looks on the disk for the links among the files that records name now,
-    /// which the first deletion would otherwise do on the window's thread, file by file.
+    /// and for where they lie, which the first deletion would otherwise do on the window's thread,
+    /// file by file.
     [[nodiscard]] std::function<void()> linkSearch() const;
+    /// Whether the next deletion round would first look at every file that records name, as it
+    /// must once they changed: in a whole-Bible project, for longer than several frames.
+    [[nodiscard]] bool mustSearchBeforeDeleting() const;
     [[nodiscard]] QSet<QString> uncountedPaths(MediaKind kind) const;
     [[nodiscard]] bool isReferenced(MediaKind kind, const QString& path) const;
     /// Whether a record, or one of `alsoNamed`, names audio inside the folder.

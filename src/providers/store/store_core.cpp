@@ -204,12 +204,14 @@ void StoreCore::resumeDeletions() {
 
 QCoro::Task<> StoreCore::deleteOnceLinksAreFound() {
     _deletionsHeld = true;
+    _searchEnded = {};
     try {
         co_await guarded(this, offThread(_media.linkSearch()));
     } catch (const std::exception& error) {
         qCWarning(storeLog) << "The links among the named files were not found:" << error.what();
     }
     _deletionsHeld = false;
+    _searchEnded.resolve();
     scheduleDeletion();
 }
 
@@ -224,6 +226,11 @@ QCoro::Task<bool> StoreCore::flush(OpenBatches open) {
     }
     releaseHeldWrites();
     const bool durable = co_await guarded(this, _preferences.flush());
+    // What the change let go is gone when the flush ends, as a caller may count on, once a worker
+    // has searched the disk where a deletion needs it.
+    while (_deletionsHeld || _media.mustSearchBeforeDeleting()) {
+        co_await guarded(this, _deletionsHeld ? _searchEnded.task() : deleteOnceLinksAreFound());
+    }
     deleteFilesIfSafe();
     co_return durable;
 }
@@ -306,6 +313,10 @@ void StoreCore::scheduleDeletion() {
 
 void StoreCore::deleteFilesIfSafe() {
     if (_deletionsHeld || isBatching() || _preferences.hasPendingWrites()) {
+        return;
+    }
+    if (_media.mustSearchBeforeDeleting()) {
+        launch(deleteOnceLinksAreFound());
         return;
     }
     const MediaIndex::DeletionRound round = _media.deleteSomeQueuedFiles(_supportFolder);

@@ -192,7 +192,7 @@ private:
     void releaseHeldWrites();
     void scheduleDeletion();
     /// Holds the deletions while a worker looks for links among the named files, as the first
-    /// deletion would on this thread.
+    /// deletion after a change of them would on this thread.
     QCoro::Task<> deleteOnceLinksAreFound();
     void deleteFilesIfSafe();
     /// Saves the queue of files to delete with what is saved now: a deletion queued by a change
@@ -218,6 +218,8 @@ private:
     std::vector<OwnWrites*> _ownWrites;
     /// Settled when the open batches have all ended.
     Promise<> _batchesEnded;
+    /// Settled when the search that holds the deletions has ended.
+    Promise<> _searchEnded;
     bool _delivering = false;
     bool _deletionScheduled = false;
     bool _deletionsHeld = false;

@@ -336,7 +336,9 @@ PendingTakeRecoveryService::recover(PendingTake take) const {
         const auto merged =
             co_await mergeSegments(self._ffmpeg, scanned.take.segments, take.sessionDirectory);
         if (merged.duration >= aacFrameDuration) {
-            co_return recoveredFrom(scanned.take, merged);
+            // As many markers as the scan moved, on a worker for the same reason.
+            co_return co_await offThread(
+                [take = scanned.take, merged] { return recoveredFrom(take, merged); });
         }
     } catch (const std::exception& error) {
         qCWarning(lcRecovery) << "The pending take could not be merged:" << error.what();

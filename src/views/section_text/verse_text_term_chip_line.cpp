@@ -91,12 +91,15 @@ public:
         setText(trim(QString(_look.word + u' ' + _look.count)));
         setToolTip(_look.tooltip);
         setAccessibleName(_look.spokenName);
+        // A section may name hundreds of terms, and the line's layout asks each chip for its size
+        // several times a pass: the text is measured once here.
+        _contentWidth = measuredContentWidth();
         updateGeometry();
         update();
     }
 
     [[nodiscard]] QSize sizeHint() const override {
-        return {std::max(targetSize, contentWidth() + 2 * sidePadding), targetSize};
+        return {std::max(targetSize, _contentWidth + 2 * sidePadding), targetSize};
     }
     [[nodiscard]] QSize minimumSizeHint() const override { return {targetSize, targetSize}; }
 
@@ -107,7 +110,7 @@ protected:
         drawBox(painter, pill, _look.box);
         drawInk(painter, pill, fullyRound, colors::onSurface);
 
-        const QSizeF content(std::min(contentWidth(), width() - 2 * sidePadding), chipHeight);
+        const QSizeF content(std::min(_contentWidth, width() - 2 * sidePadding), chipHeight);
         RowCursor cursor(centeredIn(pill, content).toRect(), layoutDirection());
         for (const auto& [icon, color] : std::as_const(_look.icons)) {
             drawIcon(painter, cursor.takeStart(iconSide, iconGap), icon, color, iconSide);
@@ -124,7 +127,7 @@ protected:
 private:
     static constexpr TextStyle countStyle = type::bodySmall.semiBold().muted();
 
-    [[nodiscard]] int contentWidth() const {
+    [[nodiscard]] int measuredContentWidth() const {
         const auto room = [](const QString& text, const TextStyle& style) {
             return text.isEmpty() ? 0 : textWidth(text, style) + iconGap;
         };
@@ -133,6 +136,7 @@ private:
     }
 
     ChipLook _look;
+    int _contentWidth = 0;
 };
 
 VerseTextTermChipLine::VerseTextTermChipLine(const Ui& ui)
@@ -143,6 +147,10 @@ VerseTextTermChipLine::VerseTextTermChipLine(const Ui& ui)
 void VerseTextTermChipLine::setGroups(const QList<VerseTextTermChipGroup>& groups,
                                       const KeyTermMap& terms, bool isTranscription) {
     if (std::exchange(_groups, groups) != groups) {
+        // A chip added to a shown line is shown on its own, and each such showing lays out the
+        // whole line again: hundreds of chips would hold the window for seconds. Added to a hidden
+        // line, they are all shown and laid out once, with it.
+        hide();
         _flow->clear();
         _chips.clear();
         for (const VerseTextTermChipGroup& group : groups) {

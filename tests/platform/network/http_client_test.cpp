@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -112,6 +114,9 @@ TEST(HttpClient, GivesUpARedirectThatLoopsLeadsNowhereSafeOrStalls) {
         if (request.path == "/file") {
             return to(u"file:///etc/passwd"_s);
         }
+        if (request.path == "/nowhere") {
+            return ScriptedResponse{.status = 302};
+        }
         return to(stalling.url(u"/"_s).toString());
     });
     HttpClient http(trustingTests());
@@ -125,6 +130,17 @@ TEST(HttpClient, GivesUpARedirectThatLoopsLeadsNowhereSafeOrStalls) {
             << path.toStdString();
     }
     EXPECT_FALSE(plain.hasPendingConnections());
+    // A redirect that names no place is no answer either, though one that is not followed is.
+    try {
+        std::ignore = test::await(http.send({.url = server.url(u"/nowhere"_s)}));
+        ADD_FAILURE() << "A redirect to nowhere was taken as an answer";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.failure(), HttpFailure::other);
+        EXPECT_STREQ(error.what(), "The server redirected without saying where");
+    }
+    EXPECT_EQ(test::await(http.send({.url = server.url(u"/nowhere"_s), .followRedirects = false}))
+                  ->status(),
+              302);
     EXPECT_EQ(failureOf(http, {.url = server.url(u"/stall"_s), .idleTimeout = 300ms}),
               HttpFailure::timeout);
 }
@@ -149,7 +165,8 @@ TEST(HttpClient, DrainsAShortRefusalAndGivesUpALongOrSlowOne) {
     EXPECT_NO_THROW(test::await(refusal->drain()));
     const auto flood = test::await(http.send({.url = server.url(u"/long"_s), .idleTimeout = 2s}));
     EXPECT_NO_THROW(test::await(flood->drain()));
-    const auto trickle = test::await(http.send({.url = server.url(u"/slow"_s), .idleTimeout = 2s}));
+    // Its idle limit is longer than the drain's, which a trickle would reach first.
+    const auto trickle = test::await(http.send({.url = server.url(u"/slow"_s), .idleTimeout = 8s}));
     QElapsedTimer drained;
     drained.start();
     EXPECT_NO_THROW(test::await(trickle->drain()));
@@ -167,6 +184,10 @@ TEST(HttpClient, TellsItsFailuresApart) {
     ScriptedHttpsServer cutting([](const test::ReceivedRequest&) {
         return ScriptedResponse{.body = "0123456789", .cutAfter = 4};
     });
+    // A byte now and then is never silent for long, but would take a minute.
+    ScriptedHttpsServer trickling([](const test::ReceivedRequest&) {
+        return ScriptedResponse{.body = QByteArray(3000, 't'), .dripEvery = 20ms};
+    });
     HttpClient trusting(trustingTests());
     HttpClient untrusting;
 
@@ -180,6 +201,9 @@ TEST(HttpClient, TellsItsFailuresApart) {
     } catch (const HttpError& error) {
         EXPECT_STREQ(error.what(), "HTTP idle timeout after 300ms");
     }
+    EXPECT_EQ(failureOf(trusting, {.url = trickling.url(u"/"_s), .idleTimeout = 500ms}),
+              HttpFailure::timeout);
+    trickling.dropConnections();
     EXPECT_EQ(failureOf(trusting, {.url = cutting.url(u"/"_s)}), HttpFailure::noConnection);
     EXPECT_EQ(failureOf(untrusting, {.url = cutting.url(u"/"_s)}), HttpFailure::tls);
 
@@ -232,6 +256,47 @@ TEST(HttpClient, CancelsAWaitForTheHeaders) {
         EXPECT_EQ(error.failure(), HttpFailure::cancelled);
     }
     EXPECT_LT(waited.elapsed(), 1'000);
+}
+
+TEST(HttpClient, AnUploadThatTheServerTakesSlowlyIsNoSilence) {
+    // It reads 64 KiB every 10 ms, so that the upload lasts far beyond its idle limit, and answers
+    // once it has the whole body.
+    constexpr qint64 bodyBytes = 32 * 1024 * 1024;
+    QTcpServer slow;
+    ASSERT_TRUE(slow.listen(QHostAddress::LocalHost));
+    qint64 received = 0;
+    QObject::connect(&slow, &QTcpServer::newConnection, &slow, [&] {
+        QTcpSocket* socket = slow.nextPendingConnection();
+        socket->setReadBufferSize(64 * 1024);
+        auto* reader = new QTimer(socket);
+        QObject::connect(reader, &QTimer::timeout, socket, [&received, socket, reader] {
+            received += socket->read(64 * 1024).size();
+            // The head comes before the body, and is a few hundred bytes long.
+            if (received > bodyBytes) {
+                reader->stop();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+                socket->disconnectFromHost();
+            }
+        });
+        reader->start(10);
+    });
+    const QTemporaryDir folder;
+    QFile body(folder.filePath(u"body"_s));
+    ASSERT_TRUE(body.open(QIODevice::WriteOnly));
+    body.write(QByteArray(bodyBytes, 'u'));
+    body.close();
+
+    HttpClient http(trustingTests());
+    QElapsedTimer took;
+    took.start();
+    const auto response =
+        test::await(http.send({.url = QUrl(u"http://127.0.0.1:%1/"_s.arg(slow.serverPort())),
+                               .method = "PUT",
+                               .idleTimeout = 1500ms,
+                               .bodyFile = body.fileName()}));
+    EXPECT_GT(took.elapsed(), 1'500);
+    EXPECT_EQ(response->status(), 200);
+    EXPECT_EQ(test::await(response->readAll(10)), "ok");
 }
 
 } // namespace

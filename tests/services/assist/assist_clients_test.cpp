@@ -329,11 +329,12 @@ TEST_F(AssistClientsTest, ChatSendsTheReducedBriefAndJoinsTheResponses) {
               uR"("passageReference":"Mark 1:1-8","brief":{"targetAudience":"Young readers",)"
               uR"("translationPhilosophy":"Meaning first","keyTerms":["grace"]}})");
 
-    // The transport's one fresh sign-in happens inside the attempt.
+    // The transport's one renewal of the session happens inside the attempt.
     _backend.expireAccessTokens();
     _backend.answerChat(json(R"({})"));
     EXPECT_EQ(test::await(chat()->ask({.conversationId = u"c"_s, .opening = true})).text(), u"");
-    EXPECT_EQ(_backend.requestsTo(u"signup"_s).size(), 2);
+    EXPECT_EQ(_backend.requestsTo(u"signup"_s).size(), 1);
+    EXPECT_EQ(_backend.requestsTo(u"token"_s).size(), 1);
 }
 
 TEST_F(AssistClientsTest, ChatAsksOnceMoreOnlyWhenTheFailureMayPass) {

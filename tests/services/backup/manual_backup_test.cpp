@@ -34,9 +34,7 @@ QCoro::Task<QString> refuseToken() {
     co_return QString();
 }
 
-QCoro::Task<> forget() {
-    co_return;
-}
+void forget(const QString&) {}
 
 class ManualBackupTest : public ::testing::Test {
 protected:
@@ -113,7 +111,7 @@ protected:
          .backendUrl = QUrl("https://127.0.0.1:1"),
          .http = _http,
          .clock = _clock},
-        ManagedCloudBackupApiClient::Session{.accessToken = refuseToken, .clear = forget}};
+        ManagedCloudBackupApiClient::Session{.accessToken = refuseToken, .refuse = forget}};
     HttpManagedCloudBackupSignedUploader _uploader{_api};
     ManagedCloudBackupUploadWorker _worker{
         {.queue = _queue, .api = _api, .payloads = _payloads, .uploader = _uploader}};

@@ -126,7 +126,7 @@ ManagedCloudBackupApiClient::ManagedCloudBackupApiClient(
     : _options(std::move(options)), _ownSession(std::move(session)) {
     ManagedCloudBackupSessionService* service = _ownSession.get();
     _session = {.accessToken = [service] { return service->accessToken(); },
-                .clear = [service] { return service->clear(); }};
+                .refuse = [service](const QString& token) { service->refuseAccessToken(token); }};
 }
 
 ManagedCloudBackupApiClient::~ManagedCloudBackupApiClient() = default;
@@ -184,7 +184,8 @@ ManagedCloudBackupApiClient::sendOnce(QString name, QByteArray body,
         throw ManagedCloudBackupApiException(
             status, QStringLiteral("Managed backup response was not a JSON object"));
     }
-    co_return Answer{.status = status, .object = std::move(*json), .requestId = requestId};
+    co_return Answer{
+        .status = status, .object = std::move(*json), .requestId = requestId, .accessToken = token};
 }
 
 QCoro::Task<Json> ManagedCloudBackupApiClient::postFunction(QString name, Json body,
@@ -196,7 +197,9 @@ QCoro::Task<Json> ManagedCloudBackupApiClient::postFunction(QString name, Json b
         return stage.is_string() ? stage.get<QString>() : QString();
     };
     if (answer.status == 401 && stageOf(answer.object) == u"authenticate") {
-        co_await guarded(&_alive, _session.clear());
+        // The session is renewed as the same user where it can be: a new one would be another
+        // user, to whom the backend refuses every project enrolled before.
+        _session.refuse(answer.accessToken);
         answer = co_await guarded(&_alive, sendOnce(name, bytes, idleTimeout));
     }
     if (answer.status >= 200 && answer.status <= 299) {

@@ -42,10 +42,10 @@ struct ManagedCloudBackupEnrollRequest {
 /// `ManagedCloudBackupApiException`; transport errors pass through as they are.
 class ManagedCloudBackupApiClient {
 public:
-    /// How the client gets and forgets its token.
+    /// How the client gets its token, and says which one the backend refused.
     struct Session {
         std::function<QCoro::Task<QString>()> accessToken;
-        std::function<QCoro::Task<>()> clear;
+        std::function<void(const QString& refusedToken)> refuse;
     };
 
     struct Options {
@@ -97,6 +97,8 @@ private:
         Json object;
         /// The id of the request that this answers, which overlapping calls do not share.
         QString requestId;
+        /// The token that the request carried.
+        QString accessToken;
     };
 
     QCoro::Task<Answer> sendOnce(QString name, QByteArray body,

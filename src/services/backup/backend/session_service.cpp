@@ -126,15 +126,20 @@ ManagedCloudBackupSessionService::fromSupabase(QString anonKey, QUrl baseUrl, Ht
     return service;
 }
 
+bool ManagedCloudBackupSessionService::isUsable(
+    const ManagedCloudBackupAuthSession& session) const {
+    return session.hasFreshAccessToken(_clock.nowUtc()) &&
+           (_refusedToken.isEmpty() || session.accessToken != _refusedToken);
+}
+
 QCoro::Task<QString> ManagedCloudBackupSessionService::accessToken() {
-    const Timestamp now = _clock.nowUtc();
-    if (_cached && _cached->hasFreshAccessToken(now)) {
+    if (_cached && isUsable(*_cached)) {
         co_return _cached->accessToken;
     }
     std::optional<ManagedCloudBackupAuthSession> atHand = _cached;
     if (!atHand) {
         atHand = co_await guarded(&_alive, loadStored());
-        if (atHand && atHand->hasFreshAccessToken(now)) {
+        if (atHand && isUsable(*atHand)) {
             _cached = atHand;
             co_return atHand->accessToken;
         }
@@ -148,6 +153,10 @@ QCoro::Task<QString> ManagedCloudBackupSessionService::accessToken() {
 QCoro::Task<> ManagedCloudBackupSessionService::clear() {
     _cached.reset();
     co_await guarded(&_alive, _store.clear());
+}
+
+void ManagedCloudBackupSessionService::refuseAccessToken(const QString& accessToken) {
+    _refusedToken = accessToken;
 }
 
 QCoro::Task<ManagedCloudBackupAuthSession>
@@ -177,7 +186,7 @@ ManagedCloudBackupSessionService::refreshed(QString refreshToken) {
         // token is renewed in turn when it too has run out since.
         if (auto renewed = co_await guarded(&_alive, loadStored());
             renewed && renewed->refreshToken != refreshToken) {
-            if (renewed->hasFreshAccessToken(_clock.nowUtc())) {
+            if (isUsable(*renewed)) {
                 _cached = renewed;
                 co_return std::move(*renewed);
             }

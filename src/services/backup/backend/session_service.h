@@ -88,17 +88,23 @@ public:
     [[nodiscard]] QCoro::Task<QString> accessToken();
     /// Forgets the session here and in the secure store.
     [[nodiscard]] QCoro::Task<> clear();
+    /// The backend refused `accessToken` before it ran out: the next token comes from a renewal
+    /// of the same user's session, and from a new sign-in only when that cannot be renewed.
+    void refuseAccessToken(const QString& accessToken);
 
 private:
     QCoro::Task<ManagedCloudBackupAuthSession> refreshed(QString refreshToken);
     QCoro::Task<ManagedCloudBackupAuthSession> signedIn();
     QCoro::Task<std::optional<ManagedCloudBackupAuthSession>> loadStored();
     QCoro::Task<> save(ManagedCloudBackupAuthSession session);
+    [[nodiscard]] bool isUsable(const ManagedCloudBackupAuthSession& session) const;
 
     ManagedCloudBackupSessionStore _store;
     ManagedCloudBackupAuthOperations _auth;
     const Clock& _clock;
     std::optional<ManagedCloudBackupAuthSession> _cached;
+    /// The last token that the backend refused, which no session here is taken with again.
+    QString _refusedToken;
     std::shared_ptr<SupabaseAnonymousAuth> _ownAuth;
     /// Ends the flows of a service that went away before they touch it again.
     QObject _alive;

@@ -1,5 +1,6 @@
 #include "platform/network/http_client.h"
 #include "services/backup/backend/api_client.h"
+#include "services/backup/backend/auth_session.h"
 #include "services/backup/backend/cloud_config.h"
 #include "services/backup/records/backup_errors.h"
 #include "support/backend/stand_in_backend.h"
@@ -67,12 +68,22 @@ TEST_F(BackendClientTest, CallsAFunctionWithItsSessionAndRequestId) {
     EXPECT_EQ(_backend.requestsTo("signup").size(), 1);
 }
 
-TEST_F(BackendClientTest, SignsInAgainOnceWhenTheSessionIsRefused) {
+TEST_F(BackendClientTest, RenewsTheSameUserOnceWhenTheSessionIsRefused) {
     const auto api = client();
+    const auto storedUser = [this] {
+        return ManagedCloudBackupAuthSession::fromJson(
+                   parseJson(_secrets.entries.value("managed_cloud_backup_auth_session")))
+            .userId;
+    };
     test::await(api->supportOrgBootstrap());
+    const QString user = storedUser();
+    // Refused before the client thought it ran out: a new user would own none of the projects
+    // enrolled before.
     _backend.expireAccessTokens();
     test::await(api->supportOrgBootstrap());
-    EXPECT_EQ(_backend.requestsTo("signup").size(), 2);
+    EXPECT_EQ(_backend.requestsTo("signup").size(), 1);
+    EXPECT_EQ(_backend.requestsTo("token").size(), 1);
+    EXPECT_EQ(storedUser(), user);
     const auto calls = _backend.requestsTo("support-org-bootstrap");
     ASSERT_EQ(calls.size(), 3);
     EXPECT_NE(calls[1].header("x-orvel-request-id"), calls[2].header("x-orvel-request-id"));
