@@ -246,17 +246,22 @@ TEST(TextField, DrawsItsHintAsTheLineDrewItsPlaceholderUnderTheCaret) {
         bool centered;
         bool enabled;
         bool focused;
+        /// What an input method is composing, which hides the hint as typed text does.
+        QString composing;
     } cases[] = {
-        {u"Search by title"_s, false, false, true, false},
-        {u"Water, wind and fire"_s, false, false, true, true},
-        {arabic, true, false, true, false},
-        {arabic, true, false, true, true},
-        {u"Name"_s, true, false, true, true},
-        {u"Code"_s, false, true, true, false},
-        {u"Search by title"_s, false, false, false, false},
+        {u"Search by title"_s, false, false, true, false, {}},
+        {u"Water, wind and fire"_s, false, false, true, true, {}},
+        {arabic, true, false, true, false, {}},
+        {arabic, true, false, true, true, {}},
+        {u"Name"_s, true, false, true, true, {}},
+        {u"Code"_s, false, true, true, false, {}},
+        {u"Search by title"_s, false, false, false, false, {}},
+        {u"Search by title"_s, false, false, true, true, u"ni"_s},
+        {arabic, true, false, true, true, u"\u0628"_s},
     };
-    for (const auto& [hint, mirrored, centered, enabled, focused] : cases) {
-        SCOPED_TRACE(hint.toStdString() + (focused ? " with the focus" : ""));
+    for (const auto& [hint, mirrored, centered, enabled, focused, composing] : cases) {
+        SCOPED_TRACE(hint.toStdString() + (focused ? " with the focus" : "") +
+                     (composing.isEmpty() ? "" : " composing"));
         test::TestWindow w;
         w.window.setLayoutDirection(mirrored ? Qt::RightToLeft : Qt::LeftToRight);
         auto* field = new TextField({.hint = hint, .centered = centered});
@@ -278,6 +283,11 @@ TEST(TextField, DrawsItsHintAsTheLineDrewItsPlaceholderUnderTheCaret) {
                 editor.setFocus();
                 w.settle();
                 EXPECT_TRUE(editor.hasFocus());
+            }
+            if (!composing.isEmpty()) {
+                QInputMethodEvent preedit(composing, {});
+                QCoreApplication::sendEvent(&editor, &preedit);
+                w.settle();
             }
             return editor.grab().toImage();
         };
