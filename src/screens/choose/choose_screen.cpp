@@ -15,6 +15,7 @@
 #include "views/coverage/passage_coverage_view.h"
 #include "views/kit/controls/floating_action_button.h"
 #include "views/kit/controls/state_view.h"
+#include "views/kit/overlays/snack_bar.h"
 #include "views/passages/recent_recordings_view.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ ChooseScreen::ChooseScreen(const ChooseContext& app)
     _add =
         new FloatingActionButton(body, {.onTap = [this] { launch(_actions.addCustomPassage()); }});
     _list->floatBeneath(*_add);
+    app.ui.snackBars.keepAbove(_add);
 
     _refresher.on(&_chooser, &PassageChooser::changed);
     connect(&_chooser, &PassageChooser::narrowed, this, [this] {

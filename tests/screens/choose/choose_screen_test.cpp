@@ -21,6 +21,7 @@
 #include "views/kit/controls/text_field.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/lists/keyed_column.h"
+#include "views/kit/overlays/snack_bar.h"
 #include "views/passages/passage_badges.h"
 
 #include <QAccessible>
@@ -308,6 +309,22 @@ TEST(ChooseScreen, TheKeyboardNeverStopsOnAPassageOfMineUnderTheAddButton) {
                                                        app->find<FloatingActionButton>().button()),
                   QList<int>());
     }
+}
+
+TEST(ChooseScreen, AMessageRestsAboveTheAddButtonOfANarrowWindow) {
+    test::TestApp app;
+    app->resize(360, 560);
+    ASSERT_TRUE(app->waitFor(app.l10n().noCustomPassages()));
+    const QString text = u"Couldn't recognize this file."_s;
+    app.context().ui.snackBars.show(text);
+    ASSERT_TRUE(app->waitFor(text));
+    app->settle();
+    const auto inWindow = [](const QWidget& widget) {
+        return QRect(widget.mapTo(widget.window(), QPoint()), widget.size());
+    };
+    const QRect add = inWindow(app->find<FloatingActionButton>());
+    ASSERT_TRUE(add.isValid());
+    EXPECT_LT(inWindow(*app.context().ui.snackBars.view()).bottom(), add.top());
 }
 
 TEST_F(ChooseScreenTest, AReaderHearsWhichPassageEachHandleMoves) {

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -230,6 +231,70 @@ TEST(TextField, AnEmptyFieldOfSeveralLinesShowsItsWholeHint) {
     EXPECT_GT(wrapped->height(), oneLine);
     w.fill(*wrapped, u"Elders"_s);
     EXPECT_EQ(wrapped->height(), oneLine) << "typed text sets the height again";
+}
+
+// The hint is drawn where and as the line drew its own placeholder, and the caret stands over it.
+TEST(TextField, DrawsItsHintAsTheLineDrewItsPlaceholderUnderTheCaret) {
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    // A caret that does not blink is drawn alike in both pictures.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    const QString arabic =
+        u"\u0627\u0628\u062D\u062B \u0628\u0627\u0644\u0639\u0646\u0648\u0627\u0646"_s;
+    const struct {
+        QString hint;
+        bool mirrored;
+        bool centered;
+        bool enabled;
+        bool focused;
+        /// What an input method is composing, which hides the hint as typed text does.
+        QString composing;
+    } cases[] = {
+        {u"Search by title"_s, false, false, true, false, {}},
+        {u"Water, wind and fire"_s, false, false, true, true, {}},
+        {arabic, true, false, true, false, {}},
+        {arabic, true, false, true, true, {}},
+        {u"Name"_s, true, false, true, true, {}},
+        {u"Code"_s, false, true, true, false, {}},
+        {u"Search by title"_s, false, false, false, false, {}},
+        {u"Search by title"_s, false, false, true, true, u"ni"_s},
+        {arabic, true, false, true, true, u"\u0628"_s},
+    };
+    for (const auto& [hint, mirrored, centered, enabled, focused, composing] : cases) {
+        SCOPED_TRACE(hint.toStdString() + (focused ? " with the focus" : "") +
+                     (composing.isEmpty() ? "" : " composing"));
+        test::TestWindow w;
+        w.window.setLayoutDirection(mirrored ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* field = new TextField({.hint = hint, .centered = centered});
+        auto* plain = new QLineEdit;
+        w.show(boxed(column({field, plain})));
+        auto* line = field->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->setEnabled(enabled);
+        plain->setFrame(false);
+        plain->setPalette(line->palette());
+        plain->setFont(line->font());
+        plain->setAlignment(line->alignment());
+        plain->setTextMargins(line->textMargins());
+        plain->setFixedSize(line->size());
+        plain->setPlaceholderText(hint);
+        plain->setEnabled(enabled);
+        const auto picture = [&](QLineEdit& editor) {
+            if (focused) {
+                editor.setFocus();
+                w.settle();
+                EXPECT_TRUE(editor.hasFocus());
+            }
+            if (!composing.isEmpty()) {
+                QInputMethodEvent preedit(composing, {});
+                QCoreApplication::sendEvent(&editor, &preedit);
+                w.settle();
+            }
+            return editor.grab().toImage();
+        };
+        const QImage drawn = picture(*line);
+        EXPECT_EQ(drawn, picture(*plain));
+    }
+    QGuiApplication::styleHints()->setCursorFlashTime(flashTime);
 }
 
 TEST(TextField, ALongLabelRestsSmallerToFitButNeverBelowItsRaisedSize) {

@@ -81,7 +81,15 @@ protected:
     }
 
     void paintEvent(QPaintEvent* event) override {
+        // Drawn first, so that the caret stands over the hint as over the text; the line's
+        // ground is clear and leaves it showing.
+        paintHint();
         QLineEdit::paintEvent(event);
+    }
+
+private:
+    /// Where and how the line would draw its own placeholder.
+    void paintHint() {
         // A centred line hides its hint while it has the focus, so the caret stands alone.
         if (_hint.isEmpty() || !text().isEmpty() || _composing ||
             ((alignment() & Qt::AlignHCenter) && hasFocus())) {
@@ -108,7 +116,6 @@ protected:
                          metrics.elidedText(_hint, Qt::ElideRight, line.width()));
     }
 
-private:
     /// The room the line keeps at each side of its text.
     static constexpr int lineMargin = 2;
 
