@@ -9,6 +9,7 @@
 #include "screens/get_content/dialogs/remove_entries_sheet.h"
 #include "screens/get_content/get_content_context.h"
 #include "scripture/book_names.h"
+#include "services/content/labels/bundle_label.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/get_content/audio_downloads.h"
 #include "services/get_content/content_downloads.h"
@@ -53,7 +54,8 @@ QString displayBookName(int book, const QString& uiLanguage,
     }
     for (const IndexedEntry* entry : entries) {
         if (entry->entry.bookNumber == book) {
-            return entry->entry.bookName;
+            // The catalogue's own text: shown as every other name of it is.
+            return catalogueNameShown(entry->entry.bookName);
         }
     }
     return {};

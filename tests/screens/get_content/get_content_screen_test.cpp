@@ -19,6 +19,7 @@
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "utils/async.h"
+#include "utils/json.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/lists/list_view.h"
 
@@ -258,6 +259,22 @@ TEST_F(GetContentScreenTest, InAShortWindowThePickersScrollWithTheContentAndKeep
     EXPECT_LT(pickers.mapTo(&page.screen, QPoint()).y(), search.mapTo(&page.screen, QPoint()).y());
     EXPECT_GE(search.height(), 56);
     EXPECT_TRUE(pickers.isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST_F(GetContentScreenTest, NamesABookThatItDoesNotKnowAsTheCatalogueDoesWithoutItsControls) {
+    Json catalogue = parseJson(test::servedFixtureCatalogue(_catalogue.baseUrl()));
+    Json& entry = catalogue["bundles"][0];
+    entry["bookNumber"] = 67;
+    entry["bookName"] = "Tobit\u202e\n tibot";
+    _catalogue.setCatalogue(QByteArray::fromStdString(catalogue.dump()));
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    const OpenPage page = openFromChoose(app);
+    page.controller().selectLanguage(std::nullopt);
+    page.controller().selectBook(67);
+    app->settle();
+
+    const QString label = app->find(u"content-book-picker"_s).accessibleName();
+    EXPECT_EQ(label, u"Tobit tibot"_s);
 }
 
 TEST_F(GetContentScreenTest, TheEmptyScopeKeepsTheKeyboardWhileTheConnectionComesAndGoes) {
