@@ -9,6 +9,7 @@
 #include "screens/get_content/dialogs/remove_entries_sheet.h"
 #include "screens/get_content/get_content_context.h"
 #include "scripture/book_names.h"
+#include "services/content/labels/bundle_label.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/get_content/audio_downloads.h"
 #include "services/get_content/content_downloads.h"
@@ -39,6 +40,12 @@ namespace {
 constexpr int bodyWidth = 560;
 /// Progress reaches the rows at most this often.
 constexpr auto rowsInterval = std::chrono::milliseconds(100);
+/// Below this height of the body the pickers scroll with the content, so that rows still show.
+constexpr int leastRoomyBodyHeight = 180;
+const Padding roomyControlsPadding{16, 12, 16, 8};
+const Padding compactControlsPadding{16, 4, 16, 4};
+constexpr int roomySearchHeight = 56;
+constexpr int compactSearchHeight = 48;
 
 QString displayBookName(int book, const QString& uiLanguage,
                         const QList<const IndexedEntry*>& entries) {
@@ -47,7 +54,8 @@ QString displayBookName(int book, const QString& uiLanguage,
     }
     for (const IndexedEntry* entry : entries) {
         if (entry->entry.bookNumber == book) {
-            return entry->entry.bookName;
+            // The catalogue's own text: shown as every other name of it is.
+            return catalogueNameShown(entry->entry.bookName);
         }
     }
     return {};
@@ -80,7 +88,12 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
       _pickers(
           new ContentScopePickerRow([this] { openLanguageSheet(); }, [this] { openBookSheet(); })),
       _search(searchField({}, [this](const QString& text) { _controller->setSearch(text); })),
+      _controls(column({.padding = roomyControlsPadding, .spacing = 8, .maxWidth = bodyWidth},
+                       {_pickers, _search})),
+      _listHeading(column({})),
       _loading(new OrvelLoadingIndicator),
+      _shortLoading(new ScrollColumn({.padding = {16, 8}, .spacing = 8},
+                                     {aligned(Align::Center, new ProgressRing({.size = 24}))})),
       _list(new ContentList()),
       _nothing(new ScrollColumn({.padding = {24, 32}, .spacing = 12})),
       _nothingIcon(new IconView({.icon = Icon::Inbox, .size = 64, .color = colors::outline})),
@@ -98,7 +111,7 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
     _controller->setParent(this);
     _flows->setParent(this);
     _search->setObjectName(u"content-search"_s);
-    _search->setMinimumHeight(56);
+    _search->setMinimumHeight(roomySearchHeight);
     _refreshing->setVisible(false);
     layOutRegions();
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) { setTexts(l10n); });
@@ -115,12 +128,16 @@ void GetContentScreen::layOutRegions() {
     _nothing->content().add(_importHint);
     _nothing->content().add(gap(8));
     _nothing->content().add(_refresh);
+    _scopeEmptyBody = column({.spacing = 8}, {});
+    _scopeEmpty->content().add(boxed(_scopeEmptyBody));
+
+    _list->view().setHeading(boxed(_listHeading));
 
     body().add(_refreshing);
-    body().add(boxed(column({.padding = {16, 12, 16, 8}, .spacing = 8, .maxWidth = bodyWidth},
-                            {_pickers, _search})));
-    for (QWidget* region : {_loading, static_cast<QWidget*>(_list), static_cast<QWidget*>(_nothing),
-                            static_cast<QWidget*>(_scopeEmpty)}) {
+    body().add(boxed(_controls));
+    for (QWidget* region :
+         {_loading, static_cast<QWidget*>(_shortLoading), static_cast<QWidget*>(_list),
+          static_cast<QWidget*>(_nothing), static_cast<QWidget*>(_scopeEmpty)}) {
         body().add(expanded(centeredColumn(region)));
         region->parentWidget()->setVisible(false);
     }
@@ -232,6 +249,9 @@ void GetContentScreen::showRegion() {
     // A refresh asked for from the empty explanation shows the loading in its place: the keyboard
     // waits on the page, and goes back to the button once the explanation shows again.
     QWidget* focused = QApplication::focusWidget();
+    // In a short window the pickers go with the region that shows; the keyboard goes with them.
+    const QPointer<QWidget> pickerKeyboard =
+        focused && _pickers->isAncestorOf(focused) ? focused : nullptr;
     if (region == ContentListRegion::loading && focused && _nothing->isAncestorOf(focused)) {
         _nothingKeyboard = focused;
         setFocus(Qt::OtherFocusReason);
@@ -242,7 +262,9 @@ void GetContentScreen::showRegion() {
     // explanation's place: the keyboard goes on in the list that now holds it.
     handFocusOn(
         [&] {
-            _loading->parentWidget()->setVisible(region == ContentListRegion::loading);
+            _loading->parentWidget()->setVisible(region == ContentListRegion::loading && !_compact);
+            _shortLoading->parentWidget()->setVisible(region == ContentListRegion::loading &&
+                                                      _compact);
             _list->parentWidget()->setVisible(region == ContentListRegion::list);
             _nothing->parentWidget()->setVisible(nothing);
             _scopeEmpty->parentWidget()->setVisible(region == ContentListRegion::scopeEmpty);
@@ -252,6 +274,10 @@ void GetContentScreen::showRegion() {
         showNothingAvailable(region == ContentListRegion::nothingFound);
     } else if (region == ContentListRegion::scopeEmpty) {
         showScopeEmpty();
+    }
+    placePickers();
+    if (pickerKeyboard && pickerKeyboard->isVisible() && !pickerKeyboard->hasFocus()) {
+        pickerKeyboard->setFocus(Qt::OtherFocusReason);
     }
     if (_nothingKeyboard && region != ContentListRegion::loading) {
         if (QApplication::focusWidget() == this && _nothingKeyboard->isVisible()) {
@@ -288,7 +314,7 @@ void GetContentScreen::showScopeEmpty() {
     if (std::exchange(_scopeEmptyShown, shown) == shown) {
         return;
     }
-    FlexLayout& content = _scopeEmpty->content();
+    FlexLayout& content = *_scopeEmptyBody;
     content.clear();
     content.add(
         aligned(Align::Center,
@@ -314,6 +340,54 @@ void GetContentScreen::showScopeEmpty() {
         row->setObjectName(u"content-language-recovery-"_s + code);
         content.add(row);
     }
+}
+
+void GetContentScreen::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    const int bodyHeight = height() - appBar().sizeHint().height();
+    if (std::exchange(_compact, bodyHeight < leastRoomyBodyHeight) != _compact) {
+        _controls->setOptions({.padding = _compact ? compactControlsPadding : roomyControlsPadding,
+                               .spacing = 8,
+                               .maxWidth = bodyWidth});
+        _search->setMinimumHeight(_compact ? compactSearchHeight : roomySearchHeight);
+        showRegion();
+    }
+}
+
+void GetContentScreen::placePickers() {
+    FlexLayout* home = _controls;
+    if (_compact) {
+        switch (_controller->region()) {
+        case ContentListRegion::loading:
+            home = &_shortLoading->content();
+            break;
+        case ContentListRegion::list:
+            home = _listHeading;
+            break;
+        case ContentListRegion::nothingAvailable:
+        case ContentListRegion::nothingFound:
+            home = &_nothing->content();
+            break;
+        case ContentListRegion::scopeEmpty:
+            home = &_scopeEmpty->content();
+            break;
+        }
+    }
+    if (home->indexOf(_pickers) >= 0) {
+        return;
+    }
+    if (auto* from = qobject_cast<FlexLayout*>(_pickers->parentWidget()->layout())) {
+        from->removeWidget(_pickers);
+    }
+    if (home == _controls) {
+        home->insert(0, _pickers);
+    } else {
+        home->add(_pickers);
+    }
+    _listHeading->setOptions({.padding = home == _listHeading ? Padding{16, 8} : Padding{}});
+    _pickers->show();
+    // The list measures its heading only when it lays its rows out.
+    _list->view().doItemsLayout();
 }
 
 void GetContentScreen::scrollToCategoryOnce() {

@@ -17,6 +17,7 @@ class Button;
 class ContentActivity;
 class ContentList;
 class ContentScopePickerRow;
+class FlexLayout;
 class GetContentController;
 class GetContentDialogs;
 class GetContentFlows;
@@ -48,6 +49,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
@@ -65,6 +67,8 @@ private:
     void showRegion();
     void showNothingAvailable(bool searching);
     void showScopeEmpty();
+    /// In a short window the pickers scroll with the region that shows, and the search shrinks.
+    void placePickers();
     void scrollToCategoryOnce();
     void openLanguageSheet();
     void openBookSheet();
@@ -88,7 +92,12 @@ private:
     ProgressBar* _refreshing;
     ContentScopePickerRow* _pickers;
     TextField* _search;
+    /// Holds the pickers above the search while the window is tall enough.
+    FlexLayout* _controls;
+    /// Hold the pickers inside the region that shows while the window is short.
+    FlexLayout* _listHeading;
     QWidget* _loading;
+    ScrollColumn* _shortLoading;
     ContentList* _list;
     ScrollColumn* _nothing;
     IconView* _nothingIcon;
@@ -100,11 +109,14 @@ private:
     Label* _importHint;
     Button* _refresh;
     ScrollColumn* _scopeEmpty;
+    /// The empty scope view without the pickers, which a short window adds after it.
+    FlexLayout* _scopeEmptyBody = nullptr;
     /// What the empty scope view says, and the languages that it offers.
     QStringList _scopeEmptyShown;
     QBasicTimer _rowsTimer;
     bool _rowsPending = false;
     bool _categoryScrolled = false;
+    bool _compact = false;
 };
 
 } // namespace orvel

@@ -19,6 +19,7 @@
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "utils/async.h"
+#include "utils/json.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/lists/list_view.h"
 
@@ -225,6 +226,55 @@ TEST_F(GetContentScreenTest, ShowsBothPickersWholeInTheNarrowestWindowInEveryLan
                 << tag.toStdString() << ": " << label->text().toStdString();
         }
     }
+}
+
+TEST_F(GetContentScreenTest, InAShortWindowThePickersScrollWithTheContentAndKeepTheKeyboard) {
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    app.state().selection().selectPericope(test::makePericope(u"mark"_s, u"41001001-41001008"_s));
+    const OpenPage page = openFromChoose(app);
+    auto& pickers = app->find<ContentScopePickerRow>();
+    QWidget& search = app->find(u"content-search"_s);
+    const auto rowsBelowPickers = [&] {
+        return page.screen.list().view().viewport()->isAncestorOf(&pickers);
+    };
+    EXPECT_FALSE(rowsBelowPickers());
+
+    // The window keeps to the screen's room, which a very short screen makes this small.
+    page.screen.window()->setMinimumSize(0, 0);
+    app->resize(360, 220);
+    ASSERT_TRUE(rowsBelowPickers()) << "above the rows they would leave the rows no room";
+    EXPECT_GE(search.height(), 48);
+    EXPECT_LT(search.height(), 56);
+
+    // The scope that holds nothing puts them after its explanation, with the keyboard kept.
+    pickers.focusLanguage();
+    page.controller().selectLanguage(u"spa"_s);
+    app->settle();
+    EXPECT_TRUE(page.screen.isAncestorOf(&pickers));
+    EXPECT_FALSE(rowsBelowPickers());
+    EXPECT_TRUE(pickers.isAncestorOf(QApplication::focusWidget()));
+
+    app->resize(360, 560);
+    app->settle();
+    EXPECT_LT(pickers.mapTo(&page.screen, QPoint()).y(), search.mapTo(&page.screen, QPoint()).y());
+    EXPECT_GE(search.height(), 56);
+    EXPECT_TRUE(pickers.isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST_F(GetContentScreenTest, NamesABookThatItDoesNotKnowAsTheCatalogueDoesWithoutItsControls) {
+    Json catalogue = parseJson(test::servedFixtureCatalogue(_catalogue.baseUrl()));
+    Json& entry = catalogue["bundles"][0];
+    entry["bookNumber"] = 67;
+    entry["bookName"] = "Tobit\u202e\n tibot";
+    _catalogue.setCatalogue(QByteArray::fromStdString(catalogue.dump()));
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    const OpenPage page = openFromChoose(app);
+    page.controller().selectLanguage(std::nullopt);
+    page.controller().selectBook(67);
+    app->settle();
+
+    const QString label = app->find(u"content-book-picker"_s).accessibleName();
+    EXPECT_EQ(label, u"Tobit tibot"_s);
 }
 
 TEST_F(GetContentScreenTest, TheEmptyScopeKeepsTheKeyboardWhileTheConnectionComesAndGoes) {
