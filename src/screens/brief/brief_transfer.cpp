@@ -65,6 +65,10 @@ QCoro::Task<> importBrief(BriefContext app, QPointer<QObject> owner) {
     case BriefImportOutcome::notYetSaved:
         // The window already says that the latest changes are not saved yet.
         break;
+    case BriefImportOutcome::refused:
+        // The project became one that is shared with the user while the file was chosen: the
+        // screen shows its brief as read-only by now.
+        break;
     }
 }
 
