@@ -64,9 +64,8 @@ QCoro::Task<> importBrief(BriefContext app, QPointer<QObject> owner) {
         break;
     case BriefImportOutcome::notYetSaved:
         // The window already says that the latest changes are not saved yet.
-        break;
     case BriefImportOutcome::refused:
-        // The project became one that is shared with the user while the file was chosen: the
+        // Or the project became one that is shared with the user while the file was chosen: the
         // screen shows its brief as read-only by now.
         break;
     }
