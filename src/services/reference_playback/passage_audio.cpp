@@ -35,14 +35,17 @@ PassageAudio::PassageAudio(PlaybackCoreServices services, LivePlayhead& playhead
 
 void PassageAudio::setPassage(const ScripturePassage* passage) {
     _timeline = passage ? timelineOf(*passage) : PassageTimeline();
-    measureOpenEndedFiles();
+    if (passage) {
+        measure(*passage);
+    }
 }
 
-void PassageAudio::measureOpenEndedFiles() {
-    for (int segment = 0; segment < _timeline.segmentCount(); ++segment) {
-        const QString& address = _timeline.audioUrl(segment);
+void PassageAudio::measure(const ScripturePassage& passage) {
+    const PassageTimeline timeline = timelineOf(passage);
+    for (int segment = 0; segment < timeline.segmentCount(); ++segment) {
+        const QString& address = timeline.audioUrl(segment);
         // A stream is measured by the engine once it plays: reading it here would fetch it.
-        if (!_timeline.isOpenEnded(segment) || _measured.contains(address) ||
+        if (!timeline.isOpenEnded(segment) || _measured.contains(address) ||
             !_services.sources.playsOffline(address)) {
             continue;
         }
@@ -75,14 +78,14 @@ QCoro::Task<> PassageAudio::measureFile(QString address, QString path) {
     const bool isInTimeline =
         std::ranges::any_of(std::views::iota(0, _timeline.segmentCount()),
                             [&](int segment) { return _timeline.audioUrl(segment) == address; });
-    if (!isInTimeline) {
-        co_return;
+    if (isInTimeline) {
+        _timeline.setFileLength(address, fileMs);
+        // A playhead at rest shows no length of its own, and takes the passage's when it is put.
+        if (_playhead.duration() > 0ms) {
+            _playhead.moveTo(_playhead.position(), milliseconds(_timeline.totalMs()));
+        }
     }
-    _timeline.setFileLength(address, fileMs);
-    // A playhead at rest shows no length of its own, and takes the passage's when it is put.
-    if (_playhead.duration() > 0ms) {
-        _playhead.moveTo(_playhead.position(), milliseconds(_timeline.totalMs()));
-    }
+    // Other passages that the file holds are as much longer.
     emit changed();
 }
 

@@ -70,7 +70,11 @@ public:
                  PassageAudioHost& host, QObject* parent = nullptr);
 
     /// The passage that the card plays from now on, or none; the host says so as it changes.
+    /// Its files are measured as `measure` does.
     void setPassage(const ScripturePassage* passage);
+    /// Measures, once and in the background, the files on the device that segments of the passage
+    /// run to the end of, so that its length is whole before they play. `changed` follows each.
+    void measure(const ScripturePassage& passage);
     /// The timeline of the passage played now; empty when none.
     [[nodiscard]] const PassageTimeline& timeline() const { return _timeline; }
     /// The passage's total with the lengths of its files that are known so far: told by the
@@ -125,9 +129,6 @@ private:
     void preloadAfter(const PassageTimeline& timeline, int segment);
     /// The passage's timeline with the file lengths learnt so far.
     [[nodiscard]] PassageTimeline timelineOf(const ScripturePassage& passage) const;
-    /// Measures the files on the device that segments of the passage run to the end of, so that
-    /// its length is whole before they play.
-    void measureOpenEndedFiles();
     [[nodiscard]] QCoro::Task<> measureFile(QString address, QString path);
 
     PlaybackCoreServices _services;
