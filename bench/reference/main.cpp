@@ -50,7 +50,9 @@ struct Bench {
     SavedReferenceStates saved;
 
     ReferencePlayerServices services() {
-        return {{rig.playback(), tts, install.state(), connectivity, sources}, saved};
+        return {
+            {rig.playback(), tts, install.state(), connectivity, sources, rig.recording().ffmpeg},
+            saved};
     }
 };
 

@@ -185,7 +185,8 @@ ReferencePlayerServices AppServices::referencePlayerServices() {
                      .tts = _speech.sharedRuntimeInstance(),
                      .state = _state,
                      .connectivity = _connectivity,
-                     .sources = _referenceAudioSources},
+                     .sources = _referenceAudioSources,
+                     .ffmpeg = _recording.ffmpeg},
             .savedStates = _savedReferenceStates,
             .resourceRoot = [this] { return resourceRoot(); }};
 }

@@ -462,6 +462,29 @@ TEST_F(AppState, AssistantAnswersAreCurrentOnlyForTheBriefTheyWereMadeFor) {
     EXPECT_TRUE(assist.cachedPassageExplanation(id));
 }
 
+TEST_F(AppState, OnlyThoseWhoMayEditTheProjectChangeItsBrief) {
+    const TranslationBrief brief{.targetAudience = u"Farmers"_s,
+                                 .translationPhilosophy = u"Clear"_s};
+    Project shared = makeProject();
+    shared.creatorFingerprint = u"someone else"_s;
+    shared.bundleType = BundleType::refine;
+    shared.translationBrief = brief;
+    install->projects().createProject(shared);
+    AssistStore& assist = install->assist();
+    ASSERT_FALSE(assist.canEditActiveBrief());
+
+    EXPECT_FALSE(assist.finalizeBriefVersion(
+        {.targetAudience = u"Herders"_s, .translationPhilosophy = u"Literal"_s}));
+    EXPECT_FALSE(assist.deleteBrief());
+    EXPECT_EQ(assist.activeBrief(), brief);
+    EXPECT_TRUE(assist.activeBriefVersions().isEmpty());
+
+    install->projects().createProject(makeProject(u"own"_s));
+    EXPECT_TRUE(assist.finalizeBriefVersion(brief));
+    EXPECT_TRUE(assist.deleteBrief());
+    EXPECT_FALSE(assist.activeBrief());
+}
+
 TEST_F(AppState, AnExplanationBelongsOnlyToThePassageWhoseKeyItHas) {
     // Keyed as they are stored: a peer's custom passage may hold the separator in its id.
     Project project = makeProject();

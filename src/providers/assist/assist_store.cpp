@@ -109,10 +109,10 @@ std::optional<TranslationBrief> AssistStore::displayBrief() const {
     return translation ? translation : activeBrief();
 }
 
-void AssistStore::finalizeBriefVersion(const TranslationBrief& brief,
+bool AssistStore::finalizeBriefVersion(const TranslationBrief& brief,
                                        const QList<BriefTurn>& history, const QString& reason) {
-    if (!brief.hasMinimalContent()) {
-        return;
+    if (!brief.hasMinimalContent() || !canEditActiveBrief()) {
+        return false;
     }
     // A peer's project may carry any number; the last one that an int holds stays the last.
     const int last = activeBriefRevision();
@@ -128,6 +128,7 @@ void AssistStore::finalizeBriefVersion(const TranslationBrief& brief,
         project.briefLanguage = _settings.uiLanguage();
         project.briefDraft.reset();
     });
+    return true;
 }
 
 void AssistStore::saveBriefDraftSession(const BriefDraftSession& session) {
@@ -138,7 +139,10 @@ void AssistStore::discardBriefDraft() {
     change([](Project& project) { project.briefDraft.reset(); });
 }
 
-void AssistStore::deleteBrief() {
+bool AssistStore::deleteBrief() {
+    if (!canEditActiveBrief()) {
+        return false;
+    }
     change([](Project& project) {
         project.clearBrief();
         // The next brief starts again at version 1, which a conversation may have been sent
@@ -147,6 +151,7 @@ void AssistStore::deleteBrief() {
             project.helperThreads.find(key)->lastSentBriefRevision.reset();
         }
     });
+    return true;
 }
 
 void AssistStore::saveBriefTranslation(const QString& language,

@@ -37,11 +37,16 @@ public:
     [[nodiscard]] std::optional<TranslationBrief> briefTranslationForCurrentLanguage() const;
     [[nodiscard]] std::optional<TranslationBrief> displayBrief() const;
 
-    void finalizeBriefVersion(const TranslationBrief& brief, const QList<BriefTurn>& history = {},
+    // The brief is the project's authored work: only those who may edit the project change it.
+
+    /// Whether the brief became the next version; not when it is below the floor or the user
+    /// may not edit the brief.
+    bool finalizeBriefVersion(const TranslationBrief& brief, const QList<BriefTurn>& history = {},
                               const QString& reason = {});
     void saveBriefDraftSession(const BriefDraftSession& session);
     void discardBriefDraft();
-    void deleteBrief();
+    /// Whether the brief went; not when the user may not edit it.
+    bool deleteBrief();
     void saveBriefTranslation(const QString& language, const CachedBriefTranslation& translation);
 
     // An answer is current while the brief, and the back translation that it assessed, are

@@ -125,11 +125,9 @@ QCoro::Task<> BriefQuickStartScreen::save() {
                                .createdAt = now,
                                .updatedAt = now};
         brief.completenessScore = brief.estimateCompleteness();
-        AssistStore& assist = _app.state.assist();
-        const qsizetype versionsBefore = assist.activeBriefVersions().size();
-        assist.finalizeBriefVersion(brief);
-        // Without an active project nothing was kept, and that is no success.
-        _saved = assist.activeBriefVersions().size() > versionsBefore;
+        // Without an active project, or one that the user may edit, nothing was kept, and that is
+        // no success.
+        _saved = _app.state.assist().finalizeBriefVersion(brief);
     }
     // The form goes only once the brief is on the disk; asked again after a refusal, it waits for
     // the disk once more rather than save a second version.

@@ -64,6 +64,9 @@ QCoro::Task<> importBrief(BriefContext app, QPointer<QObject> owner) {
         break;
     case BriefImportOutcome::notYetSaved:
         // The window already says that the latest changes are not saved yet.
+    case BriefImportOutcome::refused:
+        // Or the project became one that is shared with the user while the file was chosen: the
+        // screen shows its brief as read-only by now.
         break;
     }
 }

@@ -312,8 +312,9 @@ QCoro::Task<> BriefViewScreen::deleteBrief() {
         co_return;
     }
     _reading->stopForLeaving();
-    _app.state.assist().deleteBrief();
-    _app.ui.snackBars.show({.text = _app.l10n().briefDeletedMessage()});
+    if (_app.state.assist().deleteBrief()) {
+        _app.ui.snackBars.show({.text = _app.l10n().briefDeletedMessage()});
+    }
 }
 
 } // namespace orvel

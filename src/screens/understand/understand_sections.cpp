@@ -57,12 +57,14 @@ CardPlaybackLookups cardLookupsOf(const UnderstandPlaybackController& playback) 
             [&playback](const QString& locale) { return playback.audioPossible(false, locale); }};
 }
 
-ScripturePlayback scripturePlayback(const UnderstandPlaybackController& playback,
+ScripturePlayback scripturePlayback(UnderstandPlaybackController& playback,
                                     const ScripturePassage& passage) {
+    const bool readAloud = playback.modes().passageUsesTts(passage);
     ScripturePlayback shown{.view = playback.states().viewStateFor(scripturePassageKey(passage)),
-                            .readAloud = playback.modes().passageUsesTts(passage),
+                            .readAloud = readAloud,
                             .markers = playback.modes().playbackVerseMarkers(passage),
-                            .totalMs = playback.modes().playbackTotalMs(passage),
+                            .totalMs = readAloud ? playback.modes().playbackTotalMs(passage)
+                                                 : playback.scripture().recordingLengthOf(passage),
                             .voiceMissing = playback.modes().scriptureVoiceMissing(passage)};
     if (const auto selection = playback.scriptureSelection().selectionFor(passage)) {
         if (selection->firstVerse && selection->lastVerse) {

@@ -74,7 +74,9 @@ QCoro::Task<bool> BriefInterview::save(QString reason) {
         if (!_draft || !_draft->hasMinimalContent()) {
             co_return false;
         }
-        _state.assist().finalizeBriefVersion(*_draft, _turns, reason);
+        if (!_state.assist().finalizeBriefVersion(*_draft, _turns, reason)) {
+            co_return false;
+        }
         _saved = true;
     }
     co_return co_await guarded(this, _state.flush());

@@ -50,7 +50,9 @@ QCoro::Task<BriefImportOutcome> importBriefFile(OrvelAppState& state, QString pa
     if (!brief->hasMinimalContent()) {
         co_return BriefImportOutcome::belowFloor;
     }
-    state.assist().finalizeBriefVersion(*brief, {}, reason);
+    if (!state.assist().finalizeBriefVersion(*brief, {}, reason)) {
+        co_return BriefImportOutcome::refused;
+    }
     co_return co_await guarded(owner, state.flush()) ? BriefImportOutcome::imported
                                                      : BriefImportOutcome::notYetSaved;
 }

@@ -48,6 +48,8 @@ enum class BriefImportOutcome {
     imported,
     /// The next version, which the disk has not taken yet: it stays pending, as every change does.
     notYetSaved,
+    /// Nothing kept: the user may not edit this project's brief.
+    refused,
 };
 
 /// Reads the brief file at `path` and, when it holds a usable brief, saves it as the active

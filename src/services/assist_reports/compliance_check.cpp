@@ -37,6 +37,11 @@ QString severityLabel(ComplianceSeverity severity, const AppLocalizations& l10n)
     return l10n.assistSeverityInfo();
 }
 
+// An answer that says nothing is no check: shown, it would read as "no issues".
+bool saysNothing(const ComplianceReport& report) {
+    return report.overallNote.trimmed().isEmpty() && report.findings.isEmpty();
+}
+
 bool sameInputs(const ComplianceCheckInputs& a, const ComplianceCheckInputs& b) {
     return a.takeId == b.takeId && a.backTranslation == b.backTranslation &&
            a.brief.contentFingerprint() == b.brief.contentFingerprint();
@@ -216,7 +221,13 @@ QCoro::Task<> ComplianceCheck::generate(QString backTranslation, QString fingerp
         if (!isCurrent()) {
             co_return;
         }
-        keepReport(request, report, fingerprint);
+        if (saysNothing(report)) {
+            // Kept, it would also stand in for a real check that was saved before.
+            qCWarning(lcCompliance) << "The check of a back translation came back empty";
+            _failure = AssistFailure::failed;
+        } else {
+            keepReport(request, report, fingerprint);
+        }
     } catch (const std::exception& error) {
         qCWarning(lcCompliance) << "The check of a back translation failed:" << error.what();
         if (isCurrent()) {

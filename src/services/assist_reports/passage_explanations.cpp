@@ -16,10 +16,24 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(lcExplanation, "orvel.assist.explanation")
+
+bool hasText(const QStringList& items) {
+    return std::ranges::any_of(items,
+                               [](const QString& item) { return !item.trimmed().isEmpty(); });
+}
+
+// An answer with nothing to read would show as an empty card, and would stand in for an
+// explanation that was saved before.
+bool saysNothing(const ExplainPassageResult& result) {
+    return result.summary.trimmed().isEmpty() && !hasText(result.keyTermNotes) &&
+           !hasText(result.culturalNotes);
+}
 
 } // namespace
 
@@ -168,7 +182,10 @@ QCoro::Task<> PassageExplanations::run(std::unique_ptr<AiService> assistant, QSt
     const auto isCurrent = [&] { return self && _generations.value(key) == generation; };
     try {
         const ExplainPassageResult result = co_await assistant->explainPassage(request);
-        if (isCurrent() && state.projects().activeProjectId() == project) {
+        if (isCurrent() && saysNothing(result)) {
+            qCWarning(lcExplanation) << "The explanation of a passage came back empty";
+            _failures.insert(key, AssistFailure::failed);
+        } else if (isCurrent() && state.projects().activeProjectId() == project) {
             state.assist().savePassageExplanation(
                 pericopeId, {.result = result,
                              .briefFingerprint =

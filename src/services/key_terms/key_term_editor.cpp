@@ -278,7 +278,8 @@ QCoro::Task<bool> KeyTermEditor::persist() {
     if (!co_await guarded(this, _state.flush())) {
         co_return false;
     }
-    co_await guarded(this, _work.settle());
+    // A new term's drafts share one key, under which another new term's work may wait.
+    co_await guarded(this, _baseline ? _work.settleSaved(_baseline->id) : _work.settle());
     const ProjectKeyTerm* live = liveTerm();
     _baseline = live ? *live : term;
     followWorkInHand();

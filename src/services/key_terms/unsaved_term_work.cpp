@@ -138,6 +138,14 @@ QCoro::Task<> UnsavedTermWork::settle() {
     }
 }
 
+QCoro::Task<> UnsavedTermWork::settleSaved(QString termId) {
+    const bool isHeld = _draft && _draft->termId == termId;
+    co_await settle();
+    if (!isHeld) {
+        co_await _state.keyTerms().drafts().clear(_projectId, termId);
+    }
+}
+
 void UnsavedTermWork::hold(std::optional<ProjectKeyTermDraft> draft) {
     for (const QString& path : _draft ? _draft->audioPaths() : QStringList()) {
         _scratchPaths.insert(path);

@@ -44,6 +44,10 @@ public:
     [[nodiscard]] QCoro::Task<bool> writeDraft(ProjectKeyTermDraft draft);
     /// The work was saved or given up: its draft goes.
     QCoro::Task<> settle();
+    /// The term was saved: the draft goes, and so does one stored for the term that this editor
+    /// left alone because the user had begun to change the term before it was read. Offered later,
+    /// it would put back what the save replaced.
+    QCoro::Task<> settleSaved(QString termId);
 
 private:
     void hold(std::optional<ProjectKeyTermDraft> draft);

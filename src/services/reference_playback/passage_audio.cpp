@@ -3,6 +3,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
+#include "services/recording/audio_probe.h"
 #include "services/reference_playback/passage_position.h"
 #include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/playhead.h"
@@ -15,6 +16,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <ranges>
 #include <tuple>
 
 Q_LOGGING_CATEGORY(lcPassageAudio, "orvel.passage_audio")
@@ -33,6 +35,58 @@ PassageAudio::PassageAudio(PlaybackCoreServices services, LivePlayhead& playhead
 
 void PassageAudio::setPassage(const ScripturePassage* passage) {
     _timeline = passage ? timelineOf(*passage) : PassageTimeline();
+    if (passage) {
+        measure(*passage);
+    }
+}
+
+void PassageAudio::measure(const ScripturePassage& passage) {
+    const PassageTimeline timeline = timelineOf(passage);
+    for (int segment = 0; segment < timeline.segmentCount(); ++segment) {
+        const QString& address = timeline.audioUrl(segment);
+        // A stream is measured by the engine once it plays: reading it here would fetch it.
+        if (!timeline.isOpenEnded(segment) || _measured.contains(address) ||
+            !_services.sources.playsOffline(address)) {
+            continue;
+        }
+        const auto source = _host.passageAudioSource(address);
+        if (source && source->kind == AudioSource::Kind::file) {
+            _measured.insert(address);
+            launch(measureFile(address, source->location));
+        }
+    }
+}
+
+QCoro::Task<> PassageAudio::measureFile(QString address, QString path) {
+    std::optional<AudioFileInfo> info;
+    try {
+        // A header made to keep FFmpeg busy for an hour is not read at all.
+        if (co_await guarded(this, opensPromptly(_services.ffmpeg, path))) {
+            info = co_await guarded(this, probeAudio(_services.ffmpeg, path));
+        }
+    } catch (const FfmpegUnavailable& error) {
+        qCInfo(lcPassageAudio) << "The length of a chapter file cannot be measured:"
+                               << error.what();
+    }
+    // The engine's own length, told meanwhile, is the one that positions are counted in. A file
+    // that cannot be measured is not tried again: the engine tells its length once it plays.
+    if (!info || _fileLengths.contains(address)) {
+        co_return;
+    }
+    const qint64 fileMs = duration_cast<milliseconds>(info->duration).count();
+    _fileLengths.insert(address, fileMs);
+    const bool isInTimeline =
+        std::ranges::any_of(std::views::iota(0, _timeline.segmentCount()),
+                            [&](int segment) { return _timeline.audioUrl(segment) == address; });
+    if (isInTimeline) {
+        _timeline.setFileLength(address, fileMs);
+        // A playhead at rest shows no length of its own, and takes the passage's when it is put.
+        if (_playhead.duration() > 0ms) {
+            _playhead.moveTo(_playhead.position(), milliseconds(_timeline.totalMs()));
+        }
+    }
+    // Other passages that the file holds are as much longer.
+    emit changed();
 }
 
 PassageTimeline PassageAudio::timelineOf(const ScripturePassage& passage) const {

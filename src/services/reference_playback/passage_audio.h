@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <chrono>
 #include <optional>
@@ -69,10 +70,15 @@ public:
                  PassageAudioHost& host, QObject* parent = nullptr);
 
     /// The passage that the card plays from now on, or none; the host says so as it changes.
+    /// Its files are measured as `measure` does.
     void setPassage(const ScripturePassage* passage);
+    /// Measures, once and in the background, the files on the device that segments of the passage
+    /// run to the end of, so that its length is whole before they play. `changed` follows each.
+    void measure(const ScripturePassage& passage);
     /// The timeline of the passage played now; empty when none.
     [[nodiscard]] const PassageTimeline& timeline() const { return _timeline; }
-    /// The passage's total with the lengths of its files that the engine has told so far.
+    /// The passage's total with the lengths of its files that are known so far: told by the
+    /// engine, or measured on the device.
     [[nodiscard]] qint64 totalMsOf(const ScripturePassage& passage) const;
     /// The time inside the passage, as far as its files' lengths are known.
     [[nodiscard]] qint64 clampedOf(const ScripturePassage& passage, qint64 ms) const;
@@ -123,6 +129,7 @@ private:
     void preloadAfter(const PassageTimeline& timeline, int segment);
     /// The passage's timeline with the file lengths learnt so far.
     [[nodiscard]] PassageTimeline timelineOf(const ScripturePassage& passage) const;
+    [[nodiscard]] QCoro::Task<> measureFile(QString address, QString path);
 
     PlaybackCoreServices _services;
     LivePlayhead& _playhead;
@@ -133,6 +140,8 @@ private:
     /// The engine's lengths of chapter files that a segment runs to the end of, by address, so
     /// that a passage made active again knows them before the file is loaded again.
     QHash<QString, qint64> _fileLengths;
+    /// The addresses of files measured, or being measured, on the device.
+    QSet<QString> _measured;
     std::chrono::milliseconds _landing{};
     /// The stream loaded last, until it starts; empty for a file that plays offline.
     QString _unstartedStream;

@@ -52,6 +52,11 @@ void PassagePlayback::activate(const ScripturePassage& passage) {
                             total);
 }
 
+qint64 PassagePlayback::recordingLengthOf(const ScripturePassage& passage) {
+    _audio.measure(passage);
+    return _audio.totalMsOf(passage);
+}
+
 // The play button and positioning on the joined timeline
 
 QCoro::Task<> PassagePlayback::play(ScripturePassage passage) {

@@ -29,6 +29,9 @@ public:
 
     /// Makes the passage the active card as it was saved, in the mode the source rule gives now.
     void activate(const ScripturePassage& passage);
+    /// The length of a card's recorded passage as far as its files are known. Those on the
+    /// device that its verse times leave open are measured once asked for; `changed` follows.
+    [[nodiscard]] qint64 recordingLengthOf(const ScripturePassage& passage);
 
     /// The play button of a scripture card: pauses, resumes, plays its selection, or starts it.
     [[nodiscard]] QCoro::Task<> play(ScripturePassage passage);

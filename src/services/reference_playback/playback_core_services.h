@@ -3,6 +3,7 @@
 namespace orvel {
 
 class ConnectivityProvider;
+class Ffmpeg;
 class OrvelAppState;
 class PlaybackServices;
 class ReferenceAudioSources;
@@ -22,6 +23,8 @@ struct PlaybackCoreServices {
     const ConnectivityProvider& connectivity;
     /// Local files, cached copies and streams of content audio.
     ReferenceAudioSources& sources;
+    /// Measures the files of a passage whose length its verse times do not tell.
+    const Ffmpeg& ffmpeg;
 };
 
 } // namespace orvel

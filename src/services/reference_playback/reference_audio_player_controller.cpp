@@ -147,6 +147,16 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
     launch(finishReferenceSwitch(generation));
 }
 
+std::chrono::milliseconds ReferenceAudioPlayerController::passageRecordingLength() const {
+    const ScripturePassage* passage = playedPassage();
+    if (!passage) {
+        return {};
+    }
+    const PassageTimeline& timeline = _passageAudio.timeline();
+    return timeline.isEmpty() ? passage->totalDuration()
+                              : std::chrono::milliseconds(timeline.totalMs());
+}
+
 QCoro::Task<> ReferenceAudioPlayerController::finishReferenceSwitch(quint64 generation) {
     const auto pending = _pendingSwitch;
     try {

@@ -74,6 +74,8 @@ public:
         return _transport.readsPassageAloud();
     }
     [[nodiscard]] ScriptureTtsTimeline scriptureTtsTimeline() const override;
+    /// The length of the passage's recording, with those of its files that are known so far.
+    [[nodiscard]] std::chrono::milliseconds passageRecordingLength() const;
     /// Recorded audio, or a voice to read the reference aloud.
     [[nodiscard]] bool audioPossibleForActiveReference() const;
     /// True when nothing can sound, so the text is all there is.

@@ -148,7 +148,24 @@ QCoro::Task<> CommentComposer::convertPickedAudio() {
 }
 
 void CommentComposer::submit() {
-    submitOn(_services.state.takes().focus().refineRecording());
+    submitOn(takeForComment());
+}
+
+std::optional<TranslationRecording> CommentComposer::takeForComment() const {
+    // A voice note is about the take that it was begun on, though the user may have turned to
+    // another while recording or listening back. Should that take have gone, the one on screen
+    // keeps the note rather than nothing.
+    if (_voiceNote.state() != VoiceNoteRecorder::State::idle && _noteTakeId) {
+        if (auto begunOn = _services.state.takes().recordingById(*_noteTakeId)) {
+            return begunOn;
+        }
+    }
+    return _services.state.takes().focus().refineRecording();
+}
+
+bool CommentComposer::isOnScreen(const QString& takeId) const {
+    const auto onScreen = _services.state.takes().focus().refineRecording();
+    return onScreen && onScreen->id == takeId;
 }
 
 void CommentComposer::submitOn(const std::optional<TranslationRecording>& take) {
@@ -169,8 +186,11 @@ void CommentComposer::submitOn(const std::optional<TranslationRecording>& take) 
     }
     _text.clear();
     _pendingImages.clear();
-    _replyTarget.reset();
-    _selection.clear();
+    // What points into the take on screen stays for it when the comment went to another.
+    if (isOnScreen(take->id)) {
+        _replyTarget.reset();
+        _selection.clear();
+    }
     emit changed();
     emit sent();
 }
@@ -224,11 +244,15 @@ RefineComment CommentComposer::draftFor(const QString& takeId) const {
         .authorFingerprint =
             identity ? identity->fingerprint : _services.state.identities().localFingerprint(),
         .text = trim(_text),
-        .textReference = replyText(),
-        .audioReferenceVerseLabel = rangeVerseLabel(),
         .createdAt = now,
         .images = _pendingImages,
     };
+    // The range, the quote and the answered comment were chosen on the take on screen.
+    if (!isOnScreen(takeId)) {
+        return comment;
+    }
+    comment.textReference = replyText();
+    comment.audioReferenceVerseLabel = rangeVerseLabel();
     if (const auto range = _selection.range()) {
         comment.audioReferenceMs = range->startMs;
         comment.audioReferenceEndMs = range->endMs;

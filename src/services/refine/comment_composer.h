@@ -75,6 +75,8 @@ private:
     [[nodiscard]] QCoro::Task<bool> sendRecordingNow();
     [[nodiscard]] QCoro::Task<> voiceNoteSettled();
     void submitOn(const std::optional<TranslationRecording>& take);
+    [[nodiscard]] std::optional<TranslationRecording> takeForComment() const;
+    [[nodiscard]] bool isOnScreen(const QString& takeId) const;
     /// Lets the journal go of a sent note's file once the comment that holds it is stored.
     QCoro::Task<> forgetOnceStored(QString path);
     /// Brings back the voice note that a kill took from the user's hand.

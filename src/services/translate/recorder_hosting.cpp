@@ -11,6 +11,9 @@
 #include "utils/remote_url.h"
 #include "utils/text.h"
 
+#include <QPointer>
+#include <QScopeGuard>
+
 namespace orvel {
 
 namespace {
@@ -59,15 +62,26 @@ void RecorderHosting::openEditor(const TranslationRecording& take) {
 }
 
 QCoro::Task<> RecorderHosting::undoDiscard() {
-    Subject subject = _discarded;
-    if (subject.editing) {
-        subject.editing = _filing.liveTake(subject.editing->id);
+    if (_undoing) {
+        co_return;
     }
-    const bool hasLostItsTake = _discarded.editing && !subject.editing;
+    _undoing = true;
+    Subject subject = _discarded;
+    const QPointer self(this);
+    const auto undoneOrGone = qScopeGuard([self] {
+        if (self) {
+            self->_undoing = false;
+        }
+    });
     const auto undone = co_await guarded(this, _discard.undo());
     if (!undone) {
         co_return;
     }
+    // Looked up only now: the take may have gone while the session was being noted down again.
+    if (subject.editing) {
+        subject.editing = _filing.liveTake(subject.editing->id);
+    }
+    const bool hasLostItsTake = _discarded.editing && !subject.editing;
     // The take that it edited went while the undo was on offer. The session is noted down as
     // unsaved all the same, so the next start offers it back rather than sweeping it away.
     if (hasLostItsTake) {
@@ -87,7 +101,9 @@ QCoro::Task<> RecorderHosting::undoDiscard() {
 }
 
 void RecorderHosting::openAfresh(Subject subject) {
-    if (isOpen()) {
+    // The recorder is about to reopen on the discarded session: a fresh one now would take the
+    // place of its marker, and the session would be swept away at the next start.
+    if (isOpen() || _undoing) {
         return;
     }
     emit undoWithdrawn();

@@ -72,6 +72,8 @@ private:
     /// Keeps the tabs up while the recorder is open.
     WorkInHand::Hold _inHand;
     Subject _discarded;
+    /// An undo is bringing the discarded session back.
+    bool _undoing = false;
 };
 
 } // namespace orvel

@@ -185,6 +185,11 @@ QCoro::Task<> RecordingPanel::goBack() {
         co_await _recorder->discardOpenSession();
         co_return;
     }
+    if (_recorder->session().isCapturing()) {
+        // Left running, the microphone would take whatever is said about the question into the
+        // take, and go on after a dismissal that the user took for a pause.
+        co_await guarded(this, _recorder->microphone().stop());
+    }
     const std::optional<bool> discards = co_await guarded(this, askWhetherToDiscard(_ui));
     if (!discards) {
         co_return;

@@ -261,6 +261,10 @@ std::chrono::milliseconds ReferenceAudioPlayer::duration() const {
     return _controller->playhead().duration();
 }
 
+std::chrono::milliseconds ReferenceAudioPlayer::recordingLength() const {
+    return _controller->passageRecordingLength();
+}
+
 const std::optional<VerseWindow>& ReferenceAudioPlayer::pickedStretch() const {
     return _controller->verses().genericRange();
 }

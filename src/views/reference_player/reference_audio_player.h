@@ -106,6 +106,7 @@ public:
     [[nodiscard]] PlayerState playerState() const override;
     [[nodiscard]] std::chrono::milliseconds position() const override;
     [[nodiscard]] std::chrono::milliseconds duration() const override;
+    [[nodiscard]] std::chrono::milliseconds recordingLength() const override;
     [[nodiscard]] const std::optional<VerseWindow>& pickedStretch() const override;
     [[nodiscard]] double playbackRate() const override;
     void play() override { runPlayAction(); }

@@ -18,6 +18,9 @@ public:
     [[nodiscard]] virtual PlayerState playerState() const = 0;
     [[nodiscard]] virtual std::chrono::milliseconds position() const = 0;
     [[nodiscard]] virtual std::chrono::milliseconds duration() const = 0;
+    /// The length of the passage's recording, with the files that its verse times leave open
+    /// as far as they have been measured.
+    [[nodiscard]] virtual std::chrono::milliseconds recordingLength() const = 0;
     [[nodiscard]] virtual double playbackRate() const = 0;
     [[nodiscard]] virtual double speechRate() const = 0;
     /// The passage is read aloud rather than heard from its recording.

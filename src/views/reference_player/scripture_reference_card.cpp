@@ -50,8 +50,7 @@ ScriptureReferenceCard::cardState(const std::optional<ScriptureTtsTimeline>& tim
     const bool playing = host.playerState() == PlayerState::playing;
     const bool paused = host.playerState() == PlayerState::paused;
     const bool active = playing || paused;
-    const std::chrono::milliseconds total =
-        timeline ? timeline->duration : host.reference().passage->totalDuration();
+    const std::chrono::milliseconds total = timeline ? timeline->duration : host.recordingLength();
     const std::chrono::milliseconds shownDuration =
         host.duration().count() > 0 ? host.duration()
                                     : (expanded ? total : std::chrono::milliseconds());

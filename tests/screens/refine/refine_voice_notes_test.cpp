@@ -175,6 +175,31 @@ TEST_F(RefineScreenTest, LeavingTheTabWhileANoteTurnsIntoItsPreviewPlaysNothing)
     EXPECT_TRUE(waitUntil([&] { return commentsOn(app).size() == 1; }));
 }
 
+// A note is about the take that it was recorded on; a range chosen on the take turned to after it
+// stays with that take.
+TEST_F(RefineScreenTest, AVoiceNoteGoesToTheTakeItWasBegunOn) {
+    openInRefine(app);
+    clickInBar(l10n.recordVoiceNote());
+    ASSERT_TRUE(app->waitFor(l10n.sendVoiceNote()));
+    app.audio.microphone()->speak(tone(440, 1s));
+
+    openInRefine(app, makeTakeWithVerses(u"rec_2"_s));
+    app->drag(track(), pointAt(track(), 5000), pointAt(track(), 12000));
+    clickInBar(l10n.sendVoiceNote());
+    ASSERT_TRUE(waitUntil([&] { return commentsOn(app).size() == 1; }))
+        << commentsOn(app, u"rec_2"_s).size() << app->visibleTexts().join(u"|"_s).toStdString();
+    const RefineComment note = commentsOn(app).first();
+    EXPECT_TRUE(note.isAudio());
+    EXPECT_FALSE(note.audioReferenceMs) << "the range was chosen on the other take";
+    EXPECT_TRUE(commentsOn(app, u"rec_2"_s).isEmpty());
+
+    app->click(l10n.addCommentHint());
+    app->type(u"On the second"_s);
+    app->click(l10n.sendTooltip());
+    ASSERT_TRUE(waitUntil([&] { return commentsOn(app, u"rec_2"_s).size() == 1; }));
+    EXPECT_NEAR(commentsOn(app, u"rec_2"_s).first().audioReferenceMs.value_or(0), 5000, 250);
+}
+
 TEST_F(RefineScreenTest, AVoiceNoteIsRecordedPreviewedAndSentByKeysAlone) {
     openInRefine(app);
     const auto& bar = app->find<ComposerBar>();

@@ -201,6 +201,25 @@ TEST_F(ComplianceCheckTest, FailuresSayWhatHappenedAndRetryAsks) {
     EXPECT_EQ(unconfigured->failure(), AssistFailure::unavailable);
 }
 
+// Nothing said is no check: "no issues" would tell the team that the text was found sound.
+TEST_F(ComplianceCheckTest, AnAnswerThatSaysNothingIsAFailureAndKeepsTheSavedReport) {
+    saveReport(u"en"_s, u"an older brief"_s);
+    const Json empties[] = {Json::object(),
+                            Json{{"overallNote", " \n "}, {"findings", Json::array()}},
+                            Json{{"enrichmentDegraded", true}}};
+    for (const Json& empty : empties) {
+        backend.answerAi(u"assess_back_translation"_s, empty);
+        const auto asked = check();
+        asked->start();
+        ASSERT_TRUE(settles(*asked));
+        EXPECT_EQ(asked->body(), Body::error) << toJsonText(empty).toStdString();
+        EXPECT_EQ(asked->failure(), AssistFailure::failed);
+    }
+    const auto saved = app.state().assist().anyCachedComplianceReport(u"rec_1"_s);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->report.overallNote, u"Saved"_s);
+}
+
 TEST_F(ComplianceCheckTest, NewInputsStartOverAndDropTheOldRequest) {
     backend.holdAnswers(u"ai-assist"_s);
     backend.answerAi(u"assess_back_translation"_s, reportAnswer("For the first text"));

@@ -181,19 +181,29 @@ TEST_F(PassageExplanationsTest, WhatIsShownFollowsTheLanguageTheBriefAndTheConne
     EXPECT_EQ(shown(mark)->result.summary, u"Old"_s);
 }
 
-TEST_F(PassageExplanationsTest, ABlankAnswerIsKeptButOffersNothing) {
+TEST_F(PassageExplanationsTest, ABlankAnswerIsAFailureAndKeepsTheSavedExplanation) {
+    AssistStore& assist = app.state().assist();
+    assist.savePassageExplanation(mark.id, {.result = {.summary = u"Old"_s},
+                                            .briefFingerprint = u"an older brief"_s,
+                                            .language = u"en"_s});
     backend.answerAi(u"explain_passage"_s,
                      Json{{"summary", " "}, {"keyTermNotes", Json::array({""})}});
     const ExplainPassageRequest request = requestFor(mark);
     explanations.toggleExpanded(mark, request);
     ASSERT_TRUE(settles(mark));
-    const auto saved = shown(mark);
-    ASSERT_TRUE(saved);
-    EXPECT_FALSE(assistReferenceAudio(mark.id, saved, app.l10n()));
+    EXPECT_EQ(explanations.failure(assistKey(mark.id)), AssistFailure::failed);
+    app->settle();
+    EXPECT_EQ(assist.anyCachedPassageExplanation(mark.id)->result.summary, u"Old"_s);
     explanations.toggleExpanded(mark, request);
     explanations.toggleExpanded(mark, request);
     app->settle();
-    EXPECT_EQ(bodiesOf(u"explain_passage"_s).size(), 1) << "expanding does not ask again";
+    EXPECT_EQ(bodiesOf(u"explain_passage"_s).size(), 1) << "an error stops asking by itself";
+
+    // One saved blank before offers nothing to read or pin.
+    assist.savePassageExplanation(mark.id, {.result = {.summary = u"  "_s},
+                                            .briefFingerprint = brief.contentFingerprint(),
+                                            .language = u"en"_s});
+    EXPECT_FALSE(assistReferenceAudio(mark.id, shown(mark), app.l10n()));
 }
 
 TEST_F(PassageExplanationsTest, AFailureIsKeptUntilTheNextAttempt) {

@@ -398,6 +398,21 @@ TEST_F(TermEditing, ADraftNamingAFileBehindALinkNeitherTakesNorDeletesIt) {
     EXPECT_TRUE(QFileInfo::exists(elsewhere));
 }
 
+// A draft that was read only after the user had begun to change the term was left alone; once the
+// term is saved, it would put back what the save replaced.
+TEST_F(TermEditing, ASaveTakesAlongTheTermsDraftThatWasNotTakenUp) {
+    test::addTerms(install.state(), {test::makeTerm(u"Grace"_s)});
+    test::await(install->keyTerms().drafts().write(
+        {.projectId = projectId, .termId = u"grace"_s, .sourceText = u"Old grace"_s}));
+    open(u"grace"_s);
+    editor->setNoteText(translation, u"Favour"_s);
+    test::await(editor->save());
+    ASSERT_TRUE(isFinished);
+    close();
+    EXPECT_TRUE(drafts().isEmpty()) << "the next opening would offer it";
+    EXPECT_EQ(terms().value(0).translation.text, u"Favour"_s);
+}
+
 TEST_F(TermEditing, ADeletedTermTakesItsDraftAlong) {
     test::addTerms(install.state(), {test::makeTerm(u"Grace"_s)});
     open(u"grace"_s);

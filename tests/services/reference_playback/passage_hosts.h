@@ -49,7 +49,8 @@ public:
         reference.contentLanguage = u"eng"_s;
         _player = std::make_unique<ReferenceAudioPlayerController>(
             ReferencePlayerServices{{_rigs.rig.playback(), _rigs.tts, _rigs.install.state(),
-                                     _rigs.connectivity, _rigs.sources},
+                                     _rigs.connectivity, _rigs.sources,
+                                     _rigs.rig.recording().ffmpeg},
                                     *_saved,
                                     [this] { return std::optional(_rigs.root); }},
             ReferencePlayerConfig{.reference = std::move(reference),

@@ -1,5 +1,6 @@
 #include "services/reference_playback/mark_passage.h"
 #include "services/reference_playback/reference_player_test.h"
+#include "support/audio/sound.h"
 
 #include <QSet>
 
@@ -385,6 +386,32 @@ TEST_F(ReferencePlayerTest, AChapterWithoutVerseTimesIsAsLongAsItsFile) {
     run(controller.transport().togglePlayPause());
     EXPECT_EQ(device().position(), 0ms) << "paused in its last moments, it starts over";
     EXPECT_EQ(controller.playhead().duration(), 20'000ms);
+}
+
+// A chapter file without verse times that lies on the device is measured as the card opens: the
+// passage is as long as its files before any of them plays.
+TEST_F(ReferencePlayerTest, AnUntimedChapterOnTheDeviceIsMeasuredBeforeItPlays) {
+    const QString root = install.supportPath(u"content"_s);
+    ReferenceAudio passage = scripture();
+    passage.passage->audioSegments = {
+        {writeAudioFile(root + u"/mrk_001.wav"_s, tone(440, 15s)), 10.0, 14.0},
+        {writeAudioFile(root + u"/mrk_002.wav"_s, tone(440, 7s)), 0.0, 0.0}};
+    passage.audioUrl = passage.passage->audioSegments.first().audioUrl;
+    ASSERT_EQ(passage.passage->totalDuration(), 4000ms) << "the verse times leave the file open";
+    player = std::make_unique<ReferenceAudioPlayerController>(
+        ReferencePlayerServices{
+            {rig.playback(), tts, install.state(), connectivity, sources, rig.recording().ffmpeg},
+            saved,
+            [root] { return std::optional(root); }},
+        ReferencePlayerConfig{.reference = passage,
+                              .savedStateNamespace = u"passage-1"_s,
+                              .hostTabIndex = tabIndex::translate});
+    EXPECT_TRUE(waitUntil([&] { return player->passageRecordingLength() == 11'000ms; }))
+        << player->passageRecordingLength().count();
+    EXPECT_NE(device().state(), PlayerState::playing);
+
+    run(player->transport().togglePlayPause());
+    EXPECT_EQ(player->playhead().duration(), 11'000ms);
 }
 
 // A card built afresh knows its file's length only once the engine has loaded it: the place it

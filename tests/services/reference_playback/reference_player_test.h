@@ -28,9 +28,10 @@ protected:
     }
 
     ReferencePlayerServices services() {
-        return {{rig.playback(), tts, install.state(), connectivity, sources}, saved, [] {
-                    return std::optional(u"/audio"_s);
-                }};
+        return {
+            {rig.playback(), tts, install.state(), connectivity, sources, rig.recording().ffmpeg},
+            saved,
+            [] { return std::optional(u"/audio"_s); }};
     }
     ReferenceAudioPlayerController& open(ReferenceAudio reference,
                                          std::optional<QString> space = u"passage-1"_s) {

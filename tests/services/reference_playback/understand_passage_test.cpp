@@ -6,6 +6,7 @@
 #include "providers/settings/settings_store.h"
 #include "services/reference_playback/audio_source_choice.h"
 #include "services/reference_playback/understand_playback_rig.h"
+#include "support/audio/sound.h"
 #include "support/waiting.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,18 @@ TEST_F(UnderstandPlaybackTest, AChapterWithoutVerseTimesSkipsOnBeforeItsLengthIs
     EXPECT_EQ(device().position(), 5000ms);
     EXPECT_EQ(controller->card().position(), 5000ms);
     EXPECT_EQ(controller->card().duration(), 20'000ms);
+}
+
+// A card that has not played shows the whole length too: the file that the verse times leave open
+// is measured on the device.
+TEST_F(UnderstandPlaybackTest, AChapterWithoutVerseTimesOnTheDeviceIsMeasuredForItsCard) {
+    ScripturePassage mark = passage();
+    mark.audioSegments[1] = {writeAudioFile(root + u"/bibles/bsb/mrk_002.wav"_s, tone(440, 7s)),
+                             0.0, 0.0};
+    ASSERT_EQ(mark.totalDuration(), 4000ms);
+    EXPECT_TRUE(
+        waitUntil([&] { return controller->scripture().recordingLengthOf(mark) == 11'000; }));
+    EXPECT_NE(controller->card().state(), PlayerState::playing);
 }
 
 TEST_F(UnderstandPlaybackTest, DropsPositionsOfAnotherFileAndOfTheEngineSettling) {

@@ -122,6 +122,30 @@ TEST_F(Filing, AnUndoneEditReopensOnItsTakeUnlessItIsGone) {
     EXPECT_EQ(offeredAtLaunch().value().sessionDirectory, orphaned.sessionDirectory);
 }
 
+// An undo writes to the disk before it reopens the recorder; what happens meanwhile must neither
+// take its place nor be missed by it.
+TEST_F(Filing, AnUndoUnderWayIsNeitherOvertakenNorBlindToItsTakeGoing) {
+    hosting.openNewTake();
+    const PendingTake pending = pendingIn(u"translations_2"_s);
+    discard(pending);
+    QCoro::Task<> undoing = hosting.undoDiscard();
+    hosting.openNewTake();
+    test::await(std::move(undoing));
+    ASSERT_TRUE(hosting.isOpen());
+    EXPECT_EQ(hosting.options().pendingTake.value().sessionDirectory, pending.sessionDirectory);
+    send(sentFrom(u"translations_2"_s));
+
+    const TranslationRecording take = storedTake();
+    hosting.openEditor(take);
+    discard(pendingIn(u"edit_2"_s, take.id));
+    QSignalSpy deferred(&hosting, &RecorderHosting::undoDeferred);
+    undoing = hosting.undoDiscard();
+    install->takes().softDeleteRecording(take.id);
+    test::await(std::move(undoing));
+    EXPECT_FALSE(hosting.isOpen()) << "no editor of a take that has gone";
+    EXPECT_EQ(deferred.count(), 1);
+}
+
 TEST_F(Filing, AnUndoneDiscardIsNotedDownBeforeTheRecorderHasIt) {
     hosting.openNewTake();
     const PendingTake pending = pendingIn(u"translations_2"_s);

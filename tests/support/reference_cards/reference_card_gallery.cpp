@@ -21,7 +21,8 @@ ReferenceCardGallery::ReferenceCardGallery(Services services, const FixtureRefer
                  .tts = services.tts,
                  .state = terms.state,
                  .connectivity = _connectivity,
-                 .sources = _sources},
+                 .sources = _sources,
+                 .ffmpeg = _ffmpeg},
         .savedStates = _saved,
         .resourceRoot = [root = QFileInfo(services.bundlesFolder).path()] {
             return std::optional(root);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio/ffmpeg.h"
 #include "services/reference_playback/saved_reference_states.h"
 #include "services/system/connectivity_provider.h"
 #include "support/reference_cards/fixture_references.h"
@@ -43,6 +44,7 @@ public:
 private:
     ConnectivityProvider _connectivity;
     LocalReferenceSources _sources;
+    Ffmpeg _ffmpeg = Ffmpeg::locate();
     SavedReferenceStates _saved;
     QWidget* _column = nullptr;
     QList<ReferenceAudioPlayer*> _players;

@@ -233,6 +233,24 @@ TEST_F(Panel, BackAsksWhetherToSaveOrDiscardUnsavedWork) {
     EXPECT_EQ(host.cancelled, 0);
 }
 
+TEST_F(Panel, BackStopsTheMicrophoneBeforeItAsks) {
+    open();
+    startRecording();
+    app.audio.microphone()->speak(test::tone(300, 1s));
+    app->goBack();
+    ASSERT_TRUE(app->waitFor(l10n.saveRecordingDialog()));
+    app.audio.microphone()->speak(test::tone(300, 2s));
+
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(l10n.saveRecordingDialog()));
+    EXPECT_FALSE(app->shows(l10n.pauseTooltip())) << "a dismissal does not record on";
+    app->goBack();
+    ASSERT_TRUE(app->waitFor(l10n.saveRecordingDialog()));
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return host.sent.size() == 1; }));
+    EXPECT_NEAR(host.sent.first().durationMs, 1000, 30) << "nothing was recorded behind the dialog";
+}
+
 TEST_F(Panel, DiscardingOnTheWayBackKeepsTheTakeForUndo) {
     open();
     recordASecond();

@@ -1,6 +1,7 @@
 #include "app/app_scope.h"
 #include "models/spoken_text/sentences.h"
 #include "providers/settings/settings_store.h"
+#include "services/recording/recording_services.h"
 #include "services/reference_playback/saved_reference_states.h"
 #include "services/speech/speech_services.h"
 #include "services/system/connectivity_provider.h"
@@ -468,7 +469,7 @@ TEST_F(PlayerCards, AfterADeadStreamThePassageCardShowsTheReadingNotTheAudio) {
     auto& player = app.show(new ReferenceAudioPlayer(
         app.context().ui, scope.clock,
         {{scope.contentTerms.playback, scope.speech.sharedRuntimeInstance(), scope.state,
-          connectivity, sources},
+          connectivity, sources, scope.translate.recorder.recording.ffmpeg},
          saved},
         {.player = {.reference = references.scripture, .hostTabIndex = tabIndex::understand}}));
     auto& card = *player.findChild<ScriptureCard*>();

@@ -41,7 +41,8 @@ protected:
     [[nodiscard]] std::unique_ptr<ReferenceAudioPlayerController>
     playerOf(const ReferenceAudio& reference) {
         return std::make_unique<ReferenceAudioPlayerController>(
-            ReferencePlayerServices{{rig.playback(), tts, install.state(), connectivity, sources},
+            ReferencePlayerServices{{rig.playback(), tts, install.state(), connectivity, sources,
+                                     rig.recording().ffmpeg},
                                     saved,
                                     [this] { return std::optional(folder.path()); }},
             ReferencePlayerConfig{.reference = reference,
