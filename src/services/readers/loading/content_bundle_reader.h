@@ -59,6 +59,10 @@ private:
     qint64 _parses = 0;
 };
 
+/// Frees a library on a worker, apart from the window, and gives its memory back to the system:
+/// the allocator would otherwise keep it for that worker for as long as the program runs.
+void freeLibraryApart(std::any library);
+
 /// A reader's scan: its message and the folders it parsed before.
 using ParsedContentBundleScan = Json (*)(const ContentBundleScanMessage& message,
                                          ParsedBundleFolders& folders);
