@@ -110,16 +110,19 @@ Json dictionaryContentBundleScan(const ContentBundleScanMessage& message,
     }
     walk.finish();
     std::ranges::stable_sort(collection.entries, byTitle);
-    Json list = Json::array();
-    for (const DictionaryEntry& entry : collection.entries) {
+    Json answer = JsonWriter()
+                      .set("entries", Json::array())
+                      .set("provenance", collection.provenance)
+                      .set("fingerprint", exists ? message.fingerprint : QString())
+                      .set("decodeIsolateIdentity", contentBundleDecodeIsolateIdentity())
+                      .take();
+    // Written in place, not copied: the articles' tree is several times the size of their files.
+    Json& list = answer["entries"];
+    for (DictionaryEntry& entry : collection.entries) {
         list.push_back(entry.toJson());
+        entry = {};
     }
-    return JsonWriter()
-        .set("entries", list)
-        .set("provenance", collection.provenance)
-        .set("fingerprint", exists ? message.fingerprint : QString())
-        .set("decodeIsolateIdentity", contentBundleDecodeIsolateIdentity())
-        .take();
+    return answer;
 }
 
 DictionaryContentService::DictionaryContentService(ContentBundleReaderDependencies dependencies,
@@ -141,14 +144,17 @@ QCoro::Task<> DictionaryContentService::refresh() {
     }
 }
 
-std::any DictionaryContentService::build(const std::optional<Json>& sendable, const QString&) {
+std::any DictionaryContentService::build(std::optional<Json> sendable, const QString&) {
     Index index;
     if (!sendable) {
         return index;
     }
-    const JsonReader reader(*sendable);
-    for (const Json& item : jsonItems(reader.array("entries"))) {
+    JsonReader(*sendable).read("provenance", index.provenance);
+    Json* entries = jsonMemberToTake(*sendable, "entries");
+    for (Json& item : entries && entries->is_array() ? *entries : Json::array()) {
         const DictionaryEntry entry = DictionaryEntry::fromJson(item);
+        // Each article's tree goes once it is read, rather than all of them at the end.
+        item = Json();
         const qsizetype place = index.entries.size();
         indexByBook(entry, place, index.entriesByBook);
         index.entriesByContentId[entry.contentId].append(place);
@@ -156,7 +162,6 @@ std::any DictionaryContentService::build(const std::optional<Json>& sendable, co
         index.entries.append(entry);
         index.entriesByKey.insert(entry.entryKey(), entry);
     }
-    reader.read("provenance", index.provenance);
     return index;
 }
 

@@ -82,8 +82,7 @@ protected:
     /// Builds what `publish` takes from the scan's answer, or the empty content where there is
     /// no answer: on the worker, so that the interface thread only swaps it in, and for nothing
     /// on the interface thread. May throw for a malformed answer.
-    using BuildPublished = std::any (*)(const std::optional<Json>& sendable,
-                                        const QString& selector);
+    using BuildPublished = std::any (*)(std::optional<Json> sendable, const QString& selector);
 
     ContentBundleReader(ContentBundleReaderDependencies dependencies, ParsedContentBundleScan scan,
                         BuildPublished build, OnFailure onFailure);
