@@ -52,10 +52,15 @@ Json readArticleFolder(const QString& folder, const QString& contentType) {
             return result;
         }
         const Json& derivedFrom = jsonMember(*manifest, "derivedFrom");
-        const Json file = readBundleJson(folder + u"/entries.json"_s);
+        Json file = readBundleJson(folder + u"/entries.json"_s);
         Json read = Json::array();
-        for (const Json& item : jsonItems(JsonReader(file).array("entries"))) {
-            read.push_back(DictionaryEntry::fromJson(item).toJson());
+        if (!JsonReader(file).array("entries").empty()) {
+            // Each article's tree goes once it is read: those of a whole file are several times
+            // its size.
+            for (Json& item : *jsonMemberToTake(file, "entries")) {
+                read.push_back(DictionaryEntry::fromJson(item).toJson());
+                item = Json();
+            }
         }
         result["source"] = derivedFrom.is_string() ? derivedFrom : Json("");
         result["entries"] = std::move(read);
@@ -72,11 +77,16 @@ struct ArticleCollection {
     QSet<QString> keys;
     QStringList provenance;
 
-    void take(const Json& parsed) {
+    void take(Json& parsed) {
         QList<DictionaryEntry> accepted;
         QSet<QString> acceptedKeys;
-        for (const Json& item : jsonItems(JsonReader(parsed).array("entries"))) {
+        Json* items = jsonMemberToTake(parsed, "entries");
+        if (!items || !items->is_array()) {
+            return;
+        }
+        for (Json& item : *items) {
             DictionaryEntry entry = DictionaryEntry::fromJson(item);
+            item = Json();
             const QString key = entry.entryKey();
             if (!keys.contains(key) && !acceptedKeys.contains(key)) {
                 acceptedKeys.insert(key);
@@ -105,7 +115,7 @@ Json dictionaryContentBundleScan(const ContentBundleScanMessage& message,
             walk.visit(
                 root + u'/' + publisher + u'/' + language,
                 [&](const QString& path) { return readArticleFolder(path, message.selector); },
-                [&](const BookFolder&, const Json& parsed) { collection.take(parsed); });
+                [&](const BookFolder&, Json& parsed) { collection.take(parsed); });
         }
     }
     walk.finish();
@@ -151,7 +161,10 @@ std::any DictionaryContentService::build(std::optional<Json> sendable, const QSt
     }
     JsonReader(*sendable).read("provenance", index.provenance);
     Json* entries = jsonMemberToTake(*sendable, "entries");
-    for (Json& item : entries && entries->is_array() ? *entries : Json::array()) {
+    if (!entries || !entries->is_array()) {
+        return index;
+    }
+    for (Json& item : *entries) {
         const DictionaryEntry entry = DictionaryEntry::fromJson(item);
         // Each article's tree goes once it is read, rather than all of them at the end.
         item = Json();

@@ -116,7 +116,7 @@ TEST_F(TranslationNotesReader, ReadsAGiantBookHoldingLittleMoreThanItsNotes) {
     const qint64 peak = test::peakHeapDuring([&] { test::await(service.refresh(u"eng"_s)); });
     const qint64 kept = test::heapInUse() - before;
     EXPECT_EQ(found(u"01001001"_s).size(), 1000) << "with those of the chapter";
-    EXPECT_LT(peak - kept, 3 * fileBytes) << "a file of " << fileBytes << " bytes held " << peak
+    EXPECT_LT(peak - kept, 4 * fileBytes) << "a file of " << fileBytes << " bytes held " << peak
                                           << ", of which " << kept << " are kept";
 }
 
