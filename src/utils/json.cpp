@@ -94,6 +94,17 @@ const Json& jsonMember(const Json& object, std::string_view key) {
     return null;
 }
 
+Json* jsonMemberToTake(Json& object, std::string_view key) {
+    if (object.is_object()) {
+        for (auto& [name, value] : object.get_ref<Json::object_t&>()) {
+            if (name == key) {
+                return &value;
+            }
+        }
+    }
+    return nullptr;
+}
+
 bool jsonEquivalent(const Json& a, const Json& b) {
     if (a.is_array() && b.is_array()) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end(), jsonEquivalent);

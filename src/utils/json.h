@@ -54,6 +54,8 @@ enum class JsonStyle { compact, twoSpaces };
 
 /// The value under `key`; null when it is missing or `object` is no object.
 [[nodiscard]] const Json& jsonMember(const Json& object, std::string_view key);
+/// The same, for the caller to move out of: none when it is missing or `object` is no object.
+[[nodiscard]] Json* jsonMemberToTake(Json& object, std::string_view key);
 
 /// Deep equality in which, unlike in `==`, the order of keys takes no part.
 [[nodiscard]] bool jsonEquivalent(const Json& a, const Json& b);

@@ -19,6 +19,8 @@ struct NoteBook {
 
     /// `defaultLanguage` stands in for a missing or empty language.
     [[nodiscard]] static NoteBook fromJson(const Json& json, const QString& defaultLanguage);
+    /// The same, freeing the tree as it is read.
+    [[nodiscard]] static NoteBook fromJson(Json&& json, const QString& defaultLanguage);
     [[nodiscard]] Json toJson() const;
     bool operator==(const NoteBook&) const = default;
 };

@@ -43,7 +43,9 @@ void readBrief(const JsonReader& in, Project& project) {
 } // namespace
 
 QString shownProjectName(const AppLocalizations& l10n, QStringView name) {
-    QString line = printableName(name);
+    // Cut as every other name from elsewhere is: a project that a bundle made keeps the name it
+    // brought, which may run to megabytes.
+    QString line = plainName(name);
     return hasVisibleText(line) ? line : l10n.unnamedProject();
 }
 

@@ -75,10 +75,11 @@ struct Project {
     bool operator==(const Project&) const = default;
 };
 
-/// A project's name as a tile, button or list shows it, wherever the name came from: on one line
-/// and without the embeddings and overrides by which a name from a bundle could draw as another,
-/// its marks of direction kept, so that a name typed right to left reads as typed; or "Unnamed
-/// project" when nothing of it would show, as a name from another install of such marks alone.
+/// A project's name as a tile, button or list shows it, wherever the name came from: `plainName`,
+/// on one line, cut after a word past `longestShownName` units and without the embeddings and
+/// overrides by which a name from a bundle could draw as another, its marks of direction kept, so
+/// that a name typed right to left reads as typed; or "Unnamed project" when nothing of it would
+/// show, as a name from another install of such marks alone.
 [[nodiscard]] QString shownProjectName(const AppLocalizations& l10n, QStringView name);
 /// The same, as a sentence names it: `isolatedName`, or "Unnamed project" set apart.
 [[nodiscard]] QString projectNameInText(const AppLocalizations& l10n, QStringView name);

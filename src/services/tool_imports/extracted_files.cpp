@@ -3,6 +3,7 @@
 #include "models/tool_imports/wav_cue_markers.h"
 #include "utils/async.h"
 #include "utils/files.h"
+#include "utils/hash.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 
@@ -16,6 +17,13 @@ namespace orvel {
 namespace {
 
 constexpr int mostVariants = 1000;
+/// The longest file name that the file systems take, less room for what is added to a claimed
+/// name: a variant's "_1000", and the writer's sibling that is renamed over it (".1a2b3c4d.part").
+constexpr qsizetype longestClaimedNameBytes = 255 - 5 - 16;
+/// Enough of a digest to keep apart two long names that begin alike.
+constexpr qsizetype nameDigestUnits = 16;
+/// An ending longer than this is taken as part of the name.
+constexpr qsizetype longestKeptExtension = 8;
 /// A chunk name that every reader of a WAV passes over.
 constexpr std::array<uchar, 4> passedOverChunk{'J', 'U', 'N', 'K'};
 
@@ -34,11 +42,28 @@ void createEmptyFile(const QString& path, bool mayReplace) {
     }
 }
 
+/// `path` with a file name that the file system takes. A name from a peer (an id, an archive's
+/// entry) may be longer: it keeps its start and ending, with a digest of the whole between them.
+QString withNameThatFits(const QString& path) {
+    const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
+    const QStringView name = QStringView(path).sliced(nameStart);
+    if (name.toUtf8().size() <= longestClaimedNameBytes) {
+        return path;
+    }
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const bool keepsExtension = dot > 0 && name.size() - dot <= longestKeptExtension;
+    const QStringView extension = keepsExtension ? name.sliced(dot) : QStringView();
+    const QString tail = u'-' + sha256Hex(name).left(nameDigestUnits) + extension.toString();
+    const QStringView stem = name.first(name.size() - extension.size());
+    return path.first(nameStart) +
+           truncateUtf8(stem, longestClaimedNameBytes - tail.toUtf8().size()) + tail;
+}
+
 } // namespace
 
 QString pathThatDoesNotReplace(const QString& wanted, const QSet<QString>& claimed,
                                const PathTest& isTaken) {
-    const QString normalised = QDir::cleanPath(wanted);
+    const QString normalised = withNameThatFits(QDir::cleanPath(wanted));
     for (int number = 0; number <= mostVariants; ++number) {
         const QString path = number == 0 ? normalised : numberedVariant(normalised, number);
         if (!claimed.contains(path) && !(isTaken ? isTaken(path) : QFileInfo::exists(path))) {

@@ -19,7 +19,9 @@ public:
 using PathTest = std::function<bool(const QString&)>;
 
 /// `wanted`, or the first of "name_1.ext" to "name_1000.ext" beside it that is neither claimed nor
-/// taken. Without `isTaken`, a path is taken when something exists there.
+/// taken. Without `isTaken`, a path is taken when something exists there. A name too long for a
+/// file system is first cut to its start and ending, with a digest of the whole name between
+/// them, so that two long names stay apart.
 [[nodiscard]] QString pathThatDoesNotReplace(const QString& wanted, const QSet<QString>& claimed,
                                              const PathTest& isTaken = {});
 

@@ -35,7 +35,7 @@ QString leftOutNames(const AppLocalizations& l10n, const QStringList& names) {
     QStringList shown;
     shown.reserve(names.size());
     for (const QString& name : names) {
-        shown.append(isolated(shownProjectName(l10n, plainName(name))));
+        shown.append(isolated(shownProjectName(l10n, name)));
     }
     return shown.join(l10n.listSeparator());
 }

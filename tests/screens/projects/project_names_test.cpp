@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "l10n/display_text.h"
 #include "providers/projects/project_store.h"
 #include "screens/projects/collection_sheet.h"
 #include "screens/projects/project_selector_sheet.h"
@@ -84,6 +85,29 @@ TEST(ProjectNames, AProjectNameShowsTheRightWayRoundWhereverItShows) {
     showProjectSelectorSheet(app.context().projects);
     EXPECT_EQ(app->find(project.id).findChild<Label*>()->text(), u"revir stories"_s);
     EXPECT_EQ(app->find(typed.id).findChild<Label*>()->text(), typed.name);
+}
+
+// A project that a bundle made keeps the name that it brought, whole, as the sender may send it
+// again; the bar and the tiles show it cut to a few words, as every other name from elsewhere.
+TEST(ProjectNames, AHugeReceivedNameIsKeptWholeAndShownCut) {
+    test::TestApp app;
+    Project project = *app.state().projects().activeProject();
+    const QString huge = u"Mark "_s.repeated(100'000);
+    project.name = huge;
+    app.state().projects().updateProject(project);
+    app->settle();
+    const auto expectCut = [](const QString& shown) {
+        EXPECT_LE(shown.size(), longestShownName + 1);
+        EXPECT_TRUE(shown.startsWith(u"Mark Mark"_s)) << shown.left(20).toStdString();
+        EXPECT_TRUE(shown.endsWith(u'\u2026')) << shown.right(20).toStdString();
+    };
+    const auto& indicator = app->find<ProjectIndicatorButton>();
+    expectCut(indicator.findChild<Label*>()->text());
+    expectCut(indicator.toolTip());
+
+    showProjectSelectorSheet(app.context().projects);
+    expectCut(app->find(project.id).findChild<Label*>()->text());
+    EXPECT_EQ(app.state().projects().findProject(project.id)->name, huge);
 }
 
 } // namespace

@@ -333,7 +333,9 @@ TEST(ProjectIndicator, GivesALongNameTheRoomOfTheBar) {
     app->settle();
     const auto& button = app->find<ProjectIndicatorButton>();
     const auto* name = button.findChild<Label*>();
-    ASSERT_TRUE(name && name->isElided());
+    // The name is cut to a few words, as every name from elsewhere is; what is left still takes
+    // the room of the bar.
+    ASSERT_TRUE(name && (name->isElided() || name->text().endsWith(u'\u2026')));
     EXPECT_GT(name->width(), 500) << "in a bar " << button.parentWidget()->width() << " wide";
 }
 

@@ -142,7 +142,7 @@ TEST_F(ShareScreenTest, NamesThatTheBundleBringsAreShownOnOneLineTheRightWayRoun
 // A bundle's names are the sender's word and may run to megabytes: laying out one whole held the
 // window for most of a second, so each shows cut to a few words, before the import and after it.
 TEST_F(ShareScreenTest, ShowsTheHugeNamesOfABundleCutAndWithoutHoldingTheWindow) {
-    const QString huge = u"word "_s;
+    const QString huge = u"word "_s.repeated(200'000);
     BundleImportResult result;
     result.manifest.project.name = huge;
     result.manifest.recordings.append({.id = u"a"_s, .label = huge});

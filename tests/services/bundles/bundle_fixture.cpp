@@ -5,6 +5,7 @@
 #include "support/waiting.h"
 #include "utils/base64.h"
 #include "utils/files.h"
+#include "utils/hash.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
@@ -33,7 +34,9 @@ BundleFixture::BundleFixture() {
 }
 
 TranslationRecording BundleFixture::addTake(const QString& id, const QByteArray& bytes) {
-    const QString file = makeFile(path(u"audio/"_s + id + ".m4a"_L1), bytes);
+    // The sender's own file is named for what its disk takes: a peer's id may be longer.
+    const QString name = id.toUtf8().size() > 200 ? sha256Hex(id) : id;
+    const QString file = makeFile(path(u"audio/"_s + name + ".m4a"_L1), bytes);
     TranslationRecording take{.id = id,
                               .projectId = project.id,
                               .pericopeId = u"mrk-1-1-8"_s,

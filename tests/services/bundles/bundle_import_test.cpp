@@ -305,6 +305,17 @@ TEST_F(BundleImport, ATakeWhoseIdHoldsHalfASurrogatePairArrivesWithItsAudio) {
     EXPECT_EQ(result.signatureValid, true);
 }
 
+// An id longer than a file's name may be, as a peer may send, names an entry that no file system
+// takes: its audio arrives under a shorter name, beside the other takes.
+TEST_F(BundleImport, ATakeWhoseIdIsLongerThanAFileNameArrivesWithItsAudio) {
+    const QString longId = u"t"_s.repeated(400);
+    bundles.addTake(longId, "long");
+    const BundleImportResult result =
+        bundles.importBundle(signedRefine(), bundles.freshImportFolder());
+    EXPECT_EQ(readFile(result.audioFiles.value(longId)), "long");
+    EXPECT_EQ(readFile(result.audioFiles.value(u"t1"_s)), "first take");
+}
+
 // A link holds the path that it names: unpacked, a comment's voice would be that path.
 TEST_F(BundleImport, TakesNoLinkForAFileTheManifestNames) {
     BundleExportRequest request = bundles.request(BundleType::refine, SecurityLevel::signedOnly);

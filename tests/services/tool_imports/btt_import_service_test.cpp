@@ -10,6 +10,7 @@
 #include "services/tool_imports/interrupted_imports.h"
 #include "services/tool_imports/tool_export_import.h"
 #include "support/child_test.h"
+#include "support/heap_peak.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/tool_exports/riff_wave.h"
@@ -24,12 +25,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
-
-#include <atomic>
-#include <malloc.h>
-#include <sanitizer/allocator_interface.h>
-#include <thread>
-
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -144,32 +139,6 @@ TEST_F(BttImport, AnImportThatOutlivesItsStoreEndsQuietly) {
     EXPECT_TRUE(test::endsCancelled(service.importZip(path, {}), [&] { install.restart(); }));
 }
 
-/// The heap that the process held at once, at most, while `work` ran, above what it held before;
-/// sampled every few milliseconds. Memory that was freed, or that maps a file, is not counted.
-template <typename Work>
-qint64 peakHeapDuring(Work work) {
-    const auto heap = [] {
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
-        return qint64(__sanitizer_get_current_allocated_bytes());
-#else
-        return qint64(mallinfo2().uordblks);
-#endif
-    };
-    const qint64 before = heap();
-    std::atomic<qint64> peak = before;
-    std::atomic<bool> done = false;
-    std::thread sampler([&] {
-        while (!done) {
-            peak = std::max(peak.load(), heap());
-            std::this_thread::sleep_for(2ms);
-        }
-    });
-    work();
-    done = true;
-    sampler.join();
-    return peak - before;
-}
-
 TEST_F(BttImport, AWavThatInflatesToHundredsOfMegabytesIsNeverHeldInMemory) {
     constexpr qint64 silenceBytes = qint64(256) << 20;
     const QString wav = install.outsidePath(u"silence.wav"_s);
@@ -195,7 +164,7 @@ TEST_F(BttImport, AWavThatInflatesToHundredsOfMegabytesIsNeverHeldInMemory) {
 
     constexpr qint64 allowance = 64 << 20;
     EXPECT_LT(
-        peakHeapDuring([&] {
+        test::peakHeapDuring([&] {
             EXPECT_EQ(
                 scanBttTakes(path, fingerprint, install.outsidePath(u"scan"_s)).sourceIds.size(),
                 1);
@@ -203,7 +172,7 @@ TEST_F(BttImport, AWavThatInflatesToHundredsOfMegabytesIsNeverHeldInMemory) {
         allowance)
         << "scanning";
     EXPECT_LT(
-        peakHeapDuring([&] {
+        test::peakHeapDuring([&] {
             EXPECT_EQ(
                 import(path, {}, Ffmpeg(install.outsidePath(u"no-such-ffmpeg"_s))).errors.size(),
                 1);

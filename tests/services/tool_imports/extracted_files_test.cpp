@@ -3,6 +3,7 @@
 #include "utils/files.h"
 #include "utils/literals.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,26 @@ TEST(ExtractedFiles, AreNumberedBeforeTheirExtension) {
               u"a_1000"_s);
     EXPECT_THROW(std::ignore = pathThatDoesNotReplace(u"a"_s, {}, [](auto) { return true; }),
                  NoFreePathError);
+}
+
+// A peer's id or entry may be longer than a file's name can be: it is claimed under a name that
+// fits, keeps its ending, and stays apart from another that begins alike.
+TEST(ExtractedFiles, AreClaimedUnderANameThatFitsTheFileSystem) {
+    const QTemporaryDir folder;
+    const QString start = u"\u00e9"_s.repeated(200);
+    QSet<QString> claimed;
+    const QString first = claimPathThatDoesNotReplace(folder.filePath(start + u"a.m4a"_s), claimed);
+    const QString second =
+        claimPathThatDoesNotReplace(folder.filePath(start + u"b.m4a"_s), claimed);
+    for (const QString& path : {first, second}) {
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_TRUE(path.endsWith(u".m4a"_s));
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(start.left(50)));
+        EXPECT_LT(QFileInfo(path).fileName().toUtf8().size(), 255 - 16);
+    }
+    EXPECT_NE(first, second);
+    EXPECT_EQ(pathThatDoesNotReplace(folder.filePath(start + u"a.m4a"_s), claimed),
+              QString(first).replace(u".m4a"_s, u"_1.m4a"_s));
 }
 
 TEST(ExtractedFiles, NeverReplaceOrDeleteAReferencedFile) {

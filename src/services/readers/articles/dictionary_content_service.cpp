@@ -52,10 +52,15 @@ Json readArticleFolder(const QString& folder, const QString& contentType) {
             return result;
         }
         const Json& derivedFrom = jsonMember(*manifest, "derivedFrom");
-        const Json file = readBundleJson(folder + u"/entries.json"_s);
+        Json file = readBundleJson(folder + u"/entries.json"_s);
         Json read = Json::array();
-        for (const Json& item : jsonItems(JsonReader(file).array("entries"))) {
-            read.push_back(DictionaryEntry::fromJson(item).toJson());
+        if (!JsonReader(file).array("entries").empty()) {
+            // Each article's tree goes once it is read: those of a whole file are several times
+            // its size.
+            for (Json& item : *jsonMemberToTake(file, "entries")) {
+                read.push_back(DictionaryEntry::fromJson(item).toJson());
+                item = Json();
+            }
         }
         result["source"] = derivedFrom.is_string() ? derivedFrom : Json("");
         result["entries"] = std::move(read);
@@ -72,11 +77,16 @@ struct ArticleCollection {
     QSet<QString> keys;
     QStringList provenance;
 
-    void take(const Json& parsed) {
+    void take(Json& parsed) {
         QList<DictionaryEntry> accepted;
         QSet<QString> acceptedKeys;
-        for (const Json& item : jsonItems(JsonReader(parsed).array("entries"))) {
+        Json* items = jsonMemberToTake(parsed, "entries");
+        if (!items || !items->is_array()) {
+            return;
+        }
+        for (Json& item : *items) {
             DictionaryEntry entry = DictionaryEntry::fromJson(item);
+            item = Json();
             const QString key = entry.entryKey();
             if (!keys.contains(key) && !acceptedKeys.contains(key)) {
                 acceptedKeys.insert(key);
@@ -105,21 +115,24 @@ Json dictionaryContentBundleScan(const ContentBundleScanMessage& message,
             walk.visit(
                 root + u'/' + publisher + u'/' + language,
                 [&](const QString& path) { return readArticleFolder(path, message.selector); },
-                [&](const BookFolder&, const Json& parsed) { collection.take(parsed); });
+                [&](const BookFolder&, Json& parsed) { collection.take(parsed); });
         }
     }
     walk.finish();
     std::ranges::stable_sort(collection.entries, byTitle);
-    Json list = Json::array();
-    for (const DictionaryEntry& entry : collection.entries) {
+    Json answer = JsonWriter()
+                      .set("entries", Json::array())
+                      .set("provenance", collection.provenance)
+                      .set("fingerprint", exists ? message.fingerprint : QString())
+                      .set("decodeIsolateIdentity", contentBundleDecodeIsolateIdentity())
+                      .take();
+    // Written in place, not copied: the articles' tree is several times the size of their files.
+    Json& list = answer["entries"];
+    for (DictionaryEntry& entry : collection.entries) {
         list.push_back(entry.toJson());
+        entry = {};
     }
-    return JsonWriter()
-        .set("entries", list)
-        .set("provenance", collection.provenance)
-        .set("fingerprint", exists ? message.fingerprint : QString())
-        .set("decodeIsolateIdentity", contentBundleDecodeIsolateIdentity())
-        .take();
+    return answer;
 }
 
 DictionaryContentService::DictionaryContentService(ContentBundleReaderDependencies dependencies,
@@ -141,14 +154,20 @@ QCoro::Task<> DictionaryContentService::refresh() {
     }
 }
 
-std::any DictionaryContentService::build(const std::optional<Json>& sendable, const QString&) {
+std::any DictionaryContentService::build(std::optional<Json> sendable, const QString&) {
     Index index;
     if (!sendable) {
         return index;
     }
-    const JsonReader reader(*sendable);
-    for (const Json& item : jsonItems(reader.array("entries"))) {
+    JsonReader(*sendable).read("provenance", index.provenance);
+    Json* entries = jsonMemberToTake(*sendable, "entries");
+    if (!entries || !entries->is_array()) {
+        return index;
+    }
+    for (Json& item : *entries) {
         const DictionaryEntry entry = DictionaryEntry::fromJson(item);
+        // Each article's tree goes once it is read, rather than all of them at the end.
+        item = Json();
         const qsizetype place = index.entries.size();
         indexByBook(entry, place, index.entriesByBook);
         index.entriesByContentId[entry.contentId].append(place);
@@ -156,7 +175,6 @@ std::any DictionaryContentService::build(const std::optional<Json>& sendable, co
         index.entries.append(entry);
         index.entriesByKey.insert(entry.entryKey(), entry);
     }
-    reader.read("provenance", index.provenance);
     return index;
 }
 

@@ -55,7 +55,7 @@ private:
         QStringList provenance;
     };
 
-    [[nodiscard]] static std::any build(const std::optional<Json>& sendable, const QString&);
+    [[nodiscard]] static std::any build(std::optional<Json> sendable, const QString&);
 
     [[nodiscard]] std::optional<DictionaryEntry>
     lookupByIntId(qint64 id, const QHash<qint64, QList<qsizetype>>& places,

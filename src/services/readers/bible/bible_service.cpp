@@ -1,16 +1,18 @@
 #include "services/readers/bible/bible_service.h"
 
+#include "platform/memory/freed_memory.h"
 #include "scripture/index_reference.h"
 #include "scripture/verse_key.h"
 #include "services/content/end_user_terms.h"
+#include "services/readers/loading/content_bundle_reader.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "utils/async.h"
-#include "utils/let_go_apart.h"
 #include "utils/literals.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -105,6 +107,9 @@ QCoro::Task<> BibleService::load() {
         if (exists) {
             prepared = co_await guarded(
                 this, offThreadInBackground([bundlesRoot, previous = _bundles, languages] {
+                    // Runs last, once the trees that the books were read into are freed: many
+                    // times the size of their files.
+                    const auto giveBack = qScopeGuard(returnFreedMemoryToSystem);
                     PreparedBibles read{.scan = scanBibleBundles(bundlesRoot, previous)};
                     prepareSections(read, languages);
                     return read;
@@ -135,7 +140,7 @@ void BibleService::publish(PreparedBibles prepared) {
     std::swap(_allSections, prepared.allSections);
     _orderLanguages.reset();
     // What it replaces, a whole library, takes longer than a frame to free.
-    letGoApart(std::move(prepared));
+    freeLibraryApart(std::move(prepared));
 }
 
 const QList<Pericope>& BibleService::bsbPericopes() const {

@@ -35,7 +35,7 @@ QString indexedOrRemote(const OrderedMap<QString, QString>& index, const QString
 FiaContentService::FiaContentService(ContentBundleReaderDependencies dependencies)
     : ContentBundleReader(
           dependencies, fiaContentBundleScan,
-          [](const std::optional<Json>& sendable, const QString& language) {
+          [](std::optional<Json> sendable, const QString& language) {
               return std::any(sendable ? FiaScan::fromSendable(*sendable, language) : FiaScan());
           },
           OnFailure::keepContent) {}

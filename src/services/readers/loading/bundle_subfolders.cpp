@@ -75,12 +75,13 @@ std::optional<Json> manifestOfType(const QString& folder, QStringView contentTyp
     return manifest;
 }
 
-void BookFolderWalk::visit(
-    const QString& languageFolder, const std::function<Json(const QString& path)>& parse,
-    const std::function<void(const BookFolder& book, const Json& parsed)>& use) {
+void BookFolderWalk::visit(const QString& languageFolder,
+                           const std::function<Json(const QString& path)>& parse,
+                           const std::function<void(const BookFolder& book, Json& parsed)>& use) {
     for (const BookFolder& book : bookFolders(languageFolder, _rule)) {
         _seen.insert(book.path);
-        use(book, _folders.folder(book.path, [&] { return parse(book.path); }));
+        Json parsed = _folders.folder(book.path, [&] { return parse(book.path); });
+        use(book, parsed);
     }
 }
 

@@ -60,9 +60,10 @@ public:
         : _folders(folders), _rule(std::move(rule)) {}
 
     /// Gives `use` each book folder inside `languageFolder` with its parsed form, in the order of
-    /// `bookFolders`; `parse` reads a folder that was not parsed before or has changed since.
+    /// `bookFolders`; `parse` reads a folder that was not parsed before or has changed since. The
+    /// form is `use`'s to keep: a book's may run to hundreds of megabytes, which a copy doubles.
     void visit(const QString& languageFolder, const std::function<Json(const QString& path)>& parse,
-               const std::function<void(const BookFolder& book, const Json& parsed)>& use);
+               const std::function<void(const BookFolder& book, Json& parsed)>& use);
     void finish();
 
 private:

@@ -19,16 +19,14 @@ namespace {
 
 Q_LOGGING_CATEGORY(logReaders, "orvel.readers")
 
-/// Frees a library on a worker, apart from the window, and gives its memory back to the system:
-/// the allocator would otherwise keep it for that worker for as long as the program runs.
+} // namespace
+
 void freeLibraryApart(std::any library) {
     launch(offThreadInBackground([held = std::make_shared<std::any>(std::move(library))] {
         held->reset();
         returnFreedMemoryToSystem();
     }));
 }
-
-} // namespace
 
 Json ParsedBundleFolders::folder(const QString& path, const std::function<Json()>& parse) {
     return folder(path, path, parse);

@@ -59,6 +59,10 @@ private:
     qint64 _parses = 0;
 };
 
+/// Frees a library on a worker, apart from the window, and gives its memory back to the system:
+/// the allocator would otherwise keep it for that worker for as long as the program runs.
+void freeLibraryApart(std::any library);
+
 /// A reader's scan: its message and the folders it parsed before.
 using ParsedContentBundleScan = Json (*)(const ContentBundleScanMessage& message,
                                          ParsedBundleFolders& folders);
@@ -78,8 +82,7 @@ protected:
     /// Builds what `publish` takes from the scan's answer, or the empty content where there is
     /// no answer: on the worker, so that the interface thread only swaps it in, and for nothing
     /// on the interface thread. May throw for a malformed answer.
-    using BuildPublished = std::any (*)(const std::optional<Json>& sendable,
-                                        const QString& selector);
+    using BuildPublished = std::any (*)(std::optional<Json> sendable, const QString& selector);
 
     ContentBundleReader(ContentBundleReaderDependencies dependencies, ParsedContentBundleScan scan,
                         BuildPublished build, OnFailure onFailure);

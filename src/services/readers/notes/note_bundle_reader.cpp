@@ -8,11 +8,13 @@
 #include "services/readers/loading/bundle_subfolders.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
-#include "utils/ordered_map.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
+
+#include <vector>
 
 namespace orvel {
 namespace {
@@ -42,7 +44,9 @@ Json readNoteFolder(const QString& folder, const QString& language, QStringView 
 template <typename Note>
 Json scanNoteBundles(const ContentBundleScanMessage& message, ParsedBundleFolders& folders,
                      QStringView contentType) {
-    OrderedMap<QString, Json> books;
+    // Books in the order first met, each by its language and number.
+    std::vector<Json> books;
+    QHash<QString, std::size_t> places;
     QStringList loadedLanguages;
     const QString& root = message.contentRoot;
     const bool exists = QFileInfo(root).isDir();
@@ -58,11 +62,16 @@ Json scanNoteBundles(const ContentBundleScanMessage& message, ParsedBundleFolder
                 [&](const QString& path) {
                     return readNoteFolder<Note>(path, language, contentType);
                 },
-                [&](const BookFolder& folder, const Json& parsed) {
-                    if (const Json& book = jsonMember(parsed, "book"); !book.is_null()) {
-                        books.insert(decodeJson<QString>(jsonMember(parsed, "language")) + u':' +
-                                         QString::number(folder.number),
-                                     book);
+                [&](const BookFolder& folder, Json& parsed) {
+                    if (Json* book = jsonMemberToTake(parsed, "book"); book && !book->is_null()) {
+                        const QString key = decodeJson<QString>(jsonMember(parsed, "language")) +
+                                            u':' + QString::number(folder.number);
+                        if (const auto place = places.constFind(key); place != places.cend()) {
+                            books[*place] = std::move(*book);
+                        } else {
+                            places.insert(key, books.size());
+                            books.push_back(std::move(*book));
+                        }
                         stored = true;
                     }
                 });
@@ -72,16 +81,18 @@ Json scanNoteBundles(const ContentBundleScanMessage& message, ParsedBundleFolder
         }
     }
     walk.finish();
-    Json list = Json::array();
-    for (const auto& [key, book] : books) {
-        list.push_back(book);
+    Json answer = JsonWriter()
+                      .set("books", Json::array())
+                      .set("loadedLanguages", loadedLanguages)
+                      .set("fingerprint", exists ? message.fingerprint : QString())
+                      .set("decodeIsolateIdentity", contentBundleDecodeIsolateIdentity())
+                      .take();
+    // Moved, not copied: each book's tree is several times the size of its file.
+    Json& list = answer["books"];
+    for (Json& book : books) {
+        list.push_back(std::move(book));
     }
-    return JsonWriter()
-        .set("books", list)
-        .set("loadedLanguages", loadedLanguages)
-        .set("fingerprint", exists ? message.fingerprint : QString())
-        .set("decodeIsolateIdentity", contentBundleDecodeIsolateIdentity())
-        .take();
+    return answer;
 }
 
 template Json scanNoteBundles<OtnNote>(const ContentBundleScanMessage&, ParsedBundleFolders&,
@@ -90,25 +101,26 @@ template Json scanNoteBundles<TranslationNote>(const ContentBundleScanMessage&,
                                                ParsedBundleFolders&, QStringView);
 
 template <typename Note>
-NoteBundleReader::SentNotes<Note>
-NoteBundleReader::readSentNotes(const std::optional<Json>& sendable) {
+NoteBundleReader::SentNotes<Note> NoteBundleReader::readSentNotes(std::optional<Json> sendable) {
     SentNotes<Note> sent;
     if (!sendable) {
         return sent;
     }
-    const JsonReader reader(*sendable);
-    for (const Json& book : jsonItems(reader.array("books"))) {
-        sent.books.append(
-            NoteBook<Note>::fromJson(book, JsonReader(book).lenient<QString>("language")));
+    JsonReader(*sendable).read("loadedLanguages", sent.loadedLanguages);
+    if (Json* books = jsonMemberToTake(*sendable, "books"); books && books->is_array()) {
+        for (Json& book : *books) {
+            const QString language = JsonReader(book).lenient<QString>("language");
+            // Each note's tree goes as soon as its record is made, rather than all at the end.
+            sent.books.append(NoteBook<Note>::fromJson(std::move(book), language));
+        }
     }
-    reader.read("loadedLanguages", sent.loadedLanguages);
     return sent;
 }
 
 template NoteBundleReader::SentNotes<OtnNote>
-NoteBundleReader::readSentNotes<OtnNote>(const std::optional<Json>&);
+    NoteBundleReader::readSentNotes<OtnNote>(std::optional<Json>);
 template NoteBundleReader::SentNotes<TranslationNote>
-NoteBundleReader::readSentNotes<TranslationNote>(const std::optional<Json>&);
+    NoteBundleReader::readSentNotes<TranslationNote>(std::optional<Json>);
 
 QCoro::Task<> NoteBundleReader::initialize(QString language) {
     if (!isLoaded()) {

@@ -42,7 +42,7 @@ protected:
         QStringList loadedLanguages;
     };
     template <typename Note>
-    [[nodiscard]] static SentNotes<Note> readSentNotes(const std::optional<Json>& sendable);
+    [[nodiscard]] static SentNotes<Note> readSentNotes(std::optional<Json> sendable);
 
     /// What a reader builds of a scan's answer: its own index, and the languages that have notes,
     /// most preferred first.

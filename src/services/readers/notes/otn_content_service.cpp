@@ -19,8 +19,8 @@ QString OtnContentService::otnLanguageFor(const QString&) {
     return u"eng"_s;
 }
 
-std::any OtnContentService::build(const std::optional<Json>& sendable, const QString&) {
-    auto sent = readSentNotes<OtnNote>(sendable);
+std::any OtnContentService::build(std::optional<Json> sendable, const QString&) {
+    auto sent = readSentNotes<OtnNote>(std::move(sendable));
     Index index;
     for (const OtnBookContent& book : sent.books) {
         for (const OtnNote& note : book.notes) {

@@ -44,7 +44,7 @@ private:
         QHash<qint64, QList<VerseNote>> notesByBook;
     };
 
-    [[nodiscard]] static std::any build(const std::optional<Json>& sendable, const QString&);
+    [[nodiscard]] static std::any build(std::optional<Json> sendable, const QString&);
 
     Index _index;
 };

@@ -6,6 +6,7 @@
 #include "utils/json_record.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvel {
 
@@ -39,23 +40,24 @@ notesByBookOf(const OrderedMap<QString, TranslationNote>& notesByKey) {
         return std::tuple(note.startRef, note.endRef, note.contentId);
     });
     QHash<qint64, QList<TranslationNote>> byBook;
-    for (const TranslationNote& note : sorted) {
-        byBook[bookBucket(note.startRef)].append(note);
+    for (TranslationNote& note : sorted) {
+        byBook[bookBucket(note.startRef)].append(std::move(note));
     }
     return byBook;
 }
 
 } // namespace
 
-std::any TranslationNotesService::build(const std::optional<Json>& sendable, const QString&) {
-    auto sent = readSentNotes<TranslationNote>(sendable);
+std::any TranslationNotesService::build(std::optional<Json> sendable, const QString&) {
+    auto sent = readSentNotes<TranslationNote>(std::move(sendable));
     Index index;
-    for (const TranslationNoteBook& book : sent.books) {
-        for (const TranslationNote& note : book.notes) {
+    for (TranslationNoteBook& book : sent.books) {
+        // Each book's records go once they are indexed, rather than all at the end.
+        for (TranslationNote& note : std::exchange(book.notes, {})) {
             if (note.startRef != -1) {
-                index.notesByKey.insert(note.language + u' ' + note.indexReference + u'#' +
-                                            QString::number(note.contentId),
-                                        note);
+                const QString key = note.language + u' ' + note.indexReference + u'#' +
+                                    QString::number(note.contentId);
+                index.notesByKey.insert(key, std::move(note));
             }
         }
     }

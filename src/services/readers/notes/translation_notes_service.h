@@ -34,7 +34,7 @@ private:
         QHash<qint64, QList<TranslationNote>> notesByBook;
     };
 
-    [[nodiscard]] static std::any build(const std::optional<Json>& sendable, const QString&);
+    [[nodiscard]] static std::any build(std::optional<Json> sendable, const QString&);
 
     Index _index;
 };

@@ -240,6 +240,24 @@ TEST_F(BundleApply, AKillWhileTheAudioIsConvertedLeavesNoProjectBehind) {
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
+// A peer's take id may be longer than a file's name may be: that take still comes in, with its
+// audio as it came, and costs the others nothing.
+TEST_F(BundleApply, ATakeWhoseIdNoFileCanBeNamedAfterStillComesIn) {
+    const QString longId = u"t"_s.repeated(300);
+    BundleRecording longTake = bundleTake(longId);
+    longTake.filename = BundleRecording::entryNameFor(u"long"_s);
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s), longTake, bundleTake(u"b"_s)};
+    BundleImportResult result = extracted(manifest);
+    result.signatureValid = true;
+    EXPECT_EQ(countsOf(apply(result)), (BundleImportApplyResult{.added = 3}));
+    for (const QString& id : {u"a"_s, longId, u"b"_s}) {
+        const auto take = install->takes().recordingById(id);
+        ASSERT_TRUE(take) << id.left(10).toStdString();
+        EXPECT_TRUE(QFile::exists(take->filePath)) << take->filePath.toStdString();
+    }
+}
+
 TEST_F(BundleApply, ATakeWithoutAudioIsNeitherAppliedNorCountedAndNeitherAreItsComments) {
     BundleManifest manifest = refineManifest();
     manifest.recordings = {bundleTake(u"a"_s)};

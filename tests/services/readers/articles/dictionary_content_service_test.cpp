@@ -1,12 +1,14 @@
 #include "services/readers/articles/dictionary_content_service.h"
 
 #include "services/resource_root/resource_storage_state.h"
+#include "support/heap_peak.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,27 @@ TEST_F(ArticleReader, AnArticleFullOfLinksIsAnsweredWithoutAWalkOfTheLibrary) {
     }
     EXPECT_EQ(found, 0);
     EXPECT_LT(timer.elapsed(), 1000);
+}
+
+// A dictionary's articles may run to tens of megabytes: their reading holds little more than
+// what the reader keeps of them.
+TEST_F(ArticleReader, ReadsAGiantDictionaryHoldingLittleMoreThanItsArticles) {
+    QString entries;
+    for (int index = 0; index < 20'000; ++index) {
+        entries +=
+            article(u"Word %1"_s.arg(index), u"w%1"_s.arg(index), u"01001001"_s, u"01001005"_s) +
+            u',';
+    }
+    entries.chop(1);
+    writeBundle(u"ofxdict/eng/0"_s, "dictionary", entries);
+    const qint64 fileBytes = QFileInfo(bundles + u"/ofxdict/eng/0/entries.json"_s).size();
+    DictionaryContentService dictionary(dependencies);
+    const qint64 before = test::heapInUse();
+    const qint64 peak = test::peakHeapDuring([&] { test::await(dictionary.initialize()); });
+    const qint64 kept = test::heapInUse() - before;
+    EXPECT_EQ(dictionary.entries().size(), 20'000);
+    EXPECT_LT(peak - kept, 4 * fileBytes) << "a file of " << fileBytes << " bytes held " << peak
+                                          << ", of which " << kept << " are kept";
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "services/readers/notes/translation_notes_service.h"
 
 #include "services/resource_root/resource_storage_state.h"
+#include "support/heap_peak.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -95,6 +97,27 @@ TEST_F(TranslationNotesReader, FindsOverlappingNotesOfTheBookInCanonicalOrder) {
 
     test::await(service.initialize(u"eng"_s));
     EXPECT_EQ(found(u"01001005"_s).first(), u"eng Genesis 1:1-10"_s);
+}
+
+// A book's notes may run to tens of megabytes, of tens of thousands of small notes. Read into a
+// tree of values, that written out again, and each copied on its way to the records, its reading
+// held several times what the notes take once they are read.
+TEST_F(TranslationNotesReader, ReadsAGiantBookHoldingLittleMoreThanItsNotes) {
+    QString notes;
+    for (int index = 0; index < 50'000; ++index) {
+        notes += uR"({"title":"Genesis 1:%1","index_reference":"010010%2","content_id":%1,)"
+                 uR"("content":"A note."},)"_s.arg(index)
+                     .arg(index % 100, 2, 10, QChar(u'0'));
+    }
+    notes.chop(1);
+    writeBook(u"eng"_s, notes);
+    const qint64 fileBytes = QFileInfo(bundles + u"/ofxtn/eng/1/notes.json"_s).size();
+    const qint64 before = test::heapInUse();
+    const qint64 peak = test::peakHeapDuring([&] { test::await(service.refresh(u"eng"_s)); });
+    const qint64 kept = test::heapInUse() - before;
+    EXPECT_EQ(found(u"01001001"_s).size(), 1000) << "with those of the chapter";
+    EXPECT_LT(peak - kept, 4 * fileBytes) << "a file of " << fileBytes << " bytes held " << peak
+                                          << ", of which " << kept << " are kept";
 }
 
 } // namespace
