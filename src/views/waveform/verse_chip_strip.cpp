@@ -3,9 +3,12 @@
 #include "l10n/audio_track_name.h"
 #include "models/timeline/verse_marker_edits.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/surface.h"
 #include "views/waveform/verse_chip.h"
+
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -76,6 +79,7 @@ VerseChipStrip::VerseChipStrip(const Ui& ui)
       _trash(new VerseChip(Icon::DeleteOutline, 22)) {
     setLayoutDirection(Qt::LeftToRight);
     setFixedHeight(stripHeight);
+    markArrowGroup(*_row);
     setLayout(row({.padding = {sideMargin, 0}, .spacing = chipGap}, {expanded(_row), _trash}));
     _trash->setObjectName("verse-chip-remove");
     _trash->setOnTap([this] {
@@ -117,6 +121,7 @@ void VerseChipStrip::createChips() {
         auto* chip = new VerseChip(verseChipLabel(verse, _state.bookAbbreviations));
         chip->setOnTap([this, verse] { tap(verse); });
         chip->setOnMenu([this, verse] { emit verseLongPressed(verse); });
+        chip->installEventFilter(this);
         line.add(chip);
         _chips.append(chip);
     }
@@ -124,6 +129,54 @@ void VerseChipStrip::createChips() {
     _cancelRange->setLook(removalLook);
     _cancelRange->setOnTap([this] { emit rangeCancelled(); });
     line.add(_cancelRange);
+    keepOneTabStop();
+}
+
+void VerseChipStrip::keepOneTabStop() {
+    if (_tabStop >= _chips.size()) {
+        _tabStop = 0;
+    }
+    for (qsizetype index = 0; index < _chips.size(); ++index) {
+        _chips[index]->setFocusPolicy(index == _tabStop ? Qt::TabFocus : Qt::NoFocus);
+    }
+}
+
+bool VerseChipStrip::eventFilter(QObject* watched, QEvent* event) {
+    const qsizetype index = _chips.indexOf(watched);
+    if (index < 0) {
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn) {
+        _tabStop = index;
+        keepOneTabStop();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto& press = static_cast<const QKeyEvent&>(*event);
+    const int key = press.key();
+    // The arrows of a number pad without Num Lock come with the keypad's modifier.
+    if ((key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home &&
+         key != Qt::Key_End) ||
+        (press.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    stepFocus(index, key);
+    return true;
+}
+
+void VerseChipStrip::stepFocus(qsizetype from, int key) {
+    // The strip reads from left to right in every language, as the verses follow each other.
+    const qsizetype last = _chips.size() - 1;
+    qsizetype next = from + (key == Qt::Key_Right ? 1 : -1);
+    if (key == Qt::Key_Home || key == Qt::Key_End) {
+        next = key == Qt::Key_Home ? 0 : last;
+    }
+    next = std::clamp<qsizetype>(next, 0, last);
+    if (next != from) {
+        _chips[next]->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void VerseChipStrip::updateChips() {

@@ -36,6 +36,9 @@ public:
 
     void setState(const VerseChipStripState& state);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     /// A double tap counts once.
     void verseTapped(int verse);
@@ -50,6 +53,11 @@ private:
     void updateActions();
     /// Keeps the keyboard on the verse that a control going away was about.
     void holdFocus(const VerseChipStripState& before);
+    /// The verses are one stop for Tab, at the one the keyboard last reached: a long passage would
+    /// otherwise stand between the keyboard and the recorder's own controls. The arrows, Home and
+    /// End move along them.
+    void keepOneTabStop();
+    void stepFocus(qsizetype from, int key);
     void tap(int verse);
     [[nodiscard]] std::optional<TranslationVerseMarker> selectedMarker() const;
 
@@ -59,6 +67,7 @@ private:
     QList<VerseChip*> _chips;
     VerseChip* _cancelRange = nullptr;
     VerseChip* _trash;
+    qsizetype _tabStop = 0;
     std::optional<int> _lastTapVerse;
     QDeadlineTimer _tapGuard;
 };

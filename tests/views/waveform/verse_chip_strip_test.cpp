@@ -1,6 +1,7 @@
 #include "support/test_environment.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/waveform/verse_chip_strip.h"
@@ -92,6 +93,32 @@ TEST_F(VerseChipStripTest, KeepsTheKeyboardOnTheVerseOfAControlThatGoesAway) {
     state.rangeStartVerse.reset();
     strip->setState(state);
     EXPECT_TRUE(chip(u"2"_s).hasFocus()) << "the range was cancelled";
+}
+
+TEST_F(VerseChipStripTest, TakesOneTabStopForAllTheVersesAndMovesAlongThemByArrows) {
+    state.selectedVerse = 3;
+    strip->setState(state);
+    QWidget* trash = &chip(u"Remove marker 2–3"_s);
+    const auto stopsForTab = [this] { return focusStops(*strip); };
+    EXPECT_EQ(stopsForTab(), (QWidgetList{&chip(u"1"_s), trash}));
+
+    chip(u"1"_s).setFocus(Qt::TabFocusReason);
+    window.press(Qt::Key_Right);
+    window.press(Qt::Key_Right);
+    EXPECT_TRUE(chip(u"3"_s).hasFocus());
+    window.press(Qt::Key_End);
+    EXPECT_TRUE(chip(u"4"_s).hasFocus());
+    window.press(Qt::Key_Right);
+    EXPECT_TRUE(chip(u"4"_s).hasFocus()) << "the last verse stays where it is";
+    window.press(Qt::Key_Left);
+    window.press(Qt::Key_Space);
+    EXPECT_EQ(intents, QStringList{u"tap 3"_s});
+    EXPECT_EQ(stopsForTab(), (QWidgetList{&chip(u"3"_s), trash}))
+        << "Tab comes back to the verse that the keyboard left";
+
+    state.layout.verses = {1, 2};
+    strip->setState(state);
+    EXPECT_EQ(stopsForTab(), (QWidgetList{&chip(u"1"_s), trash})) << "a shorter passage";
 }
 
 TEST_F(VerseChipStripTest, NamesTheBookAtABreakAndNeverMirrors) {
