@@ -8,6 +8,7 @@
 #include "support/waiting.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/lists/list_view.h"
 
 #include <QApplication>
@@ -42,19 +43,37 @@ protected:
     [[nodiscard]] const AppLocalizations& l10n() const { return app.l10n(); }
     [[nodiscard]] bool byKeyboard() const { return GetParam().byKeyboard; }
 
-    /// Moves the focus forward until it is on `target` or inside it.
+    /// Moves the focus forward until it is on `target` or inside it; within a group that takes
+    /// one stop for Tab, as a strip of verse chips does, the arrows go on from there.
     void tabTo(const QWidget& target) {
         constexpr int mostStops = 80;
+        const bool byArrows = isReachedByArrows(target);
         for (int stop = 0; stop < mostStops; ++stop) {
             const QWidget* focus = QApplication::focusWidget();
             if (focus && (target.isAncestorOf(focus) || (qobject_cast<const Pressable*>(focus) &&
                                                          focus->isAncestorOf(&target)))) {
                 return;
             }
+            if (byArrows && focus && focus->parentWidget() == target.parentWidget()) {
+                arrowTo(target, mostStops);
+                return;
+            }
             app->press(Qt::Key_Tab);
         }
         throw std::runtime_error("The keyboard cannot reach a " +
                                  std::string(target.metaObject()->className()));
+    }
+
+    /// Moves the focus along its group with the arrows, from its first, until it is on `target`.
+    void arrowTo(const QWidget& target, int mostSteps) {
+        app->press(Qt::Key_Home);
+        for (int step = 0; step < mostSteps && QApplication::focusWidget() != &target; ++step) {
+            app->press(Qt::Key_Right);
+        }
+        if (QApplication::focusWidget() != &target) {
+            throw std::runtime_error("The arrows cannot reach a " +
+                                     std::string(target.metaObject()->className()));
+        }
     }
 
     void use(const QString& name) {
