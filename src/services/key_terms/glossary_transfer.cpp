@@ -246,20 +246,45 @@ QCoro::Task<std::optional<QString>> GlossaryTransfer::importMessage(QString fold
             break;
         }
     }
-    const AppLocalizations& l10n = _services.localization.l10n();
     // The report counts the terms as added only once they are on the disk, also those that an
     // earlier import left waiting for it.
     const bool durable = co_await guarded(this, _services.state.flush());
+    if (!durable) {
+        if (_unwrittenProjectId != projectId) {
+            _unwrittenAdded.clear();
+            _unwrittenProjectId = projectId;
+        }
+        _unwrittenAdded[folder] += plan.added();
+    }
     if (!_view.isShown()) {
         co_return std::nullopt;
     }
     if (!durable) {
-        co_return l10n.glossaryImportFailed();
+        co_return _services.localization.l10n().glossaryImportFailed();
     }
-    if (plan.added() == 0) {
-        co_return l10n.projectKeyTermSeedNothingNew();
+    co_return durableReport(plan, folder, projectId);
+}
+
+QString GlossaryTransfer::durableReport(const GlossaryImportPlan& plan, const QString& folder,
+                                        const QString& projectId) {
+    qsizetype added = plan.added();
+    qsizetype already = plan.alreadyImported;
+    // Another project's waiting terms reached the disk with this flush too, but are not this
+    // import's to report.
+    if (_unwrittenProjectId == projectId) {
+        for (const qsizetype waiting : std::as_const(_unwrittenAdded)) {
+            added += waiting;
+        }
+        // Imported again from the same place, the waiting terms were matched as already there.
+        already = std::max<qsizetype>(0, already - _unwrittenAdded.value(folder));
     }
-    co_return l10n.glossaryImportReport(int(plan.added()), plan.alreadyImported);
+    _unwrittenAdded.clear();
+    _unwrittenProjectId.clear();
+    const AppLocalizations& l10n = _services.localization.l10n();
+    if (added == 0) {
+        return l10n.projectKeyTermSeedNothingNew();
+    }
+    return l10n.glossaryImportReport(int(added), int(already));
 }
 
 bool GlossaryTransfer::isStillActive(const QString& projectId) const {

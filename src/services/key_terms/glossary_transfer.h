@@ -4,6 +4,7 @@
 #include "services/system/work_before_quit.h"
 #include "utils/task.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -21,6 +22,7 @@ class DeliveryView;
 class DesktopQuitBarrier;
 class FileDelivery;
 class FileDialogs;
+struct GlossaryImportPlan;
 class Localization;
 class OrvelAppState;
 class TermAudioFolders;
@@ -97,6 +99,9 @@ private:
     /// Adds the terms of the installed glossary to the project, and gives the report to show.
     [[nodiscard]] QCoro::Task<std::optional<QString>> importMessage(QString folder,
                                                                     QString projectId);
+    /// The report of an import that reached the disk, counting what refused imports added.
+    [[nodiscard]] QString durableReport(const GlossaryImportPlan& plan, const QString& folder,
+                                        const QString& projectId);
     [[nodiscard]] std::optional<QString> localSourceAudio(const QString& audioRef) const;
     [[nodiscard]] QCoro::Task<> exportSteps();
     [[nodiscard]] QCoro::Task<> importSteps(QString projectId);
@@ -106,6 +111,10 @@ private:
     GlossaryTransferView& _view;
     std::shared_ptr<ContentBundleService> _bundles;
     WorkBeforeQuit _imports;
+    /// Terms that imports added to the glossary but could not get onto the disk, by the folder
+    /// they came from: a later import finds them already there, yet they only now arrive.
+    QString _unwrittenProjectId;
+    QHash<QString, qsizetype> _unwrittenAdded;
     bool _busy = false;
 };
 

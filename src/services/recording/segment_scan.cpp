@@ -74,7 +74,7 @@ QCoro::Task<ScannedTake> scanPendingTake(Ffmpeg ffmpeg, PendingTake take) {
 
     take.segments = EditList(kept).segments();
     if (!isInconclusive) {
-        // A marker may hold a million markers, which would hold the window for a second.
+        // A pending take may hold a million markers, which would hold the window for a second.
         take = co_await offThread([timeline = std::move(timeline), take = std::move(take)] {
             PendingTake moved = take;
             moved.verseMarkers = timeline.mapAll(take.verseMarkers);

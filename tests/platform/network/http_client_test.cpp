@@ -258,6 +258,35 @@ TEST(HttpClient, CancelsAWaitForTheHeaders) {
     EXPECT_LT(waited.elapsed(), 1'000);
 }
 
+TEST(HttpClient, ASlowButSteadyServerOutlastsItsIdleLimitWhereATrickleDoesNot) {
+    // 256 bytes every 20 ms is far more than a KiB within the limit, and takes twice as long.
+    const QByteArray body(24 * 1024, 's');
+    ScriptedHttpsServer server([&](const test::ReceivedRequest& request) {
+        if (request.path == "/moved") {
+            // A redirect's own page counts bytes too, which the steady answer after it must not
+            // have to make up before it counts as progress.
+            return ScriptedResponse{.status = 302,
+                                    .body = QByteArray(64 * 1024, 'r'),
+                                    .headers = {{"Location", "/steady"}}};
+        }
+        if (request.path == "/trickle") {
+            return ScriptedResponse{.body = QByteArray(4000, 't'), .dripEvery = 20ms};
+        }
+        return ScriptedResponse{.body = body, .dripEvery = 20ms, .dripBytes = 256};
+    });
+    HttpClient http(trustingTests());
+    for (const QString& path : {u"/steady"_s, u"/moved"_s}) {
+        QElapsedTimer took;
+        took.start();
+        const auto response = test::await(http.send({.url = server.url(path), .idleTimeout = 1s}));
+        EXPECT_EQ(test::await(response->readAll(body.size())), body) << path.toStdString();
+        EXPECT_GT(took.elapsed(), 1'000) << path.toStdString();
+    }
+    EXPECT_EQ(failureOf(http, {.url = server.url(u"/trickle"_s), .idleTimeout = 1s}),
+              HttpFailure::timeout);
+    server.dropConnections();
+}
+
 TEST(HttpClient, AnUploadThatTheServerTakesSlowlyIsNoSilence) {
     // It reads 64 KiB every 10 ms, so that the upload lasts far beyond its idle limit, and answers
     // once it has the whole body.
@@ -297,6 +326,37 @@ TEST(HttpClient, AnUploadThatTheServerTakesSlowlyIsNoSilence) {
     EXPECT_GT(took.elapsed(), 1'500);
     EXPECT_EQ(response->status(), 200);
     EXPECT_EQ(test::await(response->readAll(10)), "ok");
+}
+
+TEST(HttpClient, AnUploadOverTlsLastsWhileTheServerTakesItInSteadily) {
+    constexpr qint64 bodyBytes = 16 * 1024 * 1024;
+    // 64 KiB every 10 ms is steady and takes some seconds; 16 bytes every 20 ms only trickles.
+    ScriptedHttpsServer server([](const test::ReceivedRequest& request) {
+        const bool steady = request.path == "/steady";
+        return ScriptedResponse{
+            .body = "ok", .takeEvery = steady ? 10ms : 20ms, .takeBytes = steady ? 64 * 1024 : 16};
+    });
+    const QTemporaryDir folder;
+    QFile body(folder.filePath(u"body"_s));
+    ASSERT_TRUE(body.open(QIODevice::WriteOnly));
+    body.write(QByteArray(bodyBytes, 'u'));
+    body.close();
+    const auto upload = [&](const QString& path) {
+        return HttpRequest{.url = server.url(path),
+                           .method = "PUT",
+                           .idleTimeout = 1s,
+                           .bodyFile = body.fileName()};
+    };
+
+    HttpClient http(trustingTests());
+    QElapsedTimer took;
+    took.start();
+    const auto response = test::await(http.send(upload(u"/steady"_s)));
+    EXPECT_GT(took.elapsed(), 1'000);
+    EXPECT_EQ(response->status(), 200);
+    EXPECT_EQ(test::await(response->readAll(10)), "ok");
+    EXPECT_EQ(failureOf(http, upload(u"/trickle"_s)), HttpFailure::timeout);
+    server.dropConnections();
 }
 
 } // namespace

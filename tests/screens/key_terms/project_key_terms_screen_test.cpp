@@ -410,10 +410,12 @@ TEST(CatalogGlossary, AddsTheTermsOfAnInstalledGlossaryOnce) {
     EXPECT_FALSE(transfer.isBusy());
 }
 
-TEST(CatalogGlossary, CountsNothingAsAddedThatTheDiskRefused) {
+TEST(CatalogGlossary, CountsWhatTheDiskRefusedOnlyOnceItTakesIt) {
     test::TestApp app;
     const CatalogEntry entry =
-        installGlossary(app, {{.termId = u"e1"_s, .term = {.label = u"Ark"_s}}});
+        installGlossary(app, {{.termId = u"e1"_s, .term = {.label = u"Ark"_s}},
+                              {.termId = u"e2"_s, .term = {.label = u"Dove"_s}}});
+    test::addTerms(app.state(), {test::makeTerm(u"dove"_s)});
     GlossaryTransferOnAView on(app.context().keyTerms);
     app.profile.disk().setFailing(true);
     // Imported again while the disk still refuses, the terms that the first import could not write
@@ -423,7 +425,10 @@ TEST(CatalogGlossary, CountsNothingAsAddedThatTheDiskRefused) {
                   app.l10n().glossaryImportFailed())
             << attempt;
     }
+    // The retry that reaches the disk is the one that brings the new term in.
     app.profile.disk().setFailing(false);
+    EXPECT_EQ(test::await(on.transfer.applyCatalogGlossary(entry)),
+              app.l10n().glossaryImportReport(1, 1));
     EXPECT_EQ(test::await(on.transfer.applyCatalogGlossary(entry)),
               app.l10n().projectKeyTermSeedNothingNew());
 }

@@ -105,19 +105,43 @@ void ScriptedHttpsServer::serve(QSslSocket* socket) {
             return;
         }
         const auto request = parseRequest(buffer->first(end));
+        const qint64 bodyAtHand = buffer->size() - end - 4;
         buffer->clear();
         if (!request) {
             socket->disconnectFromHost();
             return;
         }
         _requests.append(*request);
-        answer(socket, *request);
+        ScriptedResponse response = _script(*request);
+        if (response.takeEvery) {
+            disconnect(socket, &QSslSocket::readyRead, this, nullptr);
+            takeBody(socket, *request, std::move(response), bodyAtHand);
+            return;
+        }
+        answer(socket, *request, response);
     });
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
 }
 
-void ScriptedHttpsServer::answer(QSslSocket* socket, const ReceivedRequest& request) {
-    const ScriptedResponse response = _script(request);
+void ScriptedHttpsServer::takeBody(QSslSocket* socket, const ReceivedRequest& request,
+                                   ScriptedResponse response, qint64 received) {
+    const qint64 length = request.header("content-length").toLongLong();
+    socket->setReadBufferSize(response.takeBytes);
+    auto* timer = new QTimer(socket);
+    connect(
+        timer, &QTimer::timeout, this,
+        [this, socket, timer, request, response = std::move(response), length, received]() mutable {
+            received += socket->read(response.takeBytes).size();
+            if (received >= length) {
+                timer->stop();
+                answer(socket, request, response);
+            }
+        });
+    timer->start(*response.takeEvery);
+}
+
+void ScriptedHttpsServer::answer(QSslSocket* socket, const ReceivedRequest& request,
+                                 const ScriptedResponse& response) {
     if (response.silent) {
         return;
     }
@@ -137,7 +161,7 @@ void ScriptedHttpsServer::answer(QSslSocket* socket, const ReceivedRequest& requ
         return;
     }
     if (response.dripEvery) {
-        drip(socket, response.body, *response.dripEvery);
+        drip(socket, response.body, response.dripBytes, *response.dripEvery);
         return;
     }
     const qint64 sent =
@@ -151,17 +175,20 @@ void ScriptedHttpsServer::answer(QSslSocket* socket, const ReceivedRequest& requ
     socket->disconnectFromHost();
 }
 
-void ScriptedHttpsServer::drip(QSslSocket* socket, const QByteArray& body,
+void ScriptedHttpsServer::drip(QSslSocket* socket, const QByteArray& body, qsizetype bytes,
                                std::chrono::milliseconds every) {
     auto* timer = new QTimer(socket);
-    connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent = qsizetype(0)]() mutable {
-        if (sent == body.size()) {
-            timer->stop();
-            socket->disconnectFromHost();
-            return;
-        }
-        socket->write(body.sliced(sent++, 1));
-    });
+    connect(timer, &QTimer::timeout, socket,
+            [socket, timer, body, bytes, sent = qsizetype(0)]() mutable {
+                if (sent == body.size()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                const QByteArray drop = body.sliced(sent, std::min(bytes, body.size() - sent));
+                sent += drop.size();
+                socket->write(drop);
+            });
     timer->start(every);
 }
 

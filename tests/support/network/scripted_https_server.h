@@ -42,8 +42,13 @@ struct ScriptedResponse {
     bool stallAtCut = false;
     /// Sends nothing at all, not even the status.
     bool silent = false;
-    /// Sends the body one byte each time this passes, then closes.
+    /// Sends the body `dripBytes` at a time each time this passes, then closes.
     std::optional<std::chrono::milliseconds> dripEvery{};
+    qsizetype dripBytes = 1;
+    /// Before answering, takes in the request's body (by its Content-Length) `takeBytes` at a
+    /// time each time this passes, as a server that reads slowly.
+    std::optional<std::chrono::milliseconds> takeEvery{};
+    qsizetype takeBytes = 1;
 };
 
 /// An HTTPS server on 127.0.0.1 whose answers a test scripts, for the faults that a real web
@@ -68,8 +73,12 @@ public:
 
 private:
     void serve(QSslSocket* socket);
-    void answer(QSslSocket* socket, const ReceivedRequest& request);
-    static void drip(QSslSocket* socket, const QByteArray& body, std::chrono::milliseconds every);
+    void answer(QSslSocket* socket, const ReceivedRequest& request,
+                const ScriptedResponse& response);
+    void takeBody(QSslSocket* socket, const ReceivedRequest& request, ScriptedResponse response,
+                  qint64 received);
+    static void drip(QSslSocket* socket, const QByteArray& body, qsizetype bytes,
+                     std::chrono::milliseconds every);
 
     Script _script;
     std::unique_ptr<QSslServer> _server;

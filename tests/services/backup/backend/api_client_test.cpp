@@ -102,6 +102,44 @@ TEST_F(BackendClientTest, RenewsTheSameUserOnceWhenTheSessionIsRefused) {
     EXPECT_EQ(_backend.requestsTo("support-org-bootstrap").size(), 6);
 }
 
+TEST_F(BackendClientTest, SignsInAsANewUserOnlyWhereTheRefusedSessionCannotBeRenewed) {
+    const auto api = client();
+    const auto storedUser = [this] {
+        return ManagedCloudBackupAuthSession::fromJson(
+                   parseJson(_secrets.entries.value("managed_cloud_backup_auth_session")))
+            .userId;
+    };
+    test::await(api->supportOrgBootstrap());
+    const QString user = storedUser();
+
+    // A session whose refresh token the backend no longer knows is gone: the retry goes out as a
+    // new user, once, under a new request id.
+    _backend.expireAccessTokens();
+    _backend.failNext("token",
+                      {.status = 400,
+                       .body = R"({"error_code":"refresh_token_not_found",)"
+                               R"("msg":"Invalid Refresh Token: Refresh Token Not Found"})"});
+    test::await(api->supportOrgBootstrap());
+    EXPECT_EQ(_backend.requestsTo("signup").size(), 2);
+    const QString newUser = storedUser();
+    EXPECT_NE(newUser, user);
+    const auto calls = _backend.requestsTo("support-org-bootstrap");
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_NE(calls[1].header("authorization"), calls[2].header("authorization"));
+    EXPECT_NE(calls[1].header("x-orvel-request-id"), calls[2].header("x-orvel-request-id"));
+
+    // A renewal that fails for another reason gives up the failure, and keeps the session for
+    // the next call to renew as the same user.
+    _backend.expireAccessTokens();
+    _backend.failNext("token", {.status = 503, .body = R"({"msg":"try later"})"});
+    const auto unrenewed = failure<ManagedCloudBackupSessionException>(
+        api->postFunction("support-org-bootstrap", Json::object()));
+    EXPECT_EQ(unrenewed.message(), "Could not refresh cloud backup session");
+    test::await(api->supportOrgBootstrap());
+    EXPECT_EQ(_backend.requestsTo("signup").size(), 2);
+    EXPECT_EQ(storedUser(), newUser);
+}
+
 TEST_F(BackendClientTest, TurnsEveryRefusalIntoOneErrorWithItsStatus) {
     const auto api = client();
     test::await(api->supportOrgBootstrap());
