@@ -283,6 +283,8 @@ void ExportOptionsSheet::addFormatChoice() {
          .fullWidth = true,
          .onChanged = [this](int index) { setFormat(ExportFormat(index)); }});
     formats->setObjectName(u"share-export-format"_s);
+    // A reader enters the segments as a group, which the heading above them names.
+    formats->setAccessibleName(l10n.exportFormatLabel());
     body().add(heading(l10n.exportFormatLabel()));
     body().add(formats);
 }
@@ -366,20 +368,23 @@ void ExportOptionsSheet::addSecurityChoice() {
                                 _type != BundleType::resources &&
                                 canEncrypt(*_deps.identity, _circle ? &*_circle : nullptr);
     body().add(heading(l10n.securityLevelLabel()));
-    body().add(new SegmentedButton(
-        {.segments =
-             {{.text = l10n.securityOpen(), .icon = Icon::LockOpen},
-              {.text = l10n.securitySigned(), .icon = Icon::VerifiedUser, .enabled = hasIdentity},
-              {.text = l10n.securityEncrypted(),
-               .icon = Icon::LockOutlined,
-               .enabled = canEncryptHere || _security == SecurityLevel::trusted}},
+    auto* levels = new SegmentedButton(
+        {.segments = {{.text = l10n.securityOpen(), .icon = Icon::LockOpen},
+                      {.text = l10n.securitySigned(),
+                       .icon = Icon::VerifiedUser,
+                       .enabled = hasIdentity},
+                      {.text = l10n.securityEncrypted(),
+                       .icon = Icon::LockOutlined,
+                       .enabled = canEncryptHere || _security == SecurityLevel::trusted}},
          .selected = int(_security),
          .fullWidth = true,
          .onChanged = [this](int index) {
              _security =
                  applyBundleTypeToSecurity(_type, SecurityLevel(index), _deps.identity.has_value());
              rebuild();
-         }}));
+         }});
+    levels->setAccessibleName(l10n.securityLevelLabel());
+    body().add(levels);
     if (_type == BundleType::sync) {
         body().add(
             label(l10n.autoEncryptHint(), type::bodySmall.italic().colored(colors::orange800)));

@@ -14,9 +14,11 @@
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
+#include "views/kit/controls/choice_bar.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <gmock/gmock.h>
 
@@ -67,6 +69,24 @@ TEST(ExportOptionsSheet, MakesNoTextExportWhileABundlesTakesAreChosen) {
     window.settle();
     EXPECT_EQ(requests, 0);
     EXPECT_TRUE(window.find(window.ui().l10n().exportFormatText()).isEnabled());
+}
+
+// A reader enters each row of segments as a group, and hears what it chooses before its choices.
+// The passages to send have no heading, and their segments say it themselves.
+TEST(ExportOptionsSheet, NamesEachRowOfSegmentsByTheHeadingAboveIt) {
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
+    options.show({makeTakeWithVerses()}, {});
+    window.click(u"share-bundle-type-0"_s);
+    window.settle();
+    QStringList names;
+    for (SegmentedButton* bar : window.window.findChildren<SegmentedButton*>()) {
+        if (bar->isVisible() && bar->objectName() != u"share-export-scope"_s) {
+            names.append(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name));
+        }
+    }
+    const AppLocalizations& l10n = window.l10n();
+    EXPECT_EQ(names, (QStringList{l10n.exportFormatLabel(), l10n.securityLevelLabel()}));
 }
 
 // A column that shows lays itself out again at each row added to it: the takes of a large project

@@ -171,11 +171,15 @@ TEST(Accessibility, DescribesByTheTooltipOnlyWhatItsNameDoesNotAlreadySay) {
     verified->setToolTip(u"Verified identity"_s);
     auto* speed = new Chip({.text = u"1x"_s});
     speed->setToolTip(u"Speech speed"_s);
+    auto* namedSpeed = new Chip({.text = u"1x"_s});
+    namedSpeed->setToolTip(u"Speech speed"_s);
+    namedSpeed->setAccessibleName(u"Speech speed 1x"_s);
     const std::pair<QWidget*, QString> cases[] = {
         {new IconButton({.icon = Icon::Stop, .tooltip = u"Voice typing"_s}), QString()},
         {new Button({.text = u"Save"_s, .tooltip = u"Save"_s}), QString()},
         {verified, QString()},
         {speed, u"Speech speed"_s},
+        {namedSpeed, QString()},
     };
     QWidget owner;
     expectDescriptions(owner, cases);

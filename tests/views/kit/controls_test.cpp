@@ -323,6 +323,30 @@ TEST(AppBar, ClosesUpItsActionsOnlyWhereThatShowsTheWholeTitle) {
     }
 }
 
+/// The names of the buttons under `node`, in the order that a reader walks them.
+void collectButtonNames(const QAccessibleInterface& node, QStringList& names) {
+    for (int i = 0; i < node.childCount(); ++i) {
+        const QAccessibleInterface& child = *node.child(i);
+        if (child.role() == QAccessible::Button) {
+            names.append(child.text(QAccessible::Name));
+        }
+        collectButtonNames(child, names);
+    }
+}
+
+TEST(AppBar, LetsAReaderMeetItsLeadingButtonBeforeTheTitleAndActions) {
+    test::TestWindow w;
+    auto* bar = new AppBar;
+    bar->setTitle(u"Project Key Terms"_s);
+    bar->addAction({.icon = Icon::MoreVert, .tooltip = u"More"_s});
+    bar->setLeading(new IconButton({.icon = Icon::ArrowBack, .tooltip = u"Back"_s}));
+    w.show(boxed(column({bar, spacer()})));
+    w.settle();
+    QStringList names;
+    collectButtonNames(*QAccessible::queryAccessibleInterface(bar), names);
+    EXPECT_EQ(names, (QStringList{u"Back"_s, u"More"_s}));
+}
+
 TEST(EmptyState, KeepsItsTextsAboveTheRoomOfAFloatingButtonAndScrollsThemClearOfIt) {
     constexpr int room = 96;
     test::TestWindow w;

@@ -55,8 +55,9 @@ TEST(SpeedChip, AListenerHearsWhatTheRateIsOfAndTheRate) {
     chip.setTooltip(u"Speech speed"_s);
     EXPECT_EQ(chip.accessibleName(), u"Speech speed 1.25x"_s);
     chip.setRate(2);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(&chip)->text(QAccessible::Name),
-              u"Speech speed 2x"_s);
+    const QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(&chip);
+    EXPECT_EQ(node.text(QAccessible::Name), u"Speech speed 2x"_s);
+    EXPECT_EQ(node.text(QAccessible::Description), QString()) << "the tooltip is in the name";
 }
 
 TEST_F(TtsViews, TheBarPlaysPausesAndResumesItsText) {

@@ -33,9 +33,10 @@ QString firstLabelText(const QWidget& widget) {
 }
 
 /// A description that says again what the name says is not read twice. Qt describes a widget by
-/// its tooltip, which for most of the kit's buttons is also their name.
+/// its tooltip, which for most of the kit's buttons is also their name, and which a name made to
+/// say what a value is of, as a speed chip's "Speech speed 1x", already holds.
 QString besideName(const QString& description, const QString& name) {
-    return description == name ? QString() : description;
+    return name.contains(description) ? QString() : description;
 }
 
 /// Kit texts paint themselves; a reader must find them as static text that says what it shows.

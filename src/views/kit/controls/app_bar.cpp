@@ -102,6 +102,9 @@ void AppBar::fitActions() {
 void AppBar::setLeading(QWidget* button) {
     _leading->clear();
     _leading->add(button);
+    // A reader meets the bar's parts in the order of its children, where a button given after the
+    // title and actions would come last: it goes first, where the bar shows it.
+    button->lower();
 }
 
 } // namespace orvel
