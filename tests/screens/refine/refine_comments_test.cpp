@@ -21,6 +21,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace orvel::test {
@@ -167,6 +169,38 @@ TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
     app->click(u"from 0:04 to 0:12"_s);
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.positionMs(), 4000);
+}
+
+// A comment from another install, or on a take since made shorter, may name times past the take's
+// end (of 0:20 here): its chip shows what the take holds of them, and the comment keeps its times.
+TEST_F(RefineScreenTest, AChipShowsNoTimePastTheTakesEnd) {
+    struct Case {
+        qint64 startMs;
+        std::optional<qint64> endMs;
+        QString shown;
+    };
+    const Case cases[] = {
+        {15'000, std::numeric_limits<qint64>::max(), u"from 0:15 to 0:20"_s},
+        {-5000, 4000, u"from 0:00 to 0:04"_s},
+        {std::numeric_limits<qint64>::max(), std::nullopt, u"at 0:20"_s},
+        {25'000, 90'000, u"at 0:20"_s},
+    };
+    openInRefine(app);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.shown.toStdString());
+        RefineComment comment = makeComment();
+        comment.audioReferenceMs = each.startMs;
+        comment.audioReferenceEndMs = each.endMs;
+        app.state().comments().deleteRefineComment(comment.recordingId, comment.id);
+        app.state().comments().addRefineComment(comment);
+        EXPECT_TRUE(app->waitFor(each.shown));
+        EXPECT_EQ(commentsOn(app).value(0).audioReferenceEndMs, each.endMs);
+    }
+    // A tap goes where the chip says, rather than playing a stretch that the take does not hold.
+    app->click(u"at 0:20"_s);
+    const RefinePlayer& player = app->find<RefineScreen>().player();
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.positionMs(), 20'000);
 }
 
 // A reader hears what a comment says, not the first text inside it, such as its chip's times or
