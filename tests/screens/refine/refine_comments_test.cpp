@@ -5,8 +5,10 @@
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/refine/comment_bubble.h"
+#include "screens/refine/context_chip.h"
 #include "screens/refine/quotable_text.h"
 #include "screens/refine/refine_screen.h"
+#include "screens/refine/shown_text.h"
 #include "screens/refine/status_button.h"
 #include "screens/refine/verse_item.h"
 #include "support/audio/sound.h"
@@ -88,6 +90,32 @@ TEST_F(RefineScreenTest, AReplyQuotesWhatItAnswersAndBlankTextSendsNothing) {
     EXPECT_EQ(reply.authorName, u"Amina"_s);
     EXPECT_TRUE(app->find<TextField>().text().isEmpty());
     EXPECT_TRUE(app->shows(l10n.recordVoiceNote()));
+}
+
+// The composer's bands show what a comment from another install says as its bubble shows it.
+TEST_F(RefineScreenTest, TheComposerQuotesAReceivedCommentAsItsBubbleShowsIt) {
+    openInRefine(app);
+    RefineComment comment = makeComment(u"received"_s);
+    comment.text = u"Light\u0007 "_s.repeated(100'000);
+    comment.textReference = u"In the\nbeginning"_s;
+    comment.textReferenceVerseLabel = u"\u202E12\u202C"_s;
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(app->waitFor(l10n.versePrefix(u"12"_s)));
+    app->click(l10n.versePrefix(u"12"_s));
+    app->click(l10n.replyTooltip());
+
+    QStringList shown;
+    for (const ContextChip* chip : app->all<ContextChip>()) {
+        for (const Label* text : chip->findChildren<Label*>()) {
+            shown.append(text->text());
+        }
+    }
+    EXPECT_TRUE(shown.contains(l10n.versePrefix(u"12"_s))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(u"\"In the beginning\""_s)) << shown.join(u'|').toStdString();
+    const QStringList replies = shown.filter(u"Light Light"_s);
+    ASSERT_EQ(replies.size(), 1);
+    EXPECT_LE(replies.first().size(), longestShownText + 1);
+    EXPECT_FALSE(replies.first().contains(u'\u0007'));
 }
 
 TEST_F(RefineScreenTest, APickedStatusIsStoredAndToldInTheThread) {
