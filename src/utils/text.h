@@ -43,8 +43,10 @@ namespace orvel {
 /// The text without the embeddings, overrides and isolates that only steer how a screen lays it
 /// out: what a file or a screen reader is given of a text that shows them.
 [[nodiscard]] QString withoutDirectionalFormatting(QString text);
-/// A name from elsewhere as shown beside other text: `printableLine` without the marks of
-/// direction, by which it could turn the text that follows it around.
+/// A name from elsewhere as shown beside other text: `printableLine` without the embeddings,
+/// overrides and isolates by which it could draw as another name ("gnp.exe" as "exe.png") or turn
+/// the text that follows it around. Its marks of direction stay, so that a name typed right to left
+/// reads as typed.
 [[nodiscard]] QString printableName(QStringView text);
 /// Splits at LF, CR LF and CR. A final line break starts no further line.
 [[nodiscard]] QStringList splitLines(QStringView text);

@@ -56,6 +56,16 @@ OrderedMap<QString, int> readReactions(const In& in) {
 
 } // namespace
 
+AudioReference AudioReference::within(qint64 durationMs) const {
+    if (durationMs <= 0) {
+        return *this;
+    }
+    const qint64 start = std::clamp<qint64>(startMs, 0, durationMs);
+    const std::optional<qint64> end =
+        endMs ? std::optional(std::clamp<qint64>(*endMs, start, durationMs)) : std::nullopt;
+    return {.startMs = start, .endMs = end == start ? std::nullopt : end};
+}
+
 std::optional<AudioReference> RefineComment::audioReference() const {
     if (!audioReferenceMs) {
         return std::nullopt;

@@ -15,6 +15,12 @@ struct AudioReference {
     qint64 startMs = 0;
     std::optional<qint64> endMs;
 
+    /// The part of it that a take of `durationMs` holds, to be shown beside that take: a comment
+    /// from elsewhere, or one on a take since made shorter, may name times past its end. A stretch
+    /// that lies wholly past the end is the take's end alone. Unchanged while the take's length is
+    /// not known.
+    [[nodiscard]] AudioReference within(qint64 durationMs) const;
+
     bool operator==(const AudioReference&) const = default;
 };
 

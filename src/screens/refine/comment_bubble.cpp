@@ -5,6 +5,7 @@
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
+#include "providers/takes/take_store.h"
 #include "screens/refine/reaction_picker.h"
 #include "screens/refine/refine_context.h"
 #include "screens/refine/shown_text.h"
@@ -89,19 +90,21 @@ CommentBubble::~CommentBubble() {
 
 void CommentBubble::setComment(const RefineComment& comment, bool isReadOnly) {
     const bool isTimed = !comment.createdAt.isSameInstant(unknownTimestamp);
+    const auto take = _app.state.takes().recordingById(comment.recordingId);
     const Shown shown{
         .comment = comment,
         .authorship = authorshipOf(comment, _app.state.identities().localFingerprint()),
         .isReadOnly = isReadOnly,
         .time =
             isTimed ? formatTimestamp(comment.createdAt, _app.clock.now(), _app.l10n()) : QString(),
-        .language = _app.l10n().localeName()};
+        .language = _app.l10n().localeName(),
+        .takeDurationMs = take ? take->durationMs : 0};
     const Shown before = std::exchange(_shown, shown);
     if (before == shown) {
         return;
     }
     if (withoutReactions(before.comment) != withoutReactions(comment) ||
-        before.language != shown.language) {
+        before.language != shown.language || before.takeDurationMs != shown.takeDurationMs) {
         showContent();
     }
     showFooter();
@@ -141,7 +144,8 @@ void CommentBubble::showContent() {
 QWidget* CommentBubble::createReferenceChip() {
     const RefineComment& comment = _shown.comment;
     constexpr TextStyle style = type::labelMedium.colored(colors::onPrimaryContainer);
-    const AudioReference reference = comment.audioReference().value_or(AudioReference());
+    const AudioReference reference =
+        comment.audioReference().value_or(AudioReference()).within(_shown.takeDurationMs);
     const QString times = audioReferenceChipLabel(_app.l10n(), reference.startMs, reference.endMs);
     // A comment from another install may carry any verse label: one line that draws as it reads.
     const QString verses = printableName(comment.audioReferenceVerseLabel.value_or(QString()));

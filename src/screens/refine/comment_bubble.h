@@ -42,6 +42,8 @@ private:
         bool isReadOnly = false;
         QString time{};
         QString language{};
+        /// Of the take that the comment is about, whose times it shows only as far as they go.
+        qint64 takeDurationMs = 0;
 
         bool operator==(const Shown&) const = default;
     };

@@ -1,5 +1,8 @@
 #include "screens/refine/context_chip.h"
 
+#include "screens/refine/shown_text.h"
+#include "utils/text.h"
+
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -21,8 +24,8 @@ ContextChip::ContextChip(const Ui& ui, const ContextChipOptions& options)
 }
 
 void ContextChip::set(const std::optional<QString>& text, const QString& heading) {
-    _heading->setTextOrHide(heading);
-    _text->setText(text.value_or(QString()));
+    _heading->setTextOrHide(printableName(heading));
+    _text->setText(printableName(shownText(text.value_or(QString()))));
     setShown(*this, text.has_value());
 }
 

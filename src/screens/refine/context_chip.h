@@ -26,7 +26,9 @@ class ContextChip : public Surface {
 public:
     ContextChip(const Ui& ui, const ContextChipOptions& options);
 
-    /// Without a text it hides. `heading` goes before it, in bold.
+    /// Without a text it hides. `heading` goes before it, in bold. Both may come with a comment
+    /// from another install: the text shows on one line and only its beginning when it is long,
+    /// and neither shows a control character or an override that would turn it around.
     void set(const std::optional<QString>& text, const QString& heading = {});
 
 private:

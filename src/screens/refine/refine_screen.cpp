@@ -165,7 +165,10 @@ void RefineScreen::showTake(const Pericope& passage, const TranslationRecording&
 }
 
 void RefineScreen::playReference(const RefineComment& comment) {
-    const AudioReference reference = comment.audioReference().value_or(AudioReference());
+    // What its chip shows: the part of the stretch that the take still holds.
+    const auto take = _app.state.takes().recordingById(comment.recordingId);
+    const AudioReference reference =
+        comment.audioReference().value_or(AudioReference()).within(take ? take->durationMs : 0);
     if (reference.endMs) {
         _player.playRange({reference.startMs, *reference.endMs});
     } else {

@@ -31,10 +31,10 @@ QString exportTakeSubtitle(const TranslationRecording& take, const QString& pass
     if (!allPassages && label == take.pericopeId) {
         return duration;
     }
-    // A passage title or id may come from another tool or install, with marks of direction that
-    // would turn the length around, or line breaks and control characters that a font draws as
-    // boxes.
-    return isolated(printableLine(label)) + u" · "_s + duration;
+    // A passage title or id may come from another tool or install, with overrides that would
+    // draw it as another title or turn the length around, or line breaks and control characters
+    // that a font draws as boxes.
+    return isolated(printableName(label)) + u" · "_s + duration;
 }
 
 ExportTakeRow::ExportTakeRow(const Ui& ui, const TranslationRecording& take,

@@ -52,7 +52,7 @@ void MinimalReferenceCard::refresh() {
     const bool playing = controller.playhead().state() == PlayerState::playing;
     const bool active = playing || controller.playhead().state() == PlayerState::paused;
     _badge->setActive(playing);
-    _label->setText(printableLine(controller.reference().label));
+    _label->setText(printableName(controller.reference().label));
     _play->setPlayback(playing, controller.playhead().state() == PlayerState::paused);
 
     const qint64 durationMs = controller.playhead().duration().count();

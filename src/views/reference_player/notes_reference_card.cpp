@@ -74,7 +74,7 @@ void NotesReferenceCard::refresh() {
     setShown(*_noteBadge, !reference.isAssist());
     _assistBadge->setActive(view.active);
     _noteBadge->setActive(view.active);
-    _label->setText(printableLine(reference.label));
+    _label->setText(printableName(reference.label));
     _expandIndicator->setIcon(expanded ? Icon::ExpandLess : Icon::ExpandMore);
     _header->setExpandedState(expanded);
     // Listening turns its button into the pause of what it reads, in the header or in the controls

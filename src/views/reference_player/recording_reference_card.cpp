@@ -209,7 +209,7 @@ void RecordingReferenceCard::refreshHeader(const Derived& d, bool expanded) {
         title = reference.label;
     }
     _title->setTextStyle(d.isSourceCard ? type::bodySmall : type::bodyLarge.semiBold());
-    _title->setTextOrHide(printableLine(title));
+    _title->setTextOrHide(printableName(title));
 
     setShown(*_expandIndicator, d.hasVerseText);
     _expandIndicator->setIcon(expanded ? Icon::ExpandLess : Icon::ExpandMore);

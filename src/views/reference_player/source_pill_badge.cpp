@@ -29,8 +29,9 @@ SourcePillBadge::SourcePillBadge(const QColor& color) : _color(color) {
 }
 
 void SourcePillBadge::setLabel(const QString& label) {
-    // A name from another install may hold line breaks and control characters.
-    const QString shown = printableLine(label);
+    // A name from another install may hold line breaks, control characters and overrides that
+    // would draw it as another name.
+    const QString shown = printableName(label);
     if (std::exchange(_label, shown) != shown) {
         setAccessibleName(shown);
         updateGeometry();

@@ -152,6 +152,20 @@ TEST(CommentRecords, AReferenceStartsFirstHoweverItWasStored) {
     }
 }
 
+// Of a take of 20 s; a take whose length is not known shows the times as they came.
+TEST(CommentRecords, AReferenceIsShownAsFarAsItsTakeGoes) {
+    const std::tuple<AudioReference, qint64, AudioReference> cases[] = {
+        {{.startMs = 2000, .endMs = 15'000}, 20'000, {.startMs = 2000, .endMs = 15'000}},
+        {{.startMs = -1000, .endMs = 90'000}, 20'000, {.startMs = 0, .endMs = 20'000}},
+        {{.startMs = 25'000, .endMs = 30'000}, 20'000, {.startMs = 20'000}},
+        {{.startMs = 25'000}, 20'000, {.startMs = 20'000}},
+        {{.startMs = 25'000, .endMs = 90'000}, 0, {.startMs = 25'000, .endMs = 90'000}},
+    };
+    for (const auto& [reference, durationMs, shown] : cases) {
+        EXPECT_EQ(reference.within(durationMs), shown) << reference.startMs << ' ' << durationMs;
+    }
+}
+
 TEST(CommentRecords, NewIdsOfOneMillisecondDiffer) {
     const Timestamp now = Timestamp::fromMilliseconds(1'735'000'000'123);
     const QString first = RefineComment::newId(now);

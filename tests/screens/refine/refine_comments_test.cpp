@@ -5,8 +5,10 @@
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/refine/comment_bubble.h"
+#include "screens/refine/context_chip.h"
 #include "screens/refine/quotable_text.h"
 #include "screens/refine/refine_screen.h"
+#include "screens/refine/shown_text.h"
 #include "screens/refine/status_button.h"
 #include "screens/refine/verse_item.h"
 #include "support/audio/sound.h"
@@ -20,6 +22,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,32 @@ TEST_F(RefineScreenTest, AReplyQuotesWhatItAnswersAndBlankTextSendsNothing) {
     EXPECT_EQ(reply.authorName, u"Amina"_s);
     EXPECT_TRUE(app->find<TextField>().text().isEmpty());
     EXPECT_TRUE(app->shows(l10n.recordVoiceNote()));
+}
+
+// The composer's bands show what a comment from another install says as its bubble shows it.
+TEST_F(RefineScreenTest, TheComposerQuotesAReceivedCommentAsItsBubbleShowsIt) {
+    openInRefine(app);
+    RefineComment comment = makeComment(u"received"_s);
+    comment.text = u"Light\u0007 "_s.repeated(100'000);
+    comment.textReference = u"In the\nbeginning"_s;
+    comment.textReferenceVerseLabel = u"\u202E12\u202C"_s;
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(app->waitFor(l10n.versePrefix(u"12"_s)));
+    app->click(l10n.versePrefix(u"12"_s));
+    app->click(l10n.replyTooltip());
+
+    QStringList shown;
+    for (const ContextChip* chip : app->all<ContextChip>()) {
+        for (const Label* text : chip->findChildren<Label*>()) {
+            shown.append(text->text());
+        }
+    }
+    EXPECT_TRUE(shown.contains(l10n.versePrefix(u"12"_s))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(u"\"In the beginning\""_s)) << shown.join(u'|').toStdString();
+    const QStringList replies = shown.filter(u"Light Light"_s);
+    ASSERT_EQ(replies.size(), 1);
+    EXPECT_LE(replies.first().size(), longestShownText + 1);
+    EXPECT_FALSE(replies.first().contains(u'\u0007'));
 }
 
 TEST_F(RefineScreenTest, APickedStatusIsStoredAndToldInTheThread) {
@@ -167,6 +197,38 @@ TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
     app->click(u"from 0:04 to 0:12"_s);
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.positionMs(), 4000);
+}
+
+// A comment from another install, or on a take since made shorter, may name times past the take's
+// end (of 0:20 here): its chip shows what the take holds of them, and the comment keeps its times.
+TEST_F(RefineScreenTest, AChipShowsNoTimePastTheTakesEnd) {
+    struct Case {
+        qint64 startMs;
+        std::optional<qint64> endMs;
+        QString shown;
+    };
+    const Case cases[] = {
+        {15'000, std::numeric_limits<qint64>::max(), u"from 0:15 to 0:20"_s},
+        {-5000, 4000, u"from 0:00 to 0:04"_s},
+        {std::numeric_limits<qint64>::max(), std::nullopt, u"at 0:20"_s},
+        {25'000, 90'000, u"at 0:20"_s},
+    };
+    openInRefine(app);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.shown.toStdString());
+        RefineComment comment = makeComment();
+        comment.audioReferenceMs = each.startMs;
+        comment.audioReferenceEndMs = each.endMs;
+        app.state().comments().deleteRefineComment(comment.recordingId, comment.id);
+        app.state().comments().addRefineComment(comment);
+        EXPECT_TRUE(app->waitFor(each.shown));
+        EXPECT_EQ(commentsOn(app).value(0).audioReferenceEndMs, each.endMs);
+    }
+    // A tap goes where the chip says, rather than playing a stretch that the take does not hold.
+    app->click(u"at 0:20"_s);
+    const RefinePlayer& player = app->find<RefineScreen>().player();
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.positionMs(), 20'000);
 }
 
 // A reader hears what a comment says, not the first text inside it, such as its chip's times or

@@ -243,6 +243,9 @@ TEST(ExportOptionsSheet, KeepsAPassageTitlesOverrideAwayFromTheTakesLength) {
     TranslationRecording take = makeTakeWithVerses();
     take.durationMs = 3000;
     EXPECT_EQ(exportTakeSubtitle(take, u"\u202E1 kraM"_s, true), u"\u20681 kraM\u2069 · 0:03"_s);
+    // Closed again, the override would still draw the title as another, as the take's name.
+    EXPECT_EQ(exportTakeSubtitle(take, u"\u202E1 kraM\u202C"_s, true),
+              u"\u20681 kraM\u2069 · 0:03"_s);
     EXPECT_EQ(exportTakeSubtitle(take, QString(), false), u"0:03"_s);
     // One line, whatever the title or, without one, the passage id holds.
     EXPECT_EQ(exportTakeSubtitle(take, u"Psalm\n23\u0007"_s, true),

@@ -9,6 +9,7 @@
 #include "support/reference_cards/reference_card_gallery.h"
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
+#include "utils/text.h"
 #include "views/audio_cards/audio_controls.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/audio_cards/verse_text_list.h"
@@ -238,13 +239,15 @@ TEST_F(PlayerCards, ARenamedReferenceIsShownByItsNewNameAndPlaysOn) {
     }
 }
 
-TEST_F(PlayerCards, NamesFromElsewhereShowOnOneLineWithoutControlCharacters) {
-    // A take or project name in a received bundle may hold anything.
-    const QString hostile = u"Hau\u0001sa\tsource\nof\u2028Musa"_s;
+TEST_F(PlayerCards, NamesFromElsewhereShowOnOneLineWithoutControlCharactersOrOverrides) {
+    // A take or project name in a received bundle may hold anything, as an override that would
+    // draw it backwards.
+    const QString hostile = u"\u202EHau\u0001sa\tsource\nof\u2028Musa\u202C"_s;
     const auto hasNoControls = [](const QString& text) {
         return std::ranges::none_of(text, [](QChar character) {
             return character.category() == QChar::Other_Control ||
-                   character.category() == QChar::Separator_Line;
+                   character.category() == QChar::Separator_Line ||
+                   isDirectionalFormatting(character);
         });
     };
     const std::pair<const ReferenceAudio*, bool> cards[] = {
