@@ -27,7 +27,9 @@ inline qint64 heapInUse() {
 #if defined(ORVEL_HEAP_FROM_SANITIZER)
     return qint64(__sanitizer_get_current_allocated_bytes());
 #else
-    return qint64(mallinfo2().uordblks);
+    // Large blocks, as a whole file's text, are mapped apart from the heap's arenas.
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 #endif
 }
 

@@ -90,7 +90,7 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
       _search(searchField({}, [this](const QString& text) { _controller->setSearch(text); })),
       _controls(column({.padding = roomyControlsPadding, .spacing = 8, .maxWidth = bodyWidth},
                        {_pickers, _search})),
-      _listHeading(column({})),
+      _listFooting(column({})),
       _loading(new OrvelLoadingIndicator),
       _shortLoading(new ScrollColumn({.padding = {16, 8}, .spacing = 8},
                                      {aligned(Align::Center, new ProgressRing({.size = 24}))})),
@@ -131,7 +131,7 @@ void GetContentScreen::layOutRegions() {
     _scopeEmptyBody = column({.spacing = 8}, {});
     _scopeEmpty->content().add(boxed(_scopeEmptyBody));
 
-    _list->view().setHeading(boxed(_listHeading));
+    _list->view().setFooting(boxed(_listFooting));
 
     body().add(_refreshing);
     body().add(boxed(_controls));
@@ -362,7 +362,7 @@ void GetContentScreen::placePickers() {
             home = &_shortLoading->content();
             break;
         case ContentListRegion::list:
-            home = _listHeading;
+            home = _listFooting;
             break;
         case ContentListRegion::nothingAvailable:
         case ContentListRegion::nothingFound:
@@ -384,9 +384,9 @@ void GetContentScreen::placePickers() {
     } else {
         home->add(_pickers);
     }
-    _listHeading->setOptions({.padding = home == _listHeading ? Padding{16, 8} : Padding{}});
+    _listFooting->setOptions({.padding = home == _listFooting ? Padding{16, 8} : Padding{}});
     _pickers->show();
-    // The list measures its heading only when it lays its rows out.
+    // The list measures its footing only when it lays its rows out.
     _list->view().doItemsLayout();
 }
 

@@ -94,8 +94,8 @@ private:
     TextField* _search;
     /// Holds the pickers above the search while the window is tall enough.
     FlexLayout* _controls;
-    /// Hold the pickers inside the region that shows while the window is short.
-    FlexLayout* _listHeading;
+    /// Holds the pickers after the list's last row while the window is short.
+    FlexLayout* _listFooting;
     QWidget* _loading;
     ScrollColumn* _shortLoading;
     ContentList* _list;

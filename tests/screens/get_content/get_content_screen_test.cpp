@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScrollBar>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -234,15 +235,19 @@ TEST_F(GetContentScreenTest, InAShortWindowThePickersScrollWithTheContentAndKeep
     const OpenPage page = openFromChoose(app);
     auto& pickers = app->find<ContentScopePickerRow>();
     QWidget& search = app->find(u"content-search"_s);
-    const auto rowsBelowPickers = [&] {
-        return page.screen.list().view().viewport()->isAncestorOf(&pickers);
-    };
-    EXPECT_FALSE(rowsBelowPickers());
+    ListView& rows = page.screen.list().view();
+    const auto pickersInTheList = [&] { return rows.viewport()->isAncestorOf(&pickers); };
+    EXPECT_FALSE(pickersInTheList());
 
     // The window keeps to the screen's room, which a very short screen makes this small.
     page.screen.window()->setMinimumSize(0, 0);
     app->resize(360, 220);
-    ASSERT_TRUE(rowsBelowPickers()) << "above the rows they would leave the rows no room";
+    ASSERT_TRUE(pickersInTheList()) << "above the rows they would leave the rows no room";
+    // After the last row, so that the rows have what little room there is.
+    const QModelIndex last = rows.model()->index(rows.model()->rowCount() - 1, 0);
+    ASSERT_TRUE(last.isValid());
+    EXPECT_GT(pickers.mapTo(rows.viewport(), QPoint()).y(), rows.rowRect(last).bottom());
+    EXPECT_EQ(rows.rowRect(rows.model()->index(0, 0)).top(), -rows.verticalScrollBar()->value());
     EXPECT_GE(search.height(), 48);
     EXPECT_LT(search.height(), 56);
 
@@ -251,7 +256,7 @@ TEST_F(GetContentScreenTest, InAShortWindowThePickersScrollWithTheContentAndKeep
     page.controller().selectLanguage(u"spa"_s);
     app->settle();
     EXPECT_TRUE(page.screen.isAncestorOf(&pickers));
-    EXPECT_FALSE(rowsBelowPickers());
+    EXPECT_FALSE(pickersInTheList());
     EXPECT_TRUE(pickers.isAncestorOf(QApplication::focusWidget()));
 
     app->resize(360, 560);

@@ -52,7 +52,7 @@ public:
         const bool isLast = index.row() == index.model()->rowCount() - 1;
         return {1, _view._delegate->rowHeight(index, _view.rowWidth()) +
                        (index.row() == 0 ? _view.headingHeight() : 0) +
-                       (isLast ? _view._bottomPadding : 0)};
+                       (isLast ? _view.footingHeight() + _view._bottomPadding : 0)};
     }
 
 private:
@@ -113,11 +113,20 @@ void ListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
 
 void ListView::setHeading(QWidget* heading) {
     _heading = heading;
-    heading->setParent(viewport());
-    heading->setCursor(Qt::ArrowCursor);
-    heading->show();
-    connect(qApp, &QApplication::focusChanged, heading, [this](QWidget*, QWidget* focused) {
-        if (focused && _heading->isAncestorOf(focused)) {
+    takeEnd(heading);
+}
+
+void ListView::setFooting(QWidget* footing) {
+    _footing = footing;
+    takeEnd(footing);
+}
+
+void ListView::takeEnd(QWidget* end) {
+    end->setParent(viewport());
+    end->setCursor(Qt::ArrowCursor);
+    end->show();
+    connect(qApp, &QApplication::focusChanged, end, [this, end](QWidget*, QWidget* focused) {
+        if (focused && end->isAncestorOf(focused)) {
             reveal(*focused);
         }
     });
@@ -125,7 +134,7 @@ void ListView::setHeading(QWidget* heading) {
 }
 
 void ListView::reveal(const QWidget& part) {
-    const int top = part.mapTo(_heading, QPoint()).y();
+    const int top = part.mapTo(viewport(), QPoint()).y() + verticalScrollBar()->value();
     const int least = top + part.height() - viewport()->height();
     verticalScrollBar()->setValue(std::min(top, std::max(verticalScrollBar()->value(), least)));
 }
@@ -134,10 +143,22 @@ int ListView::headingHeight() const {
     return _heading ? naturalHeight(*_heading, rowWidth()) : 0;
 }
 
-void ListView::placeHeading() {
+int ListView::footingHeight() const {
+    return _footing ? naturalHeight(*_footing, rowWidth()) : 0;
+}
+
+void ListView::placeEnds() {
+    const int left = (viewport()->width() - rowWidth()) / 2;
     if (_heading) {
-        _heading->setGeometry((viewport()->width() - rowWidth()) / 2, -verticalScrollBar()->value(),
-                              rowWidth(), headingHeight());
+        _heading->setGeometry(left, -verticalScrollBar()->value(), rowWidth(), headingHeight());
+    }
+    if (_footing) {
+        // Without rows the footing follows the heading; with them, it closes the last row.
+        const int rows = model()->rowCount();
+        const int top = rows == 0 ? headingHeight() - verticalScrollBar()->value()
+                                  : visualRect(model()->index(rows - 1, 0)).bottom() + 1 -
+                                        _bottomPadding - footingHeight();
+        _footing->setGeometry(left, top, rowWidth(), footingHeight());
     }
 }
 
@@ -149,7 +170,7 @@ QRect ListView::rowRect(const QModelIndex& index) const {
     const QRect item = visualRect(index).adjusted(0, index.row() == 0 ? headingHeight() : 0, 0, 0);
     const bool isLast = index.row() == model()->rowCount() - 1;
     return {(viewport()->width() - rowWidth()) / 2, item.y(), rowWidth(),
-            item.height() - (isLast ? _bottomPadding : 0)};
+            item.height() - (isLast ? footingHeight() + _bottomPadding : 0)};
 }
 
 QList<RowZone> ListView::zonesOf(const QModelIndex& index) const {
@@ -159,7 +180,7 @@ QList<RowZone> ListView::zonesOf(const QModelIndex& index) const {
 
 QSize ListView::sizeHint() const {
     // Enough for a sheet to hug a short list, without measuring all of a long one.
-    int height = headingHeight() + _bottomPadding;
+    int height = headingHeight() + footingHeight() + _bottomPadding;
     for (int row = 0; row < model()->rowCount() && height < window()->height(); ++row) {
         height += _delegate->rowHeight(model()->index(row, 0), rowWidth());
     }
@@ -254,7 +275,7 @@ void ListView::paintRow(QPainter& painter, const QModelIndex& index) const {
 bool ListView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave) {
         setHovered({});
-    } else if (event->type() == QEvent::LayoutRequest && _heading) {
+    } else if (event->type() == QEvent::LayoutRequest && (_heading || _footing)) {
         scheduleDelayedItemsLayout();
     } else if (event->type() == QEvent::UngrabMouse) {
         update(std::exchange(_pressed, {}).index);
@@ -273,12 +294,14 @@ bool ListView::viewportEvent(QEvent* event) {
 void ListView::updateGeometries() {
     const int offset = verticalScrollBar()->value();
     QListView::updateGeometries();
-    // The first row makes room for the heading, which must scroll without one, too.
-    if (_heading && model()->rowCount() == 0) {
-        verticalScrollBar()->setRange(0, std::max(0, headingHeight() - viewport()->height()));
+    // The first row makes room for the heading and the last for the footing, which must scroll
+    // without rows, too.
+    if ((_heading || _footing) && model()->rowCount() == 0) {
+        const int ends = headingHeight() + footingHeight();
+        verticalScrollBar()->setRange(0, std::max(0, ends - viewport()->height()));
         verticalScrollBar()->setValue(offset);
     }
-    placeHeading();
+    placeEnds();
     verticalScrollBar()->setSingleStep(ThinScrollBar::wheelStep);
 }
 
@@ -292,7 +315,7 @@ void ListView::resizeEvent(QResizeEvent* event) {
 void ListView::scrollContentsBy(int dx, int dy) {
     setHovered({});
     QListView::scrollContentsBy(dx, dy);
-    placeHeading();
+    placeEnds();
 }
 
 void ListView::mousePressEvent(QMouseEvent* event) {

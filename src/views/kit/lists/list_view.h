@@ -75,8 +75,11 @@ public:
     void floatBeneath(const QWidget& floating);
     /// Takes a widget that stands above the first row and scrolls with the rows. Call it once.
     void setHeading(QWidget* heading);
+    /// Takes a widget that stands below the last row, above the bottom padding, and scrolls with
+    /// the rows. Call it once.
+    void setFooting(QWidget* footing);
 
-    /// Scrolls a part of the heading into view.
+    /// Scrolls a part of the heading or the footing into view.
     void reveal(const QWidget& part);
     /// In the viewport, as the delegate gets it.
     [[nodiscard]] QRect rowRect(const QModelIndex& index) const;
@@ -119,7 +122,10 @@ private:
 
     [[nodiscard]] int rowWidth() const;
     [[nodiscard]] int headingHeight() const;
-    void placeHeading();
+    [[nodiscard]] int footingHeight() const;
+    void takeEnd(QWidget* end);
+    /// Places the heading and the footing where the rows leave room for them.
+    void placeEnds();
     [[nodiscard]] Target targetAt(QPoint position) const;
     /// What a row does, and the menu it opens, are its own: whatever opens meanwhile is named
     /// after the row, as after a control that opened it.
@@ -136,6 +142,7 @@ private:
     ThinScrollBar* _scrollBar;
     LongPressRecognizer* _longPress;
     QWidget* _heading = nullptr;
+    QWidget* _footing = nullptr;
     int _bottomPadding = 0;
     FloatingCover _cover;
     int _measuredRowWidth = 0;
