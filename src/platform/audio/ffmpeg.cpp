@@ -120,13 +120,14 @@ QStringList Ffmpeg::inputArguments(const QString& path) {
 }
 
 QCoro::Task<FfmpegResult> Ffmpeg::run(QStringList arguments, FfmpegOptions options) const {
-    // Owned by the event loop, so that a run that is unfinished at exit is killed.
+    // Owned by the event loop, so that a run that is unfinished at exit is killed, or by the
+    // owner, which kills it as it goes; either way the awaiting below ends by `Cancelled` then.
     auto* process =
         new ChildProcess(_program, commonArguments(options.verbose) + arguments,
                          {.streamOutput = true,
                           .timeout = _runLimit,
                           .prepare = [](QProcess& child) { prepareRun(child, Pipe::kept); }},
-                         QAbstractEventDispatcher::instance());
+                         options.owner ? options.owner : QAbstractEventDispatcher::instance());
     if (options.onOutput) {
         QObject::connect(process, &ChildProcess::outputReceived, process, options.onOutput);
     }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <stdexcept>
 
+class QObject;
+
 namespace orvel {
 
 class ChildProcess;
@@ -47,6 +49,9 @@ struct FfmpegOptions {
     bool verbose = false;
     /// Takes the standard output as it comes.
     std::function<void(QByteArrayView)> onOutput;
+    /// The run is killed as this goes, and ends by `Cancelled`: work that nobody waits for any
+    /// more does not go on in the background. By default it lasts until the event loop ends.
+    QObject* owner = nullptr;
 };
 
 /// The FFmpeg program. A small value: copy it freely.

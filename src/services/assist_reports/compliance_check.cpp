@@ -16,6 +16,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -37,9 +39,13 @@ QString severityLabel(ComplianceSeverity severity, const AppLocalizations& l10n)
     return l10n.assistSeverityInfo();
 }
 
-// An answer that says nothing is no check: shown, it would read as "no issues".
+// An answer that says nothing is no check: shown, it would read as "no issues". A finding with
+// neither a note nor words quoted would show as a bare severity.
 bool saysNothing(const ComplianceReport& report) {
-    return report.overallNote.trimmed().isEmpty() && report.findings.isEmpty();
+    return report.overallNote.trimmed().isEmpty() &&
+           std::ranges::none_of(report.findings, [](const ComplianceFinding& finding) {
+               return !finding.note.trimmed().isEmpty() || !finding.excerpt.trimmed().isEmpty();
+           });
 }
 
 bool sameInputs(const ComplianceCheckInputs& a, const ComplianceCheckInputs& b) {

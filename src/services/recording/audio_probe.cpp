@@ -105,13 +105,15 @@ QCoro::Task<> blameTheFile(Ffmpeg ffmpeg, FfmpegResult result) {
 
 } // namespace
 
-QCoro::Task<std::optional<AudioFileInfo>> probeAudio(Ffmpeg ffmpeg, QString path) {
+QCoro::Task<std::optional<AudioFileInfo>> probeAudio(Ffmpeg ffmpeg, QString path, QObject* owner) {
     PacketListing listing;
     const auto result = co_await ffmpeg.run(
         Ffmpeg::inputArguments(path) +
             QStringList{u"-map"_s, u"0:a:0"_s, u"-c"_s, u"copy"_s, u"-f"_s, u"framecrc"_s} +
             pipeOutputArguments(),
-        {.verbose = true, .onOutput = [&listing](QByteArrayView text) { listing.add(text); }});
+        {.verbose = true,
+         .onOutput = [&listing](QByteArrayView text) { listing.add(text); },
+         .owner = owner});
     if (result.crashed || listing.end() <= microseconds{}) {
         co_await blameTheFile(ffmpeg, result);
         co_return std::nullopt;
@@ -121,10 +123,11 @@ QCoro::Task<std::optional<AudioFileInfo>> probeAudio(Ffmpeg ffmpeg, QString path
                             .isTakeFormat = isTakeFormat(listing, result.log)};
 }
 
-QCoro::Task<bool> opensPromptly(Ffmpeg ffmpeg, QString path) {
+QCoro::Task<bool> opensPromptly(Ffmpeg ffmpeg, QString path, QObject* owner) {
     const Ffmpeg opening(ffmpeg.program(), longestOpening);
     const auto result = co_await opening.run(
-        Ffmpeg::inputArguments(path) + QStringList{u"-t"_s, u"0"_s, u"-f"_s, u"null"_s, u"-"_s});
+        Ffmpeg::inputArguments(path) + QStringList{u"-t"_s, u"0"_s, u"-f"_s, u"null"_s, u"-"_s},
+        {.owner = owner});
     // Killed at the limit, the run counts as crashed.
     if (result.crashed) {
         if (!co_await works(ffmpeg)) {

@@ -19,14 +19,17 @@ struct AudioFileInfo {
 };
 
 /// Reads the packets without decoding them, so it is quick, and right about a file that was cut
-/// short. None when there is no audio. Throws `FfmpegUnavailable`.
-[[nodiscard]] QCoro::Task<std::optional<AudioFileInfo>> probeAudio(Ffmpeg ffmpeg, QString path);
+/// short. None when there is no audio. Throws `FfmpegUnavailable`; ends by `Cancelled`, with
+/// FFmpeg killed, once `owner` goes.
+[[nodiscard]] QCoro::Task<std::optional<AudioFileInfo>> probeAudio(Ffmpeg ffmpeg, QString path,
+                                                                   QObject* owner = nullptr);
 
 /// Whether FFmpeg reads the file's header in the time that any honest file takes many times over.
 /// A header can list hundreds of thousands of chapters in a few megabytes, which FFmpeg matches one
 /// by one, for as long as an hour, before it reads any audio; such a file is not to be read at
-/// all. Throws `FfmpegUnavailable`.
-[[nodiscard]] QCoro::Task<bool> opensPromptly(Ffmpeg ffmpeg, QString path);
+/// all. Throws `FfmpegUnavailable`; ends by `Cancelled`, with FFmpeg killed, once `owner` goes.
+[[nodiscard]] QCoro::Task<bool> opensPromptly(Ffmpeg ffmpeg, QString path,
+                                              QObject* owner = nullptr);
 
 /// Takes the samples of a take as they stream by, and keeps only each millisecond's peak.
 class PeakCollector {

@@ -60,9 +60,10 @@ void PassageAudio::measure(const ScripturePassage& passage) {
 QCoro::Task<> PassageAudio::measureFile(QString address, QString path) {
     std::optional<AudioFileInfo> info;
     try {
-        // A header made to keep FFmpeg busy for an hour is not read at all.
-        if (co_await guarded(this, opensPromptly(_services.ffmpeg, path))) {
-            info = co_await guarded(this, probeAudio(_services.ffmpeg, path));
+        // A header made to keep FFmpeg busy for an hour is not read at all. A card that closes
+        // takes its measuring along, rather than leave FFmpeg reading a long file for nobody.
+        if (co_await guarded(this, opensPromptly(_services.ffmpeg, path, this))) {
+            info = co_await guarded(this, probeAudio(_services.ffmpeg, path, this));
         }
     } catch (const FfmpegUnavailable& error) {
         qCInfo(lcPassageAudio) << "The length of a chapter file cannot be measured:"

@@ -17,6 +17,8 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace orvel {
 namespace {
@@ -174,6 +176,10 @@ void RecordingPanel::showNotice(const RecorderNotice& notice) {
 }
 
 QCoro::Task<> RecordingPanel::goBack() {
+    // A back pressed again while the microphone stops would open a second dialog over the first.
+    if (_stoppingToAsk) {
+        co_return;
+    }
     // A save, or a discard, would not wait for the take being written.
     if (const auto activity = _recorder->session().activity();
         activity == RecorderSession::Activity::sending ||
@@ -188,6 +194,13 @@ QCoro::Task<> RecordingPanel::goBack() {
     if (_recorder->session().isCapturing()) {
         // Left running, the microphone would take whatever is said about the question into the
         // take, and go on after a dismissal that the user took for a pause.
+        _stoppingToAsk = true;
+        const QPointer self(this);
+        const auto stopped = qScopeGuard([self] {
+            if (self) {
+                self->_stoppingToAsk = false;
+            }
+        });
         co_await guarded(this, _recorder->microphone().stop());
     }
     const std::optional<bool> discards = co_await guarded(this, askWhetherToDiscard(_ui));

@@ -43,6 +43,8 @@ private:
     RecorderLanes* _lanes;
     ScrollColumn* _body;
     TakeRewriteNotice _rewriteNotice;
+    /// The way back is stopping the microphone before it asks whether to save.
+    bool _stoppingToAsk = false;
 };
 
 } // namespace orvel

@@ -204,9 +204,11 @@ TEST_F(ComplianceCheckTest, FailuresSayWhatHappenedAndRetryAsks) {
 // Nothing said is no check: "no issues" would tell the team that the text was found sound.
 TEST_F(ComplianceCheckTest, AnAnswerThatSaysNothingIsAFailureAndKeepsTheSavedReport) {
     saveReport(u"en"_s, u"an older brief"_s);
-    const Json empties[] = {Json::object(),
-                            Json{{"overallNote", " \n "}, {"findings", Json::array()}},
-                            Json{{"enrichmentDegraded", true}}};
+    const Json empties[] = {
+        Json::object(), Json{{"overallNote", " \n "}, {"findings", Json::array()}},
+        Json{{"enrichmentDegraded", true}},
+        Json{{"findings",
+              Json::array({Json{{"severity", "major"}, {"note", " "}, {"excerpt", ""}}})}}};
     for (const Json& empty : empties) {
         backend.answerAi(u"assess_back_translation"_s, empty);
         const auto asked = check();

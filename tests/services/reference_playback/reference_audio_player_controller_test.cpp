@@ -2,6 +2,9 @@
 #include "services/reference_playback/reference_player_test.h"
 #include "support/audio/sound.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 namespace orvel::test {
@@ -412,6 +415,68 @@ TEST_F(ReferencePlayerTest, AnUntimedChapterOnTheDeviceIsMeasuredBeforeItPlays) 
 
     run(player->transport().togglePlayPause());
     EXPECT_EQ(player->playhead().duration(), 11'000ms);
+}
+
+// A file cut short is as long as the sound that it holds, not as its header says.
+TEST_F(ReferencePlayerTest, AChapterFileCutShortIsMeasuredByTheSoundItHolds) {
+    const QString root = install.supportPath(u"content"_s);
+    ReferenceAudio passage = scripture();
+    const QString cut = writeAudioFile(root + u"/mrk_002.wav"_s, tone(440, 7s));
+    QFile file(cut);
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    passage.passage->audioSegments = {
+        {writeAudioFile(root + u"/mrk_001.wav"_s, tone(440, 15s)), 10.0, 14.0}, {cut, 0.0, 0.0}};
+    passage.audioUrl = passage.passage->audioSegments.first().audioUrl;
+    player = std::make_unique<ReferenceAudioPlayerController>(
+        ReferencePlayerServices{
+            {rig.playback(), tts, install.state(), connectivity, sources, rig.recording().ffmpeg},
+            saved,
+            [root] { return std::optional(root); }},
+        ReferencePlayerConfig{.reference = passage,
+                              .savedStateNamespace = u"passage-1"_s,
+                              .hostTabIndex = tabIndex::translate});
+    EXPECT_TRUE(waitUntil([&] { return player->passageRecordingLength() > 4000ms; }));
+    EXPECT_NEAR(player->passageRecordingLength().count(), 7500, 100);
+}
+
+// FFmpeg measuring a file for a card that closes is stopped with it, not left to read on.
+TEST_F(ReferencePlayerTest, ClosingACardStopsTheMeasuringOfItsFiles) {
+    const QString root = install.supportPath(u"content"_s);
+    const QString pids = root + u"/pids"_s;
+    const QString program = root + u"/slow-ffmpeg"_s;
+    ASSERT_TRUE(QDir().mkpath(root));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    // The header opens at once; the reading of the packets goes on for as long as a huge file's.
+    script.write(u"#!/bin/sh\ncase \"$*\" in *framecrc*) echo $$ >> '%1'; exec sleep 600;; esac\n"_s
+                     .arg(pids)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    const Ffmpeg slow(program);
+    ReferenceAudio passage = scripture();
+    passage.passage->audioSegments = {
+        {writeAudioFile(root + u"/mrk_002.wav"_s, tone(440, 7s)), 0.0, 0.0}};
+    passage.audioUrl = passage.passage->audioSegments.first().audioUrl;
+    player = std::make_unique<ReferenceAudioPlayerController>(
+        ReferencePlayerServices{{rig.playback(), tts, install.state(), connectivity, sources, slow},
+                                saved,
+                                [root] { return std::optional(root); }},
+        ReferencePlayerConfig{.reference = passage,
+                              .savedStateNamespace = u"passage-1"_s,
+                              .hostTabIndex = tabIndex::translate});
+    const auto started = [&] {
+        QFile file(pids);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed()
+                                              : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return !started().isEmpty(); }));
+    const QString pid = started();
+    ASSERT_TRUE(QFileInfo::exists(u"/proc/"_s + pid));
+
+    player.reset();
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(u"/proc/"_s + pid); }))
+        << "FFmpeg " << pid.toStdString() << " still runs";
 }
 
 // A card built afresh knows its file's length only once the engine has loaded it: the place it

@@ -251,6 +251,19 @@ TEST_F(Panel, BackStopsTheMicrophoneBeforeItAsks) {
     EXPECT_NEAR(host.sent.first().durationMs, 1000, 30) << "nothing was recorded behind the dialog";
 }
 
+// A second back while the microphone stops asks nothing more: one answer settles the way out.
+TEST_F(Panel, BackTwiceWhileTheMicrophoneStopsAsksOnce) {
+    open();
+    startRecording();
+    app.audio.microphone()->speak(test::tone(300, 1s));
+    app->goBack();
+    app->goBack();
+    ASSERT_TRUE(app->waitFor(l10n.saveRecordingDialog()));
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return host.sent.size() == 1; }));
+    EXPECT_TRUE(app->waitForGone(l10n.saveRecordingDialog()));
+}
+
 TEST_F(Panel, DiscardingOnTheWayBackKeepsTheTakeForUndo) {
     open();
     recordASecond();
