@@ -27,6 +27,13 @@ protected:
         return config().createApiClient(_http, _secrets, _clock);
     }
 
+    /// The user of the session that the clients share.
+    QString storedUser() const {
+        return ManagedCloudBackupAuthSession::fromJson(
+                   parseJson(_secrets.entries.value("managed_cloud_backup_auth_session")))
+            .userId;
+    }
+
     template <typename Exception>
     static Exception failure(QCoro::Task<Json> task) {
         try {
@@ -70,11 +77,6 @@ TEST_F(BackendClientTest, CallsAFunctionWithItsSessionAndRequestId) {
 
 TEST_F(BackendClientTest, RenewsTheSameUserOnceWhenTheSessionIsRefused) {
     const auto api = client();
-    const auto storedUser = [this] {
-        return ManagedCloudBackupAuthSession::fromJson(
-                   parseJson(_secrets.entries.value("managed_cloud_backup_auth_session")))
-            .userId;
-    };
     test::await(api->supportOrgBootstrap());
     const QString user = storedUser();
     // Refused before the client thought it ran out: a new user would own none of the projects
@@ -104,11 +106,6 @@ TEST_F(BackendClientTest, RenewsTheSameUserOnceWhenTheSessionIsRefused) {
 
 TEST_F(BackendClientTest, SignsInAsANewUserOnlyWhereTheRefusedSessionCannotBeRenewed) {
     const auto api = client();
-    const auto storedUser = [this] {
-        return ManagedCloudBackupAuthSession::fromJson(
-                   parseJson(_secrets.entries.value("managed_cloud_backup_auth_session")))
-            .userId;
-    };
     test::await(api->supportOrgBootstrap());
     const QString user = storedUser();
 
