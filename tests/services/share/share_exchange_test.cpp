@@ -214,6 +214,28 @@ TEST_F(ShareFlows, TheSheetCountsTheTakesABundleHoldsThatWereHereAlready) {
     EXPECT_THAT(bola.view.successes, ElementsAre(u"2 recordings unchanged"_s));
 }
 
+// When a take was recorded is the sender's word: it is kept only from someone this install trusts,
+// and a take from anyone else is dated when it arrived.
+TEST_F(ShareFlows, AReceivedTakeKeepsItsRecordingTimeOnlyFromATrustedSender) {
+    const QString bundle =
+        amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+    const Timestamp arrival = test::recordTime() + std::chrono::days(30);
+    Person carol{u"Carol"_s};
+    carol.addToCircle(amina);
+    for (Person* receiver : {&bola, &carol}) {
+        receiver->install.clock().set(arrival);
+        await(receiver->imports.importFromPath(bundle));
+        ASSERT_THAT(receiver->view.successes, ElementsAre(u"2 recordings imported"_s));
+    }
+    for (const TranslationRecording& sent : takes) {
+        const auto untrusted = bola.install->takes().recordingById(sent.id);
+        const auto trusted = carol.install->takes().recordingById(sent.id);
+        ASSERT_TRUE(untrusted && trusted) << sent.id.toStdString();
+        EXPECT_TRUE(untrusted->createdAt.isSameInstant(arrival)) << sent.id.toStdString();
+        EXPECT_TRUE(trusted->createdAt.isSameInstant(sent.createdAt)) << sent.id.toStdString();
+    }
+}
+
 TEST_F(ShareFlows, AStarterMakesACopyAndLaterUpdatesIt) {
     const QString target = amina.install.outsidePath(u"first.orvel-starter"_s);
     amina.dialogs.saveTargets.append(target);
