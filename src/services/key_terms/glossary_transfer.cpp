@@ -254,7 +254,9 @@ QCoro::Task<std::optional<QString>> GlossaryTransfer::importMessage(QString fold
             _unwrittenAdded.clear();
             _unwrittenProjectId = projectId;
         }
-        _unwrittenAdded[folder] += plan.added();
+        for (const ProjectKeyTerm& term : std::as_const(plan.termsToAdd)) {
+            _unwrittenAdded[folder].insert(term.id);
+        }
     }
     if (!_view.isShown()) {
         co_return std::nullopt;
@@ -271,12 +273,22 @@ QString GlossaryTransfer::durableReport(const GlossaryImportPlan& plan, const QS
     qsizetype already = plan.alreadyImported;
     // Another project's waiting terms reached the disk with this flush too, but are not this
     // import's to report.
-    if (_unwrittenProjectId == projectId) {
-        for (const qsizetype waiting : std::as_const(_unwrittenAdded)) {
-            added += waiting;
+    if (_unwrittenProjectId == projectId && isStillActive(projectId)) {
+        // Only the waiting terms still in the glossary arrive: one deleted meanwhile is not, and
+        // one imported again after that is this import's own, under a new id.
+        QSet<QString> kept;
+        for (const ProjectKeyTerm& term : activeKeyTerms(_services.state)) {
+            kept.insert(term.id);
         }
-        // Imported again from the same place, the waiting terms were matched as already there.
-        already = std::max<qsizetype>(0, already - _unwrittenAdded.value(folder));
+        for (auto waiting = _unwrittenAdded.cbegin(); waiting != _unwrittenAdded.cend();
+             ++waiting) {
+            const qsizetype arrived = QSet<QString>(waiting.value()).intersect(kept).size();
+            added += arrived;
+            // Imported again from the same place, the waiting terms were matched as already there.
+            if (waiting.key() == folder) {
+                already = std::max<qsizetype>(0, already - arrived);
+            }
+        }
     }
     _unwrittenAdded.clear();
     _unwrittenProjectId.clear();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <exception>
 #include <functional>
@@ -111,10 +112,11 @@ private:
     GlossaryTransferView& _view;
     std::shared_ptr<ContentBundleService> _bundles;
     WorkBeforeQuit _imports;
-    /// Terms that imports added to the glossary but could not get onto the disk, by the folder
-    /// they came from: a later import finds them already there, yet they only now arrive.
+    /// The ids of the terms that imports added to the glossary but could not get onto the disk, by
+    /// the folder they came from: a later import finds them already there, yet they only now
+    /// arrive.
     QString _unwrittenProjectId;
-    QHash<QString, qsizetype> _unwrittenAdded;
+    QHash<QString, QSet<QString>> _unwrittenAdded;
     bool _busy = false;
 };
 

@@ -433,6 +433,29 @@ TEST(CatalogGlossary, CountsWhatTheDiskRefusedOnlyOnceItTakesIt) {
               app.l10n().projectKeyTermSeedNothingNew());
 }
 
+TEST(CatalogGlossary, CountsNoWaitingTermThatWasDeletedBeforeTheDiskTookIt) {
+    test::TestApp app;
+    const CatalogEntry entry =
+        installGlossary(app, {{.termId = u"e1"_s, .term = {.label = u"Ark"_s}},
+                              {.termId = u"e2"_s, .term = {.label = u"Dove"_s}}});
+    test::addTerms(app.state(), {test::makeTerm(u"dove"_s)});
+    GlossaryTransferOnAView on(app.context().keyTerms);
+    app.profile.disk().setFailing(true);
+    ASSERT_EQ(test::await(on.transfer.applyCatalogGlossary(entry)),
+              app.l10n().glossaryImportFailed());
+    // The user sees the import fail, deletes the term it left, and imports again.
+    for (const ProjectKeyTerm& term : sortedActiveKeyTerms(app.state())) {
+        if (term.term.label == u"Ark"_s) {
+            app.state().keyTerms().deleteProjectKeyTerm(term.id,
+                                                        app.state().projects().activeProjectId());
+        }
+    }
+    app.profile.disk().setFailing(false);
+    EXPECT_EQ(test::await(on.transfer.applyCatalogGlossary(entry)),
+              app.l10n().glossaryImportReport(1, 1));
+    EXPECT_EQ(sortedActiveKeyTerms(app.state()).size(), 2);
+}
+
 /// The glossary is read and matched away from the window; an edit made meanwhile must survive
 /// the import's changed copy of the same term.
 TEST(CatalogGlossary, KeepsAnEditMadeWhileTheGlossaryWasRead) {

@@ -174,12 +174,19 @@ TEST(Accessibility, DescribesByTheTooltipOnlyWhatItsNameDoesNotAlreadySay) {
     auto* namedSpeed = new Chip({.text = u"1x"_s});
     namedSpeed->setToolTip(u"Speech speed"_s);
     namedSpeed->setAccessibleName(u"Speech speed 1x"_s);
+    // Which of the circles a "Delete" button removes, though the circle's name is in the word.
+    auto* deleteCircle = new IconButton({.icon = Icon::Delete, .tooltip = u"Delete"_s});
+    deleteCircle->setAccessibleDescription(u"Dele"_s);
+    auto* deleteNamed = new IconButton({.icon = Icon::Delete, .tooltip = u"Delete"_s});
+    deleteNamed->setAccessibleDescription(u"Delete"_s);
     const std::pair<QWidget*, QString> cases[] = {
         {new IconButton({.icon = Icon::Stop, .tooltip = u"Voice typing"_s}), QString()},
         {new Button({.text = u"Save"_s, .tooltip = u"Save"_s}), QString()},
         {verified, QString()},
         {speed, u"Speech speed"_s},
         {namedSpeed, QString()},
+        {deleteCircle, u"Dele"_s},
+        {deleteNamed, QString()},
     };
     QWidget owner;
     expectDescriptions(owner, cases);

@@ -34,9 +34,15 @@ QString firstLabelText(const QWidget& widget) {
 
 /// A description that says again what the name says is not read twice. Qt describes a widget by
 /// its tooltip, which for most of the kit's buttons is also their name, and which a name made to
-/// say what a value is of, as a speed chip's "Speech speed 1x", already holds.
-QString besideName(const QString& description, const QString& name) {
-    return name.contains(description) ? QString() : description;
+/// say what a value is of, as a speed chip's "Speech speed 1x", already holds. A description of
+/// the control's own says which of many alike controls it is, as whose circle a "Delete" button
+/// removes: a circle named "Dele" is still heard, and only the very name is left out.
+QString besideName(const QWidget& widget, const QString& description, const QString& name) {
+    if (description == name) {
+        return {};
+    }
+    const bool ownDescription = !widget.accessibleDescription().isEmpty();
+    return !ownDescription && name.contains(description) ? QString() : description;
 }
 
 /// Kit texts paint themselves; a reader must find them as static text that says what it shows.
@@ -63,7 +69,7 @@ public:
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
         const QString text = QAccessibleWidget::text(kind);
         if (kind == QAccessible::Description) {
-            return besideName(text, this->text(QAccessible::Name));
+            return besideName(*widget(), text, this->text(QAccessible::Name));
         }
         return kind == QAccessible::Name && text.isEmpty() ? widget()->toolTip() : text;
     }
@@ -268,7 +274,7 @@ public:
         }
         if (kind == QAccessible::Description) {
             const QString name = text(QAccessible::Name);
-            const QString described = besideName(QAccessibleWidget::text(kind), name);
+            const QString described = besideName(button, QAccessibleWidget::text(kind), name);
             if (!described.isEmpty()) {
                 return described;
             }
