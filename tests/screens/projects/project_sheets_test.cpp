@@ -188,6 +188,26 @@ TEST(ProjectSelector, TheKeyboardStaysWithTheTilesAsProjectsGoAndComeBack) {
         << qPrintable(focusedName());
 }
 
+// By the keyboard alone: a project deleted for good leaves the focus on the tile that takes its
+// place, or on the one before it when it was the last of its group.
+TEST(ProjectSelector, TheKeyboardStaysInTheListWhenTheLastBinnedProjectGoesForGood) {
+    TestApp app;
+    app.state().projects().putProject(named(u"Hill"_s));
+    app.state().projects().softDeleteProject(u"id-Hill"_s);
+    showProjectSelectorSheet(app.context().projects);
+    app->settle();
+    app->find(app.l10n().deletePermanentlyTooltip()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(app.l10n().deleteProject()));
+    app->settle();
+    app->press(Qt::Key_Tab);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !app.state().projects().findProject(u"id-Hill"_s); }));
+    const QString other = app.state().projects().activeProject()->name;
+    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == other; }))
+        << qPrintable(focusedName());
+}
+
 /// Years of work, or a damaged list, may hold thousands of projects.
 TEST(ProjectSelector, OpensInTimeThatGrowsWithTheNumberOfProjectsNotItsSquare) {
     const auto openingTime = [](int count) {
