@@ -94,6 +94,23 @@ public:
         add(_empty);
     }
 
+    /// As a list of choices, the sheet starts from the chosen one. Its tiles are made as it first
+    /// shows, so it looks for that one just after, before the focus goes to its first control.
+    void startAtCurrent() {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const Collection* viewed = collections().viewedCollection();
+                QWidget* current = viewed ? _collections->rowFor(viewed->id)
+                                          : _live->rowFor(projects().activeProjectId());
+                const QWidget* focused = QApplication::focusWidget();
+                if (current && focused && focused->isAncestorOf(current)) {
+                    focusStop(*current, Qt::PopupFocusReason);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
 private:
     [[nodiscard]] const AppLocalizations& l10n() const { return _app.l10n(); }
     [[nodiscard]] ProjectStore& projects() const { return _app.state.projects(); }
@@ -319,7 +336,10 @@ private:
 } // namespace
 
 QCoro::Task<std::optional<QString>> showProjectSelectorSheet(const ProjectsContext& app) {
-    return app.ui.sheets.show(new ProjectSelectorSheet(app)).result<QString>();
+    auto* sheet = new ProjectSelectorSheet(app);
+    app.ui.sheets.show(sheet);
+    sheet->startAtCurrent();
+    return sheet->result<QString>();
 }
 
 } // namespace orvel

@@ -128,6 +128,29 @@ TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
     }
 }
 
+// As a list of choices, the selector starts the keyboard at the current one, not at its add
+// button.
+TEST(ProjectSelector, OpensAtTheActiveProjectOrTheViewedCollection) {
+    TestApp app;
+    app.state().projects().putProject(named(u"Hill"_s));
+    app.state().collections().createCollection(
+        {.id = u"c"_s, .name = u"All"_s, .projectIds = {u"id-Hill"_s}});
+    const QString active = app.state().projects().activeProjectId();
+    const std::pair<QString, std::function<void()>> cases[] = {
+        {active, [] {}},
+        {u"collection-c"_s, [&] { app.context().navigator.enterCollectionView(u"c"_s); }},
+    };
+    for (const auto& [tile, arrange] : cases) {
+        arrange();
+        showProjectSelectorSheet(app.context().projects);
+        ASSERT_TRUE(app->waitFor(tile));
+        app->settle();
+        EXPECT_EQ(QApplication::focusWidget(), &app->find(tile)) << qPrintable(focusedName());
+        app.context().ui.pages.returnHome();
+        app->settle();
+    }
+}
+
 // The button may cut a long collection name; its tooltip names it whole.
 TEST(ProjectSelector, TheIndicatorsTooltipNamesALongCollectionWhole) {
     TestApp app;
