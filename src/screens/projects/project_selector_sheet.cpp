@@ -94,6 +94,23 @@ public:
         add(_empty);
     }
 
+    /// As a list of choices, the sheet starts from the chosen one. Its tiles are made as it first
+    /// shows, so it looks for that one just after, before the focus goes to its first control.
+    void startAtCurrent() {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const Collection* viewed = collections().viewedCollection();
+                QWidget* current = viewed ? _collections->rowFor(viewed->id)
+                                          : _live->rowFor(projects().activeProjectId());
+                const QWidget* focused = QApplication::focusWidget();
+                if (current && focused && focused->isAncestorOf(current)) {
+                    focusStop(*current, Qt::PopupFocusReason);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
 private:
     [[nodiscard]] const AppLocalizations& l10n() const { return _app.l10n(); }
     [[nodiscard]] ProjectStore& projects() const { return _app.state.projects(); }
@@ -258,9 +275,46 @@ private:
 
     QCoro::Task<> confirmPermanentDelete(QString id) {
         const int takeCount = _app.state.takes().recordingCountForProject(id);
+        const qsizetype place = focusedPlace(id);
         const auto confirmed = co_await guarded(this, askToDeleteForGood(ui(), takeCount));
         if (confirmed.value_or(false) && isOpen()) {
             _app.state.deleteProject(id);
+            // The last tile of a group has no heir within it, and the keyboard would fall back to
+            // the top of the sheet.
+            refresh();
+            if (place >= 0) {
+                focusTileAt(place);
+            }
+        }
+    }
+
+    /// The tiles in the order the keyboard meets them.
+    [[nodiscard]] QList<QWidget*> tiles() const {
+        QList<QWidget*> all;
+        for (const KeyedColumn* group : {_live, _collections, _resources, _deleted}) {
+            for (const QString& key : group->keys()) {
+                all.append(group->rowFor(key));
+            }
+        }
+        return all;
+    }
+
+    /// Where the tile of a project to delete for good stands, while it holds the focus.
+    [[nodiscard]] qsizetype focusedPlace(const QString& id) const {
+        const QWidget* tile = _deleted->rowFor(id) ? _deleted->rowFor(id) : _resources->rowFor(id);
+        return tile && tile->isAncestorOf(QApplication::focusWidget()) ? tiles().indexOf(tile) : -1;
+    }
+
+    /// The tile that now stands at `place`, or the one before it at the end.
+    void focusTileAt(qsizetype place) const {
+        const QList<QWidget*> all = tiles();
+        if (all.isEmpty() || !_groups->isVisible()) {
+            return;
+        }
+        QWidget& tile = *all.value(std::min(place, all.size() - 1));
+        QWidget* stop = tile.focusPolicy() & Qt::TabFocus ? &tile : focusStops(tile).value(0);
+        if (stop) {
+            focusStop(*stop, Qt::OtherFocusReason);
         }
     }
 
@@ -282,7 +336,10 @@ private:
 } // namespace
 
 QCoro::Task<std::optional<QString>> showProjectSelectorSheet(const ProjectsContext& app) {
-    return app.ui.sheets.show(new ProjectSelectorSheet(app)).result<QString>();
+    auto* sheet = new ProjectSelectorSheet(app);
+    app.ui.sheets.show(sheet);
+    sheet->startAtCurrent();
+    return sheet->result<QString>();
 }
 
 } // namespace orvel

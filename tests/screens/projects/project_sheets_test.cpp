@@ -128,6 +128,29 @@ TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
     }
 }
 
+// As a list of choices, the selector starts the keyboard at the current one, not at its add
+// button.
+TEST(ProjectSelector, OpensAtTheActiveProjectOrTheViewedCollection) {
+    TestApp app;
+    app.state().projects().putProject(named(u"Hill"_s));
+    app.state().collections().createCollection(
+        {.id = u"c"_s, .name = u"All"_s, .projectIds = {u"id-Hill"_s}});
+    const QString active = app.state().projects().activeProjectId();
+    const std::pair<QString, std::function<void()>> cases[] = {
+        {active, [] {}},
+        {u"collection-c"_s, [&] { app.context().navigator.enterCollectionView(u"c"_s); }},
+    };
+    for (const auto& [tile, arrange] : cases) {
+        arrange();
+        showProjectSelectorSheet(app.context().projects);
+        ASSERT_TRUE(app->waitFor(tile));
+        app->settle();
+        EXPECT_EQ(QApplication::focusWidget(), &app->find(tile)) << qPrintable(focusedName());
+        app.context().ui.pages.returnHome();
+        app->settle();
+    }
+}
+
 // The button may cut a long collection name; its tooltip names it whole.
 TEST(ProjectSelector, TheIndicatorsTooltipNamesALongCollectionWhole) {
     TestApp app;
@@ -183,6 +206,26 @@ TEST(ProjectSelector, TheKeyboardStaysWithTheTilesAsProjectsGoAndComeBack) {
     app->press(Qt::Key_End);
     ASSERT_EQ(focusedName(), app.l10n().removeAction());
     app->press(Qt::Key_Return);
+    const QString other = app.state().projects().activeProject()->name;
+    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == other; }))
+        << qPrintable(focusedName());
+}
+
+// By the keyboard alone: a project deleted for good leaves the focus on the tile that takes its
+// place, or on the one before it when it was the last of its group.
+TEST(ProjectSelector, TheKeyboardStaysInTheListWhenTheLastBinnedProjectGoesForGood) {
+    TestApp app;
+    app.state().projects().putProject(named(u"Hill"_s));
+    app.state().projects().softDeleteProject(u"id-Hill"_s);
+    showProjectSelectorSheet(app.context().projects);
+    app->settle();
+    app->find(app.l10n().deletePermanentlyTooltip()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(app.l10n().deleteProject()));
+    app->settle();
+    app->press(Qt::Key_Tab);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !app.state().projects().findProject(u"id-Hill"_s); }));
     const QString other = app.state().projects().activeProject()->name;
     EXPECT_TRUE(test::waitUntil([&] { return focusedName() == other; }))
         << qPrintable(focusedName());
