@@ -410,12 +410,17 @@ TEST(CatalogGlossary, AddsTheTermsOfAnInstalledGlossaryOnce) {
     EXPECT_FALSE(transfer.isBusy());
 }
 
+/// An installed glossary of two terms, the second of which the project holds already.
+CatalogEntry installArkAndDoveOverDove(test::TestApp& app) {
+    CatalogEntry entry = installGlossary(app, {{.termId = u"e1"_s, .term = {.label = u"Ark"_s}},
+                                               {.termId = u"e2"_s, .term = {.label = u"Dove"_s}}});
+    test::addTerms(app.state(), {test::makeTerm(u"dove"_s)});
+    return entry;
+}
+
 TEST(CatalogGlossary, CountsWhatTheDiskRefusedOnlyOnceItTakesIt) {
     test::TestApp app;
-    const CatalogEntry entry =
-        installGlossary(app, {{.termId = u"e1"_s, .term = {.label = u"Ark"_s}},
-                              {.termId = u"e2"_s, .term = {.label = u"Dove"_s}}});
-    test::addTerms(app.state(), {test::makeTerm(u"dove"_s)});
+    const CatalogEntry entry = installArkAndDoveOverDove(app);
     GlossaryTransferOnAView on(app.context().keyTerms);
     app.profile.disk().setFailing(true);
     // Imported again while the disk still refuses, the terms that the first import could not write
@@ -435,10 +440,7 @@ TEST(CatalogGlossary, CountsWhatTheDiskRefusedOnlyOnceItTakesIt) {
 
 TEST(CatalogGlossary, CountsNoWaitingTermThatWasDeletedBeforeTheDiskTookIt) {
     test::TestApp app;
-    const CatalogEntry entry =
-        installGlossary(app, {{.termId = u"e1"_s, .term = {.label = u"Ark"_s}},
-                              {.termId = u"e2"_s, .term = {.label = u"Dove"_s}}});
-    test::addTerms(app.state(), {test::makeTerm(u"dove"_s)});
+    const CatalogEntry entry = installArkAndDoveOverDove(app);
     GlossaryTransferOnAView on(app.context().keyTerms);
     app.profile.disk().setFailing(true);
     ASSERT_EQ(test::await(on.transfer.applyCatalogGlossary(entry)),

@@ -401,14 +401,7 @@ TEST_F(ReferencePlayerTest, AnUntimedChapterOnTheDeviceIsMeasuredBeforeItPlays) 
         {writeAudioFile(root + u"/mrk_002.wav"_s, tone(440, 7s)), 0.0, 0.0}};
     passage.audioUrl = passage.passage->audioSegments.first().audioUrl;
     ASSERT_EQ(passage.passage->totalDuration(), 4000ms) << "the verse times leave the file open";
-    player = std::make_unique<ReferenceAudioPlayerController>(
-        ReferencePlayerServices{
-            {rig.playback(), tts, install.state(), connectivity, sources, rig.recording().ffmpeg},
-            saved,
-            [root] { return std::optional(root); }},
-        ReferencePlayerConfig{.reference = passage,
-                              .savedStateNamespace = u"passage-1"_s,
-                              .hostTabIndex = tabIndex::translate});
+    openOnTheDevice(passage, root, rig.recording().ffmpeg);
     EXPECT_TRUE(waitUntil([&] { return player->passageRecordingLength() == 11'000ms; }))
         << player->passageRecordingLength().count();
     EXPECT_NE(device().state(), PlayerState::playing);
@@ -427,14 +420,7 @@ TEST_F(ReferencePlayerTest, AChapterFileCutShortIsMeasuredByTheSoundItHolds) {
     passage.passage->audioSegments = {
         {writeAudioFile(root + u"/mrk_001.wav"_s, tone(440, 15s)), 10.0, 14.0}, {cut, 0.0, 0.0}};
     passage.audioUrl = passage.passage->audioSegments.first().audioUrl;
-    player = std::make_unique<ReferenceAudioPlayerController>(
-        ReferencePlayerServices{
-            {rig.playback(), tts, install.state(), connectivity, sources, rig.recording().ffmpeg},
-            saved,
-            [root] { return std::optional(root); }},
-        ReferencePlayerConfig{.reference = passage,
-                              .savedStateNamespace = u"passage-1"_s,
-                              .hostTabIndex = tabIndex::translate});
+    openOnTheDevice(passage, root, rig.recording().ffmpeg);
     EXPECT_TRUE(waitUntil([&] { return player->passageRecordingLength() > 4000ms; }));
     EXPECT_NEAR(player->passageRecordingLength().count(), 7500, 100);
 }
@@ -458,13 +444,7 @@ TEST_F(ReferencePlayerTest, ClosingACardStopsTheMeasuringOfItsFiles) {
     passage.passage->audioSegments = {
         {writeAudioFile(root + u"/mrk_002.wav"_s, tone(440, 7s)), 0.0, 0.0}};
     passage.audioUrl = passage.passage->audioSegments.first().audioUrl;
-    player = std::make_unique<ReferenceAudioPlayerController>(
-        ReferencePlayerServices{{rig.playback(), tts, install.state(), connectivity, sources, slow},
-                                saved,
-                                [root] { return std::optional(root); }},
-        ReferencePlayerConfig{.reference = passage,
-                              .savedStateNamespace = u"passage-1"_s,
-                              .hostTabIndex = tabIndex::translate});
+    openOnTheDevice(passage, root, slow);
     const auto started = [&] {
         QFile file(pids);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed()

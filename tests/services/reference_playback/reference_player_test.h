@@ -44,6 +44,17 @@ protected:
         settle();
         return *player;
     }
+    /// Opens a passage whose files lie on the device below `root`, measured by `ffmpeg`.
+    void openOnTheDevice(ReferenceAudio reference, const QString& root, const Ffmpeg& ffmpeg) {
+        player = std::make_unique<ReferenceAudioPlayerController>(
+            ReferencePlayerServices{
+                {rig.playback(), tts, install.state(), connectivity, sources, ffmpeg},
+                saved,
+                [root] { return std::optional(root); }},
+            ReferencePlayerConfig{.reference = std::move(reference),
+                                  .savedStateNamespace = u"passage-1"_s,
+                                  .hostTabIndex = tabIndex::translate});
+    }
     [[nodiscard]] bool ownsPlayback() { return owns(player->focus().ownerId()); }
     /// Play is pressed, and another player claims playback before the engine has said that it
     /// plays, while the card has nothing playing to pause yet: the card gives way once it starts.
