@@ -71,6 +71,8 @@ const Scene recorder("recorder", [](TestApp& app, const Shoot& shoot) {
     shoot(u"recorder-inserting"_s);
 
     app->goBack();
+    // The microphone stops before the question comes.
+    std::ignore = app->waitFor(l10n.saveRecordingDialog());
     shoot(u"recorder-back"_s);
     app->click(l10n.discardButton());
     std::ignore = waitUntil([&] { return host.cancelled > 0; });
