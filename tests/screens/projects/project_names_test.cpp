@@ -15,13 +15,19 @@
 namespace orvel {
 namespace {
 
+/// The active project, under a name that another install or a bundle may have given it.
+Project renameActive(test::TestApp& app, const QString& name) {
+    Project project = *app.state().projects().activeProject();
+    project.name = name;
+    app.state().projects().updateProject(project);
+    return project;
+}
+
 // A name from another install may hold marks of direction and zero-width joiners alone, which
 // draw nothing: the bar, the tiles and the buttons of the bin say that the project has no name.
 TEST(ProjectNames, AProjectWhoseNameShowsNothingIsCalledUnnamed) {
     test::TestApp app;
-    Project project = *app.state().projects().activeProject();
-    project.name = u"\u200F\u200D\u200B\u2066"_s;
-    app.state().projects().updateProject(project);
+    const Project project = renameActive(app, u"\u200F\u200D\u200B\u2066"_s);
     const Project binned{.id = u"binned"_s,
                          .name = u"\u200E\u200C"_s,
                          .projectType = ProjectType::health,
@@ -69,9 +75,7 @@ TEST(ProjectNames, AProjectWhoseNameShowsNothingIsCalledUnnamed) {
 // right to left keeps its marks of direction, so that it reads as it was typed.
 TEST(ProjectNames, AProjectNameShowsTheRightWayRoundWhereverItShows) {
     test::TestApp app;
-    Project project = *app.state().projects().activeProject();
-    project.name = u"\u202Erevir\u202C\nstories"_s;
-    app.state().projects().updateProject(project);
+    const Project project = renameActive(app, u"\u202Erevir\u202C\nstories"_s);
     const Project typed{.id = u"typed"_s,
                         .name = u"\u200F\u0627\u0644\u0646\u0647\u0631 2"_s,
                         .projectType = project.projectType,
@@ -91,10 +95,8 @@ TEST(ProjectNames, AProjectNameShowsTheRightWayRoundWhereverItShows) {
 // again; the bar and the tiles show it cut to a few words, as every other name from elsewhere.
 TEST(ProjectNames, AHugeReceivedNameIsKeptWholeAndShownCut) {
     test::TestApp app;
-    Project project = *app.state().projects().activeProject();
     const QString huge = u"Mark "_s.repeated(100'000);
-    project.name = huge;
-    app.state().projects().updateProject(project);
+    const Project project = renameActive(app, huge);
     app->settle();
     const auto expectCut = [](const QString& shown) {
         EXPECT_LE(shown.size(), longestShownName + 1);

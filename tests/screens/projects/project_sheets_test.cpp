@@ -43,6 +43,28 @@ Project named(const QString& name, ProjectType type = ProjectType::ancient) {
         .id = u"id-"_s + name, .name = name, .projectType = type, .createdAt = test::recordTime()};
 }
 
+/// Puts `project` in the bin, deleted but not yet for good.
+void putInTheBin(TestApp& app, const Project& project) {
+    app.state().projects().putProject(project);
+    app.state().projects().softDeleteProject(project.id);
+}
+
+/// Whether the keyboard comes to the tile of the project that is active by then.
+bool focusComesToTheActiveTile(TestApp& app) {
+    const QString active = app.state().projects().activeProject()->name;
+    return test::waitUntil([&] { return focusedName() == active; });
+}
+
+/// Opens the selector on Hill, a project in the bin, and presses the button of Hill's called
+/// `tooltip` from the keyboard.
+void pressTheBinnedHillsButton(TestApp& app, const QString& tooltip) {
+    putInTheBin(app, named(u"Hill"_s));
+    showProjectSelectorSheet(app.context().projects);
+    app->settle();
+    app->find(tooltip).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+}
+
 QStringList namesOf(const QList<Project>& projects) {
     QStringList names;
     std::ranges::transform(projects, std::back_inserter(names), &Project::name);
@@ -90,8 +112,7 @@ TEST(ProjectSelector, ShowsOnlyTheEmptyStateWithoutLiveOrDeletedProjects) {
     EXPECT_FALSE(app->shows(u"Shared"_s));
     EXPECT_FALSE(app->shows(u"Resources"_s));
 
-    app.state().projects().putProject(named(u"Hill"_s));
-    app.state().projects().softDeleteProject(u"id-Hill"_s);
+    putInTheBin(app, named(u"Hill"_s));
     EXPECT_TRUE(app->waitFor(u"deleted"_s));
     EXPECT_TRUE(app->shows(u"Shared"_s));
     EXPECT_FALSE(app->shows(u"No projects yet"_s));
@@ -171,8 +192,7 @@ TEST(ProjectSelector, ABinnedProjectsButtonsNameItInAFewWords) {
     while (name.size() < 5000) {
         name += u"Riverside "_s;
     }
-    app.state().projects().putProject(named(name, ProjectType::health));
-    app.state().projects().softDeleteProject(u"id-"_s + name);
+    putInTheBin(app, named(name, ProjectType::health));
     showProjectSelectorSheet(app.context().projects);
     for (const QString& button : {u"Restore"_s, u"Delete permanently"_s}) {
         const QString heard = QAccessible::queryAccessibleInterface(&app->find(button))
@@ -186,12 +206,7 @@ TEST(ProjectSelector, ABinnedProjectsButtonsNameItInAFewWords) {
 // by its menu leaves the focus on the tile that takes its place.
 TEST(ProjectSelector, TheKeyboardStaysWithTheTilesAsProjectsGoAndComeBack) {
     TestApp app;
-    app.state().projects().putProject(named(u"Hill"_s));
-    app.state().projects().softDeleteProject(u"id-Hill"_s);
-    showProjectSelectorSheet(app.context().projects);
-    app->settle();
-    app->find(app.l10n().restoreTooltip()).setFocus(Qt::TabFocusReason);
-    app->press(Qt::Key_Space);
+    pressTheBinnedHillsButton(app, app.l10n().restoreTooltip());
     EXPECT_TRUE(test::waitUntil([&] { return focusedName() == u"Hill"_s; }))
         << qPrintable(focusedName());
 
@@ -206,29 +221,20 @@ TEST(ProjectSelector, TheKeyboardStaysWithTheTilesAsProjectsGoAndComeBack) {
     app->press(Qt::Key_End);
     ASSERT_EQ(focusedName(), app.l10n().removeAction());
     app->press(Qt::Key_Return);
-    const QString other = app.state().projects().activeProject()->name;
-    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == other; }))
-        << qPrintable(focusedName());
+    EXPECT_TRUE(focusComesToTheActiveTile(app)) << qPrintable(focusedName());
 }
 
 // By the keyboard alone: a project deleted for good leaves the focus on the tile that takes its
 // place, or on the one before it when it was the last of its group.
 TEST(ProjectSelector, TheKeyboardStaysInTheListWhenTheLastBinnedProjectGoesForGood) {
     TestApp app;
-    app.state().projects().putProject(named(u"Hill"_s));
-    app.state().projects().softDeleteProject(u"id-Hill"_s);
-    showProjectSelectorSheet(app.context().projects);
-    app->settle();
-    app->find(app.l10n().deletePermanentlyTooltip()).setFocus(Qt::TabFocusReason);
-    app->press(Qt::Key_Space);
+    pressTheBinnedHillsButton(app, app.l10n().deletePermanentlyTooltip());
     ASSERT_TRUE(app->waitFor(app.l10n().deleteProject()));
     app->settle();
     app->press(Qt::Key_Tab);
     app->press(Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return !app.state().projects().findProject(u"id-Hill"_s); }));
-    const QString other = app.state().projects().activeProject()->name;
-    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == other; }))
-        << qPrintable(focusedName());
+    EXPECT_TRUE(focusComesToTheActiveTile(app)) << qPrintable(focusedName());
 }
 
 /// Years of work, or a damaged list, may hold thousands of projects.
@@ -695,8 +701,7 @@ TEST_P(ProjectSheetsInEachDirection, NameAndReachEveryControlOfTheSelectorAndIts
     app->resize(360, 740);
     app.state().projects().putProject(named(u"Hills"_s));
     app.state().projects().putProject(named(u"Shared"_s, ProjectType::resource));
-    app.state().projects().putProject(named(u"Gone"_s, ProjectType::health));
-    app.state().projects().softDeleteProject(u"id-Gone"_s);
+    putInTheBin(app, named(u"Gone"_s, ProjectType::health));
     Project active = *app.state().projects().activeProject();
     active.projectType = ProjectType::ancient;
     app.state().projects().updateProject(active);
