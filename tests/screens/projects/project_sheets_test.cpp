@@ -553,14 +553,21 @@ TEST(CollectionSheet, ShowsAStoredNameOnOneLineAndEachBadgeWithTheFirstLetterTha
     EXPECT_TRUE(app->shows(u"W"_s));
 }
 
-// A damaged row may name a member twice: it is still one member.
-TEST(CollectionSheet, CountsAProjectNamedTwiceAsOneMember) {
-    TestApp app;
+/// The projects Hill and River, and the collection "c" called `name` that lists `members`.
+CollectionStore& collectionOverHillAndRiver(TestApp& app, const QString& name,
+                                            const QStringList& members) {
     app.state().projects().putProject(namedProject(u"Hill"_s));
     app.state().projects().putProject(namedProject(u"River"_s));
     CollectionStore& collections = app.state().collections();
-    collections.createCollection(
-        {.id = u"c"_s, .name = u"Twice"_s, .projectIds = {u"id-Hill"_s, u"id-Hill"_s}});
+    collections.createCollection({.id = u"c"_s, .name = name, .projectIds = members});
+    return collections;
+}
+
+// A damaged row may name a member twice: it is still one member.
+TEST(CollectionSheet, CountsAProjectNamedTwiceAsOneMember) {
+    TestApp app;
+    CollectionStore& collections =
+        collectionOverHillAndRiver(app, u"Twice"_s, {u"id-Hill"_s, u"id-Hill"_s});
     showProjectSelectorSheet(app.context().projects);
     EXPECT_TRUE(app->shows(u"1 project"_s));
 
@@ -578,11 +585,8 @@ TEST(CollectionSheet, CountsAProjectNamedTwiceAsOneMember) {
 // The collection may go while its sheet is open: saving changes nothing, and says so.
 TEST(CollectionSheet, SaysThatAnEditOfACollectionDeletedMeanwhileWasNotSaved) {
     TestApp app;
-    app.state().projects().putProject(namedProject(u"Hill"_s));
-    app.state().projects().putProject(namedProject(u"River"_s));
-    CollectionStore& collections = app.state().collections();
-    collections.createCollection(
-        {.id = u"c"_s, .name = u"Both"_s, .projectIds = {u"id-Hill"_s, u"id-River"_s}});
+    CollectionStore& collections =
+        collectionOverHillAndRiver(app, u"Both"_s, {u"id-Hill"_s, u"id-River"_s});
     auto sheet = showCollectionSheet(app.context().projects, *collections.collectionById(u"c"_s));
     collections.deleteCollection(u"c"_s);
     app->click(u"Save"_s);
