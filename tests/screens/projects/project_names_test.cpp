@@ -1,3 +1,4 @@
+#include "app/app_navigator.h"
 #include "app/main_window.h"
 #include "l10n/display_text.h"
 #include "providers/projects/project_store.h"
@@ -5,6 +6,8 @@
 #include "screens/projects/project_selector_sheet.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
+#include "support/ui/text_line.h"
+#include "utils/text.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/toggles.h"
 #include "views/projects/project_indicator_button.h"
@@ -15,13 +18,21 @@
 namespace orvel {
 namespace {
 
+using test::namedProject;
+
+/// The active project, under a name that another install or a bundle may have given it.
+Project renameActive(test::TestApp& app, const QString& name) {
+    Project project = *app.state().projects().activeProject();
+    project.name = name;
+    app.state().projects().updateProject(project);
+    return project;
+}
+
 // A name from another install may hold marks of direction and zero-width joiners alone, which
 // draw nothing: the bar, the tiles and the buttons of the bin say that the project has no name.
 TEST(ProjectNames, AProjectWhoseNameShowsNothingIsCalledUnnamed) {
     test::TestApp app;
-    Project project = *app.state().projects().activeProject();
-    project.name = u"\u200F\u200D\u200B\u2066"_s;
-    app.state().projects().updateProject(project);
+    const Project project = renameActive(app, u"\u200F\u200D\u200B\u2066"_s);
     const Project binned{.id = u"binned"_s,
                          .name = u"\u200E\u200C"_s,
                          .projectType = ProjectType::health,
@@ -69,9 +80,7 @@ TEST(ProjectNames, AProjectWhoseNameShowsNothingIsCalledUnnamed) {
 // right to left keeps its marks of direction, so that it reads as it was typed.
 TEST(ProjectNames, AProjectNameShowsTheRightWayRoundWhereverItShows) {
     test::TestApp app;
-    Project project = *app.state().projects().activeProject();
-    project.name = u"\u202Erevir\u202C\nstories"_s;
-    app.state().projects().updateProject(project);
+    const Project project = renameActive(app, u"\u202Erevir\u202C\nstories"_s);
     const Project typed{.id = u"typed"_s,
                         .name = u"\u200F\u0627\u0644\u0646\u0647\u0631 2"_s,
                         .projectType = project.projectType,
@@ -91,10 +100,8 @@ TEST(ProjectNames, AProjectNameShowsTheRightWayRoundWhereverItShows) {
 // again; the bar and the tiles show it cut to a few words, as every other name from elsewhere.
 TEST(ProjectNames, AHugeReceivedNameIsKeptWholeAndShownCut) {
     test::TestApp app;
-    Project project = *app.state().projects().activeProject();
     const QString huge = u"Mark "_s.repeated(100'000);
-    project.name = huge;
-    app.state().projects().updateProject(project);
+    const Project project = renameActive(app, huge);
     app->settle();
     const auto expectCut = [](const QString& shown) {
         EXPECT_LE(shown.size(), longestShownName + 1);
@@ -108,6 +115,83 @@ TEST(ProjectNames, AHugeReceivedNameIsKeptWholeAndShownCut) {
     showProjectSelectorSheet(app.context().projects);
     expectCut(app->find(project.id).findChild<Label*>()->text());
     EXPECT_EQ(app.state().projects().findProject(project.id)->name, huge);
+}
+
+TEST(ProjectIndicator, ShortensALongListOfMembers) {
+    QList<Project> members{namedProject(u"A"_s), namedProject({}), namedProject(u"B"_s),
+                           namedProject(u"A"_s), namedProject(u"C"_s)};
+    EXPECT_EQ(printableName(collectionMemberSummary(members)), u"A, B, C"_s);
+    members.append(namedProject(u"D"_s));
+    EXPECT_EQ(printableName(collectionMemberSummary(members)), u"A, B +2"_s);
+}
+
+// An override in one name would read the names after it backwards.
+TEST(ProjectIndicator, KeepsOneMemberNameFromTurningTheOthersRound) {
+    const QList<Project> members{namedProject(u"\u202Eevil\u2069"_s), namedProject(u"\u2067B"_s)};
+    EXPECT_EQ(printableName(collectionMemberSummary(members)), u"evil, B"_s);
+}
+
+// Names of the other direction that end in a figure would otherwise run together with the count,
+// and show it first: "+2" at the start of a line read from the left.
+TEST(ProjectIndicator, KeepsTheMembersInTheirOrderAndTheCountLastInEitherDirection) {
+    const std::pair<Qt::LayoutDirection, QList<Project>> cases[] = {
+        {Qt::LeftToRight,
+         {namedProject(u"فريق 1"_s), namedProject(u"فريق 2"_s), namedProject(u"Team 3"_s),
+          namedProject(u"Team 4"_s)}},
+        {Qt::RightToLeft,
+         {namedProject(u"Team 1"_s), namedProject(u"Team 2"_s), namedProject(u"فريق 3"_s),
+          namedProject(u"فريق 4"_s)}},
+    };
+    for (const auto& [direction, members] : cases) {
+        const QString summary = collectionMemberSummary(members);
+        const QString first = members[0].name;
+        const QString second = members[1].name;
+        ASSERT_EQ(printableName(summary), first + u", "_s + second + u" +2"_s);
+        // Where each part ends, counted in the direction of reading.
+        const auto reached = [&](const QString& part) {
+            const qreal x =
+                test::cursorXOnLine(summary, summary.indexOf(part) + part.size(), direction);
+            return direction == Qt::LeftToRight ? x : -x;
+        };
+        const auto start = [&](const QString& part) {
+            const qreal x = test::cursorXOnLine(summary, summary.indexOf(part), direction);
+            return direction == Qt::LeftToRight ? x : -x;
+        };
+        EXPECT_LT(start(first), start(second)) << summary.toStdString();
+        EXPECT_LT(start(second), start(u"+2"_s)) << summary.toStdString();
+        EXPECT_LE(reached(first), start(second)) << summary.toStdString();
+    }
+}
+
+// A Bible project's Understand tab has five actions, the most that leave room for a short name.
+TEST(ProjectIndicator, ShowsAShortNameWholeBesideFiveActionsInTheNarrowestWindow) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        test::TestApp app({.language = language});
+        Project project = *app.state().projects().activeProject();
+        project.name = u"Luke Hausa"_s;
+        project.projectType = ProjectType::ancient;
+        app.state().projects().updateProject(project);
+        app->resize(360, 560);
+        app.navigator().showTab(tabIndex::understand);
+        app->settle();
+        const auto* name = app->find<ProjectIndicatorButton>().findChild<Label*>();
+        ASSERT_TRUE(name && name->text() == project.name);
+        EXPECT_FALSE(name->isElided()) << language.toStdString() << " at " << name->width();
+    }
+}
+
+// A name too long for any bar takes the room that the actions leave, not a few letters of it.
+TEST(ProjectIndicator, GivesALongNameTheRoomOfTheBar) {
+    test::TestApp app;
+    renameActive(app, u"River "_s + QString(u"abcdefghij"_s).repeated(500));
+    app->resize(1100, 700);
+    app->settle();
+    const auto& button = app->find<ProjectIndicatorButton>();
+    const auto* name = button.findChild<Label*>();
+    // The name is cut to a few words, as every name from elsewhere is; what is left still takes
+    // the room of the bar.
+    ASSERT_TRUE(name && (name->isElided() || name->text().endsWith(u'\u2026')));
+    EXPECT_GT(name->width(), 500) << "in a bar " << button.parentWidget()->width() << " wide";
 }
 
 } // namespace

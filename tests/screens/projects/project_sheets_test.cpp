@@ -16,7 +16,6 @@
 #include "support/thread_clock.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
-#include "support/ui/text_line.h"
 #include "support/waiting.h"
 #include "utils/text.h"
 #include "views/kit/controls/button.h"
@@ -36,11 +35,29 @@ namespace orvel {
 namespace {
 
 using test::focusedName;
+using test::namedProject;
 using test::TestApp;
 
-Project named(const QString& name, ProjectType type = ProjectType::ancient) {
-    return {
-        .id = u"id-"_s + name, .name = name, .projectType = type, .createdAt = test::recordTime()};
+/// Puts `project` in the bin, deleted but not yet for good.
+void putInTheBin(TestApp& app, const Project& project) {
+    app.state().projects().putProject(project);
+    app.state().projects().softDeleteProject(project.id);
+}
+
+/// Whether the keyboard comes to the tile of the project that is active by then.
+bool focusComesToTheActiveTile(TestApp& app) {
+    const QString active = app.state().projects().activeProject()->name;
+    return test::waitUntil([&] { return focusedName() == active; });
+}
+
+/// Opens the selector on Hill, a project in the bin, and presses the button of Hill's called
+/// `tooltip` from the keyboard.
+void pressTheBinnedHillsButton(TestApp& app, const QString& tooltip) {
+    putInTheBin(app, namedProject(u"Hill"_s));
+    showProjectSelectorSheet(app.context().projects);
+    app->settle();
+    app->find(tooltip).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
 }
 
 QStringList namesOf(const QList<Project>& projects) {
@@ -50,12 +67,12 @@ QStringList namesOf(const QList<Project>& projects) {
 }
 
 TEST(ProjectGroups, PutTheActiveAndTheLatestFirst) {
-    QList<Project> all{named(u"old"_s),
-                       named(u"active"_s),
-                       named(u"new"_s),
-                       named(u"gone"_s),
-                       named(u"just gone"_s, ProjectType::resource),
-                       named(u"shared"_s, ProjectType::resource)};
+    QList<Project> all{namedProject(u"old"_s),
+                       namedProject(u"active"_s),
+                       namedProject(u"new"_s),
+                       namedProject(u"gone"_s),
+                       namedProject(u"just gone"_s, ProjectType::resource),
+                       namedProject(u"shared"_s, ProjectType::resource)};
     all[2].updatedAt = test::at("2026-01-01T00:00:00Z");
     all[3].deletedAt = test::at("2026-01-01T00:00:00Z");
     all[4].deletedAt = test::at("2026-02-01T00:00:00Z");
@@ -67,7 +84,7 @@ TEST(ProjectGroups, PutTheActiveAndTheLatestFirst) {
 
 TEST(ProjectSelector, KeepsTheOnlyProjectAndRenamesIt) {
     TestApp app;
-    app.state().projects().putProject(named(u"Shared"_s, ProjectType::resource));
+    app.state().projects().putProject(namedProject(u"Shared"_s, ProjectType::resource));
     showProjectSelectorSheet(app.context().projects);
     app->rightClick(u"project-1"_s);
     EXPECT_TRUE(app->shows(u"Can't remove the only project. Add another first."_s));
@@ -84,14 +101,13 @@ TEST(ProjectSelector, KeepsTheOnlyProjectAndRenamesIt) {
 
 TEST(ProjectSelector, ShowsOnlyTheEmptyStateWithoutLiveOrDeletedProjects) {
     TestApp app({.install = test::Install::withIdentity});
-    app.state().projects().putProject(named(u"Shared"_s, ProjectType::resource));
+    app.state().projects().putProject(namedProject(u"Shared"_s, ProjectType::resource));
     showProjectSelectorSheet(app.context().projects);
     EXPECT_TRUE(app->shows(u"No projects yet"_s));
     EXPECT_FALSE(app->shows(u"Shared"_s));
     EXPECT_FALSE(app->shows(u"Resources"_s));
 
-    app.state().projects().putProject(named(u"Hill"_s));
-    app.state().projects().softDeleteProject(u"id-Hill"_s);
+    putInTheBin(app, namedProject(u"Hill"_s));
     EXPECT_TRUE(app->waitFor(u"deleted"_s));
     EXPECT_TRUE(app->shows(u"Shared"_s));
     EXPECT_FALSE(app->shows(u"No projects yet"_s));
@@ -100,7 +116,7 @@ TEST(ProjectSelector, ShowsOnlyTheEmptyStateWithoutLiveOrDeletedProjects) {
 TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
     TestApp app;
     for (const QString& name : {u"A"_s, u"B"_s, u"C"_s}) {
-        app.state().projects().putProject(named(name));
+        app.state().projects().putProject(namedProject(name));
     }
     app.state().projects().softDeleteProject(u"id-C"_s);
     app.state().collections().createCollection(
@@ -132,7 +148,7 @@ TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
 // button.
 TEST(ProjectSelector, OpensAtTheActiveProjectOrTheViewedCollection) {
     TestApp app;
-    app.state().projects().putProject(named(u"Hill"_s));
+    app.state().projects().putProject(namedProject(u"Hill"_s));
     app.state().collections().createCollection(
         {.id = u"c"_s, .name = u"All"_s, .projectIds = {u"id-Hill"_s}});
     const QString active = app.state().projects().activeProjectId();
@@ -154,7 +170,7 @@ TEST(ProjectSelector, OpensAtTheActiveProjectOrTheViewedCollection) {
 // The button may cut a long collection name; its tooltip names it whole.
 TEST(ProjectSelector, TheIndicatorsTooltipNamesALongCollectionWhole) {
     TestApp app;
-    app.state().projects().putProject(named(u"A"_s));
+    app.state().projects().putProject(namedProject(u"A"_s));
     const QString name = QStringList(12, u"Riverside"_s).join(u' ');
     app.state().collections().createCollection(
         {.id = u"c"_s, .name = name, .projectIds = {u"id-A"_s}});
@@ -171,8 +187,7 @@ TEST(ProjectSelector, ABinnedProjectsButtonsNameItInAFewWords) {
     while (name.size() < 5000) {
         name += u"Riverside "_s;
     }
-    app.state().projects().putProject(named(name, ProjectType::health));
-    app.state().projects().softDeleteProject(u"id-"_s + name);
+    putInTheBin(app, namedProject(name, ProjectType::health));
     showProjectSelectorSheet(app.context().projects);
     for (const QString& button : {u"Restore"_s, u"Delete permanently"_s}) {
         const QString heard = QAccessible::queryAccessibleInterface(&app->find(button))
@@ -186,12 +201,7 @@ TEST(ProjectSelector, ABinnedProjectsButtonsNameItInAFewWords) {
 // by its menu leaves the focus on the tile that takes its place.
 TEST(ProjectSelector, TheKeyboardStaysWithTheTilesAsProjectsGoAndComeBack) {
     TestApp app;
-    app.state().projects().putProject(named(u"Hill"_s));
-    app.state().projects().softDeleteProject(u"id-Hill"_s);
-    showProjectSelectorSheet(app.context().projects);
-    app->settle();
-    app->find(app.l10n().restoreTooltip()).setFocus(Qt::TabFocusReason);
-    app->press(Qt::Key_Space);
+    pressTheBinnedHillsButton(app, app.l10n().restoreTooltip());
     EXPECT_TRUE(test::waitUntil([&] { return focusedName() == u"Hill"_s; }))
         << qPrintable(focusedName());
 
@@ -206,29 +216,20 @@ TEST(ProjectSelector, TheKeyboardStaysWithTheTilesAsProjectsGoAndComeBack) {
     app->press(Qt::Key_End);
     ASSERT_EQ(focusedName(), app.l10n().removeAction());
     app->press(Qt::Key_Return);
-    const QString other = app.state().projects().activeProject()->name;
-    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == other; }))
-        << qPrintable(focusedName());
+    EXPECT_TRUE(focusComesToTheActiveTile(app)) << qPrintable(focusedName());
 }
 
 // By the keyboard alone: a project deleted for good leaves the focus on the tile that takes its
 // place, or on the one before it when it was the last of its group.
 TEST(ProjectSelector, TheKeyboardStaysInTheListWhenTheLastBinnedProjectGoesForGood) {
     TestApp app;
-    app.state().projects().putProject(named(u"Hill"_s));
-    app.state().projects().softDeleteProject(u"id-Hill"_s);
-    showProjectSelectorSheet(app.context().projects);
-    app->settle();
-    app->find(app.l10n().deletePermanentlyTooltip()).setFocus(Qt::TabFocusReason);
-    app->press(Qt::Key_Space);
+    pressTheBinnedHillsButton(app, app.l10n().deletePermanentlyTooltip());
     ASSERT_TRUE(app->waitFor(app.l10n().deleteProject()));
     app->settle();
     app->press(Qt::Key_Tab);
     app->press(Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return !app.state().projects().findProject(u"id-Hill"_s); }));
-    const QString other = app.state().projects().activeProject()->name;
-    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == other; }))
-        << qPrintable(focusedName());
+    EXPECT_TRUE(focusComesToTheActiveTile(app)) << qPrintable(focusedName());
 }
 
 /// Years of work, or a damaged list, may hold thousands of projects.
@@ -236,7 +237,7 @@ TEST(ProjectSelector, OpensInTimeThatGrowsWithTheNumberOfProjectsNotItsSquare) {
     const auto openingTime = [](int count) {
         TestApp app;
         for (int index = 0; index < count; ++index) {
-            app.state().projects().putProject(named(u"Project %1"_s.arg(index)));
+            app.state().projects().putProject(namedProject(u"Project %1"_s.arg(index)));
         }
         const test::ThreadClock clock;
         showProjectSelectorSheet(app.context().projects);
@@ -275,7 +276,7 @@ TEST(ProjectSheets, RefuseANameThatShowsNothing) {
     TestApp app;
     const QString invisible = u" \u200F\u200B\u2066\u00AD\uFEFF "_s;
     for (const QString& member : {u"Hill"_s, u"River"_s}) {
-        app.state().projects().putProject(named(member));
+        app.state().projects().putProject(namedProject(member));
     }
     auto created = showCreateProjectSheet(app.context().projects);
     app->click(localizedLabel(ProjectType::health, app.l10n()));
@@ -304,82 +305,6 @@ TEST(ProjectSheets, RefuseANameThatShowsNothing) {
         collectionMembers(app.state().projects(), {u"id-Hill"_s, u"id-River"_s});
     ASSERT_TRUE(members.areEnough());
     EXPECT_EQ(collectionFromForm({}, invisible, members, test::recordTime()), std::nullopt);
-}
-
-TEST(ProjectIndicator, ShortensALongListOfMembers) {
-    QList<Project> members{named(u"A"_s), named({}), named(u"B"_s), named(u"A"_s), named(u"C"_s)};
-    EXPECT_EQ(printableName(collectionMemberSummary(members)), u"A, B, C"_s);
-    members.append(named(u"D"_s));
-    EXPECT_EQ(printableName(collectionMemberSummary(members)), u"A, B +2"_s);
-}
-
-// An override in one name would read the names after it backwards.
-TEST(ProjectIndicator, KeepsOneMemberNameFromTurningTheOthersRound) {
-    const QList<Project> members{named(u"\u202Eevil\u2069"_s), named(u"\u2067B"_s)};
-    EXPECT_EQ(printableName(collectionMemberSummary(members)), u"evil, B"_s);
-}
-
-// Names of the other direction that end in a figure would otherwise run together with the count,
-// and show it first: "+2" at the start of a line read from the left.
-TEST(ProjectIndicator, KeepsTheMembersInTheirOrderAndTheCountLastInEitherDirection) {
-    const std::pair<Qt::LayoutDirection, QList<Project>> cases[] = {
-        {Qt::LeftToRight,
-         {named(u"فريق 1"_s), named(u"فريق 2"_s), named(u"Team 3"_s), named(u"Team 4"_s)}},
-        {Qt::RightToLeft,
-         {named(u"Team 1"_s), named(u"Team 2"_s), named(u"فريق 3"_s), named(u"فريق 4"_s)}},
-    };
-    for (const auto& [direction, members] : cases) {
-        const QString summary = collectionMemberSummary(members);
-        const QString first = members[0].name;
-        const QString second = members[1].name;
-        ASSERT_EQ(printableName(summary), first + u", "_s + second + u" +2"_s);
-        // Where each part ends, counted in the direction of reading.
-        const auto reached = [&](const QString& part) {
-            const qreal x =
-                test::cursorXOnLine(summary, summary.indexOf(part) + part.size(), direction);
-            return direction == Qt::LeftToRight ? x : -x;
-        };
-        const auto start = [&](const QString& part) {
-            const qreal x = test::cursorXOnLine(summary, summary.indexOf(part), direction);
-            return direction == Qt::LeftToRight ? x : -x;
-        };
-        EXPECT_LT(start(first), start(second)) << summary.toStdString();
-        EXPECT_LT(start(second), start(u"+2"_s)) << summary.toStdString();
-        EXPECT_LE(reached(first), start(second)) << summary.toStdString();
-    }
-}
-
-// A Bible project's Understand tab has five actions, the most that leave room for a short name.
-TEST(ProjectIndicator, ShowsAShortNameWholeBesideFiveActionsInTheNarrowestWindow) {
-    for (const QString& language : {u"en"_s, u"ar"_s}) {
-        TestApp app({.language = language});
-        Project project = *app.state().projects().activeProject();
-        project.name = u"Luke Hausa"_s;
-        project.projectType = ProjectType::ancient;
-        app.state().projects().updateProject(project);
-        app->resize(360, 560);
-        app.navigator().showTab(tabIndex::understand);
-        app->settle();
-        const auto* name = app->find<ProjectIndicatorButton>().findChild<Label*>();
-        ASSERT_TRUE(name && name->text() == project.name);
-        EXPECT_FALSE(name->isElided()) << language.toStdString() << " at " << name->width();
-    }
-}
-
-// A name too long for any bar takes the room that the actions leave, not a few letters of it.
-TEST(ProjectIndicator, GivesALongNameTheRoomOfTheBar) {
-    TestApp app;
-    Project project = *app.state().projects().activeProject();
-    project.name = u"River "_s + QString(u"abcdefghij"_s).repeated(500);
-    app.state().projects().updateProject(project);
-    app->resize(1100, 700);
-    app->settle();
-    const auto& button = app->find<ProjectIndicatorButton>();
-    const auto* name = button.findChild<Label*>();
-    // The name is cut to a few words, as every name from elsewhere is; what is left still takes
-    // the room of the bar.
-    ASSERT_TRUE(name && (name->isElided() || name->text().endsWith(u'\u2026')));
-    EXPECT_GT(name->width(), 500) << "in a bar " << button.parentWidget()->width() << " wide";
 }
 
 TEST(CreateProject, StampsOnlyAStageListThatWasChosen) {
@@ -439,7 +364,7 @@ TEST(CreateProject, SaysThatAProjectWasNotSavedAndStaysForAnotherTry) {
 TEST(CreateProject, LeavesTheCollectionInViewWhenAProjectWasNotSaved) {
     TestApp app;
     for (const QString& name : {u"A"_s, u"B"_s}) {
-        app.state().projects().putProject(named(name));
+        app.state().projects().putProject(namedProject(name));
     }
     app.state().collections().createCollection(
         {.id = u"c"_s, .name = u"All"_s, .projectIds = {u"id-A"_s, u"id-B"_s}});
@@ -566,7 +491,7 @@ TEST(ProjectStages, UndoARefusedNameAndChangeNothingForOthers) {
 TEST(CollectionSheet, MakesRowsOnlyForTheProjectsInView) {
     TestApp app({.install = test::Install::withIdentity});
     for (int number = 0; number < 300; ++number) {
-        app.state().projects().putProject(named(u"Project %1"_s.arg(number)));
+        app.state().projects().putProject(namedProject(u"Project %1"_s.arg(number)));
     }
     showCollectionSheet(app.context().projects);
     app->settle();
@@ -576,9 +501,9 @@ TEST(CollectionSheet, MakesRowsOnlyForTheProjectsInView) {
 
 TEST(CollectionSheet, NeedsTwoOfOneTypeAndWarnsOfATwin) {
     TestApp app({.install = test::Install::withIdentity});
-    for (const Project& project :
-         {named(u"Hill"_s), named(u"River"_s), named(u"Water"_s, ProjectType::health),
-          named(u"Shared"_s, ProjectType::resource)}) {
+    for (const Project& project : {namedProject(u"Hill"_s), namedProject(u"River"_s),
+                                   namedProject(u"Water"_s, ProjectType::health),
+                                   namedProject(u"Shared"_s, ProjectType::resource)}) {
         app.state().projects().putProject(project);
     }
     CollectionStore& collections = app.state().collections();
@@ -614,9 +539,9 @@ TEST(CollectionSheet, NeedsTwoOfOneTypeAndWarnsOfATwin) {
 // A name from elsewhere may carry line breaks, bells, spaces and marks of direction.
 TEST(CollectionSheet, ShowsAStoredNameOnOneLineAndEachBadgeWithTheFirstLetterThatShows) {
     TestApp app;
-    app.state().projects().putProject(named(u" \u202Eriver"_s));
-    app.state().projects().putProject(named(u"\u0007hill"_s));
-    app.state().projects().putProject(named(u"\u200F\u200B\u200Dwell"_s));
+    app.state().projects().putProject(namedProject(u" \u202Eriver"_s));
+    app.state().projects().putProject(namedProject(u"\u0007hill"_s));
+    app.state().projects().putProject(namedProject(u"\u200F\u200B\u200Dwell"_s));
     CollectionStore& collections = app.state().collections();
     collections.createCollection({.id = u"c"_s,
                                   .name = u"All\nteams\u0007"_s,
@@ -628,14 +553,21 @@ TEST(CollectionSheet, ShowsAStoredNameOnOneLineAndEachBadgeWithTheFirstLetterTha
     EXPECT_TRUE(app->shows(u"W"_s));
 }
 
+/// The projects Hill and River, and the collection "c" called `name` that lists `members`.
+CollectionStore& collectionOverHillAndRiver(TestApp& app, const QString& name,
+                                            const QStringList& members) {
+    app.state().projects().putProject(namedProject(u"Hill"_s));
+    app.state().projects().putProject(namedProject(u"River"_s));
+    CollectionStore& collections = app.state().collections();
+    collections.createCollection({.id = u"c"_s, .name = name, .projectIds = members});
+    return collections;
+}
+
 // A damaged row may name a member twice: it is still one member.
 TEST(CollectionSheet, CountsAProjectNamedTwiceAsOneMember) {
     TestApp app;
-    app.state().projects().putProject(named(u"Hill"_s));
-    app.state().projects().putProject(named(u"River"_s));
-    CollectionStore& collections = app.state().collections();
-    collections.createCollection(
-        {.id = u"c"_s, .name = u"Twice"_s, .projectIds = {u"id-Hill"_s, u"id-Hill"_s}});
+    CollectionStore& collections =
+        collectionOverHillAndRiver(app, u"Twice"_s, {u"id-Hill"_s, u"id-Hill"_s});
     showProjectSelectorSheet(app.context().projects);
     EXPECT_TRUE(app->shows(u"1 project"_s));
 
@@ -653,11 +585,8 @@ TEST(CollectionSheet, CountsAProjectNamedTwiceAsOneMember) {
 // The collection may go while its sheet is open: saving changes nothing, and says so.
 TEST(CollectionSheet, SaysThatAnEditOfACollectionDeletedMeanwhileWasNotSaved) {
     TestApp app;
-    app.state().projects().putProject(named(u"Hill"_s));
-    app.state().projects().putProject(named(u"River"_s));
-    CollectionStore& collections = app.state().collections();
-    collections.createCollection(
-        {.id = u"c"_s, .name = u"Both"_s, .projectIds = {u"id-Hill"_s, u"id-River"_s}});
+    CollectionStore& collections =
+        collectionOverHillAndRiver(app, u"Both"_s, {u"id-Hill"_s, u"id-River"_s});
     auto sheet = showCollectionSheet(app.context().projects, *collections.collectionById(u"c"_s));
     collections.deleteCollection(u"c"_s);
     app->click(u"Save"_s);
@@ -693,10 +622,9 @@ class ProjectSheetsInEachDirection : public testing::TestWithParam<QString> {};
 TEST_P(ProjectSheetsInEachDirection, NameAndReachEveryControlOfTheSelectorAndItsSheets) {
     TestApp app({.language = GetParam()});
     app->resize(360, 740);
-    app.state().projects().putProject(named(u"Hills"_s));
-    app.state().projects().putProject(named(u"Shared"_s, ProjectType::resource));
-    app.state().projects().putProject(named(u"Gone"_s, ProjectType::health));
-    app.state().projects().softDeleteProject(u"id-Gone"_s);
+    app.state().projects().putProject(namedProject(u"Hills"_s));
+    app.state().projects().putProject(namedProject(u"Shared"_s, ProjectType::resource));
+    putInTheBin(app, namedProject(u"Gone"_s, ProjectType::health));
     Project active = *app.state().projects().activeProject();
     active.projectType = ProjectType::ancient;
     app.state().projects().updateProject(active);

@@ -76,6 +76,10 @@ Project makeProject(const QString& id) {
     return {.id = id, .name = u"Name of "_s + id, .createdAt = recordTime()};
 }
 
+Project namedProject(const QString& name, ProjectType type) {
+    return {.id = u"id-"_s + name, .name = name, .projectType = type, .createdAt = recordTime()};
+}
+
 TranslationRecording makeTake(const QString& id, const QString& pericopeId,
                               const QString& projectId) {
     return {

@@ -25,6 +25,8 @@ namespace orvel::test {
                                     const QString& indexReference = u"43003016-43003018"_s);
 
 [[nodiscard]] Project makeProject(const QString& id = u"project-1"_s);
+/// A project called `name`, whose id is "id-" and the name.
+[[nodiscard]] Project namedProject(const QString& name, ProjectType type = ProjectType::ancient);
 /// A project whose glossary holds `termCount` translated key terms, each found in twenty verses.
 [[nodiscard]] Project makeProjectWithKeyTerms(const QString& id, int termCount);
 
