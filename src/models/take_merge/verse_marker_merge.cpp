@@ -36,11 +36,11 @@ public:
     }
 
 private:
-    /// A missing end is told apart from every end there can be.
-    using Range = std::pair<int, qint64>;
+    /// Stored and received markers may give a single verse an end of its own, which is still
+    /// that one verse: told apart, its texts would be lost to the other copy, or the verse doubled.
+    using Range = std::pair<int, int>;
     static Range rangeOf(const Marker& marker) {
-        return {marker.verseStart,
-                marker.verseEnd.value_or(qint64(std::numeric_limits<int>::max()) + 1)};
+        return {marker.verseStart, marker.endOfRange().value_or(marker.verseStart)};
     }
 
     QHash<Range, qsizetype> _places;

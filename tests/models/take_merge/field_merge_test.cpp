@@ -180,6 +180,27 @@ TEST(VerseMarkerMerge, SpreadsNewVersesBetweenTheKnownOnes) {
     }
 }
 
+// Stored and received markers may give a single verse an end of its own: it is still that verse,
+// and its texts and place must not be lost to, or doubled by, a copy that gives it none.
+TEST(VerseMarkerMerge, AVerseWithItsOwnEndIsTheSameVerse) {
+    const QList<TranslationVerseMarker> local{
+        {.verseStart = 16, .verseEnd = 16, .positionMs = 40, .backTranslation = u"ours"_s}};
+    const QList<TranslationVerseMarker> incoming{
+        {.verseStart = 16, .positionMs = 90, .transcription = u"theirs"_s}};
+    const struct {
+        MarkerVerdicts verdicts;
+        qint64 positionMs;
+    } cases[] = {{{.timing = true}, 90}, {{.timing = false}, 40}};
+    for (const auto& [verdicts, positionMs] : cases) {
+        const auto merged = mergeVerseMarkers(local, incoming, verdicts);
+        ASSERT_EQ(merged.size(), 1) << verdicts.timing;
+        EXPECT_EQ(merged[0].backTranslation, u"ours"_s) << verdicts.timing;
+        EXPECT_EQ(merged[0].transcription, u"theirs"_s) << verdicts.timing;
+        EXPECT_EQ(merged[0].positionMs, positionMs) << verdicts.timing;
+    }
+    EXPECT_EQ(withoutForeignMarkerTiming(incoming, local, 9000)[0].positionMs, 40);
+}
+
 // A received take may carry thousands of markers in any order: merging them must not take the
 // square of their number.
 TEST(VerseMarkerMerge, ManyMarkersMergeInTimeAlongTheirNumber) {
