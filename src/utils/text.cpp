@@ -93,6 +93,34 @@ QStringView lettersWithin(QStringView text, qsizetype maxUnits) {
     return text.first(cut);
 }
 
+/// The start of `printableLine`'s line, read only until it holds `enough` units, or all of it.
+QString printableLineStart(QStringView text, qsizetype enough) {
+    // The line and paragraph separators are no control characters, but a layout breaks at them.
+    const auto keeps = [](QChar character) {
+        switch (character.category()) {
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return false;
+        default:
+            return true;
+        }
+    };
+    QString line;
+    line.reserve(std::min(text.size(), enough));
+    for (const QChar character : text) {
+        if (line.size() >= enough) {
+            break;
+        }
+        if (keeps(character)) {
+            line.append(character);
+        } else if (character.isSpace()) {
+            line.append(u' ');
+        }
+    }
+    return line;
+}
+
 } // namespace
 
 bool isWhitespace(QChar character) {
@@ -157,27 +185,7 @@ QString printableLead(QStringView text, qsizetype enough) {
 }
 
 QString printableLine(QStringView text) {
-    // The line and paragraph separators are no control characters, but a layout breaks at them.
-    const auto keeps = [](QChar character) {
-        switch (character.category()) {
-        case QChar::Other_Control:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            return false;
-        default:
-            return true;
-        }
-    };
-    QString line;
-    line.reserve(text.size());
-    for (const QChar character : text) {
-        if (keeps(character)) {
-            line.append(character);
-        } else if (character.isSpace()) {
-            line.append(u' ');
-        }
-    }
-    return line;
+    return printableLineStart(text, text.size());
 }
 
 QString printableLines(QStringView text) {
@@ -235,12 +243,31 @@ QString firstShownLine(QStringView text) {
     // Enough to tell one text from the next: a whole paragraph would be heard again with each
     // control that it describes.
     constexpr qsizetype mostShown = 80;
-    for (const QString& line : splitLines(text)) {
-        if (hasVisibleText(line)) {
-            return shortenedLine(printableLine(trim(line)), mostShown);
+    // A message may run to megabytes on one line, and the cut reads only the units that it keeps
+    // and the two after them.
+    constexpr qsizetype cutReads = mostShown + 2;
+    const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r'; };
+    const auto shown = std::ranges::find_if(text, [](QChar c) { return hasVisibleText({&c, 1}); });
+    if (shown == text.end()) {
+        return {};
+    }
+    // The lines before the one that holds the first character that shows, show nothing.
+    const auto lineStart = std::find_if(std::make_reverse_iterator(shown), text.rend(), isBreak);
+    const QStringView line = withoutLeadingSpace({lineStart.base(), text.end()});
+    // The line's end is looked for only as far as it may matter, in a stretch that grows.
+    for (qsizetype stretch = 1024;; stretch *= 2) {
+        const QStringView head = line.first(std::min(stretch, line.size()));
+        const auto lineEnd = std::ranges::find_if(head, isBreak);
+        if (lineEnd != head.end() || head.size() == line.size()) {
+            const QStringView whole = withoutTrailingSpace({head.begin(), lineEnd});
+            return shortenedLine(printableLineStart(whole, cutReads), mostShown);
+        }
+        // The line goes on past what shows in the stretch, which trimming it cannot take away.
+        if (const QString start = printableLineStart(withoutTrailingSpace(head), cutReads);
+            start.size() >= cutReads) {
+            return shortenedLine(start, mostShown);
         }
     }
-    return {};
 }
 
 QString shortenedLine(QStringView line, qsizetype mostShown) {
