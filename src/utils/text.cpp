@@ -93,32 +93,20 @@ QStringView lettersWithin(QStringView text, qsizetype maxUnits) {
     return text.first(cut);
 }
 
-/// The start of `printableLine`'s line, read only until it holds `enough` units, or all of it.
-QString printableLineStart(QStringView text, qsizetype enough) {
+/// Appends `character` as `printableLine` gives it: as it is, as a space, or not at all.
+void appendPrintable(QString& line, QChar character) {
     // The line and paragraph separators are no control characters, but a layout breaks at them.
-    const auto keeps = [](QChar character) {
-        switch (character.category()) {
-        case QChar::Other_Control:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            return false;
-        default:
-            return true;
-        }
-    };
-    QString line;
-    line.reserve(std::min(text.size(), enough));
-    for (const QChar character : text) {
-        if (line.size() >= enough) {
-            break;
-        }
-        if (keeps(character)) {
-            line.append(character);
-        } else if (character.isSpace()) {
+    switch (character.category()) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        if (character.isSpace()) {
             line.append(u' ');
         }
+        return;
+    default:
+        line.append(character);
     }
-    return line;
 }
 
 } // namespace
@@ -185,7 +173,12 @@ QString printableLead(QStringView text, qsizetype enough) {
 }
 
 QString printableLine(QStringView text) {
-    return printableLineStart(text, text.size());
+    QString line;
+    line.reserve(text.size());
+    for (const QChar character : text) {
+        appendPrintable(line, character);
+    }
+    return line;
 }
 
 QString printableLines(QStringView text) {
@@ -244,30 +237,42 @@ QString firstShownLine(QStringView text) {
     // control that it describes.
     constexpr qsizetype mostShown = 80;
     // A message may run to megabytes on one line, and the cut reads only the units that it keeps
-    // and the two after them.
+    // and the two after them: the line is read once, and no further than that.
     constexpr qsizetype cutReads = mostShown + 2;
-    const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r'; };
-    const auto shown = std::ranges::find_if(text, [](QChar c) { return hasVisibleText({&c, 1}); });
-    if (shown == text.end()) {
+    // The line being read, printable, from its first character that is no white space on; its
+    // first `kept` units run to the last such character so far, where a trim would end it.
+    QString line;
+    qsizetype kept = 0;
+    bool begun = false;
+    bool shows = false;
+    for (const QChar character : text) {
+        if (character == u'\n' || character == u'\r') {
+            if (shows) {
+                break;
+            }
+            line.clear();
+            kept = 0;
+            begun = false;
+            continue;
+        }
+        const bool space = isWhitespace(character);
+        begun = begun || !space;
+        if (begun && line.size() < cutReads) {
+            appendPrintable(line, character);
+        }
+        if (!space) {
+            kept = line.size();
+            shows = shows || hasVisibleText({&character, 1});
+            if (shows && kept >= cutReads) {
+                break;
+            }
+        }
+    }
+    if (!shows) {
         return {};
     }
-    // The lines before the one that holds the first character that shows, show nothing.
-    const auto lineStart = std::find_if(std::make_reverse_iterator(shown), text.rend(), isBreak);
-    const QStringView line = withoutLeadingSpace({lineStart.base(), text.end()});
-    // The line's end is looked for only as far as it may matter, in a stretch that grows.
-    for (qsizetype stretch = 1024;; stretch *= 2) {
-        const QStringView head = line.first(std::min(stretch, line.size()));
-        const auto lineEnd = std::ranges::find_if(head, isBreak);
-        if (lineEnd != head.end() || head.size() == line.size()) {
-            const QStringView whole = withoutTrailingSpace({head.begin(), lineEnd});
-            return shortenedLine(printableLineStart(whole, cutReads), mostShown);
-        }
-        // The line goes on past what shows in the stretch, which trimming it cannot take away.
-        if (const QString start = printableLineStart(withoutTrailingSpace(head), cutReads);
-            start.size() >= cutReads) {
-            return shortenedLine(start, mostShown);
-        }
-    }
+    line.truncate(kept);
+    return shortenedLine(line, mostShown);
 }
 
 QString shortenedLine(QStringView line, qsizetype mostShown) {
