@@ -21,9 +21,6 @@ constexpr int iconGap = 2;
 /// Laying out takes about a third of a microsecond for each character, so a text longer than this
 /// would hold the window for more than a few milliseconds: it is laid out on a worker.
 constexpr qsizetype mostCharactersLaidOutInPlace = 20'000;
-/// A word longer than this, as in a pasted blob of code or data, takes the layout long enough to
-/// be felt when it is broken at the line's end rather than anywhere.
-constexpr qsizetype longestStretchBrokenAtWords = 10'000;
 
 QTextCharFormat formatOf(const SentenceSpan& span) {
     QTextCharFormat format;
@@ -70,34 +67,13 @@ QList<QTextLayout::FormatRange> joinedFormats(const QList<QTextLayout::FormatRan
     return joined;
 }
 
-/// Whether `text` holds more than `longest` units in a row at none of which a line may break.
-bool holdsUnbreakableStretch(const QString& text, qsizetype longest) {
-    if (text.size() <= longest) {
-        return false;
-    }
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-    qsizetype last = 0;
-    for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
-        if (at - last > longest) {
-            return true;
-        }
-        last = at;
-    }
-    return false;
-}
-
 /// Breaks the text of `layout` into lines of `width`, each `lineHeight` high with its text centred
 /// in it; once `stopped`, into no more.
 void breakLines(QTextLayout& layout, int width, int lineHeight, Qt::LayoutDirection direction,
                 const std::atomic<bool>* stopped = nullptr) {
     QTextOption option((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
                        Qt::AlignAbsolute);
-    // Before it breaks a word that is too long for the line, the layout reads on to the word's end,
-    // at every line: a pasted run of a million letters with no space would take minutes. A text
-    // that holds one breaks anywhere, its other words too, which costs the same for each line.
-    option.setWrapMode(holdsUnbreakableStretch(layout.text(), longestStretchBrokenAtWords)
-                           ? QTextOption::WrapAnywhere
-                           : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrapModeFor(layout.text()));
     option.setTextDirection(paragraphDirection(layout.text(), direction));
     layout.setTextOption(option);
     layout.beginLayout();

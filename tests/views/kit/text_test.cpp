@@ -6,10 +6,13 @@
 #include "views/kit/controls/text_field.h"
 #include "views/kit/theme/text_block.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <array>
@@ -155,6 +158,33 @@ TEST(TextField, CutsALongTextFromAnInputMethodToItsLengthWithoutHoldingTheWindow
     EXPECT_EQ(field->text(), kept + said);
     ASSERT_EQ(edits.size(), 1);
     EXPECT_EQ(edits.front(), field->text());
+}
+
+// A pasted blob of letters without a space, as a code or data may be, breaks across the field's
+// lines without holding the window for the length of the blob on every line; once it has gone,
+// words wrap whole again.
+TEST(TextField, TakesAPastedRunOfLettersWithoutASpaceWithoutHoldingTheWindow) {
+    test::TestWindow w;
+    auto* field = new TextField({.maxLines = 4});
+    auto* page = boxed(column({field}));
+    page->setFixedWidth(360);
+    w.show(page);
+    field->textEdit()->setFocus();
+    QGuiApplication::clipboard()->setText(u"Code: "_s + QString(200'000, u'W'));
+    const test::ThreadClock took;
+    w.press(Qt::Key_V, Qt::ControlModifier);
+    w.settle();
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_EQ(field->text().size(), 200'006);
+
+    field->setText({});
+    w.fill(*field, longText(400));
+    const QTextBlock block = field->textEdit()->document()->firstBlock();
+    const QTextLayout& layout = *block.layout();
+    ASSERT_GT(layout.lineCount(), 2);
+    for (int line = 1; line < layout.lineCount(); ++line) {
+        EXPECT_EQ(block.text()[layout.lineAt(line).textStart() - 1], u' ') << line;
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
@@ -18,6 +20,9 @@ namespace orvel {
 namespace {
 
 constexpr QChar ellipsis{0x2026};
+
+/// See `wrapModeFor`.
+constexpr qsizetype longestWordBrokenAtItsEnd = 10'000;
 
 /// Wider than any screen, so a line is never measured beyond it.
 constexpr int widestShownLine = 1 << 14;
@@ -151,6 +156,38 @@ Qt::LayoutDirection paragraphDirection(const QString& text, Qt::LayoutDirection 
                                  ? std::any_of(text.begin(), text.end(), isRightToLeft)
                                  : text.isRightToLeft();
     return rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+QTextOption::WrapMode wrapModeFor(const QString& text) {
+    if (text.size() <= longestWordBrokenAtItsEnd) {
+        return QTextOption::WrapAtWordBoundaryOrAnywhere;
+    }
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype last = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
+        if (at - last > longestWordBrokenAtItsEnd) {
+            return QTextOption::WrapAnywhere;
+        }
+        last = at;
+    }
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+QTextOption::WrapMode wrapModeAfterChange(const QTextDocument& document,
+                                          QTextOption::WrapMode before, int at, int added) {
+    const int length = document.characterCount() - 1;
+    if (length <= longestWordBrokenAtItsEnd) {
+        return QTextOption::WrapAtWordBoundaryOrAnywhere;
+    }
+    if (before == QTextOption::WrapAnywhere) {
+        return before;
+    }
+    // Only a word that the change made or grew can be too long now.
+    const int reach = static_cast<int>(longestWordBrokenAtItsEnd);
+    QTextCursor around(const_cast<QTextDocument*>(&document));
+    around.setPosition(std::max(0, at - reach));
+    around.setPosition(std::min(length, at + added + reach), QTextCursor::KeepAnchor);
+    return wrapModeFor(around.selectedText());
 }
 
 TextBlock::TextBlock(const QList<TextSpan>& spans, double givenWidth, const TextFlow& flow,
