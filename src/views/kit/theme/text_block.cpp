@@ -173,8 +173,8 @@ QTextOption::WrapMode wrapModeFor(const QString& text) {
     return QTextOption::WrapAtWordBoundaryOrAnywhere;
 }
 
-QTextOption::WrapMode wrapModeAfterChange(const QTextDocument& document,
-                                          QTextOption::WrapMode before, int at, int added) {
+QTextOption::WrapMode wrapModeAfterChange(QTextDocument& document, QTextOption::WrapMode before,
+                                          int at, int added) {
     const int length = document.characterCount() - 1;
     if (length <= longestWordBrokenAtItsEnd) {
         return QTextOption::WrapAtWordBoundaryOrAnywhere;
@@ -184,7 +184,7 @@ QTextOption::WrapMode wrapModeAfterChange(const QTextDocument& document,
     }
     // Only a word that the change made or grew can be too long now.
     const int reach = static_cast<int>(longestWordBrokenAtItsEnd);
-    QTextCursor around(const_cast<QTextDocument*>(&document));
+    QTextCursor around(&document);
     around.setPosition(std::max(0, at - reach));
     around.setPosition(std::min(length, at + added + reach), QTextCursor::KeepAnchor);
     return wrapModeFor(around.selectedText());

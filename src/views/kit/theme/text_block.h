@@ -51,7 +51,7 @@ inline constexpr int unboundedWidth = 1 << 20;
 /// more than one of a short text. Broken anywhere, the text stays so until it is no longer than
 /// such a word.
 [[nodiscard]] QTextOption::WrapMode
-wrapModeAfterChange(const QTextDocument& document, QTextOption::WrapMode before, int at, int added);
+wrapModeAfterChange(QTextDocument& document, QTextOption::WrapMode before, int at, int added);
 
 /// Plain text, wrapped and elided for one width.
 class TextBlock {
