@@ -135,6 +135,21 @@ TEST(Label, MeasuresAndDrawsAVeryLongTextInAnyScriptWithoutHoldingTheWindow) {
     }
 }
 
+// A label of as many lines as its text takes breaks a run of letters without a space, as a blob
+// of data from elsewhere may be, without holding the window for the length of the run on every
+// line.
+TEST(Label, LaysOutARunOfLettersWithoutASpaceOnAllItsLinesWithoutHoldingTheWindow) {
+    const test::ThreadClock took;
+    Label label({.text = u"Data: "_s + QString(200'000, u'W'), .maxLines = 0});
+    const int height = label.heightForWidth(300);
+    label.resize(300, height);
+    QImage image(300, 600, QImage::Format_ARGB32_Premultiplied);
+    label.render(&image);
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_GT(height, 1000 * type::bodyMedium.lineHeight());
+    EXPECT_FALSE(label.isElided());
+}
+
 // An input method may hand over a long text at once, as a dictation does: what runs past the
 // field's length goes in one step, whole characters at a time, and the window does not wait on
 // the text for each character cut.

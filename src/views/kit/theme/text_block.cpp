@@ -212,7 +212,7 @@ TextBlock::TextBlock(const QList<TextSpan>& spans, double givenWidth, const Text
     _baseline = std::round((_lineHeight - metrics.height()) / 2 + metrics.ascent());
 
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrapModeFor(text));
     option.setTextDirection(flow.direction.value_or(paragraphDirection(text, interfaceDirection)));
     _layout->setTextOption(option);
     _layout->setFont(font);
