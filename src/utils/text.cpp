@@ -93,6 +93,22 @@ QStringView lettersWithin(QStringView text, qsizetype maxUnits) {
     return text.first(cut);
 }
 
+/// Appends `character` as `printableLine` gives it: as it is, as a space, or not at all.
+void appendPrintable(QString& line, QChar character) {
+    // The line and paragraph separators are no control characters, but a layout breaks at them.
+    switch (character.category()) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        if (character.isSpace()) {
+            line.append(u' ');
+        }
+        return;
+    default:
+        line.append(character);
+    }
+}
+
 } // namespace
 
 bool isWhitespace(QChar character) {
@@ -157,25 +173,10 @@ QString printableLead(QStringView text, qsizetype enough) {
 }
 
 QString printableLine(QStringView text) {
-    // The line and paragraph separators are no control characters, but a layout breaks at them.
-    const auto keeps = [](QChar character) {
-        switch (character.category()) {
-        case QChar::Other_Control:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            return false;
-        default:
-            return true;
-        }
-    };
     QString line;
     line.reserve(text.size());
     for (const QChar character : text) {
-        if (keeps(character)) {
-            line.append(character);
-        } else if (character.isSpace()) {
-            line.append(u' ');
-        }
+        appendPrintable(line, character);
     }
     return line;
 }
@@ -235,12 +236,43 @@ QString firstShownLine(QStringView text) {
     // Enough to tell one text from the next: a whole paragraph would be heard again with each
     // control that it describes.
     constexpr qsizetype mostShown = 80;
-    for (const QString& line : splitLines(text)) {
-        if (hasVisibleText(line)) {
-            return shortenedLine(printableLine(trim(line)), mostShown);
+    // A message may run to megabytes on one line, and the cut reads only the units that it keeps
+    // and the two after them: the line is read once, and no further than that.
+    constexpr qsizetype cutReads = mostShown + 2;
+    // The line being read, printable, from its first character that is no white space on; its
+    // first `kept` units run to the last such character so far, where a trim would end it.
+    QString line;
+    qsizetype kept = 0;
+    bool begun = false;
+    bool shows = false;
+    for (const QChar character : text) {
+        if (character == u'\n' || character == u'\r') {
+            if (shows) {
+                break;
+            }
+            line.clear();
+            kept = 0;
+            begun = false;
+            continue;
+        }
+        const bool space = isWhitespace(character);
+        begun = begun || !space;
+        if (begun && line.size() < cutReads) {
+            appendPrintable(line, character);
+        }
+        if (!space) {
+            kept = line.size();
+            shows = shows || hasVisibleText({&character, 1});
+            if (shows && kept >= cutReads) {
+                break;
+            }
         }
     }
-    return {};
+    if (!shows) {
+        return {};
+    }
+    line.truncate(kept);
+    return shortenedLine(line, mostShown);
 }
 
 QString shortenedLine(QStringView line, qsizetype mostShown) {

@@ -68,6 +68,13 @@ TEST(Text, OpensATextWithItsFirstShownLineInAFewWords) {
         {u"\u0E01"_s.repeated(74) + u"\U0001F1F8\U0001F1F3\U0001F1EB\U0001F1F7\u0E01"_s,
          u"\u0E01"_s.repeated(74) + u"\U0001F1F8\U0001F1F3\u2026"_s},
         {u"\n\t\n"_s, QString()},
+        {u"\u0007\u200b\r\n\u00a0Who\u0007 will\t\u2028 "_s, u"Who will"_s},
+        // Read only as far as the cut needs, also where that is far into the line.
+        {u"\u0007"_s.repeated(3000) + words,
+         u"The rendering keeps the sense of the verse The rendering keeps the sense of the\u2026"_s},
+        {u"x"_s.repeated(80) + u" "_s.repeated(3000) + u"\nnext"_s, u"x"_s.repeated(80)},
+        {u"x"_s.repeated(80) + u"\u00a0"_s.repeated(3000) + u"y"_s,
+         u"x"_s.repeated(80) + u'\u2026'},
     };
     for (const auto& [text, opening] : cases) {
         EXPECT_EQ(firstShownLine(text), opening) << text.left(20).toStdString();

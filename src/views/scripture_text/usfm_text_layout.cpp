@@ -2,6 +2,7 @@
 
 #include "scripture/verse_key.h"
 #include "utils/literals.h"
+#include "views/kit/theme/text_block.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -185,7 +186,7 @@ void UsfmTextLayout::prepareLayout(Paragraph& paragraph) const {
     paragraph.layout->setCacheEnabled(true);
     QTextOption option(alignmentFor(paragraph.style.alignment, _direction));
     option.setTextDirection(_direction);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrapModeFor(paragraph.text));
     paragraph.layout->setTextOption(option);
     if (!paragraph.dropNumeral.isEmpty()) {
         // As tall as the capitals of two lines: from the first line's top to the second's

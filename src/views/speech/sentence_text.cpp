@@ -73,7 +73,7 @@ void breakLines(QTextLayout& layout, int width, int lineHeight, Qt::LayoutDirect
                 const std::atomic<bool>* stopped = nullptr) {
     QTextOption option((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
                        Qt::AlignAbsolute);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrapModeFor(layout.text()));
     option.setTextDirection(paragraphDirection(layout.text(), direction));
     layout.setTextOption(option);
     layout.beginLayout();

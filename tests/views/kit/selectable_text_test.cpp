@@ -1,6 +1,7 @@
 // Text that can be selected but not typed: how it shows, copies and reads aloud, and the menu that
 // it and a field open.
 
+#include "support/thread_clock.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/selectable_text.h"
 #include "support/ui/test_window.h"
@@ -26,6 +27,24 @@ TEST(OrvelSelectableRegion, ShowsItsWholeTextThroughChangesOfTextWidthAndDirecti
         w, host, *region,
         {.setText = [region](const QString& text) { region->setText(text); },
          .setDirection = [region](Qt::LayoutDirection way) { region->setTextDirection(way); }});
+}
+
+// A run of letters without a space, as a pasted blob of data may be, is measured and shown without
+// holding the window for the length of the run on every line, as it comes or as it replaces a
+// text.
+TEST(OrvelSelectableRegion, ShowsARunOfLettersWithoutASpaceWithoutHoldingTheWindow) {
+    const QString blob = u"Data: "_s + QString(200'000, u'W');
+    for (const bool replaces : {false, true}) {
+        test::TestWindow w;
+        w.window.resize(360, 600);
+        const test::ThreadClock took;
+        auto* region = new OrvelSelectableRegion({.text = replaces ? u"Short"_s : blob});
+        w.show(boxed(column({.align = Align::Start}, {region})));
+        region->setText(blob);
+        w.settle();
+        EXPECT_LT(took.elapsed(), 1000) << replaces;
+        EXPECT_GT(region->heightForWidth(region->width()), 100 * type::bodyLarge.lineHeight());
+    }
 }
 
 TEST(OrvelSelectableRegion, CapsACopyWithoutSplittingACharacter) {

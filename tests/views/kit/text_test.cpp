@@ -6,10 +6,13 @@
 #include "views/kit/controls/text_field.h"
 #include "views/kit/theme/text_block.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <array>
@@ -132,6 +135,21 @@ TEST(Label, MeasuresAndDrawsAVeryLongTextInAnyScriptWithoutHoldingTheWindow) {
     }
 }
 
+// A label of as many lines as its text takes breaks a run of letters without a space, as a blob
+// of data from elsewhere may be, without holding the window for the length of the run on every
+// line.
+TEST(Label, LaysOutARunOfLettersWithoutASpaceOnAllItsLinesWithoutHoldingTheWindow) {
+    const test::ThreadClock took;
+    Label label({.text = u"Data: "_s + QString(200'000, u'W'), .maxLines = 0});
+    const int height = label.heightForWidth(300);
+    label.resize(300, height);
+    QImage image(300, 600, QImage::Format_ARGB32_Premultiplied);
+    label.render(&image);
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_GT(height, 1000 * type::bodyMedium.lineHeight());
+    EXPECT_FALSE(label.isElided());
+}
+
 // An input method may hand over a long text at once, as a dictation does: what runs past the
 // field's length goes in one step, whole characters at a time, and the window does not wait on
 // the text for each character cut.
@@ -155,6 +173,33 @@ TEST(TextField, CutsALongTextFromAnInputMethodToItsLengthWithoutHoldingTheWindow
     EXPECT_EQ(field->text(), kept + said);
     ASSERT_EQ(edits.size(), 1);
     EXPECT_EQ(edits.front(), field->text());
+}
+
+// A pasted blob of letters without a space, as a code or data may be, breaks across the field's
+// lines without holding the window for the length of the blob on every line; once it has gone,
+// words wrap whole again.
+TEST(TextField, TakesAPastedRunOfLettersWithoutASpaceWithoutHoldingTheWindow) {
+    test::TestWindow w;
+    auto* field = new TextField({.maxLines = 4});
+    auto* page = boxed(column({field}));
+    page->setFixedWidth(360);
+    w.show(page);
+    field->textEdit()->setFocus();
+    QGuiApplication::clipboard()->setText(u"Code: "_s + QString(200'000, u'W'));
+    const test::ThreadClock took;
+    w.press(Qt::Key_V, Qt::ControlModifier);
+    w.settle();
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_EQ(field->text().size(), 200'006);
+
+    field->setText({});
+    w.fill(*field, longText(400));
+    const QTextBlock block = field->textEdit()->document()->firstBlock();
+    const QTextLayout& layout = *block.layout();
+    ASSERT_GT(layout.lineCount(), 2);
+    for (int line = 1; line < layout.lineCount(); ++line) {
+        EXPECT_EQ(block.text()[layout.lineAt(line).textStart() - 1], u' ') << line;
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/scripture_text/long_chapter.h"
+#include "support/thread_clock.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
@@ -64,6 +65,18 @@ struct Reader {
     /// What the owner does with a tap, besides recording it.
     std::function<void(ScriptureWordId)> onTap;
 };
+
+// A verse of a file from elsewhere may hold a run of letters without a space: it is laid out
+// without holding the window for the length of the run on every line.
+TEST(UsfmWidget, LaysOutARunOfLettersWithoutASpaceWithoutHoldingTheWindow) {
+    const test::ThreadClock took;
+    Reader reader({{.verseKey = 41001001,
+                    .text = u"Data "_s + QString(200'000, u'W'),
+                    .format = ParagraphFormat::fromJson(u"p")}});
+    reader.window.settle();
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_GT(reader.text->height(), 100 * reader.text->wordRect(verse1)->height());
+}
 
 TEST(UsfmWidget, ATapGoesToTheHandlerWithTheWordsId) {
     Reader reader(shortPassage());

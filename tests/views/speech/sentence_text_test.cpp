@@ -90,6 +90,22 @@ TEST(SentenceText, LaysALongTextOutApartAndKeepsItsPlaceWhileItsLookChanges) {
     EXPECT_LT(text.heightForWidth(text.width()), height * 3 / 4);
 }
 
+// A pasted run of two million letters without a space, as a blob of data may be, is broken across
+// lines in about the time that as many words take.
+TEST(SentenceText, BreaksMillionsOfLettersWithoutASpaceAcrossLines) {
+    test::TestWindow window;
+    window.window.resize(300, 600);
+    const QString blob = u"Pasted: "_s + QString(2'000'000, u'x');
+    auto& text = window.show(new SentenceText);
+    text.setSpans(spans({{blob, {}}}));
+    ASSERT_TRUE(test::waitUntil([&] { return text.isLaidOut(); }));
+    const int lineHeight = type::bodyMedium.lineHeight();
+    EXPECT_GT(text.heightForWidth(text.width()), 1000 * lineHeight);
+    const QRect last = text.characterRect(static_cast<int>(blob.size()) - 1);
+    EXPECT_LE(last.right(), text.width());
+    EXPECT_GT(last.top(), 1000 * lineHeight);
+}
+
 // Whatever happens to a long text while a worker lays it out, it ends laid out as it is last:
 // its last text, at its last width and in its last direction.
 TEST(SentenceText, ALongTextEndsLaidOutAsItIsLastWhateverHappensMeanwhile) {

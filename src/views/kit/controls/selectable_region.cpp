@@ -3,6 +3,7 @@
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/read_only_text_accessibility.h"
 #include "views/kit/controls/selection_menu.h"
+#include "views/kit/theme/text_block.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
@@ -198,6 +199,8 @@ void OrvelSelectableRegion::setTextDirection(Qt::LayoutDirection direction) {
 
 void OrvelSelectableRegion::setText(const QString& text) {
     if (!_followed || text != toPlainText()) {
+        // Before the text is laid out, which a word of a pasted blob would hold.
+        setWordWrapMode(wrapModeFor(text));
         setPlainText(text);
         remeasure();
     }
@@ -215,6 +218,7 @@ void OrvelSelectableRegion::remeasure() {
 }
 
 void OrvelSelectableRegion::follow(int from, int removed, int added) {
+    setWordWrapMode(wrapModeAfterChange(*document(), wordWrapMode(), from, added));
     // A new look keeps the text, and the copies take it; new text is copied again when measured.
     std::erase_if(_gauges, [&](const auto& gauge) {
         return removed != added || !takeFormats(*gauge, *document(), from, from + added);

@@ -7,6 +7,7 @@
 #include "views/kit/layout/thin_scroll_bar.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/layer_stack.h"
+#include "views/kit/theme/text_block.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -128,9 +129,12 @@ class TextArea final : public QTextEdit {
 public:
     /// In UTF-16 units; 0 is no limit.
     explicit TextArea(int maxLength) : _maxLength(maxLength) {
-        connect(
-            document(), &QTextDocument::contentsChange, this,
-            [this](int, int removed, int added) { _lengthBefore = length() - added + removed; });
+        connect(document(), &QTextDocument::contentsChange, this,
+                [this](int at, int removed, int added) {
+                    _lengthBefore = length() - added + removed;
+                    // Before the change is laid out, which a word of a pasted blob would hold.
+                    setWordWrapMode(wrapModeAfterChange(*document(), wordWrapMode(), at, added));
+                });
     }
 
     /// In UTF-16 units.

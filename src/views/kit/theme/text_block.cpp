@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
@@ -18,6 +20,9 @@ namespace orvel {
 namespace {
 
 constexpr QChar ellipsis{0x2026};
+
+/// See `wrapModeFor`.
+constexpr qsizetype longestWordBrokenAtItsEnd = 10'000;
 
 /// Wider than any screen, so a line is never measured beyond it.
 constexpr int widestShownLine = 1 << 14;
@@ -153,6 +158,38 @@ Qt::LayoutDirection paragraphDirection(const QString& text, Qt::LayoutDirection 
     return rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
+QTextOption::WrapMode wrapModeFor(const QString& text) {
+    if (text.size() <= longestWordBrokenAtItsEnd) {
+        return QTextOption::WrapAtWordBoundaryOrAnywhere;
+    }
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype last = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
+        if (at - last > longestWordBrokenAtItsEnd) {
+            return QTextOption::WrapAnywhere;
+        }
+        last = at;
+    }
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+QTextOption::WrapMode wrapModeAfterChange(QTextDocument& document, QTextOption::WrapMode before,
+                                          int at, int added) {
+    const int length = document.characterCount() - 1;
+    if (length <= longestWordBrokenAtItsEnd) {
+        return QTextOption::WrapAtWordBoundaryOrAnywhere;
+    }
+    if (before == QTextOption::WrapAnywhere) {
+        return before;
+    }
+    // Only a word that the change made or grew can be too long now.
+    const int reach = static_cast<int>(longestWordBrokenAtItsEnd);
+    QTextCursor around(&document);
+    around.setPosition(std::max(0, at - reach));
+    around.setPosition(std::min(length, at + added + reach), QTextCursor::KeepAnchor);
+    return wrapModeFor(around.selectedText());
+}
+
 TextBlock::TextBlock(const QList<TextSpan>& spans, double givenWidth, const TextFlow& flow,
                      Qt::LayoutDirection interfaceDirection)
     : _layout(std::make_unique<QTextLayout>()),
@@ -175,7 +212,7 @@ TextBlock::TextBlock(const QList<TextSpan>& spans, double givenWidth, const Text
     _baseline = std::round((_lineHeight - metrics.height()) / 2 + metrics.ascent());
 
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrapModeFor(text));
     option.setTextDirection(flow.direction.value_or(paragraphDirection(text, interfaceDirection)));
     _layout->setTextOption(option);
     _layout->setFont(font);

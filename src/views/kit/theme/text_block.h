@@ -5,10 +5,12 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QTextOption>
 #include <memory>
 #include <optional>
 
 class QPainter;
+class QTextDocument;
 class QTextLayout;
 
 namespace orvel {
@@ -38,6 +40,18 @@ inline constexpr int unboundedWidth = 1 << 20;
 /// keeps its punctuation where its own readers expect it; the column still decides the alignment.
 [[nodiscard]] Qt::LayoutDirection paragraphDirection(const QString& text,
                                                      Qt::LayoutDirection columnDirection);
+
+/// How a text of lines that wrap is broken into them: at words, or anywhere where it holds a word
+/// of more than ten thousand letters, as a pasted blob of code or data may. Before it breaks a word
+/// too long for the line, a layout reads on to the word's end, at every line, so that a million
+/// letters in a row would take it minutes.
+[[nodiscard]] QTextOption::WrapMode wrapModeFor(const QString& text);
+/// `wrapModeFor` the text of `document`, which was wrapped `before` until `added` units changed at
+/// `at`, found from the change and what stands beside it, so that an edit of a long text costs no
+/// more than one of a short text. Broken anywhere, the text stays so until it is no longer than
+/// such a word.
+[[nodiscard]] QTextOption::WrapMode
+wrapModeAfterChange(QTextDocument& document, QTextOption::WrapMode before, int at, int added);
 
 /// Plain text, wrapped and elided for one width.
 class TextBlock {
