@@ -8,6 +8,7 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "views/kit/lists/list_view.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QCoreApplication>
 
@@ -115,6 +116,46 @@ const Scene book(
                                            row.text->state == AffordanceState::downloading;
                                 });
         });
+        closePage(app);
+        catalogue().reset();
+    },
+    online);
+
+/// Waits for the message that a tapped row's download ended with, and pictures it.
+void shootDownloadMessage(TestApp& app, const Shoot& shoot, const QString& name) {
+    std::ignore = waitUntil([&app] { return !app.snackBarText().isEmpty(); });
+    app->settle();
+    shoot(name);
+    app.context().ui.snackBars.clear();
+}
+
+// A download whose bytes fail their checksum, and one whose connection is cut half way.
+const Scene failedDownloads(
+    "get-content-failed",
+    [](TestApp& app, const Shoot& shoot) {
+        catalogue().reset();
+        app.state().selection().selectPericope(markOpening());
+        GetContentScreen& screen = open(app);
+        if (screen.controller().region() == ContentListRegion::scopeEmpty) {
+            screen.controller().selectLanguage(u"eng"_s);
+            app->settle();
+        }
+        catalogue().spoiled = {u"ofxguide-eng-41.zip"_s};
+        tap(app, screen, u"ofxguide-eng-41"_s, ContentRowZone::text);
+        shootDownloadMessage(app, shoot, u"get-content-corrupt"_s);
+
+        // The server is shared by every language's run: only a request of this run may be cut.
+        const auto bibleRequests = [] {
+            return std::ranges::count_if(catalogue().server().requests(), [](const auto& request) {
+                return request.path.endsWith("/ofxbible-eng-41.zip");
+            });
+        };
+        const auto before = bibleRequests();
+        catalogue().stalled = {u"ofxbible-eng-41.zip"_s};
+        tap(app, screen, u"ofxbible-eng-41"_s, ContentRowZone::text);
+        std::ignore = waitUntil([&] { return bibleRequests() > before; });
+        catalogue().server().dropConnections();
+        shootDownloadMessage(app, shoot, u"get-content-cut"_s);
         closePage(app);
         catalogue().reset();
     },

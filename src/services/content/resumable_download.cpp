@@ -1,6 +1,7 @@
 #include "services/content/resumable_download.h"
 
 #include "models/formats/export_names.h"
+#include "platform/disk/disk_full.h"
 #include "platform/network/http_client.h"
 #include "services/content/progress_throttle.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -33,8 +34,14 @@ private:
     FileSystemFailure _failure;
 };
 
+/// A failure that Qt reports by the system's text alone, with the code of a full disk where the
+/// text is that one's.
+FileSystemFailure failureOf(const QString& message) {
+    return {.osCode = diskFullErrorCode(message), .message = message};
+}
+
 [[noreturn]] void throwFileError(const QFileDevice& file, const QString& what) {
-    throw FileSystemError({.osCode = std::nullopt, .message = what + u": "_s + file.errorString()});
+    throw FileSystemError(failureOf(what + u": "_s + file.errorString()));
 }
 
 void removeQuietly(const QString& path) {
@@ -60,13 +67,26 @@ public:
     explicit PartFile(const QString& path) : _file(path) {}
 
     void open(bool append) {
-        if (!_file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Unbuffered, so that every chunk reaches the system as it is written, and a write that
+        // the disk refuses says why: one from Qt's buffer would report a short write as no error.
+        const QIODevice::OpenMode mode =
+            append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
+        if (!_file.open(mode | QIODevice::Unbuffered)) {
             throwFileError(_file, u"Cannot open the partial file"_s);
         }
     }
 
     void append(const QByteArray& bytes) {
-        if (_file.write(bytes) != bytes.size() || !_file.flush()) {
+        // A full disk may take part of a chunk without any error. The rest is offered again, so
+        // that its refusal comes with the system's reason.
+        for (qint64 done = 0; done < bytes.size();) {
+            const qint64 written = _file.write(bytes.constData() + done, bytes.size() - done);
+            if (written <= 0) {
+                throwFileError(_file, u"Cannot write the partial file"_s);
+            }
+            done += written;
+        }
+        if (!_file.flush()) {
             throwFileError(_file, u"Cannot write the partial file"_s);
         }
     }
@@ -376,8 +396,7 @@ QCoro::Task<ResumableDownloadResult> attempt(HttpClient& http, ResumableDownload
         co_return ResumableDownloadResult{.error = classifyFileSystemException(error.failure())};
     } catch (const FileError& error) {
         co_return ResumableDownloadResult{
-            .error = classifyFileSystemException(
-                {.osCode = std::nullopt, .message = QString::fromUtf8(error.what())})};
+            .error = classifyFileSystemException(failureOf(QString::fromUtf8(error.what())))};
     } catch (const HttpError& error) {
         qCInfo(logDownload) << "The transfer failed:" << error.what();
         co_return ResumableDownloadResult{.error = CatalogDownloadError::network};

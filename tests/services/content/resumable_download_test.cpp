@@ -5,6 +5,7 @@
 #include "support/network/nginx_server.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
+#include "support/platform/qt_texts.h"
 #include "support/waiting.h"
 #include "utils/hash.h"
 #include "utils/literals.h"
@@ -441,6 +442,39 @@ TEST(DownloadRules, ReadChecksumsAndFileSystemFailures) {
     EXPECT_TRUE(name.endsWith(u".orvel"));
     EXPECT_EQ(name.sliced(name.lastIndexOf(u'-') + 1).chopped(6),
               sha256Hex(QStringView(u"https://x/pack.zip")).first(16));
+}
+
+constexpr const char* fullDiskVariable = "ORVEL_FULL_DISK_RESUMABLE_DOWNLOAD";
+/// Less than the body below.
+constexpr int fullDiskMegabytes = 2;
+
+/// In the child, whose folder is a small disk: the download fills it, in every language that Qt
+/// words the failure in.
+TEST(FullDiskDownload, DISABLED_FillsTheSmallDisk) {
+    ORVEL_CHILD_TEST_VALUE(disk, fullDiskVariable);
+    const QByteArray body(3 << 20, 'b');
+    ScriptedHttpsServer server(
+        [&body](const ReceivedRequest&) { return ScriptedResponse{.body = body}; });
+    HttpClient http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
+    const QString destination = disk + u"/downloads/bundle.zip"_s;
+    for (const QString& language : {u"en"_s, u"fr"_s, u"ar"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        const test::QtTextsIn texts(language);
+        const ResumableDownloadResult result =
+            test::await(downloadResumableFile(http, {.url = server.url(u"/bundle.zip"_s).toString(),
+                                                     .destination = destination,
+                                                     .expectedSize = body.size()}));
+        EXPECT_EQ(result.error, CatalogDownloadError::diskFull);
+        EXPECT_GT(QFileInfo(destination + u".part"_s).size(), 0) << "what arrived stays";
+        EXPECT_FALSE(QFile::exists(destination));
+        QFile::remove(destination + u".part"_s);
+    }
+}
+
+TEST(FullDiskDownload, SaysTheDiskIsFullInTheLanguageOfTheWindow) {
+    const QTemporaryDir disk;
+    test::runChildTestOnSmallDisk(u"FullDiskDownload.DISABLED_FillsTheSmallDisk"_s,
+                                  fullDiskVariable, disk.path(), disk.path(), fullDiskMegabytes);
 }
 
 constexpr const char* killedDownloadVariable = "ORVEL_KILLED_RESUMABLE_DOWNLOAD";

@@ -1,5 +1,6 @@
 #include "services/content/install/content_bundle_service.h"
 
+#include "platform/disk/disk_full.h"
 #include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
@@ -152,12 +153,14 @@ std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolde
 ContentBundleImportError classifyContentBundleFileFailure(const std::exception& error) {
     const QString message = QString::fromUtf8(error.what()).toLower();
     // Qt gives the system's message and not its code, so the codes of a full disk are told by
-    // their messages ("no space" for 28, "not enough space" for 112, "disk is full" for 39). A
-    // write that the disk cut short is a full disk too: our file writer says so in those words.
-    const bool full =
-        message.contains(u"no space"_s) || message.contains(u"disk full"_s) ||
-        message.contains(u"out of disk"_s) || message.contains(u"not enough space"_s) ||
-        message.contains(u"disk is full"_s) || message.contains(u"did not take all the data"_s);
+    // their messages, in the language of the moment and in English ("no space" for 28, "not
+    // enough space" for 112, "disk is full" for 39). A write that the disk cut short is a full
+    // disk too: our file writer says so in those words.
+    const bool full = diskFullErrorCode(message).has_value() || message.contains(u"no space"_s) ||
+                      message.contains(u"disk full"_s) || message.contains(u"out of disk"_s) ||
+                      message.contains(u"not enough space"_s) ||
+                      message.contains(u"disk is full"_s) ||
+                      message.contains(u"did not take all the data"_s);
     return full ? ContentBundleImportError::diskFull : ContentBundleImportError::unknown;
 }
 

@@ -1,5 +1,6 @@
 #include "services/content/migration/resource_migration.h"
 
+#include "platform/disk/disk_full.h"
 #include "platform/preferences/preference_store.h"
 #include "services/content/install/bundle_adoption.h"
 #include "services/content/migration/resource_migration_files.h"
@@ -72,7 +73,8 @@ const std::array snapshotKeys{resourceRootPathKey.toString(),
 
 ResourceMigrationStatus resourceMigrationStatusForIo(const std::exception& error) {
     const QString message = QString::fromUtf8(error.what()).toLower();
-    if (containsAny(message, {"no space", "not enough space", "did not take all the data"})) {
+    if (diskFullErrorCode(message) ||
+        containsAny(message, {"no space", "not enough space", "did not take all the data"})) {
         return ResourceMigrationStatus::storageFull;
     }
     return isGone(message) ? ResourceMigrationStatus::storageRemoved

@@ -6,6 +6,7 @@
 #include "support/child_test.h"
 #include "support/content/test_archive.h"
 #include "support/platform/folder_snapshot.h"
+#include "support/platform/qt_texts.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
@@ -413,6 +414,12 @@ TEST_F(ContentBundleInstall, TellsAFullDiskFromOtherFailures) {
         EXPECT_EQ(classifyContentBundleFileFailure(std::runtime_error(message.toStdString())),
                   error);
     }
+    // The system words its failures in the language of the window.
+    const test::QtTextsIn french(u"fr"_s);
+    const std::string full = ("/a: " + test::diskFullMessage()).toStdString();
+    EXPECT_EQ(classifyContentBundleFileFailure(std::runtime_error(full)),
+              ContentBundleImportError::diskFull)
+        << full;
 }
 
 TEST_F(ContentBundleInstall, DeletesABundleAndTheFoldersItEmptied) {

@@ -4,6 +4,7 @@
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/platform/folder_snapshot.h"
+#include "support/platform/qt_texts.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -599,6 +600,12 @@ TEST(ResourceMoveFailures, TellAFullDiskFromAGoneOne) {
     for (const auto& [message, status] : cases) {
         EXPECT_EQ(resourceMigrationStatusForIo(std::runtime_error(message)), status) << message;
     }
+    // The system words its failures in the language of the window.
+    const test::QtTextsIn arabic(u"ar"_s);
+    const std::string full = ("/card/a: " + test::diskFullMessage()).toStdString();
+    EXPECT_EQ(resourceMigrationStatusForIo(std::runtime_error(full)),
+              ResourceMigrationStatus::storageFull)
+        << full;
 }
 
 } // namespace
