@@ -189,7 +189,7 @@ private:
         _save = new Button({.text = l10n.saveButton(),
                             .icon = Icon::Check,
                             .height = 56,
-                            .minWidth = 128,
+                            .minWidth = 64,
                             .onTap = [this] { launch(_editor.save()); }});
         _done = new Button({.text = l10n.doneButton(),
                             .icon = Icon::Check,
