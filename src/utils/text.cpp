@@ -215,8 +215,7 @@ QString withoutDirectionalFormatting(QString text) {
     return text;
 }
 
-QString spokenText(QString text, QStringView pause) {
-    text = withoutDirectionalFormatting(std::move(text));
+QString withJoinsAsPauses(QString text, QStringView pause) {
     constexpr QChar joiningDot(0x00B7);
     if (!text.contains(joiningDot)) {
         return text;

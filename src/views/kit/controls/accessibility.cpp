@@ -26,7 +26,7 @@ namespace {
 QString firstLabelText(const QWidget& widget) {
     for (const Label* label : widget.findChildren<Label*>()) {
         if (!label->text().isEmpty() && label->isVisibleTo(&widget)) {
-            return spokenIn(widget, label->text());
+            return withoutDirectionalFormatting(spokenIn(widget, label->text()));
         }
     }
     return {};
@@ -53,8 +53,8 @@ public:
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) {
             const QString name = widget()->accessibleName();
-            return spokenIn(*widget(),
-                            name.isEmpty() ? static_cast<const Label*>(widget())->text() : name);
+            return withoutDirectionalFormatting(spokenIn(
+                *widget(), name.isEmpty() ? static_cast<const Label*>(widget())->text() : name));
         }
         return QAccessibleWidget::text(kind);
     }
@@ -113,7 +113,8 @@ public:
         if (kind != QAccessible::Name) {
             return text;
         }
-        return spokenIn(*widget(), text.isEmpty() ? unnamedLayerName() : text);
+        return withoutDirectionalFormatting(
+            spokenIn(*widget(), text.isEmpty() ? unnamedLayerName() : text));
     }
 
 private:
@@ -267,7 +268,7 @@ public:
         if (kind == QAccessible::Name) {
             for (const QString& name : {button.accessibleName(), button.text(), button.toolTip()}) {
                 if (!name.isEmpty()) {
-                    return spokenIn(button, name);
+                    return withoutDirectionalFormatting(spokenIn(button, name));
                 }
             }
             return firstLabelText(button);
@@ -473,7 +474,7 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
 
 QString spokenIn(const QWidget& widget, const QString& text) {
     const auto ui = uiAround(widget);
-    return spokenText(text, ui ? ui->l10n().listSeparator() : QStringLiteral(", "));
+    return withJoinsAsPauses(text, ui ? ui->l10n().listSeparator() : QStringLiteral(", "));
 }
 
 void useKitAccessibility() {

@@ -27,8 +27,8 @@ QAccessibleInterface* accessibleAs(const QString& className, QObject* object) {
                : nullptr;
 }
 
-/// `text`, shown in `widget`, as a reader is given it (`spokenText`): the dots that join its parts
-/// become the pause of the interface's language.
+/// `text`, shown in `widget`, as a reader is given it: the dots that join its parts become the
+/// pause of the interface's language (`withJoinsAsPauses`).
 [[nodiscard]] QString spokenIn(const QWidget& widget, const QString& text);
 
 /// Makes a sheet or menu that only offers actions to choose from a menu to a reader, rather than a
