@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTextEdit>
+#include <functional>
 #include <gtest/gtest.h>
 #include <span>
 
@@ -255,6 +256,36 @@ TEST(Accessibility, HearsTheTextsOfAControlOnlyAsItsNameAndDescription) {
         widget->setParent(&owner);
         EXPECT_EQ(itemsInside(widget), items) << test::accessibleNameOf(widget).toStdString();
     }
+}
+
+// A title that names the field below it is heard once, as the field's name, while the field
+// shows; without the field it heads what shows in its place.
+TEST(Accessibility, HearsATitleThatNamesAFieldOnlyAsTheFieldsName) {
+    test::TestWindow w;
+    auto* title = label(u"Source word"_s);
+    auto* field = new TextField({.hint = u"Type a word"_s, .name = u"Source word"_s});
+    makeBuddy(*title, *field);
+    w.show(boxed(column({title, field})));
+    const std::function<void(QAccessibleInterface*, QStringList&)> walk =
+        [&walk](QAccessibleInterface* node, QStringList& names) {
+            if (!node || node->state().invisible) {
+                return;
+            }
+            if (const QString name = node->text(QAccessible::Name); !name.isEmpty()) {
+                names.append(name);
+            }
+            for (int index = 0; index < node->childCount(); ++index) {
+                walk(node->child(index), names);
+            }
+        };
+    const auto heard = [&] {
+        QStringList names;
+        walk(QAccessible::queryAccessibleInterface(title->parentWidget()), names);
+        return names;
+    };
+    EXPECT_EQ(heard(), QStringList{u"Source word"_s});
+    field->hide();
+    EXPECT_EQ(heard(), QStringList{u"Source word"_s}) << "the title alone";
 }
 
 // The dots that join the parts of a shown text are a pause to a reader, in the pause of the

@@ -45,10 +45,37 @@ QString besideName(const QWidget& widget, const QString& description, const QStr
     return !ownDescription && name.contains(description) ? QString() : description;
 }
 
+constexpr const char* buddyProperty = "orvelBuddyOf";
+
+/// The control that `label` names as its buddy, while it lives.
+QWidget* buddyOf(const QWidget& label) {
+    return qobject_cast<QWidget*>(label.property(buddyProperty).value<QObject*>());
+}
+
 /// Kit texts paint themselves; a reader must find them as static text that says what it shows.
+/// One that is a showing control's buddy is heard as that control's name, and is no item of its
+/// own.
 class LabelAccessibility final : public QAccessibleWidget {
 public:
     explicit LabelAccessibility(Label* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        // While the control is hidden, as a field is for one who may only read, the text heads
+        // what shows in its place.
+        const QWidget* buddy = buddyOf(*widget());
+        state.invisible = state.invisible || (buddy && buddy->isVisible());
+        return state;
+    }
+    [[nodiscard]] QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override {
+        QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> related =
+            QAccessibleWidget::relations(match);
+        if (QWidget* buddy = buddyOf(*widget()); buddy && (match & QAccessible::Labelled)) {
+            related.append({QAccessible::queryAccessibleInterface(buddy), QAccessible::Labelled});
+        }
+        return related;
+    }
 
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) {
@@ -489,6 +516,16 @@ void installAccessibleFactory(QAccessible::InterfaceFactory factory) {
         installed.append(factory);
         QAccessible::installFactory(factory);
     }
+}
+
+void makeBuddy(QWidget& label, QWidget& control) {
+    useKitAccessibility();
+    label.setProperty(buddyProperty, QVariant::fromValue<QObject*>(&control));
+    QObject::connect(&control, &QObject::destroyed, &label,
+                     [&label] { label.setProperty(buddyProperty, {}); });
+    QAccessible::State changed;
+    changed.invisible = true;
+    announceStateChange(label, changed);
 }
 
 void makeMenu(QWidget& layer) {
