@@ -216,6 +216,29 @@ QString withoutDirectionalFormatting(QString text) {
     return text;
 }
 
+QString withJoinsAsPauses(QString text, QStringView pause) {
+    constexpr QChar joiningDot(0x00B7);
+    if (!text.contains(joiningDot)) {
+        return text;
+    }
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype at = text.indexOf(joiningDot); at >= 0; at = text.indexOf(joiningDot, at + 1)) {
+        const bool spacedBefore = at == 0 || text.at(at - 1).isSpace();
+        const bool spacedAfter = at + 1 == text.size() || text.at(at + 1).isSpace();
+        if (spacedBefore && spacedAfter) {
+            parts.append(text.sliced(start, at - start).trimmed());
+            start = at + 1;
+        }
+    }
+    if (start == 0) {
+        return text;
+    }
+    parts.append(text.sliced(start).trimmed());
+    parts.removeAll(QString());
+    return parts.join(pause);
+}
+
 QString printableName(QStringView text) {
     return withoutDirectionalFormatting(printableLine(text));
 }

@@ -43,6 +43,10 @@ namespace orvel {
 /// The text without the embeddings, overrides and isolates that only steer how a screen lays it
 /// out: what a file or a screen reader is given of a text that shows them.
 [[nodiscard]] QString withoutDirectionalFormatting(QString text);
+/// A text that shows as a screen reader is given it: the spaced dots that join its parts ("Grace ·
+/// 2 passages") become the pause that the language puts between the items of a list, so that no
+/// reader spells them out. A dot within a word stays.
+[[nodiscard]] QString withJoinsAsPauses(QString text, QStringView pause);
 /// A name from elsewhere as shown beside other text: `printableLine` without the embeddings,
 /// overrides and isolates by which it could draw as another name ("gnp.exe" as "exe.png") or turn
 /// the text that follows it around. Its marks of direction stay, so that a name typed right to left

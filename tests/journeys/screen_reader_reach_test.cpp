@@ -88,7 +88,8 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfThePagesWhoseFlowsAreServices) {
     auto& ringWidget = app->find<EmergencyRing>();
     QAccessibleInterface& ring = *QAccessible::queryAccessibleInterface(&ringWidget);
     EXPECT_EQ(ring.role(), QAccessible::Button) << "the ring that is held is a button";
-    EXPECT_EQ(ring.text(QAccessible::Name), app.l10n().appInfoEmergencyLabel());
+    EXPECT_EQ(ring.text(QAccessible::Name), app.l10n().appInfoEmergencyHoldToDelete())
+        << "named for what it does, not like the heading above it";
     // Only a hold of three seconds may start a wipe: nothing that a reader can do at once does.
     QAccessibleActionInterface* actions = ring.actionInterface();
     const QStringList offered = actions ? actions->actionNames() : QStringList();

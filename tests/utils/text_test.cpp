@@ -81,6 +81,21 @@ TEST(Text, OpensATextWithItsFirstShownLineInAFewWords) {
     }
 }
 
+TEST(Text, GivesReadersTheDotsThatJoinPartsAsPauses) {
+    const std::pair<QString, QString> cases[] = {
+        {u"Grace \u00B7 2 passages"_s, u"Grace, 2 passages"_s},
+        {u"\u2068Recording 1\u2069  \u00B7  Elder \u00B7 1:15"_s,
+         u"\u2068Recording 1\u2069, Elder, 1:15"_s},
+        {u"\u00B7"_s, u""_s},
+        {u" \u00B7 Refined"_s, u"Refined"_s},
+        {u"Col\u00B7lecci\u00F3"_s, u"Col\u00B7lecci\u00F3"_s},
+        {u" plain "_s, u" plain "_s}};
+    for (const auto& [shown, spoken] : cases) {
+        EXPECT_EQ(withJoinsAsPauses(shown, u", "), spoken) << shown.toStdString();
+    }
+    EXPECT_EQ(withJoinsAsPauses(u"نعمة · مقطعان"_s, u"، "), u"نعمة، مقطعان"_s);
+}
+
 TEST(Text, NeverCutsASurrogatePair) {
     EXPECT_EQ(truncateText(u"a😀b", 2), u"a"_s);
     EXPECT_EQ(truncateText(u"a😀b", 3), u"a😀"_s);

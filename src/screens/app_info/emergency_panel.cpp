@@ -33,17 +33,19 @@ EmergencyPanel::EmergencyPanel(const AppInfoContext& app)
                .border = faded(colors::error, 0.4)}),
       _app(app),
       _ring(new EmergencyRing) {
-    const QString name = app.l10n().appInfoEmergencyLabel();
-    _ring->setAccessibleName(name);
-    setLayout(
-        column({.padding = 16, .spacing = 12, .align = Align::Center},
-               {row({.spacing = 8}, {iconView(Icon::WarningAmberRounded, 20, colors::error),
-                                     label(name, type::titleSmall.bold().colored(colors::error))}),
-                _ring}));
+    // A reader hears what the ring does and how, not the heading of the box it stands in.
+    _ring->setAccessibleName(app.l10n().appInfoEmergencyHoldToDelete());
+    setLayout(column({.padding = 16, .spacing = 12, .align = Align::Center},
+                     {row({.spacing = 8}, {iconView(Icon::WarningAmberRounded, 20, colors::error),
+                                           label(app.l10n().appInfoEmergencyLabel(),
+                                                 type::titleSmall.bold().colored(colors::error))}),
+                      _ring}));
 
-    // The confirmation is named after the ring that asked for it.
-    connect(_ring, &EmergencyRing::heldToTheEnd, this,
-            [this] { LayerStack::actFor(*_ring, [this] { launch(confirmAndDestroy()); }); });
+    // The confirmation is named after the box whose ring asked for it.
+    connect(_ring, &EmergencyRing::heldToTheEnd, this, [this] {
+        LayerStack::actFor(*_ring, _app.l10n().appInfoEmergencyLabel(),
+                           [this] { launch(confirmAndDestroy()); });
+    });
     // Ending halfway would leave some of the data behind.
     app.lifecycle.onExitRequest(this, [this] {
         return _ring->state() == EmergencyRing::State::deleting ? ExitAnswer::cancel

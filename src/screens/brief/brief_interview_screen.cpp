@@ -405,7 +405,9 @@ void BriefInterviewScreen::showReview() {
         _reason = new TextField({.hint = l10n.briefReasonHint(),
                                  .name = l10n.briefWhatChanged(),
                                  .maxLines = reasonMaxLines});
-        review->add(label(l10n.briefWhatChanged(), type::labelLarge));
+        Label* title = label(l10n.briefWhatChanged(), type::labelLarge);
+        makeBuddy(*title, *_reason);
+        review->add(title);
         review->add(_reason);
     }
     _content->add(expanded(new ScrollColumn({}, {review})));

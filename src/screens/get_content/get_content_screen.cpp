@@ -141,6 +141,9 @@ void GetContentScreen::layOutRegions() {
         body().add(expanded(centeredColumn(region)));
         region->parentWidget()->setVisible(false);
     }
+    // The roomy loading must not hold the page taller than a very short window, or the page would
+    // never be short enough to take the short layout, whose loading fits.
+    _loading->parentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 }
 
 void GetContentScreen::setTexts(const AppLocalizations& l10n) {

@@ -17,6 +17,7 @@
 #include "views/key_terms/term_note_editor.h"
 #include "views/key_terms/term_playback_controls.h"
 #include "views/key_terms/term_sources_section.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/controls/toggles.h"
@@ -85,10 +86,12 @@ void showAlreadyAdded(const KeyTermsContext& app, const ProjectKeyTerm& term,
     dialog.setPrimaryAction(done);
 }
 
-/// A notice stands above the alternative that it explains.
+/// A notice stands above the alternative that it explains. The title names the field below it.
 FlexLayout* section(const QString& title, QWidget* content, QWidget* alternative = nullptr,
                     QWidget* notice = nullptr) {
-    return column({.spacing = 6}, {sectionLabel(title), content, notice, alternative});
+    Label* heading = sectionLabel(title);
+    makeBuddy(*heading, *content);
+    return column({.spacing = 6}, {heading, content, notice, alternative});
 }
 
 class ProjectKeyTermSheet final : public Sheet {
@@ -189,7 +192,7 @@ private:
         _save = new Button({.text = l10n.saveButton(),
                             .icon = Icon::Check,
                             .height = 56,
-                            .minWidth = 128,
+                            .minWidth = 64,
                             .onTap = [this] { launch(_editor.save()); }});
         _done = new Button({.text = l10n.doneButton(),
                             .icon = Icon::Check,

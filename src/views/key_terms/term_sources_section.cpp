@@ -14,6 +14,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <numeric>
 
 namespace orvel {
@@ -48,10 +49,20 @@ void TermSourcesSection::setSources(const QList<TermSourcePointer>& sources,
     const TermSourceLabels labels = labelsFor(l10n);
     QList<Line> lines;
     for (const TermSourcePointer& source : sources) {
-        if (!source.as<OpaqueTermSource>()) {
-            lines.append({.text = shownText(describeTermSource(source, labels), shownWordLength),
-                          .source = source,
-                          .canOpen = _opener && _opener->canOpen(source).value_or(false)});
+        if (source.as<OpaqueTermSource>()) {
+            continue;
+        }
+        Line line{.text = shownText(describeTermSource(source, labels), shownWordLength),
+                  .source = source,
+                  .canOpen = _opener && _opener->canOpen(source).value_or(false)};
+        // Terms folded together from one glossary, or from several, each keep their imported
+        // source, and those rows would all read "Imported terms" and open nothing: one says it.
+        const bool repeated =
+            source.as<DeliveryTermSource>() && std::ranges::any_of(lines, [&](const Line& other) {
+                return other.source.as<DeliveryTermSource>() && other.text == line.text;
+            });
+        if (!repeated) {
+            lines.append(std::move(line));
         }
     }
     setShown(*this, !lines.isEmpty());

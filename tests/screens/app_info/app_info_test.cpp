@@ -94,7 +94,7 @@ TEST(AppInfoSheet, OpenedByKeyboardStartsElsewhereThanAtTheWipe) {
     const auto& panel = app->find<EmergencyPanel>();
     ASSERT_TRUE(test::waitUntil([&] { return panel.isVisible(); }));
     app->settle();
-    const QString wipe = app.l10n().appInfoEmergencyLabel();
+    const QString wipe = app.l10n().appInfoEmergencyHoldToDelete();
     const QString first = test::focusedName();
     EXPECT_FALSE(first.isEmpty());
     EXPECT_NE(first, wipe);

@@ -585,5 +585,26 @@ TEST_F(GetContentScreenTest, TellsAReaderWhatEachRowOffersAndWhetherItsSectionIs
     }
 }
 
+// While the catalogue loads, a very short window takes the short layout too: the search first, and
+// the pickers after it, where the keyboard meets them in the same order.
+TEST_F(GetContentScreenTest, AVeryShortWindowPutsTheSearchFirstWhileTheCatalogueLoads) {
+    _catalogue.catalogueSilent = true;
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    app.state().selection().selectPericope(test::makePericope(u"mark"_s, u"41001001-41001008"_s));
+    app->click(app.l10n().getContent());
+    auto& screen = app->find<GetContentScreen>();
+    ASSERT_EQ(screen.controller().region(), ContentListRegion::loading);
+    screen.window()->setMinimumSize(0, 0);
+    app->resize(360, 200);
+    app->settle();
+    QWidget& search = app->find(u"content-search"_s);
+    QWidget& language = app->find(u"content-language-picker"_s);
+    EXPECT_LT(search.mapTo(&screen, QPoint()).y(), language.mapTo(&screen, QPoint()).y());
+    EXPECT_LE(screen.height(), screen.window()->height()) << "the page does not scroll";
+    search.setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &language);
+}
+
 } // namespace
 } // namespace orvel

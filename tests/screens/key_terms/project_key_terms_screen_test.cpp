@@ -106,7 +106,7 @@ TEST(KeyTermsScreen, AReaderHearsTheSourceWordAndPassagesUnderATerm) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->text(QAccessible::Name), u"Neema");
     EXPECT_EQ(row->text(QAccessible::Description),
-              isolated(u"Grace"_s) + u" · "_s + app.l10n().projectKeyTermPassageCount(2));
+              isolated(u"Grace"_s) + u", "_s + app.l10n().projectKeyTermPassageCount(2));
 }
 
 // The filter compares texts folded once after each change: a term that changes while it is typed

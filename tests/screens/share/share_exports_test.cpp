@@ -111,7 +111,7 @@ TEST_F(ShareScreenTest, ReadsEachTakeToExportWithItsPassageAndStatus) {
         }
     }
     EXPECT_THAT(descriptions,
-                Contains(u"\u2068John 2:1–4\u2069 · 1:05, "_s + app.l10n().statusAffirmed()));
+                Contains(u"\u2068John 2:1–4\u2069, 1:05, "_s + app.l10n().statusAffirmed()));
 }
 
 TEST_F(ShareScreenTest, AChoiceMadeByKeyboardKeepsTheFocusThoughTheOptionsAreMadeAgain) {

@@ -218,12 +218,12 @@ TEST_F(Coverage, TellsAReaderHowFarEachPassageHasCome) {
         }
         return lines;
     };
-    EXPECT_EQ(described(), (QStringList{u"John, 47% verses · 1/3 passages: "_s,
-                                        u"First: Affirmed, 1 recording"_s,
-                                        u"Second: 4 / 10 verses"_s, u"Third: Not yet"_s}));
+    EXPECT_EQ(described(),
+              (QStringList{u"John, 47% verses, 1/3 passages: "_s, u"First: Affirmed, 1 recording"_s,
+                           u"Second: 4 / 10 verses"_s, u"Third: Not yet"_s}));
     app->click(u"Stage"_s);
     EXPECT_TRUE(app->waitFor(u"coverage-stage-grid"_s));
-    EXPECT_EQ(described(), (QStringList{u"John, 47% verses · 1/3 passages: "_s,
+    EXPECT_EQ(described(), (QStringList{u"John, 47% verses, 1/3 passages: "_s,
                                         u"First: 2, Affirmed, 1 recording"_s,
                                         u"Second: 3, Refined, 4 / 10 verses"_s}));
 

@@ -14,6 +14,7 @@
 #include "views/key_terms/term_list_view.h"
 #include "views/key_terms/term_mark_group_sheet.h"
 #include "views/key_terms/term_occurrence_group.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/text_field.h"
@@ -275,6 +276,19 @@ TEST_F(KeyTermSheets, TheRecordButtonStaysUnderThePointerWhileItRecords) {
     app->click(button);
     ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermDeleteAudio()));
     EXPECT_EQ(place(), before);
+}
+
+// In a narrow window the editor's Save button is as wide as its label needs and no wider, so that
+// the row leaves the room to the texts of other languages.
+TEST_F(KeyTermSheets, TheEditorsSaveButtonIsNoWiderThanItsLabel) {
+    app->resize(360, 640);
+    showProjectKeyTermSheet(app.context().keyTerms, {});
+    ASSERT_TRUE(app->waitFor(app.l10n().saveButton()));
+    app->settle();
+    const QWidget& save = app->find(app.l10n().saveButton());
+    Button label({.text = app.l10n().saveButton(), .icon = Icon::Check, .height = 56});
+    label.setParent(save.parentWidget());
+    EXPECT_EQ(save.width(), label.sizeHint().width());
 }
 
 class KeyTermSheetsInArabic : public testing::Test {

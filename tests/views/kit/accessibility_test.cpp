@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTextEdit>
+#include <functional>
 #include <gtest/gtest.h>
 #include <span>
 
@@ -217,6 +218,93 @@ TEST(Accessibility, DescribesARowByTheSubtitleItShows) {
     EXPECT_EQ(node.text(QAccessible::Description), u"Today"_s);
     changing->setSubtitle({});
     EXPECT_EQ(node.text(QAccessible::Description), QString());
+}
+
+/// The names of the children that a reader finds inside `widget`.
+QStringList itemsInside(QWidget* widget) {
+    QStringList names;
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+    for (int index = 0; index < node->childCount(); ++index) {
+        names.append(node->child(index)->text(QAccessible::Name));
+    }
+    return names;
+}
+
+// The texts a control shows are its name and description: a reader does not meet them again as
+// texts of their own. A card that holds controls keeps its texts, and so does a control for the
+// texts that it does not speak.
+TEST(Accessibility, HearsTheTextsOfAControlOnlyAsItsNameAndDescription) {
+    QWidget owner;
+    auto* sound =
+        new SwitchRow({.title = u"Sound"_s, .subtitle = u"Plays a tone as recording starts"_s});
+    auto* download =
+        new ListRow({.title = u"Mark"_s,
+                     .icon = Icon::Download,
+                     .trailing = new IconButton({.icon = Icon::Delete, .tooltip = u"Remove"_s}),
+                     .onTap = [] {}});
+    auto* named = new Tappable({.onTap = [] {}}, row({label(u"3 takes"_s)}));
+    named->setAccessibleName(u"Open the passage"_s);
+    auto* card = new Tappable({}, row({label(u"Genesis 1"_s), new Button({.text = u"Play"_s})}));
+    card->setInteractive(false);
+    const std::pair<QWidget*, QStringList> cases[] = {
+        {sound, {}},
+        {download, {u"Remove"_s}},
+        {named, {u"3 takes"_s}},
+        {card, {u"Genesis 1"_s, u"Play"_s}},
+    };
+    for (const auto& [widget, items] : cases) {
+        widget->setParent(&owner);
+        EXPECT_EQ(itemsInside(widget), items) << test::accessibleNameOf(widget).toStdString();
+    }
+}
+
+// A title that names the field below it is heard once, as the field's name, while the field
+// shows; without the field it heads what shows in its place.
+TEST(Accessibility, HearsATitleThatNamesAFieldOnlyAsTheFieldsName) {
+    test::TestWindow w;
+    auto* title = label(u"Source word"_s);
+    auto* field = new TextField({.hint = u"Type a word"_s, .name = u"Source word"_s});
+    makeBuddy(*title, *field);
+    w.show(boxed(column({title, field})));
+    const std::function<void(QAccessibleInterface*, QStringList&)> walk =
+        [&walk](QAccessibleInterface* node, QStringList& names) {
+            if (!node || node->state().invisible) {
+                return;
+            }
+            if (const QString name = node->text(QAccessible::Name); !name.isEmpty()) {
+                names.append(name);
+            }
+            for (int index = 0; index < node->childCount(); ++index) {
+                walk(node->child(index), names);
+            }
+        };
+    const auto heard = [&] {
+        QStringList names;
+        walk(QAccessible::queryAccessibleInterface(title->parentWidget()), names);
+        return names;
+    };
+    EXPECT_EQ(heard(), QStringList{u"Source word"_s});
+    field->hide();
+    EXPECT_EQ(heard(), QStringList{u"Source word"_s}) << "the title alone";
+}
+
+// The dots that join the parts of a shown text are a pause to a reader, in the pause of the
+// interface's language, wherever the kit gives the text.
+TEST(Accessibility, HearsTheDotsThatJoinAShownTextAsAPause) {
+    test::TestWindow w;
+    auto* text = label(u"Grace \u00B7 2 passages"_s);
+    auto* row =
+        new ListRow({.title = u"Neema \u00B7 Grace"_s, .subtitle = u"John 3:16 \u00B7 1:15"_s});
+    auto* button = new Button({.text = u"3 \u00B7 Refined"_s});
+    w.show(boxed(column({text, row, button})));
+    const auto heard = [](QWidget* widget, QAccessible::Text kind) {
+        return QAccessible::queryAccessibleInterface(widget)->text(kind);
+    };
+    EXPECT_EQ(heard(text, QAccessible::Name), u"Grace, 2 passages"_s);
+    EXPECT_EQ(heard(row, QAccessible::Name), u"Neema, Grace"_s);
+    EXPECT_EQ(heard(row, QAccessible::Description), u"John 3:16, 1:15"_s);
+    EXPECT_EQ(heard(button, QAccessible::Name), u"3, Refined"_s);
+    EXPECT_EQ(text->text(), u"Grace \u00B7 2 passages"_s);
 }
 
 // A field is heard by its label, or by its hint when it has none, and each text only once.

@@ -72,16 +72,16 @@ protected:
         FAIL() << "no zone " << tooltip.toStdString();
     }
 
-    /// What a reader hears of the Genesis take, of a project of that name in a collection.
+    /// What the row of the Genesis take says under its title, of a project of that name in a
+    /// collection.
     [[nodiscard]] QString describeTakeOfProject(const QString& name) {
         Project other = test::makeProject(u"other"_s);
         other.name = name;
         app.state().projects().createProject(other);
         rows[1].recording.projectId = other.id;
         show({.rows = RecentRows(rows.mid(1)), .showProjectName = true});
-        return QAccessible::queryAccessibleInterface(&app->find<ListView>())
-            ->child(0)
-            ->text(QAccessible::Description);
+        const QAbstractItemModel& model = *app->find<ListView>().model();
+        return model.index(0, 0).data(Qt::AccessibleDescriptionRole).toString();
     }
 
     test::TestApp app;

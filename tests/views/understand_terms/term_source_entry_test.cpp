@@ -12,6 +12,7 @@
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
 #include "views/key_terms/key_terms_context.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/lists/listing_tail.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -138,6 +139,29 @@ TEST_F(TermSourceEntryTest, OnlyOpenableSourcesAreTappedAndTheRowFollowsWhatIsIn
     EXPECT_EQ(opener.opened.first(), guide);
     EXPECT_EQ(tappables(), 0);
     EXPECT_EQ(opener.loads, 1);
+}
+
+// Two terms of one glossary folded into one keep both their imported sources, which say the same
+// and open nothing: the term lists it once.
+TEST_F(TermSourceEntryTest, ListsTheImportedTermsOfTermsFoldedTogetherOnce) {
+    CountingOpener opener;
+    auto* section = new TermSourcesSection(&opener);
+    app.show(section);
+    const TermSourcePointer guide(FiaTermSource{.language = u"eng"_s, .name = u"grace"_s});
+    section->setSources({TermSourcePointer(DeliveryTermSource{u"d1"_s, u"t1"_s}), guide,
+                         TermSourcePointer(DeliveryTermSource{u"d1"_s, u"t2"_s}),
+                         TermSourcePointer(DeliveryTermSource{u"d2"_s, u"t1"_s})},
+                        app.l10n());
+    app->settle();
+    QStringList shown;
+    for (const Label* text : section->findChildren<Label*>()) {
+        if (text->isVisibleTo(section)) {
+            shown.append(text->text());
+        }
+    }
+    EXPECT_EQ(shown, (QStringList{app.l10n().projectKeyTermSourcesSection(),
+                                  app.l10n().projectKeyTermSourceDelivery(),
+                                  app.l10n().keyTermsType() + u" · grace"_s}));
 }
 
 TEST_F(TermSourceEntryTest, TheKeyboardStaysOnASourceOnceItsEntryHasClosed) {

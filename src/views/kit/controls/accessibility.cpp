@@ -26,7 +26,7 @@ namespace {
 QString firstLabelText(const QWidget& widget) {
     for (const Label* label : widget.findChildren<Label*>()) {
         if (!label->text().isEmpty() && label->isVisibleTo(&widget)) {
-            return withoutDirectionalFormatting(label->text());
+            return withoutDirectionalFormatting(spokenIn(widget, label->text()));
         }
     }
     return {};
@@ -45,16 +45,43 @@ QString besideName(const QWidget& widget, const QString& description, const QStr
     return !ownDescription && name.contains(description) ? QString() : description;
 }
 
+constexpr const char* buddyProperty = "orvelBuddyOf";
+
+/// The control that `label` names as its buddy, while it lives.
+QWidget* buddyOf(const QWidget& label) {
+    return qobject_cast<QWidget*>(label.property(buddyProperty).value<QObject*>());
+}
+
 /// Kit texts paint themselves; a reader must find them as static text that says what it shows.
+/// One that is a showing control's buddy is heard as that control's name, and is no item of its
+/// own.
 class LabelAccessibility final : public QAccessibleWidget {
 public:
     explicit LabelAccessibility(Label* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
 
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        // While the control is hidden, as a field is for one who may only read, the text heads
+        // what shows in its place.
+        const QWidget* buddy = buddyOf(*widget());
+        state.invisible = state.invisible || (buddy && buddy->isVisible());
+        return state;
+    }
+    [[nodiscard]] QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override {
+        QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> related =
+            QAccessibleWidget::relations(match);
+        if (QWidget* buddy = buddyOf(*widget()); buddy && (match & QAccessible::Labelled)) {
+            related.append({QAccessible::queryAccessibleInterface(buddy), QAccessible::Labelled});
+        }
+        return related;
+    }
+
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) {
             const QString name = widget()->accessibleName();
-            return withoutDirectionalFormatting(
-                name.isEmpty() ? static_cast<const Label*>(widget())->text() : name);
+            return withoutDirectionalFormatting(spokenIn(
+                *widget(), name.isEmpty() ? static_cast<const Label*>(widget())->text() : name));
         }
         return QAccessibleWidget::text(kind);
     }
@@ -113,7 +140,8 @@ public:
         if (kind != QAccessible::Name) {
             return text;
         }
-        return withoutDirectionalFormatting(text.isEmpty() ? unnamedLayerName() : text);
+        return withoutDirectionalFormatting(
+            spokenIn(*widget(), text.isEmpty() ? unnamedLayerName() : text));
     }
 
 private:
@@ -267,7 +295,7 @@ public:
         if (kind == QAccessible::Name) {
             for (const QString& name : {button.accessibleName(), button.text(), button.toolTip()}) {
                 if (!name.isEmpty()) {
-                    return withoutDirectionalFormatting(name);
+                    return withoutDirectionalFormatting(spokenIn(button, name));
                 }
             }
             return firstLabelText(button);
@@ -276,10 +304,10 @@ public:
             const QString name = text(QAccessible::Name);
             const QString described = besideName(button, QAccessibleWidget::text(kind), name);
             if (!described.isEmpty()) {
-                return described;
+                return spokenIn(button, described);
             }
             // A name that a screen made to say the detail already is not followed by it again.
-            const QString detail = button.shownDetail();
+            const QString detail = spokenIn(button, button.shownDetail());
             return name.contains(detail) ? QString() : detail;
         }
         return QAccessibleWidget::text(kind);
@@ -354,8 +382,62 @@ public:
 
     [[nodiscard]] QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+    // The texts that a control shows and speaks as its name or description, and its plain
+    // pictures, are not items of their own, as a label is the buddy of the field it names: a
+    // reader that met them again would say the control's name twice. Its own controls, and texts
+    // that it does not speak, stay.
+    [[nodiscard]] int childCount() const override { return static_cast<int>(items().size()); }
+    [[nodiscard]] QAccessibleInterface* child(int index) const override {
+        return items().value(index);
+    }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
+        return static_cast<int>(items().indexOf(child));
+    }
+
 private:
     [[nodiscard]] Pressable& pressable() const { return *static_cast<Pressable*>(widget()); }
+
+    [[nodiscard]] QList<QAccessibleInterface*> items() const {
+        QList<QAccessibleInterface*> items;
+        const bool speaksItsContent =
+            role() != QAccessible::Grouping && role() != QAccessible::Graphic;
+        const QString spoken =
+            speaksItsContent ? text(QAccessible::Name) + u'\n' + text(QAccessible::Description)
+                             : QString();
+        for (int index = 0; index < QAccessibleWidget::childCount(); ++index) {
+            QAccessibleInterface* item = QAccessibleWidget::child(index);
+            if (item && !(speaksItsContent && isSpokenContent(*item, spoken))) {
+                items.append(item);
+            }
+        }
+        return items;
+    }
+
+    [[nodiscard]] static bool isSpokenContent(QAccessibleInterface& item, const QString& spoken) {
+        switch (item.role()) {
+        case QAccessible::StaticText: {
+            const QString text = item.text(QAccessible::Name);
+            return qobject_cast<const Label*>(item.object()) &&
+                   (text.isEmpty() || spoken.contains(text));
+        }
+        case QAccessible::Graphic:
+            return item.text(QAccessible::Name).isEmpty() && item.childCount() == 0;
+        case QAccessible::Client:
+            // A plain box that only lays such texts out, as the lines of a row.
+            if (!item.text(QAccessible::Name).isEmpty()) {
+                return false;
+            }
+            for (int index = 0; index < item.childCount(); ++index) {
+                QAccessibleInterface* inner = item.child(index);
+                if (inner && !isSpokenContent(*inner, spoken)) {
+                    return false;
+                }
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
 };
 
 namespace {
@@ -417,6 +499,11 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
 
 } // namespace
 
+QString spokenIn(const QWidget& widget, const QString& text) {
+    const auto ui = uiAround(widget);
+    return withJoinsAsPauses(text, ui ? ui->l10n().listSeparator() : QStringLiteral(", "));
+}
+
 void useKitAccessibility() {
     installAccessibleFactory(kitAccessibility);
     // Listens from the first piece on for a reader that comes later.
@@ -429,6 +516,16 @@ void installAccessibleFactory(QAccessible::InterfaceFactory factory) {
         installed.append(factory);
         QAccessible::installFactory(factory);
     }
+}
+
+void makeBuddy(QWidget& label, QWidget& control) {
+    useKitAccessibility();
+    label.setProperty(buddyProperty, QVariant::fromValue<QObject*>(&control));
+    QObject::connect(&control, &QObject::destroyed, &label,
+                     [&label] { label.setProperty(buddyProperty, {}); });
+    QAccessible::State changed;
+    changed.invisible = true;
+    announceStateChange(label, changed);
 }
 
 void makeMenu(QWidget& layer) {

@@ -27,6 +27,15 @@ QAccessibleInterface* accessibleAs(const QString& className, QObject* object) {
                : nullptr;
 }
 
+/// `text`, shown in `widget`, as a reader is given it: the dots that join its parts become the
+/// pause of the interface's language (`withJoinsAsPauses`).
+[[nodiscard]] QString spokenIn(const QWidget& widget, const QString& text);
+
+/// Makes `label`, which stands beside `control` and says its name, its buddy, as the title above a
+/// field whose `name` it is: while the control shows, a reader hears the text once, as the
+/// control's name, and not again as a text of its own.
+void makeBuddy(QWidget& label, QWidget& control);
+
 /// Makes a sheet or menu that only offers actions to choose from a menu to a reader, rather than a
 /// dialog. Its rows say that they are its items themselves.
 void makeMenu(QWidget& layer);

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "utils/text.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/ui.h"
 
@@ -39,7 +40,7 @@ public:
         }
         switch (kind) {
         case QAccessible::Name: {
-            const QString name = accessibleRowName(_index);
+            const QString name = spokenIn(*_list, accessibleRowName(_index));
             // Where the keyboard stands on one of the row's buttons, that button comes first.
             const std::optional<RowZone> focused = focusedZone();
             const QString button = focused ? focused->tooltip : QString();
@@ -48,7 +49,7 @@ public:
             return button.isEmpty() ? name : button + comma + name;
         }
         case QAccessible::Description:
-            return _index.data(Qt::AccessibleDescriptionRole).toString();
+            return spokenIn(*_list, _index.data(Qt::AccessibleDescriptionRole).toString());
         default:
             return {};
         }
