@@ -16,8 +16,10 @@ namespace {
 using Marker = TranslationVerseMarker;
 using MarkerKey = std::pair<int, std::optional<int>>;
 
+/// A single verse has no end, also where stored or received markers give it one of its own: the
+/// merge of a take holds them the same verse, and so must the texts that follow it.
 MarkerKey keyOf(const Marker& marker) {
-    return {marker.verseStart, marker.verseEnd};
+    return {marker.verseStart, marker.endOfRange()};
 }
 
 QString Marker::* fieldOf(SectionTextKind kind) {

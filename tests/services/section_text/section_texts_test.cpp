@@ -71,6 +71,21 @@ TEST(SectionTexts, CarriesTextsOverByVersesAndThenByPosition) {
     EXPECT_EQ(texts.markers(), expected);
 }
 
+// Stored and received markers may give a single verse an end of its own, and a merge of the take
+// may hand back the same verse without it: its text stays with that verse and goes to no other.
+TEST(SectionTexts, AVerseWithItsOwnEndIsTheSameVerseWhenCarryingTextsOver) {
+    SectionTexts texts({{16, 16, 0, u"typed"_s}}, backTranslation);
+    texts.remapMarkers({{15, {}, 0}, {16, {}, 5000}});
+    const Markers expected{{15, {}, 0}, {16, {}, 5000, u"typed"_s}};
+    EXPECT_EQ(texts.markers(), expected);
+
+    SectionTexts held({{16, 16, 0, u"stored"_s}}, backTranslation);
+    held.setText(0, u"typed"_s);
+    held.followStoredMarkers({{16, {}, 900, u"stored"_s}});
+    EXPECT_EQ(held.text(0), u"typed"_s);
+    EXPECT_TRUE(held.edit().backTranslationEdited);
+}
+
 TEST(SectionTexts, KeepsTheTextsOfEachKindApartWhenCarryingThemOver) {
     // The former verse 16 has only a transcription: the new verse 16 keeps its own back
     // translation, and the former verse 17's back translation goes to the range at its place.
