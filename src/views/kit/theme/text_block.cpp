@@ -230,7 +230,7 @@ QTextOption::WrapMode WrapModeFollower::afterChange(int at, int added) {
         // The change may have ended the word: one that took it whole leaves the cursor where it
         // happened.
         _longWord = longWordWithin(document, first, last, 0, length + 1);
-        if (!_longWord) {
+        if (!_longWord && (first != document.begin() || last != document.lastBlock())) {
             // Another paragraph may hold one too; it is looked for once, when the word ends.
             _longWord =
                 longWordWithin(document, document.begin(), document.lastBlock(), 0, length + 1);
