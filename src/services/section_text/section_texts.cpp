@@ -7,7 +7,10 @@
 #include "utils/text.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace orvel {
 
@@ -16,8 +19,10 @@ namespace {
 using Marker = TranslationVerseMarker;
 using MarkerKey = std::pair<int, std::optional<int>>;
 
+/// A single verse has no end, also where stored or received markers give it one of its own: the
+/// merge of a take holds them the same verse, and so must the texts that follow it.
 MarkerKey keyOf(const Marker& marker) {
-    return {marker.verseStart, marker.verseEnd};
+    return {marker.verseStart, marker.endOfRange()};
 }
 
 QString Marker::* fieldOf(SectionTextKind kind) {
@@ -35,6 +40,59 @@ std::multimap<MarkerKey, QString> writtenTexts(const QList<Marker>& markers, Sec
     }
     return texts;
 }
+
+/// The former sections that may give their texts of one kind to the new ones, found by verses and
+/// by place rather than by a walk over all of them: a received take may carry thousands of markers.
+class Donors {
+public:
+    /// Only those whose verses no new section has may give their text to a section at their place.
+    Donors(const SectionTexts::Markers& donors, const std::set<MarkerKey>& newKeys)
+        : _donors(donors), _given(donors.size()) {
+        for (qsizetype index = 0; index < donors.size(); ++index) {
+            const MarkerKey key = keyOf(donors[index]);
+            _byVerses[key].push_back(index);
+            if (!newKeys.contains(key)) {
+                _byPlace[donors[index].positionMs].push_back(index);
+            }
+        }
+    }
+
+    /// The first of them not yet given that marks the verses of `marker`, or else the first at its
+    /// place; each gives once.
+    const Marker* giveTo(const Marker& marker) {
+        auto index = takeFirst(_byVerses, keyOf(marker));
+        if (!index) {
+            index = takeFirst(_byPlace, marker.positionMs);
+        }
+        return index ? &_donors[*index] : nullptr;
+    }
+
+private:
+    template <typename Key>
+    std::optional<qsizetype> takeFirst(std::map<Key, std::deque<qsizetype>>& lists,
+                                       const Key& key) {
+        const auto found = lists.find(key);
+        if (found == lists.end()) {
+            return std::nullopt;
+        }
+        std::deque<qsizetype>& list = found->second;
+        while (!list.empty() && _given[list.front()]) {
+            list.pop_front();
+        }
+        if (list.empty()) {
+            return std::nullopt;
+        }
+        const qsizetype index = list.front();
+        list.pop_front();
+        _given[index] = true;
+        return index;
+    }
+
+    const SectionTexts::Markers& _donors;
+    std::vector<bool> _given;
+    std::map<MarkerKey, std::deque<qsizetype>> _byVerses;
+    std::map<qint64, std::deque<qsizetype>> _byPlace;
+};
 
 } // namespace
 
@@ -133,19 +191,13 @@ void SectionTexts::carryTextsOver(
     for (const SectionTextKind kind :
          {SectionTextKind::backTranslation, SectionTextKind::transcription}) {
         const auto field = fieldOf(kind);
-        Markers donors;
-        std::ranges::copy_if(former, std::back_inserter(donors),
+        Markers givers;
+        std::ranges::copy_if(former, std::back_inserter(givers),
                              [&](const Marker& marker) { return donates(kind, marker); });
+        Donors donors(givers, newKeys);
         for (Marker& marker : markers) {
-            auto donor = std::ranges::find(std::as_const(donors), keyOf(marker), keyOf);
-            if (donor == donors.cend()) {
-                donor = std::ranges::find_if(std::as_const(donors), [&](const Marker& old) {
-                    return old.positionMs == marker.positionMs && !newKeys.contains(keyOf(old));
-                });
-            }
-            if (donor != donors.cend()) {
+            if (const Marker* donor = donors.giveTo(marker)) {
                 marker.*field = donor->*field;
-                donors.erase(donor);
             }
         }
     }

@@ -3,6 +3,10 @@
 #include "services/section_text/section_texts.h"
 #include "support/records/builders.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -71,6 +75,21 @@ TEST(SectionTexts, CarriesTextsOverByVersesAndThenByPosition) {
     EXPECT_EQ(texts.markers(), expected);
 }
 
+// Stored and received markers may give a single verse an end of its own, and a merge of the take
+// may hand back the same verse without it: its text stays with that verse and goes to no other.
+TEST(SectionTexts, AVerseWithItsOwnEndIsTheSameVerseWhenCarryingTextsOver) {
+    SectionTexts texts({{16, 16, 0, u"typed"_s}}, backTranslation);
+    texts.remapMarkers({{15, {}, 0}, {16, {}, 5000}});
+    const Markers expected{{15, {}, 0}, {16, {}, 5000, u"typed"_s}};
+    EXPECT_EQ(texts.markers(), expected);
+
+    SectionTexts held({{16, 16, 0, u"stored"_s}}, backTranslation);
+    held.setText(0, u"typed"_s);
+    held.followStoredMarkers({{16, {}, 900, u"stored"_s}});
+    EXPECT_EQ(held.text(0), u"typed"_s);
+    EXPECT_TRUE(held.edit().backTranslationEdited);
+}
+
 TEST(SectionTexts, KeepsTheTextsOfEachKindApartWhenCarryingThemOver) {
     // The former verse 16 has only a transcription: the new verse 16 keeps its own back
     // translation, and the former verse 17's back translation goes to the range at its place.
@@ -78,6 +97,40 @@ TEST(SectionTexts, KeepsTheTextsOfEachKindApartWhenCarryingThemOver) {
     texts.remapMarkers({{16, {}, 0, u"own"_s, u"mine"_s}, {17, 18, 3000, {}, u"tres"_s}});
     const Markers expected{{16, {}, 0, u"own"_s, u"uno"_s}, {17, 18, 3000, u"two"_s, u"tres"_s}};
     EXPECT_EQ(texts.markers(), expected);
+}
+
+// A received take may carry thousands of markers: carrying their texts over to moved markers must
+// not take the square of their number.
+TEST(SectionTexts, CarriesTheTextsOfManyMarkersOverInTimeAlongTheirNumber) {
+    const auto carry = [](int count) {
+        Markers markers;
+        for (int verse = 1; verse <= count; ++verse) {
+            markers.append({verse, {}, verse * 10, u"bt"_s, u"tr"_s});
+        }
+        // Half keep their verses at another place; half take the verses of none at the same place.
+        Markers moved = markers;
+        for (int index = 0; index < count; ++index) {
+            moved[index] =
+                index % 2 == 0
+                    ? TranslationVerseMarker{markers[index].verseStart, {}, index * 10 + 5}
+                    : TranslationVerseMarker{count + index, {}, markers[index].positionMs};
+        }
+        SectionTexts texts(markers, backTranslation);
+        QElapsedTimer timer;
+        timer.start();
+        texts.remapMarkers(moved);
+        const qint64 took = std::max<qint64>(timer.nsecsElapsed(), 1);
+        EXPECT_TRUE(std::ranges::all_of(texts.markers(), [](const TranslationVerseMarker& marker) {
+            return marker.backTranslation == u"bt"_s && marker.transcription == u"tr"_s;
+        }));
+        return took;
+    };
+    constexpr int few = 500;
+    constexpr int many = 16 * few;
+    const qint64 small = carry(few);
+    const qint64 large = carry(many);
+    EXPECT_LT(large, 64 * small) << "carrying " << few << " markers over took " << small << " ns, "
+                                 << many << " took " << large << " ns";
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -31,7 +33,7 @@ TEST(OrvelSelectableRegion, ShowsItsWholeTextThroughChangesOfTextWidthAndDirecti
 
 // A run of letters without a space, as a pasted blob of data may be, is measured and shown without
 // holding the window for the length of the run on every line, as it comes or as it replaces a
-// text.
+// text; a long text of words that takes its place wraps whole words again.
 TEST(OrvelSelectableRegion, ShowsARunOfLettersWithoutASpaceWithoutHoldingTheWindow) {
     const QString blob = u"Data: "_s + QString(200'000, u'W');
     for (const bool replaces : {false, true}) {
@@ -44,6 +46,15 @@ TEST(OrvelSelectableRegion, ShowsARunOfLettersWithoutASpaceWithoutHoldingTheWind
         w.settle();
         EXPECT_LT(took.elapsed(), 1000) << replaces;
         EXPECT_GT(region->heightForWidth(region->width()), 100 * type::bodyLarge.lineHeight());
+
+        region->setText(u"In the beginning was the word. "_s.repeated(400));
+        w.settle();
+        const QTextBlock block = region->document()->firstBlock();
+        const QTextLayout& layout = *block.layout();
+        ASSERT_GT(layout.lineCount(), 2) << replaces;
+        for (int line = 1; line < layout.lineCount(); ++line) {
+            ASSERT_EQ(block.text()[layout.lineAt(line).textStart() - 1], u' ') << line;
+        }
     }
 }
 

@@ -202,6 +202,59 @@ TEST(TextField, TakesAPastedRunOfLettersWithoutASpaceWithoutHoldingTheWindow) {
     }
 }
 
+/// Whether every line of the field's first paragraph after its first begins where a word does.
+bool wrapsWholeWords(TextField& field) {
+    const QTextBlock block = field.textEdit()->document()->firstBlock();
+    const QTextLayout& layout = *block.layout();
+    for (int line = 1; line < layout.lineCount(); ++line) {
+        if (block.text()[layout.lineAt(line).textStart() - 1] != u' ') {
+            return false;
+        }
+    }
+    return layout.lineCount() > 2;
+}
+
+// A long text keeps wrapping whole words once a blob pasted into it has gone again, by an undo or
+// a deletion, and a blob kept in one paragraph still breaks anywhere while another is edited.
+TEST(TextField, WrapsWholeWordsAgainWhenAPastedRunOfLettersLeavesALongText) {
+    test::TestWindow w;
+    auto* field = new TextField({.maxLines = 4});
+    auto* page = boxed(column({field}));
+    page->setFixedWidth(360);
+    w.show(page);
+    const QString words = longText(12'000);
+    field->setText(words);
+    field->textEdit()->setFocus();
+    field->textEdit()->moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(QString(20'000, u'W'));
+    const auto pasteBlob = [&] {
+        w.press(Qt::Key_V, Qt::ControlModifier);
+        w.settle();
+        ASSERT_EQ(field->text().size(), words.size() + 20'000);
+    };
+
+    pasteBlob();
+    w.press(Qt::Key_Z, Qt::ControlModifier);
+    w.settle();
+    ASSERT_EQ(field->text(), words);
+    EXPECT_TRUE(wrapsWholeWords(*field)) << "after an undo";
+
+    pasteBlob();
+    for (int left = 0; left < 20'000; ++left) {
+        field->textEdit()->moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
+    }
+    w.press(Qt::Key_Delete);
+    w.settle();
+    ASSERT_EQ(field->text(), words);
+    EXPECT_TRUE(wrapsWholeWords(*field)) << "after a deletion";
+
+    field->setText(u"Code: "_s + QString(20'000, u'W') + u'\n' + words);
+    field->textEdit()->moveCursor(QTextCursor::End);
+    w.press(Qt::Key_Backspace);
+    w.settle();
+    EXPECT_EQ(field->textEdit()->wordWrapMode(), QTextOption::WrapAnywhere);
+}
+
 } // namespace
 
 } // namespace orvel

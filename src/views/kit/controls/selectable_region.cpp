@@ -199,8 +199,8 @@ void OrvelSelectableRegion::setTextDirection(Qt::LayoutDirection direction) {
 
 void OrvelSelectableRegion::setText(const QString& text) {
     if (!_followed || text != toPlainText()) {
-        // Before the text is laid out, which a word of a pasted blob would hold.
-        setWordWrapMode(wrapModeFor(text));
+        // Followed before the text is laid out, which a word of a pasted blob would hold.
+        followDocument();
         setPlainText(text);
         remeasure();
     }
@@ -208,17 +208,23 @@ void OrvelSelectableRegion::setText(const QString& text) {
 
 void OrvelSelectableRegion::remeasure() {
     _gauges.clear();
+    followDocument();
+    updateGeometry();
+}
+
+void OrvelSelectableRegion::followDocument() {
     if (_followed != document()) {
         disconnect(_following);
         _followed = document();
         _following = connect(document(), &QTextDocument::contentsChange, this,
                              &OrvelSelectableRegion::follow);
+        _wrapModes.emplace(*document());
+        setWordWrapMode(_wrapModes->mode());
     }
-    updateGeometry();
 }
 
 void OrvelSelectableRegion::follow(int from, int removed, int added) {
-    setWordWrapMode(wrapModeAfterChange(*document(), wordWrapMode(), from, added));
+    setWordWrapMode(_wrapModes->afterChange(from, added));
     // A new look keeps the text, and the copies take it; new text is copied again when measured.
     std::erase_if(_gauges, [&](const auto& gauge) {
         return removed != added || !takeFormats(*gauge, *document(), from, from + added);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/kit/theme/text_block.h"
 #include "views/kit/theme/text_style.h"
 
 #include <QPointer>
@@ -58,6 +59,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    /// Connects to a new document, and breaks its lines as its text needs.
+    void followDocument();
     void follow(int from, int removed, int added);
     /// A copy of the document laid out at `width`, or unwrapped at -1.
     [[nodiscard]] const QTextDocument& measured(int width) const;
@@ -73,6 +76,7 @@ private:
     /// The document that the copies are of, and what tells them of its changes.
     mutable QPointer<const QTextDocument> _followed;
     mutable QMetaObject::Connection _following;
+    std::optional<WrapModeFollower> _wrapModes;
 };
 
 /// `text` as one paragraph of a region's document: each break that would start another becomes a

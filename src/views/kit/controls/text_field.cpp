@@ -128,12 +128,12 @@ private:
 class TextArea final : public QTextEdit {
 public:
     /// In UTF-16 units; 0 is no limit.
-    explicit TextArea(int maxLength) : _maxLength(maxLength) {
+    explicit TextArea(int maxLength) : _maxLength(maxLength), _wrapModes(*document()) {
         connect(document(), &QTextDocument::contentsChange, this,
                 [this](int at, int removed, int added) {
                     _lengthBefore = length() - added + removed;
                     // Before the change is laid out, which a word of a pasted blob would hold.
-                    setWordWrapMode(wrapModeAfterChange(*document(), wordWrapMode(), at, added));
+                    setWordWrapMode(_wrapModes.afterChange(at, added));
                 });
     }
 
@@ -198,6 +198,7 @@ private:
     }
 
     int _maxLength;
+    WrapModeFollower _wrapModes;
     qsizetype _lengthBefore = 0;
     int _padding = 0;
     bool _roomForBar = false;

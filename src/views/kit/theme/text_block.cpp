@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,6 +24,45 @@ constexpr QChar ellipsis{0x2026};
 
 /// See `wrapModeFor`.
 constexpr qsizetype longestWordBrokenAtItsEnd = 10'000;
+
+/// Where a word in `text` begins that is too long to break at its end, if one does.
+std::optional<qsizetype> longWordIn(QStringView text) {
+    if (text.size() <= longestWordBrokenAtItsEnd) {
+        return std::nullopt;
+    }
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.constData(), text.size());
+    qsizetype last = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
+        if (at - last > longestWordBrokenAtItsEnd) {
+            return last;
+        }
+        last = at;
+    }
+    return std::nullopt;
+}
+
+/// A cursor within a word too long to break at its end that lies between `from` and `to` in the
+/// paragraphs `first` to `last` of `document`. Paragraphs too short to hold one are not read.
+std::optional<QTextCursor> longWordWithin(QTextDocument& document, QTextBlock first,
+                                          const QTextBlock& last, int from, int to) {
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        const int start = std::max(from, block.position());
+        const int end = std::min(to, block.position() + block.length() - 1);
+        if (end - start > longestWordBrokenAtItsEnd) {
+            QTextCursor within(&document);
+            within.setPosition(start);
+            within.setPosition(end, QTextCursor::KeepAnchor);
+            if (const auto word = longWordIn(within.selectedText())) {
+                within.setPosition(start + static_cast<int>(*word) + 1);
+                return within;
+            }
+        }
+        if (block == last) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
 
 /// Wider than any screen, so a line is never measured beyond it.
 constexpr int widestShownLine = 1 << 14;
@@ -159,35 +199,44 @@ Qt::LayoutDirection paragraphDirection(const QString& text, Qt::LayoutDirection 
 }
 
 QTextOption::WrapMode wrapModeFor(const QString& text) {
-    if (text.size() <= longestWordBrokenAtItsEnd) {
-        return QTextOption::WrapAtWordBoundaryOrAnywhere;
-    }
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-    qsizetype last = 0;
-    for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
-        if (at - last > longestWordBrokenAtItsEnd) {
-            return QTextOption::WrapAnywhere;
-        }
-        last = at;
-    }
-    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+    return longWordIn(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
 }
 
-QTextOption::WrapMode wrapModeAfterChange(QTextDocument& document, QTextOption::WrapMode before,
-                                          int at, int added) {
+WrapModeFollower::WrapModeFollower(QTextDocument& document) : _document(&document) {
+    _longWord = longWordWithin(document, document.begin(), document.lastBlock(), 0,
+                               document.characterCount());
+}
+
+QTextOption::WrapMode WrapModeFollower::mode() const {
+    return _longWord ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+QTextOption::WrapMode WrapModeFollower::afterChange(int at, int added) {
+    QTextDocument& document = *_document;
     const int length = document.characterCount() - 1;
+    const QTextBlock first = document.findBlock(at);
+    const QTextBlock last = document.findBlock(std::clamp(at + added, 0, length));
+    const auto touches = [&](const QTextCursor& cursor) {
+        const int block = cursor.block().blockNumber();
+        return block >= first.blockNumber() && block <= last.blockNumber();
+    };
     if (length <= longestWordBrokenAtItsEnd) {
-        return QTextOption::WrapAtWordBoundaryOrAnywhere;
+        _longWord.reset();
+    } else if (!_longWord) {
+        // Only a word that the change made or grew can be too long now.
+        const int reach = static_cast<int>(longestWordBrokenAtItsEnd);
+        _longWord = longWordWithin(document, first, last, at - reach, at + added + reach);
+    } else if (touches(*_longWord)) {
+        // The change may have ended the word: one that took it whole leaves the cursor where it
+        // happened.
+        _longWord = longWordWithin(document, first, last, 0, length + 1);
+        if (!_longWord && (first != document.begin() || last != document.lastBlock())) {
+            // Another paragraph may hold one too; it is looked for once, when the word ends.
+            _longWord =
+                longWordWithin(document, document.begin(), document.lastBlock(), 0, length + 1);
+        }
     }
-    if (before == QTextOption::WrapAnywhere) {
-        return before;
-    }
-    // Only a word that the change made or grew can be too long now.
-    const int reach = static_cast<int>(longestWordBrokenAtItsEnd);
-    QTextCursor around(&document);
-    around.setPosition(std::max(0, at - reach));
-    around.setPosition(std::min(length, at + added + reach), QTextCursor::KeepAnchor);
-    return wrapModeFor(around.selectedText());
+    return mode();
 }
 
 TextBlock::TextBlock(const QList<TextSpan>& spans, double givenWidth, const TextFlow& flow,

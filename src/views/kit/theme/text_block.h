@@ -5,12 +5,12 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QTextCursor>
 #include <QTextOption>
 #include <memory>
 #include <optional>
 
 class QPainter;
-class QTextDocument;
 class QTextLayout;
 
 namespace orvel {
@@ -46,12 +46,22 @@ inline constexpr int unboundedWidth = 1 << 20;
 /// too long for the line, a layout reads on to the word's end, at every line, so that a million
 /// letters in a row would take it minutes.
 [[nodiscard]] QTextOption::WrapMode wrapModeFor(const QString& text);
-/// `wrapModeFor` the text of `document`, which was wrapped `before` until `added` units changed at
-/// `at`, found from the change and what stands beside it, so that an edit of a long text costs no
-/// more than one of a short text. Broken anywhere, the text stays so until it is no longer than
-/// such a word.
-[[nodiscard]] QTextOption::WrapMode
-wrapModeAfterChange(QTextDocument& document, QTextOption::WrapMode before, int at, int added);
+/// Keeps `wrapModeFor` the text of a document that is edited, found from what each change touched,
+/// so that an edit of a long text costs no more than one of a short text.
+class WrapModeFollower {
+public:
+    explicit WrapModeFollower(QTextDocument& document);
+
+    [[nodiscard]] QTextOption::WrapMode mode() const;
+    /// The mode once `added` units changed at `at`, before the change is laid out.
+    [[nodiscard]] QTextOption::WrapMode afterChange(int at, int added);
+
+private:
+    QTextDocument* _document;
+    /// Within the word too long to break at its end, while the text holds one: a word lies within
+    /// a paragraph, so only a change of that paragraph can end it.
+    std::optional<QTextCursor> _longWord;
+};
 
 /// Plain text, wrapped and elided for one width.
 class TextBlock {
