@@ -66,7 +66,8 @@ StepCard::StepCard(const Ui& ui, QWidget* readAloudPlayer)
       })),
       _badge(new StepBadge(stepIconForIndex(0), _color)),
       _title(new Label({.style = type::bodyLarge.semiBold()})),
-      _headerPlay(new AudioButton({.color = _color, .onPressed = [this] { handlePlayPressed(); }})),
+      _headerPlay(
+          new AudioButton({.color = _color, .onPressed = [this] { handleHeaderPlayPressed(); }})),
       _headerSpeaker(new IconButton(
           {.icon = Icon::VolumeUp, .color = _color, .onTap = [this] { handleSpeakPressed(); }})),
       _immersive(new OpenImmersiveButton([this] {
@@ -167,8 +168,22 @@ void StepCard::handlePlayPressed() {
     pressCardPlay(opensOnPlay(), _actions.onToggleExpanded, _actions.onPlayPause);
 }
 
+void StepCard::handleHeaderPlayPressed() {
+    // In listen mode the button stands for the speaker of the step being read: it pauses the
+    // reading and goes on with it.
+    if (readsAloudFromHeader()) {
+        handleSpeakPressed();
+    } else {
+        handlePlayPressed();
+    }
+}
+
 void StepCard::handleSpeakPressed() {
     pressCardPlay(opensOnPlay(), _actions.onToggleExpanded, _actions.onSpeak);
+}
+
+bool StepCard::readsAloudFromHeader() const {
+    return !_content.hasAudio && _actions.onSpeak && _state.isActive && !_state.isExpanded;
 }
 
 bool StepCard::opensOnPlay() const {
@@ -193,7 +208,7 @@ void StepCard::refresh() {
 
 void StepCard::refreshHeader() {
     const bool open = _state.isExpanded;
-    const bool listenMode = !_content.hasAudio && _actions.onSpeak && _state.isActive && !open;
+    const bool listenMode = readsAloudFromHeader();
 
     setShown(*_pin, static_cast<bool>(_actions.onTogglePin));
     _pin->setPinned(_state.isPinned);

@@ -114,6 +114,9 @@ private:
     [[nodiscard]] AdaptiveControlRow* makeHeader();
     void handlePlayPressed();
     void handleSpeakPressed();
+    void handleHeaderPlayPressed();
+    /// Listen mode: the header's play button stands for the speaker of a step being read.
+    [[nodiscard]] bool readsAloudFromHeader() const;
     [[nodiscard]] bool opensOnPlay() const;
     void refresh();
     void refreshHeader();

@@ -94,6 +94,7 @@ TEST_F(UnderstandTab, AProjectOfAnotherKindSeesNoInstalledContent) {
     launch(frame().reloadServices());
     ASSERT_TRUE(test::waitUntil([&] { return frame().content().biblePassages.size() == 1; }));
     EXPECT_TRUE(frame().content().sections.isEmpty()) << "only the header";
+    EXPECT_TRUE(app->shows(u"Title of mark"_s)) << "the header stands above the empty list";
     EXPECT_FALSE(app->shows(app.l10n().noResourcesTitle()));
 
     makeAncient();

@@ -277,6 +277,9 @@ TEST_F(Cards, AStepReadAloudOffersItsSpeakerOnlyWhereNothingElseReadsIt) {
     card.setState({.isActive = true, .isPlaying = true});
     w.settle();
     EXPECT_TRUE(test::showsButton(card, w.l10n().pauseTooltip()));
+    // While it is read, closed, the header's button pauses and goes on with the reading.
+    w.click(w.find(w.l10n().pauseTooltip()));
+    EXPECT_EQ(speaks, 2);
     card.setState({.isActive = true, .isPlaying = true, .isExpanded = true});
     w.settle();
     EXPECT_FALSE(test::showsButton(card, w.l10n().pauseTooltip()));
