@@ -354,6 +354,26 @@ TEST_F(TrustExchangeSheetTest, TheKeyboardGoesOnIntoEachNextStep) {
     EXPECT_TRUE(await(std::move(sheet)));
 }
 
+// The own code, shown again so that the peer can take it in turn, opens at its copy button, in
+// sight below the code, rather than at a button hidden beneath the sheet's edge.
+TEST_F(TrustExchangeSheetTest, ShowingTheOwnCodeAgainBringsItsCopyButtonIntoSight) {
+    window.resize(760, 760);
+    auto sheet = openShown();
+    enterCode(buildPublicIdentityTextCode(peer));
+    window.click(window.l10n().addToCircle());
+    ASSERT_TRUE(window.waitFor(u"New Circle"_s));
+    window.type(u"Team\n"_s);
+    ASSERT_TRUE(window.waitFor(u"trust-exchange-complete"_s));
+    window.find(u"trust-exchange-show-my-code"_s).setFocus(Qt::TabFocusReason);
+    window.press(Qt::Key_Return);
+    const auto* copy = qobject_cast<const Button*>(QApplication::focusWidget());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->text(), window.l10n().copyAction());
+    EXPECT_TRUE(comesIntoSight(window.l10n().copyAction()));
+    window.goBack();
+    EXPECT_TRUE(await(std::move(sheet)));
+}
+
 // Whether chosen by a click or by Space, the choice to enter a code puts the typing in its field.
 TEST_F(TrustExchangeSheetTest, ChoosingToEnterACodeTypesIntoTheField) {
     auto sheet = openShown();
