@@ -6,7 +6,11 @@
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 namespace orvel {
 namespace {
@@ -60,10 +64,14 @@ TEST_F(EmergencyWipe, LeavesNothingBehindAndEndsTheApplication) {
         test::await(app.context().translate.fileDelivery.copyAndRecordExportedFile(
             audio, test::makeFile(app.profile.outsidePath(u"take.m4a"_s))));
     app.save();
+    const QString fingerprint = app.state().identities().localFingerprint();
+    copyToClipboard(app.context().ui, fingerprint);
+    ASSERT_EQ(QGuiApplication::clipboard()->text(), fingerprint);
 
     holdToTheEnd();
     app->click(app.l10n().deleteAction());
     ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString()) << "nothing copied here stays";
     app.stop();
 
     EXPECT_FALSE(QFileInfo::exists(audio));

@@ -1,5 +1,9 @@
 #include "platform/desktop/file_dialogs.h"
 
+#include "utils/literals.h"
+
+#include <QSettings>
+
 namespace orvel {
 
 PickOptions pickExtensionFilter(QStringList extensions) {
@@ -8,6 +12,13 @@ PickOptions pickExtensionFilter(QStringList extensions) {
 
 std::optional<QString> PickedFiles::singlePath() const {
     return paths.size() == 1 ? std::optional(paths.first()) : std::nullopt;
+}
+
+void forgetFileDialogHistory() {
+    // The toolkit's programs share these settings; only the group of its dialogs goes.
+    QSettings settings(QSettings::UserScope, u"QtProject"_s);
+    settings.remove(u"FileDialog"_s);
+    settings.sync();
 }
 
 QCoro::Task<PickedFiles> FileDialogs::pickFilesSafely(PickOptions options) {

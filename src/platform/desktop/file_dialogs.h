@@ -33,6 +33,10 @@ struct PickedFiles {
     bool operator==(const PickedFiles&) const = default;
 };
 
+/// Forgets the folders that the toolkit's own dialogs remember having shown, which they keep
+/// beside other programs' settings rather than in the application's folders.
+void forgetFileDialogHistory();
+
 /// The system's open, save and folder dialogs. None of them blocks the event loop.
 class FileDialogs {
 public:

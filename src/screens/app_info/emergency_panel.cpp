@@ -9,6 +9,7 @@
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
 
 namespace orvel {
 namespace {
@@ -20,6 +21,8 @@ QCoro::Task<bool> destroyEverything(AppInfoContext app) {
                                                        .emergencyDelete = app.emergencyDelete,
                                                        .identity = app.identity});
     if (identityGone) {
+        // A code copied here would otherwise pass to the desktop's clipboard as the process ends.
+        forgetCopiedText();
         emit app.lifecycle.terminationRequired();
     }
     co_return identityGone;

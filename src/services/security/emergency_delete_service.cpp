@@ -1,5 +1,6 @@
 #include "services/security/emergency_delete_service.h"
 
+#include "platform/desktop/file_dialogs.h"
 #include "platform/preferences/preference_store.h"
 #include "platform/secrets/secure_store.h"
 #include "services/resource_root/resource_migration_journal.h"
@@ -254,6 +255,9 @@ QCoro::Task<> EmergencyDeleteService::wipeFiles(QStringList roots, QStringList e
                          offThread([roots, folders = _folders, owned = _options.tempIsAppOwned] {
                              emptyRoots(roots);
                              emptyTemporaryFolders(folders, owned);
+                             // The toolkit's dialogs remember where exports went and imports came
+                             // from.
+                             forgetFileDialogHistory();
                          }));
     } catch (const std::exception&) {
         failure = std::current_exception();

@@ -127,7 +127,8 @@ QWidget* TrustCirclesSection::circleCard(const TrustCircle& circle) const {
                       .message = _ui.l10n().trustCirclesDeleteCircleBody(),
                       .icon = Icon::GroupOff,
                       .confirmLabel = _ui.l10n().yesButton(),
-                      .cancelLabel = _ui.l10n().noButton()},
+                      .cancelLabel = _ui.l10n().noButton(),
+                      .cancelsByDefault = true},
                      [this, circle] {
                          if (_options.onDeleteCircle) {
                              _options.onDeleteCircle(circle);
@@ -183,7 +184,8 @@ QWidget* TrustCirclesSection::memberRow(const TrustCircle& circle,
                   .message = _ui.l10n().trustCirclesRemoveMemberBody(),
                   .icon = Icon::PersonRemove,
                   .confirmLabel = _ui.l10n().yesButton(),
-                  .cancelLabel = _ui.l10n().noButton()},
+                  .cancelLabel = _ui.l10n().noButton(),
+                  .cancelsByDefault = true},
                  [this, circle, member] {
                      if (_options.onRemoveMember) {
                          _options.onRemoveMember(circle, member);

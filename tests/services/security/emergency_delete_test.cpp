@@ -12,7 +12,9 @@
 #include "utils/literals.h"
 #include <QDir>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTimer>
+#include <QUrl>
 #include <gmock/gmock.h>
 
 namespace orvel {
@@ -79,6 +81,9 @@ TEST_F(EmergencyDelete, RemovesEverythingOfOursAndFollowsNoLink) {
     await(registry.recordWritten(QFileInfo(precious).path()));
     // What a kill left of a copy of the export that was being written.
     const QString cutShort = makeFile(exportWorkingPath(exported));
+    QSettings(QSettings::UserScope, u"QtProject"_s)
+        .setValue(u"FileDialog/lastVisited"_s, QUrl::fromLocalFile(QFileInfo(exported).path()));
+    QSettings(QSettings::UserScope, u"QtProject"_s).setValue(u"Theirs/kept"_s, true);
 
     EXPECT_EQ(wipe(), "");
     expectLocalDataGone();
@@ -87,6 +92,8 @@ TEST_F(EmergencyDelete, RemovesEverythingOfOursAndFollowsNoLink) {
     EXPECT_TRUE(QFile::exists(precious) && QFile::exists(othersTemporary));
     EXPECT_FALSE(QFile::exists(loose));
     EXPECT_TRUE(QFile::exists(anotherProfiles));
+    const QSettings dialogs(QSettings::UserScope, u"QtProject"_s);
+    EXPECT_EQ(dialogs.allKeys(), QStringList{u"Theirs/kept"_s}) << "only the dialogs' history goes";
 
     profile.preferences().setBool(u"written while exiting"_s, true);
     EXPECT_TRUE(profile.reopenPreferences().keys().isEmpty());

@@ -120,6 +120,24 @@ TEST_F(TrustCirclesSectionTest, RemovesAndDeletesOnlyAfterYes) {
     EXPECT_TRUE(test::waitUntil([&] { return deleted == QStringList{u"team_1"_s}; }));
 }
 
+// Whom to send to cannot be taken back without meeting again, so Enter pressed once more after
+// opening the question answers no.
+TEST_F(TrustCirclesSectionTest, EnterAloneRemovesNoOne) {
+    section.setCircles({team}, u"Own"_s);
+    window.settle();
+    window.click(u"trust-member-remove-B-B-B"_s);
+    ASSERT_TRUE(window.waitFor(u"Remove "_s + isolated(u"Bola"_s) + u"?"_s));
+    window.press(Qt::Key_Return);
+    ASSERT_TRUE(window.waitForGone(u"Remove "_s + isolated(u"Bola"_s) + u"?"_s));
+    window.click(u"Delete"_s);
+    ASSERT_TRUE(window.waitFor(u"Everyone in this circle will be removed."_s));
+    window.press(Qt::Key_Return);
+    ASSERT_TRUE(window.waitForGone(u"Everyone in this circle will be removed."_s));
+    window.settle();
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_TRUE(deleted.isEmpty());
+}
+
 // A name in another script than the interface's must not turn the sentence that holds it around,
 // and a person whose code carried no name is named by the fingerprint rather than by a gap.
 TEST_F(TrustCirclesSectionTest, NamesEachPersonInASentenceThatReadsAsTheInterfaceDoes) {

@@ -312,6 +312,35 @@ TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirs
     EXPECT_EQ(member->fingerprint, peer.fingerprint);
 }
 
+// With several circles, as a restored backup brings them, the person goes into the one chosen,
+// and a picker closed without a choice adds them nowhere.
+TEST_F(TrustExchangeSheetTest, AsksWhichCircleWhenThereAreSeveral) {
+    await(circles.createCircle(u"Family"_s, own));
+    const TrustCircle team = await(circles.createCircle(u"Team"_s, std::nullopt));
+    auto sheet = openShown();
+    enterCode(buildPublicIdentityTextCode(peer));
+    ASSERT_TRUE(window.waitFor(u"Code verified — verify fingerprint aloud"_s));
+
+    window.click(window.l10n().addToCircle());
+    ASSERT_TRUE(window.waitFor(u"Select Trust Circle"_s));
+    EXPECT_TRUE(window.shows(u"1 member"_s));
+    EXPECT_TRUE(window.shows(u"0 members"_s));
+    window.goBack();
+    ASSERT_TRUE(window.waitForGone(u"Select Trust Circle"_s));
+    EXPECT_TRUE(window.shows(u"Code verified — verify fingerprint aloud"_s));
+    EXPECT_TRUE(reported.isEmpty());
+
+    window.click(window.l10n().addToCircle());
+    ASSERT_TRUE(window.waitFor(u"Select Trust Circle"_s));
+    window.click(u"Team"_s);
+    ASSERT_TRUE(window.waitFor(u"Member added to "_s + isolated(u"Team"_s)));
+    EXPECT_EQ(circles.circles().at(0).memberCount(), 1);
+    ASSERT_EQ(circles.getCircle(team.id)->members.size(), 1);
+    EXPECT_EQ(circles.getCircle(team.id)->members.first().fingerprint, peer.fingerprint);
+    window.click(u"Done"_s);
+    EXPECT_TRUE(await(std::move(sheet)));
+}
+
 // The header's close button stands first, but the keyboard comes first to what the sheet is for.
 TEST_F(TrustExchangeSheetTest, TheFirstTabReachesTheModesAndTheCloseButtonComesJustBefore) {
     auto sheet = openShown();
@@ -351,6 +380,26 @@ TEST_F(TrustExchangeSheetTest, TheKeyboardGoesOnIntoEachNextStep) {
     window.press(Qt::Key_Tab);
     EXPECT_EQ(focusedText(), u"Done"_s);
     window.press(Qt::Key_Return);
+    EXPECT_TRUE(await(std::move(sheet)));
+}
+
+// The own code, shown again so that the peer can take it in turn, opens at its copy button, in
+// sight below the code, rather than at a button hidden beneath the sheet's edge.
+TEST_F(TrustExchangeSheetTest, ShowingTheOwnCodeAgainBringsItsCopyButtonIntoSight) {
+    window.resize(760, 760);
+    auto sheet = openShown();
+    enterCode(buildPublicIdentityTextCode(peer));
+    window.click(window.l10n().addToCircle());
+    ASSERT_TRUE(window.waitFor(u"New Circle"_s));
+    window.type(u"Team\n"_s);
+    ASSERT_TRUE(window.waitFor(u"trust-exchange-complete"_s));
+    window.find(u"trust-exchange-show-my-code"_s).setFocus(Qt::TabFocusReason);
+    window.press(Qt::Key_Return);
+    const auto* copy = qobject_cast<const Button*>(QApplication::focusWidget());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->text(), window.l10n().copyAction());
+    EXPECT_TRUE(comesIntoSight(window.l10n().copyAction()));
+    window.goBack();
     EXPECT_TRUE(await(std::move(sheet)));
 }
 

@@ -38,6 +38,8 @@ void ScrollColumn::scrollTo(int offset, std::chrono::milliseconds duration) {
 }
 
 void ScrollColumn::revealFocus(QWidget& control) {
+    // A control that has just been shown, with the step around it, has no place yet.
+    settleLayouts();
     ensureWidgetVisible(&control, 0, FloatingCover::focusMargin);
     const int lift =
         _cover.liftFor(*viewport(), QRect(control.mapTo(viewport(), QPoint()), control.size()));

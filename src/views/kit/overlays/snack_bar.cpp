@@ -268,4 +268,10 @@ void copySecretToClipboard(const Ui& ui, const QString& text, const QString& mes
     ui.snackBars.show(message);
 }
 
+void forgetCopiedText() {
+    if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard->ownsClipboard()) {
+        clipboard->clear();
+    }
+}
+
 } // namespace orvel

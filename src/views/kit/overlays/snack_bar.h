@@ -110,5 +110,8 @@ private:
 void copyToClipboard(const Ui& ui, const QString& text, const QString& message = {});
 /// The same for a secret, which the clipboard is told is one.
 void copySecretToClipboard(const Ui& ui, const QString& text, const QString& message);
+/// Empties the clipboard when what it holds was copied here, so that it does not outlive the
+/// application in the desktop's clipboard.
+void forgetCopiedText();
 
 } // namespace orvel
