@@ -167,8 +167,10 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
     // Parked or overtaken while the engine was busy: the rest belongs to a card no longer shown.
     const auto overtaken = [this, generation] { return _engine.isOvertaken(generation); };
     _engine.setPositioning(true);
-    const bool loaded =
-        LivePlayhead::isLoaded(_playhead.state()) && LivePlayhead::isLoaded(_engine.state());
+    // A stream that has yet to send a sound is asked for afresh, and watched again: resumed, it
+    // would wait in silence for as long as the network lets it.
+    const bool loaded = LivePlayhead::isLoaded(_playhead.state()) &&
+                        LivePlayhead::isLoaded(_engine.state()) && _unstartedStream.isEmpty();
     if (!forceReload && place.segment == _playhead.segment() && loaded) {
         co_await _engine.seekLoaded(milliseconds(place.fileMs), play, generation);
         co_return;
