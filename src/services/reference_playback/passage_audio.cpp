@@ -190,6 +190,12 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
     }
     const QString& address = timeline.audioUrl(place.segment);
     _unstartedStream = _services.sources.playsOffline(address) ? QString() : address;
+    // The engine says it plays only once the stream has come, which on a slow link takes seconds:
+    // meanwhile the card shows the start under way, so that a second press pauses it rather than
+    // asking for the stream again.
+    if (starts && !_unstartedStream.isEmpty() && !_playhead.isPlaying()) {
+        _playhead.setState(PlayerState::playing);
+    }
     const auto source = _host.passageAudioSource(address);
     if (!source) {
         throw PlaybackException(u"The passage's audio is not installed content"_s);
