@@ -5,9 +5,12 @@
 #include "support/playback/chapter_join.h"
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,28 @@ TEST_F(RealUnderstandPlayback, AStreamPausedBeforeItStartedIsAskedForAgainWhenPl
     ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 15s));
     EXPECT_EQ(speech.speech.spoken.first(), u"Two comes over the network."_s);
     EXPECT_EQ(player.card().state(), PlayerState::playing);
+}
+
+TEST_F(RealUnderstandPlayback, AStepStreamSlowToStartShowsItsStartAndAPressPausesIt) {
+    QTcpServer server; // Takes each request and never answers.
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        server.nextPendingConnection()->setParent(&server);
+        ++requests;
+    });
+    const StepAudio step{.key = u"eng:mrk-1:0"_s,
+                         .audioUrl = u"http://127.0.0.1:%1/step1.mp3"_s.arg(server.serverPort()),
+                         .language = u"eng"_s,
+                         .locale = u"en-US"_s};
+    UnderstandPlaybackController& player = open();
+    launch(player.steps().play(step));
+    ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+    // The engine tells of playing only once sound comes; the card shows the start meanwhile.
+    EXPECT_EQ(player.card().state(), PlayerState::playing);
+
+    await(player.steps().play(step));
+    EXPECT_EQ(player.card().state(), PlayerState::paused);
 }
 
 } // namespace
