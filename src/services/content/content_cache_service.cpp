@@ -257,8 +257,15 @@ QCoro::Task<std::optional<QString>> ContentCacheService::downloadUrl(QString url
     }
     const auto transfer = std::make_shared<Transfer>();
     _inFlight.insert(key, transfer);
-    std::optional<QString> result = co_await guarded(
-        this, runDownload(key, storedFilePath(key, urlExtension(key)), std::move(options)));
+    std::optional<QString> result;
+    try {
+        result = co_await guarded(
+            this, runDownload(key, storedFilePath(key, urlExtension(key)), std::move(options)));
+    } catch (...) {
+        // Only the cache's going ends a transfer so: those who wait on it learn of it too.
+        transfer->done.reject(std::current_exception());
+        throw;
+    }
     _inFlight.remove(key);
     transfer->done.resolve(result);
     co_return result;

@@ -167,8 +167,10 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
     // Parked or overtaken while the engine was busy: the rest belongs to a card no longer shown.
     const auto overtaken = [this, generation] { return _engine.isOvertaken(generation); };
     _engine.setPositioning(true);
-    const bool loaded =
-        LivePlayhead::isLoaded(_playhead.state()) && LivePlayhead::isLoaded(_engine.state());
+    // A stream that has yet to send a sound is asked for afresh, and watched again: resumed, it
+    // would wait in silence for as long as the network lets it.
+    const bool loaded = LivePlayhead::isLoaded(_playhead.state()) &&
+                        LivePlayhead::isLoaded(_engine.state()) && _unstartedStream.isEmpty();
     if (!forceReload && place.segment == _playhead.segment() && loaded) {
         co_await _engine.seekLoaded(milliseconds(place.fileMs), play, generation);
         co_return;
@@ -188,6 +190,12 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
     }
     const QString& address = timeline.audioUrl(place.segment);
     _unstartedStream = _services.sources.playsOffline(address) ? QString() : address;
+    // The engine says it plays only once the stream has come, which on a slow link takes seconds:
+    // meanwhile the card shows the start under way, so that a second press pauses it rather than
+    // asking for the stream again.
+    if (starts && !_unstartedStream.isEmpty() && !_playhead.isPlaying()) {
+        _playhead.setState(PlayerState::playing);
+    }
     const auto source = _host.passageAudioSource(address);
     if (!source) {
         throw PlaybackException(u"The passage's audio is not installed content"_s);

@@ -64,6 +64,11 @@ QCoro::Task<> SingleFileAudio::positionLoadable(AudioSource source, qint64 targe
     if (!loaded) {
         if (play) {
             _host.claimPlaybackFocus();
+            // The engine tells of playing only once a stream has come: meanwhile the card shows
+            // the start, so that a press, another tab or another player pauses it.
+            if (source.kind == AudioSource::Kind::url && !_playhead.isPlaying()) {
+                _playhead.setState(PlayerState::playing);
+            }
             co_await applyPlaybackRate();
             co_await guarded(this, player.play(std::move(source), milliseconds(target)));
         } else {

@@ -122,6 +122,11 @@ QCoro::Task<> StepAudioPlayback::positionSource(AudioSource source, qint64 ms, b
         co_await _engine.seekLoaded(at, play, generation);
     } else if (play) {
         _focus.claim();
+        // The engine tells of playing only once a stream has come: meanwhile the card shows the
+        // start, so that a press, leaving the tab or another player pauses it.
+        if (source.kind == AudioSource::Kind::url && _card.state() != PlayerState::playing) {
+            _card.setState(PlayerState::playing);
+        }
         // Also at 1.0: the engine may keep the speed that the passage last played at, since a
         // speed chosen on the other tab reaches only that tab's engine.
         co_await guarded(this, engine.setPlaybackRate(playbackRate()));

@@ -8,9 +8,12 @@
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
+#include "utils/async.h"
 #include "utils/files.h"
 #include "utils/literals.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -39,7 +42,7 @@ protected:
 
     /// A Translate card that plays the reference.
     [[nodiscard]] std::unique_ptr<ReferenceAudioPlayerController>
-    playerOf(const ReferenceAudio& reference) {
+    playerOf(const ReferenceAudio& reference, PlaybackAudioEngine* engine = nullptr) {
         return std::make_unique<ReferenceAudioPlayerController>(
             ReferencePlayerServices{{rig.playback(), tts, install.state(), connectivity, sources,
                                      rig.recording().ffmpeg},
@@ -47,7 +50,8 @@ protected:
                                     [this] { return std::optional(folder.path()); }},
             ReferencePlayerConfig{.reference = reference,
                                   .savedStateNamespace = u"p"_s,
-                                  .hostTabIndex = tabIndex::translate});
+                                  .hostTabIndex = tabIndex::translate,
+                                  .engine = engine});
     }
 
     LocalFiles sources;
@@ -181,6 +185,97 @@ TEST_F(RealReferencePlayback, ATakeWhoseFileIsNoAudioEndsStoppedAndHoldsNoPlayba
         EXPECT_TRUE(waitUntil([&] { return !player.focus().isOwned(); }, 10s))
             << name.toStdString();
     }
+}
+
+TEST_F(RealReferencePlayback, AStreamSlowToStartShowsItsStartAndAPressPausesIt) {
+    QTcpServer server; // Takes each request and never answers.
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        server.nextPendingConnection()->setParent(&server);
+        ++requests;
+    });
+    ReferenceAudio reference;
+    reference.type = ReferenceKind::scripture;
+    reference.sourceId = u"bsb"_s;
+    reference.contentLanguage = u"eng"_s;
+    ScripturePassage passage;
+    passage.audioSegments = {
+        {u"http://127.0.0.1:%1/mrk_001.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
+    passage.verseMarkers = {{1, 0, u"1 One comes over the network."_s, {}}};
+    reference.passage = passage;
+    reference.audioUrl = passage.audioSegments.first().audioUrl;
+
+    const auto owned = playerOf(reference);
+    ReferenceAudioPlayerController& player = *owned;
+    launch(player.transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+    // The engine tells of playing only once sound comes; the card shows the start meanwhile.
+    EXPECT_EQ(player.playhead().state(), PlayerState::playing);
+
+    await(player.transport().togglePlayPause());
+    EXPECT_EQ(player.playhead().state(), PlayerState::paused);
+    EXPECT_FALSE(player.focus().isOwned());
+}
+
+TEST_F(RealReferencePlayback, AStreamThatComesAfterItsTabWasLeftStaysSilent) {
+    const QByteArray mp3 = readFile(writeAudioFile(folder.filePath(u"tone.mp3"_s), tone(440, 2s)));
+    QTcpServer server; // Answers only when told to.
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> waiting;
+    QObject::connect(&server, &QTcpServer::newConnection,
+                     [&] { waiting << server.nextPendingConnection(); });
+    ReferenceAudio reference;
+    reference.type = ReferenceKind::scripture;
+    reference.sourceId = u"bsb"_s;
+    ScripturePassage passage;
+    passage.audioSegments = {
+        {u"http://127.0.0.1:%1/mrk_001.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
+    passage.verseMarkers = {{1, 0, u"1 One."_s, {}}};
+    reference.passage = passage;
+    reference.audioUrl = passage.audioSegments.first().audioUrl;
+    const auto engine = rig.playback().createEngine();
+    const auto owned = playerOf(reference, engine.get());
+
+    launch(owned->transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return !waiting.isEmpty(); }));
+    install->settings().setTabIndex(tabIndex::understand);
+    for (QTcpSocket* client : std::as_const(waiting)) {
+        client->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(mp3.size()) +
+                      "\r\n\r\n" + mp3);
+    }
+    ASSERT_TRUE(waitUntil([&] { return engine->getDuration().has_value(); }, 10s));
+    EXPECT_NE(engine->state(), PlayerState::playing);
+    EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
+}
+
+TEST_F(RealReferencePlayback, AStepStreamThatComesAfterItsTabWasLeftStaysSilent) {
+    const QByteArray mp3 = readFile(writeAudioFile(folder.filePath(u"tone.mp3"_s), tone(440, 2s)));
+    QTcpServer server; // Answers only when told to.
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> waiting;
+    QObject::connect(&server, &QTcpServer::newConnection,
+                     [&] { waiting << server.nextPendingConnection(); });
+    const auto engine = rig.playback().createEngine();
+    const auto owned =
+        playerOf({.type = ReferenceKind::fiaStep,
+                  .sourceId = u"eng:mrk-1:0"_s,
+                  .label = u"Listen"_s,
+                  .audioUrl = u"http://127.0.0.1:%1/step1.mp3"_s.arg(server.serverPort()),
+                  .step = FiaStep{.title = u"Listen"_s, .html = u"<p>Listen.</p>"_s}},
+                 engine.get());
+
+    launch(owned->transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return !waiting.isEmpty(); }));
+    EXPECT_EQ(owned->playhead().state(), PlayerState::playing);
+    install->settings().setTabIndex(tabIndex::understand);
+    for (QTcpSocket* client : std::as_const(waiting)) {
+        client->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(mp3.size()) +
+                      "\r\n\r\n" + mp3);
+    }
+    ASSERT_TRUE(waitUntil([&] { return engine->getDuration().has_value(); }, 10s));
+    EXPECT_NE(engine->state(), PlayerState::playing);
+    EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 #include "support/playback/chapter_join.h"
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,53 @@ TEST_F(RealUnderstandPlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) 
     EXPECT_EQ(speech.speech.spoken.first(), u"Three comes over the network."_s);
     EXPECT_TRUE(player.card().readsScriptureAloud());
     EXPECT_EQ(player.card().state(), PlayerState::playing);
+}
+
+TEST_F(RealUnderstandPlayback, AStreamPausedBeforeItStartedIsAskedForAgainWhenPlayed) {
+    const SilentServer server;
+    const QString first = writeAudioFile(root + u"/mrk_001.mp3"_s, tone(440, 1000ms));
+    ScripturePassage passage;
+    passage.translation = u"BSB"_s;
+    passage.reference = u"MRK 1:1-2"_s;
+    passage.audioSegments = {{first, 0.0, 1.0}, {server.url(u"/mrk_002.mp3"_s), 0.0, 2.0}};
+    passage.verseMarkers = {{1, 0, u"1 One."_s, {}},
+                            {2, 1000, u"2 Two comes over the network."_s, {}}};
+
+    UnderstandPlaybackController& player = open();
+    await(player.scripture().play(passage));
+    ASSERT_TRUE(waitUntil([&] { return player.card().segment() == 1; }, 10s));
+    await(player.scripture().play(passage));
+    ASSERT_EQ(player.card().state(), PlayerState::paused);
+
+    // The engine holds the stream that never came: played again, it is asked for afresh and
+    // watched, rather than resumed in silence.
+    await(player.scripture().play(passage));
+    // Well before the network itself gives up, after 30 seconds.
+    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 15s));
+    EXPECT_EQ(speech.speech.spoken.first(), u"Two comes over the network."_s);
+    EXPECT_EQ(player.card().state(), PlayerState::playing);
+}
+
+TEST_F(RealUnderstandPlayback, AStepStreamSlowToStartShowsItsStartAndAPressPausesIt) {
+    QTcpServer server; // Takes each request and never answers.
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        server.nextPendingConnection()->setParent(&server);
+        ++requests;
+    });
+    const StepAudio step{.key = u"eng:mrk-1:0"_s,
+                         .audioUrl = u"http://127.0.0.1:%1/step1.mp3"_s.arg(server.serverPort()),
+                         .language = u"eng"_s,
+                         .locale = u"en-US"_s};
+    UnderstandPlaybackController& player = open();
+    launch(player.steps().play(step));
+    ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+    // The engine tells of playing only once sound comes; the card shows the start meanwhile.
+    EXPECT_EQ(player.card().state(), PlayerState::playing);
+
+    await(player.steps().play(step));
+    EXPECT_EQ(player.card().state(), PlayerState::paused);
 }
 
 } // namespace
