@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <system_error>
 
 #ifndef Q_OS_WIN
 #include <cerrno>
@@ -22,10 +23,17 @@ constexpr std::array diskFullCodes{ENOSPC};
 
 std::optional<int> diskFullErrorCode(QStringView message) {
     for (const int code : diskFullCodes) {
-        // Worded now as Qt worded it when the operation failed: in the same language.
-        const QString text = qt_error_string(code);
-        if (!text.isEmpty() && message.contains(text, Qt::CaseInsensitive)) {
-            return code;
+        // Worded now as it was worded when the operation failed, in the same language: by Qt for
+        // its file operations, and by the C library for the standard ones (a rename, a link, a
+        // folder listing). The two need not agree: Qt words a full disk in the window's language,
+        // the C library in the system's.
+        const std::array texts{qt_error_string(code),
+                               QString::fromStdString(std::system_category().message(code))};
+        for (const QString& text : texts) {
+            if (!text.trimmed().isEmpty() &&
+                message.contains(text.trimmed(), Qt::CaseInsensitive)) {
+                return code;
+            }
         }
     }
     return std::nullopt;

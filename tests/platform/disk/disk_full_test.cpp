@@ -3,6 +3,7 @@
 #include "utils/literals.h"
 
 #include <cerrno>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,14 @@ TEST(DiskFull, IsToldByTheSystemsWordsInTheLanguageOfTheMoment) {
         EXPECT_EQ(diskFullErrorCode(u"/a/b.part: "_s + translated), ENOSPC)
             << language.toStdString();
         EXPECT_EQ(diskFullErrorCode(qt_error_string(EACCES)), std::nullopt)
+            << language.toStdString();
+        // A rename or a folder listing is worded by the C library, in the system's language and
+        // not the window's.
+        const std::string system = std::system_category().message(ENOSPC);
+        EXPECT_EQ(diskFullErrorCode(u"/a/b.zip: "_s + QString::fromStdString(system)), ENOSPC)
+            << language.toStdString() << ": " << system;
+        EXPECT_EQ(diskFullErrorCode(QString::fromStdString(std::system_category().message(EACCES))),
+                  std::nullopt)
             << language.toStdString();
     }
 }

@@ -469,6 +469,25 @@ TEST(FullDiskDownload, DISABLED_FillsTheSmallDisk) {
         EXPECT_FALSE(QFile::exists(destination));
         QFile::remove(destination + u".part"_s);
     }
+
+    // Once room is made, the next call goes on from what the first one kept, and the whole
+    // arrives.
+    const QByteArray pack = QByteArray(1 << 20, 'p') + QByteArray(1 << 20, 'q');
+    ScriptedHttpsServer ranges(
+        [&pack](const ReceivedRequest& request) { return servingRanges(pack, request); });
+    write(disk + u"/filler"_s, QByteArray(1 << 20, 'f'));
+    const ResumableDownload job{.url = ranges.url(u"/pack.zip"_s).toString(),
+                                .destination = destination,
+                                .expectedSize = pack.size(),
+                                .checksum = sha256Hex(pack)};
+    EXPECT_EQ(test::await(downloadResumableFile(http, job)).error, CatalogDownloadError::diskFull);
+    const qint64 kept = QFileInfo(destination + u".part"_s).size();
+    ASSERT_GT(kept, 0);
+    ASSERT_LT(kept, pack.size());
+    QFile::remove(disk + u"/filler"_s);
+    EXPECT_EQ(test::await(downloadResumableFile(http, job)).path, destination);
+    EXPECT_EQ(ranges.requests().last().header("Range"), "bytes=" + QByteArray::number(kept) + '-');
+    EXPECT_EQ(contentOf(destination), pack);
 }
 
 TEST(FullDiskDownload, SaysTheDiskIsFullInTheLanguageOfTheWindow) {
