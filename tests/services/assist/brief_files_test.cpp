@@ -46,8 +46,11 @@ TEST(BriefFiles, AnExportLeftUndeliveredIsGoneAfterTheNextStart) {
 TEST(BriefFiles, ExportOnlyWhatTheImportTakes) {
     test::TempProfile profile;
     const Timestamp now = SystemClock().now();
-    const auto briefOf = [](qsizetype audienceLength) {
+    // One time for every brief, so that their files differ only by the audience's length.
+    const auto briefOf = [now](qsizetype audienceLength) {
         TranslationBrief brief;
+        brief.createdAt = now;
+        brief.updatedAt = now;
         brief.targetAudience = QString(audienceLength, u'a');
         return brief;
     };
