@@ -10,11 +10,6 @@ struct UsfmVerse {
     QString text;
 };
 
-/// A whole Bible with its deuterocanon has fewer than 40,000 verses; a text of more, in one or in
-/// two kinds of text, is no Scripture. A few kilobytes of a compressed file can hold millions of
-/// empty verses, each of which would take a hundred bytes or more to read.
-inline constexpr qsizetype mostUsfmVerses = 100'000;
-
 struct UsfmVerses {
     QList<UsfmVerse> verses;
     /// The verse markers without a usable number, or in a chapter without one.
@@ -25,10 +20,10 @@ struct UsfmVerses {
 
 /// Every verse of a USFM text with its words on one line, up to `maxVerses`. Headings, notes,
 /// cross references and word attributes are left out.
-[[nodiscard]] UsfmVerses readUsfmVerses(QStringView usfm, qsizetype maxVerses = mostUsfmVerses);
+[[nodiscard]] UsfmVerses readUsfmVerses(QStringView usfm, qsizetype maxVerses = mostImportedVerses);
 
 /// The verses of a USFM text that lie in the chapters of a passage, as its chip values. A text of
-/// more than `mostUsfmVerses` gives none.
+/// more than `mostImportedVerses` gives none.
 [[nodiscard]] VerseTextImportResult parseUsfm(QStringView usfm, QStringView indexReference);
 
 } // namespace orvel

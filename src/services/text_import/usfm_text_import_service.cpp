@@ -59,7 +59,7 @@ QSet<QString> typesOf(const ZipReader& archive) {
 
 void appendVerses(QList<ImportedVerseText>& verses, const QString& type, QStringView usfm) {
     // The whole export is bounded, as its files add up: each may hold only part of the text.
-    const UsfmVerses read = readUsfmVerses(usfm, mostUsfmVerses - verses.size());
+    const UsfmVerses read = readUsfmVerses(usfm, mostImportedVerses - verses.size());
     if (read.isCut) {
         throw ArchiveBoundsError("A text export holds more verses than an import takes in.");
     }

@@ -233,8 +233,8 @@ TEST_F(UsfmTextImport, AnExportOfMoreVersesThanABibleIsRefusedWholeInLittleMemor
     const QString newVerse = u"\\v 2 New\n"_s;
     // The verses count across the files of the export, whose texts of either kind add up.
     const std::pair<QList<qsizetype>, bool> cases[] = {
-        {{mostUsfmVerses}, true},
-        {{mostUsfmVerses / 2, mostUsfmVerses / 2 + 1}, false},
+        {{mostImportedVerses}, true},
+        {{mostImportedVerses / 2, mostImportedVerses / 2 + 1}, false},
     };
     for (const auto& [counts, isImported] : cases) {
         clearTexts(u"rec_a"_s);
