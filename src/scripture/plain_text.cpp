@@ -7,6 +7,8 @@
 #include "utils/pattern.h"
 #include "utils/text.h"
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -82,9 +84,18 @@ QString serializePlainText(QStringView indexReference, const QList<VerseText>& v
 VerseTextImportResult parsePlainText(QStringView text, QStringView indexReference) {
     PassageFitter fitter(indexReference);
     VerseTextImportResult result;
-    for (const auto& line : splitLines(text)) {
+    qsizetype lineCount = 0;
+    // Line by line, as `splitLines` splits, without a copy of the whole text as a list.
+    const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r'; };
+    for (QStringView rest = text; !rest.isEmpty();) {
+        const QStringView line = rest.first(std::ranges::find_if(rest, isBreak) - rest.begin());
+        rest = rest.sliced(line.size());
+        rest = rest.mid(rest.startsWith(u"\r\n") ? 2 : 1);
         if (isBlank(line)) {
             continue;
+        }
+        if (++lineCount > mostImportedVerses) {
+            return {};
         }
         const auto cited = readLine(trim(line));
         if (const auto verse = cited ? fitter.fit(cited->cited, trim(cited->rest)) : std::nullopt) {

@@ -12,7 +12,8 @@ namespace orvel {
 [[nodiscard]] QString serializePlainText(QStringView indexReference,
                                          const QList<VerseText>& verses);
 
-/// Reads lines that begin with a reference: "JHN 3:16", "John 3:16-18", "3:16" or "16".
+/// Reads lines that begin with a reference: "JHN 3:16", "John 3:16-18", "3:16" or "16". A text of
+/// more than `mostImportedVerses` lines that are not blank gives none.
 [[nodiscard]] VerseTextImportResult parsePlainText(QStringView text, QStringView indexReference);
 
 } // namespace orvel

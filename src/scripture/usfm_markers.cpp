@@ -6,6 +6,7 @@
 #include <QStringTokenizer>
 
 #include <algorithm>
+#include <optional>
 
 namespace orvel {
 namespace {
@@ -90,21 +91,37 @@ UsfmMarkerKind UsfmToken::kind() const {
     return markerKinds().value(name, UsfmMarkerKind::style);
 }
 
-QList<UsfmToken> tokenizeUsfm(QStringView usfm) {
-    QList<UsfmToken> tokens;
+void forEachUsfmToken(QStringView usfm, const std::function<bool(const UsfmToken&)>& read) {
     const auto firstMarker = usfm.indexOf(u'\\');
     if (firstMarker < 0) {
-        return tokens;
+        return;
     }
+    // A marker is handed on once the next is known, as a closing one cuts its attributes.
+    std::optional<UsfmToken> pending;
     for (const auto piece : qTokenize(usfm.sliced(firstMarker + 1), u'\\')) {
         const auto token = readToken(piece);
-        // Attributes run from a bar to the closing marker: \w grace|strong="G5485"\w*
-        if (token.closes && !tokens.isEmpty()) {
-            auto& styled = tokens.back().text;
-            styled = styled.left(styled.indexOf(u'|'));
+        if (pending) {
+            // Attributes run from a bar to the closing marker: \w grace|strong="G5485"\w*
+            if (token.closes) {
+                pending->text = pending->text.left(pending->text.indexOf(u'|'));
+            }
+            if (!read(*pending)) {
+                return;
+            }
         }
-        tokens.append(token);
+        pending = token;
     }
+    if (pending) {
+        read(*pending);
+    }
+}
+
+QList<UsfmToken> tokenizeUsfm(QStringView usfm) {
+    QList<UsfmToken> tokens;
+    forEachUsfmToken(usfm, [&tokens](const UsfmToken& token) {
+        tokens.append(token);
+        return true;
+    });
     return tokens;
 }
 

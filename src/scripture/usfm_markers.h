@@ -3,6 +3,8 @@
 #include <QList>
 #include <QStringView>
 
+#include <functional>
+
 namespace orvel {
 
 /// What a USFM marker means for the words of a verse.
@@ -32,7 +34,11 @@ struct UsfmToken {
     [[nodiscard]] UsfmMarkerKind kind() const;
 };
 
-/// Splits USFM at its markers. Text before the first is dropped, and so are word attributes.
+/// Splits USFM at its markers and hands them to `read` in order, one at a time, until it returns
+/// false: a text of millions of markers is never held as a list. Text before the first marker is
+/// dropped, and so are word attributes.
+void forEachUsfmToken(QStringView usfm, const std::function<bool(const UsfmToken&)>& read);
+/// All the markers at once.
 [[nodiscard]] QList<UsfmToken> tokenizeUsfm(QStringView usfm);
 
 } // namespace orvel

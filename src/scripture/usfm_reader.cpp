@@ -27,6 +27,7 @@ int chapterOfLine(QStringView line) {
 class VerseCollector {
 public:
     void read(const UsfmToken& token);
+    [[nodiscard]] qsizetype verseCount() const { return _found.verses.size(); }
     [[nodiscard]] UsfmVerses finish();
 
 private:
@@ -154,16 +155,27 @@ UsfmVerses VerseCollector::finish() {
 
 } // namespace
 
-UsfmVerses readUsfmVerses(QStringView usfm) {
+UsfmVerses readUsfmVerses(QStringView usfm, qsizetype maxVerses) {
     VerseCollector collector;
-    for (const auto& token : tokenizeUsfm(usfm)) {
+    bool isCut = false;
+    forEachUsfmToken(usfm, [&](const UsfmToken& token) {
         collector.read(token);
+        isCut = collector.verseCount() > maxVerses;
+        return !isCut;
+    });
+    UsfmVerses found = collector.finish();
+    if (isCut) {
+        found.verses.resize(maxVerses);
+        found.isCut = true;
     }
-    return collector.finish();
+    return found;
 }
 
 VerseTextImportResult parseUsfm(QStringView usfm, QStringView indexReference) {
     const auto found = readUsfmVerses(usfm);
+    if (found.isCut) {
+        return {};
+    }
     PassageFitter fitter(indexReference);
     VerseTextImportResult result{.skipped = found.unreadable};
     for (const auto& [cited, text] : found.verses) {

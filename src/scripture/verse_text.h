@@ -12,6 +12,12 @@ enum class VerseTextFormat { plainText, usfm };
 /// once, and a longer one, above all one without a break in it, would hold the window.
 inline constexpr qsizetype maxImportedVerseTextLength = 50'000;
 
+/// The most verses that an import reads. A whole Bible with its deuterocanon has fewer than 40,000,
+/// and a text of more, even in two kinds of text, is no Scripture: a few kilobytes of a compressed
+/// file can hold millions of empty verses, each of which would take a hundred bytes or more to
+/// read.
+inline constexpr qsizetype mostImportedVerses = 100'000;
+
 /// The longest stored text of one section that a field takes whole, to be typed into, in UTF-16
 /// units. One stored before there was a limit may run past the limit; one longer than this is
 /// kept as it is, but only its start is shown: laid out whole, it could hold the window for

@@ -58,6 +58,23 @@ TEST(PlainText, TakesTypedReferencesAndCountsTheRest) {
     EXPECT_EQ(result.skipped, 4);
 }
 
+TEST(VerseText, AnImportOfMoreVersesThanABibleGivesNone) {
+    // As a compressed file holds them by the million, each the same empty verse or nearly.
+    using Parse = VerseTextImportResult (*)(QStringView, QStringView);
+    const std::tuple<Parse, QString, QString> forms[] = {
+        {parsePlainText, QString(), u"1\ta\n\n"_s},
+        {parseUsfm, u"\\id JHN\n\\c 3\n"_s, u"\\v 1 a\n\\p\n"_s},
+    };
+    for (const auto& [parse, start, verse] : forms) {
+        for (const qsizetype count : {mostImportedVerses, mostImportedVerses + 1}) {
+            const QString text = start + verse.repeated(count);
+            EXPECT_EQ(parse(text, u"43003001-43003005").verses.size(),
+                      count <= mostImportedVerses ? count : 0)
+                << verse.toStdString() << count;
+        }
+    }
+}
+
 TEST(Usfm, KeepsTheWordsAndDropsTheApparatus) {
     const std::pair<QStringView, QStringView> cases[] = {
         {u"one\r\ntwo\r\n\\q1 three\r\n\\b\r\n\\q2 four", u"one two three four"},

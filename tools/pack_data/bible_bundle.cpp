@@ -13,6 +13,7 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orvel {
@@ -162,7 +163,12 @@ private:
             _target = Target::none;
             return;
         }
-        _chapter->verses.append({.number = first, .last = last});
+        // "\v 4b" goes on in the verse that "\v 4a" began: the book lists each verse once.
+        if (_chapter->verses.isEmpty() || _chapter->verses.last().number != first) {
+            _chapter->verses.append({.number = first, .last = last});
+        } else {
+            _chapter->verses.last().last = std::max(_chapter->verses.last().last, last);
+        }
         const QString format = _paragraph     ? *std::exchange(_paragraph, std::nullopt)
                                : _inParagraph ? u"v"_s
                                               : u"m"_s;

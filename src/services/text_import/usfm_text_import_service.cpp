@@ -58,7 +58,12 @@ QSet<QString> typesOf(const ZipReader& archive) {
 }
 
 void appendVerses(QList<ImportedVerseText>& verses, const QString& type, QStringView usfm) {
-    for (const UsfmVerse& found : readUsfmVerses(usfm).verses) {
+    // The whole export is bounded, as its files add up: each may hold only part of the text.
+    const UsfmVerses read = readUsfmVerses(usfm, mostImportedVerses - verses.size());
+    if (read.isCut) {
+        throw ArchiveBoundsError("A text export holds more verses than an import takes in.");
+    }
+    for (const UsfmVerse& found : read.verses) {
         const CitedVerses& cited = found.cited;
         QString text = flattenVerseText(found.text).remove(u'\\');
         if (text.isEmpty() || !cited.book || !isBookNumber(*cited.book) || !cited.chapter) {

@@ -2,9 +2,11 @@
 
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "scripture/usfm_reader.h"
 #include "scripture/verse_key.h"
 #include "scripture/verse_text.h"
 #include "services/bundles/exports/project_text_export_service.h"
+#include "support/heap_peak.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
@@ -221,6 +223,49 @@ TEST_F(UsfmTextImport, AVerseTooLongForAFieldRefusesTheWholeFileAndChangesNoTake
                  ArchiveBoundsError);
     EXPECT_EQ(*install->takes().recordingById(u"rec_a"_s), before)
         << "not even the short verse before it came in";
+}
+
+TEST_F(UsfmTextImport, AnExportOfMoreVersesThanABibleIsRefusedWholeInLittleMemory) {
+    addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, u"Kept"_s), verse(2, u"Kept too"_s)});
+    const auto versesOf = [](qsizetype count, const QString& verse) {
+        return u"\\id MRK\n\\c 1\n"_s + verse.repeated(count);
+    };
+    const QString newVerse = u"\\v 2 New\n"_s;
+    // The verses count across the files of the export, whose texts of either kind add up.
+    const std::pair<QList<qsizetype>, bool> cases[] = {
+        {{mostImportedVerses}, true},
+        {{mostImportedVerses / 2, mostImportedVerses / 2 + 1}, false},
+    };
+    for (const auto& [counts, isImported] : cases) {
+        clearTexts(u"rec_a"_s);
+        QList<std::pair<QString, QString>> files;
+        for (const qsizetype count : counts) {
+            files.append(
+                {u"backTranslation/MRK%1.usfm"_s.arg(files.size()), versesOf(count, newVerse)});
+        }
+        const QString path = zipOf(files);
+        if (isImported) {
+            EXPECT_EQ(
+                await(UsfmTextImportService::importZip(install.state(), path)).recordingsUpdated,
+                1);
+        } else {
+            EXPECT_THROW(await(UsfmTextImportService::importZip(install.state(), path)),
+                         ArchiveBoundsError);
+        }
+        EXPECT_EQ(install->takes().recordingById(u"rec_a"_s)->verseMarkers[1].backTranslation,
+                  isImported ? u"New"_s : QString())
+            << counts.size();
+    }
+
+    // Sixty megabytes of empty verses, which a file of a hundred kilobytes holds, would take
+    // gigabytes to read whole.
+    const QString hostile =
+        zipOf({{u"backTranslation/MRK.usfm"_s, versesOf(60'000'000 / 7, u"\\v 1 \n"_s)}});
+    const qint64 peak = test::peakHeapDuring([&] {
+        EXPECT_THROW(await(UsfmTextImportService::importZip(install.state(), hostile)),
+                     ArchiveBoundsError);
+    });
+    EXPECT_LT(peak, 400'000'000);
 }
 
 TEST_F(UsfmTextImport, RecognisesOnlyUsfmInTheFoldersOfTextTypes) {

@@ -78,6 +78,8 @@ TEST(PackData, PacksAUsfmBookWithTimedChapterAudioIntoABibleBundle) {
 \s1 Second
 \p
 \v 3 \w Come|strong="G1"\w* here.
+\v 4a In parts,
+\v 4b as some texts tell a verse.
 \c 2
 \p
 \v 1-2 Both at once.
@@ -109,15 +111,20 @@ TEST(PackData, PacksAUsfmBookWithTimedChapterAudioIntoABibleBundle) {
     const QList<BibleVerse> verses{
         {.number = 1, .text = u"The start of it."_s, .start = 0, .end = 1.5},
         {.number = 2, .text = u"A voice in the desert."_s, .start = 1.5, .end = 3.25},
-        {.number = 3, .text = u"Come here."_s, .start = 3.25, .end = 4}};
+        {.number = 3, .text = u"Come here."_s, .start = 3.25, .end = 4},
+        {.number = 4, .text = u"In parts, as some texts tell a verse."_s}};
     EXPECT_EQ(first.verses, verses);
+    EXPECT_EQ(parseJson(zipEntry(bundle, u"book.json"_s))["chapters"][0]["verses"].size(), 4)
+        << "a verse told in parts is listed once";
     const QList<UsfmLineData> lines{
         {.verseKey = 0, .format = u"s"_s, .text = u"The messenger"_s},
         {.verseKey = 41001001, .format = u"p"_s, .text = u"The start of it."_s},
         {.verseKey = 41001002, .format = u"v"_s, .text = u"A voice"_s},
         {.verseKey = 41001002, .format = u"q"_s, .text = u"in the desert."_s},
         {.verseKey = 0, .format = u"s"_s, .text = u"Second"_s},
-        {.verseKey = 41001003, .format = u"p"_s, .text = u"Come here."_s}};
+        {.verseKey = 41001003, .format = u"p"_s, .text = u"Come here."_s},
+        {.verseKey = 41001004, .format = u"v"_s, .text = u"In parts,"_s},
+        {.verseKey = 41001004, .format = u"v"_s, .text = u"as some texts tell a verse."_s}};
     EXPECT_EQ(first.lines, lines);
     const BibleChapter& second = book.chapters[2];
     ASSERT_EQ(second.verses.size(), 1);

@@ -59,6 +59,32 @@ bool fitsVerseKey(int number) {
     return number >= 1 && number < verseKeyChapterUnit;
 }
 
+/// A verse told in parts, as "\v 4a" and "\v 4b", is packed once for each part, each with the
+/// whole verse's text and times, and a padded book may repeat one verse a million times: each
+/// number is read as one verse, which holds the texts of its entries that differ, in their order.
+/// `verses` are in the order of their numbers.
+QList<BibleVerse> withEachNumberOnce(QList<BibleVerse> verses) {
+    QList<BibleVerse> once;
+    QString previousText;
+    for (BibleVerse& verse : verses) {
+        if (once.isEmpty() || once.back().number != verse.number) {
+            previousText = verse.text;
+            once.append(std::move(verse));
+            continue;
+        }
+        BibleVerse& first = once.back();
+        first.endNumber = std::max(first.endNumber, verse.endNumber);
+        if (!verse.text.isEmpty() && verse.text != previousText) {
+            first.text += (first.text.isEmpty() ? QString() : u" "_s) + verse.text;
+            previousText = verse.text;
+        }
+        if (first.end && verse.end) {
+            first.end = std::max(*first.end, *verse.end);
+        }
+    }
+    return once;
+}
+
 UsfmLineData readLine(const Json& json) {
     const JsonReader reader(json);
     return {.verseKey = reader.require<int>("r"),
@@ -77,6 +103,7 @@ BibleChapter readChapter(const Json& json) {
         }
     }
     std::ranges::stable_sort(chapter.verses, {}, &BibleVerse::number);
+    chapter.verses = withEachNumberOnce(std::move(chapter.verses));
     for (const Json& line : reader.array("lines")) {
         chapter.lines.append(readLine(line));
     }

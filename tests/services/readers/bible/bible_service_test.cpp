@@ -329,6 +329,39 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
     EXPECT_EQ(service.findPassage(u"42002001-42002009"_s)->text, u"1 Again."_s);
 }
 
+TEST_F(InstalledBibles, ReadsAVerseOnceThatTheBookListsForEachOfItsPartsOrOverAndOver) {
+    // As a book is packed from "\v 2a two first \v 2b two second": each part with the whole
+    // verse. The second chapter repeats one verse, and may hold a book's bytes of it.
+    QByteArray repeated = R"({"number": 1, "text": "Again.", "start": 0, "end": 1})";
+    repeated +=
+        QByteArray(R"(, {"number": 1, "text": "Again.", "start": 0, "end": 1})").repeated(100'000);
+    const QString folder = bundles + u"/parts/eng/42"_s;
+    makeFile(folder + u"/manifest.json"_s, manifest(u"parts"_s, u"eng"_s, 42));
+    makeFile(folder + u"/book.json"_s, R"({"book_number": 42,
+        "chapters": [{"number": 1, "audio_url": "https://media.test/LUK_001.mp3",
+                      "verses": [{"number": 1, "text": "One.", "start": 0, "end": 1},
+                                 {"number": 2, "text": "Two first two second.", "start": 1, "end": 3},
+                                 {"number": 2, "text": "Two first two second.", "start": 1, "end": 3},
+                                 {"number": 3, "text": "Three.", "start": 3, "end": 4},
+                                 {"number": 3, "text": "Also three.", "start": 3, "end": 5}]},
+                     {"number": 2, "audio_url": "https://media.test/LUK_002.mp3",
+                      "verses": [)" + repeated +
+                                           "]}]}");
+    load();
+
+    const auto parts = service.findPassage(u"42001001-42001003"_s);
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->text, u"1 One.\n2 Two first two second.\n3 Three. Also three."_s);
+    QList<int> marked;
+    for (const VerseMarker& marker : parts->verseMarkers) {
+        marked.append(marker.verseNumber);
+    }
+    EXPECT_EQ(marked, (QList<int>{1, 2, 3}));
+    const auto padded = service.findPassage(u"42002001-42002003"_s);
+    ASSERT_TRUE(padded);
+    EXPECT_EQ(padded->text, u"1 Again."_s);
+}
+
 TEST_F(InstalledBibles, ReadsAgainOnlyTheBundlesWhoseFilesChanged) {
     const BibleScan first = scanBibleBundles(bundles);
     EXPECT_EQ(first.parsedFolders.size(), 2);
