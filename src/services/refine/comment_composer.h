@@ -4,6 +4,7 @@
 #include "models/takes/translation_recording.h"
 #include "providers/work_in_hand.h"
 #include "services/images/image_attachment_service.h"
+#include "services/refine/unsent_image_journal.h"
 #include "services/refine/voice_note_recorder.h"
 #include "services/system/desktop_quit_barrier.h"
 
@@ -90,6 +91,7 @@ private:
     ComposerServices _services;
     RefineSelection& _selection;
     ImageAttachmentService _images;
+    UnsentImageJournal _unsentImages;
     VoiceNoteRecorder _voiceNote;
     WorkInHand::Hold _noteInHand;
     /// The take that the note in hand was begun on.
