@@ -80,7 +80,8 @@ private:
     [[nodiscard]] bool isOnScreen(const QString& takeId) const;
     /// Lets the journal go of a sent note's file once the comment that holds it is stored.
     QCoro::Task<> forgetOnceStored(QString path);
-    /// Brings back the voice note that a kill took from the user's hand.
+    /// Brings back the voice note that a kill took from the user's hand, and deletes the pictures
+    /// that it left unsent.
     QCoro::Task<> recoverUnsentNote();
     QCoro::Task<> attach(std::function<QCoro::Task<>()> start);
     QCoro::Task<> addPickedImages(ImageAttachmentService::Cropper crop);
