@@ -81,9 +81,12 @@ ImageAttachmentService::pickAndImport(Cropper crop, std::function<void()> onNotO
 
 QCoro::Task<std::optional<ImageAsset>> ImageAttachmentService::sanitizeAndStore(QByteArray bytes,
                                                                                 QString label) {
-    const QString folder =
-        QDir(_folders.orvelApplicationSupportDirectory()).filePath(u"comment_images"_s);
-    co_return co_await offThread([bytes, label, folder] { return store(bytes, label, folder); });
+    co_return co_await offThread(
+        [bytes, label, folder = folder()] { return store(bytes, label, folder); });
+}
+
+QString ImageAttachmentService::folder() const {
+    return QDir(_folders.orvelApplicationSupportDirectory()).filePath(u"comment_images"_s);
 }
 
 } // namespace orvel

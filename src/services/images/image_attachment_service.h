@@ -31,6 +31,8 @@ public:
     /// None for bytes that are no usable picture.
     [[nodiscard]] QCoro::Task<std::optional<ImageAsset>> sanitizeAndStore(QByteArray bytes,
                                                                           QString label);
+    /// Where the pictures are stored.
+    [[nodiscard]] QString folder() const;
 
 private:
     FileDialogs& _dialogs;

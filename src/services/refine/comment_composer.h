@@ -4,6 +4,7 @@
 #include "models/takes/translation_recording.h"
 #include "providers/work_in_hand.h"
 #include "services/images/image_attachment_service.h"
+#include "services/refine/unsent_image_journal.h"
 #include "services/refine/voice_note_recorder.h"
 #include "services/system/desktop_quit_barrier.h"
 
@@ -79,7 +80,8 @@ private:
     [[nodiscard]] bool isOnScreen(const QString& takeId) const;
     /// Lets the journal go of a sent note's file once the comment that holds it is stored.
     QCoro::Task<> forgetOnceStored(QString path);
-    /// Brings back the voice note that a kill took from the user's hand.
+    /// Brings back the voice note that a kill took from the user's hand, and deletes the pictures
+    /// that it left unsent.
     QCoro::Task<> recoverUnsentNote();
     QCoro::Task<> attach(std::function<QCoro::Task<>()> start);
     QCoro::Task<> addPickedImages(ImageAttachmentService::Cropper crop);
@@ -90,6 +92,7 @@ private:
     ComposerServices _services;
     RefineSelection& _selection;
     ImageAttachmentService _images;
+    UnsentImageJournal _unsentImages;
     VoiceNoteRecorder _voiceNote;
     WorkInHand::Hold _noteInHand;
     /// The take that the note in hand was begun on.

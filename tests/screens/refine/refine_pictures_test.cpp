@@ -1,6 +1,7 @@
 #include "refine_screen_fixture.h"
 
 #include "support/refine/refine_stage.h"
+#include "utils/files.h"
 #include "views/images/image_pager.h"
 #include "views/images/image_thumbnail.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -29,6 +30,39 @@ TEST_F(RefineScreenTest, OnlyPicturesThatWereSentKeepTheirFiles) {
     app.save();
     app.stop();
     EXPECT_EQ(stored(), 1);
+}
+
+TEST_F(RefineScreenTest, PicturesThatAKillLeftUnsentGoAtTheNextStart) {
+    openInRefine(app);
+    const QDir folder(app.profile.supportPath(u"comment_images"_s));
+    const QStringList pictures{makePictureFile(app, u"a.png"_s), makePictureFile(app, u"b.png"_s)};
+    attach(l10n.uploadImage(), pictures);
+    app->click(l10n.sendTooltip());
+    QStringList sent;
+    for (const ImageAsset& image : commentsOn(app).value(0).images) {
+        sent.append(image.path);
+    }
+    attach(l10n.uploadImage(), pictures);
+    ASSERT_TRUE(app->waitFor(l10n.removeImage()));
+    app.save();
+    QMap<QString, QByteArray> unsent;
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        if (!sent.contains(folder.filePath(name))) {
+            unsent.insert(name, readFile(folder.filePath(name)));
+        }
+    }
+    ASSERT_EQ(unsent.size(), 2);
+    app.stop();
+    // What a kill would have left: the files that only the composer held.
+    for (const auto& [name, bytes] : unsent.asKeyValueRange()) {
+        makeFile(folder.filePath(name), bytes);
+    }
+
+    app.start();
+    EXPECT_TRUE(waitUntil([&] { return folder.entryList(QDir::Files).size() == sent.size(); }));
+    for (const QString& path : sent) {
+        EXPECT_TRUE(QFile::exists(path)) << path;
+    }
 }
 
 TEST_F(RefineScreenTest, APickedFileThatHoldsNoPictureIsToldAndTheOthersAreKept) {

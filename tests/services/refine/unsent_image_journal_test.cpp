@@ -1,0 +1,96 @@
+#include "services/refine/unsent_image_journal.h"
+
+#include "support/platform/temp_profile.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+class UnsentImages : public testing::Test {
+protected:
+    UnsentImages() { QDir().mkpath(folder); }
+
+    /// The journal of a run of the application on this profile.
+    UnsentImageJournal run() {
+        return {WorkJournal(profile.preferences(), unsentImageJournalKey), folder};
+    }
+
+    QString picture(const QString& name) {
+        const QString path = QDir(folder).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("picture");
+        return path;
+    }
+
+    test::TempProfile profile;
+    QString folder = profile.supportPath(u"comment_images"_s);
+};
+
+TEST_F(UnsentImages, AStartAfterAKillDeletesOnlyThePicturesThatNoCommentNames) {
+    const QString sent = picture(u"sent.jpg"_s);
+    const QString unsent = picture(u"unsent.jpg"_s);
+    const QString removed = picture(u"removed.jpg"_s);
+    const QString other = picture(u"never-noted.jpg"_s);
+    {
+        UnsentImageJournal killed = run();
+        for (const QString& path : {sent, unsent, removed}) {
+            killed.note(path);
+        }
+        QFile::remove(removed);
+        killed.forget(removed);
+    }
+    profile.reopenPreferences();
+
+    UnsentImageJournal next = run();
+    next.sweep([&](const QString& path) { return path == sent; }, {});
+    EXPECT_TRUE(QFile::exists(sent));
+    EXPECT_FALSE(QFile::exists(unsent));
+    EXPECT_TRUE(QFile::exists(other));
+
+    // Looked at once: a later start leaves the sent picture alone even once nothing names it.
+    profile.reopenPreferences();
+    run().sweep([](const QString&) { return false; }, {});
+    EXPECT_TRUE(QFile::exists(sent));
+}
+
+TEST_F(UnsentImages, APictureAttachedAgainBeforeTheSweepStaysForItsComment) {
+    const QString held = picture(u"held.jpg"_s);
+    run().note(held);
+    profile.reopenPreferences();
+
+    UnsentImageJournal next = run();
+    next.sweep([](const QString&) { return false; }, {held});
+    EXPECT_TRUE(QFile::exists(held));
+    // Still noted, for the start after a kill that comes before its comment is sent.
+    profile.reopenPreferences();
+    run().sweep([](const QString&) { return false; }, {});
+    EXPECT_FALSE(QFile::exists(held));
+}
+
+TEST_F(UnsentImages, NamesEditedFromOutsideReachNoFileBeyondThePicturesFolder) {
+    const QString outside = profile.supportPath(u"precious.jpg"_s);
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString linked = QDir(folder).filePath(u"link.jpg"_s);
+    ASSERT_TRUE(QFile::link(outside, linked));
+    Json names = Json::array();
+    for (const QString& name : {u"../precious.jpg"_s, outside, u"link.jpg"_s, u"."_s, u""_s}) {
+        names.push_back(name);
+    }
+    profile.preferences().setString(unsentImageJournalKey, toJsonText(names));
+
+    run().sweep([](const QString&) { return false; }, {});
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+}
+
+} // namespace
+} // namespace orvel
