@@ -3,7 +3,9 @@
 
 #include "l10n/display_text.h"
 #include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
 #include "services/share/share_flows.h"
+#include "support/records/builders.h"
 #include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
 
@@ -172,6 +174,41 @@ TEST_F(ShareFlows, ExplainsARecoveryPackageAndRestoresNothing) {
     EXPECT_THAT(bola.view.errors, ElementsAre(u"No identity found on this device"_s,
                                               u"Backup failed. Please try again."_s));
     EXPECT_EQ(bola.view.recoveryExplanations, 1);
+}
+
+// A trusted sender's encrypted bundle that names others only opens for no one here.
+TEST_F(ShareFlows, AnEncryptedBundleForOthersIsRefusedByATrustingReader) {
+    Person chidi{u"Chidi"_s};
+    amina.addToCircle(bola);
+    const QString sync = amina.exportBundle(
+        bundleOf(BundleType::sync, SecurityLevel::trusted, amina.circles.circles().first()));
+    ASSERT_TRUE(QFileInfo::exists(sync)) << amina.view.errors.join(u'\n').toStdString();
+
+    chidi.addToCircle(amina);
+    chidi.view.previewAnswer.resolve(true);
+    await(chidi.imports.importFromPath(sync));
+    EXPECT_THAT(chidi.view.errors,
+                ElementsAre(u"This bundle is encrypted and you are not listed as a recipient"_s));
+    EXPECT_TRUE(chidi.view.results.isEmpty());
+    EXPECT_TRUE(chidi.importFolders().isEmpty());
+    EXPECT_TRUE(chidi.install->projects().projects().isEmpty());
+    EXPECT_FALSE(chidi.imports.isImporting());
+}
+
+// With nothing to send the options never open, and the message says what to do first.
+TEST_F(ShareFlows, AnExportOfNothingSaysWhatIsMissing) {
+    bool optionsOpened = false;
+    bola.view.whileExportOptionsOpen = [&optionsOpened](const ExportChoices&) {
+        optionsOpened = true;
+    };
+    await(bola.exports.startExport(false));
+    bola.install->selection().selectPericope(test::makePericope());
+    await(bola.exports.startExport(false));
+    EXPECT_THAT(bola.view.errors,
+                ElementsAre(u"Select a passage first, then come back to export."_s,
+                            u"No recordings for this passage yet."_s));
+    EXPECT_FALSE(optionsOpened);
+    EXPECT_FALSE(bola.exports.isRunning());
 }
 
 } // namespace
