@@ -8,7 +8,9 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 namespace orvel {
 
@@ -43,6 +45,19 @@ QImage flattened(QImage image) {
     return flat;
 }
 
+/// The image library refuses a picture whose decoding needs more memory than its own default,
+/// which a grey or palette PNG of a few thousand pixels a side already passes, since such a
+/// picture is decoded whole before it is scaled. The bound of this codec is the size in pixels.
+void allowPicturesWithinTheBound() {
+    static const bool allowed = [] {
+        constexpr qint64 wholePictureMegabytes = maxSourcePixels * 4 / (1024 * 1024) + 1;
+        QImageReader::setAllocationLimit(
+            std::max(QImageReader::allocationLimit(), int(wholePictureMegabytes)));
+        return true;
+    }();
+    std::ignore = allowed;
+}
+
 QByteArray encoded(const QImage& image, const char* format, int quality) {
     QBuffer buffer;
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format, quality)) {
@@ -54,6 +69,7 @@ QByteArray encoded(const QImage& image, const char* format, int quality) {
 } // namespace
 
 QImage decodeImage(const QByteArray& bytes, int maxSide) {
+    allowPicturesWithinTheBound();
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);

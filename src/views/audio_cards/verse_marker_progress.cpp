@@ -318,8 +318,7 @@ void VerseMarkerProgress::tap(QPointF position) {
     const VerseTrackActions& actions = _options.actions;
     const qint64 ms = msAt(position.x());
     const auto selection = selectedStretch(_track);
-    const auto marker = nearestTermMarkIndex(_labels.labels().xs, markerTapRadius,
-                                             position.x() + _scroller->offset());
+    const auto marker = markerNear(position.x());
     if (actions.onSelectionTap && selection && selection->startMs <= ms && ms <= selection->endMs) {
         run(actions.onSelectionTap);
     } else if (actions.onMarkerTap && marker) {
@@ -327,6 +326,19 @@ void VerseMarkerProgress::tap(QPointF position) {
     } else {
         seekTo(ms);
     }
+}
+
+std::optional<int> VerseMarkerProgress::markerNear(double x) const {
+    return nearestTermMarkIndex(_labels.labels().xs, markerTapRadius, x + _scroller->offset());
+}
+
+// A marker stands where its verse begins: held there, it means its own verse, as a tap does, and
+// not the one that ends a pixel before it.
+std::optional<int> VerseMarkerProgress::heldVerse() const {
+    if (const auto marker = markerNear(_pressPosition.x())) {
+        return marker;
+    }
+    return verseIndexAt(_track, _anchorMs);
 }
 
 void VerseMarkerProgress::seekTo(qint64 ms) const {
@@ -357,7 +369,7 @@ void VerseMarkerProgress::beginHold() {
         return;
     }
     _gesture = Gesture::Held;
-    if (const auto verse = verseIndexAt(_track, _anchorMs)) {
+    if (const auto verse = heldVerse()) {
         run(_options.actions.onVerseLongPress, *verse);
     }
 }
@@ -373,7 +385,7 @@ void VerseMarkerProgress::dragRangeTo(double x) {
 }
 
 void VerseMarkerProgress::endHold() const {
-    if (_track.markers.isEmpty()) {
+    if (_track.markers.isEmpty() || heldVerse()) {
         return;
     }
     const qint64 leadInMs = std::min(_track.markers.first().offsetMs, _track.durationMs);

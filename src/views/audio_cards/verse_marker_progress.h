@@ -88,6 +88,8 @@ private:
     void paintRail(QPainter& painter, double from, double to) const;
 
     void tap(QPointF position);
+    [[nodiscard]] std::optional<int> markerNear(double x) const;
+    [[nodiscard]] std::optional<int> heldVerse() const;
     void seekTo(qint64 ms) const;
     void beginDrag(const QMouseEvent& event);
     void beginHold();

@@ -41,6 +41,20 @@ TEST(SanitizeImage, ShrinksOnlyWhatIsTooLarge) {
     }
 }
 
+TEST(DecodeImage, ReadsALargeGreyOrPalettePictureAtTheSizeItIsShown) {
+    // Such pictures are decoded whole before they are scaled, in more memory than the image
+    // library allows by itself: maps are often drawn so.
+    QImage grey(6000, 6000, QImage::Format_Grayscale8);
+    grey.fill(128);
+    QImage palette(7000, 5000, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(200, 0, 0), qRgb(0, 0, 200)});
+    palette.fill(1);
+    for (const QImage& picture : {grey, palette}) {
+        const QImage shown = decodeImage(test::encodePicture(picture, "png"), 1000);
+        EXPECT_EQ(std::max(shown.width(), shown.height()), 1000) << picture.format();
+    }
+}
+
 TEST(SanitizeImage, PutsTransparencyOnWhite) {
     QImage clear(8, 8, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);

@@ -88,6 +88,14 @@ TEST_F(VerseMarkerProgressTest, AHoldSelectsAVerseOrTheLeadIn) {
     EXPECT_EQ(takeIntents(), u"verse 1"_s);
     window.longPress(*view, QPoint(50, 30));
     EXPECT_EQ(takeIntents(), u"range 0 10000"_s);
+
+    // Held on a marker, or a finger's width before it, the marker's own verse is meant.
+    for (const int x : {398, 400, 410}) {
+        window.longPress(*view, QPoint(x, 30));
+        EXPECT_EQ(takeIntents(), u"verse 2"_s) << x;
+    }
+    window.longPress(*view, QPoint(90, 30));
+    EXPECT_EQ(takeIntents(), u"verse 0"_s);
 }
 
 TEST_F(VerseMarkerProgressTest, ADragSelectsOrElseScrubs) {
