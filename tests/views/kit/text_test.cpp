@@ -13,10 +13,12 @@
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <array>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace orvel {
 
@@ -253,6 +255,52 @@ TEST(TextField, WrapsWholeWordsAgainWhenAPastedRunOfLettersLeavesALongText) {
     w.press(Qt::Key_Backspace);
     w.settle();
     EXPECT_EQ(field->textEdit()->wordWrapMode(), QTextOption::WrapAnywhere);
+}
+
+// Whatever edits, undos, redos and replacements a document goes through, the mode followed from its
+// changes is the one its whole text calls for.
+TEST(WrapModeFollower, KeepsTheModeOfTheWholeTextThroughAnyEdits) {
+    std::mt19937 random(11);
+    const auto piece = [&] {
+        switch (random() % 4) {
+        case 0:
+            return QString(4'000 + static_cast<int>(random() % 4'000), u'W');
+        case 1:
+            return longText(2'000 + random() % 6'000);
+        case 2:
+            return u"\n"_s;
+        default:
+            return u" "_s;
+        }
+    };
+    QTextDocument document;
+    // A document tells of its changes once something lays it out.
+    document.documentLayout();
+    WrapModeFollower follower(document);
+    QTextOption::WrapMode followed = follower.mode();
+    QObject::connect(&document, &QTextDocument::contentsChange, &document,
+                     [&](int at, int, int added) { followed = follower.afterChange(at, added); });
+    for (int step = 0; step < 400; ++step) {
+        const int length = document.characterCount() - 1;
+        QTextCursor cursor(&document);
+        cursor.setPosition(static_cast<int>(random() % (length + 1)));
+        const unsigned what = random() % 10;
+        if (what < 4) {
+            cursor.insertText(piece());
+        } else if (what < 7) {
+            cursor.setPosition(
+                std::min(length, cursor.position() + static_cast<int>(random() % 9'000)),
+                QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        } else if (what == 7) {
+            document.undo();
+        } else if (what == 8) {
+            document.redo();
+        } else {
+            document.setPlainText(piece() + piece());
+        }
+        ASSERT_EQ(followed, wrapModeFor(document.toPlainText())) << step << " " << what;
+    }
 }
 
 } // namespace
