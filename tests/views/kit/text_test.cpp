@@ -177,6 +177,28 @@ TEST(TextField, CutsALongTextFromAnInputMethodToItsLengthWithoutHoldingTheWindow
     EXPECT_EQ(edits.front(), field->text());
 }
 
+// What an input method hands over past the limit is cut with it in one step: an undo takes both
+// back and leaves the text as it was written, and a redo brings both again.
+TEST(TextField, UndoesAnInputCutToItsLengthInOneStepWithTheCut) {
+    test::TestWindow w;
+    auto* field = new TextField({.maxLines = 4, .maxLength = 12'000});
+    w.show(boxed(column({field})));
+    const QString written = longText(3'000);
+    field->setText(written);
+    field->textEdit()->setFocus();
+    field->textEdit()->moveCursor(QTextCursor::End);
+    QInputMethodEvent commit;
+    commit.setCommitString(QString(20'000, u'W'));
+    QCoreApplication::sendEvent(field->textEdit(), &commit);
+    const QString cut = written + QString(9'000, u'W');
+    ASSERT_EQ(field->text(), cut);
+
+    w.press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), written);
+    w.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(field->text(), cut);
+}
+
 // A pasted blob of letters without a space, as a code or data may be, breaks across the field's
 // lines without holding the window for the length of the blob on every line; once it has gone,
 // words wrap whole again.

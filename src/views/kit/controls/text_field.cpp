@@ -439,7 +439,11 @@ void TextField::handleTextChange() {
         }
         cursor.setPosition(cursor.position());
         cursor.setPosition(start, QTextCursor::KeepAnchor);
+        // One step with the change it cuts: undone alone, the cut would bring the excess back, and
+        // the limit would then cut the text before the caret, which is the writer's own.
+        cursor.joinPreviousEditBlock();
         cursor.removeSelectedText();
+        cursor.endEditBlock();
     }
     updateLook();
     const bool byUser = !_settingText;
