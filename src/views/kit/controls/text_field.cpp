@@ -439,9 +439,14 @@ void TextField::handleTextChange() {
         }
         cursor.setPosition(cursor.position());
         cursor.setPosition(start, QTextCursor::KeepAnchor);
-        // One step with the change it cuts: undone alone, the cut would bring the excess back, and
-        // the limit would then cut the text before the caret, which is the writer's own.
-        cursor.joinPreviousEditBlock();
+        // One step with the input it cuts: undone alone, the cut would bring the excess back, and
+        // the limit would then cut the text before the caret, which is the writer's own. An undo
+        // that brings the excess has no step of its own to join.
+        if (document.availableRedoSteps() == 0) {
+            cursor.joinPreviousEditBlock();
+        } else {
+            cursor.beginEditBlock();
+        }
         cursor.removeSelectedText();
         cursor.endEditBlock();
     }
