@@ -439,14 +439,9 @@ void TextField::handleTextChange() {
         }
         cursor.setPosition(cursor.position());
         cursor.setPosition(start, QTextCursor::KeepAnchor);
-        // One step with the input it cuts: undone alone, the cut would bring the excess back, and
-        // the limit would then cut the text before the caret, which is the writer's own. An undo
-        // that brings the excess has no step of its own to join.
-        if (document.availableRedoSteps() == 0) {
-            cursor.joinPreviousEditBlock();
-        } else {
-            cursor.beginEditBlock();
-        }
+        // One step with the input it cuts (an undo has none), or undoing it cuts the writer's text.
+        document.availableRedoSteps() > 0 ? cursor.beginEditBlock()
+                                          : cursor.joinPreviousEditBlock();
         cursor.removeSelectedText();
         cursor.endEditBlock();
     }
