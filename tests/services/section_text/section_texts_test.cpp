@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,69 @@ TEST(SectionTexts, CarriesTheTextsOfManyMarkersOverInTimeAlongTheirNumber) {
     const qint64 large = carry(many);
     EXPECT_LT(large, 64 * small) << "carrying " << few << " markers over took " << small << " ns, "
                                  << many << " took " << large << " ns";
+}
+
+/// The carry-over as the rule states it: for each new section in order, the first former one that
+/// has a text of the kind and the same verses, else the first at the same place whose verses no new
+/// section has; each former section gives once, and a section given nothing keeps its own text.
+Markers carriedByTheRule(const Markers& former, Markers markers) {
+    markers = sortTranslationVerseMarkersByPosition(std::move(markers));
+    const auto verses = [](const TranslationVerseMarker& marker) {
+        return std::pair{marker.verseStart, marker.endOfRange()};
+    };
+    for (QString TranslationVerseMarker::* field :
+         {&TranslationVerseMarker::backTranslation, &TranslationVerseMarker::transcription}) {
+        Markers donors;
+        std::ranges::copy_if(former, std::back_inserter(donors), [&](const auto& marker) {
+            return !(marker.*field).trimmed().isEmpty();
+        });
+        const auto isNew = [&](const TranslationVerseMarker& old) {
+            return std::ranges::any_of(markers,
+                                       [&](const auto& m) { return verses(m) == verses(old); });
+        };
+        for (TranslationVerseMarker& marker : markers) {
+            auto donor = std::ranges::find_if(
+                donors, [&](const auto& old) { return verses(old) == verses(marker); });
+            if (donor == donors.end()) {
+                donor = std::ranges::find_if(donors, [&](const auto& old) {
+                    return old.positionMs == marker.positionMs && !isNew(old);
+                });
+            }
+            if (donor != donors.end()) {
+                marker.*field = (*donor).*field;
+                donors.erase(donor);
+            }
+        }
+    }
+    return markers;
+}
+
+// Sections that share verses or places, single verses with an end of their own, and texts of one
+// kind only: each new section gets what the rule gives it, in every order.
+TEST(SectionTexts, CarriesTextsOverAsTheRuleSaysForAnyMarkers) {
+    std::mt19937 random(5);
+    const auto pick = [&](unsigned count) { return static_cast<int>(random() % count); };
+    const auto someMarkers = [&](bool withTexts) {
+        Markers markers;
+        for (int index = pick(7); index > 0; --index) {
+            const int start = 1 + pick(4);
+            const std::optional<int> end =
+                pick(3) == 0 ? std::optional(start + pick(3) - 1) : std::nullopt;
+            const auto text = [&](const char16_t* word) {
+                return withTexts && pick(3) > 0 ? QString::fromUtf16(word) + QString::number(index)
+                                                : QString();
+            };
+            markers.append({start, end, pick(4) * 1000, text(u"bt"), text(u"tr")});
+        }
+        return markers;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        SectionTexts texts(someMarkers(true), backTranslation);
+        const Markers former = texts.markers();
+        const Markers moved = someMarkers(pick(4) == 0);
+        texts.remapMarkers(moved);
+        ASSERT_EQ(texts.markers(), carriedByTheRule(former, moved)) << round;
+    }
 }
 
 } // namespace

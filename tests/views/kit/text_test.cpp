@@ -13,10 +13,12 @@
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <array>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace orvel {
 
@@ -175,6 +177,28 @@ TEST(TextField, CutsALongTextFromAnInputMethodToItsLengthWithoutHoldingTheWindow
     EXPECT_EQ(edits.front(), field->text());
 }
 
+// What an input method hands over past the limit is cut with it in one step: an undo takes both
+// back and leaves the text as it was written, and a redo brings both again.
+TEST(TextField, UndoesAnInputCutToItsLengthInOneStepWithTheCut) {
+    test::TestWindow w;
+    auto* field = new TextField({.maxLines = 4, .maxLength = 12'000});
+    w.show(boxed(column({field})));
+    const QString written = longText(3'000);
+    field->setText(written);
+    field->textEdit()->setFocus();
+    field->textEdit()->moveCursor(QTextCursor::End);
+    QInputMethodEvent commit;
+    commit.setCommitString(QString(20'000, u'W'));
+    QCoreApplication::sendEvent(field->textEdit(), &commit);
+    const QString cut = written + QString(9'000, u'W');
+    ASSERT_EQ(field->text(), cut);
+
+    w.press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), written);
+    w.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(field->text(), cut);
+}
+
 // A pasted blob of letters without a space, as a code or data may be, breaks across the field's
 // lines without holding the window for the length of the blob on every line; once it has gone,
 // words wrap whole again.
@@ -253,6 +277,52 @@ TEST(TextField, WrapsWholeWordsAgainWhenAPastedRunOfLettersLeavesALongText) {
     w.press(Qt::Key_Backspace);
     w.settle();
     EXPECT_EQ(field->textEdit()->wordWrapMode(), QTextOption::WrapAnywhere);
+}
+
+// Whatever edits, undos, redos and replacements a document goes through, the mode followed from its
+// changes is the one its whole text calls for.
+TEST(WrapModeFollower, KeepsTheModeOfTheWholeTextThroughAnyEdits) {
+    std::mt19937 random(11);
+    const auto piece = [&] {
+        switch (random() % 4) {
+        case 0:
+            return QString(4'000 + static_cast<int>(random() % 4'000), u'W');
+        case 1:
+            return longText(2'000 + random() % 6'000);
+        case 2:
+            return u"\n"_s;
+        default:
+            return u" "_s;
+        }
+    };
+    QTextDocument document;
+    // A document tells of its changes once something lays it out.
+    document.documentLayout();
+    WrapModeFollower follower(document);
+    QTextOption::WrapMode followed = follower.mode();
+    QObject::connect(&document, &QTextDocument::contentsChange, &document,
+                     [&](int at, int, int added) { followed = follower.afterChange(at, added); });
+    for (int step = 0; step < 400; ++step) {
+        const int length = document.characterCount() - 1;
+        QTextCursor cursor(&document);
+        cursor.setPosition(static_cast<int>(random() % (length + 1)));
+        const unsigned what = random() % 10;
+        if (what < 4) {
+            cursor.insertText(piece());
+        } else if (what < 7) {
+            cursor.setPosition(
+                std::min(length, cursor.position() + static_cast<int>(random() % 9'000)),
+                QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        } else if (what == 7) {
+            document.undo();
+        } else if (what == 8) {
+            document.redo();
+        } else {
+            document.setPlainText(piece() + piece());
+        }
+        ASSERT_EQ(followed, wrapModeFor(document.toPlainText())) << step << " " << what;
+    }
 }
 
 } // namespace

@@ -439,7 +439,11 @@ void TextField::handleTextChange() {
         }
         cursor.setPosition(cursor.position());
         cursor.setPosition(start, QTextCursor::KeepAnchor);
+        // One step with the input it cuts (an undo has none), or undoing it cuts the writer's text.
+        document.availableRedoSteps() > 0 ? cursor.beginEditBlock()
+                                          : cursor.joinPreviousEditBlock();
         cursor.removeSelectedText();
+        cursor.endEditBlock();
     }
     updateLook();
     const bool byUser = !_settingText;
