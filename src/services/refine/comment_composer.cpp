@@ -48,7 +48,8 @@ CommentComposer::CommentComposer(const ComposerServices& services, RefineSelecti
     : _services(services),
       _selection(selection),
       _images(services.dialogs, services.recording.folders),
-      _unsentImages(WorkJournal(services.preferences, unsentImageJournalKey), _images.folder()),
+      _unsentImages(WorkJournal(services.preferences, unsentImageJournalKey),
+                    [this] { return _images.folder(); }),
       _voiceNote(services.recording, WorkJournal(services.preferences, unsentVoiceNoteJournalKey)) {
     connect(&_voiceNote, &VoiceNoteRecorder::changed, this, &CommentComposer::followVoiceNote);
     launch(recoverUnsentNote());

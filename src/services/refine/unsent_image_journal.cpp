@@ -35,12 +35,20 @@ QCoro::Task<> writeNames(WorkJournal journal, Json names) {
 
 } // namespace
 
-UnsentImageJournal::UnsentImageJournal(WorkJournal journal, QString folder)
+UnsentImageJournal::UnsentImageJournal(WorkJournal journal, std::function<QString()> folder)
     : _journal(std::move(journal)), _folder(std::move(folder)), _names(namesIn(_journal.read())) {}
+
+std::optional<QDir> UnsentImageJournal::folder() const {
+    try {
+        return QDir(_folder());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 void UnsentImageJournal::note(const QString& path) {
     const QFileInfo file(path);
-    if (QDir(file.absolutePath()) != QDir(_folder) || _names.contains(file.fileName())) {
+    if (QDir(file.absolutePath()) != folder() || _names.contains(file.fileName())) {
         return;
     }
     _names.append(file.fileName());
@@ -49,16 +57,20 @@ void UnsentImageJournal::note(const QString& path) {
 
 void UnsentImageJournal::forget(const QString& path) {
     const QFileInfo file(path);
-    if (QDir(file.absolutePath()) == QDir(_folder) && _names.removeOne(file.fileName())) {
+    if (QDir(file.absolutePath()) == folder() && _names.removeOne(file.fileName())) {
         write();
     }
 }
 
 void UnsentImageJournal::sweep(const std::function<bool(const QString&)>& isReferenced,
                                const QStringList& inHand) {
+    const std::optional<QDir> pictures = folder();
+    if (!pictures) {
+        return;
+    }
     QStringList kept;
     for (const QString& name : std::as_const(_names)) {
-        const QString path = QDir(_folder).filePath(name);
+        const QString path = pictures->filePath(name);
         const QFileInfo file(path);
         if (inHand.contains(path)) {
             kept.append(name);

@@ -2,9 +2,11 @@
 
 #include "platform/preferences/work_journal.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace orvel {
 
@@ -15,7 +17,9 @@ inline constexpr QLatin1StringView unsentImageJournalKey("unsent_comment_images"
 /// otherwise leave its file behind with no record to name it.
 class UnsentImageJournal {
 public:
-    UnsentImageJournal(WorkJournal journal, QString folder);
+    /// `folder` is asked for whenever the journal needs it: the profile may be away meanwhile,
+    /// when it throws, and the journal then leaves its pictures as they are.
+    UnsentImageJournal(WorkJournal journal, std::function<QString()> folder);
 
     /// Named until the next start has looked at it, whether sent or not.
     void note(const QString& path);
@@ -25,10 +29,11 @@ public:
     void sweep(const std::function<bool(const QString&)>& isReferenced, const QStringList& inHand);
 
 private:
+    [[nodiscard]] std::optional<QDir> folder() const;
     void write();
 
     WorkJournal _journal;
-    QString _folder;
+    std::function<QString()> _folder;
     QStringList _names;
 };
 

@@ -18,7 +18,8 @@ protected:
 
     /// The journal of a run of the application on this profile.
     UnsentImageJournal run() {
-        return {WorkJournal(profile.preferences(), unsentImageJournalKey), folder};
+        return {WorkJournal(profile.preferences(), unsentImageJournalKey),
+                [this] { return folder; }};
     }
 
     QString picture(const QString& name) {
