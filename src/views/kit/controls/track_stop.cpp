@@ -35,6 +35,9 @@ void TrackStop::paintEvent(QPaintEvent*) {
 }
 
 qsizetype trackStepTarget(qsizetype place, qsizetype count, Qt::Key key) {
+    if (count < 1) {
+        return -1;
+    }
     if (key == Qt::Key_Home || key == Qt::Key_End) {
         return key == Qt::Key_Home ? 0 : count - 1;
     }

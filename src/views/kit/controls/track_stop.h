@@ -24,8 +24,8 @@ private:
 };
 
 /// The place in a row of `count` stops that `key` goes to from `place`: the next or previous one,
-/// the first or the last, stopping at the ends. A track reads from left to right in every
-/// language, as time does.
+/// the first or the last, stopping at the ends; -1 in an empty row. A track reads from left to
+/// right in every language, as time does.
 [[nodiscard]] qsizetype trackStepTarget(qsizetype place, qsizetype count, Qt::Key key);
 
 /// Lets only the stop at `tabStop` take Tab, or the first when there is no such stop.
