@@ -2,13 +2,17 @@
 
 #include "l10n/audio_track_name.h"
 #include "views/kit/controls/accessibility.h"
+#include "views/kit/controls/track_stop.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/input/long_press.h"
 #include "views/kit/input/pan_scroller.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/theme/painting.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QtMath>
 #include <algorithm>
 
 namespace orvel {
@@ -26,6 +30,10 @@ constexpr double markerTapRadius = 24;
 constexpr double touchRangeSlop = 24;
 constexpr double mouseDragSlop = 4;
 constexpr qint64 keySeekMs = 5000;
+constexpr int labelStopWidth = 28;
+/// Qt weighs each widget it paints against its siblings: the stops of a long take stand in groups
+/// of this many, which keeps that from growing with the square of the verses.
+constexpr qsizetype labelStopsPerGroup = 64;
 
 /// Runs a copy, which stays valid when the action replaces the track's actions.
 template <typename Action, typename... Arguments>
@@ -43,13 +51,17 @@ VerseMarkerProgress::VerseMarkerProgress(const Ui& ui, Options options)
       _lane(new TermMarkRow),
       _scroller(new PanScroller(this)),
       _fade(new EdgeFade(*this, edgeFadeShare)),
-      _longPress(new LongPressRecognizer(this)) {
+      _longPress(new LongPressRecognizer(this)),
+      _labelTrack(new QWidget(this)) {
     makeTimeline(*this, {.positionMs = [this] { return _positionMs; },
                          .lengthMs = [this] { return _track.durationMs; },
                          .momentName = [this](qint64 at) { return momentName(at); }});
     setLayoutDirection(Qt::LeftToRight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _lane->setParent(this);
+    // The pointer finds the labels by itself, as it finds a place on the track.
+    _labelTrack->setAttribute(Qt::WA_TransparentForMouseEvents);
+    markArrowGroup(*_labelTrack);
     connect(_scroller, &PanScroller::scrolled, this, &VerseMarkerProgress::showScrollPosition);
     connect(_longPress, &LongPressRecognizer::longPressed, this, &VerseMarkerProgress::beginHold);
     connect(_lane, &TermMarkRow::flagFocused, this,
@@ -97,6 +109,7 @@ QString VerseMarkerProgress::momentName(qint64 positionMs) const {
 
 void VerseMarkerProgress::setActions(VerseTrackActions actions) {
     _options.actions = std::move(actions);
+    placeLabelStops();
     _lane->setOnMarkTap(_options.actions.onTermMarkTap);
     _lane->setOnGroupTap(_options.actions.onTermGroupTap);
     setFocusPolicy(_options.actions.onSeek ? Qt::TabFocus : Qt::NoFocus);
@@ -177,6 +190,7 @@ void VerseMarkerProgress::layOut() {
 void VerseMarkerProgress::showScrollPosition() {
     const double offset = _scroller->offset();
     _lane->setScrollOffset(offset);
+    _labelTrack->move(-qRound(offset), 0);
     _fade->setFlags(EdgeFadeFlags::fromMetrics(offset, _scroller->maxOffset() - offset));
     update();
 }
@@ -192,11 +206,123 @@ void VerseMarkerProgress::updateLabels() {
         }
     }
     _labels.setLabels(labels);
+    placeLabelStops();
+}
+
+void VerseMarkerProgress::placeLabelStops() {
+    const VerseTrackActions& actions = _options.actions;
+    const bool answered = actions.onMarkerTap || actions.onVerseLongPress;
+    const qsizetype wanted = answered ? _labels.labels().xs.size() : 0;
+    // A stop shown, hidden or moved while the track shows asks the window system where the pointer
+    // is, which for the verses of a long take holds the window: they are made and placed while
+    // the track is hidden, unless it holds the focus.
+    const bool inBulk =
+        _labelTrack->isVisible() && !_labelTrack->isAncestorOf(QApplication::focusWidget());
+    if (inBulk) {
+        _labelTrack->hide();
+    }
+    while (_labelStops.size() > wanted) {
+        TrackStop* spare = _labelStops.takeLast();
+        if (spare->hasFocus()) {
+            // Qt would hand the keyboard to whatever comes next, far from the verses.
+            setFocus(Qt::OtherFocusReason);
+        }
+        spare->hide();
+        spare->deleteLater();
+    }
+    while (_labelGroups.size() * labelStopsPerGroup >= _labelStops.size() + labelStopsPerGroup) {
+        _labelGroups.takeLast()->deleteLater();
+    }
+    while (_labelStops.size() < wanted) {
+        addLabelStop();
+    }
+    _labelTrack->resize(wanted > 0 ? qCeil(contentWidth()) : 0, trackHeight());
+    for (QWidget* group : std::as_const(_labelGroups)) {
+        group->resize(_labelTrack->size());
+    }
+    const bool selected = selectedStretch(_track).has_value();
+    for (int index = 0; index < wanted; ++index) {
+        TrackStop* stop = _labelStops.at(index);
+        const TrackLabel& marker = _track.markers.at(index);
+        // Round the label as drawn, never narrower than a finger, and inside the track as the
+        // label is: a stop that stood out at its start would come before the track itself.
+        const double x = _labels.labels().xs.at(index);
+        const LabelExtents label = _labels.extentsOf(index);
+        const int left = std::max(0, qFloor(std::min(label.left - 3, x - labelStopWidth / 2.0)));
+        const int right = std::min(_labelTrack->width(),
+                                   qCeil(std::max(label.right + 3, x + labelStopWidth / 2.0)));
+        stop->setGeometry(left, 0, right - left, trackHeight());
+        stop->setAccessibleName(verseMomentName(_ui.l10n(), marker.label, marker.offsetMs));
+        stop->setOnMenu(actions.onVerseLongPress ? Callback([this, index] {
+            run(_options.actions.onVerseLongPress, index);
+        })
+                                                 : Callback());
+        if (selected) {
+            stop->setSelectedState(selectionHolds(index));
+        } else if (stop->selectedState()) {
+            stop->setSelectedState(false);
+        }
+    }
+    if (inBulk) {
+        _labelTrack->show();
+    }
+    keepOneTabStop(_labelStops, _labelTabStop);
+}
+
+void VerseMarkerProgress::addLabelStop() {
+    const qsizetype index = _labelStops.size();
+    auto* stop = new TrackStop(
+        [this, index] {
+            // Tab comes back to the label that the keyboard left.
+            _labelTabStop = index;
+            keepOneTabStop(_labelStops, _labelTabStop);
+            _scroller->reveal(_labels.labels().xs.value(index), width());
+        },
+        [this, index](Qt::Key key) { stepLabelFocus(index, key); });
+    stop->setOnTap([this, index] { tapLabel(static_cast<int>(index)); });
+    if (index / labelStopsPerGroup >= _labelGroups.size()) {
+        auto* group = new QWidget(_labelTrack);
+        group->setAttribute(Qt::WA_TransparentForMouseEvents);
+        group->show();
+        _labelGroups.append(group);
+    }
+    stop->setParent(_labelGroups.at(index / labelStopsPerGroup));
+    stop->show();
+    _labelStops.append(stop);
+}
+
+void VerseMarkerProgress::stepLabelFocus(qsizetype from, Qt::Key key) {
+    if (const qsizetype next = trackStepTarget(from, _labelStops.size(), key);
+        next >= 0 && next != from) {
+        _labelStops.at(next)->setFocus(Qt::TabFocusReason);
+    }
+}
+
+bool VerseMarkerProgress::selectionHolds(int index) const {
+    const auto selection = selectedStretch(_track);
+    const qint64 at = _track.markers.value(index).offsetMs;
+    // The end of a verse range is where the next verse begins, which lies outside it.
+    return selection && selection->startMs <= at && at < selection->endMs;
+}
+
+void VerseMarkerProgress::tapLabel(int index) {
+    const VerseTrackActions& actions = _options.actions;
+    if (index >= _track.markers.size()) {
+        return;
+    }
+    if (actions.onSelectionTap && selectionHolds(index)) {
+        run(actions.onSelectionTap);
+    } else if (actions.onMarkerTap) {
+        run(actions.onMarkerTap, index);
+    } else {
+        seekTo(_track.markers.at(index).offsetMs);
+    }
 }
 
 void VerseMarkerProgress::followPlayhead() {
-    // The track must not move away from under a pointer.
-    if (_track.durationMs > 0 && _track.markers.size() >= 2 && _gesture == Gesture::None) {
+    // The track must not move away from under a pointer, nor from the label the keyboard is on.
+    if (_track.durationMs > 0 && _track.markers.size() >= 2 && _gesture == Gesture::None &&
+        !_labelTrack->isAncestorOf(QApplication::focusWidget())) {
         _scroller->jumpTo(contentXOf(_positionMs) - playheadViewShare * width());
     }
 }
@@ -303,9 +429,14 @@ void VerseMarkerProgress::keyPressEvent(QKeyEvent* event) {
                                     {Qt::Key_Right, _positionMs + keySeekMs},
                                     {Qt::Key_Home, 0},
                                     {Qt::Key_End, _track.durationMs}};
+    // Keys that a label or a flag of the track leaves come here too, and are no seek.
     if (targets.contains(event->key()) && !event->modifiers().testFlag(Qt::AltModifier) &&
-        _track.durationMs >= 1) {
+        _track.durationMs >= 1 && hasFocus()) {
         seekTo(std::clamp<qint64>(targets[event->key()], 0, _track.durationMs));
+    } else if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+               _options.actions.onSelectionTap && selectedStretch(_track)) {
+        // As a tap inside the selection does; with none, Escape goes back as ever.
+        run(_options.actions.onSelectionTap);
     } else {
         event->ignore();
     }

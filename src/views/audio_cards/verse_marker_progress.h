@@ -12,6 +12,7 @@ namespace orvel {
 class EdgeFade;
 class LongPressRecognizer;
 class PanScroller;
+class TrackStop;
 
 /// What a progress track reports. A gesture without its action falls through to a seek.
 struct VerseTrackActions {
@@ -84,6 +85,15 @@ private:
     void layOut();
     void showScrollPosition();
     void updateLabels();
+    /// Gives each verse label a stop for the keyboard and for screen readers, which does what a
+    /// tap on the label and a long press on its verse do. The labels are one stop for Tab, at the
+    /// one the keyboard last reached; the arrows, Home and End move along them.
+    void placeLabelStops();
+    void addLabelStop();
+    void stepLabelFocus(qsizetype from, Qt::Key key);
+    /// Whether the selection covers where the marker stands, as a tap on its label would find.
+    [[nodiscard]] bool selectionHolds(int index) const;
+    void tapLabel(int index);
     void followPlayhead();
     void paintRail(QPainter& painter, double from, double to) const;
 
@@ -106,6 +116,10 @@ private:
     PanScroller* _scroller;
     EdgeFade* _fade;
     LongPressRecognizer* _longPress;
+    QWidget* _labelTrack;
+    QList<QWidget*> _labelGroups;
+    QList<TrackStop*> _labelStops;
+    qsizetype _labelTabStop = 0;
 
     Gesture _gesture = Gesture::None;
     QPointF _pressPosition;

@@ -82,6 +82,8 @@ class VerseTrackLabelPainting {
 public:
     void setLabels(const VerseTrackLabels& labels);
     [[nodiscard]] const VerseTrackLabels& labels() const { return _labels; }
+    /// Where the label of `index` stands on the track, when no edge of a view moves it.
+    [[nodiscard]] LabelExtents extentsOf(int index) const;
 
     /// Paints what lies between the track's x `from` and `to`, in the track's coordinates. A label
     /// whose tick shows is kept whole inside that view, unless it would then cover another.
@@ -91,7 +93,6 @@ public:
 private:
     void paintLabel(QPainter& painter, const VerseTrackLabelPalette& palette, int index,
                     LabelExtents extents, double tickTop) const;
-    [[nodiscard]] LabelExtents extentsOf(int index) const;
 
     VerseTrackLabels _labels;
     QList<double> _plainWidths;

@@ -2,13 +2,12 @@
 
 #include "utils/text.h"
 #include "views/kit/controls/label.h"
-#include "views/kit/controls/pressable.h"
+#include "views/kit/controls/track_stop.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/input/long_press.h"
 #include "views/kit/theme/icon.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
@@ -36,44 +35,6 @@ double captionWidth(const TermMarkCaption& caption, double fontSize) {
 }
 
 } // namespace
-
-/// Stands for one mark to the keyboard and to screen readers. It draws only its focus ring.
-class TermMarkFlag : public Pressable {
-public:
-    using StepAction = std::function<void(Qt::Key)>;
-
-    TermMarkFlag(Callback onFocus, StepAction onStep)
-        : _onFocus(std::move(onFocus)), _onStep(std::move(onStep)) {}
-
-protected:
-    void focusInEvent(QFocusEvent* event) override {
-        Pressable::focusInEvent(event);
-        _onFocus();
-    }
-
-    void keyPressEvent(QKeyEvent* event) override {
-        const auto key = static_cast<Qt::Key>(event->key());
-        const bool steps = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home ||
-                           key == Qt::Key_End;
-        // The arrows of a number pad without Num Lock come with the keypad's modifier.
-        if (!steps || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
-            Pressable::keyPressEvent(event);
-            return;
-        }
-        _onStep(key);
-    }
-
-    void paintEvent(QPaintEvent*) override {
-        if (showsFocus()) {
-            QPainter painter(this);
-            drawFocusRing(painter, rect(), 6);
-        }
-    }
-
-private:
-    Callback _onFocus;
-    StepAction _onStep;
-};
 
 TermMarkRow::TermMarkRow(const TermMarkRowStyle& style)
     : _style(style), _buttonTrack(new QWidget(this)) {
@@ -171,7 +132,7 @@ void TermMarkRow::placeButtons() {
         _buttonTrack->hide();
     }
     while (_buttons.size() > wanted) {
-        TermMarkFlag* spare = _buttons.takeLast();
+        TrackStop* spare = _buttons.takeLast();
         spare->hide();
         spare->deleteLater();
     }
@@ -185,7 +146,7 @@ void TermMarkRow::placeButtons() {
     _buttonTrack->setEnabled(_lane.enabled);
     for (int index = 0; index < wanted; ++index) {
         const TakeTermMark& mark = _lane.marks.at(index);
-        TermMarkFlag* button = _buttons.at(index);
+        TrackStop* button = _buttons.at(index);
         button->setGeometry(flagRect(index).toRect() + (QMargins() + focusRingMargin));
         button->setObjectName(termMarkFlagKey(mark));
         TakeTermMark standing = mark;
@@ -201,9 +162,7 @@ void TermMarkRow::keepOneTabStop() {
     if (!_tabStop || *_tabStop >= _buttons.size()) {
         _tabStop = order.isEmpty() ? std::nullopt : std::optional(order.front());
     }
-    for (qsizetype index = 0; index < _buttons.size(); ++index) {
-        _buttons.at(index)->setFocusPolicy(index == _tabStop ? Qt::TabFocus : Qt::NoFocus);
-    }
+    orvel::keepOneTabStop(_buttons, _tabStop.value_or(0));
 }
 
 QList<qsizetype> TermMarkRow::flagsAlongTrack() const {
@@ -216,22 +175,16 @@ QList<qsizetype> TermMarkRow::flagsAlongTrack() const {
 
 void TermMarkRow::stepFocus(qsizetype from, Qt::Key key) {
     const QList<qsizetype> order = flagsAlongTrack();
-    const qsizetype last = order.size() - 1;
     const qsizetype place = order.indexOf(from);
-    qsizetype next = place;
-    if (key == Qt::Key_Home || key == Qt::Key_End) {
-        next = key == Qt::Key_Home ? 0 : last;
-    } else {
-        next = std::clamp<qsizetype>(place + (key == Qt::Key_Right ? 1 : -1), 0, last);
-    }
-    if (next >= 0 && next != place) {
+    if (const qsizetype next = trackStepTarget(place, order.size(), key);
+        next >= 0 && next != place) {
         _buttons.at(order.at(next))->setFocus(Qt::TabFocusReason);
     }
 }
 
 void TermMarkRow::addButton() {
     const qsizetype index = _buttons.size();
-    auto* button = new TermMarkFlag(
+    auto* button = new TrackStop(
         [this, index] {
             // Tab comes back to the flag that the keyboard left.
             _tabStop = index;

@@ -11,7 +11,7 @@
 
 namespace orvel {
 
-class TermMarkFlag;
+class TrackStop;
 
 using TermMarkAction = std::function<void(const TakeTermMark&)>;
 using TermGroupAction = std::function<void(const QList<TakeTermMark>&)>;
@@ -121,7 +121,7 @@ private:
     QList<double> _captionWidths;
     QList<bool> _captionShown;
     QWidget* _buttonTrack;
-    QList<TermMarkFlag*> _buttons;
+    QList<TrackStop*> _buttons;
     std::optional<qsizetype> _tabStop;
 };
 

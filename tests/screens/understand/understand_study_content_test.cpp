@@ -11,6 +11,7 @@
 #include "services/reference_playback/understand_playback_controller.h"
 #include "support/content/fixture_content.h"
 #include "support/waiting.h"
+#include "views/audio_cards/verse_marker_progress.h"
 #include "views/content_views/expanded_content.h"
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/overlays/immersive_sheet.h"
@@ -147,6 +148,52 @@ TEST_F(UnderstandContent, AScriptureCardOpensInTheFocusViewAndABibleCollapsesFor
     choose(test::makePericope(u"mark-2"_s, u"41001001-41001004"_s));
     ASSERT_TRUE(test::waitUntil([&] { return frame().content().pericope.id == u"mark-2"; }));
     EXPECT_TRUE(scripture().isCollapsed());
+}
+
+// The verse labels of a scripture card take the keyboard: one for Tab, arrows between them.
+TEST_F(UnderstandContent, TheKeyboardPicksAVerseRangeOnAScriptureCardAndClearsIt) {
+    const ScriptureRangeSelection& picked = app->find<UnderstandScreen>()
+                                                .view()
+                                                .findChild<UnderstandSections*>()
+                                                ->playback()
+                                                .scriptureSelection();
+    frame().enterFocus(scriptureKey());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<ImmersiveSheetLayer>().isEmpty(); }));
+    VerseMarkerProgress* track = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto* shown : app->all<VerseMarkerProgress>()) {
+            track = shown->isVisible() && shown->track().markers.size() >= 3 ? shown : track;
+        }
+        return track != nullptr;
+    }));
+    const auto verses = [&] {
+        const auto& selection = picked.selection();
+        return selection
+                   ? std::tuple(selection->firstVerse, selection->lastVerse, selection->anchor)
+                   : std::tuple(std::optional<int>(-1), std::optional<int>(-1),
+                                std::optional<int>(-1));
+    };
+    track->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Tab);
+    app->press(Qt::Key_End);
+    app->press(Qt::Key_F10, Qt::ShiftModifier);
+    app->press(Qt::Key_Left);
+    app->press(Qt::Key_Left);
+    app->press(Qt::Key_F10, Qt::ShiftModifier);
+    const int last = static_cast<int>(track->track().markers.size()) - 1;
+    EXPECT_EQ(verses(), std::tuple(std::optional(last - 2), std::optional(last), std::nullopt));
+    // Enter on a verse inside the range lets it go, as a tap on it does.
+    app->press(Qt::Key_Return);
+    EXPECT_FALSE(picked.selection());
+
+    app->press(Qt::Key_Home);
+    app->press(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(verses(), std::tuple(std::optional(0), std::optional(0), std::optional(0)));
+    app->press(Qt::Key_Escape);
+    EXPECT_FALSE(picked.selection());
+    EXPECT_TRUE(frame().focusKey()) << "Escape cleared the range, and left the focus view open";
+    app->press(Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return !frame().focusKey(); }));
 }
 
 TEST_F(UnderstandContent, TheHeaderNamesTheReferenceOnceWhenTheTitleShowsNothing) {

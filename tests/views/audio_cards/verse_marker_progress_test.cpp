@@ -1,10 +1,15 @@
 #include "support/test_environment.h"
 #include "support/thread_clock.h"
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/audio_cards/verse_marker_progress.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/layout/flex_layout.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -107,6 +112,85 @@ TEST_F(VerseMarkerProgressTest, ADragSelectsOrElseScrubs) {
     EXPECT_EQ(intents.last(), u"seek 20000"_s);
 }
 
+/// A keyboard reaches the labels as one stop after the track, and does with them what a tap on a
+/// label and a long press on its verse do.
+TEST(VerseMarkerProgressKeys, TheLabelsAreOneStopThatTapsHoldsAndClearsTheSelection) {
+    test::TestWindow window;
+    QStringList intents;
+    auto* before = new Button({.text = u"Before"_s});
+    auto* view = new VerseMarkerProgress(
+        window.ui(),
+        {.actions = {
+             .onSeek = [&](auto at) { intents.append(u"seek %1"_s.arg(at.count())); },
+             .onMarkerTap = [&](int index) { intents.append(u"marker %1"_s.arg(index)); },
+             .onVerseLongPress = [&](int index) { intents.append(u"verse %1"_s.arg(index)); },
+             .onSelectionTap = [&] { intents.append(u"clear"_s); }}});
+    auto* after = new Button({.text = u"After"_s});
+    VerseTrack track{.durationMs = 60'000,
+                     .markers = {{u"3"_s, 40'000}, {u"1"_s, 10'000}, {u"2"_s, 14'000}}};
+    view->setFixedWidth(600);
+    view->setTrack(track);
+    // The track runs from left to right in every language, and so do its arrows.
+    window.window.setLayoutDirection(Qt::RightToLeft);
+    window.show(boxed(column({before, view, after})));
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        window.press(key, modifiers);
+        return std::exchange(intents, {}).join(u", "_s);
+    };
+
+    view->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(press(Qt::Key_Right), u"seek 5000"_s);
+    EXPECT_EQ(press(Qt::Key_Tab), QString());
+    EXPECT_EQ(test::focusedName(), u"Verse 1 at 0:10"_s);
+    const std::pair<Qt::Key, QString> steps[] = {
+        {Qt::Key_Right, u"Verse 2 at 0:14"_s}, {Qt::Key_Right, u"Verse 3 at 0:40"_s},
+        {Qt::Key_Right, u"Verse 3 at 0:40"_s}, {Qt::Key_Home, u"Verse 1 at 0:10"_s},
+        {Qt::Key_End, u"Verse 3 at 0:40"_s},   {Qt::Key_Left, u"Verse 2 at 0:14"_s}};
+    for (const auto& [key, name] : steps) {
+        EXPECT_EQ(press(key), QString()) << key;
+        EXPECT_EQ(test::focusedName(), name) << key;
+    }
+    EXPECT_EQ(press(Qt::Key_Return) + u", "_s + press(Qt::Key_Space), u"marker 1, marker 1"_s);
+    // The window system turns the Menu key into a request for the menu of what has the focus.
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(4, 4));
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &menuKey);
+    EXPECT_EQ(std::exchange(intents, {}).join(u", "_s), u"verse 1"_s);
+    EXPECT_EQ(press(Qt::Key_F10, Qt::ShiftModifier), u"verse 1"_s);
+    // A modified arrow is neither a step nor a seek of the track behind the label.
+    EXPECT_EQ(press(Qt::Key_Left, Qt::ShiftModifier), QString());
+    EXPECT_EQ(test::focusedName(), u"Verse 2 at 0:14"_s);
+
+    // A screen reader hears which labels the selection holds, given in either order.
+    track.selectedVerses = {.first = 1, .last = 0};
+    view->setTrack(track);
+    QList<bool> selected;
+    for (QWidget* label :
+         window.find(u"Verse 1 at 0:10"_s).parentWidget()->findChildren<QWidget*>()) {
+        selected.append(QAccessible::queryAccessibleInterface(label)->state().selected);
+    }
+    EXPECT_EQ(selected, (QList{true, true, false}));
+    EXPECT_EQ(test::readAccessibly(*view).faults, QStringList());
+    EXPECT_EQ(press(Qt::Key_Return), u"clear"_s);
+    EXPECT_EQ(press(Qt::Key_End) + press(Qt::Key_Return), u"marker 2"_s);
+    EXPECT_EQ(press(Qt::Key_Escape), u"clear"_s);
+
+    // Tab leaves the labels at once, and comes back to the one it left.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(test::focusedName(), u"Verse 3 at 0:40"_s);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+
+    // Without a selection Escape is left to go back, and without actions the labels are no stop.
+    track.selectedVerses.reset();
+    view->setTrack(track);
+    EXPECT_EQ(press(Qt::Key_Escape), QString());
+    view->setActions({.onSeek = [&](auto at) { intents.append(u"seek %1"_s.arg(at.count())); }});
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+}
+
 TEST_F(VerseMarkerProgressTest, ACrowdedTrackScrollsAndFollowsThePlayhead) {
     track.markers.clear();
     for (int verse = 0; verse < 30; ++verse) {
@@ -120,6 +204,31 @@ TEST_F(VerseMarkerProgressTest, ACrowdedTrackScrollsAndFollowsThePlayhead) {
     window.drag(*view, {300, 30}, {200, 30});
     EXPECT_LE(view->xOf(30'000), 80);
     EXPECT_EQ(takeIntents(), QString());
+}
+
+TEST_F(VerseMarkerProgressTest, ACrowdedTrackKeepsTheLabelTheKeyboardIsOnInView) {
+    track.markers.clear();
+    for (int verse = 0; verse < 30; ++verse) {
+        track.markers.append({QString::number(verse + 1), verse * 2000});
+    }
+    view->setTrack(track);
+    view->setFocus(Qt::TabFocusReason);
+    window.press(Qt::Key_Tab);
+    window.press(Qt::Key_End);
+    EXPECT_EQ(test::focusedName(), u"Verse 30 at 0:58"_s);
+    const auto inView = [this] {
+        const double x = view->xOf(58'000);
+        return 0 <= x && x <= view->width();
+    };
+    EXPECT_TRUE(inView());
+    // Playback goes on elsewhere without taking the label away from under the keyboard.
+    view->setPositionMs(1000);
+    EXPECT_TRUE(inView());
+
+    // A label that goes away leaves the keyboard on the track.
+    track.markers.resize(3);
+    view->setTrack(track);
+    EXPECT_EQ(QApplication::focusWidget(), view);
 }
 
 TEST_F(VerseMarkerProgressTest, FollowsTheVersesOfAVeryLongTakeWithoutHoldingTheWindow) {

@@ -7,10 +7,13 @@
 #include "support/reference_cards/reference_card_gallery.h"
 #include "support/waiting.h"
 #include "views/audio_cards/transport_buttons.h"
+#include "views/audio_cards/verse_marker_progress.h"
 #include "views/content_views/otn_rich_content.h"
 #include "views/reference_cards/scripture_card.h"
 #include "views/speech/sentence_text.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -73,6 +76,51 @@ TEST_F(RealReferenceCards, APassageIsHeardAndItsCardFollowsTheVerses) {
     EXPECT_TRUE(
         waitUntil([&] { return player.controller().playhead().state() == PlayerState::paused; }));
     await(take.controller().transport().stop());
+}
+
+TEST_F(RealReferenceCards, TheKeyboardGoesToAVerseAndPicksARangeWhileThePassageIsHeard) {
+    ReferenceAudioPlayer& player = gallery->playerOf(references.scripture);
+    ReferenceAudioPlayerController& controller = player.controller();
+    test::Listener listener;
+    app->click(headerPlay(player));
+    ASSERT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }, 10s));
+    VerseMarkerProgress* track = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* shown : player.findChildren<VerseMarkerProgress*>()) {
+            track = shown->isVisible() && shown->track().markers.size() >= 3 ? shown : track;
+        }
+        return track != nullptr;
+    }));
+    const qsizetype verses = track->track().markers.size();
+    track->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Tab);
+    app->press(Qt::Key_End);
+    app->press(Qt::Key_Return);
+    // The jump keeps the passage playing, from the start of its last verse.
+    const auto lastStart = std::chrono::milliseconds(track->track().markers.last().offsetMs);
+    ASSERT_TRUE(waitUntil([&] { return controller.playhead().position() >= lastStart; }, 10s));
+    EXPECT_TRUE(controller.playhead().isPlaying());
+
+    // Shift+F10 is the long press that starts a range and the one that ends it.
+    app->press(Qt::Key_Home);
+    app->press(Qt::Key_Right);
+    app->press(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(controller.verses().scriptureSelection().anchor, 1);
+    app->press(Qt::Key_Right);
+    app->press(Qt::Key_F10, Qt::ShiftModifier);
+    const VerseRangeSelection& picked = controller.verses().scriptureSelection();
+    EXPECT_EQ(std::tuple(picked.first, picked.last, picked.anchor),
+              std::tuple(std::optional(1), std::optional(2), std::optional<int>()));
+    QList<bool> heardSelected;
+    for (qsizetype index = 0; index < verses; ++index) {
+        app->press(index == 0 ? Qt::Key_Home : Qt::Key_Right);
+        heardSelected.append(
+            QAccessible::queryAccessibleInterface(QApplication::focusWidget())->state().selected);
+    }
+    EXPECT_EQ(heardSelected.mid(0, 4), (QList{false, true, true, false}));
+    app->press(Qt::Key_Escape);
+    EXPECT_TRUE(controller.verses().scriptureSelection().isEmpty());
+    await(controller.transport().stop());
 }
 
 TEST_F(RealReferenceCards, ANoteIsReadAloudWithItsSentenceHighlighted) {
