@@ -64,6 +64,11 @@ class GenerateCatalogueTest(unittest.TestCase):
             ("es", "¿{name}\n{count, plural, one{1} other{{count}}}?", None),
             ("es", "¿{name}? {count, plural, one{¿1?} other{{count}?}}", "opens with ¿"),
             ("es", "¡{name}! {count, plural, one{1} other{{count}}}!", "an exclamation with ¡"),
+            ("ar", "{name} Wi-Fi {count, plural, one{1} other{{count}}}", "non-breaking hyphen"),
+            ("ar", "{name} Wi\u2011Fi {count, plural, one{1} other{{count}}}", None),
+            ("lo", "{name} \u0e99\u0ecd\u0eb2 {count}", "one letter each"),
+            ("lo", "{name} {count, plural, other{\u0eab\u0e99{count}}}", "one letter each"),
+            ("lo", "{name} \u0e99\u0eb3 \u0edc\u0edd \u0eab\u0ebc {count}", None),
             ("fr", "{name}: {count, plural, one{{count}} other{{count}}}", "a space before"),
             ("fr", "{name} : {count, plural, one{{count} ?} other{{count}!}}", "a space before"),
         ]

@@ -28,8 +28,9 @@ ONE_INCLUDES_ZERO = {"fr", "hi", "pt"}
 # A counted text gives the forms of its English text. These languages, whose plural rule puts every
 # count in `other`, may drop the forms that would read as `other` does.
 MAY_DROP_FORMS = {"id", "lo", "zh", "zh_Hant"}
-# What the punctuation of a language never looks like: the tags it holds for (None for every
-# language), a pattern that no text a message can come out as may match, and the rule it breaks.
+# What the punctuation or spelling of a language never looks like: the tags it holds for (None for
+# every language), a pattern that no text a message can come out as may match, and the rule it
+# breaks.
 PUNCTUATION = [
     (None, r"[\u0660-\u0669\u06f0-\u06f9\u0966-\u096f\u0ed0-\u0ed9]", "use the digits 0 to 9"),
     ({"ar"}, r"[,?;]", "Arabic has its own comma and question mark, and no semicolon"),
@@ -40,6 +41,14 @@ PUNCTUATION = [
         "a Spanish question opens with ¿, an exclamation with ¡",
     ),
     ({"fr"}, r"[^\s][?!:;]", "French puts a space before ? ! : and ;"),
+    # A plain hyphen lets a right-to-left line break inside the name.
+    ({"ar"}, r"Wi-Fi", "Arabic texts write Wi\u2011Fi with a non-breaking hyphen"),
+    # The two-sign spellings look the same in many fonts, but searching and sorting tell them apart.
+    (
+        {"lo"},
+        r"\u0ecd\u0eb2|\u0eab[\u0e99\u0ea1]",
+        "Lao writes AM, HO NO and HO MO as one letter each",
+    ),
 ]
 # Rights holders and addresses that credit lines take from the build.
 SETTINGS = {
