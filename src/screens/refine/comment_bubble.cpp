@@ -17,11 +17,11 @@
 #include "views/identity/identity_label.h"
 #include "views/images/image_thumbnail.h"
 #include "views/images/image_viewer.h"
-#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
+#include "views/kit/input/focus_handing.h"
 #include "views/kit/layout/flow_layout.h"
 #include "views/kit/overlays/action_sheet.h"
 

@@ -11,10 +11,10 @@
 #include "utils/async.h"
 #include "views/images/image_crop_screen.h"
 #include "views/images/media_source_sheet.h"
-#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/input/focus_handing.h"
 
 #include <QKeyEvent>
 #include <QTextEdit>

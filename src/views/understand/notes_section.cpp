@@ -17,6 +17,7 @@
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/section_header.h"
+#include "views/kit/input/focus_handing.h"
 #include "views/kit/layout/elevated_card.h"
 #include "views/kit/layout/fitting_scroll_column.h"
 #include "views/kit/lists/keyed_column.h"

@@ -7,15 +7,12 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/controls/selectable_region.h"
-#include "views/kit/input/focus_order.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
 #include "views/kit/overlays/popup.h"
 
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QPointer>
-#include <QTimer>
 #include <algorithm>
 
 namespace orvel {
@@ -608,80 +605,6 @@ void announceTimelineMoved(QWidget& widget) {
     source->announcedName = std::move(name);
     QAccessibleValueChangeEvent event(&widget, source->announced);
     QAccessible::updateAccessibility(&event);
-}
-
-namespace {
-
-/// What a reader calls a control: its role and name.
-struct Call {
-    QAccessible::Role role{};
-    QString name;
-
-    explicit Call(QWidget& control) {
-        const QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&control);
-        role = node->role();
-        name = node->text(QAccessible::Name);
-    }
-    bool operator==(const Call&) const = default;
-};
-
-/// The controls in `holder` that the keyboard reaches and a reader calls `call`, in the order of
-/// their making.
-QList<QPointer<QWidget>> namesakes(const QWidget& holder, const Call& call) {
-    QList<QPointer<QWidget>> found;
-    for (QWidget* part : holder.findChildren<QWidget*>()) {
-        if ((part->focusPolicy() & Qt::TabFocus) != 0 && Call(*part) == call) {
-            found.append(part);
-        }
-    }
-    return found;
-}
-
-} // namespace
-
-void handFocusOn(const std::function<void()>& change, std::initializer_list<FocusHeir> heirs) {
-    // Which control holds the keyboard is known only before the change, which may remove what had
-    // it from within that control.
-    const QWidget* focused = QApplication::focusWidget();
-    QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> holders;
-    for (const FocusHeir& pair : heirs) {
-        if (focused && (pair.control == focused || pair.control->isAncestorOf(focused))) {
-            holders.emplaceBack(pair.control, pair.heir);
-        }
-    }
-    change();
-    for (const auto& [control, heir] : holders) {
-        if (control && heir && !control->isVisible() && heir->isVisible()) {
-            // An heir that holds controls, as a player does, hands it on to its first.
-            const QWidgetList stops =
-                (heir->focusPolicy() & Qt::TabFocus) != 0 ? QWidgetList{heir} : focusStops(*heir);
-            stops.value(0, heir)->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
-}
-
-void rebuildKeepingFocus(QWidget& holder, const std::function<void()>& rebuild) {
-    const QPointer<QWidget> focused = QApplication::focusWidget();
-    if (!focused || !holder.isAncestorOf(focused)) {
-        rebuild();
-        return;
-    }
-    const Call call(*focused);
-    const QList<QPointer<QWidget>> before = namesakes(holder, call);
-    rebuild();
-    if (focused && focused->hasFocus()) {
-        return;
-    }
-    // What the rebuild let go of may linger, hidden, until it is deleted.
-    QList<QPointer<QWidget>> made = namesakes(holder, call);
-    made.removeIf([&before](const QPointer<QWidget>& part) { return before.contains(part); });
-    // New controls show on the next turn of the event loop, and only a shown one takes the focus.
-    // A sheet may have opened over them by then, as one that a closing sheet's action opens.
-    if (const QPointer<QWidget> heir = made.value(before.indexOf(focused))) {
-        QTimer::singleShot(0, heir,
-                           [heir] { LayerStack::focusOrKeep(*heir, Qt::OtherFocusReason); });
-    }
 }
 
 void announceAlert(QWidget& widget) {

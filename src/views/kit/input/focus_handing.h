@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+
+class QWidget;
+
+namespace orvel {
+
+/// A control that makes way for another that does what it did, as a play button for the player
+/// that it opens.
+struct FocusHeir {
+    QWidget* control;
+    QWidget* heir;
+};
+/// Runs `change`; a control of `heirs` that had the focus, or held what had it, and hides meanwhile
+/// hands it to the first of its heirs that shows, and not to whatever follows it. An heir that
+/// takes no Tab itself hands it on to the first control within it.
+void handFocusOn(const std::function<void()>& change, std::initializer_list<FocusHeir> heirs);
+/// Runs `rebuild`, which makes the content of `holder` anew, so that the keyboard keeps its place:
+/// a control in it that had the focus hands it on to the new control that a reader calls as it did.
+void rebuildKeepingFocus(QWidget& holder, const std::function<void()>& rebuild);
+
+} // namespace orvel
