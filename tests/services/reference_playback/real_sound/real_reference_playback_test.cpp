@@ -278,5 +278,37 @@ TEST_F(RealReferencePlayback, AStepStreamThatComesAfterItsTabWasLeftStaysSilent)
     EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
 }
 
+TEST_F(RealReferencePlayback, AStepStreamSlowToStartIsPausedByAPressAndStaysSilentWhenItComes) {
+    const QByteArray mp3 = readFile(writeAudioFile(folder.filePath(u"tone.mp3"_s), tone(440, 2s)));
+    QTcpServer server; // Answers only when told to.
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> waiting;
+    QObject::connect(&server, &QTcpServer::newConnection,
+                     [&] { waiting << server.nextPendingConnection(); });
+    const auto engine = rig.playback().createEngine();
+    const auto owned =
+        playerOf({.type = ReferenceKind::fiaStep,
+                  .sourceId = u"eng:mrk-1:0"_s,
+                  .label = u"Listen"_s,
+                  .audioUrl = u"http://127.0.0.1:%1/step1.mp3"_s.arg(server.serverPort()),
+                  .step = FiaStep{.title = u"Listen"_s, .html = u"<p>Listen.</p>"_s}},
+                 engine.get());
+
+    launch(owned->transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return !waiting.isEmpty(); }));
+    ASSERT_EQ(owned->playhead().state(), PlayerState::playing);
+    await(owned->transport().togglePlayPause());
+    EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
+    EXPECT_FALSE(owned->focus().isOwned());
+
+    for (QTcpSocket* client : std::as_const(waiting)) {
+        client->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(mp3.size()) +
+                      "\r\n\r\n" + mp3);
+    }
+    ASSERT_TRUE(waitUntil([&] { return engine->getDuration().has_value(); }, 10s));
+    EXPECT_NE(engine->state(), PlayerState::playing);
+    EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
+}
+
 } // namespace
 } // namespace orvel
