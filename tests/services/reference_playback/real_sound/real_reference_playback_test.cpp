@@ -310,5 +310,36 @@ TEST_F(RealReferencePlayback, AStepStreamSlowToStartIsPausedByAPressAndStaysSile
     EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
 }
 
+TEST_F(RealReferencePlayback, AStreamSeekedWhileStartingIsAskedForAgainAndReadOnFromTheSeek) {
+    QTcpServer server; // Takes each request and never answers.
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        server.nextPendingConnection()->setParent(&server);
+        ++requests;
+    });
+    ReferenceAudio reference;
+    reference.type = ReferenceKind::scripture;
+    reference.sourceId = u"bsb"_s;
+    reference.contentLanguage = u"eng"_s;
+    ScripturePassage passage;
+    passage.audioSegments = {
+        {u"http://127.0.0.1:%1/mrk_001.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
+    passage.verseMarkers = {{1, 0, u"1 One."_s, {}}, {2, 1000, u"2 Two."_s, {}}};
+    reference.passage = passage;
+    reference.audioUrl = passage.audioSegments.first().audioUrl;
+    const auto owned = playerOf(reference);
+    ReferenceAudioPlayerController& player = *owned;
+
+    launch(player.transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+    launch(player.transport().seekAbsolute(1500ms));
+    // The seek keeps the start going: from the new place, and watched afresh.
+    ASSERT_TRUE(waitUntil([&] { return requests > 1; }));
+    EXPECT_EQ(player.playhead().state(), PlayerState::playing);
+    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 15s));
+    EXPECT_EQ(speech.speech.spoken.first(), u"Two."_s);
+}
+
 } // namespace
 } // namespace orvel
