@@ -341,5 +341,53 @@ TEST_F(RealReferencePlayback, AStreamSeekedWhileStartingIsAskedForAgainAndReadOn
     EXPECT_EQ(speech.speech.spoken.first(), u"Two."_s);
 }
 
+TEST_F(RealReferencePlayback, AStreamStartingWhenItsSoundIsTakenStaysPausedAndIsNotReadAloud) {
+    const QString local = writeAudioFile(folder.filePath(u"take.m4a"_s), tone(660, 10s));
+    TranslationRecording take;
+    take.id = u"rec_1"_s;
+    take.filePath = local;
+    take.durationMs = 10000;
+    const auto other = playerOf({.type = ReferenceKind::recording,
+                                 .sourceId = take.id,
+                                 .label = u"Take"_s,
+                                 .audioUrl = local,
+                                 .recording = take});
+    const std::pair<const char*, std::function<void()>> takers[] = {
+        {"its tab left", [this] { install->settings().setTabIndex(tabIndex::understand); }},
+        {"another player", [&] { launch(other->transport().togglePlayPause()); }},
+    };
+    for (const auto& [name, takeSound] : takers) {
+        SCOPED_TRACE(name);
+        install->settings().setTabIndex(tabIndex::translate);
+        QTcpServer server; // Takes each request and never answers.
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        int requests = 0;
+        QObject::connect(&server, &QTcpServer::newConnection, [&] {
+            server.nextPendingConnection()->setParent(&server);
+            ++requests;
+        });
+        ReferenceAudio reference;
+        reference.type = ReferenceKind::scripture;
+        reference.sourceId = u"bsb"_s;
+        reference.contentLanguage = u"eng"_s;
+        ScripturePassage passage;
+        passage.audioSegments = {
+            {u"http://127.0.0.1:%1/mrk_001.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
+        passage.verseMarkers = {{1, 0, u"1 One."_s, {}}};
+        reference.passage = passage;
+        reference.audioUrl = passage.audioSegments.first().audioUrl;
+        const auto owned = playerOf(reference);
+
+        launch(owned->transport().togglePlayPause());
+        ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+        takeSound();
+        ASSERT_TRUE(waitUntil([&] { return owned->playhead().state() == PlayerState::paused; }));
+        // Past the stream start watchdog: a start that was paused is not given up on.
+        EXPECT_FALSE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 8s));
+        EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
+        speech.speech.spoken.clear();
+    }
+}
+
 } // namespace
 } // namespace orvel
