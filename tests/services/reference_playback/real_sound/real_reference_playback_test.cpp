@@ -389,5 +389,39 @@ TEST_F(RealReferencePlayback, AStreamStartingWhenItsSoundIsTakenStaysPausedAndIs
     }
 }
 
+TEST_F(RealReferencePlayback, AStreamSeekedWhileStartingThatIsThenRefusedShowsStopped) {
+    QTcpServer server; // Keeps the first request waiting and refuses the others.
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* client = server.nextPendingConnection();
+        if (++requests == 1) {
+            client->setParent(&server);
+        } else {
+            client->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            client->disconnectFromHost();
+        }
+    });
+    ReferenceAudio reference;
+    reference.type = ReferenceKind::scripture;
+    reference.sourceId = u"bsb"_s;
+    reference.contentLanguage = u"eng"_s;
+    ScripturePassage passage;
+    passage.audioSegments = {
+        {u"http://127.0.0.1:%1/mrk_001.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
+    passage.verseMarkers = {{1, 0, u"1 One."_s, {}}, {2, 1000, u"2 Two."_s, {}}};
+    reference.passage = passage;
+    reference.audioUrl = passage.audioSegments.first().audioUrl;
+    const auto owned = playerOf(reference);
+    ReferenceAudioPlayerController& player = *owned;
+    launch(player.transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+    // The stream is asked for again from the new place, and refused at once.
+    await(player.transport().seekAbsolute(1500ms));
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(player.playhead().state(), PlayerState::stopped);
+    EXPECT_FALSE(player.focus().isOwned());
+}
+
 } // namespace
 } // namespace orvel
