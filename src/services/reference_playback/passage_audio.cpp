@@ -352,7 +352,10 @@ QCoro::Task<> PassageAudio::fallBack() {
     }
     const ScripturePassage dead = *played;
     const QString deadKey = _host.playedKey();
-    const auto reached = verseReachedByStream(dead, _playhead.position(), _playhead.segment());
+    // A seek made while the stream was starting is where the listener meant to be, though the
+    // playhead shows it only once sound comes.
+    const auto reached =
+        verseReachedByStream(dead, landing().value_or(_playhead.position()), _playhead.segment());
     // What a load still under way would show belongs to the stream given up.
     _engine.overtake();
     try {

@@ -121,6 +121,9 @@ QCoro::Task<> ReferenceFocus::pauseForInterruption(bool releaseFocus) {
             _states.write(current.key(), _states.live(current).pausedSnapshot());
             co_await guarded(this, _services.tts.pause());
         } else if (_playhead.isPlaying() && !_transport.speechOnly()) {
+            // A stream still starting is paused, not dead: given up, it would be read aloud
+            // behind the tab or the player that took the sound.
+            _engine.streamWatchdog().clear();
             co_await guarded(this, _engine.pause());
             _playhead.setState(PlayerState::paused);
             _states.persist();

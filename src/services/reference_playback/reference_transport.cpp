@@ -20,6 +20,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <tuple>
 
 Q_DECLARE_LOGGING_CATEGORY(lcReferencePlayer)
 
@@ -38,6 +39,11 @@ bool hasAudioToStart(const ReferenceAudio& reference) {
     }
     const QString url = reference.audioUrl.value_or(QString());
     return !url.isEmpty() && (!reference.isRecording() || QFileInfo::exists(url));
+}
+
+/// Waits for a load of the passage, whether or not it landed.
+QCoro::Task<> loaded(QCoro::Task<bool> load) {
+    std::ignore = co_await std::move(load);
 }
 
 } // namespace
@@ -267,7 +273,13 @@ QCoro::Task<> ReferenceTransport::seekTo(qint64 targetMs, bool clampTarget) {
                                        std::nullopt);
     } else if (current.isScripture() && current.passage) {
         // Clamped there, where a chapter whose file has not been measured yet is not cut short.
-        co_await _passageAudio.positionAt(targetMs, play);
+        if (play) {
+            // Playing on may load the file afresh, as it does a stream still starting: a load
+            // that fails is a start that failed, and the card must not go on showing it.
+            co_await startOrFallBack(loaded(_passageAudio.positionAt(targetMs, true)));
+        } else {
+            co_await _passageAudio.positionAt(targetMs, false);
+        }
     } else if (current.isRecording()) {
         co_await _singleFile.positionRecording(within(_playhead.duration().count()), play);
     } else {

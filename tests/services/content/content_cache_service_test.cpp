@@ -110,6 +110,19 @@ TEST_F(ContentCacheTest, MayGoWhileItLoads) {
     EXPECT_TRUE(test::waitUntil([&] { return *ended; }));
 }
 
+TEST_F(ContentCacheTest, EndsEveryWaitOnATransferWhenItGoesMidway) {
+    StalledDownload first = startStalledDownload(u"/stalls.mp3"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !_server.requests().isEmpty(); }));
+    // The second asker waits on the first one's transfer rather than fetching again.
+    const auto firstEnded = std::make_shared<bool>(false);
+    const auto secondEnded = std::make_shared<bool>(false);
+    auto firstWait = noteEnd(std::move(first.task), firstEnded);
+    auto secondWait = noteEnd(noteDownload(*_cache, first.address, first.outcome), secondEnded);
+    _cache.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return *firstEnded && *secondEnded; }));
+    EXPECT_EQ(_server.requests().size(), 1);
+}
+
 TEST_F(ContentCacheTest, FetchesAnAddressOnceHoweverManyAsk) {
     const QString address = url(u"/guide/step.mp3"_s);
     EXPECT_EQ(test::await(_cache->downloadUrl(address)), std::nullopt);

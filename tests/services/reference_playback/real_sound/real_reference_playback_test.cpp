@@ -278,5 +278,150 @@ TEST_F(RealReferencePlayback, AStepStreamThatComesAfterItsTabWasLeftStaysSilent)
     EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
 }
 
+TEST_F(RealReferencePlayback, AStepStreamSlowToStartIsPausedByAPressAndStaysSilentWhenItComes) {
+    const QByteArray mp3 = readFile(writeAudioFile(folder.filePath(u"tone.mp3"_s), tone(440, 2s)));
+    QTcpServer server; // Answers only when told to.
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> waiting;
+    QObject::connect(&server, &QTcpServer::newConnection,
+                     [&] { waiting << server.nextPendingConnection(); });
+    const auto engine = rig.playback().createEngine();
+    const auto owned =
+        playerOf({.type = ReferenceKind::fiaStep,
+                  .sourceId = u"eng:mrk-1:0"_s,
+                  .label = u"Listen"_s,
+                  .audioUrl = u"http://127.0.0.1:%1/step1.mp3"_s.arg(server.serverPort()),
+                  .step = FiaStep{.title = u"Listen"_s, .html = u"<p>Listen.</p>"_s}},
+                 engine.get());
+
+    launch(owned->transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return !waiting.isEmpty(); }));
+    ASSERT_EQ(owned->playhead().state(), PlayerState::playing);
+    await(owned->transport().togglePlayPause());
+    EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
+    EXPECT_FALSE(owned->focus().isOwned());
+
+    for (QTcpSocket* client : std::as_const(waiting)) {
+        client->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(mp3.size()) +
+                      "\r\n\r\n" + mp3);
+    }
+    ASSERT_TRUE(waitUntil([&] { return engine->getDuration().has_value(); }, 10s));
+    EXPECT_NE(engine->state(), PlayerState::playing);
+    EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
+}
+
+TEST_F(RealReferencePlayback, AStreamSeekedWhileStartingIsAskedForAgainAndReadOnFromTheSeek) {
+    QTcpServer server; // Takes each request and never answers.
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        server.nextPendingConnection()->setParent(&server);
+        ++requests;
+    });
+    ReferenceAudio reference;
+    reference.type = ReferenceKind::scripture;
+    reference.sourceId = u"bsb"_s;
+    reference.contentLanguage = u"eng"_s;
+    ScripturePassage passage;
+    passage.audioSegments = {
+        {u"http://127.0.0.1:%1/mrk_001.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
+    passage.verseMarkers = {{1, 0, u"1 One."_s, {}}, {2, 1000, u"2 Two."_s, {}}};
+    reference.passage = passage;
+    reference.audioUrl = passage.audioSegments.first().audioUrl;
+    const auto owned = playerOf(reference);
+    ReferenceAudioPlayerController& player = *owned;
+
+    launch(player.transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+    launch(player.transport().seekAbsolute(1500ms));
+    // The seek keeps the start going: from the new place, and watched afresh.
+    ASSERT_TRUE(waitUntil([&] { return requests > 1; }));
+    EXPECT_EQ(player.playhead().state(), PlayerState::playing);
+    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 15s));
+    EXPECT_EQ(speech.speech.spoken.first(), u"Two."_s);
+}
+
+TEST_F(RealReferencePlayback, AStreamStartingWhenItsSoundIsTakenStaysPausedAndIsNotReadAloud) {
+    const QString local = writeAudioFile(folder.filePath(u"take.m4a"_s), tone(660, 10s));
+    TranslationRecording take;
+    take.id = u"rec_1"_s;
+    take.filePath = local;
+    take.durationMs = 10000;
+    const auto other = playerOf({.type = ReferenceKind::recording,
+                                 .sourceId = take.id,
+                                 .label = u"Take"_s,
+                                 .audioUrl = local,
+                                 .recording = take});
+    const std::pair<const char*, std::function<void()>> takers[] = {
+        {"its tab left", [this] { install->settings().setTabIndex(tabIndex::understand); }},
+        {"another player", [&] { launch(other->transport().togglePlayPause()); }},
+    };
+    for (const auto& [name, takeSound] : takers) {
+        SCOPED_TRACE(name);
+        install->settings().setTabIndex(tabIndex::translate);
+        QTcpServer server; // Takes each request and never answers.
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        int requests = 0;
+        QObject::connect(&server, &QTcpServer::newConnection, [&] {
+            server.nextPendingConnection()->setParent(&server);
+            ++requests;
+        });
+        ReferenceAudio reference;
+        reference.type = ReferenceKind::scripture;
+        reference.sourceId = u"bsb"_s;
+        reference.contentLanguage = u"eng"_s;
+        ScripturePassage passage;
+        passage.audioSegments = {
+            {u"http://127.0.0.1:%1/mrk_001.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
+        passage.verseMarkers = {{1, 0, u"1 One."_s, {}}};
+        reference.passage = passage;
+        reference.audioUrl = passage.audioSegments.first().audioUrl;
+        const auto owned = playerOf(reference);
+
+        launch(owned->transport().togglePlayPause());
+        ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+        takeSound();
+        ASSERT_TRUE(waitUntil([&] { return owned->playhead().state() == PlayerState::paused; }));
+        // Past the stream start watchdog: a start that was paused is not given up on.
+        EXPECT_FALSE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 8s));
+        EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
+        speech.speech.spoken.clear();
+    }
+}
+
+TEST_F(RealReferencePlayback, AStreamSeekedWhileStartingThatIsThenRefusedShowsStopped) {
+    QTcpServer server; // Keeps the first request waiting and refuses the others.
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* client = server.nextPendingConnection();
+        if (++requests == 1) {
+            client->setParent(&server);
+        } else {
+            client->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            client->disconnectFromHost();
+        }
+    });
+    ReferenceAudio reference;
+    reference.type = ReferenceKind::scripture;
+    reference.sourceId = u"bsb"_s;
+    reference.contentLanguage = u"eng"_s;
+    ScripturePassage passage;
+    passage.audioSegments = {
+        {u"http://127.0.0.1:%1/mrk_001.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
+    passage.verseMarkers = {{1, 0, u"1 One."_s, {}}, {2, 1000, u"2 Two."_s, {}}};
+    reference.passage = passage;
+    reference.audioUrl = passage.audioSegments.first().audioUrl;
+    const auto owned = playerOf(reference);
+    ReferenceAudioPlayerController& player = *owned;
+    launch(player.transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+    // The stream is asked for again from the new place, and refused at once.
+    await(player.transport().seekAbsolute(1500ms));
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(player.playhead().state(), PlayerState::stopped);
+    EXPECT_FALSE(player.focus().isOwned());
+}
+
 } // namespace
 } // namespace orvel
