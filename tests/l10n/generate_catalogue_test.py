@@ -64,6 +64,9 @@ class GenerateCatalogueTest(unittest.TestCase):
             ("es", "¿{name}\n{count, plural, one{1} other{{count}}}?", None),
             ("es", "¿{name}? {count, plural, one{¿1?} other{{count}?}}", "opens with ¿"),
             ("es", "¡{name}! {count, plural, one{1} other{{count}}}!", "an exclamation with ¡"),
+            ("id", "{name} {count} café", "uses the letter é, which is not of its alphabet"),
+            ("ha", "{name} ƴa {count, plural, one{ɗa} other{{count}}}", "the letter ƴ"),
+            ("ha", "{name} Ƙara {count, plural, one{ɗa} other{{count}}}", None),
             ("fr", "{name}: {count, plural, one{{count}} other{{count}}}", "a space before"),
             ("fr", "{name} : {count, plural, one{{count} ?} other{{count}!}}", "a space before"),
         ]
