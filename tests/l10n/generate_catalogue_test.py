@@ -69,6 +69,9 @@ class GenerateCatalogueTest(unittest.TestCase):
             ("lo", "{name} \u0e99\u0ecd\u0eb2 {count}", "one letter each"),
             ("lo", "{name} {count, plural, other{\u0eab\u0e99{count}}}", "one letter each"),
             ("lo", "{name} \u0e99\u0eb3 \u0edc\u0edd \u0eab\u0ebc {count}", None),
+            ("id", "{name} {count} café", "uses the letter é, which is not of its alphabet"),
+            ("ha", "{name} ƴa {count, plural, one{ɗa} other{{count}}}", "the letter ƴ"),
+            ("ha", "{name} Ƙara {count, plural, one{ɗa} other{{count}}}", None),
             ("fr", "{name}: {count, plural, one{{count}} other{{count}}}", "a space before"),
             ("fr", "{name} : {count, plural, one{{count} ?} other{{count}!}}", "a space before"),
         ]

@@ -52,6 +52,7 @@ TEST(IndonesianTexts, ComeOutAsWritten) {
          "Audio, video, dan gambar yang tersimpan saat Anda daring.\nSemua sumber daya yang Anda "
          "unduh tetap ada di perangkat ini.\nIni akan mengosongkan A."},
         {id.exportFailed(), "Ekspor gagal"},
+        {id.bookPassagesRecorded(2, 5), "2 dari 5 perikop direkam"},
     };
     for (const auto& [actual, expected] : rows) {
         EXPECT_EQ(actual, expected);

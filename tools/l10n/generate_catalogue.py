@@ -50,6 +50,15 @@ PUNCTUATION = [
         "Lao writes AM, HO NO and HO MO as one letter each",
     ),
 ]
+# The letters beyond a to z that a Latin-script language writes; any other letter is a slip of the
+# keyboard or of another language. Hausa writes its glottal ' y' with an apostrophe, not with ƴ.
+LETTERS = {
+    "bi": "í",
+    "fr": "àâçèéêîôùûœÀÉ",
+    "ha": "ɓɗƙƁƊƘ",
+    "id": "",
+    "pt": "áàãçéêíóôõúÁÚ",
+}
 # Rights holders and addresses that credit lines take from the build.
 SETTINGS = {
     "dictionaryPublisher",
@@ -104,6 +113,11 @@ def check_message(tag, text, arguments):
             literals = (part for part in choice.branches.get("one", []) if isinstance(part, str))
             if any(re.search(r"\b1\b", literal) for literal in literals):
                 raise MessageError(f"the form 'one' also serves 0: write {{{choice.name}}}, not 1")
+    if tag in LETTERS:
+        words = "".join(renderings(parts))
+        letters = {c for c in words if c.isalpha() and not c.isascii()}
+        if strays := sorted(letters - set(LETTERS[tag])):
+            raise MessageError(f"uses the letter {''.join(strays)}, which is not of its alphabet")
     for tags, pattern, rule in PUNCTUATION:
         if tags is None or tag in tags:
             if any(re.search(pattern, words) for words in renderings(parts)):
