@@ -5,14 +5,25 @@
 #include <algorithm>
 
 namespace orvel {
+namespace {
+
+// Some 69 days: no recording is that long, and five figures of minutes still fit a card.
+constexpr qint64 maxShownMinutes = 99'999;
+constexpr qint64 maxShownSeconds = maxShownMinutes * 60 + 59;
+
+} // namespace
 
 QString formatAudioPosition(std::chrono::milliseconds position) {
     return formatAudioPositionMs(position.count());
 }
 
 QString formatAudioPositionMs(qint64 positionMs) {
-    const qint64 seconds = std::max<qint64>(positionMs, 0) / 1000;
-    return QString::number(seconds / 60) + u':' + zeroPadded(seconds % 60, 2);
+    return formatAudioSeconds(std::max<qint64>(positionMs, 0) / 1000);
+}
+
+QString formatAudioSeconds(qint64 seconds) {
+    const qint64 shown = std::clamp<qint64>(seconds, 0, maxShownSeconds);
+    return QString::number(shown / 60) + u':' + zeroPadded(shown % 60, 2);
 }
 
 } // namespace orvel
