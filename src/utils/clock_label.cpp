@@ -7,9 +7,8 @@
 namespace orvel {
 namespace {
 
-// Some 69 days: no recording is that long, and five figures of minutes still fit a card.
-constexpr qint64 maxShownMinutes = 99'999;
-constexpr qint64 maxShownSeconds = maxShownMinutes * 60 + 59;
+constexpr qint64 maxShownSeconds =
+    std::chrono::duration_cast<std::chrono::seconds>(longestAudioLength).count();
 
 } // namespace
 
