@@ -6,6 +6,7 @@
 #include "models/takes/verse_marker_list.h"
 #include "models/takes/waveform.h"
 #include "utils/clock.h"
+#include "utils/clock_label.h"
 
 namespace orvel {
 
@@ -92,8 +93,11 @@ struct TranslationRecording {
     [[nodiscard]] bool isDeleted() const { return deletedAt.has_value(); }
     [[nodiscard]] bool isSource() const { return purpose == RecordingPurpose::source; }
 
+    /// The length as players and the recorder take it. A stored length longer than any take's,
+    /// from a damaged or hostile record, is held at the longest shown, so that no time on the way
+    /// overflows.
     [[nodiscard]] std::chrono::milliseconds duration() const {
-        return std::chrono::milliseconds(durationMs);
+        return std::min(std::chrono::milliseconds(durationMs), longestAudioLength);
     }
     [[nodiscard]] QString durationFormatted() const;
     /// Its place when made counted from 1, as a person counts: 1 for a place below the first, and

@@ -110,10 +110,11 @@ std::optional<TakeTermMark> termChipSeekTarget(QList<TakeTermMark> marks, qint64
 }
 
 TermFlagPaint termFlagPaint(const PassageTermOption* option, const QString& sourceLabel) {
+    // A label from another install is shown beside other text: no override of it may reach that.
     if (!option) {
-        return {.text = trim(sourceLabel)};
+        return {.text = trim(printableName(sourceLabel))};
     }
-    const QString text = trim(option->chipText);
+    const QString text = trim(printableName(option->chipText));
     return {.text = text, .isSourceWord = option->showsSourceWord && !text.isEmpty()};
 }
 

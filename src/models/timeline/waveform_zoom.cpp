@@ -28,6 +28,15 @@ double waveformClampZoom(double zoom, double floor) {
     return std::isfinite(zoom) ? std::clamp(zoom, least, maxWaveformZoom) : least;
 }
 
+double waveformZoomWithinTrack(double zoom, qint64 durationMs) {
+    // The widest widget Qt lays out.
+    constexpr double widestTrackPx = 16'777'215;
+    if (durationMs <= 0) {
+        return zoom;
+    }
+    return std::min(zoom, widestTrackPx / (static_cast<double>(durationMs) / 1000));
+}
+
 double waveformFitPixelsPerSecond(qint64 durationMs, double viewportWidth, double horizontalInset) {
     const double room = viewportWidth - horizontalInset;
     if (durationMs <= 0 || !isPositiveFinite(viewportWidth) || !(room > 0)) {

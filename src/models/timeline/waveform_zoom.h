@@ -17,6 +17,10 @@ inline constexpr double zoomOutWheelFactor = 0.85;
 /// How far a take can be zoomed out: to 5 px/s, or further until it fits.
 [[nodiscard]] double waveformZoomFloor(double fitZoom);
 [[nodiscard]] double waveformClampZoom(double zoom, double floor);
+/// `zoom`, or less where the whole take would not fit the widest track a window can hold: the
+/// length of a damaged record would otherwise put its end past any whole number of pixels. No
+/// take shorter than days is held back.
+[[nodiscard]] double waveformZoomWithinTrack(double zoom, qint64 durationMs);
 [[nodiscard]] double waveformFitPixelsPerSecond(qint64 durationMs, double viewportWidth,
                                                 double horizontalInset = 0);
 [[nodiscard]] double waveformPinchPixelsPerSecond(double startDistance, double startZoom,

@@ -72,13 +72,18 @@ double RefineTrack::zoomFloor() const {
     return waveformZoomFloor(fitRate());
 }
 
+double RefineTrack::zoom() const {
+    return waveformZoomWithinTrack(_zoom, _player.durationMs());
+}
+
 void RefineTrack::applyZoom(double zoom, double focalViewX) {
-    const double allowed = waveformClampZoom(zoom, zoomFloor());
-    if (allowed == _zoom) {
+    const double allowed =
+        waveformZoomWithinTrack(waveformClampZoom(zoom, zoomFloor()), _player.durationMs());
+    if (allowed == this->zoom()) {
         return;
     }
     const double offset =
-        waveformZoomFocusOffset(_scroller->offset(), 0, focalViewX, allowed, _zoom);
+        waveformZoomFocusOffset(_scroller->offset(), 0, focalViewX, allowed, this->zoom());
     _zoom = allowed;
     layOut();
     _scroller->jumpTo(offset);
@@ -96,15 +101,15 @@ void RefineTrack::resetView() {
 }
 
 double RefineTrack::viewXOf(qint64 ms) const {
-    return trackXOf(ms, _zoom) - _scroller->offset();
+    return trackXOf(ms, zoom()) - _scroller->offset();
 }
 
 qint64 RefineTrack::msAt(double viewX) const {
-    return waveformMsFromX(_player.durationMs(), viewX + _scroller->offset(), _zoom);
+    return waveformMsFromX(_player.durationMs(), viewX + _scroller->offset(), zoom());
 }
 
 double RefineTrack::contentWidth() const {
-    return waveformContentWidth(trackXOf(_player.durationMs(), _zoom), width());
+    return waveformContentWidth(trackXOf(_player.durationMs(), zoom()), width());
 }
 
 void RefineTrack::layOut() {
@@ -112,7 +117,7 @@ void RefineTrack::layOut() {
         setAccessibleName(audioTrackName(ui->l10n(), _player.durationMs()));
     }
     _scroller->setMaxOffset(contentWidth() - width());
-    _flags->setMarks(_termMarks, contentWidth(), _zoom);
+    _flags->setMarks(_termMarks, contentWidth(), zoom());
     updateLabels();
     onScrolled();
 }
@@ -123,7 +128,7 @@ void RefineTrack::updateLabels() {
     if (_player.durationMs() > 0) {
         for (const TranslationVerseMarker& marker : _player.markers()) {
             labels.texts.append(marker.label());
-            labels.xs.append(trackXOf(marker.positionMs, _zoom));
+            labels.xs.append(trackXOf(marker.positionMs, zoom()));
         }
     }
     _labels.setLabels(labels);
@@ -140,7 +145,7 @@ void RefineTrack::onPositionChanged() {
         updateLabels();
     }
     const auto offset = playheadFollowScrollOffset(_scroller->offset(), 0, _scroller->maxOffset(),
-                                                   trackXOf(_player.positionMs(), _zoom), width());
+                                                   trackXOf(_player.positionMs(), zoom()), width());
     if (offset && _followsPlayhead) {
         _scroller->jumpTo(*offset);
     }
@@ -171,8 +176,8 @@ void RefineTrack::paintEvent(QPaintEvent*) {
     painter.translate(-left, 0);
 
     const qint64 durationMs = _player.durationMs();
-    const double railEnd = durationMs > 0 ? trackXOf(durationMs, _zoom) : width();
-    const double played = trackXOf(std::clamp<qint64>(_player.positionMs(), 0, durationMs), _zoom);
+    const double railEnd = durationMs > 0 ? trackXOf(durationMs, zoom()) : width();
+    const double played = trackXOf(std::clamp<qint64>(_player.positionMs(), 0, durationMs), zoom());
     drawAlongRail(painter, 0, railEnd, railThickness, ink(0.12));
     paintRange(painter);
     if (played > 0) {
@@ -191,8 +196,8 @@ void RefineTrack::paintRange(QPainter& painter) const {
     if (!range || range->lengthMs() == 0) {
         return;
     }
-    const double from = trackXOf(range->startMs, _zoom);
-    const double to = trackXOf(range->endMs, _zoom);
+    const double from = trackXOf(range->startMs, zoom());
+    const double to = trackXOf(range->endMs, zoom());
     drawBox(painter, QRectF(from, stripHeight - rangeBandHeight, to - from, rangeBandHeight),
             {.color = faded(colors::selectionAccent, 0.1), .radius = 8});
     constexpr double cap = rangeLineThickness / 2;

@@ -27,11 +27,11 @@ public:
     [[nodiscard]] TermMarkFlagStrip& flags() const { return *_flags; }
     [[nodiscard]] PanScroller& scroller() const { return *_scroller; }
 
-    [[nodiscard]] double zoom() const { return _zoom; }
+    [[nodiscard]] double zoom() const;
     [[nodiscard]] double zoomFloor() const;
     /// Keeps the moment at `focalViewX` in place.
     void applyZoom(double zoom, double focalViewX);
-    void zoomBy(double factor) { applyZoom(_zoom * factor, width() / 2.0); }
+    void zoomBy(double factor) { applyZoom(zoom() * factor, width() / 2.0); }
     void fitToView();
     /// Back to the usual zoom, at the start of the take.
     void resetView();

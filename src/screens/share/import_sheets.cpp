@@ -4,6 +4,7 @@
 #include "scripture/reference_format.h"
 #include "services/bundles/bundle_limits.h"
 #include "utils/async.h"
+#include "utils/clock_label.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "views/kit/controls/button.h"
@@ -210,8 +211,7 @@ QString localizedBundleTypeLabel(const AppLocalizations& l10n, BundleType type) 
 QString formatDurationMs(qint64 milliseconds) {
     // A bundle's lengths are the sender's word: rounding by adding first would overflow.
     const qint64 whole = std::max<qint64>(milliseconds, 0);
-    const qint64 seconds = whole / 1000 + (whole % 1000 >= 500 ? 1 : 0);
-    return u"%1:%2"_s.arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
+    return formatAudioSeconds(whole / 1000 + (whole % 1000 >= 500 ? 1 : 0));
 }
 
 QCoro::Task<bool> showImportPreview(Ui ui, BundleImportResult result,

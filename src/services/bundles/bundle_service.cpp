@@ -16,9 +16,26 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 namespace orvel {
 namespace {
+
+Q_LOGGING_CATEGORY(logBundleImport, "orvel.sharing.bundles")
+
+// The user is told only that the file could not be imported; the log keeps the reason, which
+// tells a damaged or edited bundle from one refused for its form.
+void logRefusedImport(const std::exception_ptr& failure, const QString& path) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Cancelled&) {
+        return; // Its owner went away: nothing was wrong with the file.
+    } catch (const std::exception& error) {
+        qCWarning(logBundleImport) << "A bundle could not be imported:" << path << error.what();
+    } catch (...) {
+        qCWarning(logBundleImport) << "A bundle could not be imported:" << path;
+    }
+}
 
 /// Bundle failures pass as they are, and so does the end of a flow whose owner is gone; anything
 /// else is wrapped.
@@ -224,6 +241,7 @@ QCoro::Task<BundleImportResult> BundleService::importBundle(QString path,
     } catch (...) {
         failure = std::current_exception();
     }
+    logRefusedImport(failure, path);
     co_await dropFailedExtract(attempt);
     rethrowAs(failure, u"Failed to import bundle"_s);
 }
@@ -265,6 +283,7 @@ QCoro::Task<BundleImportResult> BundleService::importEncryptedBundle(
     } catch (...) {
         failure = std::current_exception();
     }
+    logRefusedImport(failure, path);
     co_await dropFailedExtract(attempt);
     rethrowAs(failure, u"Failed to import encrypted bundle"_s);
 }

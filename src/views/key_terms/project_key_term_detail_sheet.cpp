@@ -129,7 +129,8 @@ private:
     void refresh() {
         const ProjectKeyTerm* live = liveKeyTerm(_app.state, _term.id);
         const ProjectKeyTerm& term = live ? *live : _term;
-        _word->setTextOrHide(shownText(term.term.label, shownWordLength));
+        // The word may come from another install: none of its overrides may turn the title around.
+        _word->setTextOrHide(shownText(printableName(term.term.label), shownWordLength));
         setShown(*_noWord, !term.term.hasLabel());
         _rendering->setNote(term.translation, _playback.isPlaying(term.translation.audioPath));
         _remark->setNote(term.remark, _playback.isPlaying(term.remark.audioPath));

@@ -78,6 +78,10 @@ ChipLook lookOf(const VerseTextTermChipGroup& group, const ProjectKeyTerm* term,
         look.count = QString::number(group.marks.size());
         look.spokenName += u' ' + look.count;
     }
+    // Labels and glossaries come from other installs too: an override in one must not turn the
+    // count or the chips after it around.
+    look.word = printableName(look.word);
+    look.spokenName = printableName(look.spokenName);
     return look;
 }
 

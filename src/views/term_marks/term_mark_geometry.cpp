@@ -176,7 +176,7 @@ double termMarkCountBoxWidth(double flagSize) {
 }
 
 QString termMarkFlagSemanticsLabel(const TakeTermMark& mark) {
-    const QString word = trim(mark.sourceLabel);
+    const QString word = trim(printableName(mark.sourceLabel));
     const QString clock = formatAudioPositionMs(mark.positionMs);
     return word.isEmpty() ? clock : word + u' ' + clock;
 }

@@ -3,6 +3,8 @@
 #include "models/timeline/waveform_zoom.h"
 #include "utils/literals.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +65,17 @@ TEST(WaveformZoom, StaysBetweenTheFitAndTheCeiling) {
     EXPECT_EQ(waveformClampZoom(qQNaN(), qQNaN()), 5);
     EXPECT_EQ(waveformPinchPixelsPerSecond(100, 40, 150, 5), 60);
     EXPECT_DOUBLE_EQ(waveformZoomFocusOffset(1000, 24, 400, 60, 40), 1688);
+}
+
+TEST(WaveformZoom, KeepsTheWholeOfAnyLengthWithinTheWidestTrack) {
+    constexpr double widest = 16'777'215;
+    EXPECT_EQ(waveformZoomWithinTrack(250, 3'600'000 * 10), 250) << "ten hours at the closest";
+    EXPECT_EQ(waveformZoomWithinTrack(40, 0), 40);
+    for (const qint64 durationMs : {qint64(1) << 40, std::numeric_limits<qint64>::max()}) {
+        const double zoom = waveformZoomWithinTrack(defaultWaveformZoom, durationMs);
+        EXPECT_LE(static_cast<double>(durationMs) / 1000 * zoom, widest + 1) << durationMs;
+        EXPECT_GT(zoom, 0) << durationMs;
+    }
 }
 
 TEST(WaveformZoom, LeavesTheWheelToThePageAtEitherEnd) {

@@ -366,9 +366,8 @@ TEST_F(ShareScreenTest, NamesAReceivedTakeWithABlankNameAsAnUntitledOne) {
 
 TEST(ImportSheets, RoundALengthOfAnySizeToSeconds) {
     const std::pair<qint64, QString> cases[] = {
-        {0, u"0:00"_s},   {499, u"0:00"_s},
-        {500, u"0:01"_s}, {61'500, u"1:02"_s},
-        {-5, u"0:00"_s},  {std::numeric_limits<qint64>::max(), u"153722867280912:56"_s},
+        {0, u"0:00"_s},      {499, u"0:00"_s}, {500, u"0:01"_s},
+        {61'500, u"1:02"_s}, {-5, u"0:00"_s},  {std::numeric_limits<qint64>::max(), u"99999:59"_s},
     };
     for (const auto& [milliseconds, shown] : cases) {
         EXPECT_EQ(formatDurationMs(milliseconds), shown) << milliseconds;

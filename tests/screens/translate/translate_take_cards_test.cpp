@@ -13,6 +13,7 @@
 #include "views/audio_cards/verse_track_labels.h"
 
 #include "support/audio/scripted_player.h"
+#include "support/audio/sound.h"
 #include "support/key_terms/term_builders.h"
 #include "support/manual_clock.h"
 #include "support/ui/accessible_controls.h"
@@ -31,6 +32,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -431,6 +433,46 @@ TEST_F(TranslateTab, ATakeNameFromElsewhereShowsOnOneLineOnItsCardAndItsChip) {
     const Chip* chip = referenceChip(u"Hausa intro of Musa (0:10)"_s);
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->toolTip(), u"Hausa intro of Musa (0:10)"_s);
+}
+
+// A damaged or hostile record may claim any length, with marks anywhere in it.
+TEST_F(TranslateTab, ATakeOfAnImpossibleLengthShowsASaneOneOnEveryTab) {
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    test::addTerms(app.state(), {test::makeTerm(u"Grace"_s, u"Neema"_s)});
+    TranslationRecording take = test::makeMarkedTake(u"rec_1"_s, u"grace"_s, {5000, most - 1});
+    take.filePath = app.profile.supportPath(u"recordings/rec_1.m4a"_s);
+    test::writeAudioFile(take.filePath, test::tone(440, 10s));
+    take.durationMs = most;
+    take.verseMarkers = test::makeMarkers(2, 16, most / 2);
+    app.addTake(take);
+    ASSERT_TRUE(app->waitFor(u"99999:59"_s));
+    app->click(u"Transcription"_s);
+    EXPECT_TRUE(app->waitFor(u"0:00 / 99999:59"_s));
+    app->goBack();
+    app.state().settings().setTabIndex(tabIndex::refine);
+    app->settle();
+    EXPECT_TRUE(app->waitFor(u"Audio 99999:59"_s));
+    for (const QString& control : {u"Play"_s, u"Next section"_s, u"Forward 5s"_s, u"Zoom out"_s,
+                                   u"Fit recording to screen"_s}) {
+        app->click(control);
+        app->settle();
+    }
+    app.state().settings().setTabIndex(tabIndex::translate);
+    app->settle();
+    for (const QString& control : {u"Play"_s, u"Next section"_s, u"Forward 5s"_s}) {
+        app->click(control);
+        app->settle();
+    }
+    EXPECT_TRUE(app->shows(u"99999:59"_s));
+    chooseFromMenu(u"Edit"_s);
+    ASSERT_TRUE(app->waitFor(u"Close"_s));
+    app->settle();
+    for (const QString& control : {u"Zoom out"_s, u"Fit recording to screen"_s}) {
+        if (app->shows(control)) {
+            app->click(control);
+            app->settle();
+        }
+    }
 }
 
 TEST_F(TranslateTab, SectionTextsOpenFromTheCardAndAtAnotherTabsRequest) {

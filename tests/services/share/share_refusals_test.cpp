@@ -5,6 +5,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "services/share/share_flows.h"
+#include "support/logged_warnings.h"
 #include "support/records/builders.h"
 #include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
@@ -61,9 +62,14 @@ TEST_F(ShareFlows, AnEditedManifestImportsWithAFailedSignatureAndAChangedByteNot
         [](QByteArray& bytes) { bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1); });
     const QStringList foldersBefore = bola.importFolders();
     bola.view.errors.clear();
+    const LoggedWarnings warnings("orvel.sharing.bundles");
     await(bola.imports.importFromPath(damaged));
     EXPECT_THAT(bola.view.errors,
                 ElementsAre(u"Import failed. Please check the file and try again."_s));
+    // The user is told only that it failed; the log says why.
+    ASSERT_EQ(warnings.lines().size(), 1);
+    EXPECT_TRUE(warnings.lines().first().contains(u"Checksum mismatch for "_s))
+        << warnings.lines().first().toStdString();
     EXPECT_EQ(bola.importFolders(), foldersBefore) << "nothing extracted stays";
     EXPECT_EQ(bola.view.results.size(), 1);
 }

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "models/term_marks/term_mark_edits.h"
 #include "models/term_marks/term_mark_live_session.h"
 #include "services/key_terms/active_glossary.h"
 #include "support/app/test_app.h"
@@ -217,6 +218,20 @@ TEST_F(KeyTermSheets, TheDetailsFollowTheOpenRecorder) {
     EXPECT_EQ(rows(), QStringList{u"Recording 1 · 0:04"_s});
     live->clear();
     EXPECT_TRUE(app->waitForGone(u"termMarkOccurrenceList"_s));
+}
+
+// A mark's label from another install may hold an override that is never closed.
+TEST_F(KeyTermSheets, TheDetailsShowAMarksLabelWithoutItsOverrides) {
+    const QString reversing = u"\u202E\u202Dmercy\u2067"_s;
+    const TakeTermMark mark{u"gone"_s, 1000, reversing};
+    showTakeTermMarkSheet(app.context().keyTerms, mark, {});
+    ASSERT_TRUE(app->waitFor(u"mercy"_s));
+    for (const Label* label : app->all<Label>()) {
+        EXPECT_FALSE(label->text().contains(u'\u202E')) << label->text().toStdString();
+    }
+    const TermFlagPaint paint = termFlagPaint(nullptr, reversing);
+    EXPECT_EQ(paint.text, u"mercy"_s);
+    EXPECT_EQ(termMarkGroupCaption(app.state(), mark).text, u"mercy"_s);
 }
 
 TEST_F(KeyTermSheets, TheDetailsShowAnEditAndCloseWithTheDeletedTerm) {

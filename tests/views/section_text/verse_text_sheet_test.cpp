@@ -246,6 +246,14 @@ TEST_F(VerseTextSheetTest, ATermChipIsNamedAsTheShownKindOfTextNeedsIt) {
     EXPECT_EQ(line.findChildren<QAbstractButton*>().last()->accessibleName(), u"1:01 3"_s);
     line.setGroups(groups, terms, true);
     EXPECT_EQ(chips(), (QStringList{u"upendo"_s, u"world 2"_s, u"3"_s}));
+    // A label from another install whose override is never closed turns nothing after it around.
+    VerseTextTermChipLine other(app.context().ui);
+    other.setGroups({{u"odd"_s, {{u"odd"_s, 100, u"\u202Eevil"_s}, {u"odd"_s, 200}}}}, terms,
+                    false);
+    const auto* odd = other.findChild<QAbstractButton*>();
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->text(), u"evil 2"_s);
+    EXPECT_EQ(odd->accessibleName(), u"evil 2"_s);
     line.setGroups({}, terms, true);
     EXPECT_TRUE(line.isHidden());
 }

@@ -1,6 +1,7 @@
 #include "services/content/migration/resource_migration.h"
 
 #include "platform/disk/disk_full.h"
+#include "platform/disk/storage_gone.h"
 #include "platform/preferences/preference_store.h"
 #include "services/content/install/bundle_adoption.h"
 #include "services/content/migration/resource_migration_files.h"
@@ -54,8 +55,11 @@ bool containsAny(const QString& message, std::initializer_list<const char*> phra
     });
 }
 
+// The system's own reason comes first: its text is in the window's language. The English words
+// remain for our own "source missing" and for texts that no translation changed.
 bool isGone(const QString& message) {
-    return containsAny(message, {"source missing", "not found", "no such", "input/output error",
+    return storageGoneErrorCode(message).has_value() ||
+           containsAny(message, {"source missing", "not found", "no such", "input/output error",
                                  "stale file handle"});
 }
 

@@ -19,6 +19,7 @@
 
 #include <memory>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -606,6 +607,14 @@ TEST(ResourceMoveFailures, TellAFullDiskFromAGoneOne) {
     EXPECT_EQ(resourceMigrationStatusForIo(std::runtime_error(full)),
               ResourceMigrationStatus::storageFull)
         << full;
+    const std::string gone = ("/card/a: " + qt_error_string(ENOENT)).toStdString();
+    EXPECT_EQ(resourceMigrationStatusForIo(std::runtime_error(gone)),
+              ResourceMigrationStatus::storageRemoved)
+        << gone;
+    const std::string denied = ("/card/a: " + qt_error_string(EACCES)).toStdString();
+    EXPECT_EQ(resourceMigrationStatusForIo(std::runtime_error(denied)),
+              ResourceMigrationStatus::interrupted)
+        << denied;
 }
 
 } // namespace
