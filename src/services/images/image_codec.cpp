@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <tuple>
 
 namespace orvel {
@@ -19,6 +20,11 @@ namespace {
 constexpr int jpegQuality = 80;
 constexpr int fastPngQuality = 90;
 constexpr qint64 maxSourcePixels = 120'000'000;
+/// A picture above this many pixels takes hundreds of megabytes while it is decoded, twice or more
+/// its pixels once converted for scaling, however small its file: a comment whose few pictures
+/// each declare the largest size would take gigabytes at once. Such pictures are decoded one at a
+/// time.
+constexpr qint64 largePicturePixels = 16'000'000;
 /// A small part of a photo stays sharp, and the whole still fits into modest memory.
 constexpr int cropSourceMaxSide = 5000;
 
@@ -58,6 +64,15 @@ void allowPicturesWithinTheBound() {
     std::ignore = allowed;
 }
 
+/// Held while a large picture is decoded; empty for any other.
+std::unique_lock<std::mutex> turnToDecode(QSize size) {
+    static std::mutex largeDecodes;
+    if (qint64(size.width()) * size.height() <= largePicturePixels) {
+        return {};
+    }
+    return std::unique_lock(largeDecodes);
+}
+
 QByteArray encoded(const QImage& image, const char* format, int quality) {
     QBuffer buffer;
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format, quality)) {
@@ -85,6 +100,7 @@ QImage decodeImage(const QByteArray& bytes, int maxSide) {
     if (const QSize fitted = fittedInto(size, maxSide); fitted != size) {
         reader.setScaledSize(fitted);
     }
+    const auto turn = turnToDecode(size);
     QImage image;
     if (reader.format() == "bmp") {
         // The decoder leaves the pixels that run-coded rows pass over as the memory held them,

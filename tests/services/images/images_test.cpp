@@ -1,5 +1,6 @@
 #include "services/images/image_attachment_service.h"
 #include "services/images/image_codec.h"
+#include "support/heap_peak.h"
 #include "support/images/photos.h"
 #include "support/platform/scripted_file_dialogs.h"
 #include "support/platform/temp_profile.h"
@@ -10,6 +11,10 @@
 
 #include <QDataStream>
 #include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
+#include <vector>
 
 namespace orvel {
 namespace {
@@ -53,6 +58,28 @@ TEST(DecodeImage, ReadsALargeGreyOrPalettePictureAtTheSizeItIsShown) {
         const QImage shown = decodeImage(test::encodePicture(picture, "png"), 1000);
         EXPECT_EQ(std::max(shown.width(), shown.height()), 1000) << picture.format();
     }
+}
+
+TEST(DecodeImage, TakesTheMemoryOfOneLargePictureAtATime) {
+    // A small file may declare a picture of the largest size; a comment's few such pictures are
+    // shown as thumbnails at once.
+    QImage grey(6000, 6000, QImage::Format_Grayscale8);
+    grey.fill(128);
+    const QByteArray file = test::encodePicture(grey, "png");
+    grey = {};
+    const qint64 one = test::peakHeapDuring([&] { std::ignore = decodeImage(file, 96); });
+    constexpr int pictures = 3;
+    const qint64 several = test::peakHeapDuring([&] {
+        std::latch start(pictures);
+        std::vector<std::jthread> decoders;
+        for (int picture = 0; picture < pictures; ++picture) {
+            decoders.emplace_back([&] {
+                start.arrive_and_wait();
+                EXPECT_FALSE(decodeImage(file, 96).isNull());
+            });
+        }
+    });
+    EXPECT_LT(several, one * 3 / 2) << one;
 }
 
 TEST(SanitizeImage, PutsTransparencyOnWhite) {
