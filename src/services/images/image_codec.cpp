@@ -25,6 +25,10 @@ constexpr qint64 maxSourcePixels = 120'000'000;
 /// each declare the largest size would take gigabytes at once. Such pictures are decoded one at a
 /// time.
 constexpr qint64 largePicturePixels = 16'000'000;
+/// Each scan of a progressive JPEG passes over the whole picture again, and the decoder takes any
+/// number of them: a file of a few hundred kilobytes would keep a processor for many minutes, and
+/// the application from quitting. Encoders write a dozen or so.
+constexpr int mostJpegScans = 100;
 /// A small part of a photo stays sharp, and the whole still fits into modest memory.
 constexpr int cropSourceMaxSide = 5000;
 
@@ -88,7 +92,8 @@ QImage decodeImage(const QByteArray& bytes, int maxSide) {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
-    if (!isPlainRasterFormat(reader.format()) || isCutShortImage(reader.format(), bytes)) {
+    if (!isPlainRasterFormat(reader.format()) || isCutShortImage(reader.format(), bytes) ||
+        (reader.format() == "jpeg" && jpegScanCount(bytes) > mostJpegScans)) {
         throw ImageFormatException();
     }
     // The reader gives the height of a BMP whose rows run from the top as stored: below zero.

@@ -9,7 +9,9 @@
 #include "utils/files.h"
 #include "utils/literals.h"
 
+#include <QBuffer>
 #include <QDataStream>
+#include <QImageWriter>
 #include <gtest/gtest.h>
 
 #include <latch>
@@ -145,6 +147,26 @@ TEST(SanitizeImage, RefusesAPictureThatIsCutShort) {
                 << format << " " << cut;
         }
     }
+}
+
+TEST(SanitizeImage, RefusesAJpegOfEndlessScans) {
+    // The decoder warns of a scan that codes again what one before it coded, and decodes it all
+    // the same, over the whole picture each time.
+    QByteArray progressive;
+    QBuffer buffer(&progressive);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(test::twoColorPicture({400, 300})));
+    const qsizetype lastScan = progressive.lastIndexOf("\xFF\xDA");
+    const qsizetype end = progressive.lastIndexOf("\xFF\xD9");
+    const QByteArray scan = progressive.sliced(lastScan, end - lastScan);
+    const auto withScansAgain = [&](int times) {
+        return progressive.first(end) + scan.repeated(times) + progressive.sliced(end);
+    };
+
+    EXPECT_EQ(sanitizeImage(withScansAgain(20)).width, 400);
+    EXPECT_THROW(std::ignore = sanitizeImage(withScansAgain(200)), ImageFormatException);
 }
 
 // A GIF's picture takes the size of its screen, whatever size the reader first tells.
