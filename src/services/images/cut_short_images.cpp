@@ -27,10 +27,16 @@ qsizetype endOfScan(const QByteArray& bytes, qsizetype from) {
     return at;
 }
 
+struct JpegWalk {
+    bool reachesItsEnd = false;
+    int scans = 0;
+};
+
 /// A JPEG file ends with its end-of-image marker. The markers are followed from the start of the
 /// image, over the segments by their lengths and over the scans, so that whatever a camera or
 /// phone stores after the image's end, such as a short video, counts for nothing.
-bool isCutShortJpeg(const QByteArray& bytes) {
+JpegWalk walkJpeg(const QByteArray& bytes) {
+    JpegWalk walk;
     qsizetype at = 2;
     while (at >= 0 && at + 1 < bytes.size()) {
         const quint8 marker = byteAt(bytes, at + 1);
@@ -42,17 +48,19 @@ bool isCutShortJpeg(const QByteArray& bytes) {
         at += 2;
         const bool standsAlone = marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
         if (marker == 0xD9) {
-            return false;
+            walk.reachesItsEnd = true;
+            return walk;
         }
         if (standsAlone || at + 1 >= bytes.size()) {
             continue;
         }
         at += (byteAt(bytes, at) << 8) | byteAt(bytes, at + 1);
         if (marker == 0xDA) {
+            ++walk.scans;
             at = endOfScan(bytes, at);
         }
     }
-    return true;
+    return walk;
 }
 
 /// Past the empty sub-block that ends a chain of them from `at`; -1 where the bytes end first.
@@ -185,12 +193,16 @@ bool isCutShortBmp(const QByteArray& bytes) {
 
 bool isCutShortImage(const QByteArray& format, const QByteArray& bytes) {
     if (format == "jpeg") {
-        return isCutShortJpeg(bytes);
+        return !walkJpeg(bytes).reachesItsEnd;
     }
     if (format == "gif") {
         return isCutShortGif(bytes);
     }
     return format == "bmp" && isCutShortBmp(bytes);
+}
+
+int jpegScanCount(const QByteArray& bytes) {
+    return walkJpeg(bytes).scans;
 }
 
 } // namespace orvel

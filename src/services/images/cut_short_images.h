@@ -8,4 +8,7 @@ namespace orvel {
 /// picture does. The decoders of these formats fill what is missing and call that a success.
 [[nodiscard]] bool isCutShortImage(const QByteArray& format, const QByteArray& bytes);
 
+/// The scans of a JPEG file's picture, up to its end-of-image marker.
+[[nodiscard]] int jpegScanCount(const QByteArray& bytes);
+
 } // namespace orvel

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <tuple>
 
 namespace orvel {
@@ -19,6 +20,15 @@ namespace {
 constexpr int jpegQuality = 80;
 constexpr int fastPngQuality = 90;
 constexpr qint64 maxSourcePixels = 120'000'000;
+/// A picture above this many pixels takes hundreds of megabytes while it is decoded, twice or more
+/// its pixels once converted for scaling, however small its file: a comment whose few pictures
+/// each declare the largest size would take gigabytes at once. Such pictures are decoded one at a
+/// time.
+constexpr qint64 largePicturePixels = 16'000'000;
+/// Each scan of a progressive JPEG passes over the whole picture again, and the decoder takes any
+/// number of them: a file of a few hundred kilobytes would keep a processor for many minutes, and
+/// the application from quitting. Encoders write a dozen or so.
+constexpr int mostJpegScans = 100;
 /// A small part of a photo stays sharp, and the whole still fits into modest memory.
 constexpr int cropSourceMaxSide = 5000;
 
@@ -58,6 +68,15 @@ void allowPicturesWithinTheBound() {
     std::ignore = allowed;
 }
 
+/// Held while a large picture is decoded; empty for any other.
+std::unique_lock<std::mutex> turnToDecode(QSize size) {
+    static std::mutex largeDecodes;
+    if (qint64(size.width()) * size.height() <= largePicturePixels) {
+        return {};
+    }
+    return std::unique_lock(largeDecodes);
+}
+
 QByteArray encoded(const QImage& image, const char* format, int quality) {
     QBuffer buffer;
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format, quality)) {
@@ -73,7 +92,8 @@ QImage decodeImage(const QByteArray& bytes, int maxSide) {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
-    if (!isPlainRasterFormat(reader.format()) || isCutShortImage(reader.format(), bytes)) {
+    if (!isPlainRasterFormat(reader.format()) || isCutShortImage(reader.format(), bytes) ||
+        (reader.format() == "jpeg" && jpegScanCount(bytes) > mostJpegScans)) {
         throw ImageFormatException();
     }
     // The reader gives the height of a BMP whose rows run from the top as stored: below zero.
@@ -85,6 +105,7 @@ QImage decodeImage(const QByteArray& bytes, int maxSide) {
     if (const QSize fitted = fittedInto(size, maxSide); fitted != size) {
         reader.setScaledSize(fitted);
     }
+    const auto turn = turnToDecode(size);
     QImage image;
     if (reader.format() == "bmp") {
         // The decoder leaves the pixels that run-coded rows pass over as the memory held them,

@@ -1,5 +1,6 @@
 #include "services/images/image_attachment_service.h"
 #include "services/images/image_codec.h"
+#include "support/heap_peak.h"
 #include "support/images/photos.h"
 #include "support/platform/scripted_file_dialogs.h"
 #include "support/platform/temp_profile.h"
@@ -8,8 +9,14 @@
 #include "utils/files.h"
 #include "utils/literals.h"
 
+#include <QBuffer>
 #include <QDataStream>
+#include <QImageWriter>
 #include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
+#include <vector>
 
 namespace orvel {
 namespace {
@@ -53,6 +60,28 @@ TEST(DecodeImage, ReadsALargeGreyOrPalettePictureAtTheSizeItIsShown) {
         const QImage shown = decodeImage(test::encodePicture(picture, "png"), 1000);
         EXPECT_EQ(std::max(shown.width(), shown.height()), 1000) << picture.format();
     }
+}
+
+TEST(DecodeImage, TakesTheMemoryOfOneLargePictureAtATime) {
+    // A small file may declare a picture of the largest size; a comment's few such pictures are
+    // shown as thumbnails at once.
+    QImage grey(6000, 6000, QImage::Format_Grayscale8);
+    grey.fill(128);
+    const QByteArray file = test::encodePicture(grey, "png");
+    grey = {};
+    const qint64 one = test::peakHeapDuring([&] { std::ignore = decodeImage(file, 96); });
+    constexpr int pictures = 3;
+    const qint64 several = test::peakHeapDuring([&] {
+        std::latch start(pictures);
+        std::vector<std::jthread> decoders;
+        for (int picture = 0; picture < pictures; ++picture) {
+            decoders.emplace_back([&] {
+                start.arrive_and_wait();
+                EXPECT_FALSE(decodeImage(file, 96).isNull());
+            });
+        }
+    });
+    EXPECT_LT(several, one * 3 / 2) << one;
 }
 
 TEST(SanitizeImage, PutsTransparencyOnWhite) {
@@ -118,6 +147,26 @@ TEST(SanitizeImage, RefusesAPictureThatIsCutShort) {
                 << format << " " << cut;
         }
     }
+}
+
+TEST(SanitizeImage, RefusesAJpegOfEndlessScans) {
+    // The decoder warns of a scan that codes again what one before it coded, and decodes it all
+    // the same, over the whole picture each time.
+    QByteArray progressive;
+    QBuffer buffer(&progressive);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(test::twoColorPicture({400, 300})));
+    const qsizetype lastScan = progressive.lastIndexOf("\xFF\xDA");
+    const qsizetype end = progressive.lastIndexOf("\xFF\xD9");
+    const QByteArray scan = progressive.sliced(lastScan, end - lastScan);
+    const auto withScansAgain = [&](int times) {
+        return progressive.first(end) + scan.repeated(times) + progressive.sliced(end);
+    };
+
+    EXPECT_EQ(sanitizeImage(withScansAgain(20)).width, 400);
+    EXPECT_THROW(std::ignore = sanitizeImage(withScansAgain(200)), ImageFormatException);
 }
 
 // A GIF's picture takes the size of its screen, whatever size the reader first tells.
