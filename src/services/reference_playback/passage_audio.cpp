@@ -160,6 +160,16 @@ QCoro::Task<bool> PassageAudio::positionAt(qint64 ms, bool play, bool forceReloa
     co_return true;
 }
 
+void PassageAudio::noteStreamStart(const QString& address, bool starts) {
+    _unstartedStream = _services.sources.playsOffline(address) ? QString() : address;
+    // The engine says it plays only once the stream has come, which on a slow link takes seconds:
+    // meanwhile the card shows the start under way, so that a second press pauses it rather than
+    // asking for the stream again.
+    if (starts && !_unstartedStream.isEmpty() && !_playhead.isPlaying()) {
+        _playhead.setState(PlayerState::playing);
+    }
+}
+
 QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
                                         PassageTimeline::FilePosition place, bool play,
                                         bool forceReload, quint64 generation) {
@@ -189,13 +199,7 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
         _host.claimPlaybackFocus();
     }
     const QString& address = timeline.audioUrl(place.segment);
-    _unstartedStream = _services.sources.playsOffline(address) ? QString() : address;
-    // The engine says it plays only once the stream has come, which on a slow link takes seconds:
-    // meanwhile the card shows the start under way, so that a second press pauses it rather than
-    // asking for the stream again.
-    if (starts && !_unstartedStream.isEmpty() && !_playhead.isPlaying()) {
-        _playhead.setState(PlayerState::playing);
-    }
+    noteStreamStart(address, starts);
     const auto source = _host.passageAudioSource(address);
     if (!source) {
         throw PlaybackException(u"The passage's audio is not installed content"_s);

@@ -123,6 +123,9 @@ private:
     [[nodiscard]] QCoro::Task<> loadSegment(PassageTimeline timeline,
                                             PassageTimeline::FilePosition place, bool play,
                                             bool forceReload, quint64 generation);
+    /// Remembers whether `address` is a stream yet to send a sound, and shows a start of one under
+    /// way.
+    void noteStreamStart(const QString& address, bool starts);
     /// Gives the stream up as dead unless it starts in time.
     void watchStreamStart(const QString& address);
     /// Opens the file after `segment` while that one plays, so that the join is not heard.
