@@ -4,6 +4,7 @@
 #include "services/reference_playback/reference_audio_sources.h"
 #include "services/reference_playback/saved_reference_states.h"
 #include "support/audio/virtual_sound.h"
+#include "support/network/held_http_server.h"
 #include "support/playback/chapter_join.h"
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"
@@ -12,8 +13,6 @@
 #include "utils/files.h"
 #include "utils/literals.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -35,6 +34,20 @@ public:
                                                 : AudioSource::file(address);
     }
 };
+
+/// A passage whose one chapter file, two seconds long, comes from `url`.
+ReferenceAudio streamedScripture(const QString& url, QList<VerseMarker> markers) {
+    ReferenceAudio reference;
+    reference.type = ReferenceKind::scripture;
+    reference.sourceId = u"bsb"_s;
+    reference.contentLanguage = u"eng"_s;
+    ScripturePassage passage;
+    passage.audioSegments = {{url, 0.0, 2.0}};
+    passage.verseMarkers = std::move(markers);
+    reference.passage = passage;
+    reference.audioUrl = url;
+    return reference;
+}
 
 class RealReferencePlayback : public testing::Test, protected RealPlaybackRig {
 protected:
@@ -188,28 +201,15 @@ TEST_F(RealReferencePlayback, ATakeWhoseFileIsNoAudioEndsStoppedAndHoldsNoPlayba
 }
 
 TEST_F(RealReferencePlayback, AStreamSlowToStartShowsItsStartAndAPressPausesIt) {
-    QTcpServer server; // Takes each request and never answers.
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    int requests = 0;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        server.nextPendingConnection()->setParent(&server);
-        ++requests;
-    });
-    ReferenceAudio reference;
-    reference.type = ReferenceKind::scripture;
-    reference.sourceId = u"bsb"_s;
-    reference.contentLanguage = u"eng"_s;
-    ScripturePassage passage;
-    passage.audioSegments = {
-        {u"http://127.0.0.1:%1/mrk_001.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
-    passage.verseMarkers = {{1, 0, u"1 One comes over the network."_s, {}}};
-    reference.passage = passage;
-    reference.audioUrl = passage.audioSegments.first().audioUrl;
+    HeldHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    const ReferenceAudio reference = streamedScripture(
+        server.url(u"mrk_001.mp3"_s), {{1, 0, u"1 One comes over the network."_s, {}}});
 
     const auto owned = playerOf(reference);
     ReferenceAudioPlayerController& player = *owned;
     launch(player.transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
     // The engine tells of playing only once sound comes; the card shows the start meanwhile.
     EXPECT_EQ(player.playhead().state(), PlayerState::playing);
 
@@ -220,30 +220,17 @@ TEST_F(RealReferencePlayback, AStreamSlowToStartShowsItsStartAndAPressPausesIt) 
 
 TEST_F(RealReferencePlayback, AStreamThatComesAfterItsTabWasLeftStaysSilent) {
     const QByteArray mp3 = readFile(writeAudioFile(folder.filePath(u"tone.mp3"_s), tone(440, 2s)));
-    QTcpServer server; // Answers only when told to.
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket*> waiting;
-    QObject::connect(&server, &QTcpServer::newConnection,
-                     [&] { waiting << server.nextPendingConnection(); });
-    ReferenceAudio reference;
-    reference.type = ReferenceKind::scripture;
-    reference.sourceId = u"bsb"_s;
-    ScripturePassage passage;
-    passage.audioSegments = {
-        {u"http://127.0.0.1:%1/mrk_001.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
-    passage.verseMarkers = {{1, 0, u"1 One."_s, {}}};
-    reference.passage = passage;
-    reference.audioUrl = passage.audioSegments.first().audioUrl;
+    HeldHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    const ReferenceAudio reference =
+        streamedScripture(server.url(u"mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}}});
     const auto engine = rig.playback().createEngine();
     const auto owned = playerOf(reference, engine.get());
 
     launch(owned->transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return !waiting.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
     install->settings().setTabIndex(tabIndex::understand);
-    for (QTcpSocket* client : std::as_const(waiting)) {
-        client->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(mp3.size()) +
-                      "\r\n\r\n" + mp3);
-    }
+    server.answerHeld(mp3);
     ASSERT_TRUE(waitUntil([&] { return engine->getDuration().has_value(); }, 10s));
     EXPECT_NE(engine->state(), PlayerState::playing);
     EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
@@ -251,28 +238,22 @@ TEST_F(RealReferencePlayback, AStreamThatComesAfterItsTabWasLeftStaysSilent) {
 
 TEST_F(RealReferencePlayback, AStepStreamThatComesAfterItsTabWasLeftStaysSilent) {
     const QByteArray mp3 = readFile(writeAudioFile(folder.filePath(u"tone.mp3"_s), tone(440, 2s)));
-    QTcpServer server; // Answers only when told to.
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket*> waiting;
-    QObject::connect(&server, &QTcpServer::newConnection,
-                     [&] { waiting << server.nextPendingConnection(); });
+    HeldHttpServer server;
+    ASSERT_TRUE(server.isListening());
     const auto engine = rig.playback().createEngine();
     const auto owned =
         playerOf({.type = ReferenceKind::fiaStep,
                   .sourceId = u"eng:mrk-1:0"_s,
                   .label = u"Listen"_s,
-                  .audioUrl = u"http://127.0.0.1:%1/step1.mp3"_s.arg(server.serverPort()),
+                  .audioUrl = server.url(u"step1.mp3"_s),
                   .step = FiaStep{.title = u"Listen"_s, .html = u"<p>Listen.</p>"_s}},
                  engine.get());
 
     launch(owned->transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return !waiting.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
     EXPECT_EQ(owned->playhead().state(), PlayerState::playing);
     install->settings().setTabIndex(tabIndex::understand);
-    for (QTcpSocket* client : std::as_const(waiting)) {
-        client->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(mp3.size()) +
-                      "\r\n\r\n" + mp3);
-    }
+    server.answerHeld(mp3);
     ASSERT_TRUE(waitUntil([&] { return engine->getDuration().has_value(); }, 10s));
     EXPECT_NE(engine->state(), PlayerState::playing);
     EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
@@ -280,62 +261,43 @@ TEST_F(RealReferencePlayback, AStepStreamThatComesAfterItsTabWasLeftStaysSilent)
 
 TEST_F(RealReferencePlayback, AStepStreamSlowToStartIsPausedByAPressAndStaysSilentWhenItComes) {
     const QByteArray mp3 = readFile(writeAudioFile(folder.filePath(u"tone.mp3"_s), tone(440, 2s)));
-    QTcpServer server; // Answers only when told to.
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket*> waiting;
-    QObject::connect(&server, &QTcpServer::newConnection,
-                     [&] { waiting << server.nextPendingConnection(); });
+    HeldHttpServer server;
+    ASSERT_TRUE(server.isListening());
     const auto engine = rig.playback().createEngine();
     const auto owned =
         playerOf({.type = ReferenceKind::fiaStep,
                   .sourceId = u"eng:mrk-1:0"_s,
                   .label = u"Listen"_s,
-                  .audioUrl = u"http://127.0.0.1:%1/step1.mp3"_s.arg(server.serverPort()),
+                  .audioUrl = server.url(u"step1.mp3"_s),
                   .step = FiaStep{.title = u"Listen"_s, .html = u"<p>Listen.</p>"_s}},
                  engine.get());
 
     launch(owned->transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return !waiting.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
     ASSERT_EQ(owned->playhead().state(), PlayerState::playing);
     await(owned->transport().togglePlayPause());
     EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
     EXPECT_FALSE(owned->focus().isOwned());
 
-    for (QTcpSocket* client : std::as_const(waiting)) {
-        client->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(mp3.size()) +
-                      "\r\n\r\n" + mp3);
-    }
+    server.answerHeld(mp3);
     ASSERT_TRUE(waitUntil([&] { return engine->getDuration().has_value(); }, 10s));
     EXPECT_NE(engine->state(), PlayerState::playing);
     EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
 }
 
 TEST_F(RealReferencePlayback, AStreamSeekedWhileStartingIsAskedForAgainAndReadOnFromTheSeek) {
-    QTcpServer server; // Takes each request and never answers.
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    int requests = 0;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        server.nextPendingConnection()->setParent(&server);
-        ++requests;
-    });
-    ReferenceAudio reference;
-    reference.type = ReferenceKind::scripture;
-    reference.sourceId = u"bsb"_s;
-    reference.contentLanguage = u"eng"_s;
-    ScripturePassage passage;
-    passage.audioSegments = {
-        {u"http://127.0.0.1:%1/mrk_001.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
-    passage.verseMarkers = {{1, 0, u"1 One."_s, {}}, {2, 1000, u"2 Two."_s, {}}};
-    reference.passage = passage;
-    reference.audioUrl = passage.audioSegments.first().audioUrl;
+    HeldHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    const ReferenceAudio reference = streamedScripture(
+        server.url(u"mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}}, {2, 1000, u"2 Two."_s, {}}});
     const auto owned = playerOf(reference);
     ReferenceAudioPlayerController& player = *owned;
 
     launch(player.transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
     launch(player.transport().seekAbsolute(1500ms));
     // The seek keeps the start going: from the new place, and watched afresh.
-    ASSERT_TRUE(waitUntil([&] { return requests > 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server.requests() > 1; }));
     EXPECT_EQ(player.playhead().state(), PlayerState::playing);
     ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 15s));
     EXPECT_EQ(speech.speech.spoken.first(), u"Two."_s);
@@ -359,27 +321,14 @@ TEST_F(RealReferencePlayback, AStreamStartingWhenItsSoundIsTakenStaysPausedAndIs
     for (const auto& [name, takeSound] : takers) {
         SCOPED_TRACE(name);
         install->settings().setTabIndex(tabIndex::translate);
-        QTcpServer server; // Takes each request and never answers.
-        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-        int requests = 0;
-        QObject::connect(&server, &QTcpServer::newConnection, [&] {
-            server.nextPendingConnection()->setParent(&server);
-            ++requests;
-        });
-        ReferenceAudio reference;
-        reference.type = ReferenceKind::scripture;
-        reference.sourceId = u"bsb"_s;
-        reference.contentLanguage = u"eng"_s;
-        ScripturePassage passage;
-        passage.audioSegments = {
-            {u"http://127.0.0.1:%1/mrk_001.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
-        passage.verseMarkers = {{1, 0, u"1 One."_s, {}}};
-        reference.passage = passage;
-        reference.audioUrl = passage.audioSegments.first().audioUrl;
+        HeldHttpServer server;
+        ASSERT_TRUE(server.isListening());
+        const ReferenceAudio reference =
+            streamedScripture(server.url(u"mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}}});
         const auto owned = playerOf(reference);
 
         launch(owned->transport().togglePlayPause());
-        ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+        ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
         takeSound();
         ASSERT_TRUE(waitUntil([&] { return owned->playhead().state() == PlayerState::paused; }));
         // Past the stream start watchdog: a start that was paused is not given up on.
@@ -390,35 +339,17 @@ TEST_F(RealReferencePlayback, AStreamStartingWhenItsSoundIsTakenStaysPausedAndIs
 }
 
 TEST_F(RealReferencePlayback, AStreamSeekedWhileStartingThatIsThenRefusedShowsStopped) {
-    QTcpServer server; // Keeps the first request waiting and refuses the others.
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    int requests = 0;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        QTcpSocket* client = server.nextPendingConnection();
-        if (++requests == 1) {
-            client->setParent(&server);
-        } else {
-            client->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-            client->disconnectFromHost();
-        }
-    });
-    ReferenceAudio reference;
-    reference.type = ReferenceKind::scripture;
-    reference.sourceId = u"bsb"_s;
-    reference.contentLanguage = u"eng"_s;
-    ScripturePassage passage;
-    passage.audioSegments = {
-        {u"http://127.0.0.1:%1/mrk_001.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
-    passage.verseMarkers = {{1, 0, u"1 One."_s, {}}, {2, 1000, u"2 Two."_s, {}}};
-    reference.passage = passage;
-    reference.audioUrl = passage.audioSegments.first().audioUrl;
+    HeldHttpServer server(2); // Keeps the first request waiting and refuses the others.
+    ASSERT_TRUE(server.isListening());
+    const ReferenceAudio reference = streamedScripture(
+        server.url(u"mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}}, {2, 1000, u"2 Two."_s, {}}});
     const auto owned = playerOf(reference);
     ReferenceAudioPlayerController& player = *owned;
     launch(player.transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
     // The stream is asked for again from the new place, and refused at once.
     await(player.transport().seekAbsolute(1500ms));
-    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(server.requests(), 2);
     EXPECT_EQ(player.playhead().state(), PlayerState::stopped);
     EXPECT_FALSE(player.focus().isOwned());
 }

@@ -2,6 +2,7 @@
 
 #include "services/reference_playback/content_audio_rig.h"
 #include "support/audio/virtual_sound.h"
+#include "support/network/held_http_server.h"
 #include "support/playback/chapter_join.h"
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"
@@ -9,8 +10,6 @@
 #include "utils/literals.h"
 
 #include <QDir>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -109,20 +108,15 @@ TEST_F(RealUnderstandPlayback, AStreamPausedBeforeItStartedIsAskedForAgainWhenPl
 }
 
 TEST_F(RealUnderstandPlayback, AStepStreamSlowToStartShowsItsStartAndAPressPausesIt) {
-    QTcpServer server; // Takes each request and never answers.
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    int requests = 0;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        server.nextPendingConnection()->setParent(&server);
-        ++requests;
-    });
+    HeldHttpServer server;
+    ASSERT_TRUE(server.isListening());
     const StepAudio step{.key = u"eng:mrk-1:0"_s,
-                         .audioUrl = u"http://127.0.0.1:%1/step1.mp3"_s.arg(server.serverPort()),
+                         .audioUrl = server.url(u"step1.mp3"_s),
                          .language = u"eng"_s,
                          .locale = u"en-US"_s};
     UnderstandPlaybackController& player = open();
     launch(player.steps().play(step));
-    ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
     // The engine tells of playing only once sound comes; the card shows the start meanwhile.
     EXPECT_EQ(player.card().state(), PlayerState::playing);
 
