@@ -108,8 +108,16 @@ QString VerseMarkerProgress::momentName(qint64 positionMs) const {
 }
 
 void VerseMarkerProgress::setActions(VerseTrackActions actions) {
+    // Cards hand their actions over again on every change of state, and the stops only look at
+    // which actions there are: placing the stops of a long take anew each time holds the window.
+    const auto answers = [](const VerseTrackActions& given) {
+        return std::pair(bool(given.onMarkerTap), bool(given.onVerseLongPress));
+    };
+    const bool restops = answers(actions) != answers(_options.actions);
     _options.actions = std::move(actions);
-    placeLabelStops();
+    if (restops) {
+        placeLabelStops();
+    }
     _lane->setOnMarkTap(_options.actions.onTermMarkTap);
     _lane->setOnGroupTap(_options.actions.onTermGroupTap);
     setFocusPolicy(_options.actions.onSeek ? Qt::TabFocus : Qt::NoFocus);
