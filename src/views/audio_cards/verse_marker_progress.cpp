@@ -68,7 +68,11 @@ VerseMarkerProgress::VerseMarkerProgress(const Ui& ui, Options options)
             [this](double x) { _scroller->reveal(x, width()); });
     setColor(_options.color);
     setActions(_options.actions);
-    ui.onLanguage(this, [this](const AppLocalizations&) { layOut(); });
+    ui.onLanguage(this, [this](const AppLocalizations&) {
+        // The stops take the names and the label widths of the new language.
+        _stopsPlacedFor = {};
+        layOut();
+    });
 }
 
 void VerseMarkerProgress::setTrack(VerseTrack track) {
@@ -221,6 +225,20 @@ void VerseMarkerProgress::placeLabelStops() {
     const VerseTrackActions& actions = _options.actions;
     const bool answered = actions.onMarkerTap || actions.onVerseLongPress;
     const qsizetype wanted = answered ? _labels.labels().xs.size() : 0;
+    StopPlacement placement{.labels = _labels.labels(),
+                            .durationMs = _track.durationMs,
+                            .height = trackHeight(),
+                            .menus = bool(actions.onVerseLongPress)};
+    // The playhead moves the active label without moving the stops, and so does a selection,
+    // which only marks them: hiding the verses of a long take for it would tell every stop that
+    // it went and came back.
+    placement.labels.range.reset();
+    placement.labels.activeIndex = -1;
+    if (wanted == _labelStops.size() && placement == _stopsPlacedFor) {
+        markSelectedStops();
+        return;
+    }
+    _stopsPlacedFor = std::move(placement);
     // A stop shown, hidden or moved while the track shows asks the window system where the pointer
     // is, which for the verses of a long take holds the window: they are made and placed while
     // the track is hidden, unless it holds the focus.
@@ -248,7 +266,6 @@ void VerseMarkerProgress::placeLabelStops() {
     for (QWidget* group : std::as_const(_labelGroups)) {
         group->resize(_labelTrack->size());
     }
-    const bool selected = selectedStretch(_track).has_value();
     for (int index = 0; index < wanted; ++index) {
         TrackStop* stop = _labelStops.at(index);
         const TrackLabel& marker = _track.markers.at(index);
@@ -265,16 +282,24 @@ void VerseMarkerProgress::placeLabelStops() {
             run(_options.actions.onVerseLongPress, index);
         })
                                                  : Callback());
+    }
+    markSelectedStops();
+    if (inBulk) {
+        _labelTrack->show();
+    }
+    keepOneTabStop(_labelStops, _labelTabStop);
+}
+
+void VerseMarkerProgress::markSelectedStops() {
+    const bool selected = selectedStretch(_track).has_value();
+    for (int index = 0; index < _labelStops.size(); ++index) {
+        TrackStop* stop = _labelStops.at(index);
         if (selected) {
             stop->setSelectedState(selectionHolds(index));
         } else if (stop->selectedState()) {
             stop->setSelectedState(false);
         }
     }
-    if (inBulk) {
-        _labelTrack->show();
-    }
-    keepOneTabStop(_labelStops, _labelTabStop);
 }
 
 void VerseMarkerProgress::addLabelStop() {
