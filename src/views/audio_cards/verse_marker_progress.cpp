@@ -267,27 +267,31 @@ void VerseMarkerProgress::placeLabelStops() {
         group->resize(_labelTrack->size());
     }
     for (int index = 0; index < wanted; ++index) {
-        TrackStop* stop = _labelStops.at(index);
-        const TrackLabel& marker = _track.markers.at(index);
-        // Round the label as drawn, never narrower than a finger, and inside the track as the
-        // label is: a stop that stood out at its start would come before the track itself.
-        const double x = _labels.labels().xs.at(index);
-        const LabelExtents label = _labels.extentsOf(index);
-        const int left = std::max(0, qFloor(std::min(label.left - 3, x - labelStopWidth / 2.0)));
-        const int right = std::min(_labelTrack->width(),
-                                   qCeil(std::max(label.right + 3, x + labelStopWidth / 2.0)));
-        stop->setGeometry(left, 0, right - left, trackHeight());
-        stop->setAccessibleName(verseMomentName(_ui.l10n(), marker.label, marker.offsetMs));
-        stop->setOnMenu(actions.onVerseLongPress ? Callback([this, index] {
-            run(_options.actions.onVerseLongPress, index);
-        })
-                                                 : Callback());
+        placeLabelStop(index);
     }
     markSelectedStops();
     if (inBulk) {
         _labelTrack->show();
     }
     keepOneTabStop(_labelStops, _labelTabStop);
+}
+
+void VerseMarkerProgress::placeLabelStop(int index) {
+    const VerseTrackActions& actions = _options.actions;
+    TrackStop* stop = _labelStops.at(index);
+    const TrackLabel& marker = _track.markers.at(index);
+    // Round the label as drawn, never narrower than a finger, and inside the track as the
+    // label is: a stop that stood out at its start would come before the track itself.
+    const double x = _labels.labels().xs.at(index);
+    const LabelExtents label = _labels.extentsOf(index);
+    const int left = std::max(0, qFloor(std::min(label.left - 3, x - labelStopWidth / 2.0)));
+    const int right =
+        std::min(_labelTrack->width(), qCeil(std::max(label.right + 3, x + labelStopWidth / 2.0)));
+    stop->setGeometry(left, 0, right - left, trackHeight());
+    stop->setAccessibleName(verseMomentName(_ui.l10n(), marker.label, marker.offsetMs));
+    stop->setOnMenu(actions.onVerseLongPress
+                        ? Callback([this, index] { run(_options.actions.onVerseLongPress, index); })
+                        : Callback());
 }
 
 void VerseMarkerProgress::markSelectedStops() {

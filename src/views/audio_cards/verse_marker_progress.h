@@ -89,6 +89,7 @@ private:
     /// tap on the label and a long press on its verse do. The labels are one stop for Tab, at the
     /// one the keyboard last reached; the arrows, Home and End move along them.
     void placeLabelStops();
+    void placeLabelStop(int index);
     void markSelectedStops();
     void addLabelStop();
     void stepLabelFocus(qsizetype from, Qt::Key key);
