@@ -68,7 +68,11 @@ VerseMarkerProgress::VerseMarkerProgress(const Ui& ui, Options options)
             [this](double x) { _scroller->reveal(x, width()); });
     setColor(_options.color);
     setActions(_options.actions);
-    ui.onLanguage(this, [this](const AppLocalizations&) { layOut(); });
+    ui.onLanguage(this, [this](const AppLocalizations&) {
+        // The stops take the names and the label widths of the new language.
+        _stopsPlacedFor = {};
+        layOut();
+    });
 }
 
 void VerseMarkerProgress::setTrack(VerseTrack track) {
@@ -108,8 +112,16 @@ QString VerseMarkerProgress::momentName(qint64 positionMs) const {
 }
 
 void VerseMarkerProgress::setActions(VerseTrackActions actions) {
+    // Cards hand their actions over again on every change of state, and the stops only look at
+    // which actions there are: placing the stops of a long take anew each time holds the window.
+    const auto answers = [](const VerseTrackActions& given) {
+        return std::pair(bool(given.onMarkerTap), bool(given.onVerseLongPress));
+    };
+    const bool restops = answers(actions) != answers(_options.actions);
     _options.actions = std::move(actions);
-    placeLabelStops();
+    if (restops) {
+        placeLabelStops();
+    }
     _lane->setOnMarkTap(_options.actions.onTermMarkTap);
     _lane->setOnGroupTap(_options.actions.onTermGroupTap);
     setFocusPolicy(_options.actions.onSeek ? Qt::TabFocus : Qt::NoFocus);
@@ -213,6 +225,20 @@ void VerseMarkerProgress::placeLabelStops() {
     const VerseTrackActions& actions = _options.actions;
     const bool answered = actions.onMarkerTap || actions.onVerseLongPress;
     const qsizetype wanted = answered ? _labels.labels().xs.size() : 0;
+    StopPlacement placement{.labels = _labels.labels(),
+                            .durationMs = _track.durationMs,
+                            .height = trackHeight(),
+                            .menus = bool(actions.onVerseLongPress)};
+    // The playhead moves the active label without moving the stops, and so does a selection,
+    // which only marks them: hiding the verses of a long take for it would tell every stop that
+    // it went and came back.
+    placement.labels.range.reset();
+    placement.labels.activeIndex = -1;
+    if (wanted == _labelStops.size() && placement == _stopsPlacedFor) {
+        markSelectedStops();
+        return;
+    }
+    _stopsPlacedFor = std::move(placement);
     // A stop shown, hidden or moved while the track shows asks the window system where the pointer
     // is, which for the verses of a long take holds the window: they are made and placed while
     // the track is hidden, unless it holds the focus.
@@ -240,33 +266,44 @@ void VerseMarkerProgress::placeLabelStops() {
     for (QWidget* group : std::as_const(_labelGroups)) {
         group->resize(_labelTrack->size());
     }
-    const bool selected = selectedStretch(_track).has_value();
     for (int index = 0; index < wanted; ++index) {
+        placeLabelStop(index);
+    }
+    markSelectedStops();
+    if (inBulk) {
+        _labelTrack->show();
+    }
+    keepOneTabStop(_labelStops, _labelTabStop);
+}
+
+void VerseMarkerProgress::placeLabelStop(int index) {
+    const VerseTrackActions& actions = _options.actions;
+    TrackStop* stop = _labelStops.at(index);
+    const TrackLabel& marker = _track.markers.at(index);
+    // Round the label as drawn, never narrower than a finger, and inside the track as the
+    // label is: a stop that stood out at its start would come before the track itself.
+    const double x = _labels.labels().xs.at(index);
+    const LabelExtents label = _labels.extentsOf(index);
+    const int left = std::max(0, qFloor(std::min(label.left - 3, x - labelStopWidth / 2.0)));
+    const int right =
+        std::min(_labelTrack->width(), qCeil(std::max(label.right + 3, x + labelStopWidth / 2.0)));
+    stop->setGeometry(left, 0, right - left, trackHeight());
+    stop->setAccessibleName(verseMomentName(_ui.l10n(), marker.label, marker.offsetMs));
+    stop->setOnMenu(actions.onVerseLongPress
+                        ? Callback([this, index] { run(_options.actions.onVerseLongPress, index); })
+                        : Callback());
+}
+
+void VerseMarkerProgress::markSelectedStops() {
+    const bool selected = selectedStretch(_track).has_value();
+    for (int index = 0; index < _labelStops.size(); ++index) {
         TrackStop* stop = _labelStops.at(index);
-        const TrackLabel& marker = _track.markers.at(index);
-        // Round the label as drawn, never narrower than a finger, and inside the track as the
-        // label is: a stop that stood out at its start would come before the track itself.
-        const double x = _labels.labels().xs.at(index);
-        const LabelExtents label = _labels.extentsOf(index);
-        const int left = std::max(0, qFloor(std::min(label.left - 3, x - labelStopWidth / 2.0)));
-        const int right = std::min(_labelTrack->width(),
-                                   qCeil(std::max(label.right + 3, x + labelStopWidth / 2.0)));
-        stop->setGeometry(left, 0, right - left, trackHeight());
-        stop->setAccessibleName(verseMomentName(_ui.l10n(), marker.label, marker.offsetMs));
-        stop->setOnMenu(actions.onVerseLongPress ? Callback([this, index] {
-            run(_options.actions.onVerseLongPress, index);
-        })
-                                                 : Callback());
         if (selected) {
             stop->setSelectedState(selectionHolds(index));
         } else if (stop->selectedState()) {
             stop->setSelectedState(false);
         }
     }
-    if (inBulk) {
-        _labelTrack->show();
-    }
-    keepOneTabStop(_labelStops, _labelTabStop);
 }
 
 void VerseMarkerProgress::addLabelStop() {

@@ -89,6 +89,8 @@ private:
     /// tap on the label and a long press on its verse do. The labels are one stop for Tab, at the
     /// one the keyboard last reached; the arrows, Home and End move along them.
     void placeLabelStops();
+    void placeLabelStop(int index);
+    void markSelectedStops();
     void addLabelStop();
     void stepLabelFocus(qsizetype from, Qt::Key key);
     /// Whether the selection covers where the marker stands, as a tap on its label would find.
@@ -120,6 +122,16 @@ private:
     QList<QWidget*> _labelGroups;
     QList<TrackStop*> _labelStops;
     qsizetype _labelTabStop = 0;
+    /// What the stops were last placed and named for, without the selection or the playhead.
+    struct StopPlacement {
+        VerseTrackLabels labels;
+        qint64 durationMs = 0;
+        int height = 0;
+        bool menus = false;
+
+        bool operator==(const StopPlacement&) const = default;
+    };
+    StopPlacement _stopsPlacedFor;
 
     Gesture _gesture = Gesture::None;
     QPointF _pressPosition;

@@ -5,6 +5,7 @@
 #include "utils/literals.h"
 #include "views/audio_cards/verse_marker_progress.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/track_stop.h"
 #include "views/kit/layout/flex_layout.h"
 
 #include <QAccessible>
@@ -16,6 +17,14 @@ namespace orvel {
 namespace {
 
 /// 600 pixels for 60 seconds.
+struct HideCounter : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Hide ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
+
 class VerseMarkerProgressTest : public testing::Test {
 protected:
     VerseMarkerProgressTest() {
@@ -246,6 +255,32 @@ TEST_F(VerseMarkerProgressTest, FollowsTheVersesOfAVeryLongTakeWithoutHoldingThe
     // Checking each label against every label shown before it would take minutes here.
     EXPECT_LT(took.elapsed(), 3000);
     EXPECT_EQ(tapAt(qRound(view->xOf(3'000))), u"marker 3"_s);
+
+    // A selection, or the same actions handed over again, only marks the stops that it holds:
+    // none of the thirty thousand is hidden and shown again for it.
+    const QList<TrackStop*> stops = view->findChildren<TrackStop*>();
+    ASSERT_EQ(stops.size(), verses);
+    const auto selectedStops = [&] {
+        return std::ranges::count_if(
+            stops, [](const TrackStop* stop) { return stop->selectedState() == true; });
+    };
+    HideCounter hides;
+    for (TrackStop* stop : stops) {
+        stop->installEventFilter(&hides);
+    }
+    view->setActions(actions);
+    track.selectedVerses = MarkerRange{.first = 2, .last = 4};
+    view->setTrack(track);
+    EXPECT_EQ(hides.count, 0);
+    EXPECT_EQ(selectedStops(), 3);
+    EXPECT_EQ(stops[4]->selectedState(), true);
+    track.selectedVerses.reset();
+    view->setTrack(track);
+    EXPECT_EQ(selectedStops(), 0);
+    // A new language names them anew.
+    const QString english = stops[7]->accessibleName();
+    window.localization.setLanguage(u"ar"_s);
+    EXPECT_NE(stops[7]->accessibleName(), english);
 }
 
 TEST(VerseTrackLabels, TheActiveAndTheSelectedComeFirst) {
