@@ -1,4 +1,4 @@
-#include "services/refine/unsent_image_journal.h"
+#include "services/images/unsent_image_journal.h"
 
 #include "support/platform/temp_profile.h"
 #include "utils/json.h"
@@ -72,6 +72,29 @@ TEST_F(UnsentImages, APictureAttachedAgainBeforeTheSweepStaysForItsComment) {
     profile.reopenPreferences();
     run().sweep([](const QString&) { return false; }, {});
     EXPECT_FALSE(QFile::exists(held));
+}
+
+TEST_F(UnsentImages, TwoAttachingsOfOneRunShareTheJournalAndSweepOnlyWhatEarlierRunsLeft) {
+    const QString left = picture(u"left.jpg"_s);
+    run().note(left);
+    profile.reopenPreferences();
+
+    UnsentImageJournal comments = run();
+    UnsentImageJournal passages = run();
+    const QString stored = picture(u"stored.jpg"_s);
+    passages.note(stored);
+    const QString attached = picture(u"attached.jpg"_s);
+    comments.note(attached);
+    // Stored by the other, and not yet listed under its passage when this one sweeps.
+    comments.sweep([](const QString&) { return false; }, {attached});
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_TRUE(QFile::exists(stored));
+
+    // Neither note overwrote the other: a kill now leaves both to the next start.
+    profile.reopenPreferences();
+    run().sweep([](const QString&) { return false; }, {});
+    EXPECT_FALSE(QFile::exists(stored));
+    EXPECT_FALSE(QFile::exists(attached));
 }
 
 TEST_F(UnsentImages, NamesEditedFromOutsideReachNoFileBeyondThePicturesFolder) {

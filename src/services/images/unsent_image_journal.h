@@ -21,15 +21,18 @@ public:
     void note(const QString& path);
     /// Its file has been deleted.
     void forget(const QString& path);
-    /// Deletes the noted files of earlier runs that no record names, leaving those of `inHand`.
+    /// Deletes the files that earlier runs noted and no record names, leaving those of `inHand`.
+    /// Once a run has swept, it deletes no more.
     void sweep(const std::function<bool(const QString&)>& isReferenced, const QStringList& inHand);
 
 private:
-    void write();
+    [[nodiscard]] QStringList names() const;
+    void write(const QStringList& names);
 
     WorkJournal _journal;
     QString _folder;
-    QStringList _names;
+    /// What the journal held before this run noted anything.
+    QStringList _earlier;
 };
 
 } // namespace orvel

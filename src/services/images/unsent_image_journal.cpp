@@ -1,4 +1,4 @@
-#include "services/refine/unsent_image_journal.h"
+#include "services/images/unsent_image_journal.h"
 
 #include "utils/async.h"
 #include "utils/folder_tree.h"
@@ -36,49 +36,59 @@ QCoro::Task<> writeNames(WorkJournal journal, Json names) {
 } // namespace
 
 UnsentImageJournal::UnsentImageJournal(WorkJournal journal, QString folder)
-    : _journal(std::move(journal)), _folder(std::move(folder)), _names(namesIn(_journal.read())) {}
+    : _journal(std::move(journal)), _folder(std::move(folder)), _earlier(names()) {}
 
 void UnsentImageJournal::note(const QString& path) {
     const QFileInfo file(path);
-    if (QDir(file.absolutePath()) != QDir(_folder) || _names.contains(file.fileName())) {
+    QStringList noted = names();
+    if (QDir(file.absolutePath()) != QDir(_folder) || noted.contains(file.fileName())) {
         return;
     }
-    _names.append(file.fileName());
-    write();
+    noted.append(file.fileName());
+    write(noted);
 }
 
 void UnsentImageJournal::forget(const QString& path) {
     const QFileInfo file(path);
-    if (QDir(file.absolutePath()) == QDir(_folder) && _names.removeOne(file.fileName())) {
-        write();
+    QStringList noted = names();
+    if (QDir(file.absolutePath()) == QDir(_folder) && noted.removeOne(file.fileName())) {
+        write(noted);
     }
 }
 
 void UnsentImageJournal::sweep(const std::function<bool(const QString&)>& isReferenced,
                                const QStringList& inHand) {
+    const QStringList noted = names();
     QStringList kept;
-    for (const QString& name : std::as_const(_names)) {
+    for (const QString& name : noted) {
         const QString path = QDir(_folder).filePath(name);
         const QFileInfo file(path);
-        if (inHand.contains(path)) {
+        // What this run noted may be on its way to a record, from any attaching that shares the
+        // journal.
+        if (!_earlier.contains(name) || inHand.contains(path)) {
             kept.append(name);
         } else if (file.isFile() && !file.isSymLink() && !isReferenced(path)) {
             deleteFileQuietly(path);
         }
     }
-    if (kept != _names) {
-        _names = kept;
-        write();
+    _earlier.clear();
+    if (kept != noted) {
+        write(kept);
     }
 }
 
-void UnsentImageJournal::write() {
-    if (_names.isEmpty()) {
+QStringList UnsentImageJournal::names() const {
+    // Read afresh each time: each attaching keeps a journal of its own on the same note.
+    return namesIn(_journal.read());
+}
+
+void UnsentImageJournal::write(const QStringList& names) {
+    if (names.isEmpty()) {
         _journal.clear();
         return;
     }
     Json list = Json::array();
-    for (const QString& name : std::as_const(_names)) {
+    for (const QString& name : names) {
         list.push_back(name);
     }
     launch(writeNames(_journal, std::move(list)));
