@@ -3,9 +3,13 @@
 #include "utils/async.h"
 #include "utils/folder_tree.h"
 #include "utils/json.h"
+#include "utils/json_record.h"
+#include "utils/uuid.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace orvel {
 namespace {
@@ -15,83 +19,105 @@ bool isOwnFileName(const QString& name) {
     return !name.isEmpty() && QFileInfo(name).fileName() == name && !name.startsWith(u'.');
 }
 
-QStringList namesIn(const std::optional<Json>& note) {
-    QStringList names;
-    if (note && note->is_array()) {
-        for (const Json& item : *note) {
-            if (item.is_string() && isOwnFileName(item.get<QString>())) {
-                names.append(item.get<QString>());
-            }
+QList<UnsentImageJournal::Entry> entriesIn(const std::optional<Json>& note) {
+    QList<UnsentImageJournal::Entry> entries;
+    if (!note || !note->is_array()) {
+        return entries;
+    }
+    for (const Json& item : *note) {
+        // A bare name is one that a run before runs were told apart noted.
+        const JsonReader reader = JsonReader::orEmpty(item);
+        UnsentImageJournal::Entry entry{
+            .name = item.is_string() ? item.get<QString>()
+                                     : reader.tryGet<QString>("name").value_or(QString()),
+            .run = reader.tryGet<QString>("run").value_or(QString())};
+        if (isOwnFileName(entry.name) &&
+            std::ranges::find(entries, entry.name, &UnsentImageJournal::Entry::name) ==
+                entries.end()) {
+            entries.append(std::move(entry));
         }
     }
-    names.removeDuplicates();
-    return names;
+    return entries;
 }
 
-QCoro::Task<> writeNames(WorkJournal journal, Json names) {
+QCoro::Task<> writeEntries(WorkJournal journal, Json entries) {
     // A disk that refuses it leaves the write pending; the picture itself stays attached.
-    std::ignore = co_await journal.write(std::move(names));
+    std::ignore = co_await journal.write(std::move(entries));
+}
+
+QString& currentRun() {
+    static QString run = newUuid();
+    return run;
 }
 
 } // namespace
 
-UnsentImageJournal::UnsentImageJournal(WorkJournal journal, QString folder)
-    : _journal(std::move(journal)), _folder(std::move(folder)), _earlier(names()) {}
+void UnsentImageJournal::beginRun() {
+    currentRun() = newUuid();
+}
+
+const QString& UnsentImageJournal::thisRun() {
+    return currentRun();
+}
+
+UnsentImageJournal::UnsentImageJournal(WorkJournal journal, QString folder, QString run)
+    : _journal(std::move(journal)), _folder(std::move(folder)), _run(std::move(run)) {}
 
 void UnsentImageJournal::note(const QString& path) {
     const QFileInfo file(path);
-    QStringList noted = names();
-    if (QDir(file.absolutePath()) != QDir(_folder) || noted.contains(file.fileName())) {
+    QList<Entry> noted = entries();
+    if (QDir(file.absolutePath()) != QDir(_folder) ||
+        std::ranges::find(noted, file.fileName(), &Entry::name) != noted.end()) {
         return;
     }
-    noted.append(file.fileName());
+    noted.append({.name = file.fileName(), .run = _run});
     write(noted);
 }
 
 void UnsentImageJournal::forget(const QString& path) {
     const QFileInfo file(path);
-    QStringList noted = names();
-    if (QDir(file.absolutePath()) == QDir(_folder) && noted.removeOne(file.fileName())) {
+    QList<Entry> noted = entries();
+    if (QDir(file.absolutePath()) == QDir(_folder) &&
+        noted.removeIf([&](const Entry& entry) { return entry.name == file.fileName(); }) > 0) {
         write(noted);
     }
 }
 
 void UnsentImageJournal::sweep(const std::function<bool(const QString&)>& isReferenced,
                                const QStringList& inHand) {
-    const QStringList noted = names();
-    QStringList kept;
-    for (const QString& name : noted) {
-        const QString path = QDir(_folder).filePath(name);
+    const QList<Entry> noted = entries();
+    QList<Entry> kept;
+    for (const Entry& entry : noted) {
+        const QString path = QDir(_folder).filePath(entry.name);
         const QFileInfo file(path);
-        // What this run noted may be on its way to a record, from any attaching that shares the
-        // journal.
-        if (!_earlier.contains(name) || inHand.contains(path)) {
-            kept.append(name);
+        // What this run stored may be on its way to a record, from any attaching that shares the
+        // journal, and a tab made again later sweeps again.
+        if (entry.run == _run || inHand.contains(path)) {
+            kept.append(entry);
         } else if (file.isFile() && !file.isSymLink() && !isReferenced(path)) {
             deleteFileQuietly(path);
         }
     }
-    _earlier.clear();
-    if (kept != noted) {
+    if (kept.size() != noted.size()) {
         write(kept);
     }
 }
 
-QStringList UnsentImageJournal::names() const {
+QList<UnsentImageJournal::Entry> UnsentImageJournal::entries() const {
     // Read afresh each time: each attaching keeps a journal of its own on the same note.
-    return namesIn(_journal.read());
+    return entriesIn(_journal.read());
 }
 
-void UnsentImageJournal::write(const QStringList& names) {
-    if (names.isEmpty()) {
+void UnsentImageJournal::write(const QList<Entry>& entries) {
+    if (entries.isEmpty()) {
         _journal.clear();
         return;
     }
     Json list = Json::array();
-    for (const QString& name : names) {
-        list.push_back(name);
+    for (const Entry& entry : entries) {
+        list.push_back(JsonWriter().set("name", entry.name).set("run", entry.run).take());
     }
-    launch(writeNames(_journal, std::move(list)));
+    launch(writeEntries(_journal, std::move(list)));
 }
 
 } // namespace orvel

@@ -15,24 +15,34 @@ inline constexpr QLatin1StringView unsentImageJournalKey("unsent_comment_images"
 /// otherwise leave its file behind with no record to name it.
 class UnsentImageJournal {
 public:
-    UnsentImageJournal(WorkJournal journal, QString folder);
+    /// A picture noted in one run, and what that run was.
+    struct Entry {
+        QString name;
+        QString run;
+    };
+
+    /// A start of the application begins a run, whose pictures its own sweep leaves alone.
+    static void beginRun();
+    /// What tells this run of the application from the runs before it.
+    [[nodiscard]] static const QString& thisRun();
+
+    /// `run` is the run in which `note` notes a picture.
+    UnsentImageJournal(WorkJournal journal, QString folder, QString run = thisRun());
 
     /// Named until the next start has looked at it, whether sent or not.
     void note(const QString& path);
     /// Its file has been deleted.
     void forget(const QString& path);
     /// Deletes the files that earlier runs noted and no record names, leaving those of `inHand`.
-    /// Once a run has swept, it deletes no more.
     void sweep(const std::function<bool(const QString&)>& isReferenced, const QStringList& inHand);
 
 private:
-    [[nodiscard]] QStringList names() const;
-    void write(const QStringList& names);
+    [[nodiscard]] QList<Entry> entries() const;
+    void write(const QList<Entry>& entries);
 
     WorkJournal _journal;
     QString _folder;
-    /// What the journal held before this run noted anything.
-    QStringList _earlier;
+    QString _run;
 };
 
 } // namespace orvel

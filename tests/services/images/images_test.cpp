@@ -209,7 +209,7 @@ TEST_F(ImageAttachment, APictureThatNoRecordCameToNameGoesAtTheNextStart) {
     profile.reopenPreferences();
 
     UnsentImageJournal(WorkJournal(profile.preferences(), unsentImageJournalKey),
-                       profile.supportPath(u"comment_images"_s))
+                       profile.supportPath(u"comment_images"_s), u"next run"_s)
         .sweep([&](const QString& path) { return path == listed; }, {});
     EXPECT_TRUE(QFile::exists(listed));
     EXPECT_FALSE(QFile::exists(assets[1].path));

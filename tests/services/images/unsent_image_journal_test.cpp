@@ -16,9 +16,15 @@ class UnsentImages : public testing::Test {
 protected:
     UnsentImages() { QDir().mkpath(folder); }
 
-    /// The journal of a run of the application on this profile.
+    /// The journal of the next run of the application on this profile.
     UnsentImageJournal run() {
-        return {WorkJournal(profile.preferences(), unsentImageJournalKey), folder};
+        ++runs;
+        return sameRun();
+    }
+    /// Another journal of the latest run, as another tab that attaches pictures keeps.
+    UnsentImageJournal sameRun() {
+        return {WorkJournal(profile.preferences(), unsentImageJournalKey), folder,
+                u"run %1"_s.arg(runs)};
     }
 
     QString picture(const QString& name) {
@@ -31,6 +37,7 @@ protected:
 
     test::TempProfile profile;
     QString folder = profile.supportPath(u"comment_images"_s);
+    int runs = 0;
 };
 
 TEST_F(UnsentImages, AStartAfterAKillDeletesOnlyThePicturesThatNoCommentNames) {
@@ -74,21 +81,24 @@ TEST_F(UnsentImages, APictureAttachedAgainBeforeTheSweepStaysForItsComment) {
     EXPECT_FALSE(QFile::exists(held));
 }
 
-TEST_F(UnsentImages, TwoAttachingsOfOneRunShareTheJournalAndSweepOnlyWhatEarlierRunsLeft) {
+TEST_F(UnsentImages, TheAttachingsOfOneRunShareTheJournalAndSweepOnlyWhatEarlierRunsLeft) {
     const QString left = picture(u"left.jpg"_s);
     run().note(left);
     profile.reopenPreferences();
 
     UnsentImageJournal comments = run();
-    UnsentImageJournal passages = run();
+    UnsentImageJournal passages = sameRun();
     const QString stored = picture(u"stored.jpg"_s);
     passages.note(stored);
     const QString attached = picture(u"attached.jpg"_s);
     comments.note(attached);
-    // Stored by the other, and not yet listed under its passage when this one sweeps.
-    comments.sweep([](const QString&) { return false; }, {attached});
+    // Stored by the other, and not yet listed under its passage when this one sweeps; nor does a
+    // tab made again later in the run take it.
+    comments.sweep([](const QString&) { return false; }, {});
+    sameRun().sweep([](const QString&) { return false; }, {});
     EXPECT_FALSE(QFile::exists(left));
     EXPECT_TRUE(QFile::exists(stored));
+    EXPECT_TRUE(QFile::exists(attached));
 
     // Neither note overwrote the other: a kill now leaves both to the next start.
     profile.reopenPreferences();
