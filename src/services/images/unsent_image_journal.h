@@ -10,9 +10,10 @@ namespace orvel {
 
 inline constexpr QLatin1StringView unsentImageJournalKey("unsent_comment_images");
 
-/// The pictures that were attached to a comment and not yet let go. A picture is stored as soon as
-/// it is picked, before the comment that names it is sent, so a run that ends without sending would
-/// otherwise leave its file behind with no record to name it.
+/// The pictures that were stored for a comment or a passage and not yet looked at by a later start.
+/// A picture is stored as soon as it is picked, before the comment or the passage's list names it,
+/// so a run that ends between the two would otherwise leave its file behind with no record to name
+/// it.
 class UnsentImageJournal {
 public:
     /// A picture noted in one run, and what that run was.

@@ -2,6 +2,7 @@
 
 #include "support/platform/temp_profile.h"
 #include "utils/json.h"
+#include "utils/json_record.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -117,6 +118,7 @@ TEST_F(UnsentImages, NamesEditedFromOutsideReachNoFileBeyondThePicturesFolder) {
     Json names = Json::array();
     for (const QString& name : {u"../precious.jpg"_s, outside, u"link.jpg"_s, u"."_s, u""_s}) {
         names.push_back(name);
+        names.push_back(JsonWriter().set("name", name).set("run", "earlier").take());
     }
     profile.preferences().setString(unsentImageJournalKey, toJsonText(names));
 
