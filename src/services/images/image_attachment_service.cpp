@@ -85,9 +85,9 @@ QCoro::Task<std::optional<ImageAsset>> ImageAttachmentService::sanitizeAndStore(
                                                                                 QString label) {
     const QString id = newUuid();
     const QString path = QDir(folder()).filePath(id + u".jpg"_s);
-    _unsentImages.note(path);
-    auto asset =
-        co_await offThread([bytes, label, id, path] { return store(bytes, label, id, path); });
+    co_await guarded(this, _unsentImages.note(path));
+    auto asset = co_await guarded(
+        this, offThread([bytes, label, id, path] { return store(bytes, label, id, path); }));
     if (!asset) {
         _unsentImages.forget(path);
     }

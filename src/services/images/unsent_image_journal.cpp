@@ -45,6 +45,14 @@ QCoro::Task<> writeEntries(WorkJournal journal, Json entries) {
     std::ignore = co_await journal.write(std::move(entries));
 }
 
+Json listOf(const QList<UnsentImageJournal::Entry>& entries) {
+    Json list = Json::array();
+    for (const UnsentImageJournal::Entry& entry : entries) {
+        list.push_back(JsonWriter().set("name", entry.name).set("run", entry.run).take());
+    }
+    return list;
+}
+
 QString& currentRun() {
     static QString run = newUuid();
     return run;
@@ -63,15 +71,16 @@ const QString& UnsentImageJournal::thisRun() {
 UnsentImageJournal::UnsentImageJournal(WorkJournal journal, QString folder, QString run)
     : _journal(std::move(journal)), _folder(std::move(folder)), _run(std::move(run)) {}
 
-void UnsentImageJournal::note(const QString& path) {
+QCoro::Task<> UnsentImageJournal::note(QString path) {
     const QFileInfo file(path);
     QList<Entry> noted = entries();
     if (QDir(file.absolutePath()) != QDir(_folder) ||
         std::ranges::find(noted, file.fileName(), &Entry::name) != noted.end()) {
-        return;
+        co_return;
     }
     noted.append({.name = file.fileName(), .run = _run});
-    write(noted);
+    // A disk that refuses it leaves the write pending; the picture is stored all the same.
+    std::ignore = co_await _journal.write(listOf(noted));
 }
 
 void UnsentImageJournal::forget(const QString& path) {
@@ -113,11 +122,7 @@ void UnsentImageJournal::write(const QList<Entry>& entries) {
         _journal.clear();
         return;
     }
-    Json list = Json::array();
-    for (const Entry& entry : entries) {
-        list.push_back(JsonWriter().set("name", entry.name).set("run", entry.run).take());
-    }
-    launch(writeEntries(_journal, std::move(list)));
+    launch(writeEntries(_journal, listOf(entries)));
 }
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/preferences/work_journal.h"
+#include "utils/task.h"
 
 #include <QStringList>
 
@@ -30,8 +31,9 @@ public:
     /// `run` is the run in which `note` notes a picture.
     UnsentImageJournal(WorkJournal journal, QString folder, QString run = thisRun());
 
-    /// Named until the next start has looked at it, whether sent or not.
-    void note(const QString& path);
+    /// Named until the next start has looked at it, whether sent or not. Done once the note is on
+    /// the disk, or the disk refused it: the picture's file is written after it.
+    [[nodiscard]] QCoro::Task<> note(QString path);
     /// Its file has been deleted.
     void forget(const QString& path);
     /// Deletes the files that earlier runs noted and no record names, leaving those of `inHand`.

@@ -1,6 +1,7 @@
 #include "services/images/unsent_image_journal.h"
 
 #include "support/platform/temp_profile.h"
+#include "support/waiting.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
@@ -49,7 +50,7 @@ TEST_F(UnsentImages, AStartAfterAKillDeletesOnlyThePicturesThatNoCommentNames) {
     {
         UnsentImageJournal killed = run();
         for (const QString& path : {sent, unsent, removed}) {
-            killed.note(path);
+            test::await(killed.note(path));
         }
         QFile::remove(removed);
         killed.forget(removed);
@@ -70,7 +71,7 @@ TEST_F(UnsentImages, AStartAfterAKillDeletesOnlyThePicturesThatNoCommentNames) {
 
 TEST_F(UnsentImages, APictureAttachedAgainBeforeTheSweepStaysForItsComment) {
     const QString held = picture(u"held.jpg"_s);
-    run().note(held);
+    test::await(run().note(held));
     profile.reopenPreferences();
 
     UnsentImageJournal next = run();
@@ -84,15 +85,15 @@ TEST_F(UnsentImages, APictureAttachedAgainBeforeTheSweepStaysForItsComment) {
 
 TEST_F(UnsentImages, TheAttachingsOfOneRunShareTheJournalAndSweepOnlyWhatEarlierRunsLeft) {
     const QString left = picture(u"left.jpg"_s);
-    run().note(left);
+    test::await(run().note(left));
     profile.reopenPreferences();
 
     UnsentImageJournal comments = run();
     UnsentImageJournal passages = sameRun();
     const QString stored = picture(u"stored.jpg"_s);
-    passages.note(stored);
+    test::await(passages.note(stored));
     const QString attached = picture(u"attached.jpg"_s);
-    comments.note(attached);
+    test::await(comments.note(attached));
     // Stored by the other, and not yet listed under its passage when this one sweeps; nor does a
     // tab made again later in the run take it.
     comments.sweep([](const QString&) { return false; }, {});
