@@ -55,6 +55,7 @@ TranslateContext StageContexts::translate(const AppScope& scope, AppServices& se
             services._playback,
             services._recording,
             scope.fileDialogs,
+            scope.preferences,
             scope.fileDelivery,
             recorder(scope, services),
             sectionTexts(scope, services),

@@ -75,6 +75,30 @@ TEST(VerseText, AnImportOfMoreVersesThanABibleGivesNone) {
     }
 }
 
+TEST(Usfm, AWholeBibleWithEveryVerseInPartsIsReadWithinTheMostVerses) {
+    // As many chapters and verses as a Bible, each verse told in four parts: more markers than the
+    // most verses, which each verse counts once.
+    constexpr int chaptersInEach = 119;
+    constexpr int versesInEach = 27;
+    const QStringList books{u"GEN"_s, u"EXO"_s, u"LEV"_s, u"NUM"_s, u"DEU"_s,
+                            u"JOS"_s, u"JDG"_s, u"RUT"_s, u"1SA"_s, u"2SA"_s};
+    QString usfm;
+    for (const QString& book : books) {
+        usfm += u"\\id %1\n"_s.arg(book);
+        for (int chapter = 1; chapter <= chaptersInEach; ++chapter) {
+            usfm += u"\\c %1\n"_s.arg(chapter);
+            for (int verse = 1; verse <= versesInEach; ++verse) {
+                usfm += u"\\v %1a one \\v %1b two\n\\q1 \\v %1c three \\v %1d four\n"_s.arg(verse);
+            }
+        }
+    }
+    const UsfmVerses found = readUsfmVerses(usfm);
+    EXPECT_FALSE(found.isCut);
+    ASSERT_EQ(found.verses.size(), books.size() * chaptersInEach * versesInEach);
+    EXPECT_EQ(found.verses.back().cited.verse, versesInEach);
+    EXPECT_EQ(found.verses.back().text, u"one two three four"_s);
+}
+
 TEST(Usfm, KeepsTheWordsAndDropsTheApparatus) {
     const std::pair<QStringView, QStringView> cases[] = {
         {u"one\r\ntwo\r\n\\q1 three\r\n\\b\r\n\\q2 four", u"one two three four"},

@@ -10,12 +10,16 @@
 
 namespace orvel {
 
+class PreferenceStore;
+
 /// What the Translate tab uses.
 struct TranslateContext : ViewContext {
     const Clock& clock;
     PlaybackServices& playback;
     const RecordingServices& recording;
     FileDialogs& fileDialogs;
+    /// Holds the journal of pictures being imported.
+    PreferenceStore& preferences;
     FileDelivery& fileDelivery;
     RecorderContext recorder;
     SectionTextContext sectionTexts;

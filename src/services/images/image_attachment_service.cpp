@@ -24,11 +24,10 @@ QCoro::Task<std::optional<QByteArray>> croppedOrWhole(ImageAttachmentService::Cr
     }
 }
 
-std::optional<ImageAsset> store(const QByteArray& bytes, const QString& label, const QDir& folder) {
+std::optional<ImageAsset> store(const QByteArray& bytes, const QString& label, const QString& id,
+                                const QString& path) {
     try {
         const SanitizedImage image = sanitizeImage(bytes);
-        const QString id = newUuid();
-        const QString path = folder.filePath(id + u".jpg"_s);
         writeFileDurably(path, image.jpeg);
         return ImageAsset{id, path, label, image.width, image.height, image.jpeg.size()};
     } catch (const ImageFormatException&) {
@@ -38,8 +37,11 @@ std::optional<ImageAsset> store(const QByteArray& bytes, const QString& label, c
 
 } // namespace
 
-ImageAttachmentService::ImageAttachmentService(FileDialogs& dialogs, AppFolders folders)
-    : _dialogs(dialogs), _folders(std::move(folders)) {}
+ImageAttachmentService::ImageAttachmentService(FileDialogs& dialogs, AppFolders folders,
+                                               PreferenceStore& preferences)
+    : _dialogs(dialogs),
+      _folders(std::move(folders)),
+      _unsentImages(WorkJournal(preferences, unsentImageJournalKey), [this] { return folder(); }) {}
 
 QCoro::Task<QList<ImageAsset>>
 ImageAttachmentService::pickAndImport(Cropper crop, std::function<void()> onNotOnDevice,
@@ -81,8 +83,15 @@ ImageAttachmentService::pickAndImport(Cropper crop, std::function<void()> onNotO
 
 QCoro::Task<std::optional<ImageAsset>> ImageAttachmentService::sanitizeAndStore(QByteArray bytes,
                                                                                 QString label) {
-    co_return co_await offThread(
-        [bytes, label, folder = folder()] { return store(bytes, label, folder); });
+    const QString id = newUuid();
+    const QString path = QDir(folder()).filePath(id + u".jpg"_s);
+    co_await guarded(this, _unsentImages.note(path));
+    auto asset = co_await guarded(
+        this, offThread([bytes, label, id, path] { return store(bytes, label, id, path); }));
+    if (!asset) {
+        _unsentImages.forget(path);
+    }
+    co_return asset;
 }
 
 QString ImageAttachmentService::folder() const {

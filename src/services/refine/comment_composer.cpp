@@ -47,9 +47,7 @@ bool isUnsent(VoiceNoteRecorder::State state) {
 CommentComposer::CommentComposer(const ComposerServices& services, RefineSelection& selection)
     : _services(services),
       _selection(selection),
-      _images(services.dialogs, services.recording.folders),
-      _unsentImages(WorkJournal(services.preferences, unsentImageJournalKey),
-                    [this] { return _images.folder(); }),
+      _images(services.dialogs, services.recording.folders, services.preferences),
       _voiceNote(services.recording, WorkJournal(services.preferences, unsentVoiceNoteJournalKey)) {
     connect(&_voiceNote, &VoiceNoteRecorder::changed, this, &CommentComposer::followVoiceNote);
     launch(recoverUnsentNote());
@@ -101,7 +99,7 @@ void CommentComposer::removePendingImage(const QString& imageId) {
     const auto image = std::ranges::find(_pendingImages, imageId, &ImageAsset::id);
     if (image != _pendingImages.end()) {
         deleteFileQuietly(image->path);
-        _unsentImages.forget(image->path);
+        _images.unsentImages().forget(image->path);
         _pendingImages.erase(image);
         emit changed();
     }
@@ -131,9 +129,6 @@ QCoro::Task<> CommentComposer::addPickedImages(ImageAttachmentService::Cropper c
         this, _images.pickAndImport(
                   crop, [this] { emit noticed(_services.l10n.importFileNotOnDevice()); },
                   [this] { emit importFailed(nullptr); }));
-    for (const ImageAsset& image : images) {
-        _unsentImages.note(image.path);
-    }
     _pendingImages.append(images);
 }
 
@@ -225,7 +220,7 @@ QCoro::Task<> CommentComposer::recoverUnsentNote() {
     }
     QStringList inHand;
     std::ranges::transform(_pendingImages, std::back_inserter(inHand), &ImageAsset::path);
-    _unsentImages.sweep(
+    _images.unsentImages().sweep(
         [this](const QString& path) { return _services.state.media().isImageFileReferenced(path); },
         inHand);
     co_await guarded(this, _voiceNote.recoverUnsent([this](const QString& path) {

@@ -4,7 +4,6 @@
 #include "models/takes/translation_recording.h"
 #include "providers/work_in_hand.h"
 #include "services/images/image_attachment_service.h"
-#include "services/refine/unsent_image_journal.h"
 #include "services/refine/voice_note_recorder.h"
 #include "services/system/desktop_quit_barrier.h"
 
@@ -21,7 +20,7 @@ struct ComposerServices {
     const IdentityService& identity;
     const RecordingServices& recording;
     FileDialogs& dialogs;
-    /// Holds the journal of the voice note in hand.
+    /// Holds the journals of the voice note and the pictures in hand.
     PreferenceStore& preferences;
     /// Follows the interface language.
     const AppLocalizations& l10n;
@@ -92,7 +91,6 @@ private:
     ComposerServices _services;
     RefineSelection& _selection;
     ImageAttachmentService _images;
-    UnsentImageJournal _unsentImages;
     VoiceNoteRecorder _voiceNote;
     WorkInHand::Hold _noteInHand;
     /// The take that the note in hand was begun on.

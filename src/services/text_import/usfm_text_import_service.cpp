@@ -57,12 +57,16 @@ QSet<QString> typesOf(const ZipReader& archive) {
     return types;
 }
 
-void appendVerses(QList<ImportedVerseText>& verses, const QString& type, QStringView usfm) {
-    // The whole export is bounded, as its files add up: each may hold only part of the text.
-    const UsfmVerses read = readUsfmVerses(usfm, mostImportedVerses - verses.size());
+/// `readVerses` counts the verses of the export's files read so far, those left out too.
+void appendVerses(QList<ImportedVerseText>& verses, qsizetype& readVerses, const QString& type,
+                  QStringView usfm) {
+    // The whole export is bounded, as its files add up: each may hold only part of the text. A
+    // verse without words costs as much to read as any other.
+    const UsfmVerses read = readUsfmVerses(usfm, mostImportedVerses - readVerses);
     if (read.isCut) {
         throw ArchiveBoundsError("A text export holds more verses than an import takes in.");
     }
+    readVerses += read.verses.size();
     for (const UsfmVerse& found : read.verses) {
         const CitedVerses& cited = found.cited;
         QString text = flattenVerseText(found.text).remove(u'\\');
@@ -112,10 +116,11 @@ QList<ImportedVerseText> UsfmTextImportService::readTextExport(const QString& pa
     ZipReader archive(path, textExportBounds.maxEntries);
     validateToolExportBounds(archive, textExportBounds);
     QList<ImportedVerseText> verses;
+    qsizetype readVerses = 0;
     for (const ZipEntry& entry : archive.entries()) {
         if (const auto type = textTypeOfEntry(entry)) {
             const QByteArray content = archive.read(entry, maxUsfmFileBytes);
-            appendVerses(verses, *type, QString::fromUtf8(content));
+            appendVerses(verses, readVerses, *type, QString::fromUtf8(content));
         }
     }
     return verses;

@@ -45,12 +45,13 @@ std::optional<QList<TranslationVerseMarker>> readLabelTrack(const QString& path,
 } // namespace
 
 PassageImports::PassageImports(OrvelAppState& state, const RecordingServices& services,
-                               FileDialogs& dialogs, TakeFiling& filing)
+                               FileDialogs& dialogs, TakeFiling& filing,
+                               PreferenceStore& preferences)
     : _state(state),
       _services(services),
       _dialogs(dialogs),
       _filing(filing),
-      _images(dialogs, services.folders) {}
+      _images(dialogs, services.folders, preferences) {}
 
 QCoro::Task<> PassageImports::importAudio() {
     return runAlone([this] { return convertPickedAudio(); });

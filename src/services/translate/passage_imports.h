@@ -8,6 +8,7 @@
 namespace orvel {
 
 class OrvelAppState;
+class PreferenceStore;
 class TakeFiling;
 
 enum class ImportNotice { notOnDevice, failed, noMarkersFound, imageAdded };
@@ -18,8 +19,9 @@ class PassageImports : public QObject {
     Q_OBJECT
 
 public:
+    /// `preferences` hold the journal of pictures stored and not yet listed under the passage.
     PassageImports(OrvelAppState& state, const RecordingServices& services, FileDialogs& dialogs,
-                   TakeFiling& filing);
+                   TakeFiling& filing, PreferenceStore& preferences);
 
     /// Audio or pictures are being imported, and a further request for either is ignored.
     [[nodiscard]] bool isImporting() const { return _importing; }

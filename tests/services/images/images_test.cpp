@@ -1,5 +1,6 @@
 #include "services/images/image_attachment_service.h"
 #include "services/images/image_codec.h"
+#include "services/images/unsent_image_journal.h"
 #include "support/heap_peak.h"
 #include "support/images/photos.h"
 #include "support/platform/scripted_file_dialogs.h"
@@ -232,7 +233,7 @@ protected:
 
     test::TempProfile profile;
     test::ScriptedFileDialogs dialogs;
-    ImageAttachmentService service{dialogs, profile.folders()};
+    ImageAttachmentService service{dialogs, profile.folders(), profile.preferences()};
     bool notOnDevice = false;
     int toldUnusable = 0;
 };
@@ -245,6 +246,23 @@ TEST_F(ImageAttachment, StoresTheUsableOnesOfSeveralWithoutCropping) {
     EXPECT_EQ(assets[0].label, u"well"_s);
     EXPECT_EQ(assets[0].path, profile.supportPath(u"comment_images/%1.jpg"_s.arg(assets[0].id)));
     EXPECT_EQ(assets[0].byteSize, readFile(assets[0].path).size());
+}
+
+TEST_F(ImageAttachment, APictureThatNoRecordCameToNameGoesAtTheNextStart) {
+    // A kill right after the pictures were stored, before the caller listed any of them.
+    const auto assets =
+        pick({file(u"a.png"_s, png({40, 20})), file(u"b.png"_s, png({20, 40}))},
+             [](const QByteArray&) { return readyTask(std::optional<QByteArray>()); });
+    ASSERT_EQ(assets.size(), 2);
+    const QString listed = assets[0].path;
+    profile.reopenPreferences();
+
+    UnsentImageJournal(
+        WorkJournal(profile.preferences(), unsentImageJournalKey),
+        [&] { return profile.supportPath(u"comment_images"_s); }, u"next run"_s)
+        .sweep([&](const QString& path) { return path == listed; }, {});
+    EXPECT_TRUE(QFile::exists(listed));
+    EXPECT_FALSE(QFile::exists(assets[1].path));
 }
 
 TEST_F(ImageAttachment, LabelsAPictureOnOneLineWhateverItsFileIsCalled) {

@@ -257,6 +257,13 @@ TEST_F(UsfmTextImport, AnExportOfMoreVersesThanABibleIsRefusedWholeInLittleMemor
             << counts.size();
     }
 
+    // Verses without words count as much: files of them, each below the limit, add up.
+    const QString empty = versesOf(mostImportedVerses / 2 + 1, u"\\v 1 \n"_s);
+    const QString emptyFiles =
+        zipOf({{u"backTranslation/MRK.usfm"_s, empty}, {u"transcription/MRK.usfm"_s, empty}});
+    EXPECT_THROW(await(UsfmTextImportService::importZip(install.state(), emptyFiles)),
+                 ArchiveBoundsError);
+
     // Sixty megabytes of empty verses, which a file of a hundred kilobytes holds, would take
     // gigabytes to read whole.
     const QString hostile =

@@ -8,8 +8,10 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
+#include "providers/store/media_index.h"
 #include "providers/takes/take_store.h"
 #include "services/images/image_codec.h"
+#include "services/images/unsent_image_journal.h"
 #include "services/recording/audio_probe.h"
 #include "services/translate/passage_imports.h"
 #include "services/translate/take_filing.h"
@@ -77,7 +79,7 @@ TEST(InterruptedImports, ChildImportsTurnAfterTurn) {
     test::AudioRig rig{install.profile.folders};
     test::ScriptedFileDialogs dialogs;
     TakeFiling filing{state, rig.recording()};
-    PassageImports imports{state, rig.recording(), dialogs, filing};
+    PassageImports imports{state, rig.recording(), dialogs, filing, install.profile.preferences};
     const auto keepWhole = [](QByteArray bytes) { return readyTask(std::optional(bytes)); };
     const QString outside = base + u"/outside/"_s;
     const QByteArray picture = test::encodePicture(test::twoColorPicture({2400, 1800}), "png");
@@ -112,6 +114,22 @@ TEST(InterruptedImports, AKillAnywhereLosesNoImportThatWasSavedAndLeavesNoHalfFi
                 const ImageAsset& image = reference.image;
                 EXPECT_EQ(QFileInfo(image.path).size(), image.byteSize) << image.path.toStdString();
                 EXPECT_EQ(loadImage(image.path).size(), QSize(image.width, image.height));
+            }
+            // The next start deletes what the kill stored before any record named it.
+            const QString pictures =
+                QDir(install.profile.folders.orvelApplicationSupportDirectory())
+                    .filePath(u"comment_images"_s);
+            UnsentImageJournal(WorkJournal(install.profile.preferences, unsentImageJournalKey),
+                               [&] { return pictures; })
+                .sweep(
+                    [&](const QString& path) {
+                        return install.state.media().isImageFileReferenced(path);
+                    },
+                    {});
+            for (const QString& name : QDir(pictures).entryList(QDir::Files)) {
+                EXPECT_TRUE(
+                    install.state.media().isImageFileReferenced(QDir(pictures).filePath(name)))
+                    << "life " << life << ": " << name.toStdString();
             }
         });
 }

@@ -71,7 +71,8 @@ protected:
     }
 
     test::ScriptedFileDialogs dialogs;
-    PassageImports imports{install.state(), rig.recording(), dialogs, filing};
+    PassageImports imports{install.state(), rig.recording(), dialogs, filing,
+                           install.preferences()};
     QList<ImportNotice> notices;
     QList<int> importedCounts;
 };

@@ -1,7 +1,9 @@
-#include "services/refine/unsent_image_journal.h"
+#include "services/images/unsent_image_journal.h"
 
 #include "support/platform/temp_profile.h"
+#include "support/waiting.h"
 #include "utils/json.h"
+#include "utils/json_record.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -16,10 +18,15 @@ class UnsentImages : public testing::Test {
 protected:
     UnsentImages() { QDir().mkpath(folder); }
 
-    /// The journal of a run of the application on this profile.
+    /// The journal of the next run of the application on this profile.
     UnsentImageJournal run() {
+        ++runs;
+        return sameRun();
+    }
+    /// Another journal of the latest run, as another tab that attaches pictures keeps.
+    UnsentImageJournal sameRun() {
         return {WorkJournal(profile.preferences(), unsentImageJournalKey),
-                [this] { return folder; }};
+                [this] { return folder; }, u"run %1"_s.arg(runs)};
     }
 
     QString picture(const QString& name) {
@@ -32,6 +39,7 @@ protected:
 
     test::TempProfile profile;
     QString folder = profile.supportPath(u"comment_images"_s);
+    int runs = 0;
 };
 
 TEST_F(UnsentImages, AStartAfterAKillDeletesOnlyThePicturesThatNoCommentNames) {
@@ -42,7 +50,7 @@ TEST_F(UnsentImages, AStartAfterAKillDeletesOnlyThePicturesThatNoCommentNames) {
     {
         UnsentImageJournal killed = run();
         for (const QString& path : {sent, unsent, removed}) {
-            killed.note(path);
+            test::await(killed.note(path));
         }
         QFile::remove(removed);
         killed.forget(removed);
@@ -63,7 +71,7 @@ TEST_F(UnsentImages, AStartAfterAKillDeletesOnlyThePicturesThatNoCommentNames) {
 
 TEST_F(UnsentImages, APictureAttachedAgainBeforeTheSweepStaysForItsComment) {
     const QString held = picture(u"held.jpg"_s);
-    run().note(held);
+    test::await(run().note(held));
     profile.reopenPreferences();
 
     UnsentImageJournal next = run();
@@ -73,6 +81,32 @@ TEST_F(UnsentImages, APictureAttachedAgainBeforeTheSweepStaysForItsComment) {
     profile.reopenPreferences();
     run().sweep([](const QString&) { return false; }, {});
     EXPECT_FALSE(QFile::exists(held));
+}
+
+TEST_F(UnsentImages, TheAttachingsOfOneRunShareTheJournalAndSweepOnlyWhatEarlierRunsLeft) {
+    const QString left = picture(u"left.jpg"_s);
+    test::await(run().note(left));
+    profile.reopenPreferences();
+
+    UnsentImageJournal comments = run();
+    UnsentImageJournal passages = sameRun();
+    const QString stored = picture(u"stored.jpg"_s);
+    test::await(passages.note(stored));
+    const QString attached = picture(u"attached.jpg"_s);
+    test::await(comments.note(attached));
+    // Stored by the other, and not yet listed under its passage when this one sweeps; nor does a
+    // tab made again later in the run take it.
+    comments.sweep([](const QString&) { return false; }, {});
+    sameRun().sweep([](const QString&) { return false; }, {});
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_TRUE(QFile::exists(stored));
+    EXPECT_TRUE(QFile::exists(attached));
+
+    // Neither note overwrote the other: a kill now leaves both to the next start.
+    profile.reopenPreferences();
+    run().sweep([](const QString&) { return false; }, {});
+    EXPECT_FALSE(QFile::exists(stored));
+    EXPECT_FALSE(QFile::exists(attached));
 }
 
 TEST_F(UnsentImages, NamesEditedFromOutsideReachNoFileBeyondThePicturesFolder) {
@@ -85,6 +119,7 @@ TEST_F(UnsentImages, NamesEditedFromOutsideReachNoFileBeyondThePicturesFolder) {
     Json names = Json::array();
     for (const QString& name : {u"../precious.jpg"_s, outside, u"link.jpg"_s, u"."_s, u""_s}) {
         names.push_back(name);
+        names.push_back(JsonWriter().set("name", name).set("run", "earlier").take());
     }
     profile.preferences().setString(unsentImageJournalKey, toJsonText(names));
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/preferences/work_journal.h"
+#include "utils/task.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+inline constexpr QLatin1StringView unsentImageJournalKey("unsent_comment_images");
+
+/// The pictures that were stored for a comment or a passage and not yet looked at by a later start.
+/// A picture is stored as soon as it is picked, before the comment or the passage's list names it,
+/// so a run that ends between the two would otherwise leave its file behind with no record to name
+/// it.
+class UnsentImageJournal {
+public:
+    /// A picture noted in one run, and what that run was.
+    struct Entry {
+        QString name;
+        QString run;
+    };
+
+    /// A start of the application begins a run, whose pictures its own sweep leaves alone.
+    static void beginRun();
+    /// What tells this run of the application from the runs before it.
+    [[nodiscard]] static const QString& thisRun();
+
+    /// `run` is the run in which `note` notes a picture. `folder` is asked for whenever the journal
+    /// needs it: the profile may be away meanwhile, when it throws, and the journal then leaves its
+    /// pictures as they are.
+    UnsentImageJournal(WorkJournal journal, std::function<QString()> folder,
+                       QString run = thisRun());
+
+    /// Named until the next start has looked at it, whether sent or not. Done once the note is on
+    /// the disk, or the disk refused it: the picture's file is written after it.
+    [[nodiscard]] QCoro::Task<> note(QString path);
+    /// Its file has been deleted.
+    void forget(const QString& path);
+    /// Deletes the files that earlier runs noted and no record names, leaving those of `inHand`.
+    void sweep(const std::function<bool(const QString&)>& isReferenced, const QStringList& inHand);
+
+private:
+    [[nodiscard]] std::optional<QDir> folder() const;
+    [[nodiscard]] QList<Entry> entries() const;
+    void write(const QList<Entry>& entries);
+
+    WorkJournal _journal;
+    std::function<QString()> _folder;
+    QString _run;
+};
+
+} // namespace orvel
