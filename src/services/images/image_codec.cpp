@@ -77,6 +77,21 @@ std::unique_lock<std::mutex> turnToDecode(QSize size) {
     return std::unique_lock(largeDecodes);
 }
 
+/// The size that `reader` tells, which for a GIF is that of its first frame; the decoder makes the
+/// picture as large as the screen that the header gives, whichever is larger.
+QSize decodedSize(const QImageReader& reader, const QByteArray& bytes) {
+    // The reader gives the height of a BMP whose rows run from the top as stored: below zero.
+    const QSize told(std::abs(reader.size().width()), std::abs(reader.size().height()));
+    constexpr qsizetype gifScreenEnd = 10;
+    if (reader.format() != "gif" || bytes.size() < gifScreenEnd) {
+        return told;
+    }
+    const auto littleEndian = [&bytes](qsizetype at) {
+        return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8;
+    };
+    return told.expandedTo({littleEndian(6), littleEndian(8)});
+}
+
 QByteArray encoded(const QImage& image, const char* format, int quality) {
     QBuffer buffer;
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format, quality)) {
@@ -96,16 +111,16 @@ QImage decodeImage(const QByteArray& bytes, int maxSide) {
         (reader.format() == "jpeg" && jpegScanCount(bytes) > mostJpegScans)) {
         throw ImageFormatException();
     }
-    // The reader gives the height of a BMP whose rows run from the top as stored: below zero.
     const QSize size(std::abs(reader.size().width()), std::abs(reader.size().height()));
-    if (size.isEmpty() || qint64(size.width()) * size.height() > maxSourcePixels) {
+    const QSize decoded = decodedSize(reader, bytes);
+    if (size.isEmpty() || qint64(decoded.width()) * decoded.height() > maxSourcePixels) {
         throw ImageFormatException();
     }
     reader.setAutoTransform(true);
     if (const QSize fitted = fittedInto(size, maxSide); fitted != size) {
         reader.setScaledSize(fitted);
     }
-    const auto turn = turnToDecode(size);
+    const auto turn = turnToDecode(decoded);
     QImage image;
     if (reader.format() == "bmp") {
         // The decoder leaves the pixels that run-coded rows pass over as the memory held them,

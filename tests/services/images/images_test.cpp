@@ -63,13 +63,8 @@ TEST(DecodeImage, ReadsALargeGreyOrPalettePictureAtTheSizeItIsShown) {
     }
 }
 
-TEST(DecodeImage, TakesTheMemoryOfOneLargePictureAtATime) {
-    // A small file may declare a picture of the largest size; a comment's few such pictures are
-    // shown as thumbnails at once.
-    QImage grey(6000, 6000, QImage::Format_Grayscale8);
-    grey.fill(128);
-    const QByteArray file = test::encodePicture(grey, "png");
-    grey = {};
+/// Decodes `file` on a few threads at once, and fails unless that takes about the memory of one.
+void expectLargePicturesTakenOneAtATime(const QByteArray& file) {
     const qint64 one = test::peakHeapDuring([&] { std::ignore = decodeImage(file, 96); });
     constexpr int pictures = 3;
     const qint64 several = test::peakHeapDuring([&] {
@@ -83,6 +78,16 @@ TEST(DecodeImage, TakesTheMemoryOfOneLargePictureAtATime) {
         }
     });
     EXPECT_LT(several, one * 3 / 2) << one;
+}
+
+TEST(DecodeImage, TakesTheMemoryOfOneLargePictureAtATime) {
+    // A small file may declare a picture of the largest size; a comment's few such pictures are
+    // shown as thumbnails at once.
+    QImage grey(6000, 6000, QImage::Format_Grayscale8);
+    grey.fill(128);
+    const QByteArray file = test::encodePicture(grey, "png");
+    grey = {};
+    expectLargePicturesTakenOneAtATime(file);
 }
 
 TEST(SanitizeImage, PutsTransparencyOnWhite) {
@@ -171,6 +176,13 @@ TEST(SanitizeImage, RefusesAJpegOfEndlessScans) {
 }
 
 // A GIF's picture takes the size of its screen, whatever size the reader first tells.
+// Its frame is small, but the picture is made as large as the screen that the header gives.
+TEST(DecodeImage, TakesTheMemoryOfOneGifOfALargeScreenAtATime) {
+    QByteArray gif = smallGif();
+    gif.replace(6, 4, QByteArray::fromHex("70177017"));
+    expectLargePicturesTakenOneAtATime(gif);
+}
+
 TEST(SanitizeImage, ShrinksAGifThatIsTallerThanItSays) {
     QByteArray gif = smallGif();
     gif[8] = char(0x0E);
