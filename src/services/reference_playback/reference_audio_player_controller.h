@@ -125,6 +125,9 @@ private:
         return _ranges.finishVersePreview();
     }
     [[nodiscard]] QCoro::Task<> stop() override { return _transport.stop(); }
+    [[nodiscard]] QCoro::Task<> playPassageOnAt(qint64 ms) override {
+        return _transport.playPassageOnAt(ms);
+    }
     [[nodiscard]] QCoro::Task<> startedPlaying() override { return _focus.giveWayIfOvertaken(); }
 
     // What the passage played over its chapter files needs of the player

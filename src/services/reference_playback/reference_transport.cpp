@@ -274,9 +274,7 @@ QCoro::Task<> ReferenceTransport::seekTo(qint64 targetMs, bool clampTarget) {
     } else if (current.isScripture() && current.passage) {
         // Clamped there, where a chapter whose file has not been measured yet is not cut short.
         if (play) {
-            // Playing on may load the file afresh, as it does a stream still starting: a load
-            // that fails is a start that failed, and the card must not go on showing it.
-            co_await startOrFallBack(loaded(_passageAudio.positionAt(targetMs, true)));
+            co_await playPassageOnAt(targetMs);
         } else {
             co_await _passageAudio.positionAt(targetMs, false);
         }
@@ -285,6 +283,11 @@ QCoro::Task<> ReferenceTransport::seekTo(qint64 targetMs, bool clampTarget) {
     } else {
         co_await _singleFile.positionGenericAudio(within(_playhead.duration().count()), play);
     }
+}
+
+QCoro::Task<> ReferenceTransport::playPassageOnAt(qint64 ms) {
+    // The card must not go on showing a start that failed.
+    co_await startOrFallBack(loaded(_passageAudio.positionAt(ms, true)));
 }
 
 QCoro::Task<> ReferenceTransport::cycleScriptureTtsSpeed() {

@@ -86,6 +86,9 @@ public:
     /// By whole seconds; the cards pass -5 and +5.
     [[nodiscard]] QCoro::Task<> seekRelative(int seconds);
     [[nodiscard]] QCoro::Task<> seekAbsolute(std::chrono::milliseconds position);
+    /// Moves the passage that plays to a time and plays on there. Playing on may load the file
+    /// afresh, as it does a stream still starting: a load that fails is a start that failed.
+    [[nodiscard]] QCoro::Task<> playPassageOnAt(qint64 ms);
     /// The speech speed of a passage read aloud; the place in the verse is kept.
     [[nodiscard]] QCoro::Task<> cycleScriptureTtsSpeed();
     /// A passage read aloud came to an end: the player shows it stopped at the start, or only

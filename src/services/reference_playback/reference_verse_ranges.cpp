@@ -115,7 +115,15 @@ QCoro::Task<> ReferenceVerseRanges::positionScripture(qint64 ms, bool play) {
     if (_host.isScriptureTtsMode()) {
         co_await _readAloud.positionAt(ms, play, std::nullopt);
     } else {
-        co_await _passageAudio.positionAt(ms, play);
+        co_await positionPassage(ms, play);
+    }
+}
+
+QCoro::Task<> ReferenceVerseRanges::positionPassage(qint64 ms, bool play) {
+    if (play) {
+        co_await _host.playPassageOnAt(ms);
+    } else {
+        co_await _passageAudio.positionAt(ms, false);
     }
 }
 
@@ -134,7 +142,7 @@ QCoro::Task<> ReferenceVerseRanges::seekToAdjacentVerse(int direction) {
     } else if (current.isScripture() && current.passage) {
         clearScriptureVerseRangeSelection();
         if (const auto window = adjacentScriptureVerseWindow(direction)) {
-            co_await _passageAudio.positionAt(window->startMs, play);
+            co_await positionPassage(window->startMs, play);
         }
     } else if (current.isRecording() && !current.audioUrl.value_or(u""_s).isEmpty()) {
         clearRecordingVerseRangeSelection();

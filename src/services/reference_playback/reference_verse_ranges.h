@@ -27,6 +27,9 @@ public:
     [[nodiscard]] virtual bool isScriptureTtsMode() const = 0;
     /// The estimate of the passage read aloud at the current speech rate.
     [[nodiscard]] virtual ScriptureTtsTimeline scriptureTtsTimeline() const = 0;
+    /// Moves the passage that plays to a time and plays on there; a load that fails there is a
+    /// start that failed, and the card shows it stopped.
+    [[nodiscard]] virtual QCoro::Task<> playPassageOnAt(qint64 ms) = 0;
 
 protected:
     ~ReferenceVerseRangesHost() = default;
@@ -106,6 +109,9 @@ private:
                                                            std::optional<VerseWindow> window);
     /// To a passage time, read aloud or played as the passage is now.
     [[nodiscard]] QCoro::Task<> positionScripture(qint64 ms, bool play);
+    /// To a time of the passage played: a failure while it plays falls back as a failed start,
+    /// one while it is paused passes on.
+    [[nodiscard]] QCoro::Task<> positionPassage(qint64 ms, bool play);
 
     ReferencePlayhead& _playhead;
     SharedEngine& _engine;

@@ -2,6 +2,7 @@
 
 #include "providers/settings/settings_store.h"
 #include "services/reference_playback/reference_audio_sources.h"
+#include "services/reference_playback/reference_verse_ranges.h"
 #include "services/reference_playback/saved_reference_states.h"
 #include "support/audio/virtual_sound.h"
 #include "support/network/held_http_server.h"
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -353,6 +356,47 @@ TEST_F(RealReferencePlayback, AStreamSeekedWhileStartingThatIsThenRefusedShowsSt
     EXPECT_EQ(player.playhead().state(), PlayerState::stopped);
     EXPECT_FALSE(player.focus().isOwned());
 }
+
+/// A move to the second verse of a passage that is playing.
+struct VerseMove {
+    const char* name;
+    QCoro::Task<> (*move)(ReferenceVerseRanges& verses);
+
+    friend void PrintTo(const VerseMove& move, std::ostream* out) { *out << move.name; }
+};
+
+class AStreamMovedToAVerseWhileStarting : public RealReferencePlayback,
+                                          public testing::WithParamInterface<VerseMove> {};
+
+TEST_P(AStreamMovedToAVerseWhileStarting, ThatIsThenRefusedShowsStopped) {
+    HeldHttpServer server(2); // Keeps the first request waiting and refuses the others.
+    ASSERT_TRUE(server.isListening());
+    const ReferenceAudio reference = streamedScripture(
+        server.url(u"mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}}, {2, 1000, u"2 Two."_s, {}}});
+    const auto owned = playerOf(reference);
+    ReferenceAudioPlayerController& player = *owned;
+    launch(player.transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
+    ASSERT_EQ(player.playhead().state(), PlayerState::playing);
+    // The stream is asked for again from the verse, and refused at once.
+    await(GetParam().move(player.verses()));
+    EXPECT_EQ(server.requests(), 2);
+    EXPECT_EQ(player.playhead().state(), PlayerState::stopped);
+    EXPECT_FALSE(player.focus().isOwned());
+}
+
+INSTANTIATE_TEST_SUITE_P(StepOrTap, AStreamMovedToAVerseWhileStarting,
+                         testing::Values(VerseMove{"NextVerse",
+                                                   [](ReferenceVerseRanges& verses) {
+                                                       return verses.seekToAdjacentVerse(1);
+                                                   }},
+                                         VerseMove{"TappedVerse",
+                                                   [](ReferenceVerseRanges& verses) {
+                                                       return verses.navigateToScriptureVerse(1);
+                                                   }}),
+                         [](const testing::TestParamInfo<VerseMove>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace orvel
