@@ -3,6 +3,7 @@
 #include "utils/literals.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/overlays/sheet.h"
 
 namespace orvel {
@@ -20,7 +21,10 @@ QCoro::Task<std::optional<QString>> showReactionPicker(const Ui& ui) {
         choices->add(choice);
         choices->add(spacer());
     }
-    sheet.add(choices);
+    QWidget* group = boxed(choices);
+    // A group of choices, which the arrows move along as well as Tab.
+    letArrowsMoveAcross(*group);
+    sheet.add(group);
     return sheet.result<QString>();
 }
 

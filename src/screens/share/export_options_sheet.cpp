@@ -205,8 +205,14 @@ void ExportOptionsSheet::setType(std::optional<BundleType> type) {
 
 void ExportOptionsSheet::focusAfterTypeChoice() {
     // The tile that had the focus is gone with the rebuild: the focus goes on to what is asked
-    // next, the scope of a chosen kind or the first kind of a choice made again.
+    // next, the scope of a chosen kind or the first kind of a choice made again. The new rows show
+    // once the events come round, as the rebuild's own return of the focus waits for, and a
+    // control that does not show yet takes no focus.
     _refocusAt.reset();
+    QMetaObject::invokeMethod(this, [this] { focusNextQuestion(); }, Qt::QueuedConnection);
+}
+
+void ExportOptionsSheet::focusNextQuestion() {
     QWidget* content = body().parentWidget();
     if (auto* scope = content->findChild<SegmentedButton*>(u"share-export-scope"_s)) {
         scope->focusChoice();

@@ -68,6 +68,7 @@ private:
     void setFormat(ExportFormat format);
     void setType(std::optional<BundleType> type);
     void focusAfterTypeChoice();
+    void focusNextQuestion();
     void refreshTakes();
     /// A tick changes its row, the count and the button, and nothing else.
     void chooseTake(const QString& id, bool chosen);

@@ -3,6 +3,7 @@
 #include "views/kit/controls/accessibility.h"
 
 #include "views/kit/theme/colors.h"
+#include "views/kit/theme/painting.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -134,6 +135,11 @@ void CropView::paintEvent(QPaintEvent*) {
     for (const QPointF corner :
          {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
         painter.drawEllipse(corner, handleRadius, handleRadius);
+    }
+    // The arrows move the frame: the keyboard's focus shows round it, on a picture of any colour.
+    if (hasFocus()) {
+        const double gap = handleRadius / 2;
+        drawControlFocus(painter, box.adjusted(-gap, -gap, gap, gap), gap);
     }
 }
 

@@ -172,6 +172,30 @@ TEST(ExportOptionsSheet, MakesTheRowsAsTheyComeIntoViewAndChoosesAllOrNoneOfThem
     EXPECT_TRUE(window.shows(l10n.exportNRecordings(200)));
 }
 
+// A kind chosen by keyboard leads on to its scope; Change, which goes with the rows it sits in,
+// hands the keyboard to the first kind to choose again rather than to nothing.
+TEST(ExportOptionsSheet, TheKeyboardGoesOnFromAKindAndBackToTheKindsFromChange) {
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
+    options.show({makeTakeWithVerses()}, noTextExport);
+    focusStop(window.find(u"share-bundle-type-0"_s), Qt::TabFocusReason);
+    window.press(Qt::Key_Space);
+    window.settle();
+    const auto focusedName = [] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName() : QString();
+    };
+    ASSERT_TRUE(window.find(u"share-export-scope"_s).isAncestorOf(QApplication::focusWidget()));
+
+    window.press(Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), &window.find(window.l10n().changeButton()));
+    window.press(Qt::Key_Space);
+    window.settle();
+    EXPECT_EQ(focusedName(), u"share-bundle-type-0"_s);
+    window.press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), u"share-bundle-type-%1"_s.arg(int(BundleType::backTranslation)));
+}
+
 // A passage to hand over, ticked below takes whose rows had been made as they scrolled by, made
 // the whole sheet again, and the keyboard came back to another control.
 TEST(ExportOptionsSheet, ATickOfAPassageToHandOverKeepsTheKeyboardOnIt) {

@@ -8,6 +8,7 @@
 #include "views/images/image_pager.h"
 #include "views/images/image_thumbnail.h"
 #include "views/images/image_viewer.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/flex_layout.h"
 
 #include <QAccessible>
@@ -40,6 +41,20 @@ TEST_F(ImageViews, TheCropperAnswersWhatIsInsideItsFrame) {
     EXPECT_NEAR(part.width(), 100, 2);
     EXPECT_EQ(part.height(), 200);
     EXPECT_TRUE(test::isBlue(part.pixelColor(0, 0)));
+}
+
+// The arrows move the crop frame once the keyboard is on it, so the frame must show that it is.
+TEST_F(ImageViews, TheCropFrameShowsTheKeyboardsFocus) {
+    std::ignore = showImageCropper(w.ui(), bytes);
+    auto& view = w.find<CropView>();
+    ASSERT_TRUE(test::waitUntil([&] { return w.find(u"Done"_s).isEnabled(); }));
+    view.clearFocus();
+    w.settle();
+    const QImage unfocused = view.grab().toImage();
+    focusStop(view, Qt::TabFocusReason);
+    w.settle();
+    ASSERT_TRUE(view.hasFocus());
+    EXPECT_NE(view.grab().toImage(), unfocused);
 }
 
 TEST_F(ImageViews, TheCropperAnswersNothingWhenLeftAndJunkAsItCame) {
