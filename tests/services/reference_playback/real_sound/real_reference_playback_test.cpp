@@ -52,6 +52,15 @@ ReferenceAudio streamedScripture(const QString& url, QList<VerseMarker> markers)
     return reference;
 }
 
+/// A study step whose audio comes from `url`.
+ReferenceAudio streamedStep(const QString& url) {
+    return {.type = ReferenceKind::fiaStep,
+            .sourceId = u"eng:mrk-1:0"_s,
+            .label = u"Listen"_s,
+            .audioUrl = url,
+            .step = FiaStep{.title = u"Listen"_s, .html = u"<p>Listen.</p>"_s}};
+}
+
 class RealReferencePlayback : public testing::Test, protected RealPlaybackRig {
 protected:
     RealReferencePlayback() { install->settings().setTabIndex(tabIndex::translate); }
@@ -244,13 +253,7 @@ TEST_F(RealReferencePlayback, AStepStreamThatComesAfterItsTabWasLeftStaysSilent)
     HeldHttpServer server;
     ASSERT_TRUE(server.isListening());
     const auto engine = rig.playback().createEngine();
-    const auto owned =
-        playerOf({.type = ReferenceKind::fiaStep,
-                  .sourceId = u"eng:mrk-1:0"_s,
-                  .label = u"Listen"_s,
-                  .audioUrl = server.url(u"step1.mp3"_s),
-                  .step = FiaStep{.title = u"Listen"_s, .html = u"<p>Listen.</p>"_s}},
-                 engine.get());
+    const auto owned = playerOf(streamedStep(server.url(u"step1.mp3"_s)), engine.get());
 
     launch(owned->transport().togglePlayPause());
     ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
@@ -267,13 +270,7 @@ TEST_F(RealReferencePlayback, AStepStreamSlowToStartIsPausedByAPressAndStaysSile
     HeldHttpServer server;
     ASSERT_TRUE(server.isListening());
     const auto engine = rig.playback().createEngine();
-    const auto owned =
-        playerOf({.type = ReferenceKind::fiaStep,
-                  .sourceId = u"eng:mrk-1:0"_s,
-                  .label = u"Listen"_s,
-                  .audioUrl = server.url(u"step1.mp3"_s),
-                  .step = FiaStep{.title = u"Listen"_s, .html = u"<p>Listen.</p>"_s}},
-                 engine.get());
+    const auto owned = playerOf(streamedStep(server.url(u"step1.mp3"_s)), engine.get());
 
     launch(owned->transport().togglePlayPause());
     ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
