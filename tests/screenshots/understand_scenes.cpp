@@ -162,6 +162,8 @@ const Scene playing("understand-playing", [](TestApp& app, const Shoot& shoot) {
     launch(player.focus().toggleExpanded(scripturePassageKey(bible)));
     launch(player.scripture().play(bible));
     std::ignore = waitUntil([&] { return player.card().state() == PlayerState::playing; });
+    // A stream's start shows before the device plays; the device's positions count once it does.
+    app->settle();
     // Past the end of the first file's stretch, and a second into the next file.
     ScriptedPlayer& device = *app.audio.players().back();
     device.advanceTo(
