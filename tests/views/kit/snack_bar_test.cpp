@@ -266,29 +266,7 @@ TEST(SnackBar, RestsWhereItCoversNeitherAPanelsButtonsNorTheWarningsAtTheTop) {
     EXPECT_FALSE(bar.intersects(inWindow(w.find(u"Create"_s))));
     warning->hide();
     w.settle();
-    EXPECT_GE(inWindow(*bars.view()).top(), inWindow(tall.panel()).top())
-        << "without the warning it still lies on the sheet, not across its edge";
-}
-
-// Over a sheet as tall as the window, which leaves no room above itself, the bar lies on the
-// sheet's heading: never across its rounded top edge, half on the screen behind.
-TEST(SnackBar, LiesWhollyOnATallSheetThatLeavesNoRoomAboveIt) {
-    for (const QSize size : {QSize(360, 560), QSize(360, 640), QSize(1100, 760)}) {
-        test::TestWindow w;
-        w.resize(size.width(), size.height());
-        w.show(new QWidget);
-        SnackBarHost& bars = w.ui().snackBars;
-        Sheet& tall = w.ui().sheets.open({.title = u"Projects"_s, .fillsHeight = true});
-        tall.addPrimaryAction(u"Create"_s, [] {});
-        bars.show({.text = u"Saved on this device"_s, .duration = SnackBar::untilDismissed});
-        ASSERT_TRUE(w.waitFor(u"Saved on this device"_s));
-        w.settle();
-        const QRect bar = inWindow(*bars.view());
-        const QRect panel = inWindow(tall.panel());
-        EXPECT_TRUE(bar.bottom() < panel.top() || bar.top() >= panel.top())
-            << bar.top() << " to " << bar.bottom() << ", the sheet from " << panel.top();
-        EXPECT_FALSE(bar.intersects(inWindow(w.find(u"Create"_s))));
-    }
+    EXPECT_LT(inWindow(*bars.view()).top(), inWindow(*warning).bottom()) << "the warning went";
 }
 
 } // namespace

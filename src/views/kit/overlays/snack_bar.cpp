@@ -245,14 +245,10 @@ void SnackBarHost::place() {
     const int left = (_window->width() - width) / 2;
     int top = floor - margin - height;
     // A sheet's or dialog's buttons are at its foot. Where there is no room above the panel, the
-    // bar covers its heading rather than its buttons or the warnings at the top of the window, and
-    // lies wholly on it: across its top edge it would seem to belong to neither.
+    // bar covers its heading rather than its buttons or the warnings at the top of the window.
     if (const std::optional<QRect> panel = topPanelPlace();
         panel && QRect(left, top, width, height).intersects(*panel)) {
-        const int above = panel->top() - margin - height;
-        top = std::min(top, above >= ceiling + margin
-                                ? above
-                                : std::max(panel->top() + margin, ceiling + margin));
+        top = std::min(top, std::max(panel->top() - margin - height, ceiling + margin));
     }
     _view->setGeometry(left, top + qRound(rise * (1 - _entrance.value())), width, height);
     setOpacity(*_view, _entrance.value());
