@@ -79,6 +79,16 @@ protected:
                                   .engine = engine});
     }
 
+    /// Lets the requests that `server` held have a tone's stream, and fails unless `engine` takes
+    /// it without a sound while `player` stays paused.
+    void expectSilentWhenTheStreamComes(HeldHttpServer& server, PlaybackAudioEngine& engine,
+                                        const ReferenceAudioPlayerController& player) {
+        server.answerHeld(readFile(writeAudioFile(folder.filePath(u"tone.mp3"_s), tone(440, 2s))));
+        ASSERT_TRUE(waitUntil([&] { return engine.getDuration().has_value(); }, 10s));
+        EXPECT_NE(engine.state(), PlayerState::playing);
+        EXPECT_EQ(player.playhead().state(), PlayerState::paused);
+    }
+
     LocalFiles sources;
     SavedReferenceStates saved;
     QTemporaryDir folder;
@@ -231,7 +241,6 @@ TEST_F(RealReferencePlayback, AStreamSlowToStartShowsItsStartAndAPressPausesIt) 
 }
 
 TEST_F(RealReferencePlayback, AStreamThatComesAfterItsTabWasLeftStaysSilent) {
-    const QByteArray mp3 = readFile(writeAudioFile(folder.filePath(u"tone.mp3"_s), tone(440, 2s)));
     HeldHttpServer server;
     ASSERT_TRUE(server.isListening());
     const ReferenceAudio reference =
@@ -242,14 +251,10 @@ TEST_F(RealReferencePlayback, AStreamThatComesAfterItsTabWasLeftStaysSilent) {
     launch(owned->transport().togglePlayPause());
     ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
     install->settings().setTabIndex(tabIndex::understand);
-    server.answerHeld(mp3);
-    ASSERT_TRUE(waitUntil([&] { return engine->getDuration().has_value(); }, 10s));
-    EXPECT_NE(engine->state(), PlayerState::playing);
-    EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
+    expectSilentWhenTheStreamComes(server, *engine, *owned);
 }
 
 TEST_F(RealReferencePlayback, AStepStreamThatComesAfterItsTabWasLeftStaysSilent) {
-    const QByteArray mp3 = readFile(writeAudioFile(folder.filePath(u"tone.mp3"_s), tone(440, 2s)));
     HeldHttpServer server;
     ASSERT_TRUE(server.isListening());
     const auto engine = rig.playback().createEngine();
@@ -259,14 +264,10 @@ TEST_F(RealReferencePlayback, AStepStreamThatComesAfterItsTabWasLeftStaysSilent)
     ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
     EXPECT_EQ(owned->playhead().state(), PlayerState::playing);
     install->settings().setTabIndex(tabIndex::understand);
-    server.answerHeld(mp3);
-    ASSERT_TRUE(waitUntil([&] { return engine->getDuration().has_value(); }, 10s));
-    EXPECT_NE(engine->state(), PlayerState::playing);
-    EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
+    expectSilentWhenTheStreamComes(server, *engine, *owned);
 }
 
 TEST_F(RealReferencePlayback, AStepStreamSlowToStartIsPausedByAPressAndStaysSilentWhenItComes) {
-    const QByteArray mp3 = readFile(writeAudioFile(folder.filePath(u"tone.mp3"_s), tone(440, 2s)));
     HeldHttpServer server;
     ASSERT_TRUE(server.isListening());
     const auto engine = rig.playback().createEngine();
@@ -279,10 +280,7 @@ TEST_F(RealReferencePlayback, AStepStreamSlowToStartIsPausedByAPressAndStaysSile
     EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
     EXPECT_FALSE(owned->focus().isOwned());
 
-    server.answerHeld(mp3);
-    ASSERT_TRUE(waitUntil([&] { return engine->getDuration().has_value(); }, 10s));
-    EXPECT_NE(engine->state(), PlayerState::playing);
-    EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
+    expectSilentWhenTheStreamComes(server, *engine, *owned);
 }
 
 TEST_F(RealReferencePlayback, AStreamSeekedWhileStartingIsAskedForAgainAndReadOnFromTheSeek) {

@@ -32,6 +32,20 @@ protected:
         return *controller;
     }
 
+    /// Mark 1 of `reference`, whose first chapter file, a second long, is here, and whose second
+    /// comes from `server`.
+    [[nodiscard]] ScripturePassage withStreamedSecondFile(const SilentServer& server,
+                                                          const QString& reference,
+                                                          QList<VerseMarker> markers) const {
+        const QString first = writeAudioFile(root + u"/mrk_001.mp3"_s, tone(440, 1000ms));
+        ScripturePassage passage;
+        passage.translation = u"BSB"_s;
+        passage.reference = reference;
+        passage.audioSegments = {{first, 0.0, 1.0}, {server.url(u"/mrk_002.mp3"_s), 0.0, 2.0}};
+        passage.verseMarkers = std::move(markers);
+        return passage;
+    }
+
     std::unique_ptr<UnderstandPlaybackController> controller;
 };
 
@@ -63,14 +77,11 @@ TEST_F(RealUnderstandPlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
 
 TEST_F(RealUnderstandPlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
     const SilentServer server;
-    const QString first = writeAudioFile(root + u"/mrk_001.mp3"_s, tone(440, 1000ms));
-    ScripturePassage passage;
-    passage.translation = u"BSB"_s;
-    passage.reference = u"MRK 1:1-3"_s;
-    passage.audioSegments = {{first, 0.0, 1.0}, {server.url(u"/mrk_002.mp3"_s), 0.0, 2.0}};
-    passage.verseMarkers = {{1, 0, u"1 One."_s, {}},
-                            {2, 500, u"2 Two."_s, {}},
-                            {3, 1000, u"3 Three comes over the network."_s, {}}};
+    const ScripturePassage passage =
+        withStreamedSecondFile(server, u"MRK 1:1-3"_s,
+                               {{1, 0, u"1 One."_s, {}},
+                                {2, 500, u"2 Two."_s, {}},
+                                {3, 1000, u"3 Three comes over the network."_s, {}}});
 
     UnderstandPlaybackController& player = open();
     await(player.scripture().play(passage));
@@ -84,13 +95,9 @@ TEST_F(RealUnderstandPlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) 
 
 TEST_F(RealUnderstandPlayback, AStreamPausedBeforeItStartedIsAskedForAgainWhenPlayed) {
     const SilentServer server;
-    const QString first = writeAudioFile(root + u"/mrk_001.mp3"_s, tone(440, 1000ms));
-    ScripturePassage passage;
-    passage.translation = u"BSB"_s;
-    passage.reference = u"MRK 1:1-2"_s;
-    passage.audioSegments = {{first, 0.0, 1.0}, {server.url(u"/mrk_002.mp3"_s), 0.0, 2.0}};
-    passage.verseMarkers = {{1, 0, u"1 One."_s, {}},
-                            {2, 1000, u"2 Two comes over the network."_s, {}}};
+    const ScripturePassage passage = withStreamedSecondFile(
+        server, u"MRK 1:1-2"_s,
+        {{1, 0, u"1 One."_s, {}}, {2, 1000, u"2 Two comes over the network."_s, {}}});
 
     UnderstandPlaybackController& player = open();
     await(player.scripture().play(passage));
