@@ -79,6 +79,21 @@ protected:
                                   .engine = engine});
     }
 
+    /// A card of `reference` on an engine of its own, pressed to play: the stream it asks `server`
+    /// for is held there until `expectSilentWhenTheStreamComes` lets it have one.
+    struct HeldStart {
+        std::unique_ptr<PlaybackAudioEngine> engine;
+        std::unique_ptr<ReferenceAudioPlayerController> player;
+    };
+    [[nodiscard]] HeldStart pressedWhileHeld(HeldHttpServer& server,
+                                             const ReferenceAudio& reference) {
+        HeldStart start{.engine = rig.playback().createEngine()};
+        start.player = playerOf(reference, start.engine.get());
+        launch(start.player->transport().togglePlayPause());
+        EXPECT_TRUE(waitUntil([&] { return server.requests() > 0; }));
+        return start;
+    }
+
     /// Lets the requests that `server` held have a tone's stream, and fails unless `engine` takes
     /// it without a sound while `player` stays paused.
     void expectSilentWhenTheStreamComes(HeldHttpServer& server, PlaybackAudioEngine& engine,
@@ -243,13 +258,8 @@ TEST_F(RealReferencePlayback, AStreamSlowToStartShowsItsStartAndAPressPausesIt) 
 TEST_F(RealReferencePlayback, AStreamThatComesAfterItsTabWasLeftStaysSilent) {
     HeldHttpServer server;
     ASSERT_TRUE(server.isListening());
-    const ReferenceAudio reference =
-        streamedScripture(server.url(u"mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}}});
-    const auto engine = rig.playback().createEngine();
-    const auto owned = playerOf(reference, engine.get());
-
-    launch(owned->transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
+    const auto [engine, owned] = pressedWhileHeld(
+        server, streamedScripture(server.url(u"mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}}}));
     install->settings().setTabIndex(tabIndex::understand);
     expectSilentWhenTheStreamComes(server, *engine, *owned);
 }
@@ -257,11 +267,7 @@ TEST_F(RealReferencePlayback, AStreamThatComesAfterItsTabWasLeftStaysSilent) {
 TEST_F(RealReferencePlayback, AStepStreamThatComesAfterItsTabWasLeftStaysSilent) {
     HeldHttpServer server;
     ASSERT_TRUE(server.isListening());
-    const auto engine = rig.playback().createEngine();
-    const auto owned = playerOf(streamedStep(server.url(u"step1.mp3"_s)), engine.get());
-
-    launch(owned->transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
+    const auto [engine, owned] = pressedWhileHeld(server, streamedStep(server.url(u"step1.mp3"_s)));
     EXPECT_EQ(owned->playhead().state(), PlayerState::playing);
     install->settings().setTabIndex(tabIndex::understand);
     expectSilentWhenTheStreamComes(server, *engine, *owned);
@@ -270,11 +276,7 @@ TEST_F(RealReferencePlayback, AStepStreamThatComesAfterItsTabWasLeftStaysSilent)
 TEST_F(RealReferencePlayback, AStepStreamSlowToStartIsPausedByAPressAndStaysSilentWhenItComes) {
     HeldHttpServer server;
     ASSERT_TRUE(server.isListening());
-    const auto engine = rig.playback().createEngine();
-    const auto owned = playerOf(streamedStep(server.url(u"step1.mp3"_s)), engine.get());
-
-    launch(owned->transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
+    const auto [engine, owned] = pressedWhileHeld(server, streamedStep(server.url(u"step1.mp3"_s)));
     ASSERT_EQ(owned->playhead().state(), PlayerState::playing);
     await(owned->transport().togglePlayPause());
     EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
