@@ -167,6 +167,28 @@ QString extractEntry(ZipReader& archive, const ZipEntry& entry, const QString& t
     return digest.hexDigest();
 }
 
+QHash<QString, QString> extractEntries(ZipReader& archive, const QList<EntryToExtract>& entries,
+                                       const std::optional<SecretKey>& dataKey,
+                                       const std::atomic<bool>& stopped) {
+    QHash<QString, QString> digests;
+    for (const EntryToExtract& entry : entries) {
+        digests.insert(entry.target, extractEntry(archive, entry.entry, entry.target, dataKey,
+                                                  entry.label, stopped));
+    }
+    return digests;
+}
+
+void checkDigests(const QList<ExtractRow>& rows, const QHash<QString, QString>& written,
+                  const QHash<QString, QString>& digests) {
+    for (const ExtractRow& row : rows) {
+        const QString digest = digests.value(written.value(row.filename));
+        if (!row.checksum.isEmpty() && digest != row.checksum) {
+            throw BundleException(
+                u"%1: expected %2, got %3"_s.arg(row.checksumMismatchPrefix, row.checksum, digest));
+        }
+    }
+}
+
 void syncExtractedFiles(const QStringList& paths) {
     // The file system joins syncs that wait at the same time into one commit, so a few threads
     // make a thousand small files durable in a fraction of the time that one would take.

@@ -70,6 +70,27 @@ struct ExtractRow {
                                    const std::optional<SecretKey>& dataKey, const QString& label,
                                    const std::atomic<bool>& stopped);
 
+/// An entry to stream into the file claimed for it.
+struct EntryToExtract {
+    ZipEntry entry;
+    QString target;
+    QString label;
+};
+
+/// About how much one trip off the window's thread extracts.
+inline constexpr qint64 extractBatchBytes = 8 * 1024 * 1024;
+
+/// `extractEntry` for each in turn: the SHA-256 digest of each target.
+[[nodiscard]] QHash<QString, QString> extractEntries(ZipReader& archive,
+                                                     const QList<EntryToExtract>& entries,
+                                                     const std::optional<SecretKey>& dataKey,
+                                                     const std::atomic<bool>& stopped);
+
+/// Throws `BundleException` for the first row whose file, of those `written` by name, does not
+/// have the digest the manifest gives it.
+void checkDigests(const QList<ExtractRow>& rows, const QHash<QString, QString>& written,
+                  const QHash<QString, QString>& digests);
+
 /// Makes the extracted files and their folders durable. Throws `FileError`.
 void syncExtractedFiles(const QStringList& paths);
 

@@ -301,44 +301,49 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
     const QList<ExtractRow> rows = extractRows(bundle->manifest);
     const QHash<QString, ZipEntry> entries = indexFileEntries(bundle->archive->entries());
     QSet<QString> claimed;
+    QSet<QString> madeFolders{QDir::cleanPath(folder)};
     QHash<QString, QString> written;
     QHash<QString, QString> digests;
-    for (qsizetype index = 0; index < rows.size(); ++index) {
-        const ExtractRow& row = rows[index];
-        const auto entry = entries.constFind(row.filename);
-        if (entry == entries.constEnd()) {
-            throw BundleException(row.missingMessage);
+    for (qsizetype index = 0; index < rows.size();) {
+        // Two trips off this thread and back for each take were a quarter of an import of small
+        // takes, so the entries go a few megabytes at a time.
+        QList<EntryToExtract> batch;
+        qint64 batchBytes = 0;
+        for (; index < rows.size() && batchBytes < extractBatchBytes; ++index) {
+            const ExtractRow& row = rows[index];
+            const auto entry = entries.constFind(row.filename);
+            if (entry == entries.constEnd()) {
+                throw BundleException(row.missingMessage);
+            }
+            QString path = written.value(row.filename);
+            if (path.isEmpty()) {
+                const QString wanted = QDir::cleanPath(QDir(folder).filePath(row.filename));
+                // A new folder syncs its parent, which waits for every file written before it:
+                // behind a large take, on this thread, that wait would freeze the window.
+                if (const QString parent = QFileInfo(wanted).path();
+                    !madeFolders.contains(parent)) {
+                    co_await guarded(this, offThread([parent] { ensureFolder(parent); }));
+                    madeFolders.insert(parent);
+                }
+                // Claimed on this thread, where the caller's test of a path may run.
+                path = claimPathThatDoesNotReplace(wanted, claimed, reservedPath);
+                attempt->createdFiles.append(path);
+                written.insert(row.filename, path);
+                batch.append({.entry = *entry, .target = path, .label = row.label});
+                batchBytes += entry->size;
+            }
+            mapOf(result, row.map).insert(row.key, path);
         }
-        QString path = written.value(row.filename);
-        if (path.isEmpty()) {
-            const QString wanted = QDir::cleanPath(QDir(folder).filePath(row.filename));
-            // A new folder syncs its parent, which waits for every file written before it: behind
-            // a large take, on this thread, that wait would freeze the window.
-            co_await guarded(
-                this, offThread([parent = QFileInfo(wanted).path()] { ensureFolder(parent); }));
-            // Names are claimed here, on this thread, where the caller's test of a path may run.
-            path = claimPathThatDoesNotReplace(wanted, claimed, reservedPath);
-            attempt->createdFiles.append(path);
-            const QString digest = co_await guarded(
-                this,
-                offThread([bundle, entry = *entry, path, label = row.label, stopped = _stopped] {
-                    return extractEntry(*bundle->archive, entry, path, bundle->dataKey, label,
-                                        *stopped);
-                }));
-            digests.insert(path, digest);
-            written.insert(row.filename, path);
+        if (!batch.isEmpty()) {
+            const auto write = [bundle, batch, stopped = _stopped] {
+                return extractEntries(*bundle->archive, batch, bundle->dataKey, *stopped);
+            };
+            digests.insert(co_await guarded(this, offThread(write)));
         }
-        mapOf(result, row.map).insert(row.key, path);
-        emit progress(start + (0.9 - start) * double(index + 1) / double(rows.size()));
+        emit progress(start + (0.9 - start) * double(index) / double(rows.size()));
     }
 
-    for (const ExtractRow& row : rows) {
-        const QString digest = digests.value(written.value(row.filename));
-        if (!row.checksum.isEmpty() && digest != row.checksum) {
-            throw BundleException(
-                u"%1: expected %2, got %3"_s.arg(row.checksumMismatchPrefix, row.checksum, digest));
-        }
-    }
+    checkDigests(rows, written, digests);
     co_await guarded(this,
                      offThread([files = attempt->createdFiles] { syncExtractedFiles(files); }));
     co_return result;
