@@ -338,6 +338,15 @@ bool TakeStore::removeRecording(const QString& takeId) {
     return true;
 }
 
+bool TakeStore::forgetRecording(const QString& takeId) {
+    if (!table().remove(takeId)) {
+        return false;
+    }
+    forgetCurrentRecording(takeId);
+    _core.notify(Topic::takes);
+    return true;
+}
+
 void TakeStore::permanentlyDeleteRecording(const QString& takeId) {
     const StoreCore::Batch batch(_core);
     if (removeRecording(takeId)) {

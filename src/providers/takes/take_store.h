@@ -95,6 +95,8 @@ public:
     bool removeRecording(const QString& takeId);
     /// Also removes the comments.
     void permanentlyDeleteRecording(const QString& takeId);
+    /// Drops the record alone, for a take whose audio its recorder still holds.
+    bool forgetRecording(const QString& takeId);
     /// Permanently deletes every take that names the project.
     void removeProjectTakes(const QString& projectId);
 

@@ -6,6 +6,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
+#include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "utils/async.h"
 #include "utils/remote_url.h"
@@ -171,24 +172,56 @@ RecorderHost RecorderHosting::host() {
 
 QCoro::Task<> RecorderHosting::store(SentTake sent) {
     Subject& subject = _open.value();
-    if (subject.editing) {
-        co_await guarded(this, _filing.storeEdit(*subject.editing, sent));
-        close();
-        co_return;
-    }
-    if (subject.newTakeId.isEmpty()) {
+    if (!subject.editing && subject.newTakeId.isEmpty()) {
         subject.newTakeId = _filing.newTakeId();
     }
-    co_await guarded(this, _filing.storeNew(subject.newTakeId, subject.destination, sent));
+    const QString id = subjectTakeId();
+    const bool isNew = !subject.editing;
+    auto before = subject.refused ? subject.refused->before : _state.takes().recordingById(id);
+    try {
+        if (subject.editing) {
+            co_await guarded(this, _filing.storeEdit(*subject.editing, sent));
+        } else {
+            co_await guarded(this, _filing.storeNew(id, subject.destination, sent));
+        }
+    } catch (const SaveException&) {
+        const auto filed = _state.takes().recordingById(id);
+        if (_open && filed) {
+            _open->refused = RefusedSave{.before = std::move(before), .filed = *filed};
+        }
+        throw;
+    }
     close();
-    emit takeAdded();
+    if (isNew) {
+        emit takeAdded();
+    }
+}
+
+QString RecorderHosting::subjectTakeId() const {
+    const Subject& subject = _open.value();
+    return subject.editing ? subject.editing->id : subject.newTakeId;
 }
 
 void RecorderHosting::keepForUndo(const PendingTake& take) {
     if (_open) {
+        takeBackRefusedSave();
         _discarded = *_open;
         _discard.offer(take);
         emit undoOffered();
+    }
+}
+
+void RecorderHosting::takeBackRefusedSave() {
+    const auto refused = std::exchange(_open->refused, std::nullopt);
+    // What was done to the take since the send stays, refused audio and all.
+    if (!refused || _state.takes().recordingById(refused->filed.id) != refused->filed) {
+        return;
+    }
+    // Its retry would otherwise save what the user discarded, over the take's own audio.
+    if (refused->before) {
+        _state.takes().replaceRecording(*refused->before);
+    } else {
+        _state.takes().forgetRecording(refused->filed.id);
     }
 }
 

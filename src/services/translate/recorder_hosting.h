@@ -49,6 +49,11 @@ signals:
     void undoLost();
 
 private:
+    struct RefusedSave {
+        /// The take as its last save left it; none for a new take.
+        std::optional<TranslationRecording> before;
+        TranslationRecording filed;
+    };
     struct Subject {
         TakeDestination destination{};
         int partCount = 0;
@@ -56,13 +61,18 @@ private:
         /// Given at the first send, so that sending again after a failed save makes no second take.
         QString newTakeId{};
         std::optional<PendingTake> resumed{};
+        /// Set by a send whose save the disk refused. The refused record stays in memory, and
+        /// is saved once the disk takes it, unless a discard of the session takes it back.
+        std::optional<RefusedSave> refused{};
     };
 
     void openAfresh(Subject subject);
     void open(Subject subject);
     void close();
     QCoro::Task<> store(SentTake sent);
+    [[nodiscard]] QString subjectTakeId() const;
     void keepForUndo(const PendingTake& take);
+    void takeBackRefusedSave();
     void keepWaveform(const QList<double>& samples);
 
     OrvelAppState& _state;

@@ -183,6 +183,35 @@ TEST_F(Filing, AFailedSaveKeepsEveryFileAndASecondSendMakesNoSecondTake) {
     EXPECT_EQ(QDir(folder(u"translations_2"_s)).entryList(QDir::Files).size(), 1);
 }
 
+TEST_F(Filing, ADiscardAfterARefusedSaveLeavesEveryTakeAsItsLastSaveDid) {
+    const TranslationRecording before = storedTake();
+    hosting.openEditor(before);
+    install.disk().setFailing(true);
+    EXPECT_THROW(send(sentFrom(u"edit_2"_s)), SaveException);
+    discard(pendingIn(u"edit_2"_s, before.id));
+    hosting.openNewTake();
+    EXPECT_THROW(send(sentFrom(u"translations_3"_s)), SaveException);
+    install->takes().renameRecording(takes().last().id, u"Named meanwhile"_s);
+    discard(pendingIn(u"translations_3"_s));
+    hosting.openNewTake();
+    EXPECT_THROW(send(sentFrom(u"translations_4"_s)), SaveException);
+    discard(pendingIn(u"translations_4"_s));
+    install.disk().setFailing(false);
+    install.settle();
+    // The discarded edit does not take the place of the audio that the take had; a take that
+    // was changed after its refused save keeps the change.
+    ASSERT_EQ(takes().size(), 2);
+    EXPECT_EQ(takes()[0].filePath, before.filePath);
+    EXPECT_TRUE(QFile::exists(before.filePath));
+    EXPECT_EQ(takes()[1].label, u"Named meanwhile"_s);
+
+    test::await(hosting.undoDiscard());
+    ASSERT_TRUE(hosting.isOpen());
+    send(sentFrom(u"translations_4"_s));
+    ASSERT_EQ(takes().size(), 3);
+    EXPECT_EQ(takes()[2].filePath, folder(u"translations_4/final_output.m4a"_s));
+}
+
 TEST_F(Filing, AnEditGivesUpItsOldAudioOnlyOnceItIsSaved) {
     const TranslationRecording before = storedTake();
     hosting.openEditor(before);

@@ -1,0 +1,149 @@
+// Kills a process again and again while it records a take, discards it and undoes the discard,
+// and checks what the next start makes of it: a take whose discard was undone is offered back
+// whole and once; one whose discard stood is never offered half, and leaves no folder behind.
+
+#include "providers/identities/identity_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/takes/take_store.h"
+#include "services/recorder/recorder_controller.h"
+#include "services/recording/session_marker.h"
+#include "services/system/desktop_quit_barrier.h"
+#include "services/translate/pending_take_recovery.h"
+#include "services/translate/recorder_hosting.h"
+#include "services/translate/take_filing.h"
+#include "support/audio/audio_rig.h"
+#include "support/child_test.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+
+#include <QDir>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_DISCARD_PROFILE";
+
+/// The counts that a life tells, after the one it began at.
+enum Phase { recorded = 1, discarded, undone };
+
+class RecoveringQuestions final : public PendingTakeQuestions {
+public:
+    [[nodiscard]] bool mayOfferTake() const override { return true; }
+    QCoro::Task<std::optional<PendingTakeAnswer>> askAboutTake(const PendingTake&) override {
+        ++asked;
+        co_return PendingTakeAnswer::recover;
+    }
+    void setRecovering(bool) override {}
+
+    int asked = 0;
+};
+
+std::unique_ptr<RecorderController> openRecorder(test::ReopenedInstall& install,
+                                                 test::AudioRig& rig, RecorderHosting& hosting,
+                                                 DesktopQuitBarrier& barrier) {
+    auto recorder = std::make_unique<RecorderController>(
+        RecorderServices{rig.recording(), install.state, rig.screenWake(), barrier},
+        hosting.options(), hosting.host());
+    EXPECT_TRUE(test::waitUntil([&] {
+        return recorder->session().isIdle() &&
+               !recorder->session().editor().sessionDirectory().isEmpty();
+    }));
+    return recorder;
+}
+
+/// In the child: records a second, discards it and undoes the discard, and tells each step once
+/// it is on the disk.
+TEST(InterruptedDiscard, ChildRecordsDiscardsAndUndoes) {
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    const int counted = test::notedCount(base);
+    test::ReopenedInstall install(base);
+    test::AudioRig rig{install.profile.folders};
+    TakeFiling filing{install.state, rig.recording()};
+    RecorderHosting hosting{install.state, rig.recording(), filing, 1h};
+    DesktopQuitBarrier barrier;
+    hosting.openNewTake();
+    ASSERT_TRUE(hosting.isOpen());
+    auto recorder = openRecorder(install, rig, hosting, barrier);
+
+    test::await(recorder->microphone().contextualRecord());
+    rig.devices().microphone()->speak(test::tone(test::numberedPitch(counted % 20), 1s));
+    test::await(recorder->microphone().stop());
+    const QString support = install.profile.folders.orvelApplicationSupportDirectory();
+    const SessionMarker marker(QDir(support).filePath(pendingTakeFileName));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto content = test::await(marker.read());
+        return content.status == SessionMarker::Content::Status::valid &&
+               !content.take.segments.isEmpty();
+    }));
+    test::tellParent(counted + recorded);
+
+    test::await(recorder->discardOpenSession());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return QFile::exists(support + u"/pending_discard.json"_s); }));
+    test::tellParent(counted + discarded);
+
+    recorder.reset();
+    test::await(hosting.undoDiscard());
+    ASSERT_TRUE(hosting.isOpen());
+    recorder = openRecorder(install, rig, hosting, barrier);
+    ASSERT_TRUE(recorder->session().hasAudio());
+    test::tellParent(counted + undone);
+    std::this_thread::sleep_for(1h);
+}
+
+TEST(InterruptedDiscard, AKillAnywhereOffersAnUndoneTakeWholeAndADiscardedOneNever) {
+    test::MortalChild child(u"InterruptedDiscard.ChildRecordsDiscardsAndUndoes"_s, profileVariable);
+    {
+        test::ReopenedInstall install(child.folder());
+        install.state.identities().setLocalFingerprint(u"my-own-words"_s);
+        install.state.projects().createProject(test::makeProject());
+        install.state.selection().selectPericope(test::makePericope());
+        ASSERT_TRUE(test::await(install.state.flush()));
+    }
+    int before = 0;
+    int recovered = 0;
+    child.killLifeAfterLife(
+        test::ChildLives{.lives = 24, .fewestFurther = 1, .mostFurther = 3, .within = 150ms},
+        [&](int& counted, int life) {
+            const int phase = counted - before;
+            test::ReopenedInstall install(child.folder());
+            test::AudioRig rig{install.profile.folders};
+            TakeFiling filing{install.state, rig.recording()};
+            PendingTakeRecovery recovery{install.state, rig.recording(), filing};
+            RecoveringQuestions questions;
+            ASSERT_TRUE(test::await(recovery.offerLeftOverTakes(questions))) << "life " << life;
+            ASSERT_TRUE(test::await(install.state.flush()));
+            EXPECT_LE(questions.asked, 1) << "life " << life;
+            if (phase == undone) {
+                EXPECT_EQ(questions.asked, 1) << "an undone discard was lost in life " << life;
+            }
+            recovered += questions.asked;
+            const auto takes = install.state.takes().takesInProject(test::makeProject().id);
+            EXPECT_EQ(takes.size(), recovered) << "life " << life << " at phase " << phase;
+            for (const auto& take : takes) {
+                EXPECT_NEAR(test::lengthOf(test::decodeAudioFile(take.filePath)).count(), 1000, 100)
+                    << "life " << life << " at phase " << phase;
+            }
+            // What no take names and no marker keeps is gone: a discard leaves no folder.
+            const QDir sessions(install.profile.folders.orvelApplicationSupportDirectory() +
+                                u"/recordings"_s);
+            const auto folders = sessions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            EXPECT_EQ(folders.size(), takes.size()) << "life " << life << " at phase " << phase
+                                                    << ": " << folders.join(u' ').toStdString();
+            before = counted;
+            test::noteCount(child.folder(), counted);
+        });
+}
+
+} // namespace
+} // namespace orvel
