@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <algorithm>
 
 namespace orvel {
 
@@ -27,9 +28,11 @@ constexpr qint64 maxLabelTrackBytes = 1'000'000;
 /// storing it would hold up the window for seconds.
 constexpr qsizetype maxLabelTrackMarkers = 10'000;
 
-/// None for a file that is no text, or no label track of a passage.
-std::optional<QList<TranslationVerseMarker>> readLabelTrack(const QString& path,
-                                                            const QString& indexReference) {
+/// None for a file that is no text, or no label track of a passage. A section that starts at or
+/// after the end of the take belongs to a longer recording, of which the file was made: it would
+/// mark no audio here, so it is left out.
+std::optional<QList<TranslationVerseMarker>>
+readLabelTrack(const QString& path, const QString& indexReference, qint64 durationMs) {
     const auto bytes = tryReadFile(path, maxLabelTrackBytes);
     const auto text = bytes ? decodeUtf8(*bytes) : std::nullopt;
     if (!text) {
@@ -39,7 +42,14 @@ std::optional<QList<TranslationVerseMarker>> readLabelTrack(const QString& path,
     if (markers.size() > maxLabelTrackMarkers) {
         return std::nullopt;
     }
-    return markers;
+    if (durationMs <= 0) {
+        return markers;
+    }
+    QList<TranslationVerseMarker> inTake;
+    std::ranges::copy_if(markers, std::back_inserter(inTake), [durationMs](const auto& marker) {
+        return marker.positionMs < durationMs;
+    });
+    return inTake;
 }
 
 } // namespace
@@ -144,8 +154,10 @@ QCoro::Task<> PassageImports::importSectionMarkers(QString takeId) {
     }
     const auto take = _state.takes().recordingById(takeId);
     const QString reference = take ? take->indexReference : QString();
-    const auto markers = co_await guarded(
-        this, offThread([path, reference] { return readLabelTrack(*path, reference); }));
+    const qint64 durationMs = take ? take->durationMs : 0;
+    const auto markers = co_await guarded(this, offThread([path, reference, durationMs] {
+                                              return readLabelTrack(*path, reference, durationMs);
+                                          }));
     // Looked up again, as its texts may have changed while the file was read.
     const auto current = _state.takes().recordingById(takeId);
     if (markers && markers->isEmpty()) {

@@ -174,6 +174,9 @@ TEST_F(PassageImporting, ALabelTrackReplacesTheMarkersOrSaysWhyNot) {
          "0\t1.5\t3:16\r\n1.5\t3\t3:17\r\n",
          QList{16, 17},
          {}},
+        // Made for a longer recording than this take of 10 s.
+        {"0\t4\t3:16\n4\t10\t3:17\n10\t20\t3:18\n500\t501\t3:19\n", QList{16, 17}, {}},
+        {"10\t20\t3:16\n500\t501\t3:17\n", std::nullopt, {ImportNotice::noMarkersFound}},
         {"no times here\n\n", std::nullopt, {ImportNotice::noMarkersFound}},
         {"0\t1\t3:16\n\xff\xfe\n", std::nullopt, {ImportNotice::failed}},
         {{}, std::nullopt, {ImportNotice::noMarkersFound}},
@@ -199,7 +202,7 @@ TEST_F(PassageImporting, ALabelTrackReplacesTheMarkersOrSaysWhyNot) {
     notices.clear();
     importMarkers(u"gone"_s, "0\t1\t3:16\n");
     EXPECT_EQ(notices, QList{ImportNotice::failed});
-    EXPECT_EQ(importedCounts, (QList{2, 3, 2}));
+    EXPECT_EQ(importedCounts, (QList{2, 3, 2, 2}));
 }
 
 } // namespace
