@@ -2,6 +2,8 @@
 // own: a recording or a send that the disk cannot take fails as such and costs nothing recorded
 // before it, and once there is room again the take is stored once, whole.
 
+#include "recording_lives.h"
+
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
@@ -119,13 +121,7 @@ public:
 TEST(FullDiskRecording, DISABLED_RecordsAndSendsOnTheSmallDisk) {
     const QString disk = qEnvironmentVariable(baseVariable) + u"/disk"_s;
     const QString profile = disk + u"/profile"_s;
-    {
-        test::ReopenedInstall install(profile);
-        install.state.identities().setLocalFingerprint(u"my-own-words"_s);
-        install.state.projects().createProject(test::makeProject());
-        install.state.selection().selectPericope(test::makePericope());
-        ASSERT_TRUE(test::await(install.state.flush()));
-    }
+    test::prepareRecordingProfile(profile);
     {
         Recording recording(profile);
         recording.open();

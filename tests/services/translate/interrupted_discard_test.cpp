@@ -2,6 +2,8 @@
 // and checks what the next start makes of it: a take whose discard was undone is offered back
 // whole and once; one whose discard stood is never offered half, and leaves no folder behind.
 
+#include "recording_lives.h"
+
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
@@ -36,18 +38,6 @@ constexpr const char* profileVariable = "ORVEL_INTERRUPTED_DISCARD_PROFILE";
 /// The counts that a life tells, after the one it began at.
 enum Phase { recorded = 1, discarded, undone };
 
-class RecoveringQuestions final : public PendingTakeQuestions {
-public:
-    [[nodiscard]] bool mayOfferTake() const override { return true; }
-    QCoro::Task<std::optional<PendingTakeAnswer>> askAboutTake(const PendingTake&) override {
-        ++asked;
-        co_return PendingTakeAnswer::recover;
-    }
-    void setRecovering(bool) override {}
-
-    int asked = 0;
-};
-
 std::unique_ptr<RecorderController> openRecorder(test::ReopenedInstall& install,
                                                  test::AudioRig& rig, RecorderHosting& hosting,
                                                  DesktopQuitBarrier& barrier) {
@@ -78,18 +68,15 @@ TEST(InterruptedDiscard, ChildRecordsDiscardsAndUndoes) {
     test::await(recorder->microphone().contextualRecord());
     rig.devices().microphone()->speak(test::tone(test::numberedPitch(counted % 20), 1s));
     test::await(recorder->microphone().stop());
-    const QString support = install.profile.folders.orvelApplicationSupportDirectory();
-    const SessionMarker marker(QDir(support).filePath(pendingTakeFileName));
-    ASSERT_TRUE(test::waitUntil([&] {
-        const auto content = test::await(marker.read());
-        return content.status == SessionMarker::Content::Status::valid &&
-               !content.take.segments.isEmpty();
-    }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::markerHoldsRecordedAudio(install.profile.folders); }));
     test::tellParent(counted + recorded);
 
     test::await(recorder->discardOpenSession());
-    ASSERT_TRUE(
-        test::waitUntil([&] { return QFile::exists(support + u"/pending_discard.json"_s); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return QFile::exists(install.profile.folders.orvelApplicationSupportDirectory() +
+                             u"/pending_discard.json"_s);
+    }));
     test::tellParent(counted + discarded);
 
     recorder.reset();
@@ -103,13 +90,7 @@ TEST(InterruptedDiscard, ChildRecordsDiscardsAndUndoes) {
 
 TEST(InterruptedDiscard, AKillAnywhereOffersAnUndoneTakeWholeAndADiscardedOneNever) {
     test::MortalChild child(u"InterruptedDiscard.ChildRecordsDiscardsAndUndoes"_s, profileVariable);
-    {
-        test::ReopenedInstall install(child.folder());
-        install.state.identities().setLocalFingerprint(u"my-own-words"_s);
-        install.state.projects().createProject(test::makeProject());
-        install.state.selection().selectPericope(test::makePericope());
-        ASSERT_TRUE(test::await(install.state.flush()));
-    }
+    test::prepareRecordingProfile(child.folder());
     int before = 0;
     int recovered = 0;
     child.killLifeAfterLife(
@@ -120,7 +101,7 @@ TEST(InterruptedDiscard, AKillAnywhereOffersAnUndoneTakeWholeAndADiscardedOneNev
             test::AudioRig rig{install.profile.folders};
             TakeFiling filing{install.state, rig.recording()};
             PendingTakeRecovery recovery{install.state, rig.recording(), filing};
-            RecoveringQuestions questions;
+            test::RecoveringQuestions questions;
             ASSERT_TRUE(test::await(recovery.offerLeftOverTakes(questions))) << "life " << life;
             ASSERT_TRUE(test::await(install.state.flush()));
             EXPECT_LE(questions.asked, 1) << "life " << life;

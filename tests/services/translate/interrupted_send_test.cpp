@@ -1,6 +1,8 @@
 // Kills a process again and again while it records a take and sends it, and checks that each take
 // ends up stored exactly once: sent before the kill, or offered and recovered at the next start.
 
+#include "recording_lives.h"
+
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
@@ -34,18 +36,6 @@ constexpr const char* profileVariable = "ORVEL_INTERRUPTED_SEND_PROFILE";
 
 // The take of each life has a pitch of its own, numbered by the count that the life begins at.
 
-class RecoveringQuestions final : public PendingTakeQuestions {
-public:
-    [[nodiscard]] bool mayOfferTake() const override { return true; }
-    QCoro::Task<std::optional<PendingTakeAnswer>> askAboutTake(const PendingTake&) override {
-        ++asked;
-        co_return PendingTakeAnswer::recover;
-    }
-    void setRecovering(bool) override {}
-
-    int asked = 0;
-};
-
 /// In the child: records a take of a second, says so once the marker holds it, sends it, and says
 /// so once it is stored.
 TEST(InterruptedSend, ChildRecordsATakeAndSendsIt) {
@@ -68,13 +58,8 @@ TEST(InterruptedSend, ChildRecordsATakeAndSendsIt) {
     test::await(recorder.microphone().contextualRecord());
     rig.devices().microphone()->speak(test::tone(test::numberedPitch(counted), 1s));
     test::await(recorder.microphone().stop());
-    const SessionMarker marker(QDir(install.profile.folders.orvelApplicationSupportDirectory())
-                                   .filePath(pendingTakeFileName));
-    ASSERT_TRUE(test::waitUntil([&] {
-        const auto content = test::await(marker.read());
-        return content.status == SessionMarker::Content::Status::valid &&
-               !content.take.segments.isEmpty();
-    }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::markerHoldsRecordedAudio(install.profile.folders); }));
     test::tellParent(counted + 1);
 
     test::await(recorder.delivery().send());
@@ -86,13 +71,7 @@ TEST(InterruptedSend, ChildRecordsATakeAndSendsIt) {
 
 TEST(InterruptedSend, AKillWhileSendingStoresTheTakeOnceAndOnlyOnce) {
     test::MortalChild child(u"InterruptedSend.ChildRecordsATakeAndSendsIt"_s, profileVariable);
-    {
-        test::ReopenedInstall install(child.folder());
-        install.state.identities().setLocalFingerprint(u"my-own-words"_s);
-        install.state.projects().createProject(test::makeProject());
-        install.state.selection().selectPericope(test::makePericope());
-        ASSERT_TRUE(test::await(install.state.flush()));
-    }
+    test::prepareRecordingProfile(child.folder());
     QList<int> recorded;
     child.killLifeAfterLife(
         test::ChildLives{.lives = 10, .within = 200ms}, [&](int& counted, int life) {
@@ -101,7 +80,7 @@ TEST(InterruptedSend, AKillWhileSendingStoresTheTakeOnceAndOnlyOnce) {
             test::AudioRig rig{install.profile.folders};
             TakeFiling filing{install.state, rig.recording()};
             PendingTakeRecovery recovery{install.state, rig.recording(), filing};
-            RecoveringQuestions questions;
+            test::RecoveringQuestions questions;
             ASSERT_TRUE(test::await(recovery.offerLeftOverTakes(questions))) << "life " << life;
             ASSERT_TRUE(test::await(install.state.flush()));
 

@@ -255,36 +255,6 @@ TEST_F(RealReferencePlayback, AStreamSlowToStartShowsItsStartAndAPressPausesIt) 
     EXPECT_FALSE(player.focus().isOwned());
 }
 
-TEST_F(RealReferencePlayback, AStreamThatComesAfterItsTabWasLeftStaysSilent) {
-    HeldHttpServer server;
-    ASSERT_TRUE(server.isListening());
-    const auto [engine, owned] = pressedWhileHeld(
-        server, streamedScripture(server.url(u"mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}}}));
-    install->settings().setTabIndex(tabIndex::understand);
-    expectSilentWhenTheStreamComes(server, *engine, *owned);
-}
-
-TEST_F(RealReferencePlayback, AStepStreamThatComesAfterItsTabWasLeftStaysSilent) {
-    HeldHttpServer server;
-    ASSERT_TRUE(server.isListening());
-    const auto [engine, owned] = pressedWhileHeld(server, streamedStep(server.url(u"step1.mp3"_s)));
-    EXPECT_EQ(owned->playhead().state(), PlayerState::playing);
-    install->settings().setTabIndex(tabIndex::understand);
-    expectSilentWhenTheStreamComes(server, *engine, *owned);
-}
-
-TEST_F(RealReferencePlayback, AStepStreamSlowToStartIsPausedByAPressAndStaysSilentWhenItComes) {
-    HeldHttpServer server;
-    ASSERT_TRUE(server.isListening());
-    const auto [engine, owned] = pressedWhileHeld(server, streamedStep(server.url(u"step1.mp3"_s)));
-    ASSERT_EQ(owned->playhead().state(), PlayerState::playing);
-    await(owned->transport().togglePlayPause());
-    EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
-    EXPECT_FALSE(owned->focus().isOwned());
-
-    expectSilentWhenTheStreamComes(server, *engine, *owned);
-}
-
 TEST_F(RealReferencePlayback, AStreamSeekedWhileStartingIsAskedForAgainAndReadOnFromTheSeek) {
     HeldHttpServer server;
     ASSERT_TRUE(server.isListening());
@@ -392,6 +362,45 @@ INSTANTIATE_TEST_SUITE_P(StepOrTap, AStreamMovedToAVerseWhileStarting,
                                                        return verses.navigateToScriptureVerse(1);
                                                    }}),
                          [](const testing::TestParamInfo<VerseMove>& info) {
+                             return std::string(info.param.name);
+                         });
+
+/// What is streamed, and what lets it go while its start is held.
+struct HeldStream {
+    const char* name;
+    bool isStep;
+    bool leavesTheTab;
+
+    friend void PrintTo(const HeldStream& held, std::ostream* out) { *out << held.name; }
+};
+
+class AStreamLetGoWhileItsStartIsHeld : public RealReferencePlayback,
+                                        public testing::WithParamInterface<HeldStream> {};
+
+TEST_P(AStreamLetGoWhileItsStartIsHeld, StaysSilentWhenItComes) {
+    HeldHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    const ReferenceAudio reference =
+        GetParam().isStep
+            ? streamedStep(server.url(u"step1.mp3"_s))
+            : streamedScripture(server.url(u"mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}}});
+    const auto [engine, owned] = pressedWhileHeld(server, reference);
+    ASSERT_EQ(owned->playhead().state(), PlayerState::playing);
+    if (GetParam().leavesTheTab) {
+        install->settings().setTabIndex(tabIndex::understand);
+    } else {
+        await(owned->transport().togglePlayPause());
+        EXPECT_EQ(owned->playhead().state(), PlayerState::paused);
+        EXPECT_FALSE(owned->focus().isOwned());
+    }
+    expectSilentWhenTheStreamComes(server, *engine, *owned);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptureOrStep, AStreamLetGoWhileItsStartIsHeld,
+                         testing::Values(HeldStream{"ScriptureWhoseTabWasLeft", false, true},
+                                         HeldStream{"StepWhoseTabWasLeft", true, true},
+                                         HeldStream{"StepPausedByAPress", true, false}),
+                         [](const testing::TestParamInfo<HeldStream>& info) {
                              return std::string(info.param.name);
                          });
 

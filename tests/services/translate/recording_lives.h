@@ -1,0 +1,54 @@
+#pragma once
+
+// What the tests that kill or starve a process while it records share: the profile it starts
+// from, the open-session marker it waits on, and the questions of the start after it.
+
+#include "providers/identities/identity_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "services/recording/session_marker.h"
+#include "services/translate/pending_take_recovery.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel::test {
+
+/// Makes the profile at `folder` that of a user who made the open project and chose a passage in
+/// it, on the disk.
+inline void prepareRecordingProfile(const QString& folder) {
+    ReopenedInstall install(folder);
+    install.state.identities().setLocalFingerprint(u"my-own-words"_s);
+    install.state.projects().createProject(makeProject());
+    install.state.selection().selectPericope(makePericope());
+    ASSERT_TRUE(await(install.state.flush()));
+}
+
+/// Whether the open-session marker of the profile holds a take with audio in it.
+[[nodiscard]] inline bool markerHoldsRecordedAudio(const AppFolders& folders) {
+    const SessionMarker marker(
+        QDir(folders.orvelApplicationSupportDirectory()).filePath(pendingTakeFileName));
+    const auto content = await(marker.read());
+    return content.status == SessionMarker::Content::Status::valid &&
+           !content.take.segments.isEmpty();
+}
+
+/// Recovers every take left over, counting the questions.
+class RecoveringQuestions final : public PendingTakeQuestions {
+public:
+    [[nodiscard]] bool mayOfferTake() const override { return true; }
+    QCoro::Task<std::optional<PendingTakeAnswer>> askAboutTake(const PendingTake&) override {
+        ++asked;
+        co_return PendingTakeAnswer::recover;
+    }
+    void setRecovering(bool) override {}
+
+    int asked = 0;
+};
+
+} // namespace orvel::test
