@@ -316,7 +316,13 @@ bool TranslateScreen::mayOfferTake() const {
 }
 
 QCoro::Task<std::optional<PendingTakeAnswer>> TranslateScreen::askAboutTake(const PendingTake&) {
-    return showPendingTakeRecoverySheet(_app.ui);
+    // A question that the start put up first is answered first: over it, this sheet would take
+    // the tap meant for that one as a dismissal, and the take would wait for the next start.
+    co_await guarded(this, _app.ui.sheets.untilNoneShows());
+    if (!mayOfferTake()) {
+        co_return std::nullopt;
+    }
+    co_return co_await guarded(this, showPendingTakeRecoverySheet(_app.ui));
 }
 
 void TranslateScreen::setRecovering(bool recovering) {

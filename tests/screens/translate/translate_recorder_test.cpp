@@ -401,5 +401,36 @@ TEST(TranslateTabStart, SweepsTheSessionsThatNoRecordOrRecoveryNames) {
     }
 }
 
+TEST(TranslateTabStart, AsksAboutAnUnsavedTakeOnceTheQuestionBeforeItIsAnswered) {
+    test::ManualClock clock(SystemClock().now());
+    test::TestApp app({.clock = &clock});
+    app.state().selection().selectPericope(test::makePericope());
+    app.state().settings().setTabIndex(tabIndex::translate);
+    // Takes of an earlier install make the start ask whose they are.
+    TranslationRecording older = test::makeTake(u"older"_s);
+    older.authorFingerprint = u"Old-Lost-Words"_s;
+    app.addTake(older);
+    app.save();
+    app.stop();
+    const QString marked = app.profile.supportPath(u"recordings/translations_marked"_s);
+    const PendingTake pending{.sessionDirectory = marked,
+                              .segments = {{.id = u"seg_1"_s,
+                                            .filePath = test::writeAudioFile(
+                                                marked + u"/segment_1.m4a"_s, test::tone(440, 1s)),
+                                            .duration = 1s}},
+                              .pericopeId = older.pericopeId};
+    test::makeFile(app.profile.supportPath(u"pending_take.json"_s), toJsonBytes(pending.toJson()));
+    const QString abandoned =
+        test::makeFile(app.profile.supportPath(u"recordings/edit_abandoned/segment_1.m4a"_s));
+    clock.advance(2h);
+
+    app.start();
+    ASSERT_TRUE(app->waitFor(app.l10n().adoptWorkTitle()));
+    ASSERT_TRUE(test::waitUntil([&] { return !QFile::exists(abandoned); }));
+    app->click(app.l10n().adoptWorkDismiss());
+    ASSERT_TRUE(app->waitFor(app.l10n().pendingTakeUnsaved()));
+    EXPECT_FALSE(app->shows(app.l10n().adoptWorkTitle()));
+}
+
 } // namespace
 } // namespace orvel

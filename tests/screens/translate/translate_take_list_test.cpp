@@ -144,6 +144,29 @@ TEST_F(TranslateTab, OnlyAFullSwipeSendsATakeToRefine) {
     EXPECT_TRUE(app.audio.player()->calls().isEmpty());
 }
 
+TEST_F(TranslateTab, ASwipedCardMovesOnlyTowardsItsMarkAndNoFurtherThanPastIt) {
+    addTake();
+    QWidget& card = app->find<TakeCard>();
+    QWidget& play = app->find(u"Play"_s);
+    const QPoint start = play.mapTo(&card, play.rect().center());
+    const auto shift = [&] { return play.mapTo(&card, play.rect().center()).x() - start.x(); };
+
+    app->mouseDown(card, start);
+    app->mouseMove(card, start - QPoint(50, 0));
+    EXPECT_EQ(shift(), 0);
+    app->mouseUp();
+
+    app->mouseDown(card, start);
+    app->mouseMove(card, start + QPoint(40, 0));
+    EXPECT_EQ(shift(), 40);
+    app->mouseMove(card, start + QPoint(300, 0));
+    EXPECT_EQ(shift(), 80);
+    app->mouseMove(card, start - QPoint(300, 0));
+    EXPECT_EQ(shift(), 0);
+    app->mouseUp();
+    EXPECT_TRUE(takes().focus().refineRecording());
+}
+
 TEST_F(TranslateTab, TheListGlidesDownToAnImportedTakeInThreeTenthsOfASecond) {
     for (int index = 0; index < 12; ++index) {
         app.addTake(test::makeTake(u"take-%1"_s.arg(index)));

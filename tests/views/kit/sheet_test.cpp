@@ -208,6 +208,29 @@ TEST(Sheet, CancelsItsWaiterWhenTheWindowGoes) {
     EXPECT_THROW(test::await(std::move(answer)), Cancelled);
 }
 
+TEST(Sheet, AQuestionThatCanWaitWaitsUntilNoneShows) {
+    test::TestWindow w;
+    test::await(w.ui().sheets.untilNoneShows());
+
+    Sheet& dialog = w.ui().sheets.openDialog({.title = u"Is this your work?"_s});
+    Sheet& menu = w.ui().sheets.open({.title = u"More"_s});
+    auto clear = w.ui().sheets.untilNoneShows();
+    w.settle();
+    menu.dismiss();
+    w.settle();
+    EXPECT_FALSE(clear.isReady()) << "the dialog still shows";
+    dialog.dismiss();
+    ASSERT_TRUE(test::waitUntil([&] { return clear.isReady(); }));
+
+    // A window that goes ends the wait.
+    auto w2 = std::make_unique<test::TestWindow>();
+    w2->ui().sheets.openDialog({.title = u"Delete?"_s});
+    auto left = w2->ui().sheets.untilNoneShows();
+    w2->settle();
+    w2.reset();
+    EXPECT_THROW(test::await(std::move(left)), Cancelled);
+}
+
 TEST(PagedSheetState, StaysOnAPageThatCouldNotBeLeft) {
     Promise<> leaving;
     PagedSheetState pages([] { return 3; }, [&leaving] { return leaving.task(); });

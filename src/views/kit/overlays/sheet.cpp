@@ -1,5 +1,7 @@
 #include "views/kit/overlays/sheet.h"
 
+#include "utils/async.h"
+#include "utils/promise.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/kit_window.h"
@@ -301,6 +303,24 @@ Sheet& SheetHost::openDialog(const DialogOptions& options) {
 
 bool SheetHost::isShowing() const {
     return qobject_cast<Popup*>(_window.layers().top()) != nullptr;
+}
+
+QCoro::Task<> SheetHost::untilNoneShows() const {
+    if (!isShowing()) {
+        return readyTask();
+    }
+    // The promise lives in the connection, which goes with the layers: a waiter left then ends.
+    const Promise<> cleared;
+    LayerStack& layers = _window.layers();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection =
+        QObject::connect(&layers, &LayerStack::changed, &layers, [this, cleared, connection] {
+            if (!isShowing()) {
+                cleared.resolve();
+                QObject::disconnect(*connection);
+            }
+        });
+    return cleared.task();
 }
 
 void SheetHost::push(Popup* popup) {

@@ -173,6 +173,9 @@ public:
 
     /// Whether a sheet, dialog or menu is on top.
     [[nodiscard]] bool isShowing() const;
+    /// Ends once none is on top, so that a question that can wait is not put over another: its
+    /// scrim would take the taps meant for the one below. Cancelled when the window goes.
+    [[nodiscard]] QCoro::Task<> untilNoneShows() const;
 
 private:
     void push(Popup* popup);
