@@ -269,7 +269,8 @@ QWidget* ShareScreen::identityCard() {
                       .box = {.color = colors::primaryContainer, .radius = avatarRadius}});
     auto* names = column(
         {.spacing = 4},
-        {label(identity->displayName, type::titleMedium.bold(), 1),
+        // The name may have come with a recovery code or package, as any other person's does.
+        {label(shownName(identity->displayName), type::titleMedium.bold(), 1),
          row({.spacing = 6},
              {new IconView({.icon = Icon::Fingerprint, .size = 16, .color = colors::outline}),
               // The words are read aloud to be compared, so they wrap rather than lose one.

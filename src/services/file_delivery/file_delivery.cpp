@@ -11,6 +11,7 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 
 namespace orvel {
@@ -51,6 +52,13 @@ CopyOutcome copyThroughWorkingFile(const QString& source, const QString& target)
     bool written = false;
     try {
         copyFileUnsynced(source, working);
+        // Others may read the copy only as far as they may read what it copies: a recovery
+        // package, which holds the identity's seeds, stays its owner's alone wherever it is saved.
+        // The owner keeps what the folder gives, so that the copy can be replaced and deleted.
+        constexpr QFile::Permissions ownRights =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        QFile::setPermissions(working, QFile::permissions(working) &
+                                           (QFile::permissions(source) | ownRights));
         written = true;
         moveFileDurably(working, target);
         return {};

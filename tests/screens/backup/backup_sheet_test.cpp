@@ -210,6 +210,41 @@ TEST_F(BackupSheetTest, BacksUpTheOthersWhenOneSelectedProjectFails) {
     EXPECT_TRUE(app->shows(app.l10n().retryButton()));
 }
 
+// Closing the sheet only stops it telling how the backup went: every project that was chosen is
+// still backed up.
+TEST_F(BackupSheetTest, BacksUpEveryChosenProjectWhenTheSheetClosesMeanwhile) {
+    test::TestApp app(withBackend());
+    activate(app);
+    ProjectStore& projects = app.state().projects();
+    const QString own = app.state().identities().localFingerprint();
+    const QString first = projects.activeProjectId();
+    projects.createProject({.id = u"second"_s, .name = u"Luke"_s, .creatorFingerprint = own});
+    projects.setActiveProject(first);
+    app.context().backup.cloud.states.saveState(u"second"_s,
+                                                {.projectId = _backend.addProject(u"second"_s),
+                                                 .orgId = _backend.orgId(),
+                                                 .creatorFingerprint = own,
+                                                 .enabled = true});
+    const qsizetype confirmed = _backend.confirmedCheckpoints().size();
+    const qsizetype asked = _backend.requestsTo(u"create-upload-url"_s).size();
+
+    _clock.advance(1s);
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    app->clickWhenReady(app.l10n().selectAll());
+    _backend.holdAnswers(u"create-upload-url"_s);
+    app->clickWhenReady(app.l10n().backupRecoveryCloudButton());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return _backend.requestsTo(u"create-upload-url"_s).size() > asked; }));
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(app.l10n().backupRecoveryCloudTab()));
+    _backend.releaseHeldAnswers();
+    const ManagedCloudBackupStateService& states = app.context().backup.cloud.states;
+    EXPECT_TRUE(test::waitUntil([&] {
+        return states.stateForLocalProject(u"second"_s)->lastSuccessfulBackupAt.has_value();
+    }));
+    EXPECT_EQ(_backend.confirmedCheckpoints().size(), confirmed + 2);
+}
+
 TEST_F(BackupSheetTest, KeepsItsRowsInPlaceWhileTheChoiceChanges) {
     test::TestApp app;
     addSecondBackedUpProject(app);

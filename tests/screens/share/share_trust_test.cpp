@@ -41,6 +41,17 @@ TEST_F(ShareScreenTest, ShowsTheWholeFingerprintInANarrowWindow) {
     EXPECT_FALSE(shown->isElided()) << fingerprint.toStdString();
 }
 
+// The install's own name may have come with a recovery code or package made anywhere: it
+// shows as a peer's name does, on one line and unturned by the overrides of direction it holds.
+TEST(ShareScreenTrust, ShowsTheRecoveredIdentitysNameAsItWasTyped) {
+    TestApp app;
+    std::ignore = await(app.context().identity.createIdentity(u"\u202Eevil\nname"_s, u"en"_s));
+    app.navigator().showTab(tabIndex::share);
+    ASSERT_TRUE(app->waitFor(u"share-identity-card"_s));
+    EXPECT_TRUE(app->shows(u"evil name"_s));
+    EXPECT_FALSE(app->shows(u"\u202Eevil\nname"_s));
+}
+
 // A locked store hides who is in the circles; it must not be taken for their having no one.
 TEST(ShareScreenTrust, SaysSoWhenTheCirclesCannotBeRead) {
     TestApp app;

@@ -10,6 +10,7 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <filesystem>
 
@@ -71,6 +72,28 @@ TEST_F(Delivery, SavesRecordsAndRevealsTheChosenTarget) {
     source = makeFile(profile.supportPath(u"report.HTML"_s));
     EXPECT_FALSE(deliver(saveToDevice).failed());
     EXPECT_EQ(view->notices, QList{DeliveryNotice::saved});
+}
+
+// What only its owner may read, as a package that holds the identity's seeds, stays so when it is
+// saved or sent; what anyone may read is copied as the folder makes new files.
+TEST_F(Delivery, SavesACopyNoMoreOpenThanItsSource) {
+    constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    constexpr auto others = QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(source, QFile::permissions(source) & ~others));
+    const QString chosen = profile.outsidePath(u"chosen.orvel"_s);
+    rig.dialogs.saveTargets = {chosen};
+    ASSERT_EQ(deliver(saveToDevice).savedPath, chosen);
+    EXPECT_EQ(QFile::permissions(chosen) & others, QFile::Permissions()) << "saved";
+    EXPECT_EQ(QFile::permissions(chosen) & ownerOnly, ownerOnly);
+    const auto sent = deliver(sendToApp).savedPath;
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(QFile::permissions(*sent) & others, QFile::Permissions()) << "sent";
+
+    source = makeFile(profile.supportPath(u"open.orvel"_s), "payload");
+    const QFile::Permissions made = QFile::permissions(source);
+    const auto plain = deliver(sendToApp).savedPath;
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(QFile::permissions(*plain), made);
 }
 
 TEST_F(Delivery, SendingCopiesIntoDownloadsUnderAFreeName) {

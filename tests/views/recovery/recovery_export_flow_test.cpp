@@ -11,6 +11,7 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
@@ -84,6 +85,10 @@ TEST_F(RecoveryExportFlow, ClosesTheSheetWithTheSavedFilesName) {
     ASSERT_EQ(contents.index.projects.size(), 1);
     EXPECT_EQ(contents.index.projects[0].id, u"p1"_s);
     EXPECT_TRUE(contents.index.projects[0].ownedByCurrentIdentity);
+    // It holds the identity's seeds.
+    EXPECT_EQ(QFile::permissions(stick(u"my backup.orvel-backup"_s)) &
+                  (QFile::ReadGroup | QFile::ReadOther),
+              QFile::Permissions());
 }
 
 // A project that an older install took in under an id that cannot name a file has no place in a

@@ -144,52 +144,23 @@ QCoro::Task<> BackupSheetController::backUpToCloud() {
 }
 
 QCoro::Task<> BackupSheetController::runBackUp(QList<Project> projects, DeviceIdentity identity) {
-    const std::unique_ptr<ManagedCloudBackupConnection> connection = _services.connect();
-    qsizetype successes = 0;
-    qsizetype failures = 0;
-    bool queued = false;
-    std::exception_ptr firstError;
-    const auto fail = [&](std::exception_ptr error) {
-        ++failures;
-        if (!firstError) {
-            firstError = std::move(error);
-        }
-    };
-    for (const Project& project : projects) {
-        const ManagedCloudBackupEligibility eligibility =
-            ManagedCloudBackupEligibilityService::checkProject(identity.fingerprint, project);
-        if (!eligibility.allowed) {
-            fail(std::make_exception_ptr(ManagedCloudBackupProjectBackupException(
-                _l10n.backupRecoveryCloudNoEligibleProjects(), eligibility.reason)));
-            continue;
-        }
-        try {
-            const ManagedCloudBackupManualBackupResult result = co_await guarded(
-                this, connection->backups().backUpProject(project, identity, _services.accessors));
-            if (result.failed) {
-                fail(std::make_exception_ptr(
-                    failedUploadException(result, _l10n.backupRecoveryCloudUnknownError())));
-            } else {
-                ++successes;
-                queued = queued || (!result.uploaded && result.state.pendingUploadCount > 0);
-            }
-        } catch (const std::exception& error) {
-            qCWarning(logBackupSheet) << "A project could not be backed up:" << error.what();
-            fail(std::current_exception());
-        }
-    }
-    if (successes == 0) {
+    const CloudBackupTally tally =
+        co_await guarded(this, backUpProjects(_services, std::move(projects), std::move(identity),
+                                              _l10n.backupRecoveryCloudNoEligibleProjects(),
+                                              _l10n.backupRecoveryCloudUnknownError()));
+    if (tally.successes == 0) {
         throw ManagedCloudBackupManualBackupException(cloudBackupErrorMessage(
-            _l10n, firstError ? firstError
-                              : std::make_exception_ptr(
-                                    CloudBackupStateError(QStringLiteral("Cloud backup failed")))));
+            _l10n, tally.firstError ? tally.firstError
+                                    : std::make_exception_ptr(CloudBackupStateError(
+                                          QStringLiteral("Cloud backup failed")))));
     }
-    if (failures > 0) {
-        setStatus(_l10n.backupRecoveryCloudPartial(successes, successes + failures));
-    } else if (queued) {
-        setStatus(_l10n.backupRecoveryCloudQueued(successes));
+    if (tally.failures > 0) {
+        setStatus(
+            _l10n.backupRecoveryCloudPartial(tally.successes, tally.successes + tally.failures));
+    } else if (tally.queued) {
+        setStatus(_l10n.backupRecoveryCloudQueued(tally.successes));
     } else {
-        setStatus(_l10n.backupRecoveryCloudComplete(successes));
+        setStatus(_l10n.backupRecoveryCloudComplete(tally.successes));
     }
 }
 

@@ -39,6 +39,24 @@ failedUploadException(const ManagedCloudBackupManualBackupResult& result,
 backUpOverNewConnection(CloudBackupServices services, Project project, DeviceIdentity identity,
                         QString unknownError);
 
+/// How backing up several projects in turn went.
+struct CloudBackupTally {
+    qsizetype successes = 0;
+    qsizetype failures = 0;
+    /// A project was backed up but its checkpoint still waits to be uploaded.
+    bool queued = false;
+    /// The failure of the first project that failed.
+    std::exception_ptr firstError;
+};
+
+/// Backs the projects up in turn over one connection of its own, a failure of one leaving the
+/// others to go on. It needs nothing of whoever asked, so that closing the sheet that asked stops
+/// only the telling of how it went. `notEligible` is the failure of a project that this identity
+/// may not back up, and `unknownError` that of a failed upload whose state says nothing.
+[[nodiscard]] QCoro::Task<CloudBackupTally>
+backUpProjects(CloudBackupServices services, QList<Project> projects, DeviceIdentity identity,
+               QString notEligible, QString unknownError);
+
 /// Backs a project just made up under the install's identity, loading it first, and fails with
 /// `noIdentity` when there is none.
 [[nodiscard]] QCoro::Task<> backUpCreatedProject(CloudBackupServices services, Project project,
