@@ -23,7 +23,7 @@ TEST_F(Recorder, MarksVersesWhileRecordingAndSendsWithoutAPause) {
 
     ASSERT_EQ(host.sent.size(), 1);
     const SentTake& take = host.sent.first();
-    EXPECT_EQ(pitchesOf(take.path), QList({300, 600, 600}));
+    EXPECT_EQ(test::pitchesOfSeconds(take.path), QList({300, 600, 600}));
     EXPECT_EQ(versesOf(take.verseMarkers), QList<VerseAt>({{3, 2300}}));
     EXPECT_TRUE(take.waveformExtracted);
     EXPECT_NEAR(take.waveform.size(), 300, 2);
@@ -43,7 +43,7 @@ TEST_F(Recorder, CutsAWholeVerseAndPastesItAtTheEnd) {
 
     ASSERT_EQ(host.sent.size(), 1);
     EXPECT_TRUE(host.sent[0].audioChanged);
-    EXPECT_EQ(pitchesOf(host.sent[0].path), QList({300, 300, 900, 900, 600, 600}));
+    EXPECT_EQ(test::pitchesOfSeconds(host.sent[0].path), QList({300, 300, 900, 900, 600, 600}));
     expectVersesNear(host.sent[0].verseMarkers, {{1, 0}, {3, 2000}});
 }
 
@@ -71,7 +71,8 @@ TEST_F(Recorder, AnInsertOpensTheVerseThatStartsThereAndTakesItsOwnMarkers) {
     send();
 
     ASSERT_EQ(host.sent.size(), 1);
-    EXPECT_EQ(pitchesOf(host.sent[0].path), QList({300, 300, 1200, 600, 600, 900, 900}));
+    EXPECT_EQ(test::pitchesOfSeconds(host.sent[0].path),
+              QList({300, 300, 1200, 600, 600, 900, 900}));
     EXPECT_EQ(versesOf(host.sent[0].verseMarkers),
               QList<VerseAt>({{1, 2000}, {2, 2500}, {3, 5000}}));
     EXPECT_EQ(host.sent[0].terms.marks,
@@ -113,7 +114,7 @@ TEST_F(Recorder, ReplacingAWholeVerseKeepsItsMarkerAndText) {
     send();
 
     ASSERT_EQ(host.sent.size(), 1);
-    EXPECT_EQ(pitchesOf(host.sent[0].path), QList({300, 300, 1200, 900, 900}));
+    EXPECT_EQ(test::pitchesOfSeconds(host.sent[0].path), QList({300, 300, 1200, 900, 900}));
     expectVersesNear(host.sent[0].verseMarkers, {{1, 0}, {2, 2000}, {3, 3000}});
     EXPECT_EQ(host.sent[0].verseMarkers[1].transcription, u"kept"_s);
 }
@@ -138,7 +139,7 @@ TEST_F(Recorder, AVerseMarkedOutsideTheTakeIsEditedAsItsSound) {
     send();
 
     ASSERT_EQ(host.sent.size(), 1);
-    EXPECT_EQ(pitchesOf(host.sent[0].path), QList({1200}));
+    EXPECT_EQ(test::pitchesOfSeconds(host.sent[0].path), QList({1200}));
 }
 
 TEST_F(Recorder, MarkersStayOnTheirSoundThroughThirtyRandomEdits) {

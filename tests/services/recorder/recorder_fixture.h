@@ -110,17 +110,6 @@ protected:
         }
     }
 
-    /// The pitch of each whole second of a file, to the nearest 100 Hz.
-    static QList<int> pitchesOf(const QString& path) {
-        const auto sound = test::decodeAudioFile(path);
-        QList<int> pitches;
-        for (auto from = 0ms; from + 900ms <= test::lengthOf(sound); from += 1s) {
-            const double pitch = test::pitchOf(test::part(sound, from + 100ms, from + 900ms));
-            pitches.append(qRound(pitch / 100) * 100);
-        }
-        return pitches;
-    }
-
     test::TestInstall install;
     test::AudioRig rig{install.folders()};
     /// The application may end, and take this with it, while a recorder still saves.

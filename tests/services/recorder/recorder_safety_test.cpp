@@ -82,7 +82,7 @@ TEST_F(RecorderCrash, ARecordingIsRecoveredWithItsMarkers) {
     EXPECT_FALSE(rig.isScreenKeptAwake());
 
     const auto recovered = recoverNext();
-    EXPECT_EQ(pitchesOf(recovered.path), QList({300, 600}));
+    EXPECT_EQ(test::pitchesOfSeconds(recovered.path), QList({300, 600}));
     EXPECT_EQ(versesOf(recovered.verseMarkers), QList<VerseAt>({{2, 1000}}));
 }
 
@@ -121,7 +121,8 @@ TEST_F(RecorderCrash, AnInsertIsRecoveredInItsPlaceWithItsMarkers) {
     cutOff();
 
     const auto recovered = recoverNext();
-    EXPECT_EQ(pitchesOf(recovered.path), QList({300, 300, 1200, 1500, 1500, 600, 600, 900, 900}));
+    EXPECT_EQ(test::pitchesOfSeconds(recovered.path),
+              QList({300, 300, 1200, 1500, 1500, 600, 600, 900, 900}));
     expectVersesNear(recovered.verseMarkers, {{1, 0}, {2, 3000}, {3, 7000}});
     EXPECT_EQ(recovered.termMarks.value().at(0).positionMs, 1000);
     EXPECT_NEAR(recovered.termMarks.value().at(1).positionMs, 6000, 50);
@@ -137,7 +138,8 @@ TEST_F(RecorderCrash, AReplacedVerseIsRecoveredBetweenItsMarkers) {
     cutOff();
 
     const auto recovered = recoverNext();
-    EXPECT_EQ(pitchesOf(recovered.path), QList({300, 300, 1200, 1200, 1200, 900, 900}));
+    EXPECT_EQ(test::pitchesOfSeconds(recovered.path),
+              QList({300, 300, 1200, 1200, 1200, 900, 900}));
     expectVersesNear(recovered.verseMarkers, {{1, 0}, {2, 2000}, {3, 5000}});
 }
 
@@ -150,7 +152,7 @@ TEST_F(RecorderCrash, AReplaceCutShortBeforeItsFirstSoundKeepsTheVerseItWasToRep
     recorder.reset();
 
     const auto recovered = recoverNext();
-    EXPECT_EQ(pitchesOf(recovered.path), QList({300, 300, 600, 600, 900, 900}));
+    EXPECT_EQ(test::pitchesOfSeconds(recovered.path), QList({300, 300, 600, 600, 900, 900}));
     expectVersesNear(recovered.verseMarkers, {{1, 0}, {2, 2000}, {3, 4000}});
 }
 
@@ -205,8 +207,8 @@ TEST_F(RecorderCrash, LaterSessionsWaitBehindATakeThatWasNotRecoveredYet) {
     EXPECT_EQ(
         test::await(atLaunch.runRecordingSessionMaintenanceOnLaunch(nothingIsReferenced, false)),
         0);
-    EXPECT_EQ(pitchesOf(recoverNext().path), QList{300});
-    EXPECT_EQ(pitchesOf(recoverNext().path), QList{900});
+    EXPECT_EQ(test::pitchesOfSeconds(recoverNext().path), QList{300});
+    EXPECT_EQ(test::pitchesOfSeconds(recoverNext().path), QList{900});
     EXPECT_FALSE(test::await(recovery().loadRecoverable(nothingIsReferenced)));
 }
 
@@ -227,7 +229,7 @@ TEST_F(RecorderCrash, ARecordingThatStillRunsIsNeitherDiscardedNorOffered) {
     EXPECT_EQ(session().totalDuration(), 1s);
     EXPECT_EQ(markedFolder(), folder());
     recorder.reset();
-    EXPECT_EQ(pitchesOf(recoverNext().path), QList{300});
+    EXPECT_EQ(test::pitchesOfSeconds(recoverNext().path), QList{300});
 }
 
 TEST_F(RecorderCrash, AMarkerThatCouldNotBeWrittenIsTriedAgainWhileTheRecordingRuns) {
@@ -243,7 +245,7 @@ TEST_F(RecorderCrash, AMarkerThatCouldNotBeWrittenIsTriedAgainWhileTheRecordingR
     speak(300, 1s);
     ASSERT_TRUE(waitUntilHolds(markerPath(), "seg_live"));
     cutOff();
-    EXPECT_EQ(pitchesOf(recoverNext().path), QList({300, 300}));
+    EXPECT_EQ(test::pitchesOfSeconds(recoverNext().path), QList({300, 300}));
 }
 
 TEST_F(RecorderCrash, ATakeIsNotedDownInAProfileThatCameBackWhileTheRecorderWasOpen) {
@@ -279,7 +281,7 @@ TEST_F(Recorder, KeepsWhatIsRecordedBeforeTheSessionHasOpened) {
     ASSERT_TRUE(test::waitUntil([this] { return session().isIdle() && !folder().isEmpty(); }));
     send();
     ASSERT_EQ(host.sent.size(), 1);
-    EXPECT_EQ(pitchesOf(host.sent[0].path), QList{300});
+    EXPECT_EQ(test::pitchesOfSeconds(host.sent[0].path), QList{300});
     EXPECT_EQ(QDir(install.supportPath(recordingsFolderName))
                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
                   .size(),
@@ -294,7 +296,7 @@ TEST_F(Recorder, ANewEngineSessionWaitsUntilTheSendHasTheTake) {
     ASSERT_TRUE(test::waitUntil(
         [this] { return session().activity() != RecorderSession::Activity::sending; }));
     ASSERT_EQ(host.sent.size(), 1);
-    EXPECT_EQ(pitchesOf(host.sent[0].path), QList{300});
+    EXPECT_EQ(test::pitchesOfSeconds(host.sent[0].path), QList{300});
     EXPECT_TRUE(notices.isEmpty());
 }
 
@@ -311,7 +313,7 @@ TEST_F(Recorder, StaysOpenAndProtectedWhenTheTakeCannotBeStored) {
     host.failsToStore = false;
     send();
     ASSERT_EQ(host.sent.size(), 1);
-    EXPECT_EQ(pitchesOf(host.sent[0].path), QList({300, 600}));
+    EXPECT_EQ(test::pitchesOfSeconds(host.sent[0].path), QList({300, 600}));
 }
 
 TEST_F(Recorder, WhatFailsIsReportedAndLeavesTheTakeAsItWas) {
@@ -363,7 +365,7 @@ TEST_F(Recorder, AFullDiskIsReportedAndCostsNoEarlierAudio) {
     ffmpegRuns({});
     send();
     ASSERT_EQ(host.sent.size(), 1);
-    EXPECT_EQ(pitchesOf(host.sent[0].path), QList({300, 300}));
+    EXPECT_EQ(test::pitchesOfSeconds(host.sent[0].path), QList({300, 300}));
 }
 
 TEST_F(Recorder, LevelsOfACaptureThatGaveNothingDoNotDelayLaterMarkers) {
@@ -424,7 +426,8 @@ TEST_F(Recorder, ADiscardCanBeUndoneWithWhatWasBeingInserted) {
     send();
     ASSERT_EQ(host.sent.size(), 1);
     EXPECT_TRUE(host.sent[0].audioChanged);
-    EXPECT_EQ(pitchesOf(host.sent[0].path), QList({300, 1200, 300, 600, 600, 900, 900}));
+    EXPECT_EQ(test::pitchesOfSeconds(host.sent[0].path),
+              QList({300, 1200, 300, 600, 600, 900, 900}));
 }
 
 TEST_F(Recorder, ASessionWithNothingToSaveLeavesNoFolder) {

@@ -58,17 +58,6 @@ private:
     QFile _file;
 };
 
-/// The pitch of each whole second of a file, to the nearest 100 Hz.
-QList<int> pitchesOf(const QString& path) {
-    const auto sound = test::decodeAudioFile(path);
-    QList<int> pitches;
-    for (auto from = 0ms; from + 900ms <= test::lengthOf(sound); from += 1s) {
-        const double pitch = test::pitchOf(test::part(sound, from + 100ms, from + 900ms));
-        pitches.append(qRound(pitch / 100) * 100);
-    }
-    return pitches;
-}
-
 class Recording {
 public:
     explicit Recording(const QString& profile) : install(profile) {}
@@ -103,7 +92,7 @@ public:
     [[nodiscard]] QList<QList<int>> takes() {
         QList<QList<int>> pitches;
         for (const auto& take : install.state.takes().takesInProject(test::makeProject().id)) {
-            pitches.append(pitchesOf(take.filePath));
+            pitches.append(test::pitchesOfSeconds(take.filePath));
         }
         return pitches;
     }

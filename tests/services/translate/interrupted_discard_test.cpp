@@ -97,18 +97,15 @@ TEST(InterruptedDiscard, AKillAnywhereOffersAnUndoneTakeWholeAndADiscardedOneNev
         test::ChildLives{.lives = 24, .fewestFurther = 1, .mostFurther = 3, .within = 150ms},
         [&](int& counted, int life) {
             const int phase = counted - before;
-            test::ReopenedInstall install(child.folder());
-            test::AudioRig rig{install.profile.folders};
-            TakeFiling filing{install.state, rig.recording()};
-            PendingTakeRecovery recovery{install.state, rig.recording(), filing};
-            test::RecoveringQuestions questions;
-            ASSERT_TRUE(test::await(recovery.offerLeftOverTakes(questions))) << "life " << life;
-            ASSERT_TRUE(test::await(install.state.flush()));
-            EXPECT_LE(questions.asked, 1) << "life " << life;
+            test::StartAfterAKill start(child.folder());
+            ASSERT_TRUE(start.recoverLeftOverTakes()) << "life " << life;
+            const test::ReopenedInstall& install = start.install;
+            const int asked = start.questions.asked;
+            EXPECT_LE(asked, 1) << "life " << life;
             if (phase == undone) {
-                EXPECT_EQ(questions.asked, 1) << "an undone discard was lost in life " << life;
+                EXPECT_EQ(asked, 1) << "an undone discard was lost in life " << life;
             }
-            recovered += questions.asked;
+            recovered += asked;
             const auto takes = install.state.takes().takesInProject(test::makeProject().id);
             EXPECT_EQ(takes.size(), recovered) << "life " << life << " at phase " << phase;
             for (const auto& take : takes) {

@@ -76,13 +76,10 @@ TEST(InterruptedSend, AKillWhileSendingStoresTheTakeOnceAndOnlyOnce) {
     child.killLifeAfterLife(
         test::ChildLives{.lives = 10, .within = 200ms}, [&](int& counted, int life) {
             recorded.append(test::numberedPitch(test::notedCount(child.folder())));
-            test::ReopenedInstall install(child.folder());
-            test::AudioRig rig{install.profile.folders};
-            TakeFiling filing{install.state, rig.recording()};
-            PendingTakeRecovery recovery{install.state, rig.recording(), filing};
-            test::RecoveringQuestions questions;
-            ASSERT_TRUE(test::await(recovery.offerLeftOverTakes(questions))) << "life " << life;
-            ASSERT_TRUE(test::await(install.state.flush()));
+            test::StartAfterAKill start(child.folder());
+            ASSERT_TRUE(start.recoverLeftOverTakes()) << "life " << life;
+            const test::ReopenedInstall& install = start.install;
+            const int asked = start.questions.asked;
 
             QList<int> stored;
             for (const auto& take : install.state.takes().takesInProject(test::makeProject().id)) {
@@ -93,7 +90,7 @@ TEST(InterruptedSend, AKillWhileSendingStoresTheTakeOnceAndOnlyOnce) {
             }
             std::ranges::sort(stored);
             EXPECT_EQ(stored, recorded)
-                << "life " << life << ", " << questions.asked << " offered, at " << counted;
+                << "life " << life << ", " << asked << " offered, at " << counted;
             test::noteCount(child.folder(), counted);
         });
 }

@@ -8,6 +8,8 @@
 #include "providers/selection/selection_store.h"
 #include "services/recording/session_marker.h"
 #include "services/translate/pending_take_recovery.h"
+#include "services/translate/take_filing.h"
+#include "support/audio/audio_rig.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
@@ -49,6 +51,23 @@ public:
     void setRecovering(bool) override {}
 
     int asked = 0;
+};
+
+/// The start after a kill, on the profile that the killed process left.
+class StartAfterAKill {
+public:
+    explicit StartAfterAKill(const QString& folder) : install(folder) {}
+
+    /// Offers every take left over, recovering each: false where the offer or the save failed.
+    [[nodiscard]] bool recoverLeftOverTakes() {
+        PendingTakeRecovery recovery{install.state, rig.recording(), filing};
+        return await(recovery.offerLeftOverTakes(questions)) && await(install.state.flush());
+    }
+
+    ReopenedInstall install;
+    AudioRig rig{install.profile.folders};
+    TakeFiling filing{install.state, rig.recording()};
+    RecoveringQuestions questions;
 };
 
 } // namespace orvel::test

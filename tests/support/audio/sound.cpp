@@ -107,6 +107,16 @@ Sound audiblePart(const Sound& sound) {
     return first < last ? Sound(first, last) : Sound();
 }
 
+QList<int> pitchesOfSeconds(const QString& path) {
+    using namespace std::chrono_literals;
+    const Sound sound = decodeAudioFile(path);
+    QList<int> pitches;
+    for (auto from = 0ms; from + 900ms <= lengthOf(sound); from += 1s) {
+        pitches.append(qRound(pitchOf(part(sound, from + 100ms, from + 900ms)) / 100) * 100);
+    }
+    return pitches;
+}
+
 int numberedPitch(int number) {
     return 300 + 100 * number;
 }

@@ -35,6 +35,8 @@ QByteArray runFfmpeg(const QStringList& arguments, const QByteArray& input = {})
 
 /// The frequency of a pure tone, undisturbed by a few gaps; 0 for silence.
 [[nodiscard]] double pitchOf(const Sound& sound);
+/// The pitch of each whole second of the file's audio, to the nearest 100 Hz.
+[[nodiscard]] QList<int> pitchesOfSeconds(const QString& path);
 /// A pitch for each number up to 20 that `pitchOf`, to the nearest 100 Hz, tells from the others.
 [[nodiscard]] int numberedPitch(int number);
 [[nodiscard]] double peakDbfsOf(const Sound& sound);
