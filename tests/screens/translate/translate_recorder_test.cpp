@@ -35,6 +35,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+/// Leaves the open-session marker of a take of a second, recorded in `session`, that was never
+/// sent, as a kill would.
+void markPendingTake(const test::TestApp& app, const QString& session, const QString& passageId) {
+    const PendingTake pending{.sessionDirectory = session,
+                              .segments = {{.id = u"seg_1"_s,
+                                            .filePath = test::writeAudioFile(
+                                                session + u"/segment_1.m4a"_s, test::tone(440, 1s)),
+                                            .duration = 1s}},
+                              .pericopeId = passageId};
+    test::makeFile(app.profile.supportPath(u"pending_take.json"_s), toJsonBytes(pending.toJson()));
+}
+
 TEST_F(TranslateTab, TheRecorderTakesTheWholeTabAndGivesItBack) {
     addTake();
     app->click(u"Play"_s);
@@ -383,14 +395,7 @@ TEST(TranslateTabStart, SweepsTheSessionsThatNoRecordOrRecoveryNames) {
     app.save();
     app.stop();
 
-    const QString marked = session(u"translations_marked"_s);
-    const PendingTake pending{.sessionDirectory = marked,
-                              .segments = {{.id = u"seg_1"_s,
-                                            .filePath = test::writeAudioFile(
-                                                marked + u"/segment_1.m4a"_s, test::tone(440, 1s)),
-                                            .duration = 1s}},
-                              .pericopeId = take.pericopeId};
-    test::makeFile(app.profile.supportPath(u"pending_take.json"_s), toJsonBytes(pending.toJson()));
+    markPendingTake(app, session(u"translations_marked"_s), take.pericopeId);
     const QString abandoned = test::makeFile(session(u"edit_abandoned"_s) + u"/segment_1.m4a"_s);
     // The comments are read only after the first screen, and the sweep must wait for them.
     clock.advance(2h);
@@ -412,14 +417,8 @@ TEST(TranslateTabStart, AsksAboutAnUnsavedTakeOnceTheQuestionBeforeItIsAnswered)
     app.addTake(older);
     app.save();
     app.stop();
-    const QString marked = app.profile.supportPath(u"recordings/translations_marked"_s);
-    const PendingTake pending{.sessionDirectory = marked,
-                              .segments = {{.id = u"seg_1"_s,
-                                            .filePath = test::writeAudioFile(
-                                                marked + u"/segment_1.m4a"_s, test::tone(440, 1s)),
-                                            .duration = 1s}},
-                              .pericopeId = older.pericopeId};
-    test::makeFile(app.profile.supportPath(u"pending_take.json"_s), toJsonBytes(pending.toJson()));
+    markPendingTake(app, app.profile.supportPath(u"recordings/translations_marked"_s),
+                    older.pericopeId);
     const QString abandoned =
         test::makeFile(app.profile.supportPath(u"recordings/edit_abandoned/segment_1.m4a"_s));
     clock.advance(2h);

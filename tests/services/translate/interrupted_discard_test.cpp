@@ -38,51 +38,29 @@ constexpr const char* profileVariable = "ORVEL_INTERRUPTED_DISCARD_PROFILE";
 /// The counts that a life tells, after the one it began at.
 enum Phase { recorded = 1, discarded, undone };
 
-std::unique_ptr<RecorderController> openRecorder(test::ReopenedInstall& install,
-                                                 test::AudioRig& rig, RecorderHosting& hosting,
-                                                 DesktopQuitBarrier& barrier) {
-    auto recorder = std::make_unique<RecorderController>(
-        RecorderServices{rig.recording(), install.state, rig.screenWake(), barrier},
-        hosting.options(), hosting.host());
-    EXPECT_TRUE(test::waitUntil([&] {
-        return recorder->session().isIdle() &&
-               !recorder->session().editor().sessionDirectory().isEmpty();
-    }));
-    return recorder;
-}
-
 /// In the child: records a second, discards it and undoes the discard, and tells each step once
 /// it is on the disk.
 TEST(InterruptedDiscard, ChildRecordsDiscardsAndUndoes) {
     ORVEL_CHILD_TEST_VALUE(base, profileVariable);
     const int counted = test::notedCount(base);
-    test::ReopenedInstall install(base);
-    test::AudioRig rig{install.profile.folders};
-    TakeFiling filing{install.state, rig.recording()};
-    RecorderHosting hosting{install.state, rig.recording(), filing, 1h};
-    DesktopQuitBarrier barrier;
-    hosting.openNewTake();
-    ASSERT_TRUE(hosting.isOpen());
-    auto recorder = openRecorder(install, rig, hosting, barrier);
-
-    test::await(recorder->microphone().contextualRecord());
-    rig.devices().microphone()->speak(test::tone(test::numberedPitch(counted % 20), 1s));
-    test::await(recorder->microphone().stop());
-    ASSERT_TRUE(
-        test::waitUntil([&] { return test::markerHoldsRecordedAudio(install.profile.folders); }));
+    test::RecordingLife life(base, 1h);
+    life.hosting.openNewTake();
+    ASSERT_TRUE(life.hosting.isOpen());
+    auto recorder = life.openRecorder();
+    life.recordASecond(*recorder, counted % 20);
     test::tellParent(counted + recorded);
 
     test::await(recorder->discardOpenSession());
     ASSERT_TRUE(test::waitUntil([&] {
-        return QFile::exists(install.profile.folders.orvelApplicationSupportDirectory() +
+        return QFile::exists(life.install.profile.folders.orvelApplicationSupportDirectory() +
                              u"/pending_discard.json"_s);
     }));
     test::tellParent(counted + discarded);
 
     recorder.reset();
-    test::await(hosting.undoDiscard());
-    ASSERT_TRUE(hosting.isOpen());
-    recorder = openRecorder(install, rig, hosting, barrier);
+    test::await(life.hosting.undoDiscard());
+    ASSERT_TRUE(life.hosting.isOpen());
+    recorder = life.openRecorder();
     ASSERT_TRUE(recorder->session().hasAudio());
     test::tellParent(counted + undone);
     std::this_thread::sleep_for(1h);

@@ -41,30 +41,16 @@ constexpr const char* profileVariable = "ORVEL_INTERRUPTED_SEND_PROFILE";
 TEST(InterruptedSend, ChildRecordsATakeAndSendsIt) {
     ORVEL_CHILD_TEST_VALUE(base, profileVariable);
     const int counted = test::notedCount(base);
-    test::ReopenedInstall install(base);
-    test::AudioRig rig{install.profile.folders};
-    TakeFiling filing{install.state, rig.recording()};
-    RecorderHosting hosting{install.state, rig.recording(), filing};
-    hosting.openNewTake();
-    ASSERT_TRUE(hosting.isOpen());
-    DesktopQuitBarrier barrier;
-    RecorderController recorder(
-        RecorderServices{rig.recording(), install.state, rig.screenWake(), barrier},
-        hosting.options(), hosting.host());
-    RecorderSession& session = recorder.session();
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return session.isIdle() && !session.editor().sessionDirectory().isEmpty(); }));
-
-    test::await(recorder.microphone().contextualRecord());
-    rig.devices().microphone()->speak(test::tone(test::numberedPitch(counted), 1s));
-    test::await(recorder.microphone().stop());
-    ASSERT_TRUE(
-        test::waitUntil([&] { return test::markerHoldsRecordedAudio(install.profile.folders); }));
+    test::RecordingLife life(base);
+    life.hosting.openNewTake();
+    ASSERT_TRUE(life.hosting.isOpen());
+    const auto recorder = life.openRecorder();
+    life.recordASecond(*recorder, counted);
     test::tellParent(counted + 1);
 
-    test::await(recorder.delivery().send());
-    ASSERT_FALSE(hosting.isOpen());
-    ASSERT_TRUE(test::await(install.state.flush()));
+    test::await(recorder->delivery().send());
+    ASSERT_FALSE(life.hosting.isOpen());
+    ASSERT_TRUE(test::await(life.install.state.flush()));
     test::tellParent(counted + 2);
     std::this_thread::sleep_for(1h);
 }

@@ -6,8 +6,11 @@
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
+#include "services/recorder/recorder_controller.h"
 #include "services/recording/session_marker.h"
+#include "services/system/desktop_quit_barrier.h"
 #include "services/translate/pending_take_recovery.h"
+#include "services/translate/recorder_hosting.h"
 #include "services/translate/take_filing.h"
 #include "support/audio/audio_rig.h"
 #include "support/records/builders.h"
@@ -16,6 +19,8 @@
 #include "utils/literals.h"
 
 #include <QDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +73,41 @@ public:
     AudioRig rig{install.profile.folders};
     TakeFiling filing{install.state, rig.recording()};
     RecoveringQuestions questions;
+};
+
+/// A life of the process that is killed: the profile opened again, with the host of a recorder.
+class RecordingLife {
+public:
+    explicit RecordingLife(const QString& folder,
+                           std::chrono::milliseconds undoDelay = discardUndoFinalizeDelay)
+        : install(folder), hosting(install.state, rig.recording(), filing, undoDelay) {}
+
+    /// The recorder of the take that the host has open, once its session is ready.
+    [[nodiscard]] std::unique_ptr<RecorderController> openRecorder() {
+        auto recorder = std::make_unique<RecorderController>(
+            RecorderServices{rig.recording(), install.state, rig.screenWake(), barrier},
+            hosting.options(), hosting.host());
+        EXPECT_TRUE(waitUntil([&] {
+            return recorder->session().isIdle() &&
+                   !recorder->session().editor().sessionDirectory().isEmpty();
+        }));
+        return recorder;
+    }
+
+    /// Records a second of the numbered pitch, and waits until the marker holds it.
+    void recordASecond(RecorderController& recorder, int pitchNumber) {
+        await(recorder.microphone().contextualRecord());
+        rig.devices().microphone()->speak(
+            tone(numberedPitch(pitchNumber), std::chrono::seconds(1)));
+        await(recorder.microphone().stop());
+        EXPECT_TRUE(waitUntil([&] { return markerHoldsRecordedAudio(install.profile.folders); }));
+    }
+
+    ReopenedInstall install;
+    AudioRig rig{install.profile.folders};
+    TakeFiling filing{install.state, rig.recording()};
+    RecorderHosting hosting;
+    DesktopQuitBarrier barrier;
 };
 
 } // namespace orvel::test
