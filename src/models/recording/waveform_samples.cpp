@@ -150,4 +150,26 @@ QList<double> stitchSegmentEnvelopes(const QList<SegmentEnvelope>& envelopes) {
     return stitched.size() > maxPeakCount ? resampleToCount(stitched, maxPeakCount) : stitched;
 }
 
+QList<double> waveformWithGain(QList<double> waveform, std::chrono::microseconds length,
+                               double gainDb, const QList<TimeRange>& unchanged) {
+    if (gainDb == 0 || !std::isfinite(gainDb) || length.count() <= 0) {
+        return waveform;
+    }
+    const double step = static_cast<double>(length.count()) / static_cast<double>(waveform.size());
+    // The ranges come in order, so one pass finds the range of each sample.
+    auto range = unchanged.begin();
+    for (qsizetype index = 0; index < waveform.size(); ++index) {
+        const double middle = (static_cast<double>(index) + 0.5) * step;
+        while (range != unchanged.end() && static_cast<double>(range->end.count()) <= middle) {
+            ++range;
+        }
+        const bool isUnchanged =
+            range != unchanged.end() && static_cast<double>(range->start.count()) <= middle;
+        if (!isUnchanged && waveform[index] > 0) {
+            waveform[index] = std::clamp(waveform[index] + gainDb / levelRangeDb, 0.0, 1.0);
+        }
+    }
+    return waveform;
+}
+
 } // namespace orvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/recording/audio_segment.h"
+
 #include <QList>
 
 #include <optional>
@@ -56,5 +58,10 @@ struct SegmentEnvelope {
 [[nodiscard]] bool allEnvelopesExtracted(const QList<SegmentEnvelope>& envelopes);
 /// The waveform of the take that the segments make, at one uniform rate.
 [[nodiscard]] QList<double> stitchSegmentEnvelopes(const QList<SegmentEnvelope>& envelopes);
+/// `waveform`, an even picture of audio this `length`, after all but the `unchanged` ranges of
+/// the audio were made `gainDb` louder. Silence stays silent.
+[[nodiscard]] QList<double> waveformWithGain(QList<double> waveform,
+                                             std::chrono::microseconds length, double gainDb,
+                                             const QList<TimeRange>& unchanged);
 
 } // namespace orvel

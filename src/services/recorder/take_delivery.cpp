@@ -138,7 +138,10 @@ SentTake TakeDelivery::sentTake(QString path, SegmentWaveforms::TakeWaveform wav
     return {
         .path = std::move(path),
         .durationMs = durationMs,
-        .waveform = std::move(waveform.samples),
+        // Read from the segments, it must take on the levels that the merge gave them.
+        .waveform = waveform.isExtracted
+                        ? editor.remapWaveformToMergedLevels(std::move(waveform.samples))
+                        : std::move(waveform.samples),
         .verseMarkers = editor.remapMarkersToMergedTimeline(timeline.verseMarkers),
         .terms = {.denials = timeline.terms.denials,
                   .marks = dropTermMarksPastDuration(

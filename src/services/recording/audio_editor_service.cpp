@@ -1,5 +1,6 @@
 #include "services/recording/audio_editor_service.h"
 
+#include "models/recording/waveform_samples.h"
 #include "services/playback/playback_services.h"
 #include "services/recording/audio_probe.h"
 #include "services/recording/recording_exception.h"
@@ -282,6 +283,14 @@ AudioEditorService::remapMarkersToMergedTimeline(QList<TranslationVerseMarker> m
 QList<TakeTermMark>
 AudioEditorService::remapTermMarksToMergedTimeline(QList<TakeTermMark> marks) const {
     return _merged ? _merged->timeline.mapAll(std::move(marks)) : marks;
+}
+
+QList<double> AudioEditorService::remapWaveformToMergedLevels(QList<double> waveform) const {
+    if (!_merged) {
+        return waveform;
+    }
+    return waveformWithGain(std::move(waveform), _merged->heardLength, _merged->recordedGainDb,
+                            _merged->savedRanges);
 }
 
 void AudioEditorService::openSession(QString directory, EditList edits) {

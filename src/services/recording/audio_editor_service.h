@@ -100,6 +100,9 @@ public:
     remapMarkersToMergedTimeline(QList<TranslationVerseMarker> markers) const;
     [[nodiscard]] QList<TakeTermMark>
     remapTermMarksToMergedTimeline(QList<TakeTermMark> marks) const;
+    /// A waveform of the active segments as it stands after the merge, which evens out the
+    /// loudness of what was newly recorded.
+    [[nodiscard]] QList<double> remapWaveformToMergedLevels(QList<double> waveform) const;
 
 signals:
     void stateChanged(const orvel::EditorState& state);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <deque>
 #include <numeric>
 
@@ -286,12 +287,16 @@ QCoro::Task<MergedTake> mergeSegments(Ffmpeg ffmpeg, QList<AudioSegment> segment
     } else {
         const auto spans = co_await normalised(ffmpeg, spansOf(segments), merged.path, processors);
         merged.duration = co_await encode(ffmpeg, spans, merged.path, processors);
+        const auto recorded = std::ranges::find(spans, false, &Span::isSaved);
+        merged.recordedGainDb = recorded == spans.end() ? 0 : recorded->gainDb;
+        merged.savedRanges = savedRangesOf(segments);
     }
 
     microseconds left = merged.duration;
     for (const auto& segment : segments) {
         const auto length = std::min(left, durationOfSamples(sampleCountOf(spansOf(segment))));
         merged.timeline.addSegment(segment.effectiveDuration(), length);
+        merged.heardLength += segment.effectiveDuration();
         left -= length;
     }
     co_return merged;

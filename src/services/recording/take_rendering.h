@@ -31,6 +31,11 @@ struct MergedTake {
     std::chrono::microseconds duration{};
     /// From the timeline of the segments onto that of the file.
     TimelineMap timeline;
+    /// How much louder what was newly recorded came out. A saved take's own audio kept its level
+    /// in the `savedRanges` of the segments' timeline, which is `heardLength` long.
+    double recordedGainDb = 0;
+    QList<TimeRange> savedRanges;
+    std::chrono::microseconds heardLength{};
 };
 
 /// Makes the session's final file of the active `segments`, and evens out the loudness of what was

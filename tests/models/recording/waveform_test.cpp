@@ -51,6 +51,20 @@ TEST(WaveformSamples, StitchingKeepsWhatLiesBetweenTheTrims) {
     EXPECT_EQ(hour.count(1.0), 3000);
 }
 
+TEST(WaveformSamples, AGainRaisesAllButTheUnchangedRangesAndSilence) {
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    // Eight samples of a quarter second each; the audio from 0.5 s to 1 s kept its level.
+    const QList<double> waveform{0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.95, 0.5};
+    const QList<TimeRange> unchanged{{.start = milliseconds(500), .end = seconds(1)}};
+    EXPECT_THAT(waveformWithGain(waveform, seconds(2), 6, unchanged),
+                ElementsAre(DoubleNear(0.6, 1e-9), DoubleNear(0.6, 1e-9), 0.5, 0.5, 0,
+                            DoubleNear(0.6, 1e-9), 1, DoubleNear(0.6, 1e-9)));
+    EXPECT_THAT(waveformWithGain(waveform, seconds(2), -30, {}),
+                ElementsAre(0, 0, 0, 0, 0, 0, DoubleNear(0.45, 1e-9), 0));
+    EXPECT_EQ(waveformWithGain(waveform, seconds(2), 0, {}), waveform);
+}
+
 TEST(WaveformGeometry, BarsSpreadOutOverVeryWideWaveforms) {
     EXPECT_EQ(waveformBarLayout(60'000), (WaveformBarLayout{5, 3}));
     EXPECT_EQ(waveformBarLayout(900'000), (WaveformBarLayout{80, 6}));

@@ -1,7 +1,9 @@
 #include "models/term_marks/term_mark_live_session.h"
 #include "recorder_fixture.h"
+#include "services/recording/audio_probe.h"
 #include "support/thread_clock.h"
 
+#include <numeric>
 #include <random>
 
 namespace orvel {
@@ -292,6 +294,43 @@ TEST_F(Recorder, ReadsTheWaveformOfAStoredTakeOnlyWhenItLacksOne) {
     open(options);
     EXPECT_FALSE(session().waveforms().isRefining());
     EXPECT_NEAR(session().waveforms().flatAmplitudes().at(300), 0.75, 0.05);
+}
+
+TEST_F(Recorder, SendsTheWaveformAtTheLevelsThatTheMergeGaveTheTake) {
+    // The merge evens out the loudness of what was newly recorded and leaves a stored take's own
+    // audio as it was; a waveform read from the segments before it would show a quiet take quiet.
+    const auto levelAt = [](const QList<double>& waveform, qint64 durationMs, qint64 atMs) {
+        const auto index = [&](qint64 ms) { return waveform.size() * ms / durationMs; };
+        const QList<double> around = waveform.mid(index(atMs - 200), index(400));
+        return std::accumulate(around.begin(), around.end(), 0.0) /
+               static_cast<double>(around.size());
+    };
+    struct Case {
+        bool editsAStoredTake;
+        QList<qint64> heardAtMs;
+    };
+    for (const auto& [editsAStoredTake, heardAtMs] :
+         {Case{false, {500, 1500}}, Case{true, {500, 2000, 4000}}}) {
+        host.sent.clear();
+        open(editsAStoredTake ? storedTake() : test::threeVerseOptions());
+        if (editsAStoredTake) {
+            recorder->gestures().tap(1s);
+        }
+        startRecording();
+        rig.devices().microphone()->speak(test::tone(440, 2s, -40));
+        stopRecording();
+        send();
+        ASSERT_EQ(host.sent.size(), 1);
+        const SentTake& sent = host.sent[0];
+        ASSERT_TRUE(sent.waveformExtracted);
+        const QList<double> heard = test::await(extractLegacyEncodedPeaksFromAudioFile(
+            rig.recording().ffmpeg, sent.path, sent.durationMs, {}));
+        for (const qint64 atMs : heardAtMs) {
+            EXPECT_NEAR(levelAt(sent.waveform, sent.durationMs, atMs),
+                        levelAt(heard, sent.durationMs, atMs), 0.03)
+                << editsAStoredTake << " " << atMs;
+        }
+    }
 }
 
 TEST_F(Recorder, TermChipsMarkVisitAndInspect) {
