@@ -18,6 +18,7 @@
 #include "support/ui/text_line.h"
 #include "utils/files.h"
 #include "utils/json.h"
+#include "utils/text.h"
 #include "views/context/navigator.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/overlays/layer.h"
@@ -226,7 +227,8 @@ TEST_F(BackupSheetTest, BacksUpTheOthersWhenOneSelectedProjectFails) {
         app.l10n(), std::make_exception_ptr(ManagedCloudBackupProjectBackupException(
                         app.l10n().backupRecoveryCloudNoEligibleProjects())));
     EXPECT_TRUE(app->waitFor(failed));
-    EXPECT_TRUE(test::alertsShown(app.window()).contains(failed));
+    // A reader hears the reason without the marks that keep its words in order on screen.
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(withoutDirectionalFormatting(failed)));
     EXPECT_TRUE(app->shows(app.l10n().retryButton()));
 }
 
