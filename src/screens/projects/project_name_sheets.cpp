@@ -140,8 +140,7 @@ private:
             ui().snackBars.showError(_app.l10n().projectCreateFailed());
             co_return;
         } catch (const std::exception&) {
-            ui().snackBars.show(_app.l10n().backupRecoveryCloudFailed(
-                cloudBackupErrorMessage(_app.l10n(), std::current_exception())));
+            ui().snackBars.show(cloudBackupFailedMessage(_app.l10n(), std::current_exception()));
         }
         finish(project);
     }

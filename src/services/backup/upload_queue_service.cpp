@@ -71,12 +71,21 @@ QList<CloudBackupUploadQueueEntry> readStoredQueue(const PreferenceStore& prefer
         return {};
     }
     QList<CloudBackupUploadQueueEntry> loaded;
+    QSet<QString> ids;
     for (const Json& item : *json) {
         if (!item.is_object()) {
             continue;
         }
         try {
-            loaded.append(CloudBackupUploadQueueEntry::fromJson(item));
+            CloudBackupUploadQueueEntry entry = CloudBackupUploadQueueEntry::fromJson(item);
+            // Each change of an entry finds the first under its id, so a second one would stay
+            // ready for ever and have every pass try the first again at once.
+            if (ids.contains(entry.id)) {
+                qCWarning(logQueue) << "Skipped a second upload entry of one id";
+                continue;
+            }
+            ids.insert(entry.id);
+            loaded.append(std::move(entry));
         } catch (const JsonError& error) {
             qCWarning(logQueue) << "Skipped an unreadable upload entry:" << error.what();
         }

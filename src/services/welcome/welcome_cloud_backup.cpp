@@ -70,9 +70,7 @@ QCoro::Task<> WelcomeCloudBackup::activate() {
         setStatus(l10n.backupRecoveryCloudActivatedMessage(), false);
     } catch (const std::exception& error) {
         qCWarning(logWelcomeCloud) << "Cloud backup could not be turned on:" << error.what();
-        setStatus(
-            l10n.backupRecoveryCloudFailed(cloudBackupErrorMessage(l10n, std::current_exception())),
-            true);
+        setStatus(cloudBackupFailedMessage(l10n, std::current_exception()), true);
     }
     _activating = false;
     emit changed();

@@ -1,5 +1,6 @@
 #include "views/cloud_backup/cloud_status_banner.h"
 
+#include "utils/text.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -36,7 +37,8 @@ void CloudStatusBanner::setMessage(const QString& message, bool isError, Heard h
     _message->setColor(content);
     const bool news = heard == Heard::always || message != _message->text();
     _message->setText(message);
-    setAccessibleName(message);
+    // The marks that keep a reason's words in order on screen are not for a reader to say.
+    setAccessibleName(withoutDirectionalFormatting(message));
     if (news && !message.isEmpty() && isVisible()) {
         announceAlert(*this);
     }

@@ -6,6 +6,8 @@
 #include "providers/projects/project_store.h"
 #include "screens/projects/project_name_sheets.h"
 #include "services/backup/backup_state_service.h"
+#include "services/backup/records/backup_errors.h"
+#include "services/backup/sheet/cloud_backup_error_message.h"
 #include "services/bundles/bundle_service.h"
 #include "services/security/identity_service.h"
 #include "support/app/test_app.h"
@@ -13,8 +15,10 @@
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
 #include "support/ui/accessible_controls.h"
+#include "support/ui/text_line.h"
 #include "utils/files.h"
 #include "utils/json.h"
+#include "utils/text.h"
 #include "views/context/navigator.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/overlays/layer.h"
@@ -34,6 +38,22 @@ namespace orvel {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The backend's words are English: in an Arabic sentence they keep their own order, the status
+// before the function it names and the reason after the request it came from.
+TEST(CloudBackupFailedMessage, KeepsTheBackendsWordsInOrderInsideAnArabicSentence) {
+    const AppLocalizations ar = l10nForUiLanguage(u"ar"_s);
+    const QString message = cloudBackupFailedMessage(
+        ar, std::make_exception_ptr(ManagedCloudBackupManualBackupException(
+                u"503 create-upload-url failed (create-upload-url-17-1): busy"_s)));
+    const auto shownAt = [&message](const QString& part) {
+        const qsizetype at = message.indexOf(part);
+        EXPECT_GE(at, 0) << part.toStdString();
+        return test::cursorXOnLine(message, at + 1, Qt::RightToLeft);
+    };
+    EXPECT_LT(shownAt(u"503"_s), shownAt(u"create-upload-url failed"_s));
+    EXPECT_LT(shownAt(u"17-1)"_s), shownAt(u"busy"_s));
+}
 
 class BackupSheetTest : public testing::Test {
 protected:
@@ -203,10 +223,12 @@ TEST_F(BackupSheetTest, BacksUpTheOthersWhenOneSelectedProjectFails) {
     app->click(app.l10n().deselectAll());
     app->click(u"Borrowed"_s);
     app->clickWhenReady(app.l10n().backupRecoveryCloudButton());
-    const QString failed =
-        app.l10n().backupRecoveryCloudFailed(app.l10n().backupRecoveryCloudNoEligibleProjects());
+    const QString failed = cloudBackupFailedMessage(
+        app.l10n(), std::make_exception_ptr(ManagedCloudBackupProjectBackupException(
+                        app.l10n().backupRecoveryCloudNoEligibleProjects())));
     EXPECT_TRUE(app->waitFor(failed));
-    EXPECT_TRUE(test::alertsShown(app.window()).contains(failed));
+    // A reader hears the reason without the marks that keep its words in order on screen.
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(withoutDirectionalFormatting(failed)));
     EXPECT_TRUE(app->shows(app.l10n().retryButton()));
 }
 

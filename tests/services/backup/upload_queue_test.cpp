@@ -143,6 +143,23 @@ TEST_F(UploadQueueTest, LoadsWhatItCanAndResumesCutUploads) {
     EXPECT_THROW((void)early.entries(), CloudBackupStateError);
 }
 
+// A damaged store may hold an id twice. Every change finds the first entry of an id, so the second
+// would stay ready while the first failed, and the worker would take the first up again at once.
+TEST_F(UploadQueueTest, LoadsEachIdOnceSoThatAFailureWaitsForItsRetry) {
+    _profile.preferences().setString(queueKey, R"([{"id":"twice","status":"failed"},
+                      {"id":"twice","status":"queued","lastError":"second"},
+                      {"id":"other","status":"queued"}])");
+    _queue.initialize();
+    ASSERT_EQ(_queue.entries().size(), 2);
+    EXPECT_EQ(_queue.entry("twice")->status, CloudBackupUploadStatus::failed);
+    ASSERT_TRUE(_queue.markUploading("twice"));
+    ASSERT_TRUE(_queue.markFailed("twice", "500 busy"));
+    ASSERT_TRUE(_queue.markCompleted("other"));
+    EXPECT_TRUE(_queue.readyEntries(10).isEmpty());
+    EXPECT_EQ(_queue.nextAttemptAt(),
+              _clock.nowUtc() + ManagedCloudBackupUploadQueueService::retryDelay);
+}
+
 TEST_F(UploadQueueTest, PayloadsGoInOnlyWhenTheyMatchTheirEntry) {
     ManagedCloudBackupPayloadFileStore payloads(_profile.supportPath());
     EXPECT_EQ(QFileInfo(payloads.payloadPath(" a/b..c d ")).fileName(), "a_b..c_d.bin");

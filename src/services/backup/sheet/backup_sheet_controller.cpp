@@ -135,9 +135,7 @@ QCoro::Task<> BackupSheetController::backUpToCloud() {
             co_await guarded(this, runBackUp(std::move(chosen), *identity));
         } catch (const std::exception& error) {
             qCWarning(logBackupSheet) << "Cloud backup failed:" << error.what();
-            setStatus(_l10n.backupRecoveryCloudFailed(
-                          cloudBackupErrorMessage(_l10n, std::current_exception())),
-                      true);
+            setStatus(cloudBackupFailedMessage(_l10n, std::current_exception()), true);
         }
     }
     endAction();
@@ -195,9 +193,7 @@ QCoro::Task<> BackupSheetController::activateCloudBackup(Project project) {
         setStatus(_l10n.backupRecoveryCloudActivatedMessage());
     } catch (const std::exception& error) {
         qCWarning(logBackupSheet) << "Cloud backup could not be turned on:" << error.what();
-        setStatus(_l10n.backupRecoveryCloudFailed(
-                      cloudBackupErrorMessage(_l10n, std::current_exception())),
-                  true);
+        setStatus(cloudBackupFailedMessage(_l10n, std::current_exception()), true);
     }
     endAction();
 }

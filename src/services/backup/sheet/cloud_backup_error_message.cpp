@@ -1,6 +1,7 @@
 #include "services/backup/sheet/cloud_backup_error_message.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "services/backup/records/backup_errors.h"
 #include "utils/json_fwd.h"
 
@@ -46,6 +47,10 @@ QString cloudBackupErrorMessage(const AppLocalizations& l10n, const std::excepti
     } catch (...) {
         return l10n.backupRecoveryCloudUnknownError();
     }
+}
+
+QString cloudBackupFailedMessage(const AppLocalizations& l10n, const std::exception_ptr& error) {
+    return l10n.backupRecoveryCloudFailed(isolated(cloudBackupErrorMessage(l10n, error)));
 }
 
 } // namespace orvel

@@ -13,4 +13,10 @@ class AppLocalizations;
 [[nodiscard]] QString cloudBackupErrorMessage(const AppLocalizations& l10n,
                                               const std::exception_ptr& error);
 
+/// The sentence that tells of a failed backup, its reason set apart: the backend's words are
+/// English, and a right-to-left sentence would otherwise scatter their figures, dashes and
+/// parentheses among its own words.
+[[nodiscard]] QString cloudBackupFailedMessage(const AppLocalizations& l10n,
+                                               const std::exception_ptr& error);
+
 } // namespace orvel
