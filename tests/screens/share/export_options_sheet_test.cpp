@@ -297,6 +297,12 @@ TEST(ExportOptionsSheet, KeepsAPassageTitlesOverrideAwayFromTheTakesLength) {
     EXPECT_EQ(exportTakeSubtitle(take, u"\u202E1 kraM\u202C"_s, true),
               u"\u20681 kraM\u2069 · 0:03"_s);
     EXPECT_EQ(exportTakeSubtitle(take, QString(), false), u"0:03"_s);
+    // The reference keeps the isolate that holds its numbers in order after a right-to-left name,
+    // and one typed without it gets one.
+    EXPECT_EQ(exportTakeSubtitle(take, u"يوحنا \u20681:1–3\u2069"_s, true),
+              u"\u2068يوحنا \u20681:1–3\u2069\u2069 · 0:03"_s);
+    EXPECT_EQ(exportTakeSubtitle(take, u"التكوين 1:1–31"_s, true),
+              u"\u2068التكوين \u20681:1–31\u2069\u2069 · 0:03"_s);
     // One line, whatever the title or, without one, the passage id holds.
     EXPECT_EQ(exportTakeSubtitle(take, u"Psalm\n23\u0007"_s, true),
               u"\u2068Psalm 23\u2069 · 0:03"_s);
