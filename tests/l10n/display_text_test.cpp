@@ -128,6 +128,13 @@ TEST(Isolation, SetsApartEachRangeOfNumbersOnce) {
     EXPECT_EQ(isolatedName(u"التكوين 1:1–31"_s), u"\u2068التكوين \u20681:1–31\u2069\u2069"_s);
 }
 
+// A label from elsewhere may run to megabytes. A run of "1:1:1" was read again from each of its
+// numbers, so long that the search gave up and left the range after it as it was.
+TEST(Isolation, FindsARangeAfterALongRunOfNumbers) {
+    const QString run = u"1:"_s.repeated(40'000) + u"1 "_s;
+    EXPECT_EQ(withReferencesIsolated(run + u"آية 2–3"_s), run + u"آية \u20682–3\u2069"_s);
+}
+
 TEST(Isolation, SetsApartTheFileEndingsASentenceNamesButNoNameOrFullStop) {
     const struct {
         QString text;
