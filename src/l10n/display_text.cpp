@@ -159,7 +159,7 @@ QString isolated(const QString& text) {
 
 QString isolatedName(QStringView text) {
     const QString line = shownName(text);
-    return line.isEmpty() ? QString() : isolated(line);
+    return line.isEmpty() ? QString() : isolated(withReferencesIsolated(line));
 }
 
 QString plainName(QStringView text) {
@@ -180,6 +180,25 @@ QString isolatedWithin(const QString& text, const QString& run) {
         return text;
     }
     return text.left(at) + isolated(run) + text.mid(at + run.size());
+}
+
+QString withReferencesIsolated(const QString& text) {
+    // Numbers joined by colons or full stops, two or more of them joined by dashes. A full stop
+    // after the last number ends a sentence, not the range. A hyphen-minus between two numbers
+    // keeps their order by itself, but it is set apart with the rest of the range. A range starts
+    // at no number that another one joins and gives back nothing that it read, so that a long run
+    // of "1:1:1" is read through once, where the search would otherwise give up on the label.
+    static const Pattern range(uR"((?<!\d)(?<!\d[:.\u2010-\u2015\-])\d++(?:[:.]\d++)*+)"
+                               uR"((?:[\u2010-\u2015\-]\d++(?:[:.]\d++)*+)++(?!\d))");
+    return range.replaceAll(text, [&text](const Pattern::Match& match) {
+        const qsizetype start = match.capturedStart();
+        const qsizetype end = match.capturedEnd();
+        const bool setApart =
+            start > 0 && end < text.size() &&
+            (text[start - 1] == firstStrongIsolate || text[start - 1] == leftToRightIsolate) &&
+            text[end] == popDirectionalIsolate;
+        return setApart ? match.captured() : isolated(match.captured());
+    });
 }
 
 QString isolatedFileName(const QString& name) {

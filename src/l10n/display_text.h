@@ -16,8 +16,9 @@ namespace orvel {
 /// A name or title that came from elsewhere (a passage's title, a person's or project's name from
 /// another install) as it is shown beside other text: on one line, cut after a word past
 /// `longestShownName` units, and `isolated`, so that neither its marks of direction nor its own
-/// letters turn it or the text after it around. Nothing when nothing of it would show, as white
-/// space and marks of direction alone.
+/// letters turn it or the text after it around, with its ranges set apart as
+/// `withReferencesIsolated` sets them. Nothing when nothing of it would show, as white space and
+/// marks of direction alone.
 [[nodiscard]] QString isolatedName(QStringView text);
 inline constexpr qsizetype longestShownName = 80;
 /// `isolatedName` for a name that shows on a line of its own, as a tile's or a sheet's title:
@@ -30,6 +31,11 @@ inline constexpr qsizetype longestShownName = 80;
 /// `text` with the first `run` in it isolated, for a figure that a message writes around the value
 /// it is given ("~12 MB"), where the caller cannot isolate the value alone.
 [[nodiscard]] QString isolatedWithin(const QString& text, const QString& run);
+/// `text` with each range of chapters or verses in it ("1:1–31", "2–3", "3:16–4:2") set apart, as a
+/// reference is after a book's name. In a right-to-left line the dash between two numbers takes the
+/// line's direction, and "التكوين 1:1–31" would read "31–1:1". A range already set apart on its own
+/// stays as it is, so that a label may come through here more than once.
+[[nodiscard]] QString withReferencesIsolated(const QString& text);
 /// A file's name or path set apart left to right, as a file manager shows it, whatever the
 /// sentence around it or the name's own letters. In a right-to-left sentence "Kano.orvel" would
 /// otherwise read "orvel.Kano", and a name of mixed scripts would come apart at each change.

@@ -106,6 +106,35 @@ TEST(Isolation, AReaderHearsANameFromElsewhereCutAsItShowsAndWithoutMarks) {
     EXPECT_EQ(readableName(marked), QStringList(10, u"word"_s).join(u' ') + u'\u2026');
 }
 
+// In a right-to-left line the dash of a range takes the line's direction: "التكوين 1:1–31" drew as
+// "31–1:1" wherever a label lost the isolate that its reference had been given, or never had one.
+TEST(Isolation, SetsApartEachRangeOfNumbersOnce) {
+    const std::pair<QString, QString> cases[] = {
+        {u"التكوين 1:1–31"_s, u"التكوين \u20681:1–31\u2069"_s},
+        {u"آية 2–3"_s, u"آية \u20682–3\u2069"_s},
+        {u"يوحنا 3:16–4:2; 5:1-3."_s, u"يوحنا \u20683:16–4:2\u2069; \u20685:1-3\u2069."_s},
+        // Already set apart, as a book's name and its reference are, it stays so.
+        {u"يوحنا \u20681:1–3\u2069"_s, u"يوحنا \u20681:1–3\u2069"_s},
+        {u"\u2068يوحنا 1:1–3 \u2069"_s, u"\u2068يوحنا \u20681:1–3\u2069 \u2069"_s},
+        // Across books only the numbers are set apart; a lone verse, a time or a count keeps its
+        // order by itself.
+        {u"التكوين 50:26–الخروج 1:1"_s, u"التكوين 50:26–الخروج 1:1"_s},
+        {u"آية 12 من 0:06"_s, u"آية 12 من 0:06"_s},
+        {u"2 – 3"_s, u"2 – 3"_s},
+    };
+    for (const auto& [text, shown] : cases) {
+        EXPECT_EQ(withReferencesIsolated(text), shown) << text.toStdString();
+    }
+    EXPECT_EQ(isolatedName(u"التكوين 1:1–31"_s), u"\u2068التكوين \u20681:1–31\u2069\u2069"_s);
+}
+
+// A label from elsewhere may run to megabytes. A run of "1:1:1" was read again from each of its
+// numbers, so long that the search gave up and left the range after it as it was.
+TEST(Isolation, FindsARangeAfterALongRunOfNumbers) {
+    const QString run = u"1:"_s.repeated(40'000) + u"1 "_s;
+    EXPECT_EQ(withReferencesIsolated(run + u"آية 2–3"_s), run + u"آية \u20682–3\u2069"_s);
+}
+
 TEST(Isolation, SetsApartTheFileEndingsASentenceNamesButNoNameOrFullStop) {
     const struct {
         QString text;

@@ -148,7 +148,8 @@ QWidget* CommentBubble::createReferenceChip() {
         comment.audioReference().value_or(AudioReference()).within(_shown.takeDurationMs);
     const QString times = audioReferenceChipLabel(_app.l10n(), reference.startMs, reference.endMs);
     // A comment from another install may carry any verse label: one line that draws as it reads.
-    const QString verses = printableName(comment.audioReferenceVerseLabel.value_or(QString()));
+    const QString said = printableName(comment.audioReferenceVerseLabel.value_or(QString()));
+    const QString verses = withReferencesIsolated(said);
     auto* chip = new Tappable(
         {.decoration = {.color = colors::primaryContainer, .radius = 12},
          .minHeight = 32,
@@ -157,7 +158,7 @@ QWidget* CommentBubble::createReferenceChip() {
             {iconView(reference.endMs ? Icon::PlayCircleOutline : Icon::Schedule, 16, style.color),
              optionalLabel(verses, style.bold()), label(times, style, 1)}));
     // Read out as it is seen: the verses, then the times.
-    chip->setAccessibleName(verses.isEmpty() ? times : verses + u' ' + times);
+    chip->setAccessibleName(said.isEmpty() ? times : said + u' ' + times);
     return chip;
 }
 
@@ -165,10 +166,10 @@ QWidget* CommentBubble::createQuoteBlock() {
     const RefineComment& comment = _shown.comment;
     constexpr TextStyle style = type::bodySmall.colored(colors::onTertiaryContainer);
     const QString words = printableLines(shownText(*comment.textReference));
-    const QString prefix =
-        comment.textReferenceVerseLabel
-            ? _app.l10n().versePrefix(printableName(*comment.textReferenceVerseLabel))
-            : QString();
+    const QString prefix = comment.textReferenceVerseLabel
+                               ? _app.l10n().versePrefix(withReferencesIsolated(
+                                     printableName(*comment.textReferenceVerseLabel)))
+                               : QString();
     auto* block =
         new Tappable({.decoration = {.color = faded(colors::tertiaryContainer, 100 / 255.0),
                                      .radius = 8,

@@ -1,5 +1,6 @@
 #include "screens/refine/context_chip.h"
 
+#include "l10n/display_text.h"
 #include "screens/refine/shown_text.h"
 #include "utils/text.h"
 
@@ -24,7 +25,7 @@ ContextChip::ContextChip(const Ui& ui, const ContextChipOptions& options)
 }
 
 void ContextChip::set(const std::optional<QString>& text, const QString& heading) {
-    _heading->setTextOrHide(printableName(heading));
+    _heading->setTextOrHide(withReferencesIsolated(printableName(heading)));
     _text->setText(printableName(shownText(text.value_or(QString()))));
     setShown(*this, text.has_value());
 }

@@ -33,8 +33,8 @@ QString exportTakeSubtitle(const TranslationRecording& take, const QString& pass
     }
     // A passage title or id may come from another tool or install, with overrides that would
     // draw it as another title or turn the length around, or line breaks and control characters
-    // that a font draws as boxes.
-    return isolated(printableName(label)) + u" · "_s + duration;
+    // that a font draws as boxes. Its reference is set apart again once they are gone.
+    return isolated(withReferencesIsolated(printableName(label))) + u" · "_s + duration;
 }
 
 ExportTakeRow::ExportTakeRow(const Ui& ui, const TranslationRecording& take,

@@ -1,5 +1,6 @@
 #include "screens/translate/reference_selector.h"
 
+#include "l10n/display_text.h"
 #include "utils/text.h"
 #include "views/branding/logo.h"
 #include "views/kit/controls/chip.h"
@@ -78,12 +79,12 @@ void ReferenceSelector::makeChips(const QList<ReferenceAudio>& references) {
     QList<QWidget*> made;
     for (const ReferenceAudio& reference : references) {
         // Names of takes and projects from other installs may hold anything.
-        auto* chip = new Chip({.text = printableName(reference.chipLabel()),
+        auto* chip = new Chip({.text = withReferencesIsolated(printableName(reference.chipLabel())),
                                .icon = iconForReference(reference),
                                .avatar = reference.isAssist() ? orvelIcon() : QIcon(),
                                .selected = reference.key() == _chosenKey,
                                .showsCheck = false,
-                               .tooltip = printableName(reference.label),
+                               .tooltip = withReferencesIsolated(printableName(reference.label)),
                                .onTap = [this, reference] { _onChoose(reference); }});
         chip->setMaximumWidth(chipMaximumWidth);
         chip->setObjectName("reference-chip");

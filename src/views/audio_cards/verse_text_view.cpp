@@ -6,6 +6,7 @@
 #include "views/kit/theme/painting.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -89,10 +90,18 @@ void VerseTextView::setEntries(const QList<TranslationVerseMarker>& entries) {
     document()->rootFrame()->setFrameFormat(frame);
     for (int entry = 0; entry < entries.size(); ++entry) {
         const TranslationVerseMarker& marker = entries[entry];
-        appendLine({.entry = entry}, marker.label(), marker.backTranslation);
-        appendLine({.entry = entry, .isTranscription = true}, marker.label(), marker.transcription);
+        // Before a verse written right to left, "2–3" would read "3–2".
+        const QString label = withReferencesIsolated(marker.label());
+        appendLine({.entry = entry}, label, marker.backTranslation);
+        appendLine({.entry = entry, .isTranscription = true}, label, marker.transcription);
     }
     edit.endEditBlock();
+}
+
+QMimeData* VerseTextView::createMimeDataFromSelection() const {
+    QMimeData* data = OrvelSelectableRegion::createMimeDataFromSelection();
+    data->setText(withoutDirectionalFormatting(data->text()));
+    return data;
 }
 
 void VerseTextView::appendLine(Line line, const QString& label, QString text) {

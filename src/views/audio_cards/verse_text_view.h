@@ -23,6 +23,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    /// The texts as they read, without the isolates that hold the verses' ranges in order.
+    [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
 
 private:
     /// One paragraph of the document.

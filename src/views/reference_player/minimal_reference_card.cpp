@@ -1,5 +1,6 @@
 #include "views/reference_player/minimal_reference_card.h"
 
+#include "l10n/display_text.h"
 #include "utils/text.h"
 #include "views/audio_cards/audio_progress.h"
 #include "views/audio_cards/card_buttons.h"
@@ -52,7 +53,7 @@ void MinimalReferenceCard::refresh() {
     const bool playing = controller.playhead().state() == PlayerState::playing;
     const bool active = playing || controller.playhead().state() == PlayerState::paused;
     _badge->setActive(playing);
-    _label->setText(printableName(controller.reference().label));
+    _label->setText(withReferencesIsolated(printableName(controller.reference().label)));
     _play->setPlayback(playing, controller.playhead().state() == PlayerState::paused);
 
     const qint64 durationMs = controller.playhead().duration().count();

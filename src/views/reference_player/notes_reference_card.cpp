@@ -1,5 +1,6 @@
 #include "views/reference_player/notes_reference_card.h"
 
+#include "l10n/display_text.h"
 #include "models/spoken_text/sentences.h"
 #include "services/speech/tts_service.h"
 #include "utils/text.h"
@@ -74,7 +75,7 @@ void NotesReferenceCard::refresh() {
     setShown(*_noteBadge, !reference.isAssist());
     _assistBadge->setActive(view.active);
     _noteBadge->setActive(view.active);
-    _label->setText(printableName(reference.label));
+    _label->setText(withReferencesIsolated(printableName(reference.label)));
     _expandIndicator->setIcon(expanded ? Icon::ExpandLess : Icon::ExpandMore);
     _header->setExpandedState(expanded);
     // Listening turns its button into the pause of what it reads, in the header or in the controls

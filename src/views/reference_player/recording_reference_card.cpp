@@ -1,5 +1,6 @@
 #include "views/reference_player/recording_reference_card.h"
 
+#include "l10n/display_text.h"
 #include "utils/clock_label.h"
 #include "utils/text.h"
 #include "views/audio_cards/audio_controls.h"
@@ -209,7 +210,7 @@ void RecordingReferenceCard::refreshHeader(const Derived& d, bool expanded) {
         title = reference.label;
     }
     _title->setTextStyle(d.isSourceCard ? type::bodySmall : type::bodyLarge.semiBold());
-    _title->setTextOrHide(printableName(title));
+    _title->setTextOrHide(withReferencesIsolated(printableName(title)));
 
     setShown(*_expandIndicator, d.hasVerseText);
     _expandIndicator->setIcon(expanded ? Icon::ExpandLess : Icon::ExpandMore);

@@ -74,6 +74,22 @@ TEST_F(RefineScreenTest, ACommentsTextAndQuoteKeepTheirLinesButNoControlCharacte
     EXPECT_TRUE(app->shows(u"2\u2013  3"_s));
 }
 
+// Stored as the composer wrote it, a range of verses is set apart only as it shows: in a
+// right-to-left line "2–3" would read "3–2".
+TEST_F(RefineScreenTest, SetsApartTheVersesOfACommentsStretch) {
+    openInRefine(app);
+    RefineComment comment = makeComment(u"ranged"_s);
+    comment.audioReferenceMs = 1000;
+    comment.audioReferenceEndMs = 4000;
+    comment.audioReferenceVerseLabel = l10n.versePrefix(u"2–3"_s);
+    comment.textReference = u"Light"_s;
+    comment.textReferenceVerseLabel = u"4–5"_s;
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(app->waitFor(u"Text of ranged"_s));
+    EXPECT_TRUE(app->shows(l10n.versePrefix(u"\u20682–3\u2069"_s)));
+    EXPECT_TRUE(app->shows(l10n.versePrefix(u"\u20684–5\u2069"_s)));
+}
+
 TEST_F(RefineScreenTest, AReplyQuotesWhatItAnswersAndBlankTextSendsNothing) {
     openInRefine(app);
     app.state().comments().addRefineComment(makeComment());

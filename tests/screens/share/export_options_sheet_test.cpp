@@ -1,3 +1,4 @@
+#include "l10n/interface_language.h"
 #include "providers/settings/settings_store.h"
 #include "screens/share/export_options_sheet.h"
 #include "screens/share/export_take_row.h"
@@ -15,6 +16,7 @@
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/pressable.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
 
@@ -131,6 +133,30 @@ QList<TranslationRecording> numberedTakes(int count) {
 ProjectTextExportRequestPtr noTextExport(QSet<QString>, ProjectTextExportFormat,
                                          ProjectTextFilesMode) {
     return {};
+}
+
+// In the narrowest window, each row of segments says its choices in words in every interface
+// language: a word too long beside its icon left only the icon, and "Criptografado" was a lock.
+TEST(ExportOptionsSheet, ShowsEverySegmentsWordsInANarrowWindowInEveryLanguage) {
+    for (const InterfaceLanguage& language : interfaceLanguages()) {
+        ExportOptionsOfOwnTakes options;
+        TestWindow& window = options.window;
+        window.localization.setLanguage(language.tag.toString());
+        window.resize(360, 560);
+        options.show({makeTakeWithVerses()}, noTextExport);
+        window.click(u"share-bundle-type-0"_s);
+        window.settle();
+        QStringList hidden;
+        for (const SegmentedButton* bar : window.window.findChildren<SegmentedButton*>()) {
+            for (const Pressable* segment : bar->findChildren<Pressable*>()) {
+                if (segment->isVisible() && !segment->toolTip().isEmpty()) {
+                    hidden.append(segment->text());
+                }
+            }
+        }
+        EXPECT_TRUE(hidden.isEmpty())
+            << language.tag.toString().toStdString() << ": " << hidden.join(u", "_s).toStdString();
+    }
 }
 
 // A tick rebuilt the whole sheet: seconds with a few thousand takes.
@@ -271,6 +297,12 @@ TEST(ExportOptionsSheet, KeepsAPassageTitlesOverrideAwayFromTheTakesLength) {
     EXPECT_EQ(exportTakeSubtitle(take, u"\u202E1 kraM\u202C"_s, true),
               u"\u20681 kraM\u2069 · 0:03"_s);
     EXPECT_EQ(exportTakeSubtitle(take, QString(), false), u"0:03"_s);
+    // The reference keeps the isolate that holds its numbers in order after a right-to-left name,
+    // and one typed without it gets one.
+    EXPECT_EQ(exportTakeSubtitle(take, u"يوحنا \u20681:1–3\u2069"_s, true),
+              u"\u2068يوحنا \u20681:1–3\u2069\u2069 · 0:03"_s);
+    EXPECT_EQ(exportTakeSubtitle(take, u"التكوين 1:1–31"_s, true),
+              u"\u2068التكوين \u20681:1–31\u2069\u2069 · 0:03"_s);
     // One line, whatever the title or, without one, the passage id holds.
     EXPECT_EQ(exportTakeSubtitle(take, u"Psalm\n23\u0007"_s, true),
               u"\u2068Psalm 23\u2069 · 0:03"_s);

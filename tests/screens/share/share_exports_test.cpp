@@ -110,8 +110,8 @@ TEST_F(ShareScreenTest, ReadsEachTakeToExportWithItsPassageAndStatus) {
             descriptions.append(node->text(QAccessible::Description));
         }
     }
-    EXPECT_THAT(descriptions,
-                Contains(u"\u2068John 2:1–4\u2069, 1:05, "_s + app.l10n().statusAffirmed()));
+    EXPECT_THAT(descriptions, Contains(u"\u2068John \u20682:1–4\u2069\u2069, 1:05, "_s +
+                                       app.l10n().statusAffirmed()));
 }
 
 TEST_F(ShareScreenTest, AChoiceMadeByKeyboardKeepsTheFocusThoughTheOptionsAreMadeAgain) {

@@ -373,7 +373,8 @@ TEST_F(TranslateTab, TensOfThousandsOfNotesAreGroupedApartAndOfferedInTheirSecti
     emit app.state().changed(allTopics);
     app->settle();
     ASSERT_EQ(offeredNotes().size(), sections);
-    EXPECT_EQ(offeredNotes().front(), u"Mark 1:0\u2013"_s + QString::number(count - sections));
+    EXPECT_EQ(offeredNotes().front(),
+              u"Mark \u20681:0\u2013"_s + QString::number(count - sections) + u'\u2069');
 }
 
 TEST(TranslateTabStart, SweepsTheSessionsThatNoRecordOrRecoveryNames) {

@@ -39,6 +39,8 @@ TEST(VerseTextList, TakesNoRoomWithoutTextsAndCopiesAcrossVerses) {
     text.selectAll();
     text.copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"1 <b>One</b>\nmore\n1 Un\n3–4 Trois"_s);
+    // Shown, the range is set apart: before a verse written right to left it would read "4–3".
+    EXPECT_TRUE(text.toPlainText().contains(u"\u20683–4\u2069 Trois"_s));
 }
 
 TEST(VerseTextList, MeasuresItsTextAtEachWidthThatALayoutTries) {

@@ -80,6 +80,52 @@ TEST(SegmentedButton, ShowsASegmentsTextWholeOrNotAtAll) {
     }
 }
 
+// A word too long for an even share takes the room its neighbours can spare, rather than leave
+// its segment only an icon; segments stay as wide as each other wherever that is not needed, and
+// where no sharing would show every text.
+TEST(SegmentedButton, GivesAWordTooLongForItsShareTheRoomItsNeighboursCanSpare) {
+    struct Case {
+        int width;
+        bool even;
+        bool hidesText;
+    };
+    const Case cases[] = {{600, true, false}, {312, false, false}, {150, true, true}};
+    for (const auto& [width, even, hidesText] : cases) {
+        SCOPED_TRACE(width);
+        SegmentedButton segments({.segments = {{.text = u"Aberto"_s, .icon = Icon::LockOpen},
+                                               {.text = u"Assinado"_s, .icon = Icon::VerifiedUser},
+                                               {.text = u"Criptografado"_s, .icon = Icon::Lock}},
+                                  .fullWidth = true});
+        segments.resize(width, segments.sizeHint().height());
+        std::ignore = segments.grab();
+        const QList<Pressable*> buttons = segments.findChildren<Pressable*>();
+        ASSERT_EQ(buttons.size(), 3);
+        EXPECT_EQ(buttons[2]->width() - buttons[0]->width() <= 1, even);
+        EXPECT_EQ(buttons[0]->x() + buttons[0]->width(), buttons[1]->x()) << "joined";
+        EXPECT_EQ(buttons[2]->geometry().right(), width - 1) << "filling the line";
+        EXPECT_EQ(!buttons[2]->toolTip().isEmpty(), hidesText) << "only the icon";
+    }
+}
+
+// A segment added to a shown line lays the line out before the rest are made, and each new set
+// of choices is shared out again.
+TEST(SegmentedButton, SharesItsWidthAgainAsSegmentsComeAndGo) {
+    test::TestWindow w;
+    auto* segments = new SegmentedButton({.segments = {{u"a"_s}}, .fullWidth = true});
+    w.show(boxed(column({segments})));
+    w.resize(360, 560);
+    const QList<Choice> longer = {{.text = u"Aberto"_s, .icon = Icon::LockOpen},
+                                  {.text = u"Assinado"_s, .icon = Icon::VerifiedUser},
+                                  {.text = u"Criptografado"_s, .icon = Icon::Lock}};
+    for (const QList<Choice>& choices : {longer, QList<Choice>(), longer}) {
+        segments->setChoices(choices);
+        w.settle();
+        const QList<Pressable*> shown = segments->findChildren<Pressable*>();
+        EXPECT_EQ(std::ranges::count_if(shown, &QWidget::isVisible), choices.size());
+    }
+    EXPECT_TRUE(segments->findChildren<Pressable*>().back()->toolTip().isEmpty());
+}
+
 // A segment that shows only its icon tells its text by its tooltip, as an icon button does.
 TEST(SegmentedButton, GivesASegmentWhoseTextHidesItsTextAsTooltip) {
     SegmentedButton segments({.segments = {{.text = u"Les miens"_s, .icon = Icon::Bookmark}}});

@@ -230,7 +230,7 @@ TEST_F(PlayerCards, ARenamedReferenceIsShownByItsNewNameAndPlaysOn) {
         player.setOptions(std::move(options));
         app->settle();
         const QStringList shown = shownTexts(player);
-        EXPECT_TRUE(shown.contains(u"Mark 1:1–8 · read by Amina"_s))
+        EXPECT_TRUE(shown.contains(u"Mark \u20681:1–8\u2069 · read by Amina"_s))
             << shown.join(u'|').toStdString();
         EXPECT_TRUE(shown.contains(u"Hausa team"_s)) << shown.join(u'|').toStdString();
         EXPECT_EQ(player.playerState(), PlayerState::playing);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
+#include <numeric>
 
 namespace orvel {
 
@@ -17,6 +18,7 @@ constexpr int iconGap = 6;
 constexpr int leastPadding = 6;
 constexpr int leastChoiceWidth = 40;
 constexpr int shortestUsefulText = 36;
+constexpr int segmentHeight = 40;
 
 struct FittedText {
     TextStyle style;
@@ -56,6 +58,28 @@ FittedText fitText(const QRect& rect, bool withIcon, const QString& text, TextSt
         }
     }
     return {style, std::min(natural, room), natural > 0 && (!withIcon || natural <= room)};
+}
+
+// The least width of a segment in which `text` shows whole, found by halves: the wider the
+// segment, the more surely its text shows.
+int leastWidthShowing(const QString& text, bool withIcon) {
+    int least = leastChoiceWidth;
+    if (text.isEmpty()) {
+        return least;
+    }
+    int most = std::max(least, 2 * leastPadding + (withIcon ? iconSize + iconGap : 0) +
+                                   textWidth(text, type::labelLarge));
+    while (least < most) {
+        const int middle = (least + most) / 2;
+        if (fitText(QRect(0, 0, middle, segmentHeight), withIcon, text, type::labelLarge,
+                    Wrapping::twoLinesOfWords)
+                .shows) {
+            most = middle;
+        } else {
+            least = middle + 1;
+        }
+    }
+    return least;
 }
 
 // An icon and a text in the middle of `rect`. Returns the width they took.
@@ -157,6 +181,7 @@ void ChoiceBar::setChoices(const QList<Choice>& choices) {
         spare->deleteLater();
     }
     _choices = choices;
+    _weights.clear();
     for (int index = 0; index < count(); ++index) {
         if (index == _buttons.size()) {
             _buttons.append(new ChoiceButton(*this, index));
@@ -173,7 +198,41 @@ void ChoiceBar::setChoices(const QList<Choice>& choices) {
         button->setChecked(_selection.contains(index));
         button->updateGeometry();
     }
+    shareWidth();
     update();
+}
+
+QRect ChoiceBar::choiceRect(int index) const {
+    return _buttons.at(index)->rect();
+}
+
+QList<int> ChoiceBar::choiceWeights(int) const {
+    return QList<int>(count(), 1);
+}
+
+void ChoiceBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The line has just been laid out at the old weights: lay it out again before it is drawn.
+    if (shareWidth()) {
+        _line->activate();
+    }
+}
+
+bool ChoiceBar::shareWidth() {
+    // A button added while the choices change may lay the line out before the rest are made.
+    if (_buttons.size() != count()) {
+        return false;
+    }
+    const QList<int> weights = choiceWeights(width());
+    // Not `==`, which hands an empty list's null data to memcmp.
+    if (std::ranges::equal(weights, _weights)) {
+        return false;
+    }
+    _weights = weights;
+    for (int index = 0; index < count(); ++index) {
+        _line->setFlex(_buttons[index], std::max(1, weights.value(index, 1)));
+    }
+    return true;
 }
 
 bool ChoiceBar::showsText(const Choice& choice, const QRect&) const {
@@ -261,20 +320,55 @@ SegmentedButton::SegmentedButton(const Options& options)
     }
 }
 
-QSize SegmentedButton::choiceSize(const Choice&) const {
+void SegmentedButton::measure() const {
     // Every layout pass around the button asks each segment several times.
-    if (_measuredChoices != choices()) {
-        _measuredChoices = choices();
-        _segmentWidth = 48;
-        for (const Choice& segment : choices()) {
-            if (!segment.text.isEmpty()) {
-                const int icon = segment.icon != Icon::None || _showsCheck ? iconSize + iconGap : 0;
-                _segmentWidth =
-                    std::max(_segmentWidth, 28 + icon + textWidth(segment.text, type::labelLarge));
-            }
-        }
+    if (_measuredChoices == choices()) {
+        return;
     }
-    return {_segmentWidth, 40};
+    _measuredChoices = choices();
+    _segmentWidth = 48;
+    _leastTextWidths.clear();
+    for (const Choice& segment : choices()) {
+        const bool withIcon = segment.icon != Icon::None || _showsCheck;
+        if (!segment.text.isEmpty()) {
+            const int icon = withIcon ? iconSize + iconGap : 0;
+            _segmentWidth =
+                std::max(_segmentWidth, 28 + icon + textWidth(segment.text, type::labelLarge));
+        }
+        _leastTextWidths.append(leastWidthShowing(segment.text, withIcon));
+    }
+}
+
+QSize SegmentedButton::choiceSize(const Choice&) const {
+    measure();
+    return {_segmentWidth, segmentHeight};
+}
+
+QList<int> SegmentedButton::choiceWeights(int width) const {
+    measure();
+    QList<int> equal(count(), 1);
+    const int neediest = count() == 0 ? 0 : *std::ranges::max_element(_leastTextWidths);
+    const int needed = std::accumulate(_leastTextWidths.begin(), _leastTextWidths.end(), 0);
+    // Equal segments look calmest: they stay so wherever each text shows in its share, and
+    // wherever no sharing could show them all.
+    if (neediest * count() <= width || needed > width) {
+        return equal;
+    }
+    // The segments that need more than an even share of what is left take what they need, from
+    // the neediest on, and the others share the rest evenly.
+    QList<int> order(count());
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::stable_sort(order, std::greater{},
+                             [this](int index) { return _leastTextWidths[index]; });
+    QList<int> widths(count());
+    int left = width;
+    int sharing = count();
+    for (const int index : order) {
+        widths[index] = std::max(_leastTextWidths[index], left / sharing);
+        left -= widths[index];
+        --sharing;
+    }
+    return widths;
 }
 
 bool SegmentedButton::showsText(const Choice& choice, const QRect& rect) const {
@@ -291,13 +385,14 @@ void SegmentedButton::paintChoice(QPainter& painter, const ChoicePaint& paint) c
         _showsCheck && paint.selected > 0.5 &&
         fitText(paint.rect, true, paint.choice.text, type::labelLarge, Wrapping::twoLinesOfWords)
             .shows;
-    // The segments are as wide as each other, so one size of letters for all the texts that show,
-    // the size that the longest of them needs.
+    // One size of letters for all the texts that show, each in its own segment: the smallest
+    // that any of them needs.
     TextStyle style = type::labelLarge;
-    for (const Choice& segment : choices()) {
+    for (int index = 0; index < count(); ++index) {
+        const Choice& segment = choices()[index];
         const bool withIcon = segment.icon != Icon::None || _showsCheck;
-        if (const FittedText fitted =
-                fitText(paint.rect, withIcon, segment.text, style, Wrapping::twoLinesOfWords);
+        if (const FittedText fitted = fitText(choiceRect(index), withIcon, segment.text, style,
+                                              Wrapping::twoLinesOfWords);
             fitted.shows) {
             style = fitted.style;
         }

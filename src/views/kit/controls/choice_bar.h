@@ -83,11 +83,18 @@ protected:
     virtual void paintChoice(QPainter& painter, const ChoicePaint& paint) const = 0;
     /// The outline and ink of a segmented button's choice, with `fill` while it is chosen.
     void drawSegment(QPainter& painter, const ChoicePaint& paint, const QColor& fill) const;
+    /// Where the choice at `index` lies within its own button.
+    [[nodiscard]] QRect choiceRect(int index) const;
+    /// How `width` is shared among the choices: one weight each, equal unless a look says more.
+    [[nodiscard]] virtual QList<int> choiceWeights(int width) const;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class ChoiceButton;
 
     void tap(int index);
+    /// Gives each choice its weight in the line's width as it now is; whether any weight changed.
+    bool shareWidth();
     /// Moves the focus `step` choices on from `from`, past those that cannot be chosen.
     void focusNeighbour(int from, int step);
 
@@ -95,6 +102,7 @@ private:
     FlexLayout* _line;
     QList<Choice> _choices;
     QList<Pressable*> _buttons;
+    QList<int> _weights;
     QSet<int> _selection;
     QAccessible::Role _choiceRole;
 };
@@ -112,7 +120,8 @@ struct SegmentedButtonOptions {
 };
 
 /// A few joined choices with round ends. Where space is short, a segment's words take two lines,
-/// and where even they do not fit, the segment keeps only its icon.
+/// then a segment whose words still do not fit takes room from its neighbours, and only where even
+/// that is not enough does the segment keep only its icon.
 class SegmentedButton : public ChoiceBar {
     Q_OBJECT
 
@@ -125,11 +134,17 @@ protected:
     [[nodiscard]] QSize choiceSize(const Choice& choice) const override;
     [[nodiscard]] bool showsText(const Choice& choice, const QRect& rect) const override;
     void paintChoice(QPainter& painter, const ChoicePaint& paint) const override;
+    [[nodiscard]] QList<int> choiceWeights(int width) const override;
 
 private:
+    /// Measures the segments again when their choices changed since.
+    void measure() const;
+
     bool _showsCheck;
     mutable QList<Choice> _measuredChoices;
     mutable int _segmentWidth = 0;
+    /// Of each segment, the least width in which its text shows.
+    mutable QList<int> _leastTextWidths;
 };
 
 struct TabBarOptions {
