@@ -32,6 +32,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvel {
 namespace {
@@ -478,7 +479,11 @@ void WelcomeFlow::showNotice(const QString& text) {
 }
 
 void WelcomeFlow::finishFlow() {
-    _finished = true;
+    // The last step stays under the pointer until the tabs come, and a second press there would
+    // hand the install over once more.
+    if (std::exchange(_finished, true)) {
+        return;
+    }
     _recovery->cancelPicking();
     _promptDelay.stop();
     launch(_tts->stop());

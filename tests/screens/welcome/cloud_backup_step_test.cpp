@@ -6,6 +6,7 @@
 #include "support/tool_exports/sample_exports.h"
 
 #include <QDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,18 @@ TEST_F(WelcomeCloudBackupTest, WaitsForTheConnectionAndCanBeLeftWithoutBackup) {
     app->click(app.l10n().welcomeCloudBackupNoSetupButton());
     EXPECT_TRUE(reachesTabs(app));
     EXPECT_TRUE(_backend.requestsTo(u"enroll-project"_s).isEmpty());
+}
+
+TEST_F(WelcomeCloudBackupTest, IsLeftOnceByAQuickSecondPress) {
+    TestApp app(withBackend());
+    createProject(app);
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeCloudBackupTitle()));
+    // The tabs come only once the identity is read again, and the step stays under the pointer
+    // until then.
+    QWidget& leave = app->find(app.l10n().welcomeCloudBackupNoSetupButton());
+    QTest::mouseClick(&leave, Qt::LeftButton);
+    QTest::mouseClick(&leave, Qt::LeftButton);
+    EXPECT_TRUE(reachesTabs(app));
 }
 
 TEST_F(WelcomeCloudBackupTest, FollowsAnImportToo) {
