@@ -1,6 +1,7 @@
 #include "services/welcome/welcome_cloud_backup.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "l10n/localization.h"
 #include "models/identity/public_identity_code.h"
 #include "services/backup/backup_state_service.h"
@@ -70,9 +71,11 @@ QCoro::Task<> WelcomeCloudBackup::activate() {
         setStatus(l10n.backupRecoveryCloudActivatedMessage(), false);
     } catch (const std::exception& error) {
         qCWarning(logWelcomeCloud) << "Cloud backup could not be turned on:" << error.what();
-        setStatus(
-            l10n.backupRecoveryCloudFailed(cloudBackupErrorMessage(l10n, std::current_exception())),
-            true);
+        // The reason may be the server's own words, in a language of their own: set apart, they
+        // keep their punctuation in an Arabic sentence.
+        setStatus(l10n.backupRecoveryCloudFailed(
+                      isolated(cloudBackupErrorMessage(l10n, std::current_exception()))),
+                  true);
     }
     _activating = false;
     emit changed();
