@@ -32,6 +32,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvel {
 namespace {
@@ -331,7 +332,6 @@ QCoro::Task<> WelcomeFlow::submitImport() {
     }
     co_await guarded(this, _import->settle());
     confirmOwnIdentity();
-    _services.screenWake.release(this);
     _import->endProgress();
     state.takes().imports().notifyContentImported();
     // Takes that did not come in are not to be hidden by those that did.
@@ -345,6 +345,7 @@ QCoro::Task<> WelcomeFlow::submitImport() {
     const Project* imported = state.projects().findProject(*projectId);
     co_await guarded(
         this, advanceAfterProjectCreation(imported ? std::make_optional(*imported) : std::nullopt));
+    _services.screenWake.release(this);
 }
 
 QCoro::Task<> WelcomeFlow::rollBackImport(std::exception_ptr error,
@@ -425,15 +426,16 @@ QCoro::Task<> WelcomeFlow::submitProject() {
     }
     if (failure) {
         co_await guarded(this, withdrawOwnIdentity());
-    }
-    _services.screenWake.release(this);
-    if (failure) {
+        _services.screenWake.release(this);
         setBusy(false);
         emit failed(failure);
         co_return;
     }
     // It stays busy until the tabs replace it, so that no second project can be made meanwhile.
+    // The screen stays awake through what follows at once: the check and the gathering of the
+    // starter download.
     co_await guarded(this, advanceAfterProjectCreation(_createdProject));
+    _services.screenWake.release(this);
 }
 
 QCoro::Task<> WelcomeFlow::advanceAfterProjectCreation(std::optional<Project> created) {
@@ -478,7 +480,11 @@ void WelcomeFlow::showNotice(const QString& text) {
 }
 
 void WelcomeFlow::finishFlow() {
-    _finished = true;
+    // The last step stays under the pointer until the tabs come, and a second press there would
+    // hand the install over once more.
+    if (std::exchange(_finished, true)) {
+        return;
+    }
     _recovery->cancelPicking();
     _promptDelay.stop();
     launch(_tts->stop());

@@ -1,11 +1,15 @@
 #include "app/main_window.h"
+#include "l10n/display_text.h"
 #include "support/app/test_app.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
 #include "support/tool_exports/sample_exports.h"
+#include "views/cloud_backup/cloud_status_banner.h"
+#include "views/kit/controls/label.h"
 
 #include <QDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +113,48 @@ TEST_F(WelcomeCloudBackupTest, WaitsForTheConnectionAndCanBeLeftWithoutBackup) {
     app->click(app.l10n().welcomeCloudBackupNoSetupButton());
     EXPECT_TRUE(reachesTabs(app));
     EXPECT_TRUE(_backend.requestsTo(u"enroll-project"_s).isEmpty());
+}
+
+TEST_F(WelcomeCloudBackupTest, IsLeftOnceByAQuickSecondPress) {
+    TestApp app(withBackend());
+    createProject(app);
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeCloudBackupTitle()));
+    // The tabs come only once the identity is read again, and the step stays under the pointer
+    // until then.
+    QWidget& leave = app->find(app.l10n().welcomeCloudBackupNoSetupButton());
+    QTest::mouseClick(&leave, Qt::LeftButton);
+    QTest::mouseClick(&leave, Qt::LeftButton);
+    EXPECT_TRUE(reachesTabs(app));
+}
+
+// Nobody answers at the backend's address, and the session's reason is in English.
+TEST_F(WelcomeCloudBackupTest, SetsAReasonInAnotherLanguageApartInTheFailure) {
+    TestApp app({.install = Install::empty,
+                 .language = u"ar"_s,
+                 .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                     u"https://127.0.0.1:9"_s, {}, u"anon"_s)});
+    const AppLocalizations& l10n = app.l10n();
+    app->click(l10n.continueButton());
+    app->click(l10n.welcomeStartNewButton());
+    app->type(u"Amina"_s);
+    app->click(l10n.continueButton());
+    app->type(u"Stories"_s);
+    app->click(localizedLabel(ProjectType::media, l10n));
+    app->click(l10n.continueButton());
+    app->click(l10n.welcomeCloudBackupButton());
+    app->click(l10n.backupRecoveryCloudActivateButton());
+    const QString failed = l10n.backupRecoveryCloudFailed({});
+    QString shown;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const Label* text : app->find<CloudStatusBanner>().findChildren<Label*>()) {
+            if (text->text().startsWith(failed)) {
+                shown = text->text();
+            }
+        }
+        return !shown.isEmpty();
+    }));
+    const QString reason = shown.mid(failed.size());
+    EXPECT_EQ(reason, isolated(reason.mid(1, reason.size() - 2))) << qPrintable(shown);
 }
 
 TEST_F(WelcomeCloudBackupTest, FollowsAnImportToo) {

@@ -9,6 +9,7 @@
 #include "support/network/scripted_https_server.h"
 #include "support/readers/installed_readers.h"
 #include "support/waiting.h"
+#include "utils/hash.h"
 #include "views/kit/controls/icon_view.h"
 
 #include <QApplication>
@@ -127,6 +128,50 @@ TEST(WelcomeDownloadStep, KeepsTheKeyboardInTheStepAsTheDownloadGoesOn) {
     EXPECT_EQ(QApplication::focusWidget(), &app->find(app.l10n().getStarted()));
     app->press(Qt::Key_Return);
     EXPECT_TRUE(step.flow.hasFinished());
+}
+
+/// On Wi-Fi, and notes whether the screen was kept awake each time it was asked.
+class WatchedNetwork final : public NetworkMonitor {
+public:
+    explicit WatchedNetwork(const test::ScriptedWakeLock& lock) : _lock(lock) {}
+
+    [[nodiscard]] QList<ConnectionKind> currentKinds() override {
+        keptAwake.append(_lock.isEnabled());
+        return {ConnectionKind::wifi};
+    }
+
+    QList<bool> keptAwake;
+
+private:
+    const test::ScriptedWakeLock& _lock;
+};
+
+// The check of the connection and the gathering of the offer end the set-up, which keeps the
+// screen awake.
+TEST(WelcomeDownloadStep, IsPreparedWithTheScreenKeptAwake) {
+    const ScriptedHttpsServer server{[](const ReceivedRequest& request) {
+        return ScriptedResponse{.body = "audio of " + request.path};
+    }};
+    test::TestApp app({.unlockDigests = {sha256Hex("stories")}, .trustsTestServers = true});
+    writeGuide(app, server, 41, u"Mark"_s, 2);
+    test::InstalledReaders readers{app.context().preferences, app.context().folders,
+                                   app.context().resourceStorage,
+                                   app.context().contentTerms.endUserTerms};
+    WatchedNetwork network(app.wakeLock);
+    WelcomeServices services = app.context().welcome.services;
+    services.starterDownload = {&app.context().contentCache, &readers.bible, &readers.guides,
+                                &network};
+    WelcomeFlow flow(services, Locale(u"en"_s));
+    test::await(flow.confirmLanguage());
+    flow.goToNameStep();
+    flow.setName(u"Ana"_s);
+    flow.goToProjectStep();
+    flow.setProjectName(u"Stories"_s);
+    flow.setProjectType(ProjectType::ancient);
+    test::await(flow.submitProject());
+    ASSERT_EQ(flow.step(), WelcomeStep::download);
+    EXPECT_FALSE(flow.starterDownload().books().isEmpty());
+    EXPECT_EQ(network.keptAwake, QList<bool>{true});
 }
 
 TEST(WelcomeDownloadStep, NamesTheBooksInTheInterfaceLanguage) {
