@@ -253,8 +253,16 @@ ResourceStorageLocationService::pickCustomDesktopPath(QString title,
         co_return std::nullopt;
     }
     const auto picked = co_await guarded(&_alive, &_storage, _operations.pickFolder(title));
-    const auto folder = picked ? configuredResourceRootPath(*picked) : std::nullopt;
+    if (!picked || trim(*picked).isEmpty()) {
+        co_return std::nullopt;
+    }
+    const auto folder = configuredResourceRootPath(*picked);
     if (!folder) {
+        // A folder was chosen, one whose name cannot be stored safely ("a..b"): the user is told,
+        // rather than left to wonder why nothing changed.
+        if (onUnusable) {
+            onUnusable();
+        }
         co_return std::nullopt;
     }
     try {

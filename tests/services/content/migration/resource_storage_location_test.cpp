@@ -106,7 +106,20 @@ TEST_F(StorageLocation, SwitchesOnlyToAFolderThatCanHoldTheRoot) {
                                                           [&unusable] { ++unusable; })),
               std::nullopt);
     EXPECT_EQ(unusable, 1);
+    // A folder whose name cannot be stored is unusable too; a cancelled or blank pick says nothing.
+    const QString dotted = profile.outsidePath(u"my..card"_s);
+    ensureFolder(dotted);
+    for (const std::optional<QString>& answer :
+         {std::optional(dotted), std::optional(u" "_s), std::optional<QString>()}) {
+        picked = answer;
+        EXPECT_EQ(test::await(service().pickCustomDesktopPath(u"Change location"_s,
+                                                              [&unusable] { ++unusable; })),
+                  std::nullopt);
+    }
+    EXPECT_EQ(unusable, 2);
+    EXPECT_FALSE(profile.preferences().containsKey(resourceRootPathKey.toString()));
 
+    picked = card;
     ensureFolder(card);
     EXPECT_EQ(test::await(service().pickCustomDesktopPath(u"Change location"_s, {})), card);
     EXPECT_EQ(orvelResourceRootDirectory(profile.preferences(), profile.folders()),
