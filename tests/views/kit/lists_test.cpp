@@ -494,6 +494,42 @@ TEST(ListView, RowsAndTheirButtonsAnswerMouseAndKeyboard) {
     EXPECT_EQ(events.join(u' '), u"row400 zone399 menu398 menu397 row1 zone1"_s);
 }
 
+// The keyboard comes into a list where the reader is: at the first row that shows whole when its
+// row was scrolled out of sight, and at its own row, brought whole into view, while that shows.
+TEST(ListView, TheKeyboardComesIntoAListAtARowThatShows) {
+    QStringListModel model;
+    QStringList names;
+    for (int row = 0; row < 500; ++row) {
+        names.append(QString::number(row));
+    }
+    model.setStringList(names);
+    test::TestWindow w;
+    auto& list = w.show(new ListView(&model, new RowWithButton));
+    constexpr int rowHeight = 48;
+    struct Case {
+        const char* what;
+        int current;
+        int scrolledTo;
+        Qt::FocusReason reason;
+        int comesTo;
+    };
+    const Case cases[] = {
+        {"far above", 0, 300 * rowHeight, Qt::TabFocusReason, 300},
+        {"far below", 499, 300 * rowHeight, Qt::BacktabFocusReason, 300},
+        {"partly in view", 299, 300 * rowHeight - 20, Qt::TabFocusReason, 299},
+    };
+    for (const auto& [what, current, scrolledTo, reason, comesTo] : cases) {
+        list.clearFocus();
+        list.setCurrentIndex(model.index(current));
+        list.verticalScrollBar()->setValue(scrolledTo);
+        w.settle();
+        list.setFocus(reason);
+        w.settle();
+        EXPECT_EQ(list.currentIndex().row(), comesTo) << what;
+        EXPECT_TRUE(list.viewport()->rect().contains(list.rowRect(list.currentIndex()))) << what;
+    }
+}
+
 // A row that holds the keyboard is inked as a focused button is: the pointer over it adds
 // nothing, and a row beside it shows the pointer as ever.
 TEST(ListView, ARowThatHoldsTheKeyboardIsInkedAsAFocusedButtonIs) {

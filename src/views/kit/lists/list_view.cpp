@@ -387,9 +387,40 @@ void ListView::keyPressEvent(QKeyEvent* event) {
 
 void ListView::focusInEvent(QFocusEvent* event) {
     QListView::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        bringCurrentRowIntoView();
+    }
     // Qt tells a reader of the list itself after this, which it speaks as a bare "list" unless the
     // row where the keyboard is comes last; Qt tells of the row only when it changes.
     QMetaObject::invokeMethod(this, &ListView::announceCurrentRow, Qt::QueuedConnection);
+}
+
+void ListView::bringCurrentRowIntoView() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        return;
+    }
+    executeDelayedItemsLayout();
+    const QRect shown = viewport()->rect();
+    if (rowRect(current).intersects(shown)) {
+        scrollTo(current);
+        return;
+    }
+    // A row that was scrolled far out of sight would take the focus ring with it: the keyboard
+    // comes in at the first row that shows whole, as the reader sees the list.
+    for (QModelIndex row = indexAt({shown.center().x(), shown.top()}); row.isValid();
+         row = model()->index(row.row() + 1, 0, rootIndex())) {
+        const QRect rect = rowRect(row);
+        if (rect.top() > shown.bottom()) {
+            break;
+        }
+        if (rect.top() >= shown.top() && row.flags().testFlag(Qt::ItemIsEnabled)) {
+            setCurrentIndex(row);
+            scrollTo(row);
+            return;
+        }
+    }
+    scrollTo(current);
 }
 
 void ListView::announceCurrentRow() {

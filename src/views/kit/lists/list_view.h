@@ -136,6 +136,8 @@ private:
     void setHovered(const Target& target);
     void stepThroughZones(int step);
     void announceCurrentRow();
+    /// Puts the keyboard's row where the reader is, as the keyboard comes into the list.
+    void bringCurrentRowIntoView();
     void paintRow(QPainter& painter, const QModelIndex& index) const;
 
     ListDelegate* _delegate;
