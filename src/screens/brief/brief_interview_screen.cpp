@@ -80,7 +80,7 @@ BriefInterviewScreen::BriefInterviewScreen(const BriefContext& app,
         clearContent(false);
         show();
     });
-    if (_interview->hasAssistant() && _interview->turns().isEmpty() && !_interview->draft()) {
+    if (_interview->hasAssistant() && _interview->awaitsAssistant()) {
         launch(_interview->ask());
     }
 }

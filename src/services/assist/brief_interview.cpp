@@ -32,6 +32,10 @@ BriefInterview::BriefInterview(OrvelAppState& state, const Clock& clock,
     }
 }
 
+bool BriefInterview::awaitsAssistant() const {
+    return !_draft && (_turns.isEmpty() || _turns.last().role == BriefTurnRole::user);
+}
+
 QCoro::Task<> BriefInterview::ask() {
     if (!_interviewer || _waiting) {
         co_return;

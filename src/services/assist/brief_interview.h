@@ -45,6 +45,9 @@ public:
     [[nodiscard]] bool isWaiting() const { return _waiting; }
     /// The last request did not reach the assistant.
     [[nodiscard]] bool hasFailed() const { return _failed; }
+    /// The assistant has the next word: the conversation has not begun, or it was left on the
+    /// user's answer, as when the window closed before the reply came.
+    [[nodiscard]] bool awaitsAssistant() const;
 
     /// Asks for the next question or the finished brief, unless a request is under way.
     QCoro::Task<> ask();

@@ -90,6 +90,23 @@ TEST(BriefInterview, AnAmendmentLeftMidwayContinuesAfterARestartAndSavesWithItsR
     EXPECT_TRUE(app->shows(app.l10n().briefAmendButton()));
 }
 
+// The window closed, or the computer went off, while the assistant was answering: the answer that
+// it never gave is asked for again, rather than leaving the user's answer unanswered.
+TEST(BriefInterview, ADraftLeftWaitingForItsReplyAsksForItOnContinuing) {
+    test::TestApp app;
+    const QList<BriefTurn> left = {{BriefTurnRole::assistant, u"Who is it for?"_s},
+                                   {BriefTurnRole::user, u"Children"_s}};
+    app.state().assist().saveBriefDraftSession({.history = left});
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"How old are they?"_s}}};
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefContinueDraft());
+    ASSERT_TRUE(app->waitFor(u"How old are they?"_s));
+    ASSERT_EQ(assistant.requests.size(), 1);
+    EXPECT_EQ(assistant.requests[0].history, left);
+    EXPECT_EQ(app.state().assist().activeBriefDraft()->history.size(), 3);
+}
+
 TEST(BriefInterview, AFailedRequestIsRetriedWithTheSameConversation) {
     test::TestApp app;
     ScriptedInterviewer assistant{
@@ -209,8 +226,9 @@ TEST(BriefInterview, ALongConversationShowsWhileTheWindowGoesOnAndKeepsItsTurns)
     test::TestApp app;
     ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"And the approach?"_s}}};
     const BriefContext context = assistant.offeredIn(app);
+    // It was left on a question, so that it opens without asking anything.
     QList<BriefTurn> history;
-    for (int turn = 0; turn < 10; ++turn) {
+    for (int turn = 0; turn < 11; ++turn) {
         history.append({turn % 2 ? BriefTurnRole::user : BriefTurnRole::assistant,
                         u"Turn "_s + QString::number(turn)});
     }
