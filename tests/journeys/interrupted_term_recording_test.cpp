@@ -163,6 +163,8 @@ Outcome restartAndSweep(const QString& base) {
             expectTheRendering(*path);
         }
     }
+    // The folder lists its files by name.
+    named.sort();
     EXPECT_EQ(keyTermFiles(app), named);
     return outcome;
 }
