@@ -462,8 +462,10 @@ TEST_F(BundleImport, RefusesTooManyEntriesBeforeReadingTheirRecords) {
 }
 
 TEST_F(BundleImport, ACancelledImportLeavesNoFolder) {
+    // Enough for several trips off the window's thread, so that the service goes while entries
+    // are still being written.
     for (int index = 0; index < 20; ++index) {
-        bundles.addTake(u"more%1"_s.arg(index), QByteArray(200'000, char('a' + index)));
+        bundles.addTake(u"more%1"_s.arg(index), QByteArray(1'500'000, char('a' + index)));
     }
     const QString bundle = signedRefine();
     const QString folder = bundles.freshImportFolder();
