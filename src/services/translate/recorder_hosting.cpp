@@ -164,7 +164,7 @@ TermOptions RecorderHosting::termOptions() const {
 
 RecorderHost RecorderHosting::host() {
     return {.onSend = [this](SentTake sent) { return store(std::move(sent)); },
-            .onCancel = [this] { close(); },
+            .onCancel = [this] { cancel(); },
             .onDiscardedForUndo = [this](const PendingTake& take) { keepForUndo(take); },
             .onWaveformExtracted = [this](const QList<double>& samples) { keepWaveform(samples); },
             .resolveTermPlaybackRef = resolvedTermPlaybackRef};
@@ -200,6 +200,15 @@ QCoro::Task<> RecorderHosting::store(SentTake sent) {
 QString RecorderHosting::subjectTakeId() const {
     const Subject& subject = _open.value();
     return subject.editing ? subject.editing->id : subject.newTakeId;
+}
+
+void RecorderHosting::cancel() {
+    // A take emptied after a refused save goes with its folder, and a session put back as it was
+    // opened saves nothing: the retry must not save the refused record in their place.
+    if (_open) {
+        takeBackRefusedSave();
+    }
+    close();
 }
 
 void RecorderHosting::keepForUndo(const PendingTake& take) {
