@@ -235,7 +235,9 @@ void RecorderHosting::takeBackRefusedSave() {
 }
 
 void RecorderHosting::keepWaveform(const QList<double>& samples) {
-    if (_open && _open->editing) {
+    // After a refused save the stored take names the audio that was sent, which these levels,
+    // read from the audio as it was opened, do not draw.
+    if (_open && _open->editing && !_open->refused) {
         _open->editing->waveformSamples = Waveform(samples);
         _open->editing->waveformEnvelopeKnown = true;
         _state.takes().setRecordingWaveform(_open->editing->id, samples);
