@@ -79,6 +79,9 @@ struct EntryToExtract {
 
 /// About how much one trip off the window's thread extracts.
 inline constexpr qint64 extractBatchBytes = 8 * 1024 * 1024;
+/// The most entries that one trip extracts. Each is claimed on the window's thread before the
+/// trip, so a bundle of thousands of small files would otherwise hold the window for all of them.
+inline constexpr qsizetype extractBatchEntries = 64;
 
 /// `extractEntry` for each in turn: the SHA-256 digest of each target.
 [[nodiscard]] QHash<QString, QString> extractEntries(ZipReader& archive,

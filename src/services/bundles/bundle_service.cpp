@@ -306,10 +306,12 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
     QHash<QString, QString> digests;
     for (qsizetype index = 0; index < rows.size();) {
         // Two trips off this thread and back for each take were a quarter of an import of small
-        // takes, so the entries go a few megabytes at a time.
+        // takes, so the entries go a few megabytes, or a few dozen, at a time.
         QList<EntryToExtract> batch;
         qint64 batchBytes = 0;
-        for (; index < rows.size() && batchBytes < extractBatchBytes; ++index) {
+        for (; index < rows.size() && batchBytes < extractBatchBytes &&
+               batch.size() < extractBatchEntries;
+             ++index) {
             const ExtractRow& row = rows[index];
             const auto entry = entries.constFind(row.filename);
             if (entry == entries.constEnd()) {

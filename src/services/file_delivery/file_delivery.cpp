@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 namespace orvel {
@@ -39,6 +40,22 @@ struct CopyOutcome {
     std::exception_ptr failure;
 };
 
+/// Makes `working` empty, readable by others only as far as `source` is: a recovery package, which
+/// holds the identity's seeds, stays its owner's alone wherever it is saved. Its rights are set
+/// before a byte goes in, since a reader who opened it while it was open to them would keep it.
+/// The owner keeps what the folder gives, so that the copy can be replaced and deleted.
+void createClosedAsSource(const QString& source, const QString& working) {
+    constexpr QFile::Permissions ownRights =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    ensureFolder(QFileInfo(working).absolutePath());
+    QFile file(working);
+    // New only: a link put in its place since the test of the name is not followed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFile::permissions(source) | ownRights)) {
+        throw FileError(working, file.errorString());
+    }
+}
+
 /// Copies under a working name that the emergency delete knows, which a kill may leave, then puts
 /// the whole copy in the place of whatever was at `target`.
 CopyOutcome copyThroughWorkingFile(const QString& source, const QString& target) {
@@ -49,16 +66,14 @@ CopyOutcome copyThroughWorkingFile(const QString& source, const QString& target)
         return {.failure = std::make_exception_ptr(
                     FileError(working, u"Something else holds the working name"_s))};
     }
+    try {
+        createClosedAsSource(source, working);
+    } catch (const std::exception&) {
+        return {.failure = std::current_exception()};
+    }
     bool written = false;
     try {
         copyFileUnsynced(source, working);
-        // Others may read the copy only as far as they may read what it copies: a recovery
-        // package, which holds the identity's seeds, stays its owner's alone wherever it is saved.
-        // The owner keeps what the folder gives, so that the copy can be replaced and deleted.
-        constexpr QFile::Permissions ownRights =
-            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
-        QFile::setPermissions(working, QFile::permissions(working) &
-                                           (QFile::permissions(source) | ownRights));
         written = true;
         moveFileDurably(working, target);
         return {};

@@ -164,7 +164,7 @@ TermOptions RecorderHosting::termOptions() const {
 
 RecorderHost RecorderHosting::host() {
     return {.onSend = [this](SentTake sent) { return store(std::move(sent)); },
-            .onCancel = [this] { close(); },
+            .onCancel = [this] { cancel(); },
             .onDiscardedForUndo = [this](const PendingTake& take) { keepForUndo(take); },
             .onWaveformExtracted = [this](const QList<double>& samples) { keepWaveform(samples); },
             .resolveTermPlaybackRef = resolvedTermPlaybackRef};
@@ -202,6 +202,15 @@ QString RecorderHosting::subjectTakeId() const {
     return subject.editing ? subject.editing->id : subject.newTakeId;
 }
 
+void RecorderHosting::cancel() {
+    // A take emptied after a refused save goes with its folder, and a session put back as it was
+    // opened saves nothing: the retry must not save the refused record in their place.
+    if (_open) {
+        takeBackRefusedSave();
+    }
+    close();
+}
+
 void RecorderHosting::keepForUndo(const PendingTake& take) {
     if (_open) {
         takeBackRefusedSave();
@@ -226,7 +235,9 @@ void RecorderHosting::takeBackRefusedSave() {
 }
 
 void RecorderHosting::keepWaveform(const QList<double>& samples) {
-    if (_open && _open->editing) {
+    // After a refused save the stored take names the audio that was sent, which these levels,
+    // read from the audio as it was opened, do not draw.
+    if (_open && _open->editing && !_open->refused) {
         _open->editing->waveformSamples = Waveform(samples);
         _open->editing->waveformEnvelopeKnown = true;
         _state.takes().setRecordingWaveform(_open->editing->id, samples);

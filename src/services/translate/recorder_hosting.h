@@ -62,7 +62,8 @@ private:
         QString newTakeId{};
         std::optional<PendingTake> resumed{};
         /// Set by a send whose save the disk refused. The refused record stays in memory, and
-        /// is saved once the disk takes it, unless a discard of the session takes it back.
+        /// is saved once the disk takes it, unless the session is discarded or cancelled, which
+        /// takes it back.
         std::optional<RefusedSave> refused{};
     };
 
@@ -70,6 +71,7 @@ private:
     void open(Subject subject);
     void close();
     QCoro::Task<> store(SentTake sent);
+    void cancel();
     [[nodiscard]] QString subjectTakeId() const;
     void keepForUndo(const PendingTake& take);
     void takeBackRefusedSave();

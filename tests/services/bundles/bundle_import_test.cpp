@@ -10,6 +10,7 @@
 #include "support/window_beat.h"
 #include "utils/base64.h"
 #include "utils/files.h"
+#include "utils/hash.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
 
@@ -197,6 +198,37 @@ TEST_F(BundleImport, WritesBesideAFileInsteadOfReplacingIt) {
     EXPECT_EQ(filesBelow(folder),
               (QStringList{u"audio/t1.m4a"_s, u"audio/t1_1.m4a"_s, u"audio/t2.m4a"_s}));
     EXPECT_EQ(readFile(QDir(folder).filePath(u"audio/t1.m4a"_s)), "older");
+}
+
+// A project's comments on audio may be thousands of small files: they are claimed a few at a
+// time, so that the window goes on between them.
+TEST_F(BundleImport, ExtractsThousandsOfSmallFilesWhileTheWindowGoesOn) {
+    constexpr int fileCount = 5000;
+    auto entries = readArchive(signedRefine());
+    Json json = parseJson(entries[0].second);
+    const Json first = json["recordings"][0];
+    json["recordings"] = Json::array();
+    entries.resize(1);
+    for (int index = 0; index < fileCount; ++index) {
+        const QString id = u"small%1"_s.arg(index);
+        const QString filename = u"audio/%1.m4a"_s.arg(id);
+        Json take = first;
+        take["id"] = id.toStdString();
+        take["filename"] = filename.toStdString();
+        take["checksum"] = sha256Hex(id.toUtf8()).toStdString();
+        json["recordings"].push_back(std::move(take));
+        entries.append({filename, id.toUtf8()});
+    }
+    entries[0].second = toJsonBytes(json, JsonStyle::twoSpaces);
+    writeArchive(bundles.path(u"small.orvel"_s), entries);
+
+    WindowBeat beat;
+    const auto result =
+        bundles.importBundle(bundles.path(u"small.orvel"_s), bundles.freshImportFolder());
+    beat.stop();
+    ASSERT_EQ(result.audioFiles.size(), fileCount);
+    EXPECT_EQ(readFile(result.audioFiles.value(u"small7"_s)), "small7");
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 25) << "of " << beat.elapsed() << " ms";
 }
 
 TEST_F(BundleImport, TakesNamingOneFileShareOneCopy) {
@@ -430,8 +462,10 @@ TEST_F(BundleImport, RefusesTooManyEntriesBeforeReadingTheirRecords) {
 }
 
 TEST_F(BundleImport, ACancelledImportLeavesNoFolder) {
+    // Enough for several trips off the window's thread, so that the service goes while entries
+    // are still being written.
     for (int index = 0; index < 20; ++index) {
-        bundles.addTake(u"more%1"_s.arg(index), QByteArray(200'000, char('a' + index)));
+        bundles.addTake(u"more%1"_s.arg(index), QByteArray(1'500'000, char('a' + index)));
     }
     const QString bundle = signedRefine();
     const QString folder = bundles.freshImportFolder();

@@ -12,9 +12,47 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
+
+namespace {
+
+/// Set while a test looks at the rights that the copies have as they are written.
+std::atomic<bool> watchingCopies = false;
+std::mutex copiesSeen;
+/// The rights of a working copy at each write into it.
+std::vector<mode_t> rightsWhileWritten;
+
+} // namespace
+
+// Stands in for the system's call, to see who may read a copy while it fills: whoever opened it
+// then would keep it open to everything that followed.
+extern "C" ssize_t write(int handle, const void* bytes, size_t count) {
+    if (watchingCopies.load()) {
+        std::array<char, 4096> target{};
+        const std::string link = "/proc/self/fd/" + std::to_string(handle);
+        const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+        struct stat status{};
+        if (length > 0 &&
+            std::string_view(target.data(), size_t(length)).ends_with(".orvel-partial") &&
+            ::fstat(handle, &status) == 0) {
+            const std::lock_guard lock(copiesSeen);
+            rightsWhileWritten.push_back(status.st_mode);
+        }
+    }
+    return ::syscall(SYS_write, handle, bytes, count);
+}
 
 namespace orvel {
 namespace {
@@ -82,12 +120,19 @@ TEST_F(Delivery, SavesACopyNoMoreOpenThanItsSource) {
     ASSERT_TRUE(QFile::setPermissions(source, QFile::permissions(source) & ~others));
     const QString chosen = profile.outsidePath(u"chosen.orvel"_s);
     rig.dialogs.saveTargets = {chosen};
+    watchingCopies = true;
     ASSERT_EQ(deliver(saveToDevice).savedPath, chosen);
     EXPECT_EQ(QFile::permissions(chosen) & others, QFile::Permissions()) << "saved";
     EXPECT_EQ(QFile::permissions(chosen) & ownerOnly, ownerOnly);
     const auto sent = deliver(sendToApp).savedPath;
+    watchingCopies = false;
     ASSERT_TRUE(sent);
     EXPECT_EQ(QFile::permissions(*sent) & others, QFile::Permissions()) << "sent";
+    // Closed from its first byte on, not only once whole.
+    ASSERT_GE(rightsWhileWritten.size(), 2U);
+    for (const mode_t rights : rightsWhileWritten) {
+        EXPECT_EQ(rights & (S_IRGRP | S_IROTH), 0U) << std::oct << rights;
+    }
 
     source = makeFile(profile.supportPath(u"open.orvel"_s), "payload");
     const QFile::Permissions made = QFile::permissions(source);

@@ -212,6 +212,43 @@ TEST_F(Filing, ADiscardAfterARefusedSaveLeavesEveryTakeAsItsLastSaveDid) {
     EXPECT_EQ(takes()[2].filePath, folder(u"translations_4/final_output.m4a"_s));
 }
 
+// The recorder cancels a session that a send finds emptied, after removing its folder, and one
+// whose discard finds it as it was opened.
+TEST_F(Filing, ACancelAfterARefusedSaveLeavesEveryTakeAsItsLastSaveDid) {
+    const TranslationRecording before = storedTake();
+    hosting.openEditor(before);
+    install.disk().setFailing(true);
+    EXPECT_THROW(send(sentFrom(u"edit_2"_s)), SaveException);
+    hosting.host().onCancel();
+    hosting.openNewTake();
+    EXPECT_THROW(send(sentFrom(u"translations_3"_s)), SaveException);
+    hosting.host().onCancel();
+    install.disk().setFailing(false);
+    install.settle();
+    ASSERT_EQ(takes().size(), 1);
+    EXPECT_EQ(takes()[0].filePath, before.filePath);
+
+    install.restart();
+    ASSERT_EQ(takes().size(), 1);
+    EXPECT_EQ(takes()[0].filePath, before.filePath);
+    EXPECT_TRUE(QFile::exists(before.filePath));
+}
+
+// The recorder reads the opened take's waveform again as it opens, which may end after a send.
+TEST_F(Filing, TheOpenedAudiosWaveformLeavesARefusedSaveAlone) {
+    const TranslationRecording before = storedTake();
+    hosting.openEditor(before);
+    install.disk().setFailing(true);
+    EXPECT_THROW(send(sentFrom(u"edit_2"_s)), SaveException);
+    hosting.host().onWaveformExtracted(QList<double>(100, 0.5));
+    EXPECT_TRUE(takes()[0].waveformSamples.samples().isEmpty());
+    discard(pendingIn(u"edit_2"_s, before.id));
+    install.disk().setFailing(false);
+    install.settle();
+    ASSERT_EQ(takes().size(), 1);
+    EXPECT_EQ(takes()[0].filePath, before.filePath);
+}
+
 TEST_F(Filing, AnEditGivesUpItsOldAudioOnlyOnceItIsSaved) {
     const TranslationRecording before = storedTake();
     hosting.openEditor(before);
