@@ -136,6 +136,8 @@ QCoro::Task<> AudioEditorService::loadExistingRecording(QString path,
 
     const QString folder = createSessionFolder(_services.folders.orvelApplicationSupportDirectory(),
                                                u"edit_"_s, _services.clock.now());
+    // Kept from the launch sweep while it is still empty, before the session opens in it.
+    const OpenSessions::Hold filling = _services.openSessions.hold(folder);
     const QString extension = file.suffix().isEmpty() ? u"m4a"_s : file.suffix();
     const QString copy = QDir(folder).filePath("segment_1."_L1 + extension);
     co_await guarded(this, copyFile(path, copy));

@@ -60,12 +60,20 @@ QStringList findWaitingSessions(const QString& recordingsFolder) {
     return folders;
 }
 
+bool isEmptyFolder(const QString& folder) {
+    return QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                QDir::NoDotAndDotDot);
+}
+
+/// An empty folder is abandoned whatever its age, as a start killed before it recorded leaves it:
+/// a session that is open, or a folder being filled, is held as open and kept all the same.
 QStringList findAbandonedSessions(const QString& recordingsFolder,
                                   const QDateTime& untouchedSince) {
     QStringList folders;
     for (const auto& folder : sessionFoldersIn(recordingsFolder)) {
-        if (!holdsFinalOutput(folder.filePath()) && !holdsPendingTake(folder.filePath()) &&
-            isUntouchedSince(folder, untouchedSince)) {
+        if (isEmptyFolder(folder.filePath()) ||
+            (!holdsFinalOutput(folder.filePath()) && !holdsPendingTake(folder.filePath()) &&
+             isUntouchedSince(folder, untouchedSince))) {
             folders.append(folder.filePath());
         }
     }

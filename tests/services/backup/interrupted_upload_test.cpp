@@ -76,8 +76,10 @@ struct Uploads {
     std::unique_ptr<ManagedCloudBackupApiClient> api =
         ManagedCloudBackupCloudConfig::fromSettings(backend.url, {}, backend.anonKey)
             .createApiClient(http, secrets, clock);
-    ManagedCloudBackupUploadQueueService queue{profile.preferences(), clock};
     ManagedCloudBackupPayloadFileStore payloads{profile.supportPath()};
+    // As the application has it: the first load deletes what a kill left of payloads that no entry
+    // names any longer.
+    ManagedCloudBackupUploadQueueService queue{profile.preferences(), clock, &payloads};
     HttpManagedCloudBackupSignedUploader uploader{*api};
     ManagedCloudBackupUploadWorker worker{
         {.queue = queue, .api = *api, .payloads = payloads, .uploader = uploader}};

@@ -404,6 +404,43 @@ TEST_F(PassageChooserTest, TakesOfOwnPassagesShowUnderTheirTitlesUnlessNamedThem
     EXPECT_EQ(recentTitles(), QStringList({u"The one sheep"_s, u"Seeds on the path"_s}));
 }
 
+// Its passage may go while a take lies deleted: the take brought back is still listed among the
+// project's takes and the recent ones, and opens with the passage that lists it, though the title
+// that its passage gave it went with the passage.
+TEST(PassageChooser, ATakeRestoredAfterItsOwnPassageWentIsStillListed) {
+    for (const QString& indexReference : {QString(), u"43003016-43003018"_s}) {
+        test::TestInstall install;
+        test::packageSampleLists(install);
+        DivisionPassageService divisions{install.assets()};
+        PassageChooser chooser{install.state(), {install.preferences(), divisions}};
+        CustomPassageEditor editor{install.state(), install.clock(), chooser.catalog()};
+        install->projects().createProject(test::makeScriptureProject());
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return chooser.catalog().status() == PassageCatalog::Status::loaded; }));
+        editor.add(
+            {.id = u"custom-1"_s, .title = u"The lost sheep"_s, .indexReference = indexReference});
+        TranslationRecording take = test::makeTake(u"rec_1"_s, u"custom-1"_s, u"bible"_s);
+        take.indexReference = indexReference;
+        install.addTake(take);
+        ASSERT_TRUE(install->takes().softDeleteRecording(take.id));
+        ASSERT_TRUE(editor.remove(u"custom-1"_s));
+        ASSERT_TRUE(install->takes().restoreRecording(take.id));
+
+        chooser.chooseDivision(project);
+        chooser.catalog().catchUp();
+        const QList<Pericope> listed = chooser.shownPassages();
+        ASSERT_EQ(listed.size(), 1) << indexReference.toStdString();
+        EXPECT_FALSE(listed[0].title.isEmpty());
+        const RecentRows& rows = chooser.shownRecentRecordings();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.at(0).recording.id, take.id);
+        install->selection().selectPericope(listed[0]);
+        const TakeList opened = install->takes().currentRecordings();
+        ASSERT_EQ(opened.size(), 1) << indexReference.toStdString();
+        EXPECT_EQ(opened[0].id, take.id);
+    }
+}
+
 TEST_F(PassageChooserTest, SavingTheEditOfAPassageThatHasGoneChangesNothing) {
     addCustom(u"Kept"_s);
     const TranslationRecording take = addUnreferencedTake(u"rec_1"_s, u"Gone"_s);

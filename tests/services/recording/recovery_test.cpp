@@ -381,6 +381,27 @@ TEST_F(Recovery, TheLaunchSweepLeavesTheSessionsThatEnginesHaveOpen) {
     EXPECT_NEAR(wholeMilliseconds(editor->totalDuration()), 2000, 25);
 }
 
+// As a start killed before it recorded leaves it: the folder goes at the next start, however
+// young, while the empty folders that a session has open or that a marker names stay.
+TEST_F(Recovery, TheLaunchSweepTakesAnEmptySessionAtOnceButNoneInUse) {
+    const QString recordings = profile.supportPath(u"recordings"_s);
+    ASSERT_TRUE(QDir(recordings).mkpath(u"translations_killed"_s));
+    ASSERT_TRUE(QDir(recordings).mkpath(u"translations_marked"_s));
+    await(service.persistOpenSession(takeIn(QDir(recordings).filePath(u"translations_marked"_s))));
+    session(u"translations_recorded"_s);
+    await(editor->initSession(u"pack"_s));
+    const QString open = editor->sessionDirectory();
+    ASSERT_TRUE(QDir(open).isEmpty());
+    const PendingTakeRecoveryService sweep(profile.supportPath(), rig.recording().ffmpeg, clock,
+                                           rig.recording().openSessions);
+
+    EXPECT_EQ(await(sweep.runRecordingSessionMaintenanceOnLaunch(never, true)), 0);
+    EXPECT_EQ(sessions().size(), 4);
+    EXPECT_EQ(await(sweep.runRecordingSessionMaintenanceOnLaunch(never, false)), 1);
+    EXPECT_EQ(sessions(), (QStringList{QFileInfo(open).fileName(), u"translations_marked"_s,
+                                       u"translations_recorded"_s}));
+}
+
 TEST_F(Recovery, NoMarkerCanDeleteAFolderOfSomeoneElse) {
     const QString foreign = makeFile(profile.outsidePath(u"recordings/mine/a.m4a"_s));
     const PendingTake take = takeIn(QFileInfo(foreign).path());

@@ -323,6 +323,67 @@ TEST(AppBar, ClosesUpItsActionsOnlyWhereThatShowsTheWholeTitle) {
     }
 }
 
+/// Counts the relayouts that reach a widget.
+class RelayoutCount final : public QObject {
+public:
+    explicit RelayoutCount(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+        return false;
+    }
+};
+
+// Actions in groups nested within actions are measured as they are now, not as they were before
+// the last fit: else a bar whose title just fits once they close up swaps between closing them up
+// and giving them their gaps back, and never comes to rest.
+TEST(AppBar, ComesToRestWithNestedActionsClosedUpForAWholeTitle) {
+    QWidget window;
+    auto* bar = new AppBar;
+    bar->title().hide();
+    Label* name = label(u"The Gospel of Luke in Hausa"_s, type::titleSmall, 1);
+    bar->addToTitle(name);
+    QList<IconButton*> buttons;
+    const auto button = [&buttons] {
+        buttons.append(new IconButton({.icon = Icon::InfoOutlined, .tooltip = u"Info"_s}));
+        return buttons.back();
+    };
+    FlexLayout* group = row();
+    bar->addToGroup(*group, button());
+    bar->addToGroup(*group, button());
+    bar->addAction(boxed(group));
+    FlexLayout* tabs = row();
+    FlexLayout* tab = row();
+    bar->addToGroup(*tab, button());
+    tabs->add(boxed(tab));
+    bar->addAction(boxed(tabs));
+    bar->addAction(button());
+    window.setLayout(column({bar, spacer()}));
+    window.resize(800, 300);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return bar->width() == 800; }));
+
+    // Both paddings of the bar and those of its title, and the least width of each action.
+    const int width = name->sizeHint().width() + 8 + 16 + 4 * 40;
+    window.resize(width, 300);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return bar->width() == width && buttons[0]->width() == 40; }));
+    for (int i = 0; i < 5; ++i) {
+        test::drainEvents();
+    }
+    const RelayoutCount relayouts(*bar);
+    for (int i = 0; i < 5; ++i) {
+        test::drainEvents();
+    }
+    EXPECT_EQ(relayouts.count, 0);
+    for (const IconButton* one : buttons) {
+        EXPECT_EQ(one->width(), 40);
+    }
+    EXPECT_GE(name->width(), name->sizeHint().width());
+}
+
 /// The names of the buttons under `node`, in the order that a reader walks them.
 void collectButtonNames(const QAccessibleInterface& node, QStringList& names) {
     for (int i = 0; i < node.childCount(); ++i) {

@@ -145,6 +145,16 @@ TEST(SnackBar, IsAnAlertThatAScreenReaderSpeaks) {
     EXPECT_EQ(bar->text(QAccessible::Name), u"Saved"_s);
 }
 
+TEST(SnackBar, IsSpokenWithoutTheMarksThatOrderItsWordsOnScreen) {
+    test::TestWindow w;
+    const QString shown = u"Saved \u2067\u0645\u0631\u0642\u0633\u2069 1:1"_s;
+    w.ui().snackBars.show({.text = shown, .duration = SnackBar::untilDismissed});
+    ASSERT_TRUE(test::waitUntil([&] { return w.ui().snackBars.view() != nullptr; }));
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w.ui().snackBars.view());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->text(QAccessible::Name), u"Saved \u0645\u0631\u0642\u0633 1:1"_s);
+}
+
 TEST(SnackBar, RisesAboveAFloorThatComesBack) {
     test::TestWindow w;
     auto& content = w.show(new QWidget);

@@ -533,7 +533,8 @@ void makeMenu(QWidget& layer) {
 void makeAlert(QWidget& widget, const QString& text) {
     useKitAccessibility();
     widget.setProperty(alertProperty, true);
-    widget.setAccessibleName(text);
+    // The marks that keep an alert's words in order on screen are not for a reader to say.
+    widget.setAccessibleName(withoutDirectionalFormatting(text));
 }
 
 namespace {

@@ -1,6 +1,9 @@
 #include "views/kit/controls/app_bar.h"
 
 #include <QEvent>
+#include <QLayout>
+
+#include <algorithm>
 
 namespace orvel {
 namespace {
@@ -71,17 +74,48 @@ void AppBar::addToGroup(FlexLayout& group, IconButton* action) {
     _targets.append(action);
 }
 
+void AppBar::measureGroupsAnew(const QList<IconButton*>& shown) const {
+    // A group's box hears that its buttons changed width only once its own layout runs, which
+    // Qt leaves for later: until then the boxes around it measure it as it was. The deepest go
+    // first, so that each box measures those within it as they are now.
+    QList<std::pair<int, QWidget*>> boxes;
+    for (IconButton* action : shown) {
+        QList<QWidget*> chain;
+        for (QWidget* box = action->parentWidget(); box; box = box->parentWidget()) {
+            chain.append(box);
+            if (box == _actionsBox) {
+                break;
+            }
+        }
+        for (qsizetype i = 0; i < chain.size(); ++i) {
+            const std::pair<int, QWidget*> box{static_cast<int>(chain.size() - i), chain[i]};
+            if (!boxes.contains(box)) {
+                boxes.append(box);
+            }
+        }
+    }
+    std::ranges::sort(boxes, std::greater{}, &std::pair<int, QWidget*>::first);
+    for (const auto& [depth, box] : boxes) {
+        if (QLayout* layout = box->layout()) {
+            layout->activate();
+        }
+    }
+}
+
 void AppBar::fitActions() {
     QList<IconButton*> shown;
-    int natural = _actionsBox->sizeHint().width();
     for (IconButton* action : _targets) {
         if (action && action->isVisibleTo(_actionsBox)) {
             shown.append(action);
-            natural += actionWidth - action->minimumWidth();
         }
     }
     if (shown.isEmpty()) {
         return;
+    }
+    measureGroupsAnew(shown);
+    int natural = _actionsBox->sizeHint().width();
+    for (const IconButton* action : shown) {
+        natural += actionWidth - action->minimumWidth();
     }
     const auto count = static_cast<int>(shown.size());
     const int bare = width() - _leading->sizeHint().width() - 2 * barPadding;

@@ -59,6 +59,8 @@ protected:
 
 private:
     void fitActions();
+    /// Brings the measures of the boxes between the shown icon buttons and the bar up to date.
+    void measureGroupsAnew(const QList<IconButton*>& shown) const;
 
     FlexLayout* _leading;
     ScreenTitle* _title;
