@@ -125,6 +125,37 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     shoot(u"share-import-decrypted"_s);
 });
 
+/// The text export of a project that keeps chapters: its USFM notice, and the passages to choose.
+const Scene textExport("share-text-export", [](TestApp& app, const Shoot& shoot) {
+    const AppScope& context = app.context();
+    const bool arabic = app.state().settings().uiLanguage() == u"ar";
+    if (!context.identity.identity()) {
+        std::ignore = await(context.identity.createIdentity(
+            arabic ? u"أمينة يوسف"_s : u"Amina Yusuf"_s, arabic ? u"ar"_s : u"en"_s));
+    }
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    const TranslationRecording take = app.addTake(makeTakeWithVerses());
+    TranslationRecording later = makeTakeWithVerses(u"rec_later"_s);
+    later.pericopeId = u"jhn-1-4"_s;
+    later.indexReference = u"43001004-43001005"_s;
+    app.addTake(later);
+    app.state().selection().selectPericope(makePericope(take.pericopeId, take.indexReference));
+    app.navigator().showTab(tabIndex::share);
+    std::ignore = app->waitFor(u"share-identity-card"_s);
+    app->click(u"share-export"_s);
+    std::ignore = app->waitFor(u"share-export-options"_s);
+    app->click(app.l10n().exportFormatText());
+    std::ignore = app->waitFor(u"share-text-usfm-notice"_s);
+    app->settle();
+    shoot(u"share-text-export"_s);
+    app->click(u"share-text-choose"_s);
+    std::ignore = app->waitFor(u"share-text-passage-picker"_s);
+    app->settle();
+    shoot(u"share-text-passage-picker"_s);
+});
+
 /// A review of a passage of one's own that has neither verses nor a title in the bundle.
 const Scene received("share-received", [](TestApp& app, const Shoot& shoot) {
     const AppScope& context = app.context();

@@ -202,6 +202,13 @@ QList<RefineComment> CommentStore::refineCommentsFor(const QString& takeId) cons
     return comments;
 }
 
+std::optional<RefineComment> CommentStore::refineComment(const QString& takeId,
+                                                         const QString& commentId) const {
+    const auto thread = _threads.constFind(takeId);
+    const qsizetype place = thread == _threads.cend() ? -1 : firstPlaceOf(*thread, commentId);
+    return place < 0 ? std::nullopt : std::optional(thread->session.comments.at(place));
+}
+
 qsizetype CommentStore::threadSize(const QString& takeId) const {
     const RefineSession* session = findSession(takeId);
     return session ? session->comments.size() : 0;

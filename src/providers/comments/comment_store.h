@@ -73,6 +73,9 @@ public:
     /// By round, then by time.
     [[nodiscard]] QList<RefineComment> refineCommentsFor(const QString& takeId) const;
     [[nodiscard]] QList<RefineComment> refineCommentsForTakes(const QStringList& takeIds) const;
+    /// The first comment of the take with that id, found without walking a long thread.
+    [[nodiscard]] std::optional<RefineComment> refineComment(const QString& takeId,
+                                                             const QString& commentId) const;
     /// How many comments the take's thread holds.
     [[nodiscard]] qsizetype threadSize(const QString& takeId) const;
     /// Up to `count` comments of the take's thread from `first` on, in its order.

@@ -69,17 +69,9 @@ struct Prepared {
     std::optional<qsizetype> audioJob;
 };
 
-// Walked as a const copy: a shared list that is walked as non-const copies every comment of the
-// take, and this runs for each comment that an import stores.
 std::optional<RefineComment> storedComment(const OrvelAppState& state, const QString& takeId,
                                            const QString& commentId) {
-    const RefineSession session = state.comments().refineSessionFor(takeId);
-    for (const RefineComment& comment : session.comments) {
-        if (comment.id == commentId) {
-            return comment;
-        }
-    }
-    return std::nullopt;
+    return state.comments().refineComment(takeId, commentId);
 }
 
 bool isNonEmptyFile(const QString& path) {
@@ -128,13 +120,25 @@ QCoro::Task<> convertVoice(const VoiceConversions* voices, qsizetype index) {
         {.sourcePath = job.stagedPath, .destDir = voices->input->commentsFolder, .stem = job.stem});
 }
 
+/// Where the comments that are stored already live.
+struct StoredHomes {
+    /// The takes that hold each comment, the one it lives on first. An earlier version may have
+    /// left it on more than one, or twice on one.
+    QHash<QString, QStringList> takesById;
+    /// The takes that hold a comment twice or more, by the comment's id: only these are walked
+    /// for its copies, as a take may hold many thousands of comments.
+    QHash<QString, QSet<QString>> copiedOnById;
+
+    [[nodiscard]] bool isCopiedOn(const QString& takeId, const QString& commentId) const {
+        return copiedOnById.value(commentId).contains(takeId);
+    }
+};
+
 /// What the comments of one import are worked out with, and what that came to.
 struct Planning {
     const ApmCommentImportInput* input = nullptr;
     QHash<QString, QString> passageOfMedia;
-    /// The takes that hold each comment that is stored already, the one it lives on first. An
-    /// earlier version may have left it on more than one, or twice on one.
-    QHash<QString, QStringList> homesByCommentId;
+    StoredHomes stored;
     /// What the names of voice files are made from.
     QString exportKey;
     QList<Prepared> prepared;
@@ -166,9 +170,8 @@ QHash<QString, QString> passagesOfMedia(const ApmExport& apm) {
 
 /// The takes that hold each stored comment, of the project's takes of this export and of those of
 /// this run.
-QHash<QString, QStringList> homesOfComments(const OrvelAppState& state,
-                                            const ApmCommentImportInput& input) {
-    QHash<QString, QStringList> homesByCommentId;
+StoredHomes homesOfComments(const OrvelAppState& state, const ApmCommentImportInput& input) {
+    StoredHomes stored;
     QSet<QString> remembered;
     const auto rememberHomes = [&](const QString& takeId) {
         if (takeId.isEmpty() || remembered.contains(takeId)) {
@@ -177,9 +180,11 @@ QHash<QString, QStringList> homesOfComments(const OrvelAppState& state,
         remembered.insert(takeId);
         const RefineSession session = state.comments().refineSessionFor(takeId);
         for (const RefineComment& comment : session.comments) {
-            QStringList& homes = homesByCommentId[comment.id];
+            QStringList& homes = stored.takesById[comment.id];
             if (!homes.contains(takeId)) {
                 homes.append(takeId);
+            } else {
+                stored.copiedOnById[comment.id].insert(takeId);
             }
         }
     };
@@ -197,7 +202,7 @@ QHash<QString, QStringList> homesOfComments(const OrvelAppState& state,
             rememberHomes(version.recordingId);
         }
     }
-    return homesByCommentId;
+    return stored;
 }
 
 /// The take the comment goes to: the one that holds its recording, else the one it is on, else
@@ -264,7 +269,7 @@ QCoro::Task<> planVoice(OrvelAppState& state, Planning* planning, Prepared* item
 
 QCoro::Task<> planComment(OrvelAppState& state, Planning* planning, ApmComment comment) {
     Prepared item{.comment = comment, .commentId = apmCommentId(comment.id)};
-    const QString known = planning->homesByCommentId.value(item.commentId).value(0);
+    const QString known = planning->stored.takesById.value(item.commentId).value(0);
     if (!findHome(*planning, item, known)) {
         ++planning->counts.skipped;
         co_return;
@@ -305,7 +310,9 @@ void storeComment(OrvelAppState& state, Planning& planning, Prepared& item, Time
         return;
     }
     planning.beforeChanging(item.home);
-    dropCopies(state, item.home, item.commentId);
+    if (planning.stored.isCopiedOn(item.home, item.commentId)) {
+        dropCopies(state, item.home, item.commentId);
+    }
     const auto stored = storedComment(state, item.home, item.commentId);
     RefineComment comment;
     comment.id = item.commentId;
@@ -331,7 +338,7 @@ void storeComment(OrvelAppState& state, Planning& planning, Prepared& item, Time
     // On the take of its recording the comment lives there alone, wherever else an earlier
     // import put it.
     if (item.anchored) {
-        for (const QString& takeId : planning.homesByCommentId.value(item.commentId)) {
+        for (const QString& takeId : planning.stored.takesById.value(item.commentId)) {
             if (takeId != item.home) {
                 planning.moves.append({takeId, item.commentId});
             }
@@ -382,7 +389,7 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
     }
     Planning planning{.input = &input,
                       .passageOfMedia = passagesOfMedia(apm),
-                      .homesByCommentId = homesOfComments(state, input),
+                      .stored = homesOfComments(state, input),
                       .exportKey = !apm.projectId.isEmpty()     ? apm.projectId
                                    : !apm.projectName.isEmpty() ? apm.projectName
                                                                 : input.projectId};
@@ -413,8 +420,11 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
     // Each removal takes the first with the id: as many as the take holds, so that no copy stays.
     for (const auto& [takeId, commentId] : planning.moves) {
         planning.beforeChanging(takeId);
-        const QList<RefineComment> comments = state.comments().refineSessionFor(takeId).comments;
-        const auto copies = std::ranges::count(comments, commentId, &RefineComment::id);
+        const auto copies =
+            planning.stored.isCopiedOn(takeId, commentId)
+                ? std::ranges::count(state.comments().refineSessionFor(takeId).comments, commentId,
+                                     &RefineComment::id)
+                : 1;
         for (qsizetype copy = 0; copy < copies; ++copy) {
             state.comments().deleteRefineComment(takeId, commentId);
         }

@@ -227,6 +227,29 @@ TEST_F(ShareScreenTest, AnAncientProjectsUsfmTextSaysWhatItsImportReplaces) {
     EXPECT_FALSE(app->shows(u"share-text-usfm-notice"_s));
 }
 
+TEST_F(ShareScreenTest, PassagesClearedAndLeftWithoutTheCheckMarkStayChosen) {
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app->click(u"share-export"_s);
+    std::ignore = app->waitFor(u"share-export-options"_s);
+    app->click(app.l10n().exportFormatText());
+    ASSERT_TRUE(app->waitFor(u"share-text-usfm-notice"_s));
+    EXPECT_TRUE(waitUntil([&] { return app->find(u"share-export-button"_s).isEnabled(); }));
+
+    app->click(u"share-text-choose"_s);
+    ASSERT_TRUE(app->waitFor(u"share-text-passage-picker"_s));
+    app->click(app.l10n().selectAll());
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(u"share-text-passage-picker"_s));
+    // Planned again from the choices as they stand: the notice comes back only for a file.
+    app->click(app.l10n().formatPlainText());
+    ASSERT_TRUE(waitUntil([&] { return !app->shows(u"share-text-usfm-notice"_s); }));
+    app->click(app.l10n().formatUsfm());
+    EXPECT_TRUE(waitUntil([&] { return app->shows(u"share-text-usfm-notice"_s); }));
+    EXPECT_TRUE(app->find(u"share-export-button"_s).isEnabled());
+}
+
 TEST_F(ShareScreenTest, TakesInContentBundlesAndResourcePacks) {
     ASSERT_NO_FATAL_FAILURE(importCopyOf(u"ofxguide-eng-41"_s, u"guide.orvel"_s));
     EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().bundleImported(); }));

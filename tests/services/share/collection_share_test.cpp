@@ -65,6 +65,76 @@ TEST(CollectionShareChips, TheLastChipOnStaysOn) {
     EXPECT_FALSE(off->noStage) << "the chip of the takes without a stage turns over";
 }
 
+TEST(CollectionShareFilter, OffersTheTakesOfTheChosenStatusesAndStagesAndSendsEachChosenOne) {
+    test::TestInstall install;
+    Project staged = test::makeProject(u"staged"_s);
+    staged.stages = {.mode = StageListMode::numbered, .count = 3};
+    install->projects().createProject(staged);
+    install->projects().createProject(test::makeProject(u"plain"_s));
+    install->projects().setActiveProject(u"staged"_s);
+    const Pericope early = test::makePericope(u"passage-1"_s, u"43003016-43003018"_s);
+    const Pericope late = test::makePericope(u"passage-2"_s, u"43004001-43004003"_s);
+    const Pericope unstaged = test::makePericope(u"passage-3"_s, u"43005001-43005003"_s);
+    const auto addTake = [&install](const QString& id, const Pericope& passage,
+                                    const QString& projectId, std::optional<int> stage,
+                                    RecordingStatus status) {
+        TranslationRecording take = test::makeTake(id, passage.id, projectId);
+        take.indexReference = passage.indexReference;
+        take.stage = stage;
+        take.status = status;
+        install.addTake(take);
+    };
+    addTake(u"rec_early"_s, early, u"staged"_s, 2, RecordingStatus::draft);
+    // Recorded at a stage that the project's list no longer has.
+    addTake(u"rec_late"_s, late, u"staged"_s, 5, RecordingStatus::refined);
+    addTake(u"rec_plain"_s, unstaged, u"plain"_s, std::nullopt, RecordingStatus::draft);
+    const QSet<QString> scope{u"staged"_s, u"plain"_s};
+    const QList<Pericope> passages{early, late, unstaged};
+
+    CollectionShareFilter filter{.axis = collectionStageAxis(install.state(), scope),
+                                 .stagesFor = [&install](const TranslationRecording& take) {
+                                     return install->projects().stagesFor(take);
+                                 }};
+    ASSERT_TRUE(filter.axis.isOn());
+    EXPECT_TRUE(filter.axis.unstaged);
+    EXPECT_EQ(filter.axis.count, 3);
+    filter.axis.count = collectionStageChipCount(install.state(), scope, filter.axis);
+    EXPECT_EQ(filter.axis.count, 5);
+
+    const auto shownIds = [&](const QSet<QString>& selected, const QString& search = {}) {
+        QStringList ids;
+        for (const Pericope& passage :
+             collectionSharePassages(install.state(), passages, scope, filter, selected, search)
+                 .shown) {
+            ids.append(passage.id);
+        }
+        return ids;
+    };
+    filter.noStage = true;
+    EXPECT_EQ(shownIds({}), QStringList{unstaged.id}) << "only the takes without a stage";
+    filter.stages = {5};
+    EXPECT_EQ(shownIds({}), (QStringList{late.id, unstaged.id}));
+    filter.noStage = false;
+    filter.stages = {1, 2, 3, 4, 5};
+    EXPECT_EQ(shownIds({}), (QStringList{early.id, late.id}));
+
+    // A passage that the search hides is still sent; one without a take of a chosen status is not.
+    const QSet<QString> chosen{early.id};
+    const CollectionSharePassages hidden =
+        collectionSharePassages(install.state(), passages, scope, filter, chosen, u"Nowhere"_s);
+    EXPECT_TRUE(hidden.shown.isEmpty());
+    EXPECT_TRUE(hidden.somethingToExport);
+    const QList<TranslationRecording> sent =
+        selectedCollectionTakes(install.state(), passages, chosen, scope, filter);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().id, u"rec_early"_s);
+    filter.statuses = {RecordingStatus::affirmed};
+    EXPECT_FALSE(collectionSharePassages(install.state(), passages, scope, filter, chosen, {})
+                     .somethingToExport);
+    EXPECT_TRUE(
+        selectedCollectionTakes(install.state(), passages, chosen, scope, filter).isEmpty());
+}
+
 class ScriptedCollectionView final : public CollectionShareExportView {
 public:
     QStringList messages;

@@ -111,6 +111,41 @@ TEST_F(ShareFlows, ATextExportStartsOnTheProjectItIsNamedAfterElseOnTheOpenOne) 
     }
 }
 
+TEST_F(ShareFlows, TextsGoOnlyIntoAncientProjectsOfThisInstall) {
+    Project base = project;
+    base.projectType = ProjectType::ancient;
+    const Timestamp now = amina.install.clock().now();
+    const QString own = amina.own.fingerprint;
+    const struct {
+        const char* name;
+        std::optional<BundleType> bundle;
+        QString creator;
+        ProjectType type;
+        bool deleted;
+        bool owned;
+    } cases[] = {
+        {"made here", std::nullopt, own, ProjectType::ancient, false, true},
+        {"made here, of another type", std::nullopt, own, ProjectType::health, false, false},
+        {"made here and deleted", std::nullopt, own, ProjectType::ancient, true, false},
+        {"shared in full with this install", BundleType::sync, u"Other-Other-Other"_s,
+         ProjectType::ancient, false, true},
+        {"kept as a resource from another install", BundleType::resources, u"Other-Other-Other"_s,
+         ProjectType::ancient, false, false},
+        {"kept as a resource by whom nobody knows", BundleType::resources, QString(),
+         ProjectType::ancient, false, false},
+        {"a resource of this install's own", BundleType::resources, own, ProjectType::ancient,
+         false, true},
+    };
+    for (const auto& c : cases) {
+        Project candidate = base;
+        candidate.bundleType = c.bundle;
+        candidate.creatorFingerprint = c.creator;
+        candidate.projectType = c.type;
+        candidate.deletedAt = c.deleted ? std::optional(now) : std::nullopt;
+        EXPECT_EQ(amina.imports.isOwnedAncient(candidate), c.owned) << c.name;
+    }
+}
+
 // Projects may come and go while the user chooses where a text goes.
 TEST_F(ShareFlows, ATextGoesToTheChosenProjectThoughProjectsChangedWhileItWasChosen) {
     makeProjectAncient();

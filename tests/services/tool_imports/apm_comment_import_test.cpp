@@ -19,6 +19,7 @@
 #include "utils/literals.h"
 #include "utils/zip/zip_error.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtEndian>
 
@@ -63,6 +64,32 @@ TEST_F(ApmImport, ThousandsOfCommentsComeInWithoutHoldingTheWindow) {
     const test::WindowBeat beat;
     EXPECT_EQ(import(path).commentsImported, comments);
     EXPECT_LT(beat.longestPause(), 1000);
+}
+
+TEST_F(ApmImport, EachCommentTakesAsLongOnATakeThatHoldsThousandsAlready) {
+    // Imported again, each comment is looked up on its take and merged there: the second export
+    // has four times the comments of the first, on a take that then holds five times as many.
+    const auto reimportMilliseconds = [this](const QString& prefix, int comments) {
+        test::ApmExportFixture fixture = twoPassages();
+        fixture.row(u"discussions"_s, apmRow(prefix, {{"mediafile-id", "m2"}}));
+        for (int index = 0; index < comments; ++index) {
+            fixture.row(u"comments"_s, apmRow(prefix + QString::number(index),
+                                              {{"discussion-id", prefix.toStdString()},
+                                               {"comment-text", "Slower"}}));
+        }
+        const QString path = writeExport(fixture);
+        EXPECT_EQ(import(path).commentsImported, comments);
+        QElapsedTimer timer;
+        timer.start();
+        const ApmImportResult again = import(path);
+        const qint64 elapsed = timer.elapsed();
+        EXPECT_EQ(again.commentsImported, 0);
+        EXPECT_EQ(again.commentsSkipped, 0);
+        return std::max<qint64>(elapsed, 1);
+    };
+    const qint64 few = reimportMilliseconds(u"a"_s, 2000);
+    const qint64 many = reimportMilliseconds(u"b"_s, 8000);
+    EXPECT_LT(many, few * 10) << few << " ms, then " << many << " ms";
 }
 
 TEST_F(ApmImport, VoiceCommentsConvertedSideBySideEachKeepTheirOwnSound) {
