@@ -9,6 +9,7 @@
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
 #include "services/recorder/recorder_controller.h"
+#include "services/recording/pending_take_recovery_service.h"
 #include "services/recording/session_marker.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "services/translate/pending_take_recovery.h"
@@ -17,6 +18,7 @@
 #include "support/audio/audio_rig.h"
 #include "support/child_test.h"
 #include "support/records/builders.h"
+#include "support/shifted_clock.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -90,7 +92,14 @@ TEST(InterruptedDiscard, AKillAnywhereOffersAnUndoneTakeWholeAndADiscardedOneNev
                 EXPECT_NEAR(test::lengthOf(test::decodeAudioFile(take.filePath)).count(), 1000, 100)
                     << "life " << life << " at phase " << phase;
             }
-            // What no take names and no marker keeps is gone: a discard leaves no folder.
+            // What no take names and no marker keeps is gone, by the latest at a start an hour
+            // on: a kill between the discard's two markers leaves its folder to that sweep.
+            const test::ShiftedClock later(1h);
+            const PendingTakeRecoveryService sweep(
+                install.profile.folders.orvelApplicationSupportDirectory(),
+                start.rig.recording().ffmpeg, later, start.rig.recording().openSessions);
+            test::await(
+                sweep.runRecordingSessionMaintenanceOnLaunch(start.filing.keepsAudio(), false));
             const QDir sessions(install.profile.folders.orvelApplicationSupportDirectory() +
                                 u"/recordings"_s);
             const auto folders = sessions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
