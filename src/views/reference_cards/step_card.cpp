@@ -65,7 +65,7 @@ StepCard::StepCard(const Ui& ui, QWidget* readAloudPlayer)
           }
       })),
       _badge(new StepBadge(stepIconForIndex(0), _color)),
-      _title(new Label({.style = type::bodyLarge.semiBold()})),
+      _title(new Label({.style = type::bodyLarge.semiBold(), .maxLines = 2})),
       _headerPlay(
           new AudioButton({.color = _color, .onPressed = [this] { handleHeaderPlayPressed(); }})),
       _headerSpeaker(new IconButton(

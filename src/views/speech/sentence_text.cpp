@@ -21,6 +21,7 @@ constexpr int iconGap = 2;
 /// Laying out takes about a third of a microsecond for each character, so a text longer than this
 /// would hold the window for more than a few milliseconds: it is laid out on a worker.
 constexpr qsizetype mostCharactersLaidOutInPlace = 20'000;
+constexpr QChar zeroWidthSpace(0x200B);
 
 QTextCharFormat formatOf(const SentenceSpan& span) {
     QTextCharFormat format;
@@ -96,6 +97,20 @@ std::unique_ptr<QTextLayout> newLayout(const QString& text, const QFont& font,
     return layout;
 }
 
+/// The text as the layout draws it, as long as the text itself so that every offset still
+/// holds: a line feed breaks the line, and any other control character but a tab, which a font
+/// draws as a box, shows nothing.
+QString drawnText(QString text) {
+    for (QChar& unit : text) {
+        if (unit == u'\n') {
+            unit = QChar::LineSeparator;
+        } else if (unit != u'\t' && unit.category() == QChar::Other_Control) {
+            unit = zeroWidthSpace;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 SentenceText::SentenceText() : _layout(newLayout({}, font(), {})), _layoutCurrent(true) {
@@ -129,7 +144,7 @@ SentenceText::LinedUp SentenceText::lineUp(const QList<SentenceSpan>& spans) {
         formats.append(
             {static_cast<int>(lines.size()), static_cast<int>(span.text.size()), format});
         text += span.text;
-        lines += QString(span.text).replace(u'\n', QChar::LineSeparator);
+        lines += drawnText(span.text);
         spanRanges.append({start, static_cast<int>(lines.size()) - start});
         lineHeight = std::max(lineHeight, span.style.lineHeight());
     }

@@ -547,11 +547,13 @@ QWidget* StudyGuideSection::makeRow(const Row& item) {
         return _folds.makeHeader(item.language, item.collapsed, Icon::School, headerAccent,
                                  [this] { rebuildLayout(); });
     case Row::Kind::label:
-        return boxed(row({.padding = {16, 4, 16, 0}},
-                         {new Surface({.color = colors::tertiaryContainer, .radius = 8},
-                                      row({.padding = {10, 4}},
-                                          {new Label({.style = type::labelMedium.semiBold()})})),
-                          spacer()}));
+        // The title is the bundle's to choose; two lines hold any passage's reference.
+        return boxed(row(
+            {.padding = {16, 4, 16, 0}},
+            {new Surface({.color = colors::tertiaryContainer, .radius = 8},
+                         row({.padding = {10, 4}},
+                             {new Label({.style = type::labelMedium.semiBold(), .maxLines = 2})})),
+             spacer()}));
     case Row::Kind::item:
         return new StepSlot(placeholderHeight, true, [this] { return new StepView(*this, false); });
     case Row::Kind::credit:

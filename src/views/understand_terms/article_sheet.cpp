@@ -147,9 +147,9 @@ void DictionaryEntrySheet::showArticle() {
     const DictionaryEntry& article = currentArticle();
     _shownContentId = article.contentId;
     _speechText = dictionaryEntrySpeechText(article);
-    _title->setText(article.title);
+    _title->setText(termSheetTitle(article.title));
     // A followed article renames the sheet, for a reader that asks where it is.
-    setAccessibleName(article.title);
+    setAccessibleName(_title->toPlainText());
 
     NotesLinks links{.linkColor = _options.accent};
     links.resources = ResourceReferenceHandler{

@@ -224,9 +224,9 @@ bool FiaKeyTermSheet::textVisible() const {
 
 void FiaKeyTermSheet::showTerm() {
     const KeyTermPage& term = currentTerm();
-    _title->setText(term.name);
+    _title->setText(termSheetTitle(term.name));
     // Its title is selectable text, not the sheet's own title, which would name it.
-    setAccessibleName(term.name);
+    setAccessibleName(_title->toPlainText());
     _audio->showTerm(term.enriched ? std::optional(term.enriched->audioMp3) : std::nullopt,
                      playbackOwnerId());
     _plainText = hasDefinition() ? htmlToPlainText(term.enriched->definitionHtml,

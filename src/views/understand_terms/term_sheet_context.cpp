@@ -3,6 +3,7 @@
 #include "services/playback/playback_coordinator.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
+#include "utils/text.h"
 #include "views/key_terms/term_occurrence_group.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/sheet.h"
@@ -17,6 +18,8 @@ namespace {
 
 /// Of the top corners.
 constexpr int sheetRadius = 16;
+/// Three lines of a narrow window: far beyond any term's name or article's title.
+constexpr qsizetype mostTitleUnits = 120;
 
 } // namespace
 
@@ -33,6 +36,10 @@ Callback TermSheetContext::textToggle() const {
         return {};
     }
     return [reading = reading] { reading->toggleText(); };
+}
+
+QString termSheetTitle(const QString& name) {
+    return shortenedLine(name, mostTitleUnits);
 }
 
 SheetOptions termSheetOptions() {

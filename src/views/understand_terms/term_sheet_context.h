@@ -131,6 +131,9 @@ private:
 /// The frame that the key-term and article sheets share: rounded on top, closable, at most nine
 /// tenths of the window high, scrolling only inside.
 [[nodiscard]] SheetOptions termSheetOptions();
+/// A term's name or an article's title as the sheet's title shows it: a bundle may write one of
+/// thousands of letters, and the title keeps a few lines of it.
+[[nodiscard]] QString termSheetTitle(const QString& name);
 
 /// Reads a sheet's text aloud under the host's owner id: it awaits the host's preparation,
 /// switches the locale unless a paused reading resumes, and claims the coordinator first. A

@@ -56,6 +56,19 @@ TEST(SentenceText, TheKeyboardChoosesOnlySpansThatCanBeTapped) {
     EXPECT_EQ(taps, QStringList{u"second"_s});
 }
 
+TEST(SentenceText, DrawsNoBoxForAControlCharacterAndKeepsEveryOffset) {
+    test::TestWindow window;
+    auto& text = window.show(new SentenceText);
+    const QString written = u"a\u0001\u0000b\nc"_s;
+    text.setSpans(spans({{written, {}}}));
+    for (const int control : {1, 2}) {
+        EXPECT_EQ(text.characterRect(control).width(), 0) << control;
+    }
+    EXPECT_GT(text.characterRect(3).width(), 0);
+    // The line feed still starts a line.
+    EXPECT_GT(text.characterRect(5).top(), text.characterRect(0).top());
+}
+
 TEST(SentenceText, LaysALongTextOutApartAndKeepsItsPlaceWhileItsLookChanges) {
     test::TestWindow window;
     QString words;

@@ -5,6 +5,7 @@
 #include "support/waiting.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
@@ -280,6 +281,27 @@ TEST_F(StudyGuideSectionTest, AGuideOfThousandsOfStepsListsItsRowsAsTheyScrollIn
     section->setPericopes({guide(u"eng"_s, u"other"_s, u"01002001-01002005"_s, 2000)});
     app->settle();
     EXPECT_LT(rows.keys().size(), 100);
+}
+
+TEST_F(StudyGuideSectionTest, ABundlesGiantTitlesTakeAtMostTwoLines) {
+    FiaPericope giant = guide(u"eng"_s, u"giant"_s, u"01001001-01001005"_s, 1);
+    giant.title = u"Genesis 1:1-5 "_s + QString(3000, u'W');
+    giant.textSteps[0].title = QString(4000, u'T');
+    section->setPericopes({giant, guide(u"eng"_s, u"next"_s, u"01002001-01002003"_s, 1)});
+    app->settle();
+    std::ignore = card(u"eng:giant:0"_s);
+    app->settle();
+    int giantLabels = 0;
+    for (const Label* label : section->findChildren<Label*>()) {
+        if (!label->isVisibleTo(section) || label->text().size() < 1000) {
+            continue;
+        }
+        ++giantLabels;
+        const Label oneLine({.text = u"W"_s, .style = label->textStyle()});
+        EXPECT_TRUE(label->isElided()) << label->text().left(20).toStdString();
+        EXPECT_LE(label->height(), 2 * oneLine.heightForWidth(label->width()));
+    }
+    EXPECT_EQ(giantLabels, 2) << "the passage's reference and the step's title";
 }
 
 TEST_F(StudyGuideSectionTest, TensOfThousandsOfPassagesAreListedWithoutHoldingTheWindow) {

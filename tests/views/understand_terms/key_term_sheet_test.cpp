@@ -155,6 +155,23 @@ TEST_F(ArabicKeyTermSheetTest, ANameBreaksOnlyBetweenItsWords) {
     });
 }
 
+TEST_F(KeyTermSheetTest, ANameOfThousandsOfLettersLeavesRoomForTheTerm) {
+    app->resize(360, 560);
+    const QString giant(5000, u'K');
+    FiaKeyTermSheet& sheet = open({withAudio(giant)});
+    const auto regions = sheet.findChildren<OrvelSelectableRegion*>();
+    const auto title = std::ranges::find_if(regions, [](const OrvelSelectableRegion* region) {
+        return region->toPlainText().startsWith(u"KKK"_s);
+    });
+    ASSERT_NE(title, regions.end());
+    EXPECT_LT((*title)->toPlainText().size(), 200);
+    EXPECT_TRUE((*title)->toPlainText().endsWith(u'\u2026'));
+    EXPECT_LT((*title)->height(), sheet.height() / 3);
+    // The name's own words are kept whole.
+    FiaKeyTermSheet& named = open({withAudio(u"the kingdom of heaven"_s)});
+    EXPECT_EQ(named.accessibleName(), u"the kingdom of heaven"_s);
+}
+
 TEST_F(KeyTermSheetTest, PlaysARangeFromItsStartAndPausesAtItsEnd) {
     FiaKeyTermSheet& sheet = open({withAudio(u"grace"_s)});
     ASSERT_TRUE(sheet.hasAudio());
