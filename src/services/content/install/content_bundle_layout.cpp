@@ -28,8 +28,9 @@ QString contentBundleCatalogId(const QString& publisher, const QString& language
 
 ContentBundleManifestKeys readContentBundleManifestKeys(const Json& manifest) {
     const JsonReader reader(manifest);
-    return {.publisher = reader.get<QString>("publisher").toLower(),
-            .languageCode = reader.get<QString>("languageCode"),
+    // Trimmed as the listing reads them, so that the record listed names the folder it came from.
+    return {.publisher = trim(reader.get<QString>("publisher")).toLower(),
+            .languageCode = trim(reader.get<QString>("languageCode")),
             .bookNumber = parseContentBundleBookNumber(reader.raw("bookNumber")),
             .version = reader.get<QString>("version", defaultContentBundleVersion.toString()),
             .appOnly = manifestMarksAppOnly(manifest)};

@@ -26,8 +26,9 @@ class ResourceStorageState;
 
 /// The manifest's keys that decide where a bundle goes and how it is recorded.
 struct ContentBundleManifestKeys {
-    /// Lower-cased.
+    /// Trimmed and lower-cased.
     QString publisher;
+    /// Trimmed.
     QString languageCode;
     qint64 bookNumber = 0;
     QString version;
