@@ -346,6 +346,7 @@ void TranslateScreen::offerMarkers(const QString& takeId) {
          .onAction = [this, takeId] { launch(_imports.importSectionMarkers(takeId)); },
          .duration = markerOfferDuration,
          .hasCloseIcon = true,
+         .focusesAction = true,
          .owner = this});
 }
 

@@ -47,6 +47,9 @@ WelcomeScreen::WelcomeScreen(const WelcomeContext& app, const std::function<void
         _app.ui.snackBars.show(
             {.text = _app.l10n().avttImportFailed(), .icon = Icon::ErrorOutline, .isError = true});
     });
+    // The tabs come only once the identity is read again; until then the last step takes no more
+    // presses, from the pointer or the keyboard.
+    connect(&_flow, &WelcomeFlow::finished, this, [this] { _step->setEnabled(false); });
     connect(&_flow, &WelcomeFlow::finished, this, onComplete);
     app.ui.onBack(this, [this] {
         const bool takesIt = _flow.isBusy() || _flow.hasPreviousStep();
@@ -74,6 +77,7 @@ void WelcomeScreen::showStep() {
     _scroller->content().clear();
     _scroller->content().add(_step);
     _scroller->scrollBar().setValue(0);
+    _step->setEnabled(!_flow.hasFinished());
     fitWindow();
     _step->show();
     _step->setFocus();

@@ -123,20 +123,22 @@ QCoro::Task<int> ContentCacheProvider::clearAll() {
 
 QCoro::Task<BatchDownloadResult> ContentCacheProvider::downloadWithProgress(QString taskId,
                                                                             QStringList urls) {
-    if (!_initialized) {
-        co_await initialize();
-    }
     while (const auto existing = _tasks.value(taskId)) {
         if (existing->result) {
             co_return co_await existing->result->task();
         }
         co_await existing->done.task();
     }
+    // The task is known before the cache has started, so that a cancel pressed meanwhile is kept
+    // and the batch then downloads nothing.
     auto tracked = std::make_shared<Tracked>();
     tracked->task.total = urls.size();
     tracked->result = Promise<BatchDownloadResult>();
     _tasks.insert(taskId, tracked);
     notify();
+    if (!_initialized) {
+        co_await initialize();
+    }
     co_return co_await runBatch(std::move(taskId), std::move(urls), std::move(tracked));
 }
 

@@ -168,6 +168,10 @@ bool WelcomeFlow::hasPreviousStep() const {
 }
 
 bool WelcomeFlow::canGoBack() const {
+    // Once ended, the flow stays as it was until the tabs replace it.
+    if (_finished) {
+        return false;
+    }
     // The set-up that led to the cloud backup step holds the flow busy until the tabs come, so
     // only the step's own work stops its way back.
     if (_step == WelcomeStep::cloudBackup) {

@@ -29,6 +29,20 @@ TEST_F(TranslateTab, ImportsWavMp3AndOpusAndThenALabelTrack) {
     EXPECT_EQ(takes().currentRecordings().back().verseMarkers.at(2).positionMs, 2500);
 }
 
+// The offer ends by itself long before the Tab key would come round to it past the takes.
+TEST_F(TranslateTab, AnAudioImportFromTheKeyboardHandsItTheOfferOfMarkers) {
+    QWidget& add = app->find(app.l10n().moreActions());
+    app.fileDialogs.filesToPick = {
+        {test::writeAudioFile(outside(u"one.wav"_s), test::tone(440, 2s))},
+        {test::makeFile(outside(u"labels.txt"_s), "0\t0\t3:16\n")}};
+    ASSERT_TRUE(app->chooseByKeyboard(add, u"Upload audio"_s));
+    ASSERT_TRUE(says(u"Add section markers for this audio?"_s));
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(u"Add"_s));
+    app->press(Qt::Key_Return);
+    EXPECT_TRUE(says(u"1 marker imported"_s));
+    EXPECT_EQ(QApplication::focusWidget(), &add) << "back where the import began";
+}
+
 TEST_F(TranslateTab, WhatIsNoAudioFailsAndLeavesNothingBehind) {
     test::writeAudioFile(outside(u"private.mp3"_s), test::tone(440, 1s));
     for (const char* content :

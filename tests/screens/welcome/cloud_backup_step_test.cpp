@@ -127,6 +127,41 @@ TEST_F(WelcomeCloudBackupTest, IsLeftOnceByAQuickSecondPress) {
     EXPECT_TRUE(reachesTabs(app));
 }
 
+// The step stays on the screen until the tabs come: what is pressed there meanwhile changes
+// nothing.
+TEST_F(WelcomeCloudBackupTest, TakesNoMorePressesOnceLeft) {
+    // The window holds the ended run while the identity is read back.
+    const auto leave = [](TestApp& app) {
+        app.secrets.hanging = true;
+        QTest::mouseClick(&app->find(app.l10n().welcomeCloudBackupNoSetupButton()), Qt::LeftButton);
+        return app.window().phase() == StartupPhase::welcome;
+    };
+    {
+        TestApp app(withBackend());
+        createProject(app);
+        ASSERT_TRUE(app->waitFor(app.l10n().welcomeCloudBackupTitle()));
+        QWidget& setUp = app->find(app.l10n().welcomeCloudBackupButton());
+        ASSERT_TRUE(leave(app));
+        QTest::mouseClick(&setUp, Qt::LeftButton);
+        QTest::keyClick(&setUp, Qt::Key_Space);
+        EXPECT_FALSE(app->shows(app.l10n().welcomeCloudBackupSetupTitle()));
+        app.secrets.release();
+        EXPECT_TRUE(reachesTabs(app));
+    }
+    TestApp app(withBackend());
+    createProject(app);
+    app->click(app.l10n().welcomeCloudBackupButton());
+    QWidget& activate = app->find(app.l10n().backupRecoveryCloudActivateButton());
+    ASSERT_TRUE(test::waitUntil([&] { return activate.isEnabled(); }));
+    ASSERT_TRUE(leave(app));
+    app->goBack();
+    QTest::keyClick(&activate, Qt::Key_Space);
+    EXPECT_TRUE(app->shows(app.l10n().welcomeCloudBackupSetupTitle())) << "not back to the choice";
+    app.secrets.release();
+    EXPECT_TRUE(reachesTabs(app));
+    EXPECT_TRUE(_backend.requestsTo(u"enroll-project"_s).isEmpty());
+}
+
 // Nobody answers at the backend's address, and the session's reason is in English.
 TEST_F(WelcomeCloudBackupTest, SetsAReasonInAnotherLanguageApartInTheFailure) {
     TestApp app({.install = Install::empty,

@@ -139,6 +139,18 @@ TEST_F(CacheProviderTest, CancelStopsABatchAfterItsGroup) {
     EXPECT_EQ(_server.requests().size(), 3);
 }
 
+TEST_F(CacheProviderTest, ACancelWhileTheCacheStartsDownloadsNothing) {
+    ASSERT_FALSE(_provider.isInitialized());
+    auto batch = _provider.downloadWithProgress(u"onboarding:all"_s, urls(4));
+    ASSERT_TRUE(_provider.isDownloading(u"onboarding:all"_s)) << "known before the cache starts";
+    _provider.cancelDownload(u"onboarding:all"_s);
+    const BatchDownloadResult result = test::await(std::move(batch));
+    EXPECT_TRUE(_provider.isInitialized());
+    EXPECT_EQ(result.downloaded, 0);
+    EXPECT_TRUE(_server.requests().isEmpty());
+    EXPECT_FALSE(_provider.isDownloading(u"onboarding:all"_s));
+}
+
 TEST_F(CacheProviderTest, ADisposedProviderSaysNothing) {
     test::await(_provider.initialize());
     int notifications = 0;

@@ -135,6 +135,38 @@ TEST(SnackBar, AnActionGivenTheKeyboardGivesItBackWhenItsBarEnds) {
     EXPECT_EQ(QApplication::focusWidget(), second);
 }
 
+TEST(SnackBar, AnOfferThatEndsByItselfHandsItsActionTheKeyboardOnlyWhileTheKeyboardSteers) {
+    test::TestWindow w;
+    auto* first = new Button({.text = u"First"_s});
+    auto* second = new Button({.text = u"Second"_s});
+    w.show(boxed(row({first, second})));
+    SnackBarHost& bars = w.ui().snackBars;
+    const SnackBar offer{.text = u"Add section markers?"_s,
+                         .actionLabel = u"Add"_s,
+                         .onAction = [] {},
+                         .duration = std::chrono::seconds(10),
+                         .focusesAction = true};
+
+    w.click(*second);
+    QWidget* const clicked = QApplication::focusWidget();
+    bars.show(offer);
+    EXPECT_EQ(QApplication::focusWidget(), clicked) << "a pointer user keeps the keyboard's place";
+    EXPECT_NE(clicked, &w.find(u"Add"_s));
+    bars.clear();
+
+    second->setFocus();
+    w.press(Qt::Key_Tab);
+    QWidget* const steered = QApplication::focusWidget();
+    ASSERT_NE(steered, nullptr);
+    bars.show({.text = u"Saved"_s, .duration = SnackBar::untilDismissed});
+    bars.show(offer);
+    EXPECT_EQ(QApplication::focusWidget(), steered) << "not before the offer shows";
+    bars.hideCurrent();
+    EXPECT_EQ(QApplication::focusWidget(), &w.find(u"Add"_s));
+    bars.hideCurrent();
+    EXPECT_EQ(QApplication::focusWidget(), steered);
+}
+
 TEST(SnackBar, IsAnAlertThatAScreenReaderSpeaks) {
     test::TestWindow w;
     w.ui().snackBars.show({.text = u"Saved"_s, .duration = SnackBar::untilDismissed});

@@ -28,8 +28,9 @@ QString contentBundleCatalogId(const QString& publisher, const QString& language
 
 ContentBundleManifestKeys readContentBundleManifestKeys(const Json& manifest) {
     const JsonReader reader(manifest);
-    return {.publisher = reader.get<QString>("publisher").toLower(),
-            .languageCode = reader.get<QString>("languageCode"),
+    // Trimmed as the listing reads them, so that the record listed names the folder it came from.
+    return {.publisher = trim(reader.get<QString>("publisher")).toLower(),
+            .languageCode = trim(reader.get<QString>("languageCode")),
             .bookNumber = parseContentBundleBookNumber(reader.raw("bookNumber")),
             .version = reader.get<QString>("version", defaultContentBundleVersion.toString()),
             .appOnly = manifestMarksAppOnly(manifest)};
@@ -71,15 +72,18 @@ std::optional<QString> resolvedContentBundleDirectory(const QString& root, const
     if (bookNumber < lowestBundleBookNumber || bookNumber > highestBundleBookNumber) {
         return std::nullopt;
     }
-    const QString publisherFolder = publisher.toLower();
+    // Trimmed as the listing reads a manifest, so that a catalogue entry, a manifest and the
+    // record listed from it all name one folder.
+    const QString publisherFolder = trim(publisher).toLower();
+    const QString languageFolder = trim(languageCode);
     const QString book = QString::number(bookNumber);
     if (isUnsafeContentBundleSegment(publisherFolder) ||
-        isUnsafeContentBundleSegment(languageCode) || isUnsafeContentBundleSegment(book)) {
+        isUnsafeContentBundleSegment(languageFolder) || isUnsafeContentBundleSegment(book)) {
         return std::nullopt;
     }
     const QString contentRoot = QDir::cleanPath(root + u'/' + contentBundlesFolder.toString());
     const QString folder =
-        QDir::cleanPath(u"%1/%2/%3/%4"_s.arg(contentRoot, publisherFolder, languageCode, book));
+        QDir::cleanPath(u"%1/%2/%3/%4"_s.arg(contentRoot, publisherFolder, languageFolder, book));
     return folder.startsWith(contentRoot + u'/') ? std::optional(folder) : std::nullopt;
 }
 

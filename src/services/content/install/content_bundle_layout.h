@@ -26,8 +26,9 @@ class ResourceStorageState;
 
 /// The manifest's keys that decide where a bundle goes and how it is recorded.
 struct ContentBundleManifestKeys {
-    /// Lower-cased.
+    /// Trimmed and lower-cased.
     QString publisher;
+    /// Trimmed.
     QString languageCode;
     qint64 bookNumber = 0;
     QString version;
@@ -56,8 +57,9 @@ inline constexpr qint64 maxContentBundleManifestBytes = 4 * 1024 * 1024;
 /// Empty, ".", "..", or holding "/", "\" or ":". Nothing is trimmed first.
 [[nodiscard]] bool isUnsafeContentBundleSegment(QStringView segment);
 
-/// The bundle's folder, or none when a segment is unsafe, the book number names no book, or the
-/// folder would leave the tree.
+/// The bundle's folder, named by the trimmed publisher, lower-cased, and the trimmed language
+/// code; none when a segment is unsafe, the book number names no book, or the folder would leave
+/// the tree.
 [[nodiscard]] std::optional<QString> resolvedContentBundleDirectory(const QString& root,
                                                                     const QString& publisher,
                                                                     const QString& languageCode,

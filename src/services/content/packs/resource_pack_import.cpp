@@ -89,10 +89,11 @@ std::optional<OpenedPack> openPack(const QString& path) {
         try {
             const auto json =
                 tryParseJson(QByteArrayView(archive->read(file, maxContentBundleManifestBytes)));
-            if (json && json->is_object() && manifestMarksAppOnly(*json)) {
-                pack.appOnlyRoots.insert(root);
-            } else if (!json || !placesBundleAt(*json, root)) {
+            // An app-only bundle is placed like any other: its record is read from its folder.
+            if (!json || !placesBundleAt(*json, root)) {
                 pack.refusedRoots.insert(root);
+            } else if (manifestMarksAppOnly(*json)) {
+                pack.appOnlyRoots.insert(root);
             }
         } catch (const ZipError&) {
             pack.refusedRoots.insert(root);

@@ -106,6 +106,9 @@ void SnackBarHost::showNext() {
     if (const auto duration = front.bar.duration; duration != SnackBar::untilDismissed) {
         _timeout.start(duration);
     }
+    if (front.bar.focusesAction && _window->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        focusAction();
+    }
 }
 
 void SnackBarHost::end(SnackBarEnd reason) {

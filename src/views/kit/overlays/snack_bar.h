@@ -24,6 +24,9 @@ struct SnackBar {
     std::function<void()> onAction;
     std::chrono::milliseconds duration = std::chrono::seconds(4);
     bool hasCloseIcon = false;
+    /// The action gets the keyboard as the bar shows, while the keyboard steers: an offer that
+    /// ends by itself would be gone before the Tab key came round to it.
+    bool focusesAction = false;
     /// In the error colours.
     bool isError = false;
     /// Another fill, under white text.

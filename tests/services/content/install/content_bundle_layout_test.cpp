@@ -41,6 +41,9 @@ TEST(ContentBundleLayout, PlacesABundleOnlyInsideItsTree) {
     }
     EXPECT_EQ(resolvedContentBundleDirectory(u"/r/"_s, u"Qv"_s, u"ENG"_s, 40),
               u"/r/content_bundles/qv/ENG/40"_s);
+    EXPECT_EQ(resolvedContentBundleDirectory(u"/r/"_s, u" Qv "_s, u"\tENG "_s, 40),
+              u"/r/content_bundles/qv/ENG/40"_s);
+    EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u"qv"_s, u"  "_s, 40), std::nullopt);
     EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u".."_s, u"eng"_s, 40), std::nullopt);
     EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u"qv"_s, u"en/g"_s, 40), std::nullopt);
     EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u""_s, u"eng"_s, 40), std::nullopt);

@@ -462,14 +462,16 @@ TEST_F(ContentBundleInstall, FindsNoBundleWhileTheProfileIsAway) {
 }
 
 TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
-    // Blanks stay in the folder's name, but not in the record.
+    // Blanks around the publisher or language are neither in the folder's name nor in the record,
+    // so that the listed record finds its folder.
     const auto installed =
         install({{u"manifest.json"_s,
                   manifest(uR"("publisher":" Qv ","languageCode":"eng","bookNumber":40,)"
                            uR"("version":"2","checksum":"abc","url":"https://x/y.zip")"_s)},
                  {u"book.json"_s, "12345"}});
     ASSERT_TRUE(installed);
-    EXPECT_EQ(installed->path, bundles() + u"/ qv /eng/40"_s);
+    EXPECT_EQ(installed->path, bundles() + u"/qv/eng/40"_s);
+    EXPECT_EQ(installed->publisher, u"qv"_s);
     // The folder's name plays no part; a bundle that cannot be read is left out.
     test::makeFile(bundles() + u"/other/fra/9/manifest.json"_s,
                    manifest(uR"("publisher":"Pub","languageCode":"fra","bookNumber":"3")"_s));
@@ -492,6 +494,11 @@ TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
     for (const CatalogEntry& entry : test::await(service().listInstalledEntries(false))) {
         EXPECT_EQ(entry.sizeBytes, 0);
     }
+    EXPECT_EQ(service().getContentPath(entries[1].publisher, entries[1].languageCode, 40),
+              installed->path);
+    EXPECT_TRUE(test::await(
+        service().deleteContentBundle(entries[1].publisher, entries[1].languageCode, 40)));
+    EXPECT_FALSE(QFileInfo::exists(installed->path));
 }
 
 TEST_F(ContentBundleInstall, ListsAndDeletesABundleWhosePublisherOrLanguageEndsAsALeftover) {

@@ -377,6 +377,23 @@ TEST(ResourcePack, TakesNothingWhenABundlesManifestIsNotOneThatAnInstallTakes) {
     }
 }
 
+// A bundle is listed by its manifest's trimmed publisher, so one installed under a folder with the
+// blanks would be listed where nothing is, and a delete of it would remove nothing.
+TEST(ResourcePack, TakesNoBundleWhosePublisherHasBlanksAround) {
+    for (const char* extra : {"", R"(,"usageRestriction":"appOnly")"}) {
+        Install receiver;
+        const QString pack = test::writeArchive(
+            receiver.profile.outsidePath(u"blanks.orvel"_s),
+            {{u"bundles/ qv /eng/2/manifest.json"_s, manifestOf(" qv ", 2, extra)},
+             {u"bundles/ qv /eng/2/book.json"_s, "{}"},
+             {u"pack.json"_s, packJson(resourceJson(" qv ", 2))}});
+        EXPECT_EQ(receiver.importPack(pack), std::nullopt) << extra;
+        EXPECT_TRUE(receiver.ledger.isEmpty()) << extra;
+        EXPECT_TRUE(listFolder(receiver.profile.supportPath(u"content_bundles"_s)).isEmpty())
+            << extra;
+    }
+}
+
 // A name is any text that the layout takes as a folder, also one that a text template would read
 // as a place to fill.
 TEST(ResourcePack, CarriesABundleWhoseNamesHoldPercentSigns) {
