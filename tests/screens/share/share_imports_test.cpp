@@ -202,7 +202,9 @@ TEST_F(ShareScreenTest, EnterClosesTheNoticeThatARecoveryPackageNeedsANewInstall
     EXPECT_TRUE(app->waitForGone(u"recovery-already-has-identity"_s));
 }
 
-TEST_F(ShareScreenTest, AnAncientProjectsUsfmTextSaysWhatItsImportReplaces) {
+/// Makes the open project one of an ancient text and opens its text export's passage picker,
+/// past the notice of what a USFM import replaces.
+void openTextPassagePicker(test::TestApp& app) {
     Project project = *app.state().projects().activeProject();
     project.projectType = ProjectType::ancient;
     app.state().projects().updateProject(project);
@@ -214,6 +216,10 @@ TEST_F(ShareScreenTest, AnAncientProjectsUsfmTextSaysWhatItsImportReplaces) {
 
     app->click(u"share-text-choose"_s);
     ASSERT_TRUE(app->waitFor(u"share-text-passage-picker"_s));
+}
+
+TEST_F(ShareScreenTest, AnAncientProjectsUsfmTextSaysWhatItsImportReplaces) {
+    ASSERT_NO_FATAL_FAILURE(openTextPassagePicker(app));
     // A screen reader on the passages hears the title that they are listed under.
     auto* rows = app->find<PassageMultiSelectList>().findChild<ListView*>();
     ASSERT_TRUE(rows);
@@ -228,17 +234,7 @@ TEST_F(ShareScreenTest, AnAncientProjectsUsfmTextSaysWhatItsImportReplaces) {
 }
 
 TEST_F(ShareScreenTest, PassagesClearedAndLeftWithoutTheCheckMarkStayChosen) {
-    Project project = *app.state().projects().activeProject();
-    project.projectType = ProjectType::ancient;
-    app.state().projects().updateProject(project);
-    app->click(u"share-export"_s);
-    std::ignore = app->waitFor(u"share-export-options"_s);
-    app->click(app.l10n().exportFormatText());
-    ASSERT_TRUE(app->waitFor(u"share-text-usfm-notice"_s));
-    EXPECT_TRUE(waitUntil([&] { return app->find(u"share-export-button"_s).isEnabled(); }));
-
-    app->click(u"share-text-choose"_s);
-    ASSERT_TRUE(app->waitFor(u"share-text-passage-picker"_s));
+    ASSERT_NO_FATAL_FAILURE(openTextPassagePicker(app));
     app->click(app.l10n().selectAll());
     app->goBack();
     ASSERT_TRUE(app->waitForGone(u"share-text-passage-picker"_s));

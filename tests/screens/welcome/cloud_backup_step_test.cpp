@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/new_team_welcome.h"
 #include "l10n/display_text.h"
 #include "support/app/test_app.h"
 #include "support/backend/stand_in_backend.h"
@@ -169,12 +170,7 @@ TEST_F(WelcomeCloudBackupTest, SetsAReasonInAnotherLanguageApartInTheFailure) {
                  .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
                      u"https://127.0.0.1:9"_s, {}, u"anon"_s)});
     const AppLocalizations& l10n = app.l10n();
-    app->click(l10n.continueButton());
-    app->click(l10n.welcomeStartNewButton());
-    app->type(u"Amina"_s);
-    app->click(l10n.continueButton());
-    app->type(u"Stories"_s);
-    app->click(localizedLabel(ProjectType::media, l10n));
+    fillWelcomeForANewTeam(app, u"Amina"_s);
     app->click(l10n.continueButton());
     app->click(l10n.welcomeCloudBackupButton());
     app->click(l10n.backupRecoveryCloudActivateButton());

@@ -464,13 +464,17 @@ public:
     }
 };
 
-TEST(ListView, RowsAndTheirButtonsAnswerMouseAndKeyboard) {
-    QStringListModel model;
+/// Rows named by their numbers, from 0.
+QStringList numberedRows(int count) {
     QStringList names;
-    for (int row = 0; row < 500; ++row) {
+    for (int row = 0; row < count; ++row) {
         names.append(QString::number(row));
     }
-    model.setStringList(names);
+    return names;
+}
+
+TEST(ListView, RowsAndTheirButtonsAnswerMouseAndKeyboard) {
+    QStringListModel model(numberedRows(500));
     test::TestWindow w;
     auto& list = w.show(new ListView(&model, new RowWithButton));
     QStringList events;
@@ -497,12 +501,7 @@ TEST(ListView, RowsAndTheirButtonsAnswerMouseAndKeyboard) {
 // The keyboard comes into a list where the reader is: at the first row that shows whole when its
 // row was scrolled out of sight, and at its own row, brought whole into view, while that shows.
 TEST(ListView, TheKeyboardComesIntoAListAtARowThatShows) {
-    QStringListModel model;
-    QStringList names;
-    for (int row = 0; row < 500; ++row) {
-        names.append(QString::number(row));
-    }
-    model.setStringList(names);
+    QStringListModel model(numberedRows(500));
     test::TestWindow w;
     auto& list = w.show(new ListView(&model, new RowWithButton));
     constexpr int rowHeight = 48;
