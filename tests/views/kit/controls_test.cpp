@@ -374,6 +374,21 @@ TEST(EmptyState, KeepsItsTextsAboveTheRoomOfAFloatingButtonAndScrollsThemClearOf
     EXPECT_LE(messageBottom(), scroller.viewport()->height() - room);
 }
 
+// A switch's subtitle says what turning it on does; a narrow window in a longer language must not
+// cut it short.
+TEST(SwitchRow, KeepsAWholeExplanationInANarrowWindow) {
+    test::TestWindow w;
+    const QString explanation =
+        u"Desativado: lê o texto em voz alta com dados móveis para economizar dados. As gravações "
+        u"continuam sendo reproduzidas no Wi-Fi e quando baixadas. Ativado: usa as gravações "
+        u"também com dados móveis, quando existem."_s;
+    w.show(boxed(column({new SwitchRow({.title = u"Switch"_s, .subtitle = explanation})})));
+    w.resize(360, 560);
+    w.settle();
+    const auto& subtitle = dynamic_cast<const Label&>(w.find(explanation));
+    EXPECT_FALSE(subtitle.isElided());
+}
+
 } // namespace
 
 } // namespace orvel
