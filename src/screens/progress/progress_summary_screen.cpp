@@ -304,11 +304,11 @@ QWidget* ProgressSummaryScreen::checkedHeader(const ProgressSummaryCacheEntry& s
     const AppLocalizations& l10n = _app.l10n();
     FlexLayout* line = row({.spacing = 8}, {});
     line->add(expanded(
-        row({.spacing = 6}, {iconView(Icon::Schedule, 16, colors::outline),
-                             expanded(new Label({.text = formatProgressLastChecked(
-                                                     summary.checkedAt, _app.clock.now(), l10n),
-                                                 .style = type::bodySmall.colored(colors::outline),
-                                                 .maxLines = 1}))})));
+        row({.spacing = 6},
+            {iconView(Icon::Schedule, 16, colors::outline),
+             expanded(new Label(
+                 {.text = formatProgressLastChecked(summary.checkedAt, _app.clock.now(), l10n),
+                  .style = type::bodySmall.colored(colors::outline)}))})));
     if (_controller->isOutOfDate()) {
         auto* tag = new Tag({.text = l10n.progressOutOfDate(),
                              .color = colors::onTertiaryContainer,

@@ -119,6 +119,8 @@ void TakeCardHeader::showAuthor(const TakeListEntry& entry) {
     }
     setShown(*_author, !entry.isByYou);
     _time->setText(formatTimestamp(entry.take.createdAt, _app.clock.now(), _app.l10n()));
+    // Where the line runs short, another author's name gives way, never the time.
+    _time->setMinimumWidth(_time->sizeHint().width());
 }
 
 void TakeCardHeader::showComments(const TakeListEntry& entry) {

@@ -58,8 +58,9 @@ ComplianceReportView::ComplianceReportView(const ComplianceReportContext& app,
                                         .onTap = [this] { _check->regenerate(); }})),
       _bodyBox(column({})) {
     _otherLanguage =
+        // The language keeps its one word whole; the button, the wider, wraps first.
         boxed(row({.spacing = 8}, {new IconView({.icon = Icon::Language, .size = 16}),
-                                   expanded(_otherLanguageName), _regenerateInLanguage}));
+                                   _otherLanguageName, spacer(), _regenerateInLanguage}));
 
     FlexLayout* content = column({.padding = {16, 0, 16, _options.fillsHeight ? 8 : 12},
                                   .spacing = 8,

@@ -19,6 +19,8 @@ constexpr Padding chipRowPadding{12, 4, 12, 8};
 constexpr Padding gridLinePadding{12, 0};
 constexpr int nameShare = 24;
 constexpr int countShare = 10;
+// A stage's name wraps once before it is cut: in a narrow window the longer languages need it.
+constexpr int nameLines = 2;
 
 FlowLayout* chipFlow() {
     return flow({.justify = Align::Center},
@@ -73,7 +75,7 @@ public:
           _name(name) {
         setObjectName(u"coverage-stage-row-"_s + keyOf(stage));
         FlexLayout* title =
-            row({.spacing = 6}, {mark, label(name, type::bodyMedium.semiBold(), 1)});
+            row({.spacing = 6}, {mark, label(name, type::bodyMedium.semiBold(), nameLines)});
         FlexLayout* line = row({.padding = gridLinePadding}, {expanded(title, nameShare)});
         for (const RecordingStatus status : statuses) {
             auto* cell = new Label({.style = type::bodyMedium.bold(), .align = TextAlign::Center});

@@ -237,8 +237,9 @@ PassageExplanationCard::makeExplanationBody(const std::optional<CachedPassageExp
         const QString interfaceName = contentLanguageEndonym(_app.state.settings().uiLanguage());
         parts->add(row(
             {.padding = {4, 0}, .spacing = 8},
+            // The language keeps its one word whole; the button, the wider, wraps first.
             {new IconView({.icon = Icon::Language, .size = 16}),
-             expanded(label(contentLanguageEndonym(shown->language), type::bodySmall.muted())),
+             label(contentLanguageEndonym(shown->language), type::bodySmall.muted()), spacer(),
              new Button({.text = l10n.assistRegenerateInLanguage(interfaceName),
                          .icon = Icon::Refresh,
                          .kind = ButtonKind::Text,

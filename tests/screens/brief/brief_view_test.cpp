@@ -8,12 +8,14 @@
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/promise.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/speech/auto_scroll_into_view.h"
 #include "views/speech/sentence_text.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -255,6 +257,18 @@ protected:
     ScriptedTranslator assistant;
     BriefContext context = offerFrenchBriefInEnglish(app, assistant);
 };
+
+// In a narrow window the offer to translate wraps, not a word of the note beside it.
+TEST_F(BriefTranslation, ANarrowNoteKeepsItsWordsWholeBesideTheOffer) {
+    app.state().settings().setUiLanguage(u"pt"_s);
+    app->resize(360, 560);
+    BriefViewScreen::push(context);
+    const QString note = app.l10n().briefWrittenInLanguage(contentLanguageEndonym(u"fr"_s));
+    ASSERT_TRUE(app->waitFor(note));
+    const auto& shown = dynamic_cast<const Label&>(app->find(note));
+    const QFontMetricsF metrics(shown.textStyle().font());
+    EXPECT_GE(shown.width(), metrics.horizontalAdvance(u"Français"_s));
+}
 
 TEST_F(BriefTranslation, IsShownWhileTheBriefIsUnchangedAndOfferedAgainAfterAChange) {
     BriefViewScreen::push(context);

@@ -265,6 +265,26 @@ TEST_F(ProgressScreenTest, AsksOnceAndShowsTheCachedSummaryUntilTheWorkChanges) 
     EXPECT_EQ(summaryRequests().size(), 3);
 }
 
+// In a narrow window the tags beside the time of the last check leave it room to wrap, never to be
+// cut.
+TEST_F(ProgressScreenTest, ShowsTheTimeOfTheLastCheckWholeBesideItsTagsInANarrowWindow) {
+    test::TestApp app(options());
+    test::makeAssistUsable(app);
+    app.addTake(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+    _backend.answerAi(u"summarize_progress"_s, test::json(R"({"narrative":"Mark is under way."})"));
+    openSummary(app);
+    ASSERT_TRUE(app->waitFor(u"Mark is under way."_s));
+    app.state().settings().setUiLanguage(u"pt"_s);
+    app.state().takes().addRecording(takeIn(u"rec_2"_s, u"mark-2"_s, u"41002001-41002012"_s));
+    app->resize(360, 560);
+    ASSERT_TRUE(app->waitFor(u"progressOutOfDate"_s));
+    ASSERT_TRUE(app->waitFor(u"progressSummaryLanguage"_s));
+
+    const QString checked = app.l10n().progressLastCheckedJustNow();
+    const auto& label = dynamic_cast<const Label&>(app->find(checked));
+    EXPECT_FALSE(label.isElided()) << checked.toStdString();
+}
+
 TEST_F(ProgressScreenTest, AsksNothingOfAProjectWithoutTakes) {
     test::TestApp app(options());
     test::makeAssistUsable(app);

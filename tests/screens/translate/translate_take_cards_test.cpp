@@ -435,6 +435,23 @@ TEST_F(TranslateTab, ATakeNameFromElsewhereShowsOnOneLineOnItsCardAndItsChip) {
     EXPECT_EQ(chip->toolTip(), u"Hausa intro of Musa (0:10)"_s);
 }
 
+// In a narrow window a long name of another author is cut, and the time of the take is kept whole.
+TEST(TakeCard, InANarrowWindowCutsAnotherAuthorsNameBeforeTheTime) {
+    test::ManualClock clock;
+    // A year on, the time is told with its date.
+    clock.advance(std::chrono::days(400));
+    test::TestApp app({.language = u"pt"_s, .clock = &clock});
+    app.state().selection().selectPericope(test::makePericope());
+    app.state().settings().setTabIndex(tabIndex::translate);
+    TranslationRecording take = test::makeTake();
+    take.authorFingerprint = u"river-lantern-meadow"_s;
+    app.addTake(take);
+    app->resize(360, 560);
+    const QString time = formatTimestamp(take.createdAt, clock.now(), app.l10n());
+    const auto& shown = dynamic_cast<const Label&>(app->find(time));
+    EXPECT_FALSE(shown.isElided()) << time.toStdString();
+}
+
 // A damaged or hostile record may claim any length, with marks anywhere in it.
 TEST_F(TranslateTab, ATakeOfAnImpossibleLengthShowsASaneOneOnEveryTab) {
     constexpr qint64 most = std::numeric_limits<qint64>::max();

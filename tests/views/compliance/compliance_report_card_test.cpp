@@ -12,6 +12,7 @@
 #include "views/assist/ai_wait_indicator.h"
 #include "views/compliance/compliance_report_context.h"
 #include "views/compliance/compliance_report_view.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/immersive_sheet.h"
 #include "views/kit/overlays/layer_stack.h"
@@ -183,6 +184,22 @@ TEST_F(ComplianceReportCardTest, AReportInAnotherLanguageOffersOneInTheInterface
     ASSERT_TRUE(showsReport(u"Close to the brief."_s));
     EXPECT_FALSE(app->shows(u"Français"_s));
     EXPECT_EQ(bodiesOf(u"assess_back_translation"_s).front().at("language"), "en");
+}
+
+// In a narrow window the longer button wraps, not the name of the report's language.
+TEST_F(ComplianceReportCardTest, ANarrowCardKeepsTheNameOfTheOtherLanguageOnOneLine) {
+    app.state().settings().setUiLanguage(u"pt"_s);
+    app.state().assist().saveComplianceReport(
+        u"rec_1"_s,
+        {.report = {.overallNote = u"Proche du brief."_s},
+         .briefFingerprint = brief.contentFingerprint(),
+         .backTranslationFingerprint = CachedComplianceReport::fingerprintOf(backTranslation),
+         .language = u"fr"_s});
+    app->resize(360, 560);
+    showCard().setExpanded(true);
+    ASSERT_TRUE(showsReport(u"Proche du brief."_s));
+    const auto& name = dynamic_cast<const Label&>(app->find(u"Français"_s));
+    EXPECT_GE(name.width(), name.sizeHint().width());
 }
 
 TEST_F(ComplianceReportCardTest, OfflineItShowsTheSavedCheckOrSaysToConnect) {

@@ -8,6 +8,7 @@
 #include "support/ui/accessible_controls.h"
 #include "views/coverage/coverage_model.h"
 #include "views/kit/controls/chip.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/controls/pills.h"
 #include "views/kit/lists/list_view.h"
 #include "views/status/recording_status_visuals.h"
@@ -196,6 +197,23 @@ TEST_F(Coverage, MakesRoomForStrayStagesAndForProjectsWithoutAny) {
     app->click(u"coverage-stage-chip-7"_s);
     app->click(u"First"_s);
     EXPECT_EQ(opened, QStringList{u"First"_s});
+}
+
+// The longest names of the community stages, in a narrow window, wrap rather than being cut.
+TEST_F(Coverage, ShowsEachStageNameWholeInANarrowWindow) {
+    Project project = *app.state().projects().activeProject();
+    project.stages = {.mode = StageListMode::community};
+    app.state().projects().updateProject(project);
+    app.state().settings().setUiLanguage(u"pt"_s);
+    app->resize(360, 560);
+    show();
+    app->click(app.l10n().coverageLensStage());
+    const auto& grid = app->find(u"coverage-stage-grid"_s);
+    const QList<Label*> names = grid.findChildren<Label*>();
+    ASSERT_FALSE(names.isEmpty());
+    for (const Label* name : names) {
+        EXPECT_FALSE(name->isElided()) << name->text().toStdString();
+    }
 }
 
 // What the badge, the pill, the tags and the badges at the end show only by colour and picture.

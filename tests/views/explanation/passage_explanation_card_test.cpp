@@ -16,6 +16,7 @@
 #include "views/assist/ai_wait_indicator.h"
 #include "views/audio_cards/card_buttons.h"
 #include "views/explanation/explanation_group.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/overlays/immersive_sheet.h"
 #include "views/speech/sentence_text.h"
 
@@ -109,6 +110,19 @@ TEST_F(ExplanationOnTheStudyTab, AnExplanationInAnotherLanguageIsShownWithAWayTo
     app->click(u"Regenerate in English"_s);
     ASSERT_TRUE(showsText(u"John prepares the way."_s));
     EXPECT_FALSE(app->shows(u"Español"_s));
+}
+
+// In a narrow window the longer button wraps, not the name of the explanation's language.
+TEST_F(ExplanationOnTheStudyTab, ANarrowCardKeepsTheNameOfTheOtherLanguageOnOneLine) {
+    app.state().settings().setUiLanguage(u"pt"_s);
+    explainPassage(u"Marc commence avec Jean."_s, u"fr"_s);
+    app->resize(360, 560);
+    app->settle();
+    app->click(app.l10n().understandExplainTitle());
+    ASSERT_TRUE(showsText(u"Marc commence avec Jean."_s));
+    const auto& name = dynamic_cast<const Label&>(app->find(u"Français"_s));
+    EXPECT_GE(name.width(), name.sizeHint().width());
+    EXPECT_TRUE(app->shows(app.l10n().assistRegenerateInLanguage(u"Português"_s)));
 }
 
 TEST_F(ExplanationOnTheStudyTab, AFailedRegenerationKeepsTheExplanationShown) {

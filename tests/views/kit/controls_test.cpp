@@ -435,6 +435,27 @@ TEST(EmptyState, KeepsItsTextsAboveTheRoomOfAFloatingButtonAndScrollsThemClearOf
     EXPECT_LE(messageBottom(), scroller.viewport()->height() - room);
 }
 
+// A switch's title and subtitle say what turning it on does; a narrow window in a longer language
+// must not cut them short.
+TEST(SwitchRow, KeepsItsWholeTitleAndExplanationInANarrowWindow) {
+    test::TestWindow w;
+    const QString explanation =
+        u"Desativado: lê o texto em voz alta com dados móveis para economizar dados. As gravações "
+        u"continuam sendo reproduzidas no Wi-Fi e quando baixadas. Ativado: usa as gravações "
+        u"também com dados móveis, quando existem."_s;
+    const QString title = u"Écouter les enregistrements avec les données mobiles, même loin du "
+                          u"Wi-Fi"_s;
+    auto* toggle = new SwitchRow({.title = title, .subtitle = explanation});
+    w.show(boxed(column({toggle})));
+    w.resize(360, 560);
+    w.settle();
+    const QList<Label*> texts = toggle->findChildren<Label*>();
+    ASSERT_EQ(texts.size(), 2);
+    for (const Label* text : texts) {
+        EXPECT_FALSE(text->isElided()) << text->text().toStdString();
+    }
+}
+
 } // namespace
 
 } // namespace orvel

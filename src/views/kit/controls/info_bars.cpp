@@ -1,6 +1,10 @@
 #include "views/kit/controls/info_bars.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvel {
 
@@ -24,6 +28,22 @@ ToneLook lookOf(BannerTone tone) {
         break;
     }
     return {Icon::InfoOutlined, colors::secondaryContainer, colors::onSecondaryContainer};
+}
+
+/// A word longer than this may still break, so that a hostile one leaves room for what trails it.
+constexpr qreal longestWholeWord = 160;
+
+/// The width of the longest word of `text`, up to `longestWholeWord`.
+int longestWordWidth(const QString& text, const TextStyle& style) {
+    const QFontMetricsF metrics(style.font());
+    qreal widest = 0;
+    for (const QString& word : text.simplified().split(u' ', Qt::SkipEmptyParts)) {
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+        if (widest >= longestWholeWord) {
+            return int(longestWholeWord);
+        }
+    }
+    return int(std::ceil(widest));
 }
 
 } // namespace
@@ -67,7 +87,14 @@ void Banner::set(const Options& options) {
     _icon->setIcon(options.icon == Icon::None ? look.icon : options.icon);
     _icon->setColor(look.content);
     _text->setColor(look.content);
-    _text->setText(options.text);
+    setText(options.text);
+}
+
+// A button beside the text, such as a longer "Translate into ...", wraps before a word of the
+// text is broken in two.
+void Banner::setText(const QString& text) {
+    _text->setText(text);
+    _text->setMinimumWidth(longestWordWidth(text, _text->textStyle()));
 }
 
 } // namespace orvel

@@ -55,7 +55,7 @@ public:
     explicit Banner(const Options& options);
 
     void set(const Options& options);
-    void setText(const QString& text) { _text->setText(text); }
+    void setText(const QString& text);
     void addTrailing(const FlexItem& child) { _line->add(child); }
 
 private:

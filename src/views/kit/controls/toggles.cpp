@@ -76,6 +76,8 @@ ToggleRow::ToggleRow(ToggleKind kind, const Options& options)
     : ListRow({.title = options.title,
                .subtitle = options.subtitle,
                .subtitleStyle = options.subtitleStyle,
+               // What the toggle turns on is named whole, however narrow the window.
+               .titleLines = 0,
                .subtitleLines = options.subtitleLines,
                .padding = options.padding,
                .dense = options.dense,

@@ -41,8 +41,9 @@ struct ToggleRowOptions {
     QString title;
     QString subtitle;
     TextStyle subtitleStyle = type::bodyMedium.muted();
-    /// A toggle's subtitle tends to explain what it does, which is cut only where a screen says so.
-    int subtitleLines = 4;
+    /// A toggle's subtitle tends to explain what it does, which is cut only where a screen says so:
+    /// in a narrow window a longer language takes five lines or more.
+    int subtitleLines = 0;
     Icon icon = Icon::None;
     QColor iconColor = colors::onSurfaceVariant;
     bool checked = false;
