@@ -40,19 +40,39 @@ struct CopyOutcome {
     std::exception_ptr failure;
 };
 
-/// Makes `working` empty, readable by others only as far as `source` is: a recovery package, which
-/// holds the identity's seeds, stays its owner's alone wherever it is saved. Its rights are set
-/// before a byte goes in, since a reader who opened it while it was open to them would keep it.
-/// The owner keeps what the folder gives, so that the copy can be replaced and deleted.
-void createClosedAsSource(const QString& source, const QString& working) {
+/// Makes `working` a new, empty file, readable by others only as far as `source` is: a recovery
+/// package, which holds the identity's seeds, stays its owner's alone wherever it is saved. Its
+/// rights are set before a byte goes in, since a reader who opened it while it was open to them
+/// would keep it. The owner keeps what the folder gives, so that the copy can be replaced and
+/// deleted.
+void createClosedAsSource(const QString& source, QFile& working) {
     constexpr QFile::Permissions ownRights =
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
-    ensureFolder(QFileInfo(working).absolutePath());
-    QFile file(working);
+    ensureFolder(QFileInfo(working.fileName()).absolutePath());
     // New only: a link put in its place since the test of the name is not followed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFile::permissions(source) | ownRights)) {
-        throw FileError(working, file.errorString());
+    if (!working.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFile::permissions(source) | ownRights)) {
+        throw FileError(working.fileName(), working.errorString());
+    }
+}
+
+/// Fills the file that `createClosedAsSource` made through the handle it opened: opened again by
+/// its name, the file could be a link, or one that someone else put in its place and holds open.
+void copyInto(const QString& source, QFile& working) {
+    qint64 copied = 0;
+    readFileInChunks(source, [&working, &copied](QByteArrayView chunk) {
+        if (working.write(chunk.data(), chunk.size()) != chunk.size()) {
+            throw FileError(working.fileName(), working.errorString());
+        }
+        copied += chunk.size();
+    });
+    // A full disk can end a write early without any error, and the copy would keep the stump.
+    if (!working.flush() || working.size() != copied) {
+        throw FileError(working.fileName(), working.errorString());
+    }
+    working.close();
+    if (working.error() != QFileDevice::NoError) {
+        throw FileError(working.fileName(), working.errorString());
     }
 }
 
@@ -66,20 +86,22 @@ CopyOutcome copyThroughWorkingFile(const QString& source, const QString& target)
         return {.failure = std::make_exception_ptr(
                     FileError(working, u"Something else holds the working name"_s))};
     }
+    QFile file(working);
     try {
-        createClosedAsSource(source, working);
+        createClosedAsSource(source, file);
     } catch (const std::exception&) {
         return {.failure = std::current_exception()};
     }
     bool written = false;
     try {
-        copyFileUnsynced(source, working);
+        copyInto(source, file);
         written = true;
         moveFileDurably(working, target);
         return {};
     } catch (const std::exception&) {
         // Once renamed, the working file is the target.
         const bool placed = written && !QFileInfo::exists(working);
+        file.close();
         deleteFileQuietly(working);
         return {.placed = placed, .failure = std::current_exception()};
     }

@@ -14,12 +14,15 @@
 #include <QFileInfo>
 #include <array>
 #include <atomic>
+#include <cstdarg>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -33,6 +36,14 @@ std::atomic<bool> watchingCopies = false;
 std::mutex copiesSeen;
 /// The rights of a working copy at each write into it.
 std::vector<mode_t> rightsWhileWritten;
+/// The flags that each handle of a working copy was opened with, by handle.
+std::map<int, int> workingCopyHandles;
+/// Of each write into a working copy, the flags that its handle was opened with.
+std::vector<int> flagsOfHandlesWritten;
+
+bool isWorkingCopy(std::string_view path) {
+    return path.ends_with(".orvel-partial");
+}
 
 } // namespace
 
@@ -44,14 +55,35 @@ extern "C" ssize_t write(int handle, const void* bytes, size_t count) {
         const std::string link = "/proc/self/fd/" + std::to_string(handle);
         const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
         struct stat status{};
-        if (length > 0 &&
-            std::string_view(target.data(), size_t(length)).ends_with(".orvel-partial") &&
+        if (length > 0 && isWorkingCopy(std::string_view(target.data(), size_t(length))) &&
             ::fstat(handle, &status) == 0) {
             const std::lock_guard lock(copiesSeen);
             rightsWhileWritten.push_back(status.st_mode);
+            const auto opened = workingCopyHandles.find(handle);
+            flagsOfHandlesWritten.push_back(opened == workingCopyHandles.end() ? 0
+                                                                               : opened->second);
         }
     }
     return ::syscall(SYS_write, handle, bytes, count);
+}
+
+// The same for the call that the file classes open a file by its name with: what is opened by
+// name once the copy was made may be a link, or a file that someone else holds open.
+extern "C" int open64(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, mode_t);
+        va_end(rest);
+    }
+    const auto handle =
+        static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags | O_LARGEFILE, mode));
+    if (watchingCopies.load() && handle >= 0 && isWorkingCopy(path)) {
+        const std::lock_guard lock(copiesSeen);
+        workingCopyHandles[handle] = flags;
+    }
+    return handle;
 }
 
 namespace orvel {
@@ -132,6 +164,11 @@ TEST_F(Delivery, SavesACopyNoMoreOpenThanItsSource) {
     ASSERT_GE(rightsWhileWritten.size(), 2U);
     for (const mode_t rights : rightsWhileWritten) {
         EXPECT_EQ(rights & (S_IRGRP | S_IROTH), 0U) << std::oct << rights;
+    }
+    // Written only through the handle that made the copy: what is opened again by its name may
+    // be a link, or a file that someone else put there and holds open.
+    for (const int flags : flagsOfHandlesWritten) {
+        EXPECT_EQ(flags & (O_CREAT | O_EXCL), O_CREAT | O_EXCL) << std::oct << flags;
     }
 
     source = makeFile(profile.supportPath(u"open.orvel"_s), "payload");
