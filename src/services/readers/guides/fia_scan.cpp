@@ -115,16 +115,31 @@ void loadMediaIndex(const QString& folder, const QString& fileName,
     }
 }
 
+/// The most passages and the most keys and values that one guide book is read with. A passage
+/// costs some ten kilobytes once read, parsed, indexed and handed to the window, however little
+/// its file says of it; a guide of a whole book of the Bible holds a few hundred, and a guide
+/// holding more than these is refused like any other damaged guide, so that a guide from a peer
+/// cannot ask for more than a modest laptop holds.
+constexpr qsizetype mostGuidePericopes = 2'000;
+constexpr std::size_t mostGuideBookValues = 200'000;
+
 /// Fills in what the guide file leaves to its folder, then reads it.
 FiaBookContent readGuideBook(const QString& file, const QString& bundleFolder,
                              const QString& language, const QString& licence) {
-    Json book = readBundleJson(file);
+    Json book = readBundleJson(file, mostGuideBookValues);
     if (!book.is_object()) {
         throw JsonError("expected a book object");
     }
     fillMissingLanguage(book, language);
-    Json pericopes = Json::array();
-    for (Json pericope : jsonItems(JsonReader(book).array("pericopes"))) {
+    const std::size_t count = JsonReader(book).array("pericopes").size();
+    if (count > std::size_t(mostGuidePericopes)) {
+        throw JsonError("more passages than a guide holds");
+    }
+    if (count == 0) {
+        book["pericopes"] = Json::array();
+    }
+    // Each passage is prepared where it lies: a copy of each would double what the book holds.
+    for (Json& pericope : jsonMemberToTake(book, "pericopes")->get_ref<Json::array_t&>()) {
         if (!pericope.is_object()) {
             throw JsonError("expected a pericope object");
         }
@@ -141,9 +156,7 @@ FiaBookContent readGuideBook(const QString& file, const QString& bundleFolder,
             }
             pericope["audio_mp3"] = std::move(resolved);
         }
-        pericopes.push_back(std::move(pericope));
     }
-    book["pericopes"] = std::move(pericopes);
     return FiaBookContent::fromJson(book);
 }
 
