@@ -122,6 +122,10 @@ void loadMediaIndex(const QString& folder, const QString& fileName,
 /// cannot ask for more than a modest laptop holds.
 constexpr qsizetype mostGuidePericopes = 2'000;
 constexpr std::size_t mostGuideBookValues = 200'000;
+/// The most passages of all guides together: the guides of a whole Bible in ten languages, while
+/// many books at the most above would still ask for gigabytes. A guide that would take the scan
+/// past it is refused; the requested language, read first, keeps its own.
+constexpr qsizetype mostScannedPericopes = 30'000;
 
 /// Fills in what the guide file leaves to its folder, then reads it.
 FiaBookContent readGuideBook(const QString& file, const QString& bundleFolder,
@@ -199,6 +203,15 @@ OrderedMap<QString, FiaKeyTerm> keyTermsOf(const Json& list) {
     return terms;
 }
 
+void storeWithinBound(FiaScan& scan, const QString& folder, const FiaBookContent& book) {
+    if (scan.allPericopes.size() + book.pericopes.size() > mostScannedPericopes) {
+        qCWarning(logGuides) << "Skipping the guide in" << folder
+                             << "beyond the passages that the guides may hold";
+        return;
+    }
+    scan.storeBook(book);
+}
+
 bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& scan,
                   ParsedBundleFolders& parsedFolders, QSet<QString>& seen) {
     bool hasGuide = false;
@@ -223,7 +236,7 @@ bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& 
                                            sources, merged);
             }
             if (const Json& content = jsonMember(parsed, "book"); !content.is_null()) {
-                scan.storeBook(FiaBookContent::fromJson(content));
+                storeWithinBound(scan, book.path, FiaBookContent::fromJson(content));
             }
         }
         const QString wideFolder = languageFolder + u"/0"_s;

@@ -169,6 +169,26 @@ TEST_F(GuideTree, RefusesAGuideOfMorePassagesOrValuesThanAGuideHolds) {
     }
 }
 
+TEST_F(GuideTree, RefusesTheGuidesBeyondThePassagesThatAllGuidesMayHold) {
+    // Fifteen guides at the most that one may hold, and the two small ones: one too many.
+    for (int number = 101; number <= 115; ++number) {
+        QByteArray book =
+            R"({"book_number": )" + QByteArray::number(number) + R"(, "pericopes": [)";
+        for (int index = 0; index < 2'000; ++index) {
+            book += (index ? "," : "") + QByteArray(R"({"id":"p)") + QByteArray::number(index) +
+                    R"(","index_reference":"19001001-19150006"})";
+        }
+        const QString folder = bundles + u"/ofxguide/spa/"_s + QString::number(number);
+        makeFile(folder + u"/manifest.json"_s, guideManifest(u"1.0.0"_s));
+        makeFile(folder + u"/book.json"_s, book + "]}");
+    }
+    const FiaScan scan = scanFiaContentBundles(bundles, u"eng"_s, {});
+    EXPECT_LE(scan.allPericopes.size(), 30'000);
+    EXPECT_EQ(scan.booksByKey.size(), 16) << "of seventeen";
+    EXPECT_TRUE(scan.booksByKey.contains(u"eng:41"_s)) << "the requested language is read first";
+    EXPECT_EQ(scan.loadedLanguages, (QStringList{u"eng"_s, u"spa"_s}));
+}
+
 TEST(FiaKeyTermMerge, ANewerVersionOrAHigherBookWins) {
     struct Case {
         QString firstVersion;
