@@ -123,8 +123,8 @@ void loadMediaIndex(const QString& folder, const QString& fileName,
 constexpr qsizetype mostGuidePericopes = 2'000;
 constexpr std::size_t mostGuideBookValues = 200'000;
 /// The most passages of all guides together: the guides of a whole Bible in ten languages, while
-/// many books at the most above would still ask for gigabytes. A guide that would take the scan
-/// past it is refused; the requested language, read first, keeps its own.
+/// many books at the most above would still ask for gigabytes. The guides beyond are refused; the
+/// requested language, read first, keeps its own.
 constexpr qsizetype mostScannedPericopes = 30'000;
 
 /// Fills in what the guide file leaves to its folder, then reads it.
@@ -203,13 +203,15 @@ OrderedMap<QString, FiaKeyTerm> keyTermsOf(const Json& list) {
     return terms;
 }
 
-void storeWithinBound(FiaScan& scan, const QString& folder, const FiaBookContent& book) {
-    if (scan.allPericopes.size() + book.pericopes.size() > mostScannedPericopes) {
-        qCWarning(logGuides) << "Skipping the guide in" << folder
-                             << "beyond the passages that the guides may hold";
-        return;
+/// Whether the scan still has room for a guide of the most passages. Beyond, a folder is not even
+/// parsed: once parsed, its book would be kept for the next scan too.
+bool hasRoomForAGuide(const FiaScan& scan, const QString& folder) {
+    if (scan.allPericopes.size() <= mostScannedPericopes - mostGuidePericopes) {
+        return true;
     }
-    scan.storeBook(book);
+    qCWarning(logGuides) << "Skipping the guide in" << folder
+                         << "beyond the passages that the guides may hold";
+    return false;
 }
 
 bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& scan,
@@ -223,6 +225,9 @@ bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& 
             continue;
         }
         for (const BookFolder& book : bookFolders(languageFolder, {})) {
+            if (!hasRoomForAGuide(scan, book.path)) {
+                continue;
+            }
             seen.insert(book.path);
             const Json parsed = parsedFolders.folder(
                 book.path, [&book, &language] { return parseGuideFolder(book.path, language); });
@@ -236,7 +241,7 @@ bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& 
                                            sources, merged);
             }
             if (const Json& content = jsonMember(parsed, "book"); !content.is_null()) {
-                storeWithinBound(scan, book.path, FiaBookContent::fromJson(content));
+                scan.storeBook(FiaBookContent::fromJson(content));
             }
         }
         const QString wideFolder = languageFolder + u"/0"_s;

@@ -170,7 +170,7 @@ TEST_F(GuideTree, RefusesAGuideOfMorePassagesOrValuesThanAGuideHolds) {
 }
 
 TEST_F(GuideTree, RefusesTheGuidesBeyondThePassagesThatAllGuidesMayHold) {
-    // Fifteen guides at the most that one may hold, and the two small ones: one too many.
+    // Read after the two small guides: fifteen guides at the most that one may hold.
     for (int number = 101; number <= 115; ++number) {
         QByteArray book =
             R"({"book_number": )" + QByteArray::number(number) + R"(, "pericopes": [)";
@@ -178,15 +178,15 @@ TEST_F(GuideTree, RefusesTheGuidesBeyondThePassagesThatAllGuidesMayHold) {
             book += (index ? "," : "") + QByteArray(R"({"id":"p)") + QByteArray::number(index) +
                     R"(","index_reference":"19001001-19150006"})";
         }
-        const QString folder = bundles + u"/ofxguide/spa/"_s + QString::number(number);
+        const QString folder = bundles + u"/ofxguide/zul/"_s + QString::number(number);
         makeFile(folder + u"/manifest.json"_s, guideManifest(u"1.0.0"_s));
         makeFile(folder + u"/book.json"_s, book + "]}");
     }
     const FiaScan scan = scanFiaContentBundles(bundles, u"eng"_s, {});
-    EXPECT_LE(scan.allPericopes.size(), 30'000);
-    EXPECT_EQ(scan.booksByKey.size(), 16) << "of seventeen";
-    EXPECT_TRUE(scan.booksByKey.contains(u"eng:41"_s)) << "the requested language is read first";
-    EXPECT_EQ(scan.loadedLanguages, (QStringList{u"eng"_s, u"spa"_s}));
+    EXPECT_EQ(scan.allPericopes.size(), 28'002) << "no room is left for the fifteenth";
+    EXPECT_EQ(scan.booksByKey.size(), 16);
+    EXPECT_TRUE(scan.booksByKey.contains(u"eng:41"_s));
+    EXPECT_EQ(scan.loadedLanguages, (QStringList{u"eng"_s, u"spa"_s, u"zul"_s}));
 }
 
 TEST(FiaKeyTermMerge, ANewerVersionOrAHigherBookWins) {
