@@ -115,16 +115,35 @@ void loadMediaIndex(const QString& folder, const QString& fileName,
     }
 }
 
+/// The most passages and the most keys and values that one guide book is read with. A passage
+/// costs some ten kilobytes once read, parsed, indexed and handed to the window, however little
+/// its file says of it; a guide of a whole book of the Bible holds a few hundred, and a guide
+/// holding more than these is refused like any other damaged guide, so that a guide from a peer
+/// cannot ask for more than a modest laptop holds.
+constexpr qsizetype mostGuidePericopes = 2'000;
+constexpr std::size_t mostGuideBookValues = 200'000;
+/// The most passages of all guides together: the guides of a whole Bible in ten languages, while
+/// many books at the most above would still ask for gigabytes. The guides beyond are refused; the
+/// requested language, read first, keeps its own.
+constexpr qsizetype mostScannedPericopes = 30'000;
+
 /// Fills in what the guide file leaves to its folder, then reads it.
 FiaBookContent readGuideBook(const QString& file, const QString& bundleFolder,
                              const QString& language, const QString& licence) {
-    Json book = readBundleJson(file);
+    Json book = readBundleJson(file, mostGuideBookValues);
     if (!book.is_object()) {
         throw JsonError("expected a book object");
     }
     fillMissingLanguage(book, language);
-    Json pericopes = Json::array();
-    for (Json pericope : jsonItems(JsonReader(book).array("pericopes"))) {
+    const std::size_t count = JsonReader(book).array("pericopes").size();
+    if (count > std::size_t(mostGuidePericopes)) {
+        throw JsonError("more passages than a guide holds");
+    }
+    if (count == 0) {
+        book["pericopes"] = Json::array();
+    }
+    // Each passage is prepared where it lies: a copy of each would double what the book holds.
+    for (Json& pericope : jsonMemberToTake(book, "pericopes")->get_ref<Json::array_t&>()) {
         if (!pericope.is_object()) {
             throw JsonError("expected a pericope object");
         }
@@ -141,9 +160,7 @@ FiaBookContent readGuideBook(const QString& file, const QString& bundleFolder,
             }
             pericope["audio_mp3"] = std::move(resolved);
         }
-        pericopes.push_back(std::move(pericope));
     }
-    book["pericopes"] = std::move(pericopes);
     return FiaBookContent::fromJson(book);
 }
 
@@ -186,6 +203,17 @@ OrderedMap<QString, FiaKeyTerm> keyTermsOf(const Json& list) {
     return terms;
 }
 
+/// Whether the scan still has room for a guide of the most passages. Beyond, a folder is not even
+/// parsed: once parsed, its book would be kept for the next scan too.
+bool hasRoomForAGuide(const FiaScan& scan, const QString& folder) {
+    if (scan.allPericopes.size() <= mostScannedPericopes - mostGuidePericopes) {
+        return true;
+    }
+    qCWarning(logGuides) << "Skipping the guide in" << folder
+                         << "beyond the passages that the guides may hold";
+    return false;
+}
+
 bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& scan,
                   ParsedBundleFolders& parsedFolders, QSet<QString>& seen) {
     bool hasGuide = false;
@@ -197,6 +225,9 @@ bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& 
             continue;
         }
         for (const BookFolder& book : bookFolders(languageFolder, {})) {
+            if (!hasRoomForAGuide(scan, book.path)) {
+                continue;
+            }
             seen.insert(book.path);
             const Json parsed = parsedFolders.folder(
                 book.path, [&book, &language] { return parseGuideFolder(book.path, language); });

@@ -57,13 +57,18 @@ QList<BookFolder> bookFolders(const QString& languageFolder, const BookFolderRul
 }
 
 Json readBundleJson(const QString& path) {
+    // Downloaded or imported: within its bytes, it may still ask for gigabytes of values.
+    return readBundleJson(path, mostOutsideJsonValues);
+}
+
+Json readBundleJson(const QString& path, std::size_t mostValues) {
     // A file larger than this is not content but damage.
     constexpr qint64 maxBundleFileBytes = 256LL * 1024 * 1024;
     if (isLink(QFileInfo(path))) {
         throw FileError(path, u"A link in a bundle may lead out of it"_s);
     }
-    // Downloaded or imported: within its bytes, it may still ask for gigabytes of values.
-    return parseJson(readFile(path, maxBundleFileBytes), mostOutsideJsonValues);
+    return parseJson(readFile(path, maxBundleFileBytes),
+                     std::min(mostValues, mostOutsideJsonValues));
 }
 
 std::optional<Json> manifestOfType(const QString& folder, QStringView contentType) {

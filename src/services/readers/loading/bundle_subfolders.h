@@ -47,6 +47,8 @@ struct BookFolderRule {
 /// The JSON of a file of a bundle; one larger than any bundle file, or a link, is refused. Throws
 /// `FileError` or `JsonError`.
 [[nodiscard]] Json readBundleJson(const QString& path);
+/// The same, refusing as damaged a file that holds more than `mostValues` keys and values.
+[[nodiscard]] Json readBundleJson(const QString& path, std::size_t mostValues);
 
 /// The manifest of the bundle folder `folder` when it names `contentType` as its kind; none for
 /// another kind. Throws when the manifest cannot be read or parsed.

@@ -139,6 +139,56 @@ TEST_F(GuideTree, LanguageWideKeyTermsReplaceTheGuidesOwn) {
     EXPECT_TRUE(scan.keyTermsByKey.contains(u"spa:luz"_s));
 }
 
+// A passage costs some ten kilobytes once read, however little its file says of it: a guide of a
+// hundred thousand passages from a peer would take gigabytes, and is refused like a broken one.
+TEST_F(GuideTree, RefusesAGuideOfMorePassagesOrValuesThanAGuideHolds) {
+    const auto guide = [](int passages, int termsEach) {
+        QByteArray terms = "[";
+        for (int term = 0; term < termsEach; ++term) {
+            terms += (term ? ",\"t" : "\"t") + QByteArray::number(term) + '"';
+        }
+        terms += ']';
+        QByteArray book = R"({"book_number": 41, "book_name": "Mark", "pericopes": [)";
+        for (int index = 0; index < passages; ++index) {
+            book += (index ? "," : "") + QByteArray(R"({"id":"p)") + QByteArray::number(index) +
+                    R"(","index_reference":"01001001-66022021","key_terms":)" + terms + '}';
+        }
+        return book + "]}";
+    };
+    const struct {
+        int passages;
+        int termsEach;
+        qsizetype read;
+    } cases[] = {{2'000, 1, 2'000}, {2'001, 1, 0}, {2, 100'000, 0}};
+    for (const auto& [passages, termsEach, read] : cases) {
+        makeFile(bundles + u"/ofxguide/eng/41/book.json"_s, guide(passages, termsEach));
+        const FiaScan scan = scanFiaContentBundles(bundles, u"eng"_s, {});
+        EXPECT_EQ(scan.booksByKey.contains(u"eng:41"_s), read > 0) << passages << " passages";
+        EXPECT_EQ(scan.allPericopes.size(), read + 1) << "the other language is still read";
+        EXPECT_EQ(scan.loadedLanguages, (QStringList{u"eng"_s, u"spa"_s}));
+    }
+}
+
+TEST_F(GuideTree, RefusesTheGuidesBeyondThePassagesThatAllGuidesMayHold) {
+    // Read after the two small guides: fifteen guides at the most that one may hold.
+    for (int number = 101; number <= 115; ++number) {
+        QByteArray book =
+            R"({"book_number": )" + QByteArray::number(number) + R"(, "pericopes": [)";
+        for (int index = 0; index < 2'000; ++index) {
+            book += (index ? "," : "") + QByteArray(R"({"id":"p)") + QByteArray::number(index) +
+                    R"(","index_reference":"19001001-19150006"})";
+        }
+        const QString folder = bundles + u"/ofxguide/zul/"_s + QString::number(number);
+        makeFile(folder + u"/manifest.json"_s, guideManifest(u"1.0.0"_s));
+        makeFile(folder + u"/book.json"_s, book + "]}");
+    }
+    const FiaScan scan = scanFiaContentBundles(bundles, u"eng"_s, {});
+    EXPECT_EQ(scan.allPericopes.size(), 28'002) << "no room is left for the fifteenth";
+    EXPECT_EQ(scan.booksByKey.size(), 16);
+    EXPECT_TRUE(scan.booksByKey.contains(u"eng:41"_s));
+    EXPECT_EQ(scan.loadedLanguages, (QStringList{u"eng"_s, u"spa"_s, u"zul"_s}));
+}
+
 TEST(FiaKeyTermMerge, ANewerVersionOrAHigherBookWins) {
     struct Case {
         QString firstVersion;
