@@ -400,6 +400,35 @@ TEST(BriefDisplay, LeavesOutEmptyFieldsAndReadsAloudOnlyWhenAsked) {
     EXPECT_EQ(spoken, 1);
 }
 
+// A brief from a file or from the assistant may hold overrides: shown, "\u202Ereversed" would read
+// "desrever".
+TEST(BriefDisplay, ShowsItsWordsWithoutTheOverridesThatWouldTurnThemAround) {
+    test::TestApp app;
+    auto* page = boxed(column({}));
+    auto* layout = static_cast<FlexLayout*>(page->layout());
+    addBriefSections(*layout,
+                     {.targetAudience = u"\u202Ereaders\u202C"_s, .keyTerms = {u"\u202Dgrace"_s}},
+                     app.l10n());
+    layout->add(new BriefTurnBubble({BriefTurnRole::assistant, u"\u2067Who else?"_s}, app.l10n()));
+    app.show(page);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefSectionKeyTerms()));
+    QStringList shown;
+    for (const RichBlockColumn* words : page->findChildren<RichBlockColumn*>()) {
+        if (!words->isVisibleTo(page)) {
+            continue;
+        }
+        for (const RichBlock& block : words->blocks()) {
+            for (const SentenceSpan& span : block.spans) {
+                shown.append(span.text);
+            }
+        }
+    }
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], u"readers"_s);
+    EXPECT_EQ(shown[1], u"• grace"_s);
+    EXPECT_EQ(shown[2], u"Who else?"_s);
+}
+
 /// Whether each `sign` in `text` stands at the start of its line, one under the other, on the side
 /// where the interface starts its lines.
 bool standsOnTheInterfacesSide(const SentenceText& text, QChar sign, bool rightToLeft) {
