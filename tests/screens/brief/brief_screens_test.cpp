@@ -56,7 +56,7 @@ TEST(BriefScreens, AnImportedFileBecomesTheNextVersionAndComparesWithTheOneBefor
     assist.finalizeBriefVersion(firstBrief, {{BriefTurnRole::assistant, u"Who reads it?"_s}});
     assist.finalizeBriefVersion(secondBrief(), {}, u"New readers"_s);
     TranslationBrief imported = secondBrief();
-    imported.styleRegister = u"Spoken"_s;
+    imported.styleRegister = u"\u202ESpoken\u202C"_s;
     app.fileDialogs.filesToPick = {
         {writeFile(app, u"brief.JSON"_s, encodeBriefForExport(imported))}};
 
@@ -79,6 +79,12 @@ TEST(BriefScreens, AnImportedFileBecomesTheNextVersionAndComparesWithTheOneBefor
     app->click(u"Version 3"_s);
     ASSERT_TRUE(app->waitFor(u"Compare with version 2"_s));
     EXPECT_FALSE(app->shows(app.l10n().briefViewInterview()));
+    // The file's override is kept, but shows as nothing that turns the word around.
+    EXPECT_TRUE(app->shows(u"Spoken"_s));
+    app->click(u"Compare with version 2"_s);
+    ASSERT_TRUE(app->waitFor(u"v2 → v3"_s));
+    EXPECT_TRUE(app->shows(u"Spoken"_s));
+    app->goBack();
     app->goBack();
     app->click(u"Version 2"_s);
     app->click(u"Compare with version 1"_s);
