@@ -78,6 +78,8 @@ public:
                       [this] { refresh(); });
         app.ui.onLanguage(this, [this, close](const AppLocalizations& l10n) {
             setTitle(l10n.backupRecoveryTitle());
+            // A reader hears the tabs as a list of their own, named for what they choose between.
+            _tabs->setAccessibleName(l10n.backupRecoveryTitle());
             close->setTooltip(l10n.closeButton());
             _tabs->setChoices({{.text = l10n.backupRecoveryLocalTab(), .icon = Icon::Smartphone},
                                {.text = l10n.backupRecoveryCloudTab(), .icon = Icon::Cloud}});

@@ -5,6 +5,7 @@
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/brief/brief_sections.h"
 #include "views/content_views/rich_blocks.h"
 #include "views/kit/controls/button.h"
@@ -107,32 +108,46 @@ QWidget* diffBlock(const QString& label, const QList<BriefDiffRow>& rows,
                                          briefTextRuns(runs, std::move(copyFilter))}));
 }
 
+/// A brief's words as shown: an override in them, from the assistant or a file, would turn them
+/// around. The versions keep them as they came.
+QString shownBriefText(const QString& text) {
+    return withoutDirectionalFormatting(text);
+}
+
+QStringList shownBriefItems(QStringList items) {
+    for (QString& item : items) {
+        item = shownBriefText(item);
+    }
+    return items;
+}
+
 QWidget* textDiff(const AppLocalizations& l10n, const QString& label, const QString& older,
                   const QString& newer) {
-    return diffBlock(
-        label, diffBriefText(older, newer), [&l10n](const BriefDiffRow& diffRow) -> DiffLine {
-            switch (diffRow.mark) {
-            case BriefDiffMark::removed:
-                return {diffRow.text, removedStyle};
-            case BriefDiffMark::unchanged:
-                // Isolated, so that the full stop at the end of the team's words
-                // stays there when the words around them run the other way.
-                return {diffRow.text.isEmpty()
-                            ? l10n.briefDiffEmptyUnchanged()
-                            : l10n.briefDiffValueUnchanged(isolated(diffRow.text)),
-                        unchangedStyle};
-            default:
-                return {diffRow.text.isEmpty() ? l10n.briefDiffRemoved() : diffRow.text,
-                        addedStyle};
-            }
-        });
+    return diffBlock(label, diffBriefText(shownBriefText(older), shownBriefText(newer)),
+                     [&l10n](const BriefDiffRow& diffRow) -> DiffLine {
+                         switch (diffRow.mark) {
+                         case BriefDiffMark::removed:
+                             return {diffRow.text, removedStyle};
+                         case BriefDiffMark::unchanged:
+                             // Isolated, so that the full stop at the end of the team's words
+                             // stays there when the words around them run the other way.
+                             return {diffRow.text.isEmpty()
+                                         ? l10n.briefDiffEmptyUnchanged()
+                                         : l10n.briefDiffValueUnchanged(isolated(diffRow.text)),
+                                     unchangedStyle};
+                         default:
+                             return {diffRow.text.isEmpty() ? l10n.briefDiffRemoved()
+                                                            : diffRow.text,
+                                     addedStyle};
+                         }
+                     });
 }
 
 QWidget* listDiff(const AppLocalizations& l10n, const QString& label, const QStringList& older,
                   const QStringList& newer) {
     // The signs stand one under the other, as the bullets of a list do.
     return diffBlock(
-        label, diffBriefList(older, newer),
+        label, diffBriefList(shownBriefItems(older), shownBriefItems(newer)),
         [&l10n](const BriefDiffRow& diffRow) -> DiffLine {
             switch (diffRow.mark) {
             case BriefDiffMark::added:

@@ -20,6 +20,8 @@
 #include "views/term_marks/term_mark_row.h"
 #include "views/waveform/waveform_zoom_controls.h"
 
+#include <cstdlib>
+
 namespace orvel {
 
 namespace {
@@ -28,6 +30,9 @@ constexpr QColor cardColor = colors::primaryContainer;
 constexpr TextStyle timeStyle = type::bodySmall.sized(11);
 /// Sets the times level with the rail.
 constexpr int timeTop = 18;
+/// The file and the record may measure one take some milliseconds apart; a larger gap is the file's
+/// own length, and shown as such.
+constexpr qint64 sameLengthGapMs = 1000;
 
 Label* edgeTime(double opacity, TextAlign align) {
     return new Label({.style = timeStyle.colored(ink(opacity)), .maxLines = 1, .align = align});
@@ -95,13 +100,22 @@ void PlayerCard::setTake(const TranslationRecording& take) {
 
 void PlayerCard::showTrackWindow() {
     // Room for the longest time, so that scrolling never resizes the track.
-    const int timeWidth = textWidth(formatAudioPositionMs(_player.durationMs()), timeStyle) + 1;
+    const int timeWidth = textWidth(edgeTimeText(_player.durationMs()), timeStyle) + 1;
     _leftTime->setFixedWidth(timeWidth);
     _rightTime->setFixedWidth(timeWidth);
-    _leftTime->setText(formatAudioPositionMs(_track->msAt(0)));
-    _rightTime->setText(formatAudioPositionMs(_track->msAt(_track->width())));
+    _leftTime->setText(edgeTimeText(_track->msAt(0)));
+    _rightTime->setText(edgeTimeText(_track->msAt(_track->width())));
     _zoom->setZoom(_track->zoom(), _track->zoomFloor());
     _zoom->setVisible(_player.durationMs() > 0);
+}
+
+QString PlayerCard::edgeTimeText(qint64 ms) const {
+    // The end of the track reads as the take's length does on its cards: the engine's measure can
+    // lie just across a whole second from the recorded one.
+    const qint64 measured = _player.durationMs();
+    const qint64 stored = _player.storedDurationMs();
+    const bool isSameTake = stored > 0 && std::abs(stored - measured) < sameLengthGapMs;
+    return formatAudioPositionMs(ms >= measured && isSameTake ? stored : ms);
 }
 
 void PlayerCard::showTextToggle() {

@@ -31,6 +31,7 @@ private:
     [[nodiscard]] QWidget* createTrackRow();
     void connectZoomControls();
     void showTrackWindow();
+    [[nodiscard]] QString edgeTimeText(qint64 ms) const;
     void showTextToggle();
     void openTermMarks(const QList<TakeTermMark>& marks);
 

@@ -12,6 +12,7 @@
 #include "services/system/connectivity_provider.h"
 #include "utils/async.h"
 #include "utils/html_build.h"
+#include "utils/text.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -25,6 +26,12 @@ Q_LOGGING_CATEGORY(lcCompliance, "orvel.assist.compliance")
 
 QString paragraph(const QString& text) {
     return u"<p>"_s + escapeHtmlText(text) + u"</p>"_s;
+}
+
+/// The assistant's words as shown: an override in them would turn them around, and the quote
+/// marks and labels beside them.
+QString answerText(const QString& text) {
+    return withoutDirectionalFormatting(text);
 }
 
 QString severityLabel(ComplianceSeverity severity, const AppLocalizations& l10n) {
@@ -63,16 +70,16 @@ QString complianceReportHtml(const ComplianceReport& report, const AppLocalizati
     if (report.sourceTextIsStandIn) {
         html += paragraph(l10n.assistSourceTextIsStandIn());
     }
-    if (const QString note = report.overallNote.trimmed(); !note.isEmpty()) {
+    if (const QString note = answerText(report.overallNote).trimmed(); !note.isEmpty()) {
         html += paragraph(note);
     }
     if (report.findings.isEmpty()) {
         html += paragraph(l10n.assistNoIssues());
     }
     for (const ComplianceFinding& finding : report.findings) {
-        QString text = severityLabel(finding.severity, l10n) + u" — "_s + finding.note;
+        QString text = severityLabel(finding.severity, l10n) + u" — "_s + answerText(finding.note);
         if (!finding.excerpt.isEmpty()) {
-            text += u" “"_s + finding.excerpt + u"”"_s;
+            text += u" “"_s + answerText(finding.excerpt) + u"”"_s;
         }
         html += paragraph(text);
     }

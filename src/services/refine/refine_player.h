@@ -27,6 +27,8 @@ public:
     [[nodiscard]] qint64 positionMs() const { return _player.positionMs(); }
     /// As the engine measured it, and until then as it is stored.
     [[nodiscard]] qint64 durationMs() const { return _player.durationMs(); }
+    /// The length recorded with the take, which its cards show.
+    [[nodiscard]] qint64 storedDurationMs() const { return _player.storedDurationMs(); }
     [[nodiscard]] double playbackRate() const { return _player.rate(); }
     /// In order of position; every marker index counts these.
     [[nodiscard]] const QList<TranslationVerseMarker>& markers() const { return _player.markers(); }

@@ -102,6 +102,12 @@ void dropListLineMarks(QString& line) {
     }
 }
 
+QString shownBriefText(const QString& text) {
+    // A brief comes from the assistant or from a file: an override in it would turn its words
+    // around as they show. What is kept and sent stays as it came.
+    return withoutDirectionalFormatting(text);
+}
+
 } // namespace
 
 QString briefListLine(const QString& prefix, const QString& item) {
@@ -142,8 +148,9 @@ RichBlockColumn* briefTextRuns(const QList<BriefTextRun>& runs,
 }
 
 BriefTextSection::BriefTextSection(const QString& label, const QString& text) {
-    setLayout(column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted()),
-                                      briefTextRuns({{.text = text, .style = type::bodyLarge}})}));
+    setLayout(column({.spacing = 4},
+                     {orvel::label(label, type::labelLarge.muted()),
+                      briefTextRuns({{.text = shownBriefText(text), .style = type::bodyLarge}})}));
     setShown(*this, !text.isEmpty());
 }
 
@@ -153,7 +160,7 @@ BriefListSection::BriefListSection(const QString& label, const QStringList& item
     QStringList lines;
     lines.reserve(items.size());
     for (const QString& item : items) {
-        lines.append(briefListLine(u"• "_s, item));
+        lines.append(briefListLine(u"• "_s, shownBriefText(item)));
     }
     // One block for all the items: a brief from a file may hold tens of thousands of them.
     setLayout(column({.spacing = 4},
@@ -178,7 +185,8 @@ BriefTurnBubble::BriefTurnBubble(const BriefTurn& turn, const AppLocalizations& 
                                  std::function<void()> speak, bool speaking)
     : _text(turn.text) {
     const bool isUser = turn.role == BriefTurnRole::user;
-    RichBlockColumn* words = briefTextRuns({{.text = turn.text, .style = type::bodyLarge}});
+    RichBlockColumn* words =
+        briefTextRuns({{.text = shownBriefText(turn.text), .style = type::bodyLarge}});
     // A short message keeps its bubble to its own width.
     if (const auto width = naturalWidth(turn.text, type::bodyLarge)) {
         words->setMaximumWidth(*width);

@@ -61,7 +61,8 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
         if (_plain) {
             _plain->setText(turn.text);
         } else {
-            _formatted->setMarkdown(turn.text);
+            // An answer is outside text: a direction override in it would turn the words around.
+            _formatted->setMarkdown(withoutDirectionalFormatting(turn.text));
         }
         const QString shown = shownText();
         if (_arrives) {

@@ -20,6 +20,7 @@
 #include "utils/json.h"
 #include "utils/text.h"
 #include "views/context/navigator.h"
+#include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/overlays/layer.h"
 #include "views/kit/overlays/layer_stack.h"
@@ -502,6 +503,8 @@ TEST_F(BackupSheetTest, NamesAndReachesEveryControlForAReaderAndTheKeyboard) {
         app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
         ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
         EXPECT_EQ(readerFaults(app), QStringList()) << "cloud";
+        // The bar of its two tabs is named as well, in the language of the rest.
+        EXPECT_EQ(test::accessibleNameOf(&app->find<TabBar>()), app.l10n().backupRecoveryTitle());
         // A row is ticked by the keyboard, and a reader hears that it is.
         QWidget& luke = app->find(u"Luke"_s);
         EXPECT_TRUE(QAccessible::queryAccessibleInterface(&luke)->state().checked);

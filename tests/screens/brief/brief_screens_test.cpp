@@ -56,7 +56,7 @@ TEST(BriefScreens, AnImportedFileBecomesTheNextVersionAndComparesWithTheOneBefor
     assist.finalizeBriefVersion(firstBrief, {{BriefTurnRole::assistant, u"Who reads it?"_s}});
     assist.finalizeBriefVersion(secondBrief(), {}, u"New readers"_s);
     TranslationBrief imported = secondBrief();
-    imported.styleRegister = u"Spoken"_s;
+    imported.styleRegister = u"\u202ESpoken\u202C"_s;
     app.fileDialogs.filesToPick = {
         {writeFile(app, u"brief.JSON"_s, encodeBriefForExport(imported))}};
 
@@ -79,6 +79,12 @@ TEST(BriefScreens, AnImportedFileBecomesTheNextVersionAndComparesWithTheOneBefor
     app->click(u"Version 3"_s);
     ASSERT_TRUE(app->waitFor(u"Compare with version 2"_s));
     EXPECT_FALSE(app->shows(app.l10n().briefViewInterview()));
+    // The file's override is kept, but shows as nothing that turns the word around.
+    EXPECT_TRUE(app->shows(u"Spoken"_s));
+    app->click(u"Compare with version 2"_s);
+    ASSERT_TRUE(app->waitFor(u"v2 → v3"_s));
+    EXPECT_TRUE(app->shows(u"Spoken"_s));
+    app->goBack();
     app->goBack();
     app->click(u"Version 2"_s);
     app->click(u"Compare with version 1"_s);
@@ -398,6 +404,35 @@ TEST(BriefDisplay, LeavesOutEmptyFieldsAndReadsAloudOnlyWhenAsked) {
     EXPECT_FALSE(app->shows(app.l10n().briefSectionStyle()));
     app->click(app.l10n().briefReadAloudTooltip());
     EXPECT_EQ(spoken, 1);
+}
+
+// A brief from a file or from the assistant may hold overrides: shown, "\u202Ereversed" would read
+// "desrever".
+TEST(BriefDisplay, ShowsItsWordsWithoutTheOverridesThatWouldTurnThemAround) {
+    test::TestApp app;
+    auto* page = boxed(column({}));
+    auto* layout = static_cast<FlexLayout*>(page->layout());
+    addBriefSections(*layout,
+                     {.targetAudience = u"\u202Ereaders\u202C"_s, .keyTerms = {u"\u202Dgrace"_s}},
+                     app.l10n());
+    layout->add(new BriefTurnBubble({BriefTurnRole::assistant, u"\u2067Who else?"_s}, app.l10n()));
+    app.show(page);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefSectionKeyTerms()));
+    QStringList shown;
+    for (const RichBlockColumn* words : page->findChildren<RichBlockColumn*>()) {
+        if (!words->isVisibleTo(page)) {
+            continue;
+        }
+        for (const RichBlock& block : words->blocks()) {
+            for (const SentenceSpan& span : block.spans) {
+                shown.append(span.text);
+            }
+        }
+    }
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], u"readers"_s);
+    EXPECT_EQ(shown[1], u"• grace"_s);
+    EXPECT_EQ(shown[2], u"Who else?"_s);
 }
 
 /// Whether each `sign` in `text` stands at the start of its line, one under the other, on the side

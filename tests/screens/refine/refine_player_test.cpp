@@ -254,5 +254,21 @@ TEST_F(RefineScreenTest, AVersePlayedAloneStaysTheShownVerseOnceItHasEnded) {
     EXPECT_EQ(app->find<QuotableText>().toPlainText(), u"2 Light was with God from the start."_s);
 }
 
+TEST_F(RefineScreenTest, TheTrackEndsAtTheLengthTheTakesCardShows) {
+    // The file plays some milliseconds shorter than it was recorded, across a whole second.
+    TranslationRecording take = makeTakeWithVerses();
+    take.durationMs = 3002;
+    take.verseMarkers = {};
+    openInRefine(app, take);
+    for (ScriptedPlayer* player : app.audio.players()) {
+        player->setDuration(2996ms);
+    }
+    app->click(l10n.playTooltip());
+    ASSERT_TRUE(isPlaying());
+    app->settle();
+    EXPECT_TRUE(app->shows(take.durationFormatted()));
+    EXPECT_FALSE(app->shows(u"0:02"_s));
+}
+
 } // namespace
 } // namespace orvel::test

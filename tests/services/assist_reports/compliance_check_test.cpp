@@ -255,6 +255,12 @@ TEST(ComplianceReportHtml, WritesOneParagraphForEachPartThatIsThere) {
           .sourceTextIsStandIn = true},
          p(l10n.assistSourceTextIsStandIn()) + p(u"Good &lt;overall&gt;"_s) +
              p(u"Minor — a &amp; b "_s) + p(u"Info — c “word”"_s)},
+        // An override from the assistant would show "desrever" and turn the quote marks round.
+        {{.overallNote = u"\u202Ereversed\u202C"_s,
+          .findings = {{.severity = ComplianceSeverity::major,
+                        .note = u"\u202Bnote"_s,
+                        .excerpt = u"\u2067word\u202D"_s}}},
+         p(u"reversed"_s) + p(u"Major — note “word”"_s)},
     };
     for (const auto& [report, html] : cases) {
         EXPECT_EQ(complianceReportHtml(report, l10n), html);

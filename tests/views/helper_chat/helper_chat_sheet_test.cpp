@@ -114,6 +114,16 @@ TEST(HelperChatBubble, TellsItsButtonsFromThoseOfOtherTurnsByItsFirstLine) {
     }
 }
 
+TEST(HelperChatBubble, ShowsAnAnswerWithoutTheOverridesThatWouldTurnItAround) {
+    const AppLocalizations l10n;
+    HelperChatBubble reply({.id = u"a"_s, .role = HelperTurnRole::assistant}, {});
+    reply.update({.id = u"a"_s,
+                  .role = HelperTurnRole::assistant,
+                  .text = u"\u202Ereversed\u202C and \u2067isolated"_s},
+                 false, l10n);
+    EXPECT_EQ(reply.findChild<QTextEdit*>()->document()->toPlainText(), u"reversed and isolated"_s);
+}
+
 class HelperChatSheetTest : public testing::Test {
 protected:
     test::TestAppOptions options() {
