@@ -218,6 +218,7 @@ void CloudTabView::buildRows(const CloudTab& tab) {
     for (const Project& project : tab.listed) {
         ProjectRow shown{
             .check = new CheckRow({.title = shownProjectName(_app.l10n(), project.name),
+                                   .titleLines = 2,
                                    .padding = {0, 4},
                                    .onChanged = [this, id = project.id](
                                                     bool on) { _controller.setSelected(id, on); }}),

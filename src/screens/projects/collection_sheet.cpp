@@ -43,7 +43,7 @@ QString initialOf(const QString& name) {
 class MemberRow final : public CheckRow {
 public:
     explicit MemberRow(std::function<void(bool)> onChanged)
-        : CheckRow({.padding = {8, 8}, .onChanged = std::move(onChanged)}) {
+        : CheckRow({.titleLines = 2, .padding = {8, 8}, .onChanged = std::move(onChanged)}) {
         _badge->setFixedSize(30, 30);
         addLeading(_badge);
     }

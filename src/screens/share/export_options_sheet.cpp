@@ -557,6 +557,7 @@ void ExportOptionsSheet::addCustomPassages() {
         const bool chosen = _chosenPassageIds.contains(passage.id);
         auto* check = new CheckRow(
             {.title = passage.displayTitleForLanguage(language),
+             .titleLines = 2,
              .icon = chosen ? Icon::Article : Icon::ArticleOutlined,
              .iconColor = colors::primary,
              .checked = chosen,

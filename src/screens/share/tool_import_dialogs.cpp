@@ -76,8 +76,11 @@ struct TargetForm {
 };
 
 RadioRow* targetRow(const QString& title, bool checked, const QString& name) {
-    auto* row = new RadioRow(
-        {.title = title, .iconColor = colors::primary, .checked = checked, .padding = {0, 4}});
+    auto* row = new RadioRow({.title = title,
+                              .titleLines = 2,
+                              .iconColor = colors::primary,
+                              .checked = checked,
+                              .padding = {0, 4}});
     row->setObjectName(name);
     return row;
 }

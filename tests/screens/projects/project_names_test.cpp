@@ -115,6 +115,18 @@ TEST(ProjectNames, AHugeReceivedNameIsKeptWholeAndShownCut) {
     showProjectSelectorSheet(app.context().projects);
     expectCut(app->find(project.id).findChild<Label*>()->text());
     EXPECT_EQ(app.state().projects().findProject(project.id)->name, huge);
+    app->goBack();
+
+    // A member of a collection is named in two lines at the most, however narrow the sheet.
+    app->resize(360, 560);
+    showCollectionSheet(app.context().projects);
+    app->settle();
+    const auto members = app.window().findChildren<CheckRow*>();
+    const auto member = std::ranges::find_if(
+        members, [](const CheckRow* row) { return row->title().text().startsWith(u"Mark"_s); });
+    ASSERT_NE(member, members.end());
+    EXPECT_LE((*member)->title().height(), 2 * (*member)->title().textStyle().lineHeight());
+    EXPECT_TRUE((*member)->title().isElided());
 }
 
 TEST(ProjectIndicator, ShortensALongListOfMembers) {

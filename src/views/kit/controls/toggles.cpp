@@ -76,8 +76,7 @@ ToggleRow::ToggleRow(ToggleKind kind, const Options& options)
     : ListRow({.title = options.title,
                .subtitle = options.subtitle,
                .subtitleStyle = options.subtitleStyle,
-               // What the toggle turns on is named whole, however narrow the window.
-               .titleLines = 0,
+               .titleLines = options.titleLines,
                .subtitleLines = options.subtitleLines,
                .padding = options.padding,
                .dense = options.dense,

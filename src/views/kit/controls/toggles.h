@@ -39,6 +39,9 @@ private:
 
 struct ToggleRowOptions {
     QString title;
+    /// What the toggle turns on is named whole, however narrow the window; a title that comes
+    /// from outside, such as a project's name, is cut where the screen says.
+    int titleLines = 0;
     QString subtitle;
     TextStyle subtitleStyle = type::bodyMedium.muted();
     /// A toggle's subtitle tends to explain what it does, which is cut only where a screen says so:
