@@ -40,8 +40,10 @@ QCoro::Task<> exportFromSheet(BackupContext app, CloudBackupStates states, QPoin
 class BackupRecoverySheet : public Sheet {
 public:
     BackupRecoverySheet(const BackupContext& app, BackupRecoveryTab initialTab)
+        // The tabs keep their own margin at the trailing edge, so that the thin bar of their
+        // scrolling columns stands in it rather than over their cards and buttons.
         : Sheet(app.ui, {.icon = Icon::Shield,
-                         .padding = {20, 16, 20, 20},
+                         .padding = {20, 16, 0, 20},
                          .spacing = 0,
                          .heights = sheetHeights,
                          .scrolls = false,

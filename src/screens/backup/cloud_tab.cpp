@@ -22,6 +22,8 @@ namespace {
 
 constexpr int mainButtonHeight = 56;
 constexpr int statusIconSize = 16;
+// The sheet leaves its trailing margin to the tab, so that the scroll bar stands in it.
+constexpr Padding trailingMargin{0, 0, 20, 0};
 
 struct SummaryStyle {
     Icon icon;
@@ -66,12 +68,14 @@ CloudTabView::CloudTabView(const BackupContext& app, BackupSheetController& cont
     _main->setObjectName(u"cloudBackupMainButton"_s);
     // Everything but the buttons scrolls, so that a low window still shows the projects.
     FlexLayout& content = _list->content();
-    content.setOptions({.spacing = 12});
+    content.setOptions({.padding = trailingMargin, .spacing = 12});
     content.add(_offline);
     content.add(_status);
     content.add(_summary);
     content.add(boxed(_rows));
-    setLayout(column({.spacing = 12}, {expanded(_list), _main, _turnOff}));
+    setLayout(column(
+        {.spacing = 12},
+        {expanded(_list), column({.padding = trailingMargin, .spacing = 12}, {_main, _turnOff})}));
 }
 
 QString CloudTabView::formatTime(Timestamp time) const {

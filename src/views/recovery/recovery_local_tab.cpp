@@ -8,6 +8,10 @@
 #include "views/kit/layout/scroll_column.h"
 
 namespace orvel {
+namespace {
+// The sheet leaves its trailing margin to the tab, so that the scroll bar stands in it.
+constexpr Padding trailingMargin{0, 0, 20, 0};
+} // namespace
 
 RecoveryLocalTab::RecoveryLocalTab(const Ui& ui, Callback onExport, Callback onShowQr) : _ui(ui) {
     _export = new Button(
@@ -20,10 +24,11 @@ RecoveryLocalTab::RecoveryLocalTab(const Ui& ui, Callback onExport, Callback onS
                           .onTap = std::move(onShowQr)});
     auto* hint = new Label({.style = type::bodyMedium.muted()});
     auto* empty = new Label({.style = type::bodyLarge.muted(), .align = TextAlign::Center});
-    _loading = boxed(centered(new ProgressRing));
-    _empty = boxed(centered(empty));
+    _loading = boxed(padded(trailingMargin, centered(new ProgressRing)));
+    _empty = boxed(padded(trailingMargin, centered(empty)));
     // Scrolls, so that a sheet pulled low still reaches both buttons.
-    _actions = new ScrollColumn({.spacing = 16}, {hint, _export, _showQr});
+    _actions =
+        new ScrollColumn({.padding = trailingMargin, .spacing = 16}, {hint, _export, _showQr});
     setLayout(column({_loading, _empty, expanded(_actions)}));
     ui.onLanguage(this, [this, hint, empty](const AppLocalizations& l10n) {
         hint->setText(l10n.backupRecoverySecondDeviceHint());

@@ -22,6 +22,7 @@
 #include "views/context/navigator.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/layout/thin_scroll_bar.h"
 #include "views/kit/overlays/layer.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/sheet.h"
@@ -469,6 +470,41 @@ TEST_F(BackupSheetTest, ReachesBothLocalButtonsByTheKeyboardInASheetPulledLow) {
             EXPECT_EQ(button.visibleRegion().boundingRect(), button.rect())
                 << language.toStdString() << ": " << text.toStdString();
         }
+    }
+}
+
+TEST_F(BackupSheetTest, KeepsTheScrollBarOfEitherTabClearOfItsButtons) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        test::TestApp app({.language = language});
+        addSecondBackedUpProject(app);
+        app->resize(360, 560);
+        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
+        app->settle();
+        auto* sheet = app.window().findChild<Sheet*>(u"backupRecoverySheet"_s);
+        ASSERT_NE(sheet, nullptr);
+        const auto expectClear = [&](const QWidget& button, const char* tab) {
+            const QRect across = button.rect().translated(button.mapTo(sheet, QPoint()));
+            int shownBars = 0;
+            for (const ThinScrollBar* bar : sheet->findChildren<ThinScrollBar*>()) {
+                if (!bar->isVisibleTo(sheet)) {
+                    continue;
+                }
+                ++shownBars;
+                const QRect barRect = bar->rect().translated(bar->mapTo(sheet, QPoint()));
+                EXPECT_TRUE(barRect.right() < across.left() || barRect.left() > across.right())
+                    << language.toStdString() << " " << tab;
+            }
+            EXPECT_EQ(shownBars, 1) << language.toStdString() << " " << tab;
+        };
+        expectClear(app->find(app.l10n().backupRecoveryCloudDisableButton()), "cloud");
+
+        // The local tab scrolls once the sheet is pulled low.
+        app->click(app.l10n().backupRecoveryLocalTab());
+        app->drag(*sheet->dismissHeader(), {100, 10}, {100, 210});
+        app->settle();
+        ASSERT_TRUE(sheet->isOpen());
+        expectClear(app->find(app.l10n().exportLabel()), "local");
     }
 }
 
