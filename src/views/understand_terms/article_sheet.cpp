@@ -53,7 +53,8 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
       _back(new IconButton({.icon = Icon::ChevronLeft, .onTap = [this] { launch(goBack()); }})),
       _controls(new TtsControls(ui, _context.tts, {})),
       _divider(boxed(padded({0, dividerSpace, 0, dividerSpace}, divider()))),
-      _body(new ScrollColumn({.padding = {0, bodyTopPadding, 0, 0}})),
+      // The text stops short of the thin bar, which would otherwise stand over its line ends.
+      _body(new ScrollColumn({.padding = {0, bodyTopPadding, ThinScrollBar::barWidth, 0}})),
       _passages(_context, *this) {
     _title->setObjectName(u"article-sheet-title"_s);
     _back->setObjectName(u"article-history-back"_s);

@@ -140,6 +140,27 @@ TEST_F(ArticleSheetTest, ANarrowSheetComesBackToTheEndOfALongArticle) {
         << bar.value() << " of " << end;
 }
 
+/// Whether the text of the sheet's body stays clear of its scroll bar, which shows.
+void expectTextClearOfTheScrollBar(test::TestApp& app, DictionaryEntrySheet& sheet) {
+    app->resize(360, 560);
+    app->settle();
+    const ThinScrollBar& bar = sheet.body().scrollBar();
+    ASSERT_TRUE(bar.isVisible());
+    const QRect barRect(bar.mapTo(&sheet, QPoint()), bar.size());
+    FlexLayout& content = sheet.body().content();
+    QRect text;
+    for (int i = 0; i < content.count(); ++i) {
+        text |= content.itemAt(i)->geometry();
+    }
+    text.translate(content.parentWidget()->mapTo(&sheet, QPoint()));
+    EXPECT_FALSE(barRect.intersects(text)) << "bar " << barRect.left() << "-" << barRect.right()
+                                           << ", text " << text.left() << "-" << text.right();
+}
+
+TEST_F(ArticleSheetTest, KeepsTheTextClearOfTheScrollBar) {
+    expectTextClearOfTheScrollBar(app, open({article(1, 30)}));
+}
+
 TEST_F(ArticleSheetTest, BackRetracesAFollowedLinkBeforeItClosesTheSheet) {
     DictionaryEntrySheet& sheet = open({article(1)});
     QPointer<DictionaryEntrySheet> alive(&sheet);
@@ -253,6 +274,10 @@ TEST_F(ArticleSheetTest, AReaderFindsEveryControlNamedAndInOrder) {
 
 TEST_F(ArabicArticleSheetTest, AReaderFindsEveryControlNamedAndInOrder) {
     expectEveryControlIsNamedAndReached(app, open({withPassage(article(1)), article(2)}));
+}
+
+TEST_F(ArabicArticleSheetTest, KeepsTheTextClearOfTheScrollBar) {
+    expectTextClearOfTheScrollBar(app, open({article(1, 30)}));
 }
 
 /// A host that makes way for the sheet's reading only when the test says so.
