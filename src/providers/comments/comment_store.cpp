@@ -42,21 +42,14 @@ QStringList imagePathsOf(const RefineComment& comment) {
     return paths;
 }
 
-void retainMedia(MediaIndex& media, const RefineComment& comment) {
+/// Counts the comment's files in or out of the index, by `MediaIndex::retain` or `release`.
+void countMedia(MediaIndex& media, const RefineComment& comment,
+                void (MediaIndex::*count)(MediaKind, const QString&)) {
     if (comment.isAudio()) {
-        media.retain(MediaKind::audio, *comment.audioPath);
+        (media.*count)(MediaKind::audio, *comment.audioPath);
     }
     for (const ImageAsset& image : comment.images) {
-        media.retain(MediaKind::image, image.path);
-    }
-}
-
-void releaseMedia(MediaIndex& media, const RefineComment& comment) {
-    if (comment.isAudio()) {
-        media.release(MediaKind::audio, *comment.audioPath);
-    }
-    for (const ImageAsset& image : comment.images) {
-        media.release(MediaKind::image, image.path);
+        (media.*count)(MediaKind::image, image.path);
     }
 }
 
@@ -174,7 +167,7 @@ void CommentStore::clear() {
     _heldEdits.clear();
     for (const Thread& thread : std::exchange(_threads, {})) {
         for (const RefineComment& comment : thread.session.comments) {
-            releaseMedia(_core.media(), comment);
+            countMedia(_core.media(), comment, &MediaIndex::release);
         }
     }
     _commentRows.clear();
@@ -496,7 +489,7 @@ const QString& CommentStore::file(Thread& thread, qsizetype place) {
     if (comment.recordingId == thread.session.recordingId) {
         comment.recordingId = thread.session.recordingId;
     }
-    retainMedia(_core.media(), comment);
+    countMedia(_core.media(), comment, &MediaIndex::retain);
     thread.rowIds.append(std::move(rowId));
     return thread.rowIds.last();
 }
@@ -517,8 +510,8 @@ void CommentStore::replace(Thread& thread, qsizetype place, const RefineComment&
     }
     const qsizetype shown = threadPlace(thread, place);
     const RefineComment replaced = std::exchange(held, comment);
-    releaseMedia(_core.media(), replaced);
-    retainMedia(_core.media(), comment);
+    countMedia(_core.media(), replaced, &MediaIndex::release);
+    countMedia(_core.media(), comment, &MediaIndex::retain);
     if (replaced.id != comment.id && thread.indexed) {
         indexPlaces(thread);
     }
@@ -563,7 +556,7 @@ void CommentStore::removeAt(Thread& thread, qsizetype place) {
     }
     dropOrderIfSorted(thread);
     _commentRows.remove({rowId, thread.session.recordingId});
-    releaseMedia(_core.media(), comment);
+    countMedia(_core.media(), comment, &MediaIndex::release);
     _core.deleteFilesIfUnreferenced(MediaKind::audio, audioPathsOf(comment));
     _core.deleteFilesIfUnreferenced(MediaKind::image, imagePathsOf(comment));
     emit commentsEdited(thread.session.recordingId);

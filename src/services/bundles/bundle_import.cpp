@@ -117,6 +117,14 @@ QList<ExtractRow> extractRows(const BundleManifest& manifest) {
     return rows;
 }
 
+const ZipEntry& entryOf(const QHash<QString, ZipEntry>& entries, const ExtractRow& row) {
+    const auto entry = entries.constFind(row.filename);
+    if (entry == entries.constEnd()) {
+        throw BundleException(row.missingMessage);
+    }
+    return *entry;
+}
+
 QString extractEntry(ZipReader& archive, const ZipEntry& entry, const QString& target,
                      const std::optional<SecretKey>& dataKey, const QString& label,
                      const std::atomic<bool>& stopped) {

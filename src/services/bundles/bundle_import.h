@@ -63,6 +63,11 @@ struct ExtractRow {
 
 [[nodiscard]] QList<ExtractRow> extractRows(const BundleManifest& manifest);
 
+/// The archive's entry for the row. Throws `BundleException` with the row's message when the
+/// archive has none.
+[[nodiscard]] const ZipEntry& entryOf(const QHash<QString, ZipEntry>& entries,
+                                      const ExtractRow& row);
+
 /// Streams an entry into the claimed file at `target`, decrypting it with `dataKey` when given,
 /// and gives the SHA-256 of what was written. Reads no more than the entry declares. Throws
 /// `BundleException`, `Cancelled` once `stopped` is set, or what the file system throws.

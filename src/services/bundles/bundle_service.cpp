@@ -313,10 +313,7 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
                batch.size() < extractBatchEntries;
              ++index) {
             const ExtractRow& row = rows[index];
-            const auto entry = entries.constFind(row.filename);
-            if (entry == entries.constEnd()) {
-                throw BundleException(row.missingMessage);
-            }
+            const ZipEntry& entry = entryOf(entries, row);
             QString path = written.value(row.filename);
             if (path.isEmpty()) {
                 const QString wanted = QDir::cleanPath(QDir(folder).filePath(row.filename));
@@ -331,8 +328,8 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
                 path = claimPathThatDoesNotReplace(wanted, claimed, reservedPath);
                 attempt->createdFiles.append(path);
                 written.insert(row.filename, path);
-                batch.append({.entry = *entry, .target = path, .label = row.label});
-                batchBytes += entry->size;
+                batch.append({.entry = entry, .target = path, .label = row.label});
+                batchBytes += entry.size;
             }
             mapOf(result, row.map).insert(row.key, path);
         }
