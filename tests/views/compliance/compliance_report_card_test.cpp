@@ -42,6 +42,16 @@ protected:
         app.state().settings().toggleShowPlaybackText(PlaybackTextContentType::assist);
     }
 
+    /// A report of the take in French, for the brief and back translation as they stand.
+    void saveFrenchReport() {
+        app.state().assist().saveComplianceReport(
+            u"rec_1"_s,
+            {.report = {.overallNote = u"Proche du brief."_s},
+             .briefFingerprint = brief.contentFingerprint(),
+             .backTranslationFingerprint = CachedComplianceReport::fingerprintOf(backTranslation),
+             .language = u"fr"_s});
+    }
+
     ComplianceReportCard& showCard() {
         return app.show(new ComplianceReportCard(context, {.brief = brief,
                                                            .passage = mark,
@@ -167,12 +177,7 @@ TEST_F(ComplianceReportCardTest, AScreenReaderAndTheKeyboardReachEveryControlOfT
 }
 
 TEST_F(ComplianceReportCardTest, AReportInAnotherLanguageOffersOneInTheInterfaceLanguage) {
-    app.state().assist().saveComplianceReport(
-        u"rec_1"_s,
-        {.report = {.overallNote = u"Proche du brief."_s},
-         .briefFingerprint = brief.contentFingerprint(),
-         .backTranslationFingerprint = CachedComplianceReport::fingerprintOf(backTranslation),
-         .language = u"fr"_s});
+    saveFrenchReport();
     showCard().setExpanded(true);
     ASSERT_TRUE(showsReport(u"Proche du brief."_s));
     EXPECT_FALSE(heardReport(u"Proche du brief."_s)) << "a saved report is there to be read";
@@ -189,12 +194,7 @@ TEST_F(ComplianceReportCardTest, AReportInAnotherLanguageOffersOneInTheInterface
 // In a narrow window the longer button wraps, not the name of the report's language.
 TEST_F(ComplianceReportCardTest, ANarrowCardKeepsTheNameOfTheOtherLanguageOnOneLine) {
     app.state().settings().setUiLanguage(u"pt"_s);
-    app.state().assist().saveComplianceReport(
-        u"rec_1"_s,
-        {.report = {.overallNote = u"Proche du brief."_s},
-         .briefFingerprint = brief.contentFingerprint(),
-         .backTranslationFingerprint = CachedComplianceReport::fingerprintOf(backTranslation),
-         .language = u"fr"_s});
+    saveFrenchReport();
     app->resize(360, 560);
     showCard().setExpanded(true);
     ASSERT_TRUE(showsReport(u"Proche du brief."_s));
