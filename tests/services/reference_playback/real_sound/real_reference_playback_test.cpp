@@ -94,6 +94,16 @@ protected:
         return start;
     }
 
+    /// A card of two verses streamed from `server`, pressed to play, once it has asked for them.
+    [[nodiscard]] std::unique_ptr<ReferenceAudioPlayerController>
+    pressedTwoVerseStream(HeldHttpServer& server) {
+        auto owned = playerOf(streamedScripture(
+            server.url(u"mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}}, {2, 1000, u"2 Two."_s, {}}}));
+        launch(owned->transport().togglePlayPause());
+        EXPECT_TRUE(waitUntil([&] { return server.requests() > 0; }));
+        return owned;
+    }
+
     /// Lets the requests that `server` held have a tone's stream, and fails unless `engine` takes
     /// it without a sound while `player` stays paused.
     void expectSilentWhenTheStreamComes(HeldHttpServer& server, PlaybackAudioEngine& engine,
@@ -258,13 +268,9 @@ TEST_F(RealReferencePlayback, AStreamSlowToStartShowsItsStartAndAPressPausesIt) 
 TEST_F(RealReferencePlayback, AStreamSeekedWhileStartingIsAskedForAgainAndReadOnFromTheSeek) {
     HeldHttpServer server;
     ASSERT_TRUE(server.isListening());
-    const ReferenceAudio reference = streamedScripture(
-        server.url(u"mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}}, {2, 1000, u"2 Two."_s, {}}});
-    const auto owned = playerOf(reference);
+    const auto owned = pressedTwoVerseStream(server);
+    ASSERT_FALSE(HasFailure());
     ReferenceAudioPlayerController& player = *owned;
-
-    launch(player.transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
     launch(player.transport().seekAbsolute(1500ms));
     // The seek keeps the start going: from the new place, and watched afresh.
     ASSERT_TRUE(waitUntil([&] { return server.requests() > 1; }));
@@ -311,12 +317,9 @@ TEST_F(RealReferencePlayback, AStreamStartingWhenItsSoundIsTakenStaysPausedAndIs
 TEST_F(RealReferencePlayback, AStreamSeekedWhileStartingThatIsThenRefusedShowsStopped) {
     HeldHttpServer server(2); // Keeps the first request waiting and refuses the others.
     ASSERT_TRUE(server.isListening());
-    const ReferenceAudio reference = streamedScripture(
-        server.url(u"mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}}, {2, 1000, u"2 Two."_s, {}}});
-    const auto owned = playerOf(reference);
+    const auto owned = pressedTwoVerseStream(server);
+    ASSERT_FALSE(HasFailure());
     ReferenceAudioPlayerController& player = *owned;
-    launch(player.transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
     // The stream is asked for again from the new place, and refused at once.
     await(player.transport().seekAbsolute(1500ms));
     EXPECT_EQ(server.requests(), 2);
@@ -338,12 +341,9 @@ class AStreamMovedToAVerseWhileStarting : public RealReferencePlayback,
 TEST_P(AStreamMovedToAVerseWhileStarting, ThatIsThenRefusedShowsStopped) {
     HeldHttpServer server(2); // Keeps the first request waiting and refuses the others.
     ASSERT_TRUE(server.isListening());
-    const ReferenceAudio reference = streamedScripture(
-        server.url(u"mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}}, {2, 1000, u"2 Two."_s, {}}});
-    const auto owned = playerOf(reference);
+    const auto owned = pressedTwoVerseStream(server);
+    ASSERT_FALSE(HasFailure());
     ReferenceAudioPlayerController& player = *owned;
-    launch(player.transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return server.requests() > 0; }));
     ASSERT_EQ(player.playhead().state(), PlayerState::playing);
     // The stream is asked for again from the verse, and refused at once.
     await(GetParam().move(player.verses()));
