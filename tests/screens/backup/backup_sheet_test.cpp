@@ -100,6 +100,16 @@ protected:
         }
     }
 
+    /// Opens the cloud tab of a narrow window over two backed-up projects, and waits until it
+    /// counts both chosen.
+    static void showNarrowCloudTab(test::TestApp& app) {
+        addSecondBackedUpProject(app);
+        app->resize(360, 560);
+        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
+        app->settle();
+    }
+
     /// Enrols the project `id` with the backend, as this identity's to back up.
     void enrol(test::TestApp& app, const QString& id) {
         app.context().backup.cloud.states.saveState(
@@ -294,12 +304,8 @@ TEST_F(BackupSheetTest, ShowsTheWholeCountOfChosenProjectsInANarrowWindow) {
     // French buttons leave it hardly a word's width.
     for (const QString& language : {u"lo"_s, u"fr"_s}) {
         test::TestApp app({.language = language});
-        addSecondBackedUpProject(app);
-        app->resize(360, 560);
-        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+        ASSERT_NO_FATAL_FAILURE(showNarrowCloudTab(app));
         const QString count = app.l10n().backupRecoverySelected(2, 2);
-        ASSERT_TRUE(app->waitFor(count));
-        app->settle();
         const auto* shown = dynamic_cast<const Label*>(&app->find(count));
         ASSERT_NE(shown, nullptr);
         EXPECT_FALSE(shown->isElided()) << language.toStdString();
@@ -480,11 +486,7 @@ TEST_F(BackupSheetTest, ReachesBothLocalButtonsByTheKeyboardInASheetPulledLow) {
 TEST_F(BackupSheetTest, KeepsTheScrollBarOfEitherTabClearOfItsButtons) {
     for (const QString& language : {u"en"_s, u"ar"_s}) {
         test::TestApp app({.language = language});
-        addSecondBackedUpProject(app);
-        app->resize(360, 560);
-        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
-        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
-        app->settle();
+        ASSERT_NO_FATAL_FAILURE(showNarrowCloudTab(app));
         auto* sheet = app.window().findChild<Sheet*>(u"backupRecoverySheet"_s);
         ASSERT_NE(sheet, nullptr);
         const auto expectClear = [&](const QWidget& button, const char* tab) {
