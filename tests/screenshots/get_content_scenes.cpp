@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <functional>
 
 namespace orvel::test {
 namespace {
@@ -60,6 +61,22 @@ bool showsAudioKept(GetContentScreen& screen, const QString& entryId) {
     });
 }
 
+/// Opens the page on Mark's opening in English, the one language of the fixture content, which a
+/// page in another language offers first: `offered`, when given, pictures that offer.
+GetContentScreen& openOnMark(TestApp& app, const std::function<void()>& offered = {}) {
+    catalogue().reset();
+    app.state().selection().selectPericope(markOpening());
+    GetContentScreen& screen = open(app);
+    if (screen.controller().region() == ContentListRegion::scopeEmpty) {
+        if (offered) {
+            offered();
+        }
+        screen.controller().selectLanguage(u"eng"_s);
+        app->settle();
+    }
+    return screen;
+}
+
 void closePage(TestApp& app) {
     app->goBack();
     std::ignore = app->waitForGone(u"content-search"_s);
@@ -68,15 +85,8 @@ void closePage(TestApp& app) {
 const Scene book(
     "get-content-book",
     [](TestApp& app, const Shoot& shoot) {
-        catalogue().reset();
-        app.state().selection().selectPericope(markOpening());
-        GetContentScreen& screen = open(app);
-        // The fixture content is in English alone; in another language the page offers it.
-        if (screen.controller().region() == ContentListRegion::scopeEmpty) {
-            shoot(u"get-content-scope-empty"_s);
-            screen.controller().selectLanguage(u"eng"_s);
-            app->settle();
-        }
+        GetContentScreen& screen =
+            openOnMark(app, [&shoot] { shoot(u"get-content-scope-empty"_s); });
         shoot(u"get-content-book"_s);
 
         catalogue().stalled = {u"ofxguide-eng-41.zip"_s};
@@ -133,13 +143,7 @@ void shootDownloadMessage(TestApp& app, const Shoot& shoot, const QString& name)
 const Scene failedDownloads(
     "get-content-failed",
     [](TestApp& app, const Shoot& shoot) {
-        catalogue().reset();
-        app.state().selection().selectPericope(markOpening());
-        GetContentScreen& screen = open(app);
-        if (screen.controller().region() == ContentListRegion::scopeEmpty) {
-            screen.controller().selectLanguage(u"eng"_s);
-            app->settle();
-        }
+        GetContentScreen& screen = openOnMark(app);
         catalogue().spoiled = {u"ofxguide-eng-41.zip"_s};
         tap(app, screen, u"ofxguide-eng-41"_s, ContentRowZone::text);
         shootDownloadMessage(app, shoot, u"get-content-corrupt"_s);

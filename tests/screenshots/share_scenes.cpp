@@ -5,6 +5,7 @@
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "screenshots/scene.h"
+#include "screenshots/team_work.h"
 #include "services/security/identity_service.h"
 #include "support/audio/sound.h"
 #include "support/records/builders.h"
@@ -29,6 +30,13 @@ void exportTo(TestApp& app, const QString& path) {
     std::ignore = waitUntil([&] { return !app.snackBarText().isEmpty(); });
 }
 
+/// Waits until the window shows `shown`, lets it come to rest, and pictures it as `name`.
+void shootWhenShown(TestApp& app, const Shoot& shoot, const QString& shown, const QString& name) {
+    std::ignore = app->waitFor(shown);
+    app->settle();
+    shoot(name);
+}
+
 /// Imports the bundle at `path` from the Share tab.
 void importFrom(TestApp& app, const QString& path) {
     app.fileDialogs.filesToPick.append({path});
@@ -47,10 +55,7 @@ void exportAndImport(TestApp& app, const QString& name) {
 const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     const AppScope& context = app.context();
     const bool arabic = app.state().settings().uiLanguage() == u"ar";
-    if (!context.identity.identity()) {
-        std::ignore = await(context.identity.createIdentity(
-            arabic ? u"أمينة يوسف"_s : u"Amina Yusuf"_s, arabic ? u"ar"_s : u"en"_s));
-    }
+    giveOwnIdentity(app);
     TranslationRecording take = makeTakeWithVerses();
     const Pericope passage = makePericope(take.pericopeId, take.indexReference);
     const TranslationRecording stored = app.addTake(take);
@@ -59,14 +64,10 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     app.addTake(second);
     app.state().selection().selectPericope(passage);
     app.navigator().showTab(tabIndex::share);
-    std::ignore = app->waitFor(u"share-identity-card"_s);
-    app->settle();
-    shoot(u"share"_s);
+    shootWhenShown(app, shoot, u"share-identity-card"_s, u"share"_s);
 
     app->click(u"share-export"_s);
-    std::ignore = app->waitFor(u"share-export-options"_s);
-    app->settle();
-    shoot(u"share-export-purpose"_s);
+    shootWhenShown(app, shoot, u"share-export-options"_s, u"share-export-purpose"_s);
     app->click(app.l10n().exportFormatText());
     app->settle();
     shoot(u"share-export-text"_s);
@@ -79,9 +80,8 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     const QString saved = app.profile.outsidePath(arabic ? u"مراجعة.orvel"_s : u"refine.orvel"_s);
     app.fileDialogs.saveTargets.append(saved);
     app->click(u"share-export-button"_s);
-    std::ignore = app->waitFor(app.l10n().exportDestinationSaveButton());
-    app->settle();
-    shoot(u"share-export-destination"_s);
+    shootWhenShown(app, shoot, app.l10n().exportDestinationSaveButton(),
+                   u"share-export-destination"_s);
     app->click(app.l10n().exportDestinationSaveButton());
     std::ignore = waitUntil([&] { return !app.snackBarText().isEmpty(); });
     app->settle();
@@ -89,9 +89,7 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     context.ui.snackBars.clear();
 
     importFrom(app, saved);
-    std::ignore = app->waitFor(u"share-import-result"_s);
-    app->settle();
-    shoot(u"share-import-result"_s);
+    shootWhenShown(app, shoot, u"share-import-result"_s, u"share-import-result"_s);
     app->click(app.l10n().doneButton());
     context.ui.snackBars.clear();
     app.navigator().showTab(tabIndex::share);
@@ -116,23 +114,14 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     app->settle();
     shoot(u"share-export-encrypted"_s);
     exportAndImport(app, u"sealed.orvel"_s);
-    std::ignore = app->waitFor(u"share-import-preview"_s);
-    app->settle();
-    shoot(u"share-import-preview"_s);
+    shootWhenShown(app, shoot, u"share-import-preview"_s, u"share-import-preview"_s);
     app->click(app.l10n().importLabel());
-    std::ignore = app->waitFor(u"share-import-result"_s);
-    app->settle();
-    shoot(u"share-import-decrypted"_s);
+    shootWhenShown(app, shoot, u"share-import-result"_s, u"share-import-decrypted"_s);
 });
 
 /// The text export of a project that keeps chapters: its USFM notice, and the passages to choose.
 const Scene textExport("share-text-export", [](TestApp& app, const Shoot& shoot) {
-    const AppScope& context = app.context();
-    const bool arabic = app.state().settings().uiLanguage() == u"ar";
-    if (!context.identity.identity()) {
-        std::ignore = await(context.identity.createIdentity(
-            arabic ? u"أمينة يوسف"_s : u"Amina Yusuf"_s, arabic ? u"ar"_s : u"en"_s));
-    }
+    giveOwnIdentity(app);
     Project project = *app.state().projects().activeProject();
     project.projectType = ProjectType::ancient;
     app.state().projects().updateProject(project);
@@ -147,13 +136,9 @@ const Scene textExport("share-text-export", [](TestApp& app, const Shoot& shoot)
     app->click(u"share-export"_s);
     std::ignore = app->waitFor(u"share-export-options"_s);
     app->click(app.l10n().exportFormatText());
-    std::ignore = app->waitFor(u"share-text-usfm-notice"_s);
-    app->settle();
-    shoot(u"share-text-export"_s);
+    shootWhenShown(app, shoot, u"share-text-usfm-notice"_s, u"share-text-export"_s);
     app->click(u"share-text-choose"_s);
-    std::ignore = app->waitFor(u"share-text-passage-picker"_s);
-    app->settle();
-    shoot(u"share-text-passage-picker"_s);
+    shootWhenShown(app, shoot, u"share-text-passage-picker"_s, u"share-text-passage-picker"_s);
 });
 
 /// A review of a passage of one's own that has neither verses nor a title in the bundle.
@@ -177,16 +162,12 @@ const Scene received("share-received", [](TestApp& app, const Shoot& shoot) {
     app->click(u"share-export"_s);
     app->click(u"share-bundle-type-0"_s);
     exportAndImport(app, u"review.orvel"_s);
-    std::ignore = app->waitFor(u"share-import-result"_s);
-    app->settle();
-    shoot(u"share-received-result"_s);
+    shootWhenShown(app, shoot, u"share-import-result"_s, u"share-received-result"_s);
     app->click(app.l10n().doneButton());
     std::ignore =
         waitUntil([&] { return app.state().settings().currentTabIndex() == tabIndex::choose; });
     context.ui.snackBars.clear();
-    std::ignore = app->waitFor(app.l10n().customPassageFallbackTitle());
-    app->settle();
-    shoot(u"share-received-choose"_s);
+    shootWhenShown(app, shoot, app.l10n().customPassageFallbackTitle(), u"share-received-choose"_s);
 });
 
 const Scene collectionShare("collection-share", [](TestApp& app, const Shoot& shoot) {

@@ -1,11 +1,14 @@
 #include "screenshots/team_work.h"
 
 #include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "services/security/identity_service.h"
 #include "support/content/fixture_content.h"
 #include "support/images/photos.h"
 #include "support/passages/sample_passages.h"
 #include "support/records/builders.h"
+#include "support/waiting.h"
 
 namespace orvel::test {
 
@@ -13,6 +16,16 @@ void nameProject(TestApp& app) {
     Project project = *app.state().projects().activeProject();
     project.name = u"Lakeside stories"_s;
     app.state().projects().updateProject(project);
+}
+
+void giveOwnIdentity(TestApp& app) {
+    IdentityService& identity = app.context().identity;
+    if (identity.identity()) {
+        return;
+    }
+    const bool arabic = app.state().settings().uiLanguage() == u"ar";
+    std::ignore = await(identity.createIdentity(arabic ? u"أمينة يوسف"_s : u"Amina Yusuf"_s,
+                                                arabic ? u"ar"_s : u"en"_s));
 }
 
 Project teamBible(const QString& id, const QString& name) {

@@ -11,6 +11,9 @@ namespace orvel::test {
 /// Gives the project that the application starts with a name of its own.
 void nameProject(TestApp& app);
 
+/// Gives the device Amina Yusuf's identity, named in the pictures' language, unless it has one.
+void giveOwnIdentity(TestApp& app);
+
 [[nodiscard]] Project teamBible(const QString& id = u"bible"_s,
                                 const QString& name = u"Lakeside Bible"_s);
 

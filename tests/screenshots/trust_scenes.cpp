@@ -2,6 +2,7 @@
 #include "models/identity/public_identity_code.h"
 #include "providers/settings/settings_store.h"
 #include "screenshots/scene.h"
+#include "screenshots/team_work.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
 #include "support/waiting.h"
@@ -32,10 +33,7 @@ TrustMember memberFor(const DeviceIdentity& identity, Timestamp addedAt) {
 const Scene trustExchange("trust", [](TestApp& app, const Shoot& shoot) {
     const AppScope& context = app.context();
     const bool arabic = app.state().settings().uiLanguage() == u"ar";
-    if (!context.identity.identity()) {
-        std::ignore = await(context.identity.createIdentity(
-            arabic ? u"أمينة يوسف"_s : u"Amina Yusuf"_s, arabic ? u"ar"_s : u"en"_s));
-    }
+    giveOwnIdentity(app);
     TrustCircleService circles(app.secrets, context.clock);
     await(circles.initialize());
     const DeviceIdentity bola = peerIdentity(arabic ? u"بولا"_s : u"Bola Adeyemi"_s, 'b');

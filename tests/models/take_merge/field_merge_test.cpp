@@ -1,8 +1,8 @@
 #include "models/take_merge/field_merge.h"
 #include "models/take_merge/verse_marker_merge.h"
+#include "support/growth.h"
 #include "take_patch.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -213,19 +213,14 @@ TEST(VerseMarkerMerge, ManyMarkersMergeInTimeAlongTheirNumber) {
                              .positionMs = place,
                              .backTranslation = u"text"_s});
         }
-        QElapsedTimer timer;
-        timer.start();
-        const auto merged = mergeVerseMarkers(local, incoming, {});
+        QList<TranslationVerseMarker> merged;
+        const qint64 took =
+            test::nanosecondsOf([&] { merged = mergeVerseMarkers(local, incoming, {}); });
         EXPECT_EQ(merged.size(), count + count / 2);
         EXPECT_EQ(withoutForeignMarkerTiming(merged, local, 1'000'000).size(), merged.size());
-        return std::max<qint64>(timer.nsecsElapsed(), 1);
+        return took;
     };
-    constexpr int few = 500;
-    constexpr int many = 16 * few;
-    const qint64 small = merge(few);
-    const qint64 large = merge(many);
-    EXPECT_LT(large, 64 * small) << "merging " << few << " markers took " << small << " ns, "
-                                 << many << " took " << large << " ns";
+    test::expectTimeAlongTheCount("markers merged", merge);
 }
 
 } // namespace

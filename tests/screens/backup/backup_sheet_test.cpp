@@ -34,6 +34,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -71,21 +73,50 @@ protected:
         return button ? button->toolTip() : QString();
     }
 
+    /// Adds a project made by `creator`, or by this identity when none is given, and leaves the
+    /// active project as it was.
+    static void addProject(test::TestApp& app, const QString& id, const QString& name,
+                           std::optional<QString> creator = std::nullopt) {
+        ProjectStore& projects = app.state().projects();
+        const QString active = projects.activeProjectId();
+        projects.createProject(
+            {.id = id,
+             .name = name,
+             .creatorFingerprint = creator.value_or(app.state().identities().localFingerprint())});
+        projects.setActiveProject(active);
+    }
+
     /// A second project, "Luke", and both projects backed up to the cloud.
     static void addSecondBackedUpProject(test::TestApp& app) {
-        ProjectStore& projects = app.state().projects();
-        const QString own = app.state().identities().localFingerprint();
-        const QString first = projects.activeProjectId();
-        projects.createProject({.id = u"second"_s, .name = u"Luke"_s, .creatorFingerprint = own});
-        projects.setActiveProject(first);
+        const QString first = app.state().projects().activeProjectId();
+        addProject(app, u"second"_s, u"Luke"_s);
         ManagedCloudBackupStateService& states = app.context().backup.cloud.states;
         states.initialize();
         for (const QString& id : {first, u"second"_s}) {
             states.saveState(id, {.projectId = u"bp-"_s + id,
                                   .orgId = u"org"_s,
-                                  .creatorFingerprint = own,
+                                  .creatorFingerprint = app.state().identities().localFingerprint(),
                                   .enabled = true});
         }
+    }
+
+    /// Opens the cloud tab of a narrow window over two backed-up projects, and waits until it
+    /// counts both chosen.
+    static void showNarrowCloudTab(test::TestApp& app) {
+        addSecondBackedUpProject(app);
+        app->resize(360, 560);
+        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
+        app->settle();
+    }
+
+    /// Enrols the project `id` with the backend, as this identity's to back up.
+    void enrol(test::TestApp& app, const QString& id) {
+        app.context().backup.cloud.states.saveState(
+            id, {.projectId = _backend.addProject(id),
+                 .orgId = _backend.orgId(),
+                 .creatorFingerprint = app.state().identities().localFingerprint(),
+                 .enabled = true});
     }
 
     static void activate(test::TestApp& app) {
@@ -195,20 +226,11 @@ TEST_F(BackupSheetTest, HeaderTurnsRedWhenAnUploadFailsAndGreenOnceItsRetrySucce
 TEST_F(BackupSheetTest, BacksUpTheOthersWhenOneSelectedProjectFails) {
     test::TestApp app(withBackend());
     activate(app);
-    ProjectStore& projects = app.state().projects();
-    const QString own = app.state().identities().localFingerprint();
-    const QString first = projects.activeProjectId();
-    projects.createProject({.id = u"foreign"_s,
-                            .name = u"Borrowed"_s,
-                            .creatorFingerprint = u"Someone-Else-Entirely"_s});
-    projects.createProject({.id = u"third"_s, .name = u"Acts"_s, .creatorFingerprint = own});
-    projects.setActiveProject(first);
+    addProject(app, u"foreign"_s, u"Borrowed"_s, u"Someone-Else-Entirely"_s);
+    addProject(app, u"third"_s, u"Acts"_s);
     // Enrolled before, but no longer this identity's to back up.
-    ManagedCloudBackupStateService& states = app.context().backup.cloud.states;
-    states.saveState(u"foreign"_s, {.projectId = _backend.addProject(u"foreign"_s),
-                                    .orgId = _backend.orgId(),
-                                    .creatorFingerprint = own,
-                                    .enabled = true});
+    enrol(app, u"foreign"_s);
+    const ManagedCloudBackupStateService& states = app.context().backup.cloud.states;
 
     _clock.advance(1s);
     app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
@@ -239,16 +261,8 @@ TEST_F(BackupSheetTest, BacksUpTheOthersWhenOneSelectedProjectFails) {
 TEST_F(BackupSheetTest, BacksUpEveryChosenProjectWhenTheSheetClosesMeanwhile) {
     test::TestApp app(withBackend());
     activate(app);
-    ProjectStore& projects = app.state().projects();
-    const QString own = app.state().identities().localFingerprint();
-    const QString first = projects.activeProjectId();
-    projects.createProject({.id = u"second"_s, .name = u"Luke"_s, .creatorFingerprint = own});
-    projects.setActiveProject(first);
-    app.context().backup.cloud.states.saveState(u"second"_s,
-                                                {.projectId = _backend.addProject(u"second"_s),
-                                                 .orgId = _backend.orgId(),
-                                                 .creatorFingerprint = own,
-                                                 .enabled = true});
+    addProject(app, u"second"_s, u"Luke"_s);
+    enrol(app, u"second"_s);
     const qsizetype confirmed = _backend.confirmedCheckpoints().size();
     const qsizetype asked = _backend.requestsTo(u"create-upload-url"_s).size();
 
@@ -290,12 +304,8 @@ TEST_F(BackupSheetTest, ShowsTheWholeCountOfChosenProjectsInANarrowWindow) {
     // French buttons leave it hardly a word's width.
     for (const QString& language : {u"lo"_s, u"fr"_s}) {
         test::TestApp app({.language = language});
-        addSecondBackedUpProject(app);
-        app->resize(360, 560);
-        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+        ASSERT_NO_FATAL_FAILURE(showNarrowCloudTab(app));
         const QString count = app.l10n().backupRecoverySelected(2, 2);
-        ASSERT_TRUE(app->waitFor(count));
-        app->settle();
         const auto* shown = dynamic_cast<const Label*>(&app->find(count));
         ASSERT_NE(shown, nullptr);
         EXPECT_FALSE(shown->isElided()) << language.toStdString();
@@ -476,11 +486,7 @@ TEST_F(BackupSheetTest, ReachesBothLocalButtonsByTheKeyboardInASheetPulledLow) {
 TEST_F(BackupSheetTest, KeepsTheScrollBarOfEitherTabClearOfItsButtons) {
     for (const QString& language : {u"en"_s, u"ar"_s}) {
         test::TestApp app({.language = language});
-        addSecondBackedUpProject(app);
-        app->resize(360, 560);
-        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
-        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
-        app->settle();
+        ASSERT_NO_FATAL_FAILURE(showNarrowCloudTab(app));
         auto* sheet = app.window().findChild<Sheet*>(u"backupRecoverySheet"_s);
         ASSERT_NE(sheet, nullptr);
         const auto expectClear = [&](const QWidget& button, const char* tab) {

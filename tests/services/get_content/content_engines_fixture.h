@@ -156,6 +156,16 @@ protected:
 
     QCoro::Task<> listInstalled() { co_await _listing.list(); }
 
+    /// Downloads `entry` with its audio and lists what is installed then; gives the addresses of
+    /// that audio, and none where the download failed.
+    [[nodiscard]] QStringList downloadWithAudio(const CatalogEntry& entry) {
+        EXPECT_EQ(test::await(_audio->downloadBookAudio(entry)), DownloadResult::succeeded());
+        test::await(listInstalled());
+        const std::optional<QStringList> audio = _audio->knownAudioUrls(entry.id);
+        EXPECT_TRUE(audio.has_value()) << entry.id.toStdString();
+        return audio.value_or(QStringList());
+    }
+
     /// The downloads of the next screen shown, `page`, on the same running work.
     std::shared_ptr<ContentDownloads> nextScreenDownloads(QWidget& page) {
         _app.show(&page);

@@ -23,9 +23,8 @@ namespace {
 
 TEST_F(ContentEngines, RemovesABooksAudioAndKeepsItsText) {
     const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
-    ASSERT_EQ(test::await(_audio->downloadBookAudio(bible)), DownloadResult::succeeded());
-    test::await(listInstalled());
-    const QStringList audio = *_audio->knownAudioUrls(bible.id);
+    const QStringList audio = downloadWithAudio(bible);
+    ASSERT_FALSE(HasFailure());
     auto removing = _removal->confirmRemoveAudio({bible});
     _app->clickWhenReady(_app.l10n().yesButton());
     test::await(std::move(removing));

@@ -22,9 +22,8 @@ namespace {
 
 TEST_F(ContentEngines, ExportedContentComesBackAfterItsRemoval) {
     const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
-    ASSERT_EQ(test::await(_audio->downloadBookAudio(bible)), DownloadResult::succeeded());
-    test::await(listInstalled());
-    const QStringList audio = *_audio->knownAudioUrls(bible.id);
+    const QStringList audio = downloadWithAudio(bible);
+    ASSERT_FALSE(HasFailure());
     const auto exporter = _context->services.makePackExport(*_bundles);
     const auto pack = test::await(exporter->exportResources({bible}, u"x"_s));
     ASSERT_TRUE(pack);

@@ -29,6 +29,20 @@ protected:
                 [this] { return folder; }, u"run %1"_s.arg(runs)};
     }
 
+    /// Notes `path` in a run that is killed before its comment is sent.
+    void noteInAKilledRun(const QString& path) {
+        test::await(run().note(path));
+        profile.reopenPreferences();
+    }
+
+    /// The start after a kill, where no comment names any picture and none is attached yet.
+    void startAgainNamingNothing() {
+        profile.reopenPreferences();
+        run().sweep(namedByNoComment, {});
+    }
+
+    static bool namedByNoComment(const QString& /*path*/) { return false; }
+
     QString picture(const QString& name) {
         const QString path = QDir(folder).filePath(name);
         QFile file(path);
@@ -64,29 +78,25 @@ TEST_F(UnsentImages, AStartAfterAKillDeletesOnlyThePicturesThatNoCommentNames) {
     EXPECT_TRUE(QFile::exists(other));
 
     // Looked at once: a later start leaves the sent picture alone even once nothing names it.
-    profile.reopenPreferences();
-    run().sweep([](const QString&) { return false; }, {});
+    startAgainNamingNothing();
     EXPECT_TRUE(QFile::exists(sent));
 }
 
 TEST_F(UnsentImages, APictureAttachedAgainBeforeTheSweepStaysForItsComment) {
     const QString held = picture(u"held.jpg"_s);
-    test::await(run().note(held));
-    profile.reopenPreferences();
+    noteInAKilledRun(held);
 
     UnsentImageJournal next = run();
-    next.sweep([](const QString&) { return false; }, {held});
+    next.sweep(namedByNoComment, {held});
     EXPECT_TRUE(QFile::exists(held));
     // Still noted, for the start after a kill that comes before its comment is sent.
-    profile.reopenPreferences();
-    run().sweep([](const QString&) { return false; }, {});
+    startAgainNamingNothing();
     EXPECT_FALSE(QFile::exists(held));
 }
 
 TEST_F(UnsentImages, TheAttachingsOfOneRunShareTheJournalAndSweepOnlyWhatEarlierRunsLeft) {
     const QString left = picture(u"left.jpg"_s);
-    test::await(run().note(left));
-    profile.reopenPreferences();
+    noteInAKilledRun(left);
 
     UnsentImageJournal comments = run();
     UnsentImageJournal passages = sameRun();
@@ -96,15 +106,14 @@ TEST_F(UnsentImages, TheAttachingsOfOneRunShareTheJournalAndSweepOnlyWhatEarlier
     test::await(comments.note(attached));
     // Stored by the other, and not yet listed under its passage when this one sweeps; nor does a
     // tab made again later in the run take it.
-    comments.sweep([](const QString&) { return false; }, {});
-    sameRun().sweep([](const QString&) { return false; }, {});
+    comments.sweep(namedByNoComment, {});
+    sameRun().sweep(namedByNoComment, {});
     EXPECT_FALSE(QFile::exists(left));
     EXPECT_TRUE(QFile::exists(stored));
     EXPECT_TRUE(QFile::exists(attached));
 
     // Neither note overwrote the other: a kill now leaves both to the next start.
-    profile.reopenPreferences();
-    run().sweep([](const QString&) { return false; }, {});
+    startAgainNamingNothing();
     EXPECT_FALSE(QFile::exists(stored));
     EXPECT_FALSE(QFile::exists(attached));
 }
@@ -123,7 +132,7 @@ TEST_F(UnsentImages, NamesEditedFromOutsideReachNoFileBeyondThePicturesFolder) {
     }
     profile.preferences().setString(unsentImageJournalKey, toJsonText(names));
 
-    run().sweep([](const QString&) { return false; }, {});
+    run().sweep(namedByNoComment, {});
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(QFileInfo(linked).isSymLink());
 }

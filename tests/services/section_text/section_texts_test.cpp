@@ -1,9 +1,8 @@
 #include "models/take_merge/take_edits.h"
 #include "models/verse_text/marker_text.h"
 #include "services/section_text/section_texts.h"
+#include "support/growth.h"
 #include "support/records/builders.h"
-
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <random>
@@ -117,21 +116,13 @@ TEST(SectionTexts, CarriesTheTextsOfManyMarkersOverInTimeAlongTheirNumber) {
                     : TranslationVerseMarker{count + index, {}, markers[index].positionMs};
         }
         SectionTexts texts(markers, backTranslation);
-        QElapsedTimer timer;
-        timer.start();
-        texts.remapMarkers(moved);
-        const qint64 took = std::max<qint64>(timer.nsecsElapsed(), 1);
+        const qint64 took = test::nanosecondsOf([&] { texts.remapMarkers(moved); });
         EXPECT_TRUE(std::ranges::all_of(texts.markers(), [](const TranslationVerseMarker& marker) {
             return marker.backTranslation == u"bt"_s && marker.transcription == u"tr"_s;
         }));
         return took;
     };
-    constexpr int few = 500;
-    constexpr int many = 16 * few;
-    const qint64 small = carry(few);
-    const qint64 large = carry(many);
-    EXPECT_LT(large, 64 * small) << "carrying " << few << " markers over took " << small << " ns, "
-                                 << many << " took " << large << " ns";
+    test::expectTimeAlongTheCount("markers carried over", carry);
 }
 
 /// The carry-over as the rule states it: for each new section in order, the first former one that

@@ -1,6 +1,7 @@
 // Kills the application while a term's rendering is being recorded, or once it has been, and
 // checks that the next start offers again what was typed and said.
 
+#include "providers/key_term_files/project_key_term_draft.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -16,6 +17,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 namespace orvel {
 namespace {
 
@@ -23,6 +27,21 @@ using namespace std::chrono_literals;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_TERM_EDITING";
 constexpr const char* recordedProfileVariable = "ORVEL_INTERRUPTED_TERM_RECORDING";
+
+/// What the store keeps of the new term being edited in the active project.
+std::optional<ProjectKeyTermDraft> newTermDraft(test::TestApp& app) {
+    const QString projectId = app.state().projects().activeProjectId();
+    return test::await(app.state().keyTerms().drafts().loadFor(projectId, u"new"_s)).draft;
+}
+
+/// The start after the kill, on the profile that the child left in `base`, once it has read
+/// what it stored.
+std::unique_ptr<test::TestApp> startAgainIn(const QTemporaryDir& base) {
+    auto app = std::make_unique<test::TestApp>(
+        test::TestAppOptions{.install = test::Install::empty, .profileBase = base.path()});
+    test::await(app->state().allRecordsRead());
+    return app;
+}
 
 /// In the child: types a rendering into a new term, whose source word is still missing, records
 /// it, and says so once the words are on the disk. It runs on until killed.
@@ -34,11 +53,7 @@ TEST(InterruptedTermEditing, ChildRecordsBesideTypedWords) {
     app->fill(app->find(u"projectKeyTermRenderingField"_s), u"Neema"_s);
     app->click(app.l10n().recordVoiceNote());
     ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermStopRecording()));
-    const QString projectId = app.state().projects().activeProjectId();
-    ASSERT_TRUE(test::waitUntil([&] {
-        return test::await(app.state().keyTerms().drafts().loadFor(projectId, u"new"_s))
-            .draft.has_value();
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return newTermDraft(app).has_value(); }));
     test::tellParentAndAwaitTheKill("recording");
 }
 
@@ -48,8 +63,8 @@ TEST(InterruptedTermEditing, AKillDuringARecordingKeepsTheWordsTypedBesideIt) {
         {u"InterruptedTermEditing.ChildRecordsBesideTypedWords"_s, profileVariable, base.path()},
         "recording"));
 
-    test::TestApp app{{.install = test::Install::empty, .profileBase = base.path()}};
-    test::await(app.state().allRecordsRead());
+    const auto started = startAgainIn(base);
+    test::TestApp& app = *started;
     auto shown = showProjectKeyTermSheet(app.context().keyTerms, {});
     auto& rendering = dynamic_cast<TextField&>(app->find(u"projectKeyTermRenderingField"_s));
     EXPECT_TRUE(test::waitUntil([&] { return rendering.text() == u"Neema"_s; }))
@@ -70,10 +85,8 @@ TEST(InterruptedTermEditing, ChildFinishesARecording) {
     test::tellParent("stopping");
     app->click(app.l10n().projectKeyTermStopRecording());
     ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermDeleteAudio()));
-    const QString projectId = app.state().projects().activeProjectId();
     ASSERT_TRUE(test::waitUntil([&] {
-        const auto draft =
-            test::await(app.state().keyTerms().drafts().loadFor(projectId, u"new"_s)).draft;
+        const auto draft = newTermDraft(app);
         return draft && !draft->translationAudioPath.isEmpty();
     }));
     test::tellParentAndAwaitTheKill("recorded");
@@ -85,11 +98,9 @@ TEST(InterruptedTermEditing, AKillAfterARecordingKeepsIt) {
         {u"InterruptedTermEditing.ChildFinishesARecording"_s, recordedProfileVariable, base.path()},
         "recorded"));
 
-    test::TestApp app{{.install = test::Install::empty, .profileBase = base.path()}};
-    test::await(app.state().allRecordsRead());
-    const QString projectId = app.state().projects().activeProjectId();
-    const auto draft =
-        test::await(app.state().keyTerms().drafts().loadFor(projectId, u"new"_s)).draft;
+    const auto started = startAgainIn(base);
+    test::TestApp& app = *started;
+    const auto draft = newTermDraft(app);
     ASSERT_TRUE(draft.has_value());
     ASSERT_FALSE(draft->translationAudioPath.isEmpty());
     EXPECT_GT(QFileInfo(draft->translationAudioPath).size(), 0);
@@ -108,11 +119,8 @@ TEST(InterruptedTermEditing, AKillWhileARecordingEndsNeverOffersAPartOfIt) {
                                               "stopping", 600ms, random))
             << "life " << life;
 
-        test::TestApp app{{.install = test::Install::empty, .profileBase = base.path()}};
-        test::await(app.state().allRecordsRead());
-        const QString projectId = app.state().projects().activeProjectId();
-        const auto draft =
-            test::await(app.state().keyTerms().drafts().loadFor(projectId, u"new"_s)).draft;
+        const auto app = startAgainIn(base);
+        const auto draft = newTermDraft(*app);
         if (draft && !draft->translationAudioPath.isEmpty()) {
             EXPECT_GE(test::lengthOf(test::decodeAudioFile(draft->translationAudioPath)), 1900ms)
                 << "life " << life;

@@ -314,23 +314,10 @@ TEST_F(RealReferencePlayback, AStreamStartingWhenItsSoundIsTakenStaysPausedAndIs
     }
 }
 
-TEST_F(RealReferencePlayback, AStreamSeekedWhileStartingThatIsThenRefusedShowsStopped) {
-    HeldHttpServer server(2); // Keeps the first request waiting and refuses the others.
-    ASSERT_TRUE(server.isListening());
-    const auto owned = pressedTwoVerseStream(server);
-    ASSERT_FALSE(HasFailure());
-    ReferenceAudioPlayerController& player = *owned;
-    // The stream is asked for again from the new place, and refused at once.
-    await(player.transport().seekAbsolute(1500ms));
-    EXPECT_EQ(server.requests(), 2);
-    EXPECT_EQ(player.playhead().state(), PlayerState::stopped);
-    EXPECT_FALSE(player.focus().isOwned());
-}
-
 /// A move to the second verse of a passage that is playing.
 struct VerseMove {
     const char* name;
-    QCoro::Task<> (*move)(ReferenceVerseRanges& verses);
+    QCoro::Task<> (*move)(ReferenceAudioPlayerController& player);
 
     friend void PrintTo(const VerseMove& move, std::ostream* out) { *out << move.name; }
 };
@@ -345,25 +332,28 @@ TEST_P(AStreamMovedToAVerseWhileStarting, ThatIsThenRefusedShowsStopped) {
     ASSERT_FALSE(HasFailure());
     ReferenceAudioPlayerController& player = *owned;
     ASSERT_EQ(player.playhead().state(), PlayerState::playing);
-    // The stream is asked for again from the verse, and refused at once.
-    await(GetParam().move(player.verses()));
+    // The stream is asked for again from the new place, and refused at once.
+    await(GetParam().move(player));
     EXPECT_EQ(server.requests(), 2);
     EXPECT_EQ(player.playhead().state(), PlayerState::stopped);
     EXPECT_FALSE(player.focus().isOwned());
 }
 
-INSTANTIATE_TEST_SUITE_P(StepOrTap, AStreamMovedToAVerseWhileStarting,
-                         testing::Values(VerseMove{"NextVerse",
-                                                   [](ReferenceVerseRanges& verses) {
-                                                       return verses.seekToAdjacentVerse(1);
-                                                   }},
-                                         VerseMove{"TappedVerse",
-                                                   [](ReferenceVerseRanges& verses) {
-                                                       return verses.navigateToScriptureVerse(1);
-                                                   }}),
-                         [](const testing::TestParamInfo<VerseMove>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    SeekStepOrTap, AStreamMovedToAVerseWhileStarting,
+    testing::Values(VerseMove{"Seek",
+                              [](ReferenceAudioPlayerController& player) {
+                                  return player.transport().seekAbsolute(1500ms);
+                              }},
+                    VerseMove{"NextVerse",
+                              [](ReferenceAudioPlayerController& player) {
+                                  return player.verses().seekToAdjacentVerse(1);
+                              }},
+                    VerseMove{"TappedVerse",
+                              [](ReferenceAudioPlayerController& player) {
+                                  return player.verses().navigateToScriptureVerse(1);
+                              }}),
+    [](const testing::TestParamInfo<VerseMove>& info) { return std::string(info.param.name); });
 
 /// What is streamed, and what lets it go while its start is held.
 struct HeldStream {
