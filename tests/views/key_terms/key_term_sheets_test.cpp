@@ -250,6 +250,23 @@ TEST_F(KeyTermSheets, TheDetailsShowATermsNotesWithoutTheirOverrides) {
     EXPECT_TRUE(texts.contains(u"Said by\nthe elders"_s)) << texts.join(u'|').toStdString();
 }
 
+TEST_F(KeyTermSheets, TheEditorShowsTextsItCannotChangeWithoutTheirOverrides) {
+    ProjectKeyTerm peer = test::makeTerm(u"\u202Eecarg"_s, u"\u202Eamaal\u202C"_s);
+    peer.remark.text = u"Said by\n\u202Ethe elders"_s;
+    test::addTerms(app.state(), {peer});
+    test::makeActiveProjectReadOnly(app.state());
+    showProjectKeyTermSheet(app.context().keyTerms,
+                            {.existing = *liveKeyTerm(app.state(), peer.id)});
+    ASSERT_TRUE(app->waitFor(u"amaal"_s));
+    QStringList texts;
+    for (const Label* label : app->all<Label>()) {
+        texts.append(label->text());
+    }
+    for (const QString& shown : {u"ecarg"_s, u"amaal"_s, u"Said by\nthe elders"_s}) {
+        EXPECT_TRUE(texts.contains(shown)) << texts.join(u'|').toStdString();
+    }
+}
+
 TEST_F(KeyTermSheets, TheCatalogShowsTermsWithoutTheirOverrides) {
     const ProjectKeyTerm peer = test::makeTerm(u"Peace"_s, u"\u202Eamaal"_s);
     test::addTerms(app.state(), {peer});
