@@ -15,7 +15,8 @@ QString groupOf(const ProjectKeyTerm& term, const AppLocalizations& l10n) {
 
 /// The source word under a rendering, and in how many passages the term applies.
 QString subtitleOf(const ProjectKeyTerm& term, const AppLocalizations& l10n) {
-    const QString word = term.translation.hasText() ? trim(term.term.label) : QString();
+    const QString word =
+        term.translation.hasText() ? trim(printableName(term.term.label)) : QString();
     const qsizetype passages = term.applicablePassageRefs().size();
     if (passages == 0) {
         return word;
@@ -27,7 +28,8 @@ QString subtitleOf(const ProjectKeyTerm& term, const AppLocalizations& l10n) {
 
 TermListRow rowOf(const ProjectKeyTerm& term, const AppLocalizations& l10n) {
     return {.termId = term.id,
-            .title = term.displayLabel(),
+            // The words may come from other installs: none of their overrides may turn them around.
+            .title = printableName(term.displayLabel()),
             .showsSourceWord = !term.translation.hasText(),
             .subtitle = subtitleOf(term, l10n),
             // A term known only by its recordings is drawn as a crossed-out microphone.

@@ -37,7 +37,7 @@ QString subtitleOf(const PassageTermOption& option, const AppLocalizations& l10n
     case TermCatalogSubtitle::notYetTranslated:
         return l10n.projectKeyTermsGroupUntranslated();
     case TermCatalogSubtitle::sourceWord:
-        return trim(option.sourceLabel);
+        return trim(printableName(option.sourceLabel));
     case TermCatalogSubtitle::none:
         break;
     }
@@ -154,7 +154,7 @@ private:
         const ProjectKeyTerm* term = liveKeyTerm(_app.state, option.termId);
         const bool playsRendering = term && term->translation.hasAudio();
         return {.termId = option.termId,
-                .title = trim(option.chipText),
+                .title = trim(printableName(option.chipText)),
                 .showsSourceWord = option.showsSourceWord,
                 .subtitle = subtitleOf(option, _app.l10n()),
                 .spokenTitle = passageTermSpokenWord(option, _app.l10n()),

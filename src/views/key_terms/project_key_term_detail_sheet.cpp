@@ -65,8 +65,11 @@ public:
 
     void setNote(const TermNote& note, bool isPlaying) {
         _audioPath = note.audioPath;
+        // A rendering or remark may come from another install: no override of it may turn its
+        // words around. Its lines stay.
         _text->setText(note.isEmpty() ? _options.emptyLabel
-                                      : shownText(note.text, _options.shownLength));
+                                      : shownText(withoutDirectionalFormatting(note.text),
+                                                  _options.shownLength));
         _text->setTextStyle(note.isEmpty() ? type::bodyMedium.muted().italic() : _options.style);
         _play->setVisible(note.hasAudio());
         _play->setIcon(termPlayIcon(isPlaying));

@@ -127,6 +127,15 @@ private:
         return field;
     }
 
+    /// The editor of one note, whose field is named by the title of the note's section.
+    TermNoteEditor* createNoteEditor(RecordTarget target, const QString& name, const QString& topic,
+                                     TextFieldOptions options) {
+        options.name = topic;
+        options.maxLength = int(longestNoteText(target));
+        return new TermNoteEditor(ui(), _editor, target, createField(name, std::move(options)),
+                                  topic);
+    }
+
     void addFields() {
         const AppLocalizations& l10n = _app.l10n();
         // Each field is named by the title above it: the two words share one hint.
@@ -137,23 +146,12 @@ private:
                          .maxLength = int(shownWordLength),
                          .autofocus = _editor.isNewTerm(),
                          .onChanged = std::bind_front(&KeyTermEditor::setSourceText, &_editor)});
-        const QString rendering = l10n.projectKeyTermTranslationSection();
-        _rendering = new TermNoteEditor(
-            ui(), _editor, RecordTarget::translation,
-            createField(u"projectKeyTermRenderingField"_s,
-                        {.hint = l10n.projectKeyTermWordHint(),
-                         .name = rendering,
-                         .maxLength = int(longestNoteText(RecordTarget::translation))}),
-            rendering);
-        const QString remark = l10n.projectKeyTermRemarkSection();
-        _remark = new TermNoteEditor(
-            ui(), _editor, RecordTarget::remark,
-            createField(u"projectKeyTermRemarkField"_s,
-                        {.hint = l10n.projectKeyTermRemarkHint(),
-                         .name = remark,
-                         .maxLines = 3,
-                         .maxLength = int(longestNoteText(RecordTarget::remark))}),
-            remark);
+        _rendering = createNoteEditor(RecordTarget::translation, u"projectKeyTermRenderingField"_s,
+                                      l10n.projectKeyTermTranslationSection(),
+                                      {.hint = l10n.projectKeyTermWordHint()});
+        _remark = createNoteEditor(RecordTarget::remark, u"projectKeyTermRemarkField"_s,
+                                   l10n.projectKeyTermRemarkSection(),
+                                   {.hint = l10n.projectKeyTermRemarkHint(), .maxLines = 3});
 
         _sourceTooLong = overlongTextNotice(l10n);
         add(section(l10n.projectKeyTermSourceSection(), _source, _readOnlySource, _sourceTooLong));

@@ -4,6 +4,7 @@
 #include "services/key_terms/key_term_editor.h"
 #include "utils/clock_label.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/key_terms/shown_text.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -21,7 +22,8 @@ constexpr int secondLineHeight = 48;
 } // namespace
 
 QString readOnlyTermText(const QString& text, qsizetype longest) {
-    return text.isEmpty() ? u"—"_s : shownText(text, longest);
+    // The text may come from another install: no override of it may turn its words around.
+    return text.isEmpty() ? u"—"_s : shownText(withoutDirectionalFormatting(text), longest);
 }
 
 qsizetype longestNoteText(RecordTarget target) {

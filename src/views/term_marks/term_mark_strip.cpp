@@ -26,7 +26,8 @@ class TermMarkChip final : public Pressable {
 public:
     void present(const PassageTermOption& option, int count, bool selected,
                  const AppLocalizations& l10n) {
-        const QString word = trim(option.chipText);
+        // The word may come from another install: no override of it may turn its count around.
+        const QString word = trim(printableName(option.chipText));
         const QString suffix = count > 0 ? u" %1"_s.arg(count) : QString();
         _termId = option.termId;
         _style = type::bodyMedium.sized(13).weighted(count > 0 ? 700 : 400);
@@ -149,7 +150,7 @@ private:
 
 QString passageTermSpokenWord(const PassageTermOption& option, const AppLocalizations& l10n) {
     if (!isBlank(option.chipText)) {
-        return trim(option.chipText);
+        return trim(printableName(option.chipText));
     }
     return option.subtitle == TermCatalogSubtitle::notYetTranslated
                ? l10n.projectKeyTermsGroupUntranslated()

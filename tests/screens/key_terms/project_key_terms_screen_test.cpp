@@ -64,6 +64,15 @@ TEST(GlossaryRows, HeadOnlyTheGroupsThatHaveAMatch) {
     }
 }
 
+// Terms come from other installs too: an override in a word, closed or not, turns no row around.
+TEST(GlossaryRows, ShowWordsFromElsewhereWithoutTheirOverrides) {
+    const ProjectKeyTerm peer = test::makeTerm(u"\u202Eecarg"_s, u"\u202Eameen\u202C"_s);
+    const QList<TermListRow> rows = glossaryRows({peer}, glossarySearchFields({peer}), {}, {});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].title, u"ameen"_s);
+    EXPECT_EQ(rows[1].subtitle, u"ecarg"_s);
+}
+
 /// It is drawn as a crossed-out microphone, and screen readers need a word for it.
 TEST(GlossaryRows, NameATermKnownOnlyByItsRecording) {
     ProjectKeyTerm spoken = test::makeTerm({});

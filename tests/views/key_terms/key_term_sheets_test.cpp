@@ -234,6 +234,49 @@ TEST_F(KeyTermSheets, TheDetailsShowAMarksLabelWithoutItsOverrides) {
     EXPECT_EQ(termMarkGroupCaption(app.state(), mark).text, u"mercy"_s);
 }
 
+// A term may come from another install, and an override in its words, closed or not, must turn
+// nothing around: its rendering and remark are shown without them, the remark on its own lines.
+TEST_F(KeyTermSheets, TheDetailsShowATermsNotesWithoutTheirOverrides) {
+    ProjectKeyTerm peer = test::makeTerm(u"Peace"_s, u"\u202Eamaal\u202C"_s);
+    peer.remark.text = u"Said by\n\u202Ethe elders"_s;
+    test::addTerms(app.state(), {peer});
+    showProjectKeyTermDetailSheet(app.context().keyTerms, peer, {});
+    ASSERT_TRUE(app->waitFor(u"amaal"_s));
+    QStringList texts;
+    for (const Label* label : app->all<Label>()) {
+        texts.append(label->text());
+    }
+    EXPECT_TRUE(texts.contains(u"amaal"_s)) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(u"Said by\nthe elders"_s)) << texts.join(u'|').toStdString();
+}
+
+TEST_F(KeyTermSheets, TheEditorShowsTextsItCannotChangeWithoutTheirOverrides) {
+    ProjectKeyTerm peer = test::makeTerm(u"\u202Eecarg"_s, u"\u202Eamaal\u202C"_s);
+    peer.remark.text = u"Said by\n\u202Ethe elders"_s;
+    test::addTerms(app.state(), {peer});
+    test::makeActiveProjectReadOnly(app.state());
+    showProjectKeyTermSheet(app.context().keyTerms,
+                            {.existing = *liveKeyTerm(app.state(), peer.id)});
+    ASSERT_TRUE(app->waitFor(u"amaal"_s));
+    QStringList texts;
+    for (const Label* label : app->all<Label>()) {
+        texts.append(label->text());
+    }
+    for (const QString& shown : {u"ecarg"_s, u"amaal"_s, u"Said by\nthe elders"_s}) {
+        EXPECT_TRUE(texts.contains(shown)) << texts.join(u'|').toStdString();
+    }
+}
+
+TEST_F(KeyTermSheets, TheCatalogShowsTermsWithoutTheirOverrides) {
+    const ProjectKeyTerm peer = test::makeTerm(u"Peace"_s, u"\u202Eamaal"_s);
+    test::addTerms(app.state(), {peer});
+    auto answer =
+        showProjectKeyTermCatalog(app.context().keyTerms, {}, {passageTermOptionFor(peer, {})}, {});
+    EXPECT_TRUE(rows().contains(u"amaal"_s)) << rows().join(u'|').toStdString();
+    app->click(u"amaal"_s);
+    EXPECT_EQ(test::await(std::move(answer)), peer.id);
+}
+
 TEST_F(KeyTermSheets, TheDetailsShowAnEditAndCloseWithTheDeletedTerm) {
     showProjectKeyTermDetailSheet(app.context().keyTerms, faith, {});
     EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermsGroupUntranslated()));

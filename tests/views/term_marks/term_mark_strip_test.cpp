@@ -73,6 +73,8 @@ TEST(TermMarkStrip, ShowsAndSaysEachTermsCountAndWhatTheBinWouldRemove) {
         {u"Neema"_s, TermCatalogSubtitle::none, 2, u"Neema 2"_s, u"Neema 2"_s},
         {{}, TermCatalogSubtitle::sourceWord, 2, u"2"_s, u"Translated 2"_s},
         {{}, TermCatalogSubtitle::notYetTranslated, 0, {}, u"Not yet translated"_s},
+        // A word from another install whose override is never closed turns not its count around.
+        {u"\u202Eameen"_s, TermCatalogSubtitle::none, 3, u"ameen 3"_s, u"ameen 3"_s},
     };
     for (const auto& [chipText, subtitle, count, shown, spoken] : cases) {
         strip->setState(
