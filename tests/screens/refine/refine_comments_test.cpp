@@ -373,12 +373,12 @@ TEST_F(RefineScreenTest, AReactionListFromElsewhereShowsOnlyItsFirstChips) {
     EXPECT_FALSE(app->shows(u"24"_s));
 }
 
-// A peer's reaction can be megabytes long: its start is shown, and the comment keeps it
-// whole.
-TEST_F(RefineScreenTest, AReactionFromElsewhereShowsOnlyItsStart) {
+// A peer's reaction can be megabytes long, and hold an override: its start is shown without it,
+// and the comment keeps it whole.
+TEST_F(RefineScreenTest, AReactionFromElsewhereShowsOnlyItsStartAndNoOverride) {
     openInRefine(app);
     RefineComment comment = makeComment();
-    const QString reaction = u"👍"_s + u"x"_s.repeated(200'000);
+    const QString reaction = u"\u202E👍"_s + u"x"_s.repeated(200'000);
     comment.reactions.insert(reaction, 1);
     app.state().comments().addRefineComment(comment);
     ASSERT_TRUE(waitUntil([&] { return !app->all<CommentBubble>().isEmpty(); }));
