@@ -59,16 +59,12 @@ QString timestampMonth(int month, const AppLocalizations& l10n) {
 
 QString timestampTime(QTime time, const AppLocalizations& l10n) {
     constexpr QStringView twentyFourHourTags[] = {u"fr", u"id", u"lo", u"pt", u"zh"};
-    // Traditional Chinese names the half of the day first and sets no space after it: "上午9:05".
-    constexpr QStringView periodFirstTags[] = {u"zh_Hant"};
-    const QStringView tag = l10n.language().tag;
-    if (std::ranges::count(twentyFourHourTags, tag) > 0) {
+    if (std::ranges::count(twentyFourHourTags, l10n.language().tag) > 0) {
         return time.toString(u"HH:mm");
     }
     const int hour = time.hour() % 12;
-    const QString clock = QString::number(hour == 0 ? 12 : hour) + u':' + time.toString(u"mm");
-    const QString period = time.hour() < 12 ? l10n.timestampAm() : l10n.timestampPm();
-    return std::ranges::count(periodFirstTags, tag) > 0 ? period + clock : clock + u' ' + period;
+    return u"%1:%2 %3"_s.arg(QString::number(hour == 0 ? 12 : hour), time.toString(u"mm"),
+                             time.hour() < 12 ? l10n.timestampAm() : l10n.timestampPm());
 }
 
 } // namespace

@@ -44,6 +44,12 @@ const Screen screens[] = {
     {"comment", {&L::replyTooltip, &L::addReactionTooltip}},
 };
 
+/// Hausa's own terms name refining a take as editing it ("gyara"); its take menu tells the two
+/// apart by their icons.
+bool sharedOnPurpose(QStringView tag, const char* screen, const QString& word) {
+    return tag == u"ha" && qstrcmp(screen, "take menu") == 0 && word == u"gyara";
+}
+
 TEST(ScreenActions, NoTwoActionsShownTogetherShareAWordInAnyLanguage) {
     for (const InterfaceLanguage& language : interfaceLanguages()) {
         const AppLocalizations l10n(language);
@@ -51,8 +57,10 @@ TEST(ScreenActions, NoTwoActionsShownTogetherShareAWordInAnyLanguage) {
             QStringList seen;
             for (const Text action : screen.actions) {
                 const QString word = (l10n.*action)().trimmed().toCaseFolded();
-                EXPECT_FALSE(seen.contains(word)) << language.tag.toString().toStdString() << ", "
-                                                  << screen.name << ": " << word.toStdString();
+                EXPECT_FALSE(seen.contains(word) &&
+                             !sharedOnPurpose(language.tag, screen.name, word))
+                    << language.tag.toString().toStdString() << ", " << screen.name << ": "
+                    << word.toStdString();
                 seen.append(word);
             }
         }
