@@ -9,11 +9,13 @@
 namespace orvel {
 namespace {
 
-/// A range whose bounds name verses. None for a bound in no chapter, or for an end in no book or on
-/// a chapter's heading, verse 0. A start on a heading starts at the chapter's first verse.
+/// A range whose bounds name verses. None for a bound in no chapter, for an end in no book or on a
+/// chapter's heading, verse 0, or for an end before the start, which is no range at all and would
+/// read as one that runs backwards ("John 3:16–1"). A start on a heading starts at the chapter's
+/// first verse.
 std::optional<IndexRange> readableRange(QStringView text) {
     auto range = parsePaddedIndexRange(text);
-    if (!range) {
+    if (!range || range->end < range->start) {
         return std::nullopt;
     }
     const auto start = VerseAddress::fromKey(range->start);

@@ -12,7 +12,8 @@ namespace orvel {
 [[nodiscard]] QString bookWithReference(const QString& book, const QString& reference);
 
 /// One range for people to read: "John 3", "John 3–4", "John 3:16–18", "John 3:16–4:2",
-/// "Genesis 50:26–Exodus 1:1". None for a list, a range that names no verse, or any other text.
+/// "Genesis 50:26–Exodus 1:1". None for a list, a range that names no verse or ends before it
+/// starts, or any other text.
 [[nodiscard]] std::optional<QString> formatIndexReference(QStringView range,
                                                           QStringView uiLanguage = u"en");
 

@@ -184,7 +184,7 @@ QString printableLine(QStringView text) {
 QString printableLines(QStringView text) {
     QStringList lines = splitLines(text);
     for (QString& line : lines) {
-        line = printableLine(line);
+        line = printableName(line);
     }
     return lines.join(u'\n');
 }

@@ -27,8 +27,9 @@ namespace orvel {
 /// The text on one line with no control character, which a font draws as a box: a line break, a
 /// line or paragraph separator or a tab becomes a space, and any other control character goes.
 [[nodiscard]] QString printableLine(QStringView text);
-/// A text of several lines, such as a comment from elsewhere, as a font can draw it: each line as
-/// `printableLine` gives it, joined by line feeds.
+/// A text of several lines, such as a comment from elsewhere, as it is shown: each line as
+/// `printableName` gives it, joined by line feeds, so that no control character draws as a box and
+/// no override turns a line around ("\u202Ereversed" as "desrever").
 [[nodiscard]] QString printableLines(QStringView text);
 /// The start of `printableLine`'s line with each run of white space one space, as
 /// `collapseWhitespace` gives it, read only until it holds more than `enough` units: enough of a

@@ -26,8 +26,10 @@ EVERYWHERE = {
     "translationWordsAttribution",
     "translationWordsLicenseTitle",
 }
-# The clock markers of the toolkit, which these languages write as English does.
+# The clock markers, which Bislama writes as English does, and which the languages on a 24-hour
+# clock never show. Any other language names the halves of the day in its own words.
 CLOCK = {"timestampAm", "timestampPm"}
+CLOCK_AS_ENGLISH = {"bi", "fr", "id", "pt"}
 
 SAME_AS_ENGLISH = {
     "bi": """assistSeverityInfo audioSettingsSection briefDiffTitle briefStopTooltip
@@ -63,7 +65,8 @@ def only_arguments(text):
 
 def left_in_english(tag, texts):
     english = read("en")
-    allowed = EVERYWHERE | CLOCK | set(SAME_AS_ENGLISH[tag].split())
+    clock = CLOCK if tag in CLOCK_AS_ENGLISH else set()
+    allowed = EVERYWHERE | clock | set(SAME_AS_ENGLISH[tag].split())
     return sorted(
         key
         for key, text in texts.items()

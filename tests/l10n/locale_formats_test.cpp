@@ -45,8 +45,12 @@ TEST(Timestamp, ShowsOnlyWhatDiffersFromToday) {
         {"en", QDateTime(QDate(2025, 1, 2), QTime(12, 0)), "Jan 2, 12:00 PM"},
         {"en", QDateTime(QDate(2024, 12, 31), QTime(23, 59)), "Dec 31, 2024, 11:59 PM"},
         {"zh", QDateTime(QDate(2025, 3, 7), QTime(9, 5)), "09:05"},
-        {"zh_Hant", QDateTime(QDate(2025, 3, 7), QTime(9, 5)),
-         "9:05 " + l10nForUiLanguage("zh_Hant").timestampAm()},
+        // Each language names the half of the day in its own words, after the time.
+        {"zh_Hant", QDateTime(QDate(2025, 3, 7), QTime(9, 5)), "9:05 上午"},
+        {"zh_Hant", QDateTime(QDate(2025, 1, 2), QTime(12, 0)), "1月2日, 12:00 下午"},
+        {"ha", QDateTime(QDate(2025, 3, 7), QTime(9, 5)), "9:05 Safiya"},
+        {"ha", QDateTime(QDate(2025, 1, 2), QTime(15, 30)), "Janairu 2, 3:30 Yamma"},
+        {"ar", QDateTime(QDate(2025, 3, 7), QTime(21, 5)), "9:05 م"},
         {"fr", QDateTime(QDate(2025, 3, 7), QTime(0, 5)), "00:05"},
         {"en", QDateTime(), ""},
     };

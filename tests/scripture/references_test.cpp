@@ -58,6 +58,10 @@ TEST(ReferenceFormat, SaysNoMoreThanNeeded) {
         {u"01001001-01002000"_s, {}},
         {u"01000001-01000005"_s, {}},
         {u"01000000-01999999"_s, {}},
+        // An end before the start, as another install may send it, is no range to read out.
+        {u"43003016-43003001"_s, {}},
+        {u"43004001-43003016"_s, {}},
+        {u"02001001-01050026"_s, {}},
     };
     for (const auto& [range, text] : cases) {
         EXPECT_EQ(formatIndexReference(range), text);
@@ -69,6 +73,7 @@ TEST(ReferenceFormat, SaysNoMoreThanNeeded) {
     EXPECT_EQ(referenceOnlyFromIndexReference(u"09001001-09001003"), u"1:1–3"_s);
     EXPECT_EQ(referenceOnlyFromIndexReference(u"01050026-02001001", u"fr"), u"50:26–Exode 1:1"_s);
     EXPECT_EQ(usfmPassageReferenceForFilename(u"01050026-02001001"_s), u"GEN 50:26–EXO 1:1"_s);
+    EXPECT_EQ(referenceOnlyFromIndexReference(u"09001003-09001001"), std::nullopt);
 }
 
 TEST(VerseSet, CountsRealVersesOnce) {

@@ -37,11 +37,14 @@ TEST(Text, PutsTextOnOnePrintableLine) {
     EXPECT_EQ(printableLead(u"\u0007word\n "_s.repeated(200'000), 10), u"word word w"_s);
 }
 
-TEST(Text, KeepsTheLinesOfATextAndDropsItsOtherControlCharacters) {
+TEST(Text, KeepsTheLinesOfATextAndDropsItsOtherControlCharactersAndOverrides) {
     const std::pair<QString, QString> cases[] = {
         {u"one\u0007\r\ntwo\rthree\n"_s, u"one\ntwo\nthree"_s},
         {u"\u001b[1mbold\ttab\u2028next"_s, u"[1mbold tab next"_s},
         {u"\n\n"_s, u"\n"_s},
+        // An override from elsewhere would turn its line around; a mark typed with a right-to-left
+        // line stays, so that the line reads as typed.
+        {u"\u202Eesrever\u202C\r\n\u2067\u0645\u2069\u200F"_s, u"esrever\n\u0645\u200F"_s},
     };
     for (const auto& [text, lines] : cases) {
         EXPECT_EQ(printableLines(text), lines) << text.toStdString();

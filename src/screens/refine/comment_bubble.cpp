@@ -249,7 +249,8 @@ QWidget* CommentBubble::createAuthorLabel() const {
 }
 
 QWidget* CommentBubble::createReactionChip(const QString& emoji) {
-    const QString shown = truncateText(emoji, longestReactionShown);
+    // A reaction from another install may be any text, an override that turns it around too.
+    const QString shown = printableName(truncateText(emoji, longestReactionShown));
     auto* chip = new Tappable(
         {.decoration = {.color = faded(colors::primaryContainer, 120 / 255.0), .radius = 12},
          .onTap = [this, emoji] { toggleReaction(emoji); }},

@@ -80,9 +80,10 @@ QString IdentityLabel::separator() const {
 
 QString IdentityLabel::authorName() const {
     const QString& fingerprint = _options.authorFingerprint;
-    // A name that another install chose may hold anything.
+    // A name that another install chose may hold anything, such as an override that would draw
+    // it reversed on its line and in its sheet.
     const QString name =
-        trim(printableLine(_app.state.identities().resolveDisplayName(fingerprint)));
+        trim(printableName(_app.state.identities().resolveDisplayName(fingerprint)));
     const bool hasName = name != fingerprint && name != fingerprint.left(shortFingerprintLength);
     return hasName && !_options.imported ? name : QString();
 }

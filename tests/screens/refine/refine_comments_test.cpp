@@ -58,18 +58,20 @@ TEST_F(RefineScreenTest, AnImportedAuthorsNameShowsOnOneLineAndTurnsNothingAroun
     }
 }
 
-// Its verse labels show on one line, and no override turns them around.
-TEST_F(RefineScreenTest, ACommentsTextAndQuoteKeepTheirLinesButNoControlCharacter) {
+// Its verse labels show on one line, and no override turns them or its words around: stored as
+// it came, "\u202Eenil" would show as "line".
+TEST_F(RefineScreenTest, ACommentsTextAndQuoteKeepTheirLinesButNoControlCharacterOrOverride) {
     openInRefine(app);
     RefineComment comment = makeComment(u"imported"_s);
-    comment.text = u"First\u0007 line\r\nSecond\u001b"_s;
-    comment.textReference = u"In the\tbeginning\u0000"_s;
+    comment.text = u"First\u0007 \u202Eenil\u202C\r\nSecond\u001b"_s;
+    comment.textReference = u"In the\t\u202Egninnigeb\u0000"_s;
     comment.textReferenceVerseLabel = u"\u202E4\n5\u0007"_s;
     comment.audioReferenceMs = 1000;
     comment.audioReferenceVerseLabel = u"\u202E2\u2013\r\n3"_s;
     app.state().comments().addRefineComment(comment);
-    ASSERT_TRUE(app->waitFor(u"First line\nSecond"_s));
-    EXPECT_TRUE(app->shows(u"In the beginning"_s));
+    ASSERT_TRUE(app->waitFor(u"First enil\nSecond"_s));
+    EXPECT_TRUE(app->shows(u"In the gninnigeb"_s));
+    EXPECT_EQ(commentsOn(app).constFirst().text, comment.text);
     EXPECT_TRUE(app->shows(l10n.versePrefix(u"4 5"_s)));
     EXPECT_TRUE(app->shows(u"2\u2013  3"_s));
 }
@@ -371,12 +373,12 @@ TEST_F(RefineScreenTest, AReactionListFromElsewhereShowsOnlyItsFirstChips) {
     EXPECT_FALSE(app->shows(u"24"_s));
 }
 
-// A peer's reaction can be megabytes long: its start is shown, and the comment keeps it
-// whole.
-TEST_F(RefineScreenTest, AReactionFromElsewhereShowsOnlyItsStart) {
+// A peer's reaction can be megabytes long, and hold an override: its start is shown without it,
+// and the comment keeps it whole.
+TEST_F(RefineScreenTest, AReactionFromElsewhereShowsOnlyItsStartAndNoOverride) {
     openInRefine(app);
     RefineComment comment = makeComment();
-    const QString reaction = u"👍"_s + u"x"_s.repeated(200'000);
+    const QString reaction = u"\u202E👍"_s + u"x"_s.repeated(200'000);
     comment.reactions.insert(reaction, 1);
     app.state().comments().addRefineComment(comment);
     ASSERT_TRUE(waitUntil([&] { return !app->all<CommentBubble>().isEmpty(); }));

@@ -20,6 +20,7 @@ TEST(IdentityLabel, NamesOnlyAuthorsThatAreKnownAndVerified) {
     // Names that other installs chose may hold anything.
     app.state().identities().addKnownIdentity(u"Bell-Line-Break"_s, u"Ru\u0007th\nBoaz"_s);
     app.state().identities().addKnownIdentity(u"Nothing-That-Shows"_s, u"\u0001\u2028"_s);
+    app.state().identities().addKnownIdentity(u"Turned-Name-Around"_s, u"\u202EhturR\u202C"_s);
     const std::pair<IdentityLabel::Options, QString> cases[] = {
         {{}, {}},
         {{.authorFingerprint = u"Short-Finger-Print"_s}, u"Short-Finger-Print"_s},
@@ -29,6 +30,7 @@ TEST(IdentityLabel, NamesOnlyAuthorsThatAreKnownAndVerified) {
         {{.authorFingerprint = u"Some-Other-Stranger"_s}, u"Some-Other-Stranger"_s},
         {{.authorFingerprint = u"Bell-Line-Break"_s}, u"Ruth Boaz · Bell-Line-Break"_s},
         {{.authorFingerprint = u"Nothing-That-Shows"_s}, u"Nothing-That-Shows"_s},
+        {{.authorFingerprint = u"Turned-Name-Around"_s}, u"hturR · Turned-Name-Around"_s},
         {{.authorFingerprint = u"unattributed"_s, .imported = true}, u"Not verified"_s},
     };
     for (const auto& [options, text] : cases) {
