@@ -9,6 +9,7 @@
 #include "services/bundles/exports/project_text_export.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "utils/zip/zip_error.h"
 #include "utils/zip/zip_reader.h"
 
@@ -57,6 +58,17 @@ QSet<QString> typesOf(const ZipReader& archive) {
     return types;
 }
 
+/// A null byte is valid UTF-8, but no text file holds one: it is text in UTF-16, or no text at all.
+/// A file saved in another encoding would bring other letters in the place of those outside
+/// ASCII, over the texts that the takes hold.
+QString usfmText(const QByteArray& bytes, const QString& entryName) {
+    auto text = bytes.contains('\0') ? std::nullopt : decodeUtf8(bytes);
+    if (!text) {
+        throw ZipError("The entry " + entryName.toStdString() + " is not UTF-8 text.");
+    }
+    return std::move(*text);
+}
+
 /// `readVerses` counts the verses of the export's files read so far, those left out too.
 void appendVerses(QList<ImportedVerseText>& verses, qsizetype& readVerses, const QString& type,
                   QStringView usfm) {
@@ -69,7 +81,9 @@ void appendVerses(QList<ImportedVerseText>& verses, qsizetype& readVerses, const
     readVerses += read.verses.size();
     for (const UsfmVerse& found : read.verses) {
         const CitedVerses& cited = found.cited;
-        QString text = flattenVerseText(found.text).remove(u'\\');
+        // A verse's text is one line, as the export writes it, and a control character in it
+        // would be an invisible part of the draft, kept and sent on with it.
+        QString text = flattenVerseText(printableLine(found.text)).remove(u'\\');
         if (text.isEmpty() || !cited.book || !isBookNumber(*cited.book) || !cited.chapter) {
             continue;
         }
@@ -119,8 +133,8 @@ QList<ImportedVerseText> UsfmTextImportService::readTextExport(const QString& pa
     qsizetype readVerses = 0;
     for (const ZipEntry& entry : archive.entries()) {
         if (const auto type = textTypeOfEntry(entry)) {
-            const QByteArray content = archive.read(entry, maxUsfmFileBytes);
-            appendVerses(verses, readVerses, *type, QString::fromUtf8(content));
+            appendVerses(verses, readVerses, *type,
+                         usfmText(archive.read(entry, maxUsfmFileBytes), entry.name));
         }
     }
     return verses;

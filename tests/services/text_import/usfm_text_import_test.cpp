@@ -90,10 +90,18 @@ protected:
     }
 
     QString zipOf(const QList<std::pair<QString, QString>>& files) {
+        QList<std::pair<QString, QByteArray>> encoded;
+        for (const auto& [name, text] : files) {
+            encoded.append({name, text.toUtf8()});
+        }
+        return zipOfBytes(encoded);
+    }
+
+    QString zipOfBytes(const QList<std::pair<QString, QByteArray>>& files) {
         const QString path = folder.filePath(u"texts%1.zip"_s.arg(++archives));
         ZipWriter writer(path);
-        for (const auto& [name, text] : files) {
-            writer.addBytes(name, text.toUtf8());
+        for (const auto& [name, bytes] : files) {
+            writer.addBytes(name, bytes);
         }
         writer.finish();
         return path;
@@ -223,6 +231,41 @@ TEST_F(UsfmTextImport, AVerseTooLongForAFieldRefusesTheWholeFileAndChangesNoTake
                  ArchiveBoundsError);
     EXPECT_EQ(*install->takes().recordingById(u"rec_a"_s), before)
         << "not even the short verse before it came in";
+}
+
+// A file saved in another encoding would bring other letters in the place of those outside ASCII,
+// over the texts that the takes hold.
+TEST_F(UsfmTextImport, AFileThatIsNoUtf8TextRefusesTheWholeExportAndChangesNoTake) {
+    addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, u"Kept"_s), verse(2, u"Kept too"_s)});
+    const auto before = *install->takes().recordingById(u"rec_a"_s);
+    const QByteArray good = "\\id MRK\n\\c 1\n\\v 1 New\n";
+    const std::pair<const char*, QByteArray> files[] = {
+        {"Latin-1", "\\id MRK\n\\c 1\n\\v 2 caf\xE9\n"},
+        {"a NUL byte", QByteArray("\\id MRK\n\\c 1\n\\v 2 one") + '\0' + "two\n"},
+        {"UTF-16", QByteArray("\xFF\xFE\\\0i\0d\0 \0M\0R\0K\0", 16)},
+        {"a lone surrogate", "\\id MRK\n\\c 1\n\\v 2 \xED\xA0\x80\n"},
+    };
+    for (const auto& [what, bytes] : files) {
+        const QString path = zipOfBytes(
+            {{u"backTranslation/MRK.usfm"_s, good}, {u"transcription/MRK.usfm"_s, bytes}});
+        EXPECT_THROW(await(UsfmTextImportService::importZip(install.state(), path)), ZipError)
+            << what;
+        EXPECT_EQ(*install->takes().recordingById(u"rec_a"_s), before) << what;
+    }
+}
+
+// A verse's text is one line, as the export writes it, and a control character in it would be an
+// invisible part of the draft, kept and sent on with it.
+TEST_F(UsfmTextImport, AnImportedTextKeepsNoControlCharacter) {
+    addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, {}), verse(2, {})});
+    const QString path = zipOfBytes(
+        {{u"backTranslation/MRK.usfm"_s, "\xEF\xBB\xBF\\id MRK\n\\c 1\n\\v 1 one\x1B[1m\ttwo\a\n"
+                                         "\\v 2 \xE2\x80\xABthree \x7F\xC2\x85 four\n"}});
+
+    EXPECT_EQ(await(UsfmTextImportService::importZip(install.state(), path)).recordingsUpdated, 1);
+    const auto markers = install->takes().recordingById(u"rec_a"_s)->verseMarkers;
+    EXPECT_EQ(markers[0].backTranslation, u"one[1m two"_s);
+    EXPECT_EQ(markers[1].backTranslation, u"\u202Bthree four"_s);
 }
 
 TEST_F(UsfmTextImport, AnExportOfMoreVersesThanABibleIsRefusedWholeInLittleMemory) {
