@@ -2,6 +2,7 @@
 
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "scripture/book_codes.h"
 #include "scripture/usfm_reader.h"
 #include "scripture/verse_key.h"
 #include "scripture/verse_text.h"
@@ -10,6 +11,7 @@
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/literals.h"
@@ -316,6 +318,45 @@ TEST_F(UsfmTextImport, AnExportOfMoreVersesThanABibleIsRefusedWholeInLittleMemor
                      ArchiveBoundsError);
     });
     EXPECT_LT(peak, 400'000'000);
+}
+
+TEST_F(UsfmTextImport, AWholeBibleComesBackWhileTheWindowGoesOn) {
+    constexpr int takes = 5000;
+    constexpr int versesPerTake = 10;
+    QList<TranslationVerseMarker> markers;
+    for (int index = 0; index < versesPerTake; ++index) {
+        markers.append(verse(index + 1, u"Old"_s));
+    }
+    QString usfm;
+    for (int index = 0; index < takes; ++index) {
+        const int book = 1 + index / 200;
+        const int chapter = 1 + index % 200;
+        const auto keyed = [&](int verse) {
+            return VerseAddress{.book = book, .chapter = chapter, .verse = verse}.key();
+        };
+        auto take = test::makeTake(u"rec_%1"_s.arg(index), u"passage-%1"_s.arg(index), project.id);
+        take.indexReference = u"%1-%2"_s.arg(keyed(1)).arg(keyed(versesPerTake));
+        take.verseMarkers = markers;
+        for (auto& marker : take.verseMarkers) {
+            marker.verseStart = keyed(VerseAddress::fromKey(marker.verseStart).verse);
+        }
+        install.addTake(take);
+        usfm += u"\\id %1\n\\c %2\n"_s.arg(usfmBookCode(book)).arg(chapter);
+        for (int number = 1; number <= versesPerTake; ++number) {
+            usfm += u"\\v %1 New\n"_s.arg(number);
+        }
+    }
+    ASSERT_TRUE(await(install->flush()));
+    const QString path = zipOf({{u"backTranslation/all.usfm"_s, usfm}});
+
+    test::WindowBeat beat;
+    const auto result = await(UsfmTextImportService::importZip(install.state(), path));
+    beat.stop();
+
+    EXPECT_EQ(result.recordingsUpdated, takes);
+    EXPECT_EQ(install->takes().recordingById(u"rec_4999"_s)->verseMarkers[9].backTranslation,
+              u"New"_s);
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
 }
 
 TEST_F(UsfmTextImport, RecognisesOnlyUsfmInTheFoldersOfTextTypes) {
