@@ -69,16 +69,18 @@ QString usfmText(const QByteArray& bytes, const QString& entryName) {
     return std::move(*text);
 }
 
-/// `readVerses` counts the verses of the export's files read so far, those left out too.
-void appendVerses(QList<ImportedVerseText>& verses, qsizetype& readVerses, const QString& type,
+/// `left` is what the export's files read so far leave of the bounds, verses left out included.
+void appendVerses(QList<ImportedVerseText>& verses, UsfmReadBounds& left, const QString& type,
                   QStringView usfm) {
     // The whole export is bounded, as its files add up: each may hold only part of the text. A
-    // verse without words costs as much to read as any other.
-    const UsfmVerses read = readUsfmVerses(usfm, mostImportedVerses - readVerses);
+    // verse without words, or a marker without a verse, costs as much to read as any other.
+    const UsfmVerses read = readUsfmVerses(usfm, left);
     if (read.isCut) {
-        throw ArchiveBoundsError("A text export holds more verses than an import takes in.");
+        throw ArchiveBoundsError(
+            "A text export holds more verses or markers than an import takes in.");
     }
-    readVerses += read.verses.size();
+    left.mostVerses -= read.verses.size();
+    left.mostMarkers -= read.markers;
     for (const UsfmVerse& found : read.verses) {
         const CitedVerses& cited = found.cited;
         // A verse's text is one line, as the export writes it, and a control character in it
@@ -130,10 +132,10 @@ QList<ImportedVerseText> UsfmTextImportService::readTextExport(const QString& pa
     ZipReader archive(path, textExportBounds.maxEntries);
     validateToolExportBounds(archive, textExportBounds);
     QList<ImportedVerseText> verses;
-    qsizetype readVerses = 0;
+    UsfmReadBounds left;
     for (const ZipEntry& entry : archive.entries()) {
         if (const auto type = textTypeOfEntry(entry)) {
-            appendVerses(verses, readVerses, *type,
+            appendVerses(verses, left, *type,
                          usfmText(archive.read(entry, maxUsfmFileBytes), entry.name));
         }
     }

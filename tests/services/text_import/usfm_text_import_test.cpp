@@ -359,6 +359,22 @@ TEST_F(UsfmTextImport, AWholeBibleComesBackWhileTheWindowGoesOn) {
     EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
 }
 
+// A few hundred kilobytes of archive can hold hundreds of millions of markers, which would keep a
+// processor, and the quit that waits for the import, for minutes.
+TEST_F(UsfmTextImport, AnExportOfMoreMarkersThanABibleHoldsIsRefusedWhole) {
+    addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, u"Kept"_s)});
+    const auto before = *install->takes().recordingById(u"rec_a"_s);
+    // Each file alone holds fewer than the most, but they add up.
+    const QString half =
+        u"\\id MRK\n\\c 1\n\\v 1 New"_s + u"\\p"_s.repeated(mostReadUsfmMarkers / 2);
+    const QString path =
+        zipOf({{u"backTranslation/MRK.usfm"_s, half}, {u"transcription/MRK.usfm"_s, half}});
+
+    EXPECT_THROW(await(UsfmTextImportService::importZip(install.state(), path)),
+                 ArchiveBoundsError);
+    EXPECT_EQ(*install->takes().recordingById(u"rec_a"_s), before);
+}
+
 TEST_F(UsfmTextImport, RecognisesOnlyUsfmInTheFoldersOfTextTypes) {
     // A text export holds a file or two for each book, and never thousands of entries.
     const auto padded = [](qsizetype count) {
