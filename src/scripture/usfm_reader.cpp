@@ -5,6 +5,8 @@
 #include "utils/pattern.h"
 #include "utils/text.h"
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -155,17 +157,23 @@ UsfmVerses VerseCollector::finish() {
 
 } // namespace
 
-UsfmVerses readUsfmVerses(QStringView usfm, qsizetype maxVerses) {
+UsfmVerses readUsfmVerses(QStringView usfm, UsfmReadBounds bounds) {
     VerseCollector collector;
     bool isCut = false;
+    qsizetype markers = 0;
     forEachUsfmToken(usfm, [&](const UsfmToken& token) {
+        if (++markers > bounds.mostMarkers) {
+            isCut = true;
+            return false;
+        }
         collector.read(token);
-        isCut = collector.verseCount() > maxVerses;
+        isCut = collector.verseCount() > bounds.mostVerses;
         return !isCut;
     });
     UsfmVerses found = collector.finish();
+    found.markers = std::min(markers, bounds.mostMarkers);
     if (isCut) {
-        found.verses.resize(maxVerses);
+        found.verses.resize(std::min(found.verses.size(), bounds.mostVerses));
         found.isCut = true;
     }
     return found;

@@ -75,6 +75,21 @@ TEST(VerseText, AnImportOfMoreVersesThanABibleGivesNone) {
     }
 }
 
+TEST(Usfm, ReadingStopsAtTheMostMarkersAndAnImportThenGivesNone) {
+    // A compressed file holds markers by the hundred million, each a pass of the reader.
+    const QString usfm = u"\\id JHN\n\\c 3\n\\v 1 a\n"_s + u"\\p "_s.repeated(6);
+    const std::tuple<qsizetype, bool, qsizetype> cases[] = {
+        {9, false, 9}, {8, true, 8}, {2, true, 2}};
+    for (const auto& [mostMarkers, isCut, markers] : cases) {
+        const UsfmVerses found = readUsfmVerses(usfm, {.mostMarkers = mostMarkers});
+        EXPECT_EQ(found.isCut, isCut) << mostMarkers;
+        EXPECT_EQ(found.markers, markers) << mostMarkers;
+        EXPECT_EQ(found.verses.size(), mostMarkers > 2 ? 1 : 0) << mostMarkers;
+    }
+    const QString overlong = u"\\id JHN\n\\c 3\n\\v 1 a"_s + u"\\p"_s.repeated(mostReadUsfmMarkers);
+    EXPECT_TRUE(parseUsfm(overlong, u"43003001-43003005").verses.isEmpty());
+}
+
 TEST(Usfm, AWholeBibleWithEveryVerseInPartsIsReadWithinTheMostVerses) {
     // As many chapters and verses as a Bible, each verse told in four parts: more markers than the
     // most verses, which each verse counts once.

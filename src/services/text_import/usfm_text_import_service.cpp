@@ -9,6 +9,7 @@
 #include "services/bundles/exports/project_text_export.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "utils/zip/zip_error.h"
 #include "utils/zip/zip_reader.h"
 
@@ -57,19 +58,34 @@ QSet<QString> typesOf(const ZipReader& archive) {
     return types;
 }
 
-/// `readVerses` counts the verses of the export's files read so far, those left out too.
-void appendVerses(QList<ImportedVerseText>& verses, qsizetype& readVerses, const QString& type,
+/// A null byte is valid UTF-8, but no text file holds one: it is text in UTF-16, or no text at all.
+/// A file saved in another encoding would bring other letters in the place of those outside
+/// ASCII, over the texts that the takes hold.
+QString usfmText(const QByteArray& bytes, const QString& entryName) {
+    auto text = bytes.contains('\0') ? std::nullopt : decodeUtf8(bytes);
+    if (!text) {
+        throw ZipError("The entry " + entryName.toStdString() + " is not UTF-8 text.");
+    }
+    return std::move(*text);
+}
+
+/// `left` is what the export's files read so far leave of the bounds, verses left out included.
+void appendVerses(QList<ImportedVerseText>& verses, UsfmReadBounds& left, const QString& type,
                   QStringView usfm) {
     // The whole export is bounded, as its files add up: each may hold only part of the text. A
-    // verse without words costs as much to read as any other.
-    const UsfmVerses read = readUsfmVerses(usfm, mostImportedVerses - readVerses);
+    // verse without words, or a marker without a verse, costs as much to read as any other.
+    const UsfmVerses read = readUsfmVerses(usfm, left);
     if (read.isCut) {
-        throw ArchiveBoundsError("A text export holds more verses than an import takes in.");
+        throw ArchiveBoundsError(
+            "A text export holds more verses or markers than an import takes in.");
     }
-    readVerses += read.verses.size();
+    left.mostVerses -= read.verses.size();
+    left.mostMarkers -= read.markers;
     for (const UsfmVerse& found : read.verses) {
         const CitedVerses& cited = found.cited;
-        QString text = flattenVerseText(found.text).remove(u'\\');
+        // A verse's text is one line, as the export writes it, and a control character in it
+        // would be an invisible part of the draft, kept and sent on with it.
+        QString text = flattenVerseText(printableLine(found.text)).remove(u'\\');
         if (text.isEmpty() || !cited.book || !isBookNumber(*cited.book) || !cited.chapter) {
             continue;
         }
@@ -116,11 +132,11 @@ QList<ImportedVerseText> UsfmTextImportService::readTextExport(const QString& pa
     ZipReader archive(path, textExportBounds.maxEntries);
     validateToolExportBounds(archive, textExportBounds);
     QList<ImportedVerseText> verses;
-    qsizetype readVerses = 0;
+    UsfmReadBounds left;
     for (const ZipEntry& entry : archive.entries()) {
         if (const auto type = textTypeOfEntry(entry)) {
-            const QByteArray content = archive.read(entry, maxUsfmFileBytes);
-            appendVerses(verses, readVerses, *type, QString::fromUtf8(content));
+            appendVerses(verses, left, *type,
+                         usfmText(archive.read(entry, maxUsfmFileBytes), entry.name));
         }
     }
     return verses;

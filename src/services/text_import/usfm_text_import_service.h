@@ -20,7 +20,7 @@ public:
     [[nodiscard]] static QSet<QString> textTypesIn(const QString& path);
     /// Every verse with text, of every USFM file of a known type, in the archive's order. Throws
     /// `ZipError` for an archive that cannot be read or is out of bounds, a verse's text longer
-    /// than `maxImportedVerseTextLength` included.
+    /// than `maxImportedVerseTextLength` and a file that is no UTF-8 text included.
     [[nodiscard]] static QList<ImportedVerseText> readTextExport(const QString& path);
 
     /// Puts the texts into the active project's takes. Reading runs on a worker; the changes go

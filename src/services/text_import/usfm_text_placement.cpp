@@ -5,6 +5,8 @@
 #include "scripture/verse_text.h"
 #include "services/bundles/exports/project_text_export.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <map>
 
@@ -187,10 +189,15 @@ UsfmTextPlacement placeImportedVerseTexts(const Project& project,
             placement.edits.append({take.id, std::move(edit)});
         }
     }
-    // Edits in the order of the project's takes, so that they are stored as a person would.
-    std::ranges::stable_sort(placement.edits, {}, [&takes](const auto& edit) {
-        return std::ranges::find(takes, edit.first, &TranslationRecording::id) - takes.begin();
-    });
+    // Edits in the order of the project's takes, so that they are stored as a person would. Each
+    // take's place is looked up once: an export of a whole Bible edits thousands of them.
+    QHash<QString, qsizetype> order;
+    order.reserve(takes.size());
+    for (qsizetype index = takes.size() - 1; index >= 0; --index) {
+        order.insert(takes[index].id, index);
+    }
+    std::ranges::stable_sort(placement.edits, {},
+                             [&order](const auto& edit) { return order.value(edit.first); });
     placement.result.missingReferences = formatImportedReferences(std::move(delivery.missing));
     placement.result.unmarkedReferences = formatImportedReferences(std::move(delivery.unmarked));
     return placement;

@@ -2,6 +2,7 @@
 
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "scripture/book_codes.h"
 #include "scripture/usfm_reader.h"
 #include "scripture/verse_key.h"
 #include "scripture/verse_text.h"
@@ -10,6 +11,7 @@
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/literals.h"
@@ -90,10 +92,18 @@ protected:
     }
 
     QString zipOf(const QList<std::pair<QString, QString>>& files) {
+        QList<std::pair<QString, QByteArray>> encoded;
+        for (const auto& [name, text] : files) {
+            encoded.append({name, text.toUtf8()});
+        }
+        return zipOfBytes(encoded);
+    }
+
+    QString zipOfBytes(const QList<std::pair<QString, QByteArray>>& files) {
         const QString path = folder.filePath(u"texts%1.zip"_s.arg(++archives));
         ZipWriter writer(path);
-        for (const auto& [name, text] : files) {
-            writer.addBytes(name, text.toUtf8());
+        for (const auto& [name, bytes] : files) {
+            writer.addBytes(name, bytes);
         }
         writer.finish();
         return path;
@@ -225,6 +235,41 @@ TEST_F(UsfmTextImport, AVerseTooLongForAFieldRefusesTheWholeFileAndChangesNoTake
         << "not even the short verse before it came in";
 }
 
+// A file saved in another encoding would bring other letters in the place of those outside ASCII,
+// over the texts that the takes hold.
+TEST_F(UsfmTextImport, AFileThatIsNoUtf8TextRefusesTheWholeExportAndChangesNoTake) {
+    addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, u"Kept"_s), verse(2, u"Kept too"_s)});
+    const auto before = *install->takes().recordingById(u"rec_a"_s);
+    const QByteArray good = "\\id MRK\n\\c 1\n\\v 1 New\n";
+    const std::pair<const char*, QByteArray> files[] = {
+        {"Latin-1", "\\id MRK\n\\c 1\n\\v 2 caf\xE9\n"},
+        {"a NUL byte", QByteArray("\\id MRK\n\\c 1\n\\v 2 one") + '\0' + "two\n"},
+        {"UTF-16", QByteArray("\xFF\xFE\\\0i\0d\0 \0M\0R\0K\0", 16)},
+        {"a lone surrogate", "\\id MRK\n\\c 1\n\\v 2 \xED\xA0\x80\n"},
+    };
+    for (const auto& [what, bytes] : files) {
+        const QString path = zipOfBytes(
+            {{u"backTranslation/MRK.usfm"_s, good}, {u"transcription/MRK.usfm"_s, bytes}});
+        EXPECT_THROW(await(UsfmTextImportService::importZip(install.state(), path)), ZipError)
+            << what;
+        EXPECT_EQ(*install->takes().recordingById(u"rec_a"_s), before) << what;
+    }
+}
+
+// A verse's text is one line, as the export writes it, and a control character in it would be an
+// invisible part of the draft, kept and sent on with it.
+TEST_F(UsfmTextImport, AnImportedTextKeepsNoControlCharacter) {
+    addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, {}), verse(2, {})});
+    const QString path = zipOfBytes(
+        {{u"backTranslation/MRK.usfm"_s, "\xEF\xBB\xBF\\id MRK\n\\c 1\n\\v 1 one\x1B[1m\ttwo\a\n"
+                                         "\\v 2 \xE2\x80\xABthree \x7F\xC2\x85 four\n"}});
+
+    EXPECT_EQ(await(UsfmTextImportService::importZip(install.state(), path)).recordingsUpdated, 1);
+    const auto markers = install->takes().recordingById(u"rec_a"_s)->verseMarkers;
+    EXPECT_EQ(markers[0].backTranslation, u"one[1m two"_s);
+    EXPECT_EQ(markers[1].backTranslation, u"\u202Bthree four"_s);
+}
+
 TEST_F(UsfmTextImport, AnExportOfMoreVersesThanABibleIsRefusedWholeInLittleMemory) {
     addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, u"Kept"_s), verse(2, u"Kept too"_s)});
     const auto versesOf = [](qsizetype count, const QString& verse) {
@@ -273,6 +318,61 @@ TEST_F(UsfmTextImport, AnExportOfMoreVersesThanABibleIsRefusedWholeInLittleMemor
                      ArchiveBoundsError);
     });
     EXPECT_LT(peak, 400'000'000);
+}
+
+TEST_F(UsfmTextImport, AWholeBibleComesBackWhileTheWindowGoesOn) {
+    constexpr int takes = 5000;
+    constexpr int versesPerTake = 10;
+    QList<TranslationVerseMarker> markers;
+    for (int index = 0; index < versesPerTake; ++index) {
+        markers.append(verse(index + 1, u"Old"_s));
+    }
+    QString usfm;
+    for (int index = 0; index < takes; ++index) {
+        const int book = 1 + index / 200;
+        const int chapter = 1 + index % 200;
+        const auto keyed = [&](int verse) {
+            return VerseAddress{.book = book, .chapter = chapter, .verse = verse}.key();
+        };
+        auto take = test::makeTake(u"rec_%1"_s.arg(index), u"passage-%1"_s.arg(index), project.id);
+        take.indexReference = u"%1-%2"_s.arg(keyed(1)).arg(keyed(versesPerTake));
+        take.verseMarkers = markers;
+        for (auto& marker : take.verseMarkers) {
+            marker.verseStart = keyed(VerseAddress::fromKey(marker.verseStart).verse);
+        }
+        install.addTake(take);
+        usfm += u"\\id %1\n\\c %2\n"_s.arg(usfmBookCode(book)).arg(chapter);
+        for (int number = 1; number <= versesPerTake; ++number) {
+            usfm += u"\\v %1 New\n"_s.arg(number);
+        }
+    }
+    ASSERT_TRUE(await(install->flush()));
+    const QString path = zipOf({{u"backTranslation/all.usfm"_s, usfm}});
+
+    test::WindowBeat beat;
+    const auto result = await(UsfmTextImportService::importZip(install.state(), path));
+    beat.stop();
+
+    EXPECT_EQ(result.recordingsUpdated, takes);
+    EXPECT_EQ(install->takes().recordingById(u"rec_4999"_s)->verseMarkers[9].backTranslation,
+              u"New"_s);
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
+}
+
+// A few hundred kilobytes of archive can hold hundreds of millions of markers, which would keep a
+// processor, and the quit that waits for the import, for minutes.
+TEST_F(UsfmTextImport, AnExportOfMoreMarkersThanABibleHoldsIsRefusedWhole) {
+    addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, u"Kept"_s)});
+    const auto before = *install->takes().recordingById(u"rec_a"_s);
+    // Each file alone holds fewer than the most, but they add up.
+    const QString half =
+        u"\\id MRK\n\\c 1\n\\v 1 New"_s + u"\\p"_s.repeated(mostReadUsfmMarkers / 2);
+    const QString path =
+        zipOf({{u"backTranslation/MRK.usfm"_s, half}, {u"transcription/MRK.usfm"_s, half}});
+
+    EXPECT_THROW(await(UsfmTextImportService::importZip(install.state(), path)),
+                 ArchiveBoundsError);
+    EXPECT_EQ(*install->takes().recordingById(u"rec_a"_s), before);
 }
 
 TEST_F(UsfmTextImport, RecognisesOnlyUsfmInTheFoldersOfTextTypes) {
