@@ -9,12 +9,14 @@
 #include "utils/files.h"
 #include "utils/process_end.h"
 #include "views/kit/controls/progress.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QBasicTimer>
 #include <QDir>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <chrono>
 #include <clocale>
@@ -109,6 +111,17 @@ private:
 
     qint64 _elapsed = 0;
     QBasicTimer _frames;
+};
+
+/// Keeps every snack bar until its scene clears it. A bar goes after seconds of the computer's own
+/// time, which a busy computer may spend on the work that the bar announces the end of before the
+/// pictures of both sizes are taken.
+class SnackBarHold final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::Timer && qobject_cast<QTimer*>(watched) &&
+               qobject_cast<SnackBarHost*>(watched->parent());
+    }
 };
 
 /// The request that the arguments make, or none when they make no sense.
@@ -247,6 +260,8 @@ int main(int argc, char** argv) {
         QApplication::setCursorFlashTime(0);
         orvel::test::WholeCycleAnimationDriver animations;
         animations.install();
+        orvel::test::SnackBarHold snackBarHold;
+        QApplication::instance()->installEventFilter(&snackBarHold);
         std::setlocale(LC_NUMERIC, "C");
         const auto request = orvel::test::requestOf(QApplication::arguments());
         if (!request) {

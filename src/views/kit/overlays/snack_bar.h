@@ -105,7 +105,7 @@ private:
     QList<QPointer<QWidget>> _floors;
     QList<QPointer<QWidget>> _ceilings;
     QList<QPointer<QWidget>> _panels;
-    QTimer _timeout;
+    QTimer _timeout{this};
     Tween _entrance;
 };
 
