@@ -2,12 +2,15 @@
 // or of the scenes whose names begin as given, in each of the interface languages and at the scale
 // of the screen given. A scale other than 1 is named in the pictures, as "choose-en-wide@2x.png".
 
+#include "app/main_window.h"
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
 #include "support/test_environment.h"
+#include "support/waiting.h"
 #include "utils/clock.h"
 #include "utils/files.h"
 #include "utils/process_end.h"
+#include "views/context/stage_tab.h"
 #include "views/kit/controls/progress.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -170,6 +173,15 @@ void forgetPointer() {
     }
 }
 
+/// Whether the tab in view is loading what a change asks of it, as the passages of another
+/// project, with an app bar that shows only the project and the language meanwhile.
+bool isTabLoading(const TestApp& app) {
+    const QList<StageTab*> tabs = app.window().findChildren<StageTab*>();
+    return std::ranges::any_of(tabs, [](const StageTab* tab) {
+        return tab->isCurrent() && tab->header() == TabHeader::loading;
+    });
+}
+
 void play(const Scene& scene, const QString& language, const QString& suffix, const QDir& folder) {
     TestAppOptions options = scene.makeOptions ? scene.makeOptions() : scene.options;
     options.language = language;
@@ -210,6 +222,16 @@ void play(const Scene& scene, const QString& language, const QString& suffix, co
                        // which the window does long before anyone looks.
                        for (int round = 0; round < settleRounds; ++round) {
                            app->settle();
+                       }
+                       // A scene that changes the project goes on at once, while the tab below
+                       // loads what the change asks for.
+                       if (isTabLoading(app)) {
+                           if (!waitUntil([&] { return !isTabLoading(app); })) {
+                               throw std::runtime_error("The tab in view never loaded");
+                           }
+                           for (int round = 0; round < settleRounds; ++round) {
+                               app->settle();
+                           }
                        }
                        forgetPointer();
                        app->saveScreenshot(

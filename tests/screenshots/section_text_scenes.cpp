@@ -3,8 +3,6 @@
 #include "providers/takes/take_store.h"
 #include "screenshots/scene.h"
 #include "support/records/builders.h"
-#include "support/waiting.h"
-#include "views/context/stage_tab.h"
 #include "views/section_text/verse_text_sheet.h"
 #include "views/waveform/verse_chip_strip.h"
 
@@ -20,12 +18,6 @@ void setUpProject(TestApp& app, std::optional<BundleType> bundleType) {
         {.id = u"love"_s, .term = {.label = u"love"_s}, .translation = {.text = u"upendo"_s}});
     project.keyTerms.insert(u"world"_s, {.id = u"world"_s, .term = {.label = u"world"_s}});
     app.state().projects().updateProject(project);
-    // A project of another type lists other passages, which the tab under the sheet loads anew;
-    // until they come, the bar behind the sheet shows the project and the language alone.
-    app->settle();
-    if (!waitUntil([&] { return app->find<StageTab>().header() != TabHeader::loading; })) {
-        throw std::runtime_error("The tab never loaded the project's passages");
-    }
 }
 
 TranslationRecording addWrittenTake(TestApp& app) {
