@@ -116,10 +116,13 @@ private:
     QBasicTimer _frames;
 };
 
-/// Keeps every snack bar until its scene clears it. A bar goes after seconds of the computer's own
-/// time, which a busy computer may spend on the work that the bar announces the end of before the
-/// pictures of both sizes are taken.
+/// Keeps every snack bar for as long as it lives, which is while the pictures of one moment are
+/// taken. A bar goes after seconds of the computer's own time, which a busy computer may spend on
+/// the work that the bar announces the end of before the pictures of both sizes are taken.
 class SnackBarHold final : public QObject {
+public:
+    SnackBarHold() { QCoreApplication::instance()->installEventFilter(this); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         return event->type() == QEvent::Timer && qobject_cast<QTimer*>(watched) &&
@@ -211,6 +214,7 @@ void play(const Scene& scene, const QString& language, const QString& suffix, co
         nameProject(app);
     }
     scene.walk(app, Shoot([&](const QString& name, const std::function<void()>& arrange) {
+                   const SnackBarHold hold;
                    const auto save = [&](QStringView shape, int width, int height) {
                        app->resize(width, height);
                        if (arrange) {
@@ -282,8 +286,6 @@ int main(int argc, char** argv) {
         QApplication::setCursorFlashTime(0);
         orvel::test::WholeCycleAnimationDriver animations;
         animations.install();
-        orvel::test::SnackBarHold snackBarHold;
-        QApplication::instance()->installEventFilter(&snackBarHold);
         std::setlocale(LC_NUMERIC, "C");
         const auto request = orvel::test::requestOf(QApplication::arguments());
         if (!request) {
