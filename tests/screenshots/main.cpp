@@ -177,11 +177,12 @@ void forgetPointer() {
 }
 
 /// Whether the tab in view is loading what a change asks of it, as the passages of another
-/// project, with an app bar that shows only the project and the language meanwhile.
+/// project, with an app bar that shows only the project and the language meanwhile. A tab under a
+/// page takes in changes only once it shows again.
 bool isTabLoading(const TestApp& app) {
     const QList<StageTab*> tabs = app.window().findChildren<StageTab*>();
     return std::ranges::any_of(tabs, [](const StageTab* tab) {
-        return tab->isCurrent() && tab->header() == TabHeader::loading;
+        return tab->isCurrent() && tab->isVisible() && tab->header() == TabHeader::loading;
     });
 }
 
