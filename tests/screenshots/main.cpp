@@ -186,6 +186,28 @@ bool isTabLoading(const TestApp& app) {
     });
 }
 
+/// Lets the window come to rest as a person would see it.
+void settleForPicture(const TestApp& app) {
+    // A change of size reaches nested layouts a turn or two after it is made, which the window
+    // does long before anyone looks.
+    const auto settle = [&app] {
+        for (int round = 0; round < settleRounds; ++round) {
+            app->settle();
+        }
+    };
+    // Pictures are decoded on the pool.
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    // A scene that changes the project goes on at once, while the tab in view loads what the
+    // change asks for.
+    if (isTabLoading(app)) {
+        if (!waitUntil([&app] { return !isTabLoading(app); })) {
+            throw std::runtime_error("The tab in view never loaded");
+        }
+        settle();
+    }
+}
+
 void play(const Scene& scene, const QString& language, const QString& suffix, const QDir& folder) {
     TestAppOptions options = scene.makeOptions ? scene.makeOptions() : scene.options;
     options.language = language;
@@ -221,23 +243,7 @@ void play(const Scene& scene, const QString& language, const QString& suffix, co
                        if (arrange) {
                            arrange();
                        }
-                       // Pictures are decoded on the pool.
-                       QThreadPool::globalInstance()->waitForDone();
-                       // A change of size reaches nested layouts a turn or two after it is made,
-                       // which the window does long before anyone looks.
-                       for (int round = 0; round < settleRounds; ++round) {
-                           app->settle();
-                       }
-                       // A scene that changes the project goes on at once, while the tab below
-                       // loads what the change asks for.
-                       if (isTabLoading(app)) {
-                           if (!waitUntil([&] { return !isTabLoading(app); })) {
-                               throw std::runtime_error("The tab in view never loaded");
-                           }
-                           for (int round = 0; round < settleRounds; ++round) {
-                               app->settle();
-                           }
-                       }
+                       settleForPicture(app);
                        forgetPointer();
                        app->saveScreenshot(
                            folder.filePath(u"%1-%2-%3%4.png"_s.arg(name, language, shape, suffix)));
