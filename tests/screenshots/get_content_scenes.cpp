@@ -131,9 +131,16 @@ const Scene book(
     },
     online);
 
-/// Waits for the message that a tapped row's download ended with, and pictures it.
-void shootDownloadMessage(TestApp& app, const Shoot& shoot, const QString& name) {
+/// Waits for the message that a tapped row's download ended with, and pictures it. The rows follow
+/// the download's progress at a pace of their own, so they may tell of its end a moment later.
+void shootDownloadMessage(TestApp& app, GetContentScreen& screen, const Shoot& shoot,
+                          const QString& name) {
     std::ignore = waitUntil([&app] { return !app.snackBarText().isEmpty(); });
+    std::ignore = waitUntil([&screen] {
+        return std::ranges::none_of(screen.list().rows(), [](const ContentRow& row) {
+            return row.text && row.text->state == AffordanceState::downloading;
+        });
+    });
     app->settle();
     shoot(name);
     app.context().ui.snackBars.clear();
@@ -146,7 +153,7 @@ const Scene failedDownloads(
         GetContentScreen& screen = openOnMark(app);
         catalogue().spoiled = {u"ofxguide-eng-41.zip"_s};
         tap(app, screen, u"ofxguide-eng-41"_s, ContentRowZone::text);
-        shootDownloadMessage(app, shoot, u"get-content-corrupt"_s);
+        shootDownloadMessage(app, screen, shoot, u"get-content-corrupt"_s);
 
         // The server is shared by every language's run: only a request of this run may be cut.
         const auto bibleRequests = [] {
@@ -159,7 +166,7 @@ const Scene failedDownloads(
         tap(app, screen, u"ofxbible-eng-41"_s, ContentRowZone::text);
         std::ignore = waitUntil([&] { return bibleRequests() > before; });
         catalogue().server().dropConnections();
-        shootDownloadMessage(app, shoot, u"get-content-cut"_s);
+        shootDownloadMessage(app, screen, shoot, u"get-content-cut"_s);
         closePage(app);
         catalogue().reset();
     },

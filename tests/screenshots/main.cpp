@@ -2,19 +2,24 @@
 // or of the scenes whose names begin as given, in each of the interface languages and at the scale
 // of the screen given. A scale other than 1 is named in the pictures, as "choose-en-wide@2x.png".
 
+#include "app/main_window.h"
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
 #include "support/test_environment.h"
+#include "support/waiting.h"
 #include "utils/clock.h"
 #include "utils/files.h"
 #include "utils/process_end.h"
+#include "views/context/stage_tab.h"
 #include "views/kit/controls/progress.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QBasicTimer>
 #include <QDir>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <chrono>
 #include <clocale>
@@ -111,6 +116,20 @@ private:
     QBasicTimer _frames;
 };
 
+/// Keeps every snack bar for as long as it lives, which is while the pictures of one moment are
+/// taken. A bar goes after seconds of the computer's own time, which a busy computer may spend on
+/// the work that the bar announces the end of before the pictures of both sizes are taken.
+class SnackBarHold final : public QObject {
+public:
+    SnackBarHold() { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::Timer && qobject_cast<QTimer*>(watched) &&
+               qobject_cast<SnackBarHost*>(watched->parent());
+    }
+};
+
 /// The request that the arguments make, or none when they make no sense.
 std::optional<Request> requestOf(const QStringList& arguments) {
     Request request;
@@ -157,6 +176,38 @@ void forgetPointer() {
     }
 }
 
+/// Whether the tab in view is loading what a change asks of it, as the passages of another
+/// project, with an app bar that shows only the project and the language meanwhile. A tab under a
+/// page takes in changes only once it shows again.
+bool isTabLoading(const TestApp& app) {
+    const QList<StageTab*> tabs = app.window().findChildren<StageTab*>();
+    return std::ranges::any_of(tabs, [](const StageTab* tab) {
+        return tab->isCurrent() && tab->isVisible() && tab->header() == TabHeader::loading;
+    });
+}
+
+/// Lets the window come to rest as a person would see it.
+void settleForPicture(const TestApp& app) {
+    // A change of size reaches nested layouts a turn or two after it is made, which the window
+    // does long before anyone looks.
+    const auto settle = [&app] {
+        for (int round = 0; round < settleRounds; ++round) {
+            app->settle();
+        }
+    };
+    // Pictures are decoded on the pool.
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    // A scene that changes the project goes on at once, while the tab in view loads what the
+    // change asks for.
+    if (isTabLoading(app)) {
+        if (!waitUntil([&app] { return !isTabLoading(app); })) {
+            throw std::runtime_error("The tab in view never loaded");
+        }
+        settle();
+    }
+}
+
 void play(const Scene& scene, const QString& language, const QString& suffix, const QDir& folder) {
     TestAppOptions options = scene.makeOptions ? scene.makeOptions() : scene.options;
     options.language = language;
@@ -186,18 +237,13 @@ void play(const Scene& scene, const QString& language, const QString& suffix, co
         nameProject(app);
     }
     scene.walk(app, Shoot([&](const QString& name, const std::function<void()>& arrange) {
+                   const SnackBarHold hold;
                    const auto save = [&](QStringView shape, int width, int height) {
                        app->resize(width, height);
                        if (arrange) {
                            arrange();
                        }
-                       // Pictures are decoded on the pool.
-                       QThreadPool::globalInstance()->waitForDone();
-                       // A change of size reaches nested layouts a turn or two after it is made,
-                       // which the window does long before anyone looks.
-                       for (int round = 0; round < settleRounds; ++round) {
-                           app->settle();
-                       }
+                       settleForPicture(app);
                        forgetPointer();
                        app->saveScreenshot(
                            folder.filePath(u"%1-%2-%3%4.png"_s.arg(name, language, shape, suffix)));

@@ -73,6 +73,8 @@ const Scene recorder("recorder", [](TestApp& app, const Shoot& shoot) {
     app->goBack();
     // The microphone stops before the question comes.
     std::ignore = app->waitFor(l10n.saveRecordingDialog());
+    // What was inserted shows the levels heard while recording until its file has been read.
+    std::ignore = waitUntil([&] { return !timeline.state().refining; });
     shoot(u"recorder-back"_s);
     app->click(l10n.discardButton());
     std::ignore = waitUntil([&] { return host.cancelled > 0; });

@@ -111,7 +111,17 @@ const Scene composer("refine-composer", [](TestApp& app, const Shoot& shoot) {
     shoot(u"refine-recording-paused"_s);
     app->click(app.l10n().previewTooltip());
     std::ignore = app->find(app.l10n().continueRecording());
-    app.audio.player()->advanceTo(1s);
+    // The preview plays once the note's parts are joined, a moment after it shows, and heeds where
+    // the device says it is once its start has ended; the device says so as it plays.
+    std::ignore = waitUntil([&] {
+        ScriptedPlayer* player = app.audio.player();
+        if (!player || player->state() != PlayerState::playing) {
+            return false;
+        }
+        player->advanceTo(1s);
+        app->settle();
+        return app->shows(u"0:01"_s);
+    });
     shoot(u"refine-preview"_s);
 
     app->click(app.l10n().discardVoiceNote());

@@ -384,6 +384,52 @@ TEST(AppBar, ComesToRestWithNestedActionsClosedUpForAWholeTitle) {
     EXPECT_GE(name->width(), name->sizeHint().width());
 }
 
+// Qt lays a shown bar out at once when a group of its actions shows, before any event reaches it.
+// That pass must already fit them: the bar shows the same whatever comes first, the next event or
+// the next paint.
+TEST(AppBar, FitsAGroupThatShowsInANarrowBarInTheSamePass) {
+    test::TestWindow w;
+    auto* bar = new AppBar;
+    bar->title().hide();
+    Label* name = label(u"The Gospel of Luke in Hausa"_s, type::titleSmall, 1);
+    bar->addToTitle(name);
+    QList<IconButton*> buttons;
+    FlexLayout* group = row();
+    for (int i = 0; i < 3; ++i) {
+        buttons.append(new IconButton({.icon = Icon::InfoOutlined, .tooltip = u"Info"_s}));
+        bar->addToGroup(*group, buttons.back());
+    }
+    QWidget* groupBox = boxed(group);
+    bar->addAction(groupBox);
+    buttons.append(bar->addAction({.icon = Icon::InfoOutlined, .tooltip = u"Info"_s}));
+    w.show(boxed(column({bar, spacer()})));
+    w.resize(1100, 400);
+    w.settle();
+    // Narrowed while the group is away, as while a screen below a sheet loads.
+    groupBox->hide();
+    // Both paddings of the bar and those of its title: the title shows whole once the gaps close
+    // up to 44.
+    w.resize(name->sizeHint().width() + 8 + 16 + 4 * 44, 400);
+    w.settle();
+
+    groupBox->show();
+    const auto places = [&] {
+        QStringList found;
+        for (const QWidget* widget : QList<const QWidget*>{name, buttons[0], buttons[3]}) {
+            const QRect place(widget->mapTo(bar, QPoint()), widget->size());
+            found.append(u"%1 %2 %3"_s.arg(place.x()).arg(place.width()).arg(place.height()));
+        }
+        return found;
+    };
+    const QStringList atOnce = places();
+    w.settle();
+    EXPECT_EQ(atOnce, places());
+    for (const IconButton* button : buttons) {
+        EXPECT_EQ(button->width(), 44);
+    }
+    EXPECT_GE(name->width(), name->sizeHint().width());
+}
+
 /// The names of the buttons under `node`, in the order that a reader walks them.
 void collectButtonNames(const QAccessibleInterface& node, QStringList& names) {
     for (int i = 0; i < node.childCount(); ++i) {

@@ -2,6 +2,7 @@
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/state_view.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/theme/motion.h"
 
@@ -309,6 +310,39 @@ TEST(SnackBar, RestsWhereItCoversNeitherAPanelsButtonsNorTheWarningsAtTheTop) {
     warning->hide();
     w.settle();
     EXPECT_LT(inWindow(*bars.view()).top(), inWindow(*warning).bottom()) << "the warning went";
+}
+
+// An empty state's words are what the screen has to say, and a bar is read and gone: in a low
+// window the bar rests above the words, and by its floor wherever it covers none.
+TEST(SnackBar, RestsClearOfTheWordsOfAnEmptyState) {
+    test::TestWindow w;
+    const QString title = u"No custom passages yet"_s;
+    const QString message = u"Create your own passage selections"_s;
+    auto* empty =
+        new EmptyState({.icon = Icon::BookmarkAddOutlined, .title = title, .message = message});
+    // As on a screen whose controls stand above the state and whose button floats at its foot.
+    constexpr int buttonRoom = 96;
+    empty->setBottomRoom(buttonRoom);
+    auto& content = w.show(boxed(column({gap(240), expanded(empty)})));
+    auto* button = new QWidget(&content);
+    SnackBarHost& bars = w.ui().snackBars;
+    bars.keepAbove(button);
+    const QString text = u"Imported 2 recordings into 2 passages."_s;
+    bars.show({.text = text, .duration = SnackBar::untilDismissed});
+    ASSERT_TRUE(w.waitFor(text));
+    for (const int height : {560, 1000}) {
+        w.resize(360, height);
+        button->setGeometry(288, height - 72, 56, 56);
+        button->show();
+        w.settle();
+        const QRect bar = inWindow(*bars.view());
+        EXPECT_FALSE(bar.intersects(inWindow(w.find(title)))) << height;
+        EXPECT_FALSE(bar.intersects(inWindow(w.find(message)))) << height;
+        EXPECT_FALSE(bar.intersects(inWindow(*button))) << height;
+        EXPECT_GE(bar.top(), 0) << height;
+    }
+    EXPECT_EQ(inWindow(*bars.view()).bottom(), inWindow(*button).top() - 13)
+        << "with room, it keeps to its floor";
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "views/kit/controls/app_bar.h"
 
-#include <QEvent>
 #include <QLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace orvel {
 namespace {
@@ -17,6 +17,23 @@ constexpr int leastActionWidth = 40;
 constexpr int keptTitleWidth = 64;
 constexpr int barPadding = 4;
 constexpr Padding titlePadding{12, 0, 4, 0};
+
+/// The bar's own row, which fits the actions to the width it is given before it places anything.
+/// Qt lays a shown bar out at once, with no event that the bar could hear first, whenever anything
+/// within it shows: fitting on events alone would leave such a pass with the widths of the last.
+class FittingRow final : public FlexLayout {
+public:
+    FittingRow(const FlexOptions& options, std::function<void(int width)> fit)
+        : FlexLayout(Qt::Horizontal, options), _fit(std::move(fit)) {}
+
+    void setGeometry(const QRect& rect) override {
+        _fit(rect.width());
+        FlexLayout::setGeometry(rect);
+    }
+
+private:
+    std::function<void(int width)> _fit;
+};
 
 } // namespace
 
@@ -52,15 +69,12 @@ AppBar::AppBar()
     QWidget* middle = boxed(_middle);
     middle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _middle->setSizeConstraint(QLayout::SetNoConstraint);
-    setLayout(row({.padding = {barPadding, 0}},
-                  {_leading, expanded(padded(titlePadding, middle)), _actionsBox}));
-}
-
-bool AppBar::event(QEvent* event) {
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
-        fitActions();
-    }
-    return Surface::event(event);
+    auto* layout =
+        new FittingRow({.padding = {barPadding, 0}}, [this](int width) { fitActions(width); });
+    layout->add(_leading);
+    layout->add(expanded(padded(titlePadding, middle)));
+    layout->add(_actionsBox);
+    setLayout(layout);
 }
 
 IconButton* AppBar::addAction(IconButtonOptions options) {
@@ -102,7 +116,7 @@ void AppBar::measureGroupsAnew(const QList<IconButton*>& shown) const {
     }
 }
 
-void AppBar::fitActions() {
+void AppBar::fitActions(int width) {
     QList<IconButton*> shown;
     for (IconButton* action : _targets) {
         if (action && action->isVisibleTo(_actionsBox)) {
@@ -113,12 +127,22 @@ void AppBar::fitActions() {
         return;
     }
     measureGroupsAnew(shown);
+    const int fitted = fittedActionWidth(shown, width);
+    for (IconButton* action : shown) {
+        action->setFixedWidth(fitted);
+    }
+    // Measured again at the widths just given, so that this pass places the groups as they are
+    // now and the bar reaches its state in one pass, whatever comes before the next.
+    measureGroupsAnew(shown);
+}
+
+int AppBar::fittedActionWidth(const QList<IconButton*>& shown, int width) const {
     int natural = _actionsBox->sizeHint().width();
     for (const IconButton* action : shown) {
         natural += actionWidth - action->minimumWidth();
     }
     const auto count = static_cast<int>(shown.size());
-    const int bare = width() - _leading->sizeHint().width() - 2 * barPadding;
+    const int bare = width - _leading->sizeHint().width() - 2 * barPadding;
     // A title that shows whole once the actions close up is worth more than their gaps; one that
     // would be cut all the same leaves them their full targets.
     const int wholeTitle = _middle->sizeHint().width() + titlePadding.start + titlePadding.end;
@@ -127,10 +151,7 @@ void AppBar::fitActions() {
         closedUp <= bare - wholeTitle ? std::max(wholeTitle, keptTitleWidth) : keptTitleWidth;
     const int room = bare - keptTitle;
     const int excess = std::max(0, natural - room);
-    const int fitted = std::max(leastActionWidth, actionWidth - (excess + count - 1) / count);
-    for (IconButton* action : shown) {
-        action->setFixedWidth(fitted);
-    }
+    return std::max(leastActionWidth, actionWidth - (excess + count - 1) / count);
 }
 
 void AppBar::setLeading(QWidget* button) {

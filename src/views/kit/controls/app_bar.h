@@ -54,11 +54,10 @@ public:
     /// with the others in a narrow window.
     void addToGroup(FlexLayout& group, IconButton* action);
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
-    void fitActions();
+    /// Gives the shown icon buttons among the actions one width, for a bar `width` wide.
+    void fitActions(int width);
+    [[nodiscard]] int fittedActionWidth(const QList<IconButton*>& shown, int width) const;
     /// Brings the measures of the boxes between the shown icon buttons and the bar up to date.
     void measureGroupsAnew(const QList<IconButton*>& shown) const;
 

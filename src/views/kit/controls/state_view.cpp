@@ -2,6 +2,7 @@
 
 #include "views/kit/controls/progress.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/snack_bar.h"
 #include "views/kit/ui.h"
 
 namespace orvel {
@@ -31,6 +32,12 @@ EmptyState::EmptyState(const Options& options)
     _column = &scroller->content();
     setLayout(column({scroller}));
     set(options);
+    onceShown(this, [this] {
+        if (const std::optional<Ui> ui = uiAround(*this)) {
+            ui->snackBars.keepClearOfText(_title);
+            ui->snackBars.keepClearOfText(_message);
+        }
+    });
 }
 
 void EmptyState::setBottomRoom(int room) {

@@ -24,6 +24,17 @@ constexpr int leastWidth = 344;
 constexpr int mostWidth = 600;
 constexpr int rise = 16;
 
+/// Where `widget` shows in `window`, without what the widgets around it cut off, as the part of a
+/// scrolled column that lies out of view.
+QRect shownPart(const QWidget& widget, const QWidget& window) {
+    QRect part(widget.mapTo(&window, QPoint()), widget.size());
+    for (const QWidget* around = widget.parentWidget(); around && around != &window;
+         around = around->parentWidget()) {
+        part &= QRect(around->mapTo(&window, QPoint()), around->size());
+    }
+    return part;
+}
+
 /// A bar with an action or an ending of its own is never the same as another.
 bool isSameMessage(const SnackBar& queued, const SnackBar& bar) {
     const auto isPlain = [](const SnackBar& b) {
@@ -191,6 +202,12 @@ void SnackBarHost::keepClearOf(QWidget* panel) {
     panel->installEventFilter(this);
 }
 
+void SnackBarHost::keepClearOfText(QWidget* text) {
+    _texts.removeIf([](const QPointer<QWidget>& shown) { return shown.isNull(); });
+    _texts.append(text);
+    text->installEventFilter(this);
+}
+
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
     // A bar that showed while a page hid the floor must rise when the floor comes back.
     switch (event->type()) {
@@ -226,6 +243,26 @@ std::optional<QRect> SnackBarHost::topPanelPlace() const {
     return QRect(top->mapTo(_window, place.topLeft()), place.size());
 }
 
+int SnackBarHost::topClearOfTexts(QRect place, int highest) const {
+    // Each rise is above a text the bar covered, so the bar only ever rises, and stops where it
+    // covers none or would pass `highest`.
+    for (bool rose = true; rose;) {
+        rose = false;
+        for (const QPointer<QWidget>& text : _texts) {
+            if (!text || !text->isVisible()) {
+                continue;
+            }
+            const QRect shown = shownPart(*text, *_window);
+            const int above = shown.top() - margin - place.height();
+            if (place.intersects(shown) && above >= highest) {
+                place.moveTop(above);
+                rose = true;
+            }
+        }
+    }
+    return place.top();
+}
+
 void SnackBarHost::place() {
     if (!_view) {
         return;
@@ -252,6 +289,8 @@ void SnackBarHost::place() {
     if (const std::optional<QRect> panel = topPanelPlace();
         panel && QRect(left, top, width, height).intersects(*panel)) {
         top = std::min(top, std::max(panel->top() - margin - height, ceiling + margin));
+    } else if (!panel) {
+        top = topClearOfTexts(QRect(left, top, width, height), ceiling + margin);
     }
     _view->setGeometry(left, top + qRound(rise * (1 - _entrance.value())), width, height);
     setOpacity(*_view, _entrance.value());

@@ -74,6 +74,10 @@ public:
     /// rest above it, so that they cover none of its buttons at its foot; where the banners of
     /// `keepBelow` leave no room there, they rest under those banners over the panel's top.
     void keepClearOf(QWidget* panel);
+    /// Bars that would cover `text`, such as the words of an empty state, while it shows rest above
+    /// it where the window leaves room: the bar is read and gone, while the text is what the screen
+    /// has to say.
+    void keepClearOfText(QWidget* text);
     void place();
 
 protected:
@@ -82,6 +86,9 @@ protected:
 private:
     /// Where the panel on top of those of `keepClearOf` that show comes to rest, in the window.
     [[nodiscard]] std::optional<QRect> topPanelPlace() const;
+    /// The top of a bar at `place` once it has risen above the texts of `keepClearOfText` that
+    /// it would cover, but no higher than `highest`.
+    [[nodiscard]] int topClearOfTexts(QRect place, int highest) const;
 
     struct Entry {
         SnackBar bar;
@@ -105,7 +112,8 @@ private:
     QList<QPointer<QWidget>> _floors;
     QList<QPointer<QWidget>> _ceilings;
     QList<QPointer<QWidget>> _panels;
-    QTimer _timeout;
+    QList<QPointer<QWidget>> _texts;
+    QTimer _timeout{this};
     Tween _entrance;
 };
 
