@@ -2,12 +2,14 @@
 // backup states of thousands of projects, grouping tens of thousands of translator's notes,
 // placing the blocks of a long note, finding and marking the blocks of a note on the window's
 // thread, cutting a long paragraph of many runs into its sentences, relating the shown and the
-// spoken text of a note full of verse ranges, and a row of thousands of article chips. Restoring,
-// placing, cutting, relating and the chips must grow with the size at most.
+// spoken text of a note full of verse ranges, moving tens of thousands of markers over as many
+// segments of a take, and a row of thousands of article chips. Restoring, placing, cutting,
+// relating, moving and the chips must grow with the size at most.
 
 #include "bench/harness/benchmark.h"
 #include "models/content_text/html_text.h"
 #include "models/notes/otn_records.h"
+#include "models/recording/timeline_map.h"
 #include "models/spoken_text/sentences.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_package_service.h"
@@ -144,6 +146,25 @@ Milliseconds relateSpokenText(int ranges) {
     });
 }
 
+/// What the recovery of a take and its scan on a worker do: moving its markers onto the timeline
+/// of its segments as they were kept, each segment a little shorter.
+Milliseconds moveMarkers(int segments, int markers) {
+    using std::chrono::microseconds;
+    TimelineMap timeline;
+    for (int index = 0; index < segments; ++index) {
+        timeline.addSegment(microseconds(2'000'000), microseconds(1'900'000));
+    }
+    struct Marker {
+        qint64 positionMs = 0;
+    };
+    QList<Marker> marks;
+    const qint64 lengthMs = qint64(segments) * 2'000;
+    for (int index = 0; index < markers; ++index) {
+        marks.append({.positionMs = lengthMs * index / markers});
+    }
+    return median(rounds, [&] { return timeOf([&] { std::ignore = timeline.mapAll(marks); }); });
+}
+
 Milliseconds fillChipRow(int chips) {
     return median(rounds, [&] {
         FadingChipRow row;
@@ -188,6 +209,10 @@ void run(Report& report) {
     report({.name = QStringLiteral("the spoken text of a note of 20,000 ranges related"),
             .measured = relateSpokenText(20'000).count(),
             .baseline = relateSpokenText(2'000).count(),
+            .limit = 15});
+    report({.name = QStringLiteral("50,000 markers moved over 30,000 segments"),
+            .measured = moveMarkers(30'000, 50'000).count(),
+            .baseline = moveMarkers(3'000, 5'000).count(),
             .limit = 15});
     report({.name = QStringLiteral("a row of 3,001 chips"),
             .measured = fillChipRow(3001).count(),
