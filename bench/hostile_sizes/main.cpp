@@ -16,11 +16,14 @@
 #include "services/speech/tts_service.h"
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
+#include "support/ui/test_window.h"
 #include "views/content_views/notes_html_blocks.h"
 #include "views/content_views/otn_rich_content.h"
 #include "views/kit/controls/chip.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/fades.h"
 #include "views/speech/sentence_spans.h"
+#include "views/waveform/verse_chip_strip.h"
 
 #include <QCoreApplication>
 
@@ -181,6 +184,31 @@ Milliseconds fillChipRow(int chips) {
     });
 }
 
+/// A passage of so many verses and as many markers, its chip strip filled, laid out and drawn in a
+/// window of an ordinary width, and then one verse marked more.
+Milliseconds fillVerseStrip(int verses) {
+    VerseChipStripState state;
+    for (int verse = 1; verse <= verses; ++verse) {
+        state.layout.verses.append(verse);
+        state.markers.append({.verseStart = verse, .positionMs = verse * 1'000});
+    }
+    return median(rounds, [&] {
+        test::TestWindow window;
+        auto* strip = new VerseChipStrip(window.ui());
+        window.show(boxed(column({strip})));
+        return timeOf([&] {
+            strip->setState(state);
+            QCoreApplication::processEvents();
+            strip->repaint();
+            VerseChipStripState marked = state;
+            marked.selectedVerse = 1;
+            strip->setState(marked);
+            QCoreApplication::processEvents();
+            strip->repaint();
+        });
+    });
+}
+
 void run(Report& report) {
     report({.name = QStringLiteral("restore 4,000 backup states"),
             .measured = restoreStates(4000).count(),
@@ -214,6 +242,10 @@ void run(Report& report) {
             .measured = moveMarkers(30'000, 50'000).count(),
             .baseline = moveMarkers(3'000, 5'000).count(),
             .limit = 15});
+    report({.name = QStringLiteral("a strip of 1,500 verse chips, each marked"),
+            .measured = fillVerseStrip(1'500).count(),
+            .baseline = fillVerseStrip(150).count(),
+            .limit = 2});
     report({.name = QStringLiteral("a row of 3,001 chips"),
             .measured = fillChipRow(3001).count(),
             .baseline = fillChipRow(300).count(),
