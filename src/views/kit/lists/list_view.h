@@ -98,6 +98,8 @@ signals:
 protected:
     bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
+    [[nodiscard]] QModelIndex moveCursor(CursorAction action,
+                                         Qt::KeyboardModifiers modifiers) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -151,6 +153,8 @@ private:
     Target _hovered;
     Target _pressed;
     std::optional<int> _focusedZone;
+    /// A row to scroll to once the layout has placed it.
+    std::optional<std::pair<QPersistentModelIndex, ScrollHint>> _pendingScroll;
 };
 
 } // namespace orvel
