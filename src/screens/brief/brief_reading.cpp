@@ -101,8 +101,15 @@ BriefReading::BriefReading(const BriefContext& app, QWidget* page)
 }
 
 void BriefReading::setBrief(const TranslationBrief& brief) {
-    const BriefSectionLabels labels = sectionLabels(_app.l10n());
     const QString language = _app.state.settings().uiLanguage();
+    // The page is drawn again for news of the connection and the like: a long brief's text, made
+    // or on its way, stays as it is.
+    if (_brief == brief && _language == language) {
+        return;
+    }
+    _brief = brief;
+    _language = language;
+    const BriefSectionLabels labels = sectionLabels(_app.l10n());
     const quint64 generation = ++_briefGeneration;
     if (charactersOf(brief) <= mostCharactersMadeInPlace) {
         auto [html, spoken] = briefTexts(brief, labels, language);

@@ -62,6 +62,9 @@ private:
 
     const BriefContext& _app;
     BriefReadAloud _speech;
+    /// The brief and interface language that the text is made of.
+    std::optional<TranslationBrief> _brief;
+    QString _language;
     QString _html;
     /// A long brief's text is being made on a worker; the newest brief has this number.
     bool _making = false;
