@@ -66,8 +66,9 @@ private:
     std::optional<TranslationBrief> _brief;
     QString _language;
     QString _html;
-    /// A long brief's text is being made on a worker; the newest brief has this number.
+    /// A long brief's text is being made on a worker.
     bool _making = false;
+    /// Counts the briefs taken, so that the text of one taken since is dropped when it comes.
     quint64 _briefGeneration = 0;
     bool _textShown = true;
     TtsControls* _controls;
