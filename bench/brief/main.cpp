@@ -24,8 +24,8 @@ constexpr qsizetype briefBytes = 1 << 20;
 constexpr qsizetype ordinaryBytes = 4 << 10;
 constexpr double frameBudgetMs = 17;
 /// What the longest pause may be on a long brief, in frames: it takes 20 to 30 ms, with the text
-/// read aloud made, laid out and its sentences marked on workers, while the window's thread still
-/// finds the blocks of the brief's HTML.
+/// read aloud made, its blocks found and laid out and its sentences marked on workers, while the
+/// window's thread takes in the blocks laid out.
 constexpr double longTextLimit = 100 / frameBudgetMs;
 /// On a brief of a few kilobytes, where it takes 12 to 17 ms.
 constexpr double ordinaryLimit = 2;
@@ -128,8 +128,8 @@ void run(Report& report) {
             .measured = openPage(ordinary).count(),
             .baseline = frameBudgetMs,
             .limit = ordinaryLimit});
-    // It takes 35 to 55 ms: the text read aloud is made on a worker, and the window's thread
-    // still finds where its blocks start and takes in the blocks laid out.
+    // It takes 35 to 55 ms, with the text read aloud made on a worker: the window's thread takes
+    // in the blocks of hundreds of thousands of lines laid out, and lets the old ones go.
     report({.name = u"brief/long-lists"_s,
             .measured = openPage(longLists(longListItems)).count(),
             .baseline = frameBudgetMs,
