@@ -20,8 +20,8 @@
 #include "views/content_views/notes_html_blocks.h"
 #include "views/content_views/otn_rich_content.h"
 #include "views/kit/controls/chip.h"
-#include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/fades.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/speech/sentence_spans.h"
 #include "views/waveform/verse_chip_strip.h"
 
