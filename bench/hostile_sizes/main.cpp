@@ -8,6 +8,7 @@
 
 #include "bench/harness/benchmark.h"
 #include "models/content_text/html_text.h"
+#include "models/coverage/local_reference.h"
 #include "models/notes/otn_records.h"
 #include "models/recording/timeline_map.h"
 #include "models/spoken_text/sentences.h"
@@ -184,6 +185,35 @@ Milliseconds fillChipRow(int chips) {
     });
 }
 
+/// What the passages of a key term cost when all are listed: each is looked up among the project's
+/// takes, here of a passage of ten verses each, spread over the books, while the term's passages
+/// lie in a few of those books.
+Milliseconds resolveOccurrences(int takes, int references) {
+    QList<TranslationRecording> recorded;
+    for (int index = 0; index < takes; ++index) {
+        const int book = 1 + index % 66;
+        const int chapter = 1 + (index / 66) % 50;
+        const int first = book * 1'000'000 + chapter * 1'000 + 1;
+        recorded.append({.indexReference = QStringLiteral("%1-%2")
+                                               .arg(first, 8, 10, QChar(u'0'))
+                                               .arg(first + 9, 8, 10, QChar(u'0'))});
+    }
+    const LocalReferenceResolver resolver({}, recorded);
+    QStringList wanted;
+    for (int index = 0; index < references; ++index) {
+        const int verse =
+            1'001'001 + (index % 4) * 1'000'000 + (index / 4) % 50 * 1'000 + index % 9;
+        wanted.append(QStringLiteral("%1-%1").arg(verse, 8, 10, QChar(u'0')));
+    }
+    return median(rounds, [&] {
+        return timeOf([&] {
+            for (const QString& reference : wanted) {
+                std::ignore = resolver.resolve(reference);
+            }
+        });
+    });
+}
+
 /// A passage of so many verses and as many markers, its chip strip filled, laid out and drawn in a
 /// window of an ordinary width, and then one verse marked more.
 Milliseconds fillVerseStrip(int verses) {
@@ -241,6 +271,10 @@ void run(Report& report) {
     report({.name = QStringLiteral("50,000 markers moved over 30,000 segments"),
             .measured = moveMarkers(30'000, 50'000).count(),
             .baseline = moveMarkers(3'000, 5'000).count(),
+            .limit = 15});
+    report({.name = QStringLiteral("4,000 passages of a term found among 5,000 takes"),
+            .measured = resolveOccurrences(5'000, 4'000).count(),
+            .baseline = resolveOccurrences(500, 400).count(),
             .limit = 15});
     report({.name = QStringLiteral("a strip of 1,500 verse chips, each marked"),
             .measured = fillVerseStrip(1'500).count(),
