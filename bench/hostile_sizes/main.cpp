@@ -3,8 +3,9 @@
 // placing the blocks of a long note, finding and marking the blocks of a note on the window's
 // thread, cutting a long paragraph of many runs into its sentences, relating the shown and the
 // spoken text of a note full of verse ranges, moving tens of thousands of markers over as many
-// segments of a take, and a row of thousands of article chips. Restoring, placing, cutting,
-// relating, moving and the chips must grow with the size at most.
+// segments of a take, finding a key term's thousands of passages among a whole Bible's takes, a
+// strip of thousands of verse chips, and a row of thousands of article chips. Restoring, placing,
+// cutting, relating, moving, finding and the chips must grow with the size at most.
 
 #include "bench/harness/benchmark.h"
 #include "models/content_text/html_text.h"
