@@ -3,9 +3,10 @@
 // placing the blocks of a long note, finding and marking the blocks of a note on the window's
 // thread, cutting a long paragraph of many runs into its sentences, relating the shown and the
 // spoken text of a note full of verse ranges, moving tens of thousands of markers over as many
-// segments of a take, finding a key term's thousands of passages among a whole Bible's takes, a
-// strip of thousands of verse chips, and a row of thousands of article chips. Restoring, placing,
-// cutting, relating, moving, finding and the chips must grow with the size at most.
+// segments of a take, finding a key term's thousands of passages among a whole Bible's takes and
+// showing them, a strip of thousands of verse chips, and a row of thousands of article chips.
+// Restoring, placing, cutting, relating, moving, finding and the chips must grow with the size at
+// most.
 
 #include "bench/harness/benchmark.h"
 #include "models/content_text/html_text.h"
@@ -21,6 +22,7 @@
 #include "support/ui/test_window.h"
 #include "views/content_views/notes_html_blocks.h"
 #include "views/content_views/otn_rich_content.h"
+#include "views/key_terms/term_occurrence_group.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/flex_layout.h"
@@ -240,6 +242,36 @@ Milliseconds fillVerseStrip(int verses) {
     });
 }
 
+/// A key term's passages, each with its verses, all shown at once: a common term occurs in
+/// thousands.
+Milliseconds showAllOccurrences(int references) {
+    QStringList wanted;
+    for (int index = 0; index < references; ++index) {
+        const int verse =
+            1'001'001 + (index % 60) * 1'000'000 + (index / 60) % 50 * 1'000 + index % 9;
+        wanted.append(QStringLiteral("%1-%1").arg(verse, 8, 10, QChar(u'0')));
+    }
+    const auto verses = [](const QString&) -> std::optional<QString> {
+        return QStringLiteral("In the beginning the elders told the story of the village, and the "
+                              "children listened until the fire burned low.");
+    };
+    return median(3, [&] {
+        test::TestWindow window;
+        window.show(
+            new TermOccurrenceGroup(window.ui(), {.references = wanted,
+                                                  .resolver = LocalReferenceResolver({}, {}),
+                                                  .verseText = verses,
+                                                  .fillsHeight = true}));
+        window.click(QStringLiteral("%1 passages").arg(references));
+        window.settle();
+        return timeOf([&] {
+            window.click(QStringLiteral("Show all"));
+            QCoreApplication::processEvents();
+            window.window.repaint();
+        });
+    });
+}
+
 void run(Report& report) {
     report({.name = QStringLiteral("restore 4,000 backup states"),
             .measured = restoreStates(4000).count(),
@@ -277,6 +309,10 @@ void run(Report& report) {
             .measured = resolveOccurrences(5'000, 4'000).count(),
             .baseline = resolveOccurrences(500, 400).count(),
             .limit = 15});
+    report({.name = QStringLiteral("4,000 passages of a term shown"),
+            .measured = showAllOccurrences(4'000).count(),
+            .baseline = showAllOccurrences(400).count(),
+            .limit = 3});
     report({.name = QStringLiteral("a strip of 1,500 verse chips, each marked"),
             .measured = fillVerseStrip(1'500).count(),
             .baseline = fillVerseStrip(150).count(),

@@ -254,11 +254,9 @@ BriefVersionHistoryScreen::BriefVersionHistoryScreen(const ViewContext& app)
       _list(new ListView(_rows, new VersionRowDelegate(*_rows))),
       _content(new StateView(_list)) {
     _rows->setParent(this);
-    // Each card's height depends on how its reason wraps, and measuring thousands of reasons at
-    // once would hold the window: the list measures them a batch per turn of the event loop, the
-    // newest, which show first, first.
-    _list->setLayoutMode(QListView::Batched);
-    _list->setBatchSize(versionRowsPerTurn);
+    // Each card's height depends on how its reason wraps, and a project may hold thousands: the
+    // newest, which show first, are measured first.
+    _list->measureRowsInBatches(versionRowsPerTurn);
     body().add(expanded(_content));
     connect(_list, &ListView::rowTapped, this, [this](const QModelIndex& index) {
         _app.ui.pages.push(new BriefVersionDetailScreen(_app, _rows->versionAt(index.row()),

@@ -99,6 +99,11 @@ void ListView::floatBeneath(const QWidget& floating) {
     _cover.add(floating);
 }
 
+void ListView::measureRowsInBatches(int rowsPerTurn) {
+    setLayoutMode(Batched);
+    setBatchSize(rowsPerTurn);
+}
+
 void ListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     // A list that measures its rows a batch at a time has not placed the later ones yet, as when
     // End is pressed at once: it scrolls to them once it has.

@@ -79,6 +79,10 @@ public:
     /// the rows. Call it once.
     void setFooting(QWidget* footing);
 
+    /// For a long list whose rows take laying out text to measure: they are measured so many per
+    /// turn of the event loop, the first first, so that the window never waits for them all.
+    void measureRowsInBatches(int rowsPerTurn);
+
     /// Scrolls a part of the heading or the footing into view.
     void reveal(const QWidget& part);
     /// In the viewport, as the delegate gets it.
