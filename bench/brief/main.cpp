@@ -1,16 +1,21 @@
 // The longest pause of the window's thread while the brief's page opens on a brief of a mebibyte
-// whose words are one long text, and on one of a few kilobytes, on two processors; and while the
-// interview opens on a long conversation.
+// whose words are one long text, on one of a few kilobytes, on one of lists of hundreds of
+// thousands of items and on one of tens of thousands of versions, on two processors; while the
+// history of those versions opens; and while the interview opens on a long conversation.
 
 #include "bench/harness/benchmark.h"
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
 #include "screens/brief/brief_interview_screen.h"
+#include "screens/brief/brief_version_screens.h"
 #include "screens/brief/brief_view_screen.h"
 #include "support/app/test_app.h"
 #include "utils/literals.h"
 
 #include <QTest>
+
+#include <memory>
 
 namespace orvel::bench {
 namespace {
@@ -18,15 +23,18 @@ namespace {
 constexpr qsizetype briefBytes = 1 << 20;
 constexpr qsizetype ordinaryBytes = 4 << 10;
 constexpr double frameBudgetMs = 17;
-/// What the longest pause may be on a long brief, in frames: it takes 55 to 80 ms, with the text
-/// laid out and its sentences marked on a worker, while the window's thread still turns the
-/// brief's HTML into the text read aloud and finds the blocks of that HTML.
+/// What the longest pause may be on a long brief, in frames: it takes 20 to 30 ms, with the text
+/// read aloud made, its blocks found and laid out and its sentences marked on workers, while the
+/// window's thread takes in the blocks laid out.
 constexpr double longTextLimit = 100 / frameBudgetMs;
 /// On a brief of a few kilobytes, where it takes 12 to 17 ms.
 constexpr double ordinaryLimit = 2;
 /// A conversation of many turns, each of which a user pasted at some length.
 constexpr int longConversationTurns = 200;
 constexpr qsizetype longTurnBytes = 2'000;
+/// Lists of so many items in all, and so many versions: more than any team writes.
+constexpr int longListItems = 200'000;
+constexpr int manyVersions = 20'000;
 /// Long enough for what the page started in the background to come back and be shown.
 constexpr int settleMs = 1500;
 
@@ -45,11 +53,49 @@ TranslationBrief longText() {
             .completenessScore = 50};
 }
 
-Milliseconds openPage(const TranslationBrief& brief) {
-    test::TestApp app;
-    app.state().assist().finalizeBriefVersion(brief);
+/// An app whose project holds `brief` in so many versions, each with a reason.
+std::unique_ptr<test::TestApp> appWith(const TranslationBrief& brief, int versionCount = 1) {
+    auto app = std::make_unique<test::TestApp>();
+    app->state().assist().finalizeBriefVersion(brief);
+    if (versionCount > 1) {
+        Project project = *app->state().projects().activeProject();
+        const BriefVersion last = project.briefVersions.constLast();
+        project.briefVersions.clear();
+        for (int number = 1; number <= versionCount; ++number) {
+            BriefVersion version = last;
+            version.versionNumber = number;
+            version.reason = u"Change %1, which the team explained at some length"_s.arg(number);
+            project.briefVersions.append(version);
+        }
+        app->state().projects().updateProject(project);
+    }
     QTest::qWait(settleMs);
-    return longestPause(settleMs, [&] { BriefViewScreen::push(app.context().brief); });
+    return app;
+}
+
+Milliseconds openPage(const TranslationBrief& brief, int versionCount = 1) {
+    const auto app = appWith(brief, versionCount);
+    return longestPause(settleMs, [&] { BriefViewScreen::push(app->context().brief); });
+}
+
+Milliseconds openHistory(const TranslationBrief& brief, int versionCount) {
+    const auto app = appWith(brief, versionCount);
+    const BriefContext& context = app->context().brief;
+    return longestPause(settleMs,
+                        [&] { context.ui.pages.push(new BriefVersionHistoryScreen(context)); });
+}
+
+/// A brief whose lists hold so many items in all.
+TranslationBrief longLists(int items) {
+    TranslationBrief brief = longText();
+    brief.translationPhilosophy = sentences(ordinaryBytes);
+    for (int n = 0; n < items; ++n) {
+        QStringList& list = n % 3 == 0   ? brief.stakeholders
+                            : n % 3 == 1 ? brief.keyTerms
+                                         : brief.culturalAdaptations;
+        list.append(u"Item %1 of the list"_s.arg(n));
+    }
+    return brief;
 }
 
 /// The interview's page opening on a conversation of so many turns of so many characters, kept
@@ -80,6 +126,21 @@ void run(Report& report) {
     ordinary.translationPhilosophy = sentences(ordinaryBytes);
     report({.name = u"brief/ordinary"_s,
             .measured = openPage(ordinary).count(),
+            .baseline = frameBudgetMs,
+            .limit = ordinaryLimit});
+    // It takes 35 to 55 ms, with the text read aloud made on a worker: the window's thread takes
+    // in the blocks of hundreds of thousands of lines laid out, and lets the old ones go.
+    report({.name = u"brief/long-lists"_s,
+            .measured = openPage(longLists(longListItems)).count(),
+            .baseline = frameBudgetMs,
+            .limit = longTextLimit});
+    report({.name = u"brief/many-versions"_s,
+            .measured = openPage(ordinary, manyVersions).count(),
+            .baseline = frameBudgetMs,
+            .limit = ordinaryLimit});
+    // The history measures its cards a batch at a time, and takes 8 to 12 ms.
+    report({.name = u"brief/history-of-many-versions"_s,
+            .measured = openHistory(ordinary, manyVersions).count(),
             .baseline = frameBudgetMs,
             .limit = ordinaryLimit});
     // Held to the long brief's pause. It takes 48 to 53 ms, with only the last turns made and

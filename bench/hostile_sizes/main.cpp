@@ -2,23 +2,32 @@
 // backup states of thousands of projects, grouping tens of thousands of translator's notes,
 // placing the blocks of a long note, finding and marking the blocks of a note on the window's
 // thread, cutting a long paragraph of many runs into its sentences, relating the shown and the
-// spoken text of a note full of verse ranges, and a row of thousands of article chips. Restoring,
-// placing, cutting, relating and the chips must grow with the size at most.
+// spoken text of a note full of verse ranges, moving tens of thousands of markers over as many
+// segments of a take, finding a key term's thousands of passages among a whole Bible's takes and
+// showing them, a strip of thousands of verse chips, and a row of thousands of article chips.
+// Restoring, placing, cutting, relating, moving, finding and the chips must grow with the size at
+// most.
 
 #include "bench/harness/benchmark.h"
 #include "models/content_text/html_text.h"
+#include "models/coverage/local_reference.h"
 #include "models/notes/otn_records.h"
+#include "models/recording/timeline_map.h"
 #include "models/spoken_text/sentences.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/speech/tts_service.h"
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
+#include "support/ui/test_window.h"
 #include "views/content_views/notes_html_blocks.h"
 #include "views/content_views/otn_rich_content.h"
+#include "views/key_terms/term_occurrence_group.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/layout/fades.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/speech/sentence_spans.h"
+#include "views/waveform/verse_chip_strip.h"
 
 #include <QCoreApplication>
 
@@ -144,6 +153,25 @@ Milliseconds relateSpokenText(int ranges) {
     });
 }
 
+/// What the recovery of a take and its scan on a worker do: moving its markers onto the timeline
+/// of its segments as they were kept, each segment a little shorter.
+Milliseconds moveMarkers(int segments, int markers) {
+    using std::chrono::microseconds;
+    TimelineMap timeline;
+    for (int index = 0; index < segments; ++index) {
+        timeline.addSegment(microseconds(2'000'000), microseconds(1'900'000));
+    }
+    struct Marker {
+        qint64 positionMs = 0;
+    };
+    QList<Marker> marks;
+    const qint64 lengthMs = qint64(segments) * 2'000;
+    for (int index = 0; index < markers; ++index) {
+        marks.append({.positionMs = lengthMs * index / markers});
+    }
+    return median(rounds, [&] { return timeOf([&] { std::ignore = timeline.mapAll(marks); }); });
+}
+
 Milliseconds fillChipRow(int chips) {
     return median(rounds, [&] {
         FadingChipRow row;
@@ -157,6 +185,90 @@ Milliseconds fillChipRow(int chips) {
             QCoreApplication::processEvents();
         });
         return took;
+    });
+}
+
+/// What the passages of a key term cost when all are listed: each is looked up among the project's
+/// takes, here of a passage of ten verses each, spread over the books, while the term's passages
+/// lie in a few of those books.
+Milliseconds resolveOccurrences(int takes, int references) {
+    QList<TranslationRecording> recorded;
+    for (int index = 0; index < takes; ++index) {
+        const int book = 1 + index % 66;
+        const int chapter = 1 + (index / 66) % 50;
+        const int first = book * 1'000'000 + chapter * 1'000 + 1;
+        recorded.append({.indexReference = QStringLiteral("%1-%2")
+                                               .arg(first, 8, 10, QChar(u'0'))
+                                               .arg(first + 9, 8, 10, QChar(u'0'))});
+    }
+    const LocalReferenceResolver resolver({}, recorded);
+    QStringList wanted;
+    for (int index = 0; index < references; ++index) {
+        const int verse =
+            1'001'001 + (index % 4) * 1'000'000 + (index / 4) % 50 * 1'000 + index % 9;
+        wanted.append(QStringLiteral("%1-%1").arg(verse, 8, 10, QChar(u'0')));
+    }
+    return median(rounds, [&] {
+        return timeOf([&] {
+            for (const QString& reference : wanted) {
+                std::ignore = resolver.resolve(reference);
+            }
+        });
+    });
+}
+
+/// A passage of so many verses and as many markers, its chip strip filled, laid out and drawn in a
+/// window of an ordinary width, and then one verse marked more.
+Milliseconds fillVerseStrip(int verses) {
+    VerseChipStripState state;
+    for (int verse = 1; verse <= verses; ++verse) {
+        state.layout.verses.append(verse);
+        state.markers.append({.verseStart = verse, .positionMs = verse * 1'000});
+    }
+    return median(rounds, [&] {
+        test::TestWindow window;
+        auto* strip = new VerseChipStrip(window.ui());
+        window.show(boxed(column({strip})));
+        return timeOf([&] {
+            strip->setState(state);
+            QCoreApplication::processEvents();
+            strip->repaint();
+            VerseChipStripState marked = state;
+            marked.selectedVerse = 1;
+            strip->setState(marked);
+            QCoreApplication::processEvents();
+            strip->repaint();
+        });
+    });
+}
+
+/// A key term's passages, each with its verses, all shown at once: a common term occurs in
+/// thousands.
+Milliseconds showAllOccurrences(int references) {
+    QStringList wanted;
+    for (int index = 0; index < references; ++index) {
+        const int verse =
+            1'001'001 + (index % 60) * 1'000'000 + (index / 60) % 50 * 1'000 + index % 9;
+        wanted.append(QStringLiteral("%1-%1").arg(verse, 8, 10, QChar(u'0')));
+    }
+    const auto verses = [](const QString&) -> std::optional<QString> {
+        return QStringLiteral("In the beginning the elders told the story of the village, and the "
+                              "children listened until the fire burned low.");
+    };
+    return median(3, [&] {
+        test::TestWindow window;
+        window.show(
+            new TermOccurrenceGroup(window.ui(), {.references = wanted,
+                                                  .resolver = LocalReferenceResolver({}, {}),
+                                                  .verseText = verses,
+                                                  .fillsHeight = true}));
+        window.click(QStringLiteral("%1 passages").arg(references));
+        window.settle();
+        return timeOf([&] {
+            window.click(QStringLiteral("Show all"));
+            QCoreApplication::processEvents();
+            window.window.repaint();
+        });
     });
 }
 
@@ -189,6 +301,22 @@ void run(Report& report) {
             .measured = relateSpokenText(20'000).count(),
             .baseline = relateSpokenText(2'000).count(),
             .limit = 15});
+    report({.name = QStringLiteral("50,000 markers moved over 30,000 segments"),
+            .measured = moveMarkers(30'000, 50'000).count(),
+            .baseline = moveMarkers(3'000, 5'000).count(),
+            .limit = 15});
+    report({.name = QStringLiteral("4,000 passages of a term found among 5,000 takes"),
+            .measured = resolveOccurrences(5'000, 4'000).count(),
+            .baseline = resolveOccurrences(500, 400).count(),
+            .limit = 15});
+    report({.name = QStringLiteral("4,000 passages of a term shown"),
+            .measured = showAllOccurrences(4'000).count(),
+            .baseline = showAllOccurrences(400).count(),
+            .limit = 3});
+    report({.name = QStringLiteral("a strip of 1,500 verse chips, each marked"),
+            .measured = fillVerseStrip(1'500).count(),
+            .baseline = fillVerseStrip(150).count(),
+            .limit = 2});
     report({.name = QStringLiteral("a row of 3,001 chips"),
             .measured = fillChipRow(3001).count(),
             .baseline = fillChipRow(300).count(),

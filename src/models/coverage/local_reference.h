@@ -3,6 +3,7 @@
 #include "models/takes/translation_recording.h"
 #include "scripture/verse_set.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <concepts>
@@ -33,10 +34,16 @@ public:
     [[nodiscard]] LocalReferenceHit resolve(const QString& indexReference) const;
 
 private:
+    /// The takes that may share verses with `indexReference`, in the order given.
+    [[nodiscard]] QList<qsizetype> takesNear(const QString& indexReference) const;
+
     EditionTest _hasEdition;
     QList<TranslationRecording> _takes;
-    /// The verses of each take, read once: a key term may have hundreds of occurrences.
+    /// The verses of each take, read once: a key term may have thousands of occurrences.
     QList<VerseSet> _verses;
+    /// The takes of each chapter, so that a reference is compared only with those that may share
+    /// its verses: a whole Bible has thousands of takes.
+    QHash<int, QList<qsizetype>> _takesByChapter;
 };
 
 /// The range from `startRef` to `endRef`, both trimmed integers, padded to 8 digits; none when

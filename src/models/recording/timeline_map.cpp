@@ -15,27 +15,29 @@ constexpr qint64 farthestPositionMs = qint64(1) << 50;
 } // namespace
 
 void TimelineMap::addSegment(microseconds lengthBefore, microseconds lengthAfter) {
-    _segments.append({lengthBefore, lengthAfter});
+    // Positions are cut down to whole milliseconds, so one that was put at the start of the next
+    // segment may lie just short of it.
+    const auto end = std::chrono::floor<milliseconds>(_endBefore + lengthBefore);
+    const milliseconds reach = _segments.isEmpty() ? end : std::max(_segments.last().reach, end);
+    _segments.append(
+        {.startBefore = _endBefore, .startAfter = _endAfter, .after = lengthAfter, .reach = reach});
+    _endBefore += lengthBefore;
+    _endAfter += lengthAfter;
 }
 
 qint64 TimelineMap::map(qint64 positionMs) const {
-    const milliseconds position{std::clamp(positionMs, -farthestPositionMs, farthestPositionMs)};
-    microseconds startBefore{};
-    microseconds startAfter{};
-    for (const auto& segment : _segments) {
-        // Positions are cut down to whole milliseconds, so one that was put at the start of the
-        // next segment may lie just short of it.
-        const auto endBefore = std::chrono::floor<milliseconds>(startBefore + segment.before);
-        if (position < endBefore || &segment == &_segments.last()) {
-            const auto end = std::chrono::floor<milliseconds>(startAfter + segment.after);
-            const auto moved =
-                std::chrono::round<milliseconds>(startAfter + position - startBefore);
-            return std::clamp(moved, milliseconds{}, end).count();
-        }
-        startBefore += segment.before;
-        startAfter += segment.after;
+    if (_segments.isEmpty()) {
+        return positionMs;
     }
-    return positionMs;
+    const milliseconds position{std::clamp(positionMs, -farthestPositionMs, farthestPositionMs)};
+    auto found = std::ranges::upper_bound(_segments, position, {}, &Segment::reach);
+    if (found == _segments.end()) {
+        --found;
+    }
+    const auto end = std::chrono::floor<milliseconds>(found->startAfter + found->after);
+    const auto moved =
+        std::chrono::round<milliseconds>(found->startAfter + position - found->startBefore);
+    return std::clamp(moved, milliseconds{}, end).count();
 }
 
 } // namespace orvel

@@ -7,6 +7,8 @@
 namespace orvel {
 
 /// Moves positions, segment by segment, onto a timeline on which the segments have other lengths.
+/// A position is found among the segments by halving, as a take may hold tens of thousands of
+/// segments and of markers.
 class TimelineMap {
 public:
     void addSegment(std::chrono::microseconds lengthBefore, std::chrono::microseconds lengthAfter);
@@ -25,12 +27,18 @@ public:
     }
 
 private:
-    struct Lengths {
-        std::chrono::microseconds before;
+    struct Segment {
+        std::chrono::microseconds startBefore;
+        std::chrono::microseconds startAfter;
         std::chrono::microseconds after;
+        /// The farthest that this segment or any before it reaches on the timeline before, in
+        /// whole milliseconds: a position belongs to the first segment that reaches past it.
+        std::chrono::milliseconds reach;
     };
 
-    QList<Lengths> _segments;
+    QList<Segment> _segments;
+    std::chrono::microseconds _endBefore{};
+    std::chrono::microseconds _endAfter{};
 };
 
 } // namespace orvel

@@ -10,6 +10,7 @@ class AppLocalizations;
 class OtnRichContent;
 struct OtnRichContentOptions;
 struct BriefContext;
+struct BriefSectionLabels;
 class TtsControls;
 
 /// The brief as the content HTML that its page shows and reads aloud, labelled in the interface
@@ -32,7 +33,8 @@ public:
     /// Takes the brief that is shown; its text is what is read.
     void setBrief(const TranslationBrief& brief);
     /// The shown brief's text, with the sentence being read, or where reading stopped, marked.
-    /// None while the user hid the text.
+    /// None while the user hid the text, and while a long one is being made: `textChanged` tells
+    /// when it is ready.
     [[nodiscard]] OtnRichContent* makeText();
     /// Gives a text that `makeText` made for the brief shown the reading as it is now.
     void updateText(OtnRichContent& text);
@@ -51,13 +53,23 @@ signals:
     void textChanged();
 
 private:
+    [[nodiscard]] QCoro::Task<> makeTexts(TranslationBrief brief, BriefSectionLabels labels,
+                                          QString language, quint64 generation);
+    void takeTexts(QString html, QString spoken);
     [[nodiscard]] OtnRichContentOptions textOptions();
     void showVoicePicker();
     void refreshControls();
 
     const BriefContext& _app;
     BriefReadAloud _speech;
+    /// The brief and interface language that the text is made of.
+    std::optional<TranslationBrief> _brief;
+    QString _language;
     QString _html;
+    /// A long brief's text is being made on a worker.
+    bool _making = false;
+    /// Counts the briefs taken, so that the text of one taken since is dropped when it comes.
+    quint64 _briefGeneration = 0;
     bool _textShown = true;
     TtsControls* _controls;
     Refresher _refresher;

@@ -15,13 +15,16 @@
 
 namespace orvel {
 
-void copyBrief(const BriefContext& app, QObject* owner) {
+QCoro::Task<> copyBrief(BriefContext app, QPointer<QObject> owner) {
     const auto brief = app.state.assist().activeBrief();
     if (!brief) {
-        return;
+        co_return;
     }
+    // A brief from a file may be long enough that turning it into text would hold the window.
     const QString text =
-        htmlToPlainText(briefReadAloudHtml(*brief, app.l10n()), {.forSpeech = false});
+        co_await guarded(owner, offThread([html = briefReadAloudHtml(*brief, app.l10n())] {
+                             return htmlToPlainText(html, {.forSpeech = false});
+                         }));
     app.fileDelivery.shareTextOrCopy(*deliveryViewFor(app.ui, owner), text,
                                      app.l10n().briefCopiedMessage());
 }

@@ -169,6 +169,8 @@ constexpr int cardPadding = 16;
 constexpr int chevronGap = 12;
 constexpr int rowLineGap = 4;
 constexpr int chevronSize = 24;
+/// Far more than a screen holds, and measured in a few milliseconds.
+constexpr int versionRowsPerTurn = 200;
 /// A reason from another install may be of any length; the version's own page shows all of it.
 constexpr int reasonMaxLines = 3;
 const TextStyle versionTitleStyle = type::titleMedium;
@@ -185,8 +187,8 @@ public:
         int height = cardGap + 2 * cardPadding + versionTitleStyle.lineHeight() + rowLineGap +
                      versionTimeStyle.lineHeight();
         if (!version.reason.isEmpty()) {
-            height += rowLineGap + textHeight(version.reason, versionReasonStyle, textWidth(width),
-                                              reasonMaxLines);
+            height += rowLineGap + rowTextHeight(version.reason, versionReasonStyle,
+                                                 textWidth(width), reasonMaxLines);
         }
         return height + (isLast(index) ? cardGap : 0);
     }
@@ -252,6 +254,9 @@ BriefVersionHistoryScreen::BriefVersionHistoryScreen(const ViewContext& app)
       _list(new ListView(_rows, new VersionRowDelegate(*_rows))),
       _content(new StateView(_list)) {
     _rows->setParent(this);
+    // Each card's height depends on how its reason wraps, and a project may hold thousands: the
+    // newest, which show first, are measured first.
+    _list->measureRowsInBatches(versionRowsPerTurn);
     body().add(expanded(_content));
     connect(_list, &ListView::rowTapped, this, [this](const QModelIndex& index) {
         _app.ui.pages.push(new BriefVersionDetailScreen(_app, _rows->versionAt(index.row()),

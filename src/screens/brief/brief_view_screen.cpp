@@ -277,7 +277,7 @@ void BriefViewScreen::showActions() {
     QList<SheetAction> actions = {
         {.icon = Icon::ContentCopy,
          .label = l10n.briefCopyButton(),
-         .action = [this] { copyBrief(_app, this); }},
+         .action = [this] { launch(copyBrief(_app, this)); }},
         {.icon = Icon::Share,
          .label = l10n.briefExportButton(),
          .action = [this] { launch(exportBrief(_app, this)); }},

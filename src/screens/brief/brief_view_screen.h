@@ -62,7 +62,7 @@ private:
 };
 
 /// Copies the active brief as text, in the interface language's section labels.
-void copyBrief(const BriefContext& app, QObject* owner);
+QCoro::Task<> copyBrief(BriefContext app, QPointer<QObject> owner);
 /// Hands the active brief's file to the user.
 QCoro::Task<> exportBrief(BriefContext app, QPointer<QObject> owner);
 /// Saves a picked brief file as the active project's next version.

@@ -28,6 +28,8 @@ constexpr int iconGap = 12;
 constexpr int leastRowHeight = 48;
 constexpr int verticalPadding = 6;
 constexpr double unavailableOpacity = 0.55;
+/// Far more than the list shows, and measured in a few milliseconds.
+constexpr int rowsMeasuredPerTurn = 200;
 
 constexpr TextStyle bookStyle = type::labelLarge.bold().colored(colors::primary);
 constexpr TextStyle verseStyle = type::bodySmall.muted();
@@ -94,6 +96,8 @@ TermOccurrenceGroup::TermOccurrenceGroup(const Ui& ui, TermOccurrenceGroupOption
                                    refresh();
                                }})) {
     _rows->setParent(_list);
+    // Each row is as tall as its verses wrap, and a common term occurs in thousands of passages.
+    _list->measureRowsInBatches(rowsMeasuredPerTurn);
     _header->setObjectName(u"term-occurrence-header"_s);
     _list->setObjectName(u"term-occurrence-list"_s);
     _showAllRow->setObjectName(u"term-occurrence-show-all"_s);

@@ -74,8 +74,10 @@ QWidget* breakLine() {
 
 VerseChipStrip::VerseChipStrip(const Ui& ui)
     : _ui(ui),
-      _row(new FadingChipRow(
-          {}, {.padding = {0, (stripHeight - VerseChip::side) / 2}, .spacing = chipGap})),
+      // Centred across the row, as the breaks between the verses are shorter than the chips.
+      _row(new FadingChipRow({}, {.padding = {0, (stripHeight - VerseChip::side) / 2},
+                                  .spacing = chipGap,
+                                  .align = Align::Center})),
       _trash(new VerseChip(Icon::DeleteOutline, 22)) {
     setLayoutDirection(Qt::LeftToRight);
     setFixedHeight(stripHeight);
@@ -107,41 +109,79 @@ void VerseChipStrip::setState(const VerseChipStripState& state) {
 
 void VerseChipStrip::createChips() {
     const VerseChipLayout& passage = _state.layout;
-    FlexLayout& line = _row->content();
-    line.clear();
-    _chips.clear();
-    for (int index = 0; index < passage.verses.size(); ++index) {
-        if (passage.segmentStarts.contains(index)) {
-            line.add(aligned(Align::Center, passage.bookBreaks.contains(index)
-                                                ? bookPill(_state.bookAbbreviations.value(
-                                                      passage.bookBreaks[index]))
-                                                : breakLine()));
+    _items.clear();
+    _chipItems.clear();
+    for (qsizetype index = 0; index < passage.verses.size(); ++index) {
+        if (passage.segmentStarts.contains(static_cast<int>(index))) {
+            _items.append({.kind = RowItem::Kind::breakBefore, .index = index});
         }
-        const int verse = passage.verses[index];
-        auto* chip = new VerseChip(verseChipLabel(verse, _state.bookAbbreviations));
-        chip->setOnTap([this, verse] { tap(verse); });
-        chip->setOnMenu([this, verse] { emit verseLongPressed(verse); });
-        chip->installEventFilter(this);
-        line.add(chip);
-        _chips.append(chip);
+        _chipItems.append(static_cast<int>(_items.size()));
+        _items.append({.kind = RowItem::Kind::chip, .index = index});
+    }
+    _items.append({.kind = RowItem::Kind::cancel});
+    _chips = QList<VerseChip*>(passage.verses.size(), nullptr);
+    _cancelRange = nullptr;
+    _row->setChips(static_cast<int>(_items.size()), [this](int item) { return makeItem(item); });
+    keepOneTabStop();
+}
+
+QWidget* VerseChipStrip::makeItem(int item) {
+    const RowItem& made = _items.at(item);
+    if (made.kind == RowItem::Kind::chip) {
+        return makeChip(made.index);
+    }
+    if (made.kind == RowItem::Kind::breakBefore) {
+        const VerseChipLayout& passage = _state.layout;
+        const int at = static_cast<int>(made.index);
+        return passage.bookBreaks.contains(at)
+                   ? bookPill(_state.bookAbbreviations.value(passage.bookBreaks[at]))
+                   : breakLine();
     }
     _cancelRange = new VerseChip(Icon::Close, 15);
     _cancelRange->setLook(removalLook);
     _cancelRange->setOnTap([this] { emit rangeCancelled(); });
-    line.add(_cancelRange);
-    keepOneTabStop();
+    updateCancelRange();
+    return _cancelRange;
+}
+
+QWidget* VerseChipStrip::makeChip(qsizetype index) {
+    const int verse = _state.layout.verses.at(index);
+    auto* chip = new VerseChip(verseChipLabel(verse, _state.bookAbbreviations));
+    chip->setOnTap([this, verse] { tap(verse); });
+    chip->setOnMenu([this, verse] { emit verseLongPressed(verse); });
+    chip->installEventFilter(this);
+    chip->setFocusPolicy(index == _tabStop ? Qt::TabFocus : Qt::NoFocus);
+    _chips[index] = chip;
+    updateChip(index, selectedMarker());
+    nameChip(*chip, index, _state.enabled ? QString() : _ui.l10n().takeRewriteSavingNotice());
+    return chip;
+}
+
+VerseChip* VerseChipStrip::chipAt(qsizetype index) {
+    if (!_chips.at(index)) {
+        std::ignore = _row->chipAt(_chipItems.at(index));
+    }
+    return _chips.at(index);
 }
 
 void VerseChipStrip::keepOneTabStop() {
     if (_tabStop >= _chips.size()) {
         _tabStop = 0;
     }
+    if (!_chips.isEmpty()) {
+        std::ignore = chipAt(_tabStop);
+    }
     for (qsizetype index = 0; index < _chips.size(); ++index) {
-        _chips[index]->setFocusPolicy(index == _tabStop ? Qt::TabFocus : Qt::NoFocus);
+        if (VerseChip* chip = _chips[index]) {
+            chip->setFocusPolicy(index == _tabStop ? Qt::TabFocus : Qt::NoFocus);
+        }
     }
 }
 
 bool VerseChipStrip::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::KeyPress) {
+        return false;
+    }
     const qsizetype index = _chips.indexOf(watched);
     if (index < 0) {
         return false;
@@ -175,31 +215,36 @@ void VerseChipStrip::stepFocus(qsizetype from, int key) {
     }
     next = std::clamp<qsizetype>(next, 0, last);
     if (next != from) {
-        _chips[next]->setFocus(Qt::TabFocusReason);
+        chipAt(next)->setFocus(Qt::TabFocusReason);
     }
 }
 
 void VerseChipStrip::updateChips() {
     const auto selected = selectedMarker();
-    for (int index = 0; index < _chips.size(); ++index) {
-        const int verse = _state.layout.verses.at(index);
-        VerseChipLook look = verseLook(_state, verse);
-        look.selected = selected && markerCoversVerse(*selected, verse);
-        _chips[index]->setLook(look);
+    for (qsizetype index = 0; index < _chips.size(); ++index) {
+        if (_chips[index]) {
+            updateChip(index, selected);
+        }
     }
+}
+
+void VerseChipStrip::updateChip(qsizetype index,
+                                const std::optional<TranslationVerseMarker>& selected) {
+    const int verse = _state.layout.verses.at(index);
+    VerseChipLook look = verseLook(_state, verse);
+    look.selected = selected && markerCoversVerse(*selected, verse);
+    _chips[index]->setLook(look);
 }
 
 void VerseChipStrip::updateActions() {
     const AppLocalizations& l10n = _ui.l10n();
-    _cancelRange->setTooltip(l10n.cancelButton());
-    setShown(*_cancelRange, _state.rangeStartVerse.has_value());
-
-    // The colour shows which verses are marked; a reader hears it, with where the verse begins.
-    for (int index = 0; index < _chips.size(); ++index) {
-        VerseChip* chip = _chips[index];
-        const auto marker = markerForVerse(_state.markers, _state.layout.verses.at(index));
-        chip->setAccessibleName(marker ? verseMomentName(l10n, chip->text(), marker->positionMs)
-                                       : l10n.verseChipName(chip->text()));
+    updateCancelRange();
+    // Disabled widgets would swallow the taps that the host answers with this very notice.
+    const QString notice = _state.enabled ? QString() : l10n.takeRewriteSavingNotice();
+    for (qsizetype index = 0; index < _chips.size(); ++index) {
+        if (VerseChip* chip = _chips[index]) {
+            nameChip(*chip, index, notice);
+        }
     }
 
     const auto selected = selectedMarker();
@@ -211,15 +256,29 @@ void VerseChipStrip::updateActions() {
     _trash->setTooltip(
         selected ? l10n.removeVerseMarker(verseMarkerLabel(*selected, _state.bookAbbreviations))
                  : l10n.removeMarkerAction());
+    if (_trash->accessibleDescription() != notice) {
+        _trash->setAccessibleDescription(notice);
+        _trash->setAnnouncedDisabled(!_state.enabled);
+    }
+}
 
-    // Disabled widgets would swallow the taps that the host answers with this very notice.
-    const QString notice = _state.enabled ? QString() : l10n.takeRewriteSavingNotice();
+void VerseChipStrip::nameChip(VerseChip& chip, qsizetype index, const QString& notice) {
+    const AppLocalizations& l10n = _ui.l10n();
+    // The colour shows which verses are marked; a reader hears it, with where the verse begins.
+    const auto marker = markerForVerse(_state.markers, _state.layout.verses.at(index));
+    chip.setAccessibleName(marker ? verseMomentName(l10n, chip.text(), marker->positionMs)
+                                  : l10n.verseChipName(chip.text()));
     // Each chip on its own: those made again for another language have not been told yet.
-    for (VerseChip* chip : _chips + QList{_trash}) {
-        if (chip->accessibleDescription() != notice) {
-            chip->setAccessibleDescription(notice);
-            chip->setAnnouncedDisabled(!_state.enabled);
-        }
+    if (chip.accessibleDescription() != notice) {
+        chip.setAccessibleDescription(notice);
+        chip.setAnnouncedDisabled(!_state.enabled);
+    }
+}
+
+void VerseChipStrip::updateCancelRange() {
+    if (_cancelRange) {
+        _cancelRange->setTooltip(_ui.l10n().cancelButton());
+        setShown(*_cancelRange, _state.rangeStartVerse.has_value());
     }
 }
 
@@ -229,11 +288,11 @@ void VerseChipStrip::holdFocus(const VerseChipStripState& before) {
     std::optional<int> verse;
     if (_trash->hasFocus() && !selectedMarker()) {
         verse = before.selectedVerse;
-    } else if (_cancelRange->hasFocus() && !_state.rangeStartVerse) {
+    } else if (_cancelRange && _cancelRange->hasFocus() && !_state.rangeStartVerse) {
         verse = before.rangeStartVerse;
     }
     if (const qsizetype index = verse ? _state.layout.verses.indexOf(*verse) : -1; index >= 0) {
-        _chips[index]->setFocus(Qt::OtherFocusReason);
+        chipAt(index)->setFocus(Qt::OtherFocusReason);
     }
 }
 

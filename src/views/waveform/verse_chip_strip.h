@@ -27,7 +27,8 @@ struct VerseChipStripState {
 };
 
 /// A chip for each verse of a passage, coloured by whether a marker covers it, and a trash target.
-/// It decides nothing about the take.
+/// It decides nothing about the take. A chip is made only once the row scrolls or the keyboard
+/// moves within reach of it, as a passage may hold thousands of verses.
 class VerseChipStrip : public QWidget {
     Q_OBJECT
 
@@ -48,9 +49,25 @@ signals:
     void removeRequested(int verse);
 
 private:
+    /// What stands at one place of the row: a verse's chip, the break before one, or the chip that
+    /// cancels a range, which ends the row.
+    struct RowItem {
+        enum class Kind { chip, breakBefore, cancel };
+        Kind kind = Kind::chip;
+        /// Of the verse in `_state.layout.verses`.
+        qsizetype index = 0;
+    };
+
     void createChips();
+    [[nodiscard]] QWidget* makeItem(int item);
+    [[nodiscard]] QWidget* makeChip(qsizetype index);
+    /// The chip of the verse at `index`, made now where it was not yet.
+    [[nodiscard]] VerseChip* chipAt(qsizetype index);
     void updateChips();
+    void updateChip(qsizetype index, const std::optional<TranslationVerseMarker>& selected);
     void updateActions();
+    void nameChip(VerseChip& chip, qsizetype index, const QString& notice);
+    void updateCancelRange();
     /// Keeps the keyboard on the verse that a control going away was about.
     void holdFocus(const VerseChipStripState& before);
     /// The verses are one stop for Tab, at the one the keyboard last reached: a long passage would
@@ -64,6 +81,10 @@ private:
     Ui _ui;
     VerseChipStripState _state;
     FadingChipRow* _row;
+    QList<RowItem> _items;
+    /// The item of each verse's chip in `_items`.
+    QList<int> _chipItems;
+    /// Null where a verse's chip is not made yet.
     QList<VerseChip*> _chips;
     VerseChip* _cancelRange = nullptr;
     VerseChip* _trash;

@@ -151,6 +151,30 @@ TEST(LocalReference, PrefersTheSmallestTakeThatContainsTheVerses) {
     EXPECT_EQ(resolver.resolve(u"01001001-01001001"_s).kind, LocalReferenceKind::none);
 }
 
+// Takes are looked up by the chapters that they touch, also a take that runs across chapters or
+// names its book as a whole, and among equals the first one given wins.
+TEST(LocalReference, FindsATakeWhereverItsVersesLie) {
+    TranslationRecording again = takeOf(u"40001001-40001005"_s);
+    again.id = u"again"_s;
+    const LocalReferenceResolver resolver(
+        {}, {takeOf(u"43003030-43004005"_s), takeOf(u"19000000-19999999"_s),
+             takeOf(u"01001001-01001005;02001001-02001005"_s), takeOf(u"02001003-02001007"_s),
+             takeOf(u"40001001-40001005"_s), again});
+    const std::pair<QString, QString> cases[] = {
+        {u"43004002-43004002"_s, u"43003030-43004005"_s},
+        {u"43003036-43003036"_s, u"43003030-43004005"_s},
+        {u"19150006-19150006"_s, u"19000000-19999999"_s},
+        {u"02001002-02001002"_s, u"01001001-01001005;02001001-02001005"_s},
+        {u"02001006-02001007"_s, u"02001003-02001007"_s},
+        {u"40001002-40001002"_s, u"40001001-40001005"_s},
+        {u"43005001-43005001"_s, QString()},
+    };
+    for (const auto& [reference, take] : cases) {
+        const LocalReferenceHit hit = resolver.resolve(reference);
+        EXPECT_EQ(hit.recording ? hit.recording->id : QString(), take) << reference.toStdString();
+    }
+}
+
 TEST(LocalReference, ListsEachReadableAssociationOnceInOrder) {
     struct Association {
         QString startRef;

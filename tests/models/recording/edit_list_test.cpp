@@ -85,5 +85,21 @@ TEST(TimelineMap, MovesPositionsWithTheirSegments) {
     }
 }
 
+TEST(TimelineMap, GivesAPositionOnAWholeMillisecondToTheSegmentThatHoldsIt) {
+    using std::chrono::microseconds;
+    // Segments that end within a millisecond, and empty ones, hold no whole millisecond.
+    TimelineMap timeline;
+    timeline.addSegment(microseconds(1500), microseconds(1500));
+    timeline.addSegment(0ms, 0ms);
+    timeline.addSegment(microseconds(998'500), 500ms);
+    timeline.addSegment(0ms, 0ms);
+    timeline.addSegment(2000ms, 2000ms);
+    const std::pair<qint64, qint64> cases[] = {{0, 0},      {1, 1},       {999, 501},
+                                               {1000, 502}, {2999, 2500}, {5000, 2501}};
+    for (const auto& [before, after] : cases) {
+        EXPECT_EQ(timeline.map(before), after) << before;
+    }
+}
+
 } // namespace
 } // namespace orvel

@@ -152,6 +152,16 @@ TEST(BriefScreens, ThousandsOfVersionsAndTermsShowWithoutAWidgetEach) {
                     .toString()
                     .endsWith(u"Many terms"_s));
     EXPECT_LT(visibleLabels(), fewLabels);
+    // The cards are measured a batch at a time; the keyboard reaches the last all the same.
+    auto* rows = app->all<ListView>().first();
+    rows->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_End);
+    const QModelIndex oldest = rows->model()->index(versionCount - 1, 0);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return rows->currentIndex() == oldest &&
+               rows->viewport()->rect().contains(rows->rowRect(oldest));
+    }));
+    app->press(Qt::Key_Home);
 
     app->click(app.l10n().briefVersionLabel(versionCount));
     ASSERT_TRUE(app->waitFor(app.l10n().briefCompareWithVersion(versionCount - 1)));

@@ -194,6 +194,30 @@ TEST(BriefView, ALongBriefReadsFromTheSentenceTapped) {
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(approach.trimmed()));
 }
 
+// A long brief's text is made on a worker; a brief saved meanwhile is the one that shows.
+TEST(BriefView, ABriefSavedWhileALongOneIsMadeIsTheOneShown) {
+    test::TestApp app;
+    TranslationBrief brief = firstBrief;
+    for (int n = 0; n < 5'000; ++n) {
+        brief.keyTerms.append(u"long term %1"_s.arg(n));
+    }
+    app.state().assist().finalizeBriefVersion(brief);
+    BriefViewScreen::push(app.context().brief);
+    ASSERT_TRUE(app->waitFor(app.l10n().ttsListen()));
+    app.state().assist().finalizeBriefVersion(test::secondBrief());
+    const auto showsTerm = [&](const QString& term) {
+        return std::ranges::any_of(app->all<SentenceText>(), [&](const SentenceText* text) {
+            return text->accessibleName().contains(term);
+        });
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return showsTerm(u"Young readers"_s); }));
+    app->settle();
+    EXPECT_FALSE(showsTerm(u"long term"_s));
+    app->click(app.l10n().ttsListen());
+    ASSERT_TRUE(test::waitUntil([&] { return !app.speech.speech.spoken.isEmpty(); }));
+    EXPECT_FALSE(app.speech.speech.spoken.first().contains(u"long term"_s));
+}
+
 // A brief is the team's own words: what looks like markup in them is shown as it was written,
 // never taken as markup or left out.
 TEST(BriefView, ShowsMarkupInTheTeamsWordsAsWritten) {

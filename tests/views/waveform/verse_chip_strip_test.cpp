@@ -4,6 +4,7 @@
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/waveform/verse_chip.h"
 #include "views/waveform/verse_chip_strip.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,33 @@ TEST_F(VerseChipStripTest, BringsAChipPastTheEdgeIntoViewWhenTheKeyboardReachesI
     ASSERT_FALSE(inView());
     last.setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(inView());
+}
+
+// A passage of thousands of verses makes the chips that show, and the others as the keyboard or
+// the row reaches them, each named and coloured as it is made.
+TEST_F(VerseChipStripTest, MakesTheChipsOfALongPassageAsTheyAreReached) {
+    // Thirty chapters of fifty verses.
+    constexpr int verses = 1'500;
+    state.layout = {};
+    for (int verse = 0; verse < verses; ++verse) {
+        state.layout.verses.append((1 + verse / 50) * 1'000 + 1 + verse % 50);
+    }
+    state.layout.segmentStarts = {750};
+    state.markers = {{.verseStart = 30'050, .positionMs = 65'000}};
+    strip->setState(state);
+    window.settle();
+    const auto made = [this] { return strip->findChildren<VerseChip*>().size(); };
+    EXPECT_LT(made(), verses / 10);
+
+    chip(u"1:1"_s).setFocus(Qt::TabFocusReason);
+    window.press(Qt::Key_End);
+    QAbstractButton& last = chip(u"30:50"_s);
+    EXPECT_TRUE(last.hasFocus());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&last)->text(QAccessible::Name),
+              u"Verse 30:50 at 1:05"_s);
+    EXPECT_EQ(made(), verses + 2) << "every verse, the trash and the cancel chip";
+    window.press(Qt::Key_Home);
+    EXPECT_TRUE(chip(u"1:1"_s).hasFocus());
 }
 
 } // namespace

@@ -99,7 +99,19 @@ void ListView::floatBeneath(const QWidget& floating) {
     _cover.add(floating);
 }
 
+void ListView::measureRowsInBatches(int rowsPerTurn) {
+    setLayoutMode(Batched);
+    setBatchSize(rowsPerTurn);
+}
+
 void ListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // A list that measures its rows a batch at a time has not placed the later ones yet, as when
+    // End is pressed at once: it scrolls to them once it has.
+    if (layoutMode() == Batched && index.isValid() && !visualRect(index).isValid()) {
+        _pendingScroll = {{index, hint}};
+        return;
+    }
+    _pendingScroll.reset();
     QListView::scrollTo(index, hint);
     // Only the keyboard's row is lifted: a row brought back into view for the pointer stays put.
     if (hint != EnsureVisible || !hasFocus() || !index.isValid()) {
@@ -303,6 +315,24 @@ void ListView::updateGeometries() {
     }
     placeEnds();
     verticalScrollBar()->setSingleStep(ThinScrollBar::wheelStep);
+    if (_pendingScroll && _pendingScroll->first.isValid() &&
+        visualRect(_pendingScroll->first).isValid()) {
+        const auto [index, hint] = *std::exchange(_pendingScroll, std::nullopt);
+        scrollTo(index, hint);
+    }
+}
+
+QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // End leads to the last row, placed by a layout in batches or not.
+    if (action == MoveEnd && layoutMode() == Batched) {
+        for (int row = model()->rowCount(rootIndex()) - 1; row >= 0; --row) {
+            const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
+            if (index.flags().testFlag(Qt::ItemIsEnabled) && !isRowHidden(row)) {
+                return index;
+            }
+        }
+    }
+    return QListView::moveCursor(action, modifiers);
 }
 
 void ListView::resizeEvent(QResizeEvent* event) {

@@ -79,6 +79,10 @@ public:
     /// the rows. Call it once.
     void setFooting(QWidget* footing);
 
+    /// For a long list whose rows take laying out text to measure: they are measured so many per
+    /// turn of the event loop, the first first, so that the window never waits for them all.
+    void measureRowsInBatches(int rowsPerTurn);
+
     /// Scrolls a part of the heading or the footing into view.
     void reveal(const QWidget& part);
     /// In the viewport, as the delegate gets it.
@@ -98,6 +102,8 @@ signals:
 protected:
     bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
+    [[nodiscard]] QModelIndex moveCursor(CursorAction action,
+                                         Qt::KeyboardModifiers modifiers) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -151,6 +157,8 @@ private:
     Target _hovered;
     Target _pressed;
     std::optional<int> _focusedZone;
+    /// A row to scroll to once the layout has placed it.
+    std::optional<std::pair<QPersistentModelIndex, ScrollHint>> _pendingScroll;
 };
 
 } // namespace orvel
