@@ -192,6 +192,25 @@ TEST_F(BackupSheetTest, HeaderTurnsRedWhenAnUploadFailsAndGreenOnceItsRetrySucce
     }));
 }
 
+// The backend takes the first upload and never answers: while it waits, the project is not yet
+// backed up, and the header must not say it is.
+TEST_F(BackupSheetTest, HeaderShowsTheFirstUploadAsPendingWhileTheBackendHangs) {
+    test::TestApp app(withBackend());
+    _backend.holdAnswers(u"put"_s);
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    app->clickWhenReady(app.l10n().backupRecoveryCloudActivateButton());
+    ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() > 0; }));
+    app->goBack();
+    // The checkpoint and its progress inventory.
+    const QString pending = app.l10n().backupRecoveryCloudPendingUploads(2);
+    EXPECT_TRUE(test::waitUntil([&] { return headerTooltip(app) == pending; }))
+        << headerTooltip(app).toStdString();
+
+    _backend.releaseHeldAnswers();
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return headerTooltip(app) == app.l10n().backupRecoveryCloudReady(); }));
+}
+
 TEST_F(BackupSheetTest, BacksUpTheOthersWhenOneSelectedProjectFails) {
     test::TestApp app(withBackend());
     activate(app);
