@@ -211,6 +211,30 @@ TEST_F(BackupSheetTest, HeaderShowsTheFirstUploadAsPendingWhileTheBackendHangs) 
         [&] { return headerTooltip(app) == app.l10n().backupRecoveryCloudReady(); }));
 }
 
+// A failed Back up now stands only until the project is backed up: an automatic backup that
+// succeeds while the sheet is open takes the failure and its Retry away.
+TEST_F(BackupSheetTest, DropsAFailureOnceTheProjectIsBackedUpAfterAll) {
+    test::TestApp app(withBackend());
+    activate(app);
+    _clock.advance(1s);
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    _backend.failAlways(u"put"_s, {.status = 503});
+    app->clickWhenReady(app.l10n().backupRecoveryCloudButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().retryButton()));
+    const QString failed = app.l10n().backupRecoveryCloudFailed({});
+    const auto showsFailure = [&] {
+        return app->visibleTexts().join(u'\n').contains(failed.trimmed());
+    };
+    ASSERT_TRUE(showsFailure());
+
+    _backend.heal();
+    app.addTake(test::makeTake(u"rec_1"_s));
+    _clock.advance(60s);
+    EXPECT_TRUE(test::waitUntil([&] { return !showsFailure(); }));
+    EXPECT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudButton()));
+    EXPECT_FALSE(app->shows(app.l10n().retryButton()));
+}
+
 TEST_F(BackupSheetTest, BacksUpTheOthersWhenOneSelectedProjectFails) {
     test::TestApp app(withBackend());
     activate(app);
