@@ -1,5 +1,6 @@
 #include "app/cloud_backup_automation.h"
 #include "app/main_window.h"
+#include "l10n/display_text.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
@@ -368,6 +369,34 @@ TEST_F(BackupSheetTest, ExportsARecoveryPackageFromTheInformationSheet) {
         [&] { return app.snackBarText() == u"Backup saved: \u2066team.orvel-backup\u2069"; }));
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_FALSE(app->shows(u"backupRecoverySheet"_s));
+}
+
+// A take whose audio fails as it is read, as on a damaged disk, stays out of the package and is
+// named where the package is.
+TEST_F(BackupSheetTest, NamesTheTakeThatARecoveryPackageCouldNotHold) {
+    test::TestApp app;
+    if (!QFileInfo(u"/proc/self/mem"_s).isFile()) {
+        GTEST_SKIP() << "No file here fails as it is read";
+    }
+    TranslationRecording take = test::makeTake(u"rec_1"_s);
+    take.label = u"Morning"_s;
+    take.filePath = u"/proc/self/mem"_s;
+    app.addTake(take);
+    app.addTake(test::makeTake(u"rec_2"_s));
+    const QString target = app.profile.outsidePath(u"stick/team.orvel-backup"_s);
+    QDir().mkpath(QFileInfo(target).path());
+    app.fileDialogs.saveTargets = {target};
+    app->click(app.l10n().infoTooltip());
+    app->click(app.l10n().backupRecoveryButton());
+    app->clickWhenReady(app.l10n().exportLabel());
+    app->click(u"Save to device"_s);
+    const QString project = app.state().projects().activeProject()->name;
+    const QString expected = app.l10n().backupRecoverySavedLeavingOut(
+        u"\u2066team.orvel-backup\u2069"_s,
+        isolated(isolated(project) + u" · "_s + isolated(u"Morning"_s)));
+    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == expected; }))
+        << app.snackBarText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target));
 }
 
 TEST_F(BackupSheetTest, ShowsOneRecoveryQrForAQuickDoublePress) {
