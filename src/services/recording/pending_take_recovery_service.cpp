@@ -66,17 +66,14 @@ bool isEmptyFolder(const QString& folder) {
 }
 
 /// An empty folder is abandoned whatever its age, as a start killed before it recorded leaves it:
-/// a session that is open, or a folder being filled, is held as open and kept all the same. A
-/// folder with a finished take is abandoned too once nothing names it, as a discard after a
-/// refused save leaves it; but not while the marker that may name it cannot be read
-/// (`withFinishedTakes` false).
-QStringList findAbandonedSessions(const QString& recordingsFolder, const QDateTime& untouchedSince,
-                                  bool withFinishedTakes) {
+/// a session that is open, or a folder being filled, is held as open and kept all the same.
+QStringList findAbandonedSessions(const QString& recordingsFolder,
+                                  const QDateTime& untouchedSince) {
     QStringList folders;
     for (const auto& folder : sessionFoldersIn(recordingsFolder)) {
         if (isEmptyFolder(folder.filePath()) ||
-            ((withFinishedTakes || !holdsFinalOutput(folder.filePath())) &&
-             !holdsPendingTake(folder.filePath()) && isUntouchedSince(folder, untouchedSince))) {
+            (!holdsFinalOutput(folder.filePath()) && !holdsPendingTake(folder.filePath()) &&
+             isUntouchedSince(folder, untouchedSince))) {
             folders.append(folder.filePath());
         }
     }
@@ -421,12 +418,9 @@ PendingTakeRecoveryService::sweepAbandonedSessions(ReferenceTest isReferencedWit
     const auto sessions =
         co_await offThread([folder = self._recordingsFolder, aside = self._unreadableMarker,
                             abandonedBefore, isMarkerUnreadable] {
-            const bool isMarkerAside = QFileInfo::exists(aside);
-            const bool isMarkerKnown = !isMarkerUnreadable && !isMarkerAside;
-            SessionsToSweep found{.abandoned =
-                                      findAbandonedSessions(folder, abandonedBefore, isMarkerKnown),
-                                  .isMarkerAside = isMarkerAside};
-            if (!isMarkerKnown) {
+            SessionsToSweep found{.abandoned = findAbandonedSessions(folder, abandonedBefore),
+                                  .isMarkerAside = QFileInfo::exists(aside)};
+            if (isMarkerUnreadable || found.isMarkerAside) {
                 found.unsaved = findUnsavedRecordings(folder);
             }
             return found;

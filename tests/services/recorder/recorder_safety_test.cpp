@@ -4,7 +4,6 @@
 #include "support/manual_clock.h"
 #include "support/window_beat.h"
 #include "utils/files.h"
-#include "utils/stored_path.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -205,12 +204,9 @@ TEST_F(RecorderCrash, LaterSessionsWaitBehindATakeThatWasNotRecoveredYet) {
     const test::ManualClock nextDay(SystemClock().now() + 24h);
     const PendingTakeRecoveryService atLaunch(install.supportPath(), rig.recording().ffmpeg,
                                               nextDay);
-    // The take that was sent is stored, and its record names its session's audio.
-    const auto storesTheSentTake = [sent = host.sent[0].path](const QString& path) {
-        return isSamePath(path, sent) || isInsideFolder(sent, path);
-    };
     EXPECT_EQ(
-        test::await(atLaunch.runRecordingSessionMaintenanceOnLaunch(storesTheSentTake, false)), 0);
+        test::await(atLaunch.runRecordingSessionMaintenanceOnLaunch(nothingIsReferenced, false)),
+        0);
     EXPECT_EQ(test::pitchesOfSeconds(recoverNext().path), QList{300});
     EXPECT_EQ(test::pitchesOfSeconds(recoverNext().path), QList{900});
     EXPECT_FALSE(test::await(recovery().loadRecoverable(nothingIsReferenced)));

@@ -99,8 +99,6 @@ TEST_F(Recovery, AFolderInTheMarkersPlaceLeavesTheTakeWrittenBesideIt) {
 TEST_F(Recovery, AMarkerThatCannotBeReadKeepsEveryFolderUntilATakeIsWrittenOverIt) {
     record(tone(500, 500ms));
     const PendingTake take = openSession();
-    // It may be the session that the marker meant, its save refused.
-    const QString finished = session(u"translations_finished"_s, {u"final_output.m4a"_s});
     const auto oversized = [this] {
         QFile file(markerPath);
         return file.open(QIODevice::WriteOnly) && file.resize(SessionMarker::maxBytes + 1);
@@ -113,7 +111,6 @@ TEST_F(Recovery, AMarkerThatCannotBeReadKeepsEveryFolderUntilATakeIsWrittenOverI
         EXPECT_EQ(await(service.runRecordingSessionMaintenanceOnLaunch(never, false)), 0);
         EXPECT_EQ(await(service.loadRecoverable(never)), std::nullopt);
         EXPECT_TRUE(QFileInfo::exists(take.sessionDirectory));
-        EXPECT_TRUE(QFileInfo::exists(finished));
 
         await(service.persistOpenSession(take));
         EXPECT_EQ(await(service.loadRecoverable(never)), take);
@@ -270,17 +267,14 @@ TEST_F(Recovery, ASessionDiscardedWhileRecordingComesBackWhole) {
     EXPECT_NEAR(pitchOf(part(send(), 0s, 2s)), 500, 5);
 }
 
-// A finished take's folder goes too once nothing names it, as a discard after a refused save
-// leaves it; one that a take names, or that the marker names, stays.
 TEST_F(Recovery, TheLaunchSweepTakesOnlyAbandonedSessions) {
     session(u"edit_abandoned"_s);
     session(u"translations_abandoned"_s);
     session(u"translations_finished"_s, {u"final_output.m4a"_s});
     session(u"imports"_s);
-    const QString referenced = session(u"edit_referenced"_s, {u"final_output.m4a"_s});
+    const QString referenced = session(u"edit_referenced"_s);
     const auto isReferenced = [&](const QString& folder) { return folder == referenced; };
-    await(service.persistOpenSession(
-        takeIn(session(u"translations_marked"_s, {u"final_output.m4a"_s}))));
+    await(service.persistOpenSession(takeIn(session(u"translations_marked"_s))));
     await(service.persistPendingDiscard(takeIn(session(u"translations_discarded"_s))));
 
     EXPECT_EQ(await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, true)), 0);
@@ -290,9 +284,9 @@ TEST_F(Recovery, TheLaunchSweepTakesOnlyAbandonedSessions) {
     EXPECT_FALSE(QFile::exists(profile.supportPath(u"pending_discard.json"_s)));
 
     clock.advance(90min);
-    EXPECT_EQ(await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false)), 3);
-    EXPECT_EQ(sessions(),
-              (QStringList{u"edit_referenced"_s, u"imports"_s, u"translations_marked"_s}));
+    EXPECT_EQ(await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false)), 2);
+    EXPECT_EQ(sessions(), (QStringList{u"edit_referenced"_s, u"imports"_s,
+                                       u"translations_finished"_s, u"translations_marked"_s}));
 }
 
 // As a kill in the tidy-up after a save leaves it: the folder of the audio that the save replaced,
@@ -537,11 +531,6 @@ TEST_F(Recovery, AHostileProfileLosesNothingThatIsKeptOrLiesElsewhere) {
     escaping.sessionDirectory =
         saved + u"/"_s + QDir(saved).relativeFilePath(QFileInfo(theirs).path());
     clock.advance(90min);
-    // A take just finished there, which nothing names yet.
-    QFile output(finished + u"/final_output.m4a"_s);
-    ASSERT_TRUE(output.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(output.setFileTime(clock.now().toDateTime(), QFileDevice::FileModificationTime));
-    output.close();
 
     for (const PendingTake& marker :
          {listing(linked + u"/segment_1.m4a"_s), listing(theirs), escaping,

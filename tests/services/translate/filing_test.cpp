@@ -212,26 +212,6 @@ TEST_F(Filing, ADiscardAfterARefusedSaveLeavesEveryTakeAsItsLastSaveDid) {
     EXPECT_EQ(takes()[2].filePath, folder(u"translations_4/final_output.m4a"_s));
 }
 
-// The discarded session keeps the output of the save that the disk refused, which no take names:
-// a later start sweeps it, once the discard is finished, and leaves the take's own audio alone.
-TEST_F(Filing, TheOutputOfADiscardedRefusedSaveIsSweptOnceNothingNamesIt) {
-    const TranslationRecording before = storedTake();
-    hosting.openEditor(before);
-    install.disk().setFailing(true);
-    EXPECT_THROW(send(sentFrom(u"edit_2"_s)), SaveException);
-    discard(pendingIn(u"edit_2"_s, before.id));
-    install.disk().setFailing(false);
-    install.settle();
-    ASSERT_TRUE(QFile::exists(folder(u"edit_2/final_output.m4a"_s)));
-
-    EXPECT_FALSE(offeredAtLaunch());
-    EXPECT_FALSE(offeredAtLaunch());
-    EXPECT_FALSE(QFileInfo::exists(folder(u"edit_2"_s)));
-    EXPECT_TRUE(QFile::exists(before.filePath));
-    ASSERT_EQ(takes().size(), 1);
-    EXPECT_EQ(takes()[0].filePath, before.filePath);
-}
-
 // The recorder cancels a session that a send finds emptied, after removing its folder, and one
 // whose discard finds it as it was opened.
 TEST_F(Filing, ACancelAfterARefusedSaveLeavesEveryTakeAsItsLastSaveDid) {
