@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 
 namespace orvel::test {
 namespace {
@@ -83,6 +85,25 @@ const Scene cloud("backup-cloud", [](TestApp& app, const Shoot& shoot) {
     app->click(app.l10n().backupRecoveryCloudTab());
     std::ignore = app->find(app.l10n().backupRecoveryCloudNeedsAttention());
     shoot(u"backup-cloud-attention"_s);
+});
+
+// A package saved without a take whose audio could not be read, which it names.
+const Scene exportWithoutATake("backup-export-unreadable", [](TestApp& app, const Shoot& shoot) {
+    TranslationRecording take = makeTake(u"rec_1"_s);
+    take.label = u"Morning"_s;
+    // It opens, and fails as it is read, as a file on a damaged disk does.
+    take.filePath = u"/proc/self/mem"_s;
+    app.addTake(take);
+    app.addTake(makeTake(u"rec_2"_s));
+    const QString target = app.profile.outsidePath(u"stick/team.orvel-backup"_s);
+    QDir().mkpath(QFileInfo(target).path());
+    app.fileDialogs.saveTargets = {target};
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::local);
+    app->click(app.l10n().exportLabel());
+    app->click(app.l10n().exportDestinationSaveButton());
+    std::ignore = waitUntil([&app] { return !app.snackBarText().isEmpty(); });
+    app->settle();
+    shoot(u"backup-export-unreadable"_s);
 });
 
 /// The clock and backend of the live scene, which outlive the applications of its languages.

@@ -5,7 +5,9 @@
 #include "services/backup/upload_queue_service.h"
 
 #include "utils/async.h"
+
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace orvel {
 namespace {
@@ -69,6 +71,19 @@ ManagedCloudBackupManualBackupService::guardedBackUp(ManagedCloudBackupManualBac
     // Taken before the backup collects the project: the changes that waited until then are in
     // its checkpoint once it is queued, whatever backup noted them.
     const quint64 waitedUntilNow = _states.pendingMark();
+    // An upload may wait on the backend for as long as its connection stays open: until then the
+    // project shows what waits to go, never a backup that has not happened.
+    request.content.queued = [this, alive = QPointer<QObject>(&_alive), localProjectId, state] {
+        if (!alive) {
+            return;
+        }
+        try {
+            _states.updatePendingUploadCount(localProjectId, pendingCountFor(state));
+        } catch (const std::exception& error) {
+            qCWarning(logManualBackup)
+                << "A queued backup was not shown as waiting:" << error.what();
+        }
+    };
     const ManagedCloudBackupProjectBackupResult result = co_await guarded(
         &_alive, &_queue,
         _backups.backUpNow({.cloudState = state, .content = std::move(request.content)}));

@@ -149,6 +149,9 @@ ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBacku
                               .comments = comments,
                               .inventoryId = QStringLiteral("progress-") + checkpoint.entry.id}));
     }
+    if (request.content.queued) {
+        request.content.queued();
+    }
     ManagedCloudBackupUploadWorkerResult upload;
     if (request.content.runUpload) {
         upload = co_await guarded(&_alive, _worker.runOnce(request.content.uploadLimit.value_or(

@@ -54,6 +54,8 @@ struct ManagedCloudBackupProjectBackupContent {
     bool hasExplicitManagedGrant = false;
     bool runUpload = true;
     std::optional<qsizetype> uploadLimit{};
+    /// Runs once the checkpoint and its inventory wait in the queue, before any of it is sent.
+    std::function<void()> queued{};
 };
 
 struct ManagedCloudBackupProjectBackupRequest {

@@ -35,6 +35,8 @@ struct RecoveryPackageDelivery {
     QString savedName{};
     /// The names of the projects that it could not hold, as stored.
     QStringList leftOut{};
+    /// The takes that it left out, their audio unreadable.
+    QList<UnreadableTake> unreadableTakes{};
 };
 
 /// Writes a recovery package of every project and hands it on: the backup sheet's Export. A small

@@ -8,14 +8,106 @@
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
 #include "utils/async.h"
+#include "utils/files.h"
 #include "utils/stored_path.h"
 
+#include <QFile>
 #include <QLoggingCategory>
+
+#include <algorithm>
 
 namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(lcRecoveryPackage, "orvel.recovery.package")
+
+/// One take's audio file, by where it stands in the request.
+struct TakeFile {
+    qsizetype project = 0;
+    QString takeId;
+    QString path;
+};
+
+QList<TakeFile> takeFilesOf(const RecoveryPackageExportRequest& request) {
+    QList<TakeFile> files;
+    for (qsizetype index = 0; index < request.projects.size(); ++index) {
+        const QHash<QString, QString>& takeFiles = request.projects[index].takeFiles;
+        for (auto file = takeFiles.cbegin(); file != takeFiles.cend(); ++file) {
+            files.append({.project = index, .takeId = file.key(), .path = file.value()});
+        }
+    }
+    return files;
+}
+
+/// Whether the file opens for reading, and with `wholly`, reads to its end. Blocks.
+bool canRead(const QString& path, bool wholly) {
+    if (!wholly) {
+        return QFile(path).open(QIODevice::ReadOnly);
+    }
+    try {
+        readFileInChunks(path, [](QByteArrayView) {});
+        return true;
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
+/// The files that cannot be read, looked for on a worker.
+QCoro::Task<QList<TakeFile>> unreadableFiles(QList<TakeFile> files, bool wholly) {
+    co_return co_await offThread([files = std::move(files), wholly] {
+        QList<TakeFile> found;
+        std::ranges::copy_if(files, std::back_inserter(found), [wholly](const TakeFile& file) {
+            return !canRead(file.path, wholly);
+        });
+        return found;
+    });
+}
+
+/// Takes those files out of the request, and says whose they were.
+QList<UnreadableTake> setAside(RecoveryPackageExportRequest& request,
+                               const QList<TakeFile>& unreadable) {
+    QList<UnreadableTake> takes;
+    for (const TakeFile& file : unreadable) {
+        RecoveryPackageProjectExport& project = request.projects[file.project];
+        project.takeFiles.remove(file.takeId);
+        const auto take = std::ranges::find(project.takes, file.takeId, &TranslationRecording::id);
+        if (take != project.takes.end()) {
+            takes.append({.projectName = project.project.name, .take = *take});
+        }
+    }
+    if (!takes.isEmpty()) {
+        qCWarning(lcRecoveryPackage)
+            << "Takes whose audio cannot be read are left out:" << takes.size();
+    }
+    return takes;
+}
+
+struct PackageWritten {
+    QString path;
+    QList<UnreadableTake> setAside;
+};
+
+/// Writes the package. A take's file may fail only as it is read through, as on a damaged disk:
+/// then every file is read through, those that fail are set aside, and the package is written
+/// once more without them.
+QCoro::Task<PackageWritten> writePackage(RecoveryPackageService& packages,
+                                         RecoveryPackageExportRequest request) {
+    std::exception_ptr failure;
+    try {
+        co_return PackageWritten{.path =
+                                     co_await guarded(&packages, packages.exportPackage(request))};
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    const QList<TakeFile> unreadable =
+        co_await guarded(&packages, unreadableFiles(takeFilesOf(request), /*wholly=*/true));
+    if (unreadable.isEmpty()) {
+        std::rethrow_exception(failure);
+    }
+    PackageWritten written{.setAside = setAside(request, unreadable)};
+    written.path = co_await guarded(&packages, packages.exportPackage(std::move(request)));
+    co_return written;
+}
 
 } // namespace
 
@@ -62,8 +154,13 @@ exportRecoveryPackageOfAllProjects(RecoveryPackageService& packages, RecoveryExp
              .imageReferences = std::move(snapshot.imageReferences),
              .cloudBackupState = cloudState ? std::optional(*cloudState) : std::nullopt});
     }
-    QString path = co_await guarded(&packages, packages.exportPackage(std::move(request)));
-    co_return WrittenRecoveryPackage{.path = std::move(path), .leftOut = std::move(leftOut)};
+    QList<UnreadableTake> unreadable = setAside(
+        request, co_await guarded(&packages, unreadableFiles(takeFilesOf(request), false)));
+    PackageWritten written = co_await writePackage(packages, std::move(request));
+    unreadable.append(written.setAside);
+    co_return WrittenRecoveryPackage{.path = std::move(written.path),
+                                     .leftOut = std::move(leftOut),
+                                     .unreadableTakes = std::move(unreadable)};
 }
 
 } // namespace orvel

@@ -2,8 +2,11 @@
 
 #include "l10n/display_text.h"
 #include "models/projects/project.h"
+#include "scripture/reference_format.h"
+#include "utils/text.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/trust/names_in_text.h"
 
 namespace orvel {
 namespace {
@@ -29,13 +32,29 @@ private:
     std::shared_ptr<DeliveryView> _view;
 };
 
-/// The projects that a package left out, each as its tile names it and cut to a name's length, set
-/// apart from the sentence: a name that came in unchecked may run to megabytes.
-QString leftOutNames(const AppLocalizations& l10n, const QStringList& names) {
+/// A take named by its label, else its verses, after its project's name: each keeps its own
+/// direction, as one may be written right to left and the other not.
+QString unreadableTakeName(const AppLocalizations& l10n, const UnreadableTake& unreadable) {
+    const TranslationRecording& take = unreadable.take;
+    QString name = shownName(take.label.value_or(QString()));
+    if (isBlank(name)) {
+        name = formatIndexReferences(take.indexReference, l10n.localeName()).value_or(QString());
+    }
+    const QString project = shownProjectName(l10n, unreadable.projectName);
+    return isBlank(name) ? project : isolated(project) + u" · "_s + isolated(name);
+}
+
+/// What a package could not hold: the projects that it left out, each as its tile names it, and the
+/// takes whose audio could not be read. Each is cut to a name's length and set apart from the
+/// sentence: a name that came in unchecked may run to megabytes.
+QString leftOutNames(const AppLocalizations& l10n, const RecoveryPackageDelivery& ended) {
     QStringList shown;
-    shown.reserve(names.size());
-    for (const QString& name : names) {
+    shown.reserve(ended.leftOut.size() + ended.unreadableTakes.size());
+    for (const QString& name : ended.leftOut) {
         shown.append(isolated(shownProjectName(l10n, name)));
+    }
+    for (const UnreadableTake& take : ended.unreadableTakes) {
+        shown.append(isolated(unreadableTakeName(l10n, take)));
     }
     return shown.join(l10n.listSeparator());
 }
@@ -55,15 +74,15 @@ exportRecoveryPackage(Ui ui, RecoveryExport recoveryExport,
     setExporting(true);
     const RecoveryPackageDelivery ended = co_await recoveryExport.deliver(
         std::move(states), std::make_shared<QuietCancelView>(deliveryViewFor(ui, sheet)));
+    const bool whole = ended.leftOut.isEmpty() && ended.unreadableTakes.isEmpty();
     switch (ended.outcome) {
     case Outcome::saved:
-        co_return ended.leftOut.isEmpty() ? l10n.backupRecoverySaved(ended.savedName)
-                                          : l10n.backupRecoverySavedLeavingOut(
-                                                ended.savedName, leftOutNames(l10n, ended.leftOut));
+        co_return whole
+            ? l10n.backupRecoverySaved(ended.savedName)
+            : l10n.backupRecoverySavedLeavingOut(ended.savedName, leftOutNames(l10n, ended));
     case Outcome::sentToApp:
-        co_return ended.leftOut.isEmpty()
-            ? l10n.backupRecoverySentToApp()
-            : l10n.backupRecoverySentToAppLeavingOut(leftOutNames(l10n, ended.leftOut));
+        co_return whole ? l10n.backupRecoverySentToApp()
+                        : l10n.backupRecoverySentToAppLeavingOut(leftOutNames(l10n, ended));
     case Outcome::noIdentity:
         setExporting(false);
         ui.snackBars.show(l10n.backupRecoveryNoIdentity());

@@ -1,5 +1,6 @@
 #include "app/cloud_backup_automation.h"
 #include "app/main_window.h"
+#include "l10n/display_text.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
@@ -223,6 +224,49 @@ TEST_F(BackupSheetTest, HeaderTurnsRedWhenAnUploadFailsAndGreenOnceItsRetrySucce
     }));
 }
 
+// The backend takes the first upload and never answers: while it waits, the project is not yet
+// backed up, and the header must not say it is.
+TEST_F(BackupSheetTest, HeaderShowsTheFirstUploadAsPendingWhileTheBackendHangs) {
+    test::TestApp app(withBackend());
+    _backend.holdAnswers(u"put"_s);
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    app->clickWhenReady(app.l10n().backupRecoveryCloudActivateButton());
+    ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() > 0; }));
+    app->goBack();
+    // The checkpoint and its progress inventory.
+    const QString pending = app.l10n().backupRecoveryCloudPendingUploads(2);
+    EXPECT_TRUE(test::waitUntil([&] { return headerTooltip(app) == pending; }))
+        << headerTooltip(app).toStdString();
+
+    _backend.releaseHeldAnswers();
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return headerTooltip(app) == app.l10n().backupRecoveryCloudReady(); }));
+}
+
+// A failed Back up now stands only until the project is backed up: an automatic backup that
+// succeeds while the sheet is open takes the failure and its Retry away.
+TEST_F(BackupSheetTest, DropsAFailureOnceTheProjectIsBackedUpAfterAll) {
+    test::TestApp app(withBackend());
+    activate(app);
+    _clock.advance(1s);
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    _backend.failAlways(u"put"_s, {.status = 503});
+    app->clickWhenReady(app.l10n().backupRecoveryCloudButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().retryButton()));
+    const QString failed = app.l10n().backupRecoveryCloudFailed({});
+    const auto showsFailure = [&] {
+        return app->visibleTexts().join(u'\n').contains(failed.trimmed());
+    };
+    ASSERT_TRUE(showsFailure());
+
+    _backend.heal();
+    app.addTake(test::makeTake(u"rec_1"_s));
+    _clock.advance(60s);
+    EXPECT_TRUE(test::waitUntil([&] { return !showsFailure(); }));
+    EXPECT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudButton()));
+    EXPECT_FALSE(app->shows(app.l10n().retryButton()));
+}
+
 TEST_F(BackupSheetTest, BacksUpTheOthersWhenOneSelectedProjectFails) {
     test::TestApp app(withBackend());
     activate(app);
@@ -335,6 +379,34 @@ TEST_F(BackupSheetTest, ExportsARecoveryPackageFromTheInformationSheet) {
         [&] { return app.snackBarText() == u"Backup saved: \u2066team.orvel-backup\u2069"; }));
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_FALSE(app->shows(u"backupRecoverySheet"_s));
+}
+
+// A take whose audio fails as it is read, as on a damaged disk, stays out of the package and is
+// named where the package is.
+TEST_F(BackupSheetTest, NamesTheTakeThatARecoveryPackageCouldNotHold) {
+    test::TestApp app;
+    if (!QFileInfo(u"/proc/self/mem"_s).isFile()) {
+        GTEST_SKIP() << "No file here fails as it is read";
+    }
+    TranslationRecording take = test::makeTake(u"rec_1"_s);
+    take.label = u"Morning"_s;
+    take.filePath = u"/proc/self/mem"_s;
+    app.addTake(take);
+    app.addTake(test::makeTake(u"rec_2"_s));
+    const QString target = app.profile.outsidePath(u"stick/team.orvel-backup"_s);
+    QDir().mkpath(QFileInfo(target).path());
+    app.fileDialogs.saveTargets = {target};
+    app->click(app.l10n().infoTooltip());
+    app->click(app.l10n().backupRecoveryButton());
+    app->clickWhenReady(app.l10n().exportLabel());
+    app->click(u"Save to device"_s);
+    const QString project = app.state().projects().activeProject()->name;
+    const QString expected = app.l10n().backupRecoverySavedLeavingOut(
+        u"\u2066team.orvel-backup\u2069"_s,
+        isolated(isolated(project) + u" · "_s + isolated(u"Morning"_s)));
+    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == expected; }))
+        << app.snackBarText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target));
 }
 
 TEST_F(BackupSheetTest, ShowsOneRecoveryQrForAQuickDoublePress) {

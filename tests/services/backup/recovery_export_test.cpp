@@ -5,7 +5,9 @@
 #include "services/backup/recovery_package_export.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/security/identity_service.h"
+#include "support/child_test.h"
 #include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/security/keyed_install.h"
 #include "support/state/test_install.h"
@@ -56,6 +58,92 @@ TEST(RecoveryExport, LeavesOutAProjectWhoseIdCannotNameAFile) {
         }
     }
     EXPECT_EQ(projects, (QStringList{u"projects/p1.orvel"_s, u"projects/p2.orvel"_s}));
+}
+
+/// An install with one project of three takes, "Kano", whose middle take's audio is `unreadable`.
+struct ExportWithOneBadTake {
+    explicit ExportWithOneBadTake(const std::function<QString(test::TestInstall&)>& unreadable) {
+        const QString fingerprint = await(identity.createIdentity(u"Amina"_s, u"en"_s)).fingerprint;
+        Project project = test::makeProject(u"kano"_s);
+        project.name = u"Kano"_s;
+        project.creatorFingerprint = fingerprint;
+        install->projects().createProject(project);
+        for (const QString& id : {u"rec_a"_s, u"rec_b"_s, u"rec_c"_s}) {
+            TranslationRecording take = test::makeTake(id);
+            take.projectId = project.id;
+            if (id == u"rec_b") {
+                take.filePath = unreadable(install);
+            }
+            install.addTake(take);
+        }
+    }
+
+    std::optional<WrittenRecoveryPackage> exportPackage() {
+        return await(exportRecoveryPackageOfAllProjects(packages,
+                                                        {.state = install.state(),
+                                                         .identity = identity,
+                                                         .secrets = secrets,
+                                                         .preferences = install.preferences(),
+                                                         .clock = install.clock()},
+                                                        {}));
+    }
+
+    /// The takes that the package holds with their audio.
+    QStringList takesIn(const QString& path) {
+        const auto imported = await(packages.importSelectedProjects(
+            path, {u"kano"_s}, await(identity.getExchangeKeyPair()), *identity.identity()));
+        const BundleImportResult& bundle = imported.extracts.value(0).result;
+        QStringList takes;
+        for (const BundleRecording& take : bundle.manifest.recordings) {
+            EXPECT_TRUE(bundle.audioFiles.contains(take.id)) << take.id.toStdString();
+            takes.append(take.id);
+        }
+        return takes;
+    }
+
+    test::TestInstall install;
+    test::ScriptedSecureStore secrets;
+    IdentityService identity{secrets, install.clock()};
+    RecoveryPackageService packages{install.folders(), install.clock()};
+};
+
+// One take that cannot be read must not cost the others their package: it is left out, as a take
+// whose file is gone is, and the package says which it was.
+void expectsEveryOtherTakeWhole(ExportWithOneBadTake& exported) {
+    const auto package = exported.exportPackage();
+    ASSERT_TRUE(package);
+    ASSERT_EQ(package->unreadableTakes.size(), 1);
+    EXPECT_EQ(package->unreadableTakes[0].projectName, u"Kano"_s);
+    EXPECT_EQ(package->unreadableTakes[0].take.id, u"rec_b"_s);
+    EXPECT_TRUE(package->leftOut.isEmpty());
+    EXPECT_EQ(exported.takesIn(package->path), (QStringList{u"rec_a"_s, u"rec_c"_s}));
+}
+
+// A file that opens and then fails as it is read, as on a damaged disk.
+TEST(RecoveryExport, KeepsEveryTakeButOneWhoseAudioFailsAsItIsRead) {
+    const QString failing = u"/proc/self/mem"_s;
+    if (!QFileInfo(failing).isFile()) {
+        GTEST_SKIP() << "No file here fails as it is read";
+    }
+    ExportWithOneBadTake exported([&failing](test::TestInstall&) { return failing; });
+    expectsEveryOtherTakeWhole(exported);
+}
+
+// Run as a user whose rights are checked, by the test after it.
+TEST(RecoveryExport, DISABLED_KeepsEveryTakeButOneThatTheUserMayNotRead) {
+    ExportWithOneBadTake exported([](test::TestInstall& install) {
+        const QString path = test::makeFile(
+            install.supportPath(u"recordings/translations_b/final_output.m4a"_s), "audio of b");
+        EXPECT_TRUE(QFile::setPermissions(path, {}));
+        return path;
+    });
+    expectsEveryOtherTakeWhole(exported);
+}
+
+TEST(RecoveryExportWithRights, KeepsEveryTakeButOneThatTheUserMayNotRead) {
+    test::runChildTestAsOrdinaryUser(
+        u"RecoveryExport.DISABLED_KeepsEveryTakeButOneThatTheUserMayNotRead"_s,
+        "ORVEL_RIGHTS_RECOVERY_EXPORT");
 }
 
 // A package takes its name only once it is whole: exports that overlap, from one service or from

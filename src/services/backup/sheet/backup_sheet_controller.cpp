@@ -131,11 +131,15 @@ QCoro::Task<> BackupSheetController::backUpToCloud() {
     if (chosen.isEmpty()) {
         setStatus(_l10n.backupRecoveryCloudNoEligibleProjects(), true);
     } else {
+        QStringList tried;
+        for (const Project& project : chosen) {
+            tried.append(project.id);
+        }
         try {
             co_await guarded(this, runBackUp(std::move(chosen), *identity));
         } catch (const std::exception& error) {
             qCWarning(logBackupSheet) << "Cloud backup failed:" << error.what();
-            setStatus(cloudBackupFailedMessage(_l10n, std::current_exception()), true);
+            setBackupFailed(cloudBackupFailedMessage(_l10n, std::current_exception()), tried);
         }
     }
     endAction();
@@ -193,7 +197,7 @@ QCoro::Task<> BackupSheetController::activateCloudBackup(Project project) {
         setStatus(_l10n.backupRecoveryCloudActivatedMessage());
     } catch (const std::exception& error) {
         qCWarning(logBackupSheet) << "Cloud backup could not be turned on:" << error.what();
-        setStatus(cloudBackupFailedMessage(_l10n, std::current_exception()), true);
+        setBackupFailed(cloudBackupFailedMessage(_l10n, std::current_exception()), {projectId});
     }
     endAction();
 }
@@ -238,7 +242,23 @@ CloudBackupStates BackupSheetController::loadedStates() const {
 
 void BackupSheetController::reloadStates() {
     _states = loadedStates();
+    if (backedUpSinceFailure()) {
+        _status = {.answer = _status.answer};
+        _failedBackups.clear();
+    }
     emit changed();
+}
+
+bool BackupSheetController::backedUpSinceFailure() const {
+    for (auto failed = _failedBackups.cbegin(); failed != _failedBackups.cend(); ++failed) {
+        const CloudBackupState* state = _states.find(failed.key());
+        const std::optional<Timestamp>& before = failed.value();
+        if (state && state->lastSuccessfulBackupAt &&
+            (!before || *state->lastSuccessfulBackupAt > *before)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void BackupSheetController::followConnectivity() {
@@ -251,12 +271,23 @@ void BackupSheetController::followConnectivity() {
 
 void BackupSheetController::setStatus(const QString& text, bool isError) {
     _status = {.text = text, .isError = isError, .answer = _status.answer + 1};
+    _failedBackups.clear();
     emit changed();
+}
+
+void BackupSheetController::setBackupFailed(const QString& text, const QStringList& projectIds) {
+    setStatus(text, true);
+    const CloudBackupStates states = loadedStates();
+    for (const QString& id : projectIds) {
+        const CloudBackupState* state = states.find(id);
+        _failedBackups.insert(id, state ? state->lastSuccessfulBackupAt : std::nullopt);
+    }
 }
 
 void BackupSheetController::beginAction() {
     _busy = true;
     _status = {.answer = _status.answer};
+    _failedBackups.clear();
     emit changed();
 }
 

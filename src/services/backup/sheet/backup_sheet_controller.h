@@ -66,6 +66,9 @@ private:
     void reloadStates();
     void followConnectivity();
     void setStatus(const QString& text, bool isError = false);
+    /// Shows the failure of backing up `projectIds`.
+    void setBackupFailed(const QString& text, const QStringList& projectIds);
+    [[nodiscard]] bool backedUpSinceFailure() const;
     void beginAction();
     void endAction();
     [[nodiscard]] QCoro::Task<> runBackUp(QList<Project> projects, DeviceIdentity identity);
@@ -76,6 +79,9 @@ private:
     CloudBackupStates _states;
     QSet<QString> _selection;
     CloudStatus _status;
+    /// The projects whose backup the shown failure is about, each with its last backup then: the
+    /// failure stands only until one of them is backed up after all, by whatever backup.
+    QHash<QString, std::optional<Timestamp>> _failedBackups;
     bool _initializing = true;
     bool _exporting = false;
     bool _busy = false;

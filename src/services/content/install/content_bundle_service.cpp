@@ -117,6 +117,49 @@ BookFolders bookFolders(const QString& contentRoot) {
     return found;
 }
 
+/// The folder that an older install gave a bundle whose manifest had blanks around its publisher
+/// or language, which the listing trims away: none when there is none. Of the folders whose names
+/// read as the well-formed `folder`'s once trimmed, only one that differs from it and whose
+/// manifest names that very bundle is taken, so that nothing else is ever deleted in its place.
+/// Blocks.
+std::optional<QString> folderWithBlanksOf(const QString& folder, const QString& catalogId) {
+    const QDir language = QFileInfo(folder).dir();
+    const QDir publisher = QFileInfo(language.path()).dir();
+    const QString contentRoot = QFileInfo(publisher.path()).path();
+    const auto subfolders = [](const QString& parent, const auto& matches) {
+        QStringList found;
+        for (const QFileInfo& entry : QDir(parent).entryInfoList(
+                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden, QDir::Name)) {
+            if (matches(entry.fileName())) {
+                found.append(entry.fileName());
+            }
+        }
+        return found;
+    };
+    const QString publisherName = publisher.dirName();
+    const QString languageName = language.dirName();
+    const QString book = QFileInfo(folder).fileName();
+    for (const QString& publisherFolder : subfolders(contentRoot, [&](const QString& name) {
+             return trim(name).toLower() == publisherName;
+         })) {
+        const QString languages = contentRoot + u'/' + publisherFolder;
+        for (const QString& languageFolder : subfolders(
+                 languages, [&](const QString& name) { return trim(name) == languageName; })) {
+            const QString candidate = languages + u'/' + languageFolder + u'/' + book;
+            const QFileInfo found(candidate);
+            if ((publisherFolder == publisherName && languageFolder == languageName) ||
+                !found.isDir() || found.isSymLink()) {
+                continue;
+            }
+            const auto entry = installedContentBundleEntry(candidate, false);
+            if (entry && entry->id == catalogId) {
+                return candidate;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolder,
@@ -372,14 +415,23 @@ QCoro::Task<bool> ContentBundleService::deleteContentBundle(QString publisher, Q
     const ResourceRootWrite writing =
         co_await whileInstalled(_dependencies.storage.beginRootWrite());
     const QString root = resourceRoot();
-    const auto folder = resolvedContentBundleDirectory(root, publisher, languageCode, bookNumber);
+    auto folder = resolvedContentBundleDirectory(root, publisher, languageCode, bookNumber);
     if (!folder) {
         co_return false;
     }
-    if (!QFileInfo::exists(*folder) && !QFileInfo(*folder).isSymbolicLink()) {
-        co_return true;
-    }
     ResourceStorageState& storage = _dependencies.storage;
+    if (!QFileInfo::exists(*folder) && !QFileInfo(*folder).isSymbolicLink()) {
+        // Listed under its trimmed names, such a bundle is deleted where it lies; it is not moved.
+        folder = co_await guarded(
+            &storage,
+            offThread([target = *folder, id = contentBundleCatalogId(
+                                             trim(publisher), trim(languageCode), bookNumber)] {
+                return folderWithBlanksOf(target, id);
+            }));
+        if (!folder) {
+            co_return true;
+        }
+    }
     co_await guarded(&storage, offThread([root, target = *folder] {
         requireNoLinkInContentFolder(root, target);
     }));

@@ -501,6 +501,43 @@ TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
     EXPECT_FALSE(QFileInfo::exists(installed->path));
 }
 
+// An older install put a bundle whose manifest had blanks around its publisher or language under
+// folders with those blanks. The list names it trimmed, and deleting it from there takes that very
+// folder, never the well-formed copy beside it or another bundle's folder that reads alike.
+TEST_F(ContentBundleInstall, DeletesABundleThatAnOlderInstallFiledUnderBlanks) {
+    const auto oldFolder = [this](const QString& path, const QString& publisher,
+                                  const QString& language, int book) {
+        test::makeFile(bundles() + path + u"/manifest.json"_s,
+                       manifest(uR"("publisher":"%1","languageCode":"%2","bookNumber":%3)"_s.arg(
+                           publisher, language, QString::number(book))));
+        return bundles() + path;
+    };
+    const QString aroundPublisher = oldFolder(u"/ qv /eng/40"_s, u" Qv "_s, u"eng"_s, 40);
+    const QString aroundLanguage = oldFolder(u"/qv/ eng/41"_s, u"Qv"_s, u" eng"_s, 41);
+    ASSERT_EQ(test::await(service().listInstalledEntries()).size(), 2);
+    EXPECT_TRUE(test::await(service().deleteContentBundle(u"Qv"_s, u"eng"_s, 40)));
+    EXPECT_FALSE(QFileInfo::exists(bundles() + u"/ qv "_s));
+    EXPECT_TRUE(test::await(service().deleteContentBundle(u"Qv"_s, u"eng"_s, 41)));
+    EXPECT_FALSE(QFileInfo::exists(aroundLanguage));
+    EXPECT_TRUE(listFolder(bundles()).isEmpty());
+
+    // Beside a well-formed copy, each deletion takes one, the well-formed first.
+    ASSERT_TRUE(install({{u"manifest.json"_s, guideManifest}, {u"a.txt"_s}}));
+    oldFolder(u"/ qv /eng/40"_s, u" Qv "_s, u"eng"_s, 40);
+    EXPECT_TRUE(test::await(service().deleteContentBundle(u"qv"_s, u"eng"_s, 40)));
+    EXPECT_FALSE(QFileInfo::exists(guide()));
+    EXPECT_TRUE(QFileInfo::exists(aroundPublisher));
+    EXPECT_TRUE(test::await(service().deleteContentBundle(u"qv"_s, u"eng"_s, 40)));
+    EXPECT_TRUE(listFolder(bundles()).isEmpty());
+
+    // A folder that only reads alike holds another bundle, or none that can be read.
+    const QString another = oldFolder(u"/ qv /eng/40"_s, u"Other"_s, u"eng"_s, 40);
+    test::makeFile(bundles() + u"/qv / eng /40/manifest.json"_s, "{");
+    EXPECT_TRUE(test::await(service().deleteContentBundle(u"qv"_s, u"eng"_s, 40)));
+    EXPECT_TRUE(QFileInfo::exists(another));
+    EXPECT_TRUE(QFileInfo::exists(bundles() + u"/qv / eng /40/manifest.json"_s));
+}
+
 TEST_F(ContentBundleInstall, ListsAndDeletesABundleWhosePublisherOrLanguageEndsAsALeftover) {
     // Only a book folder is ever staged, parked or moved out, so only a book folder's name can mark
     // a leftover: a publisher or language of such a name is one like any other.
