@@ -9,6 +9,7 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/pills.h"
@@ -23,6 +24,7 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -471,6 +473,16 @@ TEST(EmptyState, KeepsItsTextsAboveTheRoomOfAFloatingButtonAndScrollsThemClearOf
     w.settle();
     const int title = w.find(u"No custom passages yet"_s).mapTo(&empty, QPoint()).y();
     EXPECT_NEAR(title + (messageBottom() - title) / 2, (empty.height() - room) / 2, 60);
+
+    // A little lower, the icon gives up some of its room so that the texts still show clear of
+    // the button without scrolling.
+    empty.setFixedHeight(270);
+    w.settle();
+    EXPECT_EQ(scroller.verticalScrollBar()->value(), 0);
+    EXPECT_LE(messageBottom(), scroller.viewport()->height() - room);
+    EXPECT_GE(empty.findChild<IconView*>()->width(), 48) << "the icon still stands out";
+    empty.setMinimumHeight(0);
+    empty.setMaximumHeight(QWIDGETSIZE_MAX);
 
     // Lower than the texts and the room: they scroll, and none is cut at the edge of the view.
     w.resize(360, 200);
