@@ -13,9 +13,13 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/toggles.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
+
+#include <QApplication>
+#include <QPointer>
 
 namespace orvel {
 namespace {
@@ -101,11 +105,17 @@ void CloudTabView::placeActions() {
         return;
     }
     auto& tab = static_cast<FlexLayout&>(*layout());
+    // A widget that changes parents loses the keyboard: the button that had it takes it back.
+    QWidget* focused = QApplication::focusWidget();
+    const QPointer<QWidget> keeps = _actions->isAncestorOf(focused) ? focused : nullptr;
     // Inside the list, its own margin keeps the buttons clear of the scroll bar.
     static_cast<FlexLayout*>(_actions->layout())
         ->setOptions({.padding = pinned ? trailingMargin : Padding{}, .spacing = actionSpacing});
     (pinned ? content : tab).removeWidget(_actions);
     (pinned ? tab : content).add(_actions);
+    if (keeps) {
+        focusStop(*keeps, Qt::OtherFocusReason);
+    }
 }
 
 QString CloudTabView::formatTime(Timestamp time) const {

@@ -346,6 +346,13 @@ TEST_F(BackupSheetTest, ShowsEveryProjectOfTheCloudTabInALowWindow) {
         }
         ASSERT_TRUE(button.hasFocus());
         EXPECT_EQ(button.visibleRegion().boundingRect(), button.rect());
+
+        // The buttons keep the keyboard as they move between the list and their own place.
+        for (const QSize size : {QSize(1100, 760), QSize(360, 560)}) {
+            app->resize(size.width(), size.height());
+            app->settle();
+            EXPECT_TRUE(button.hasFocus()) << size.height();
+        }
     }
 }
 
