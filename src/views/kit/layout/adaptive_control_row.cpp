@@ -181,7 +181,7 @@ void AdaptiveControlRow::placeHolders(const Slot* onOwnLine, int squeeze) {
                                 ? gap(slot.control.gapBefore.value_or(_options.spacing))
                                 : nullptr);
             _titleLine->add(expanded(slot.holder.get()));
-        } else if (onOwnLine && slot.control.withTitle && slot.isWanted()) {
+        } else if (onOwnLine && slot.control.withTitle && slot.isWanted() && !slot.overflowed) {
             _titleLine->add(slot.holder.get());
         } else if (slot.isWanted() && !slot.overflowed) {
             _line->add(previous ? gap(gapBefore(slot, previous) - squeeze) : nullptr);
