@@ -8,6 +8,8 @@ find_package(nlohmann_json 3.11 REQUIRED)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 find_package(SQLite3 REQUIRED)
 find_package(ZLIB REQUIRED)
+# Where a line may break between words of Lao, Khmer or Myanmar, which Qt leaves whole.
+find_package(ICU REQUIRED COMPONENTS uc)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # The application allocates with mimalloc. Start-up decodes tens of thousands of stored records on
 # several threads at once, and the C library's heap for each thread grows a page at a time, each

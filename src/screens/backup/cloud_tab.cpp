@@ -13,9 +13,13 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/toggles.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
+
+#include <QApplication>
+#include <QPointer>
 
 namespace orvel {
 namespace {
@@ -24,6 +28,10 @@ constexpr int mainButtonHeight = 56;
 constexpr int statusIconSize = 16;
 // The sheet leaves its trailing margin to the tab, so that the scroll bar stands in it.
 constexpr Padding trailingMargin{0, 0, 20, 0};
+constexpr int actionSpacing = 12;
+// What the list keeps beside buttons that stay in place: the summary, the selection line and two
+// projects. In a lower sheet the buttons scroll after the projects, unless the list fits.
+constexpr int leastListHeight = 240;
 
 struct SummaryStyle {
     Icon icon;
@@ -62,20 +70,52 @@ CloudTabView::CloudTabView(const BackupContext& app, BackupSheetController& cont
                            .kind = ButtonKind::Outlined,
                            .height = mainButtonHeight,
                            .fullWidth = true,
-                           .onTap = [this] { launch(_controller.disableCloudBackup()); }})) {
+                           .onTap = [this] { launch(_controller.disableCloudBackup()); }})),
+      _actions(boxed(column({.spacing = actionSpacing}, {_main, _turnOff}))) {
     _summary->setLayout(row({.padding = 16, .spacing = 16, .align = Align::Center},
                             {_summaryIcon, expanded(_summaryLabel)}));
     _main->setObjectName(u"cloudBackupMainButton"_s);
     // Everything but the buttons scrolls, so that a low window still shows the projects.
     FlexLayout& content = _list->content();
-    content.setOptions({.padding = trailingMargin, .spacing = 12});
+    content.setOptions({.padding = trailingMargin, .spacing = actionSpacing});
     content.add(_offline);
     content.add(_status);
     content.add(_summary);
     content.add(boxed(_rows));
-    setLayout(column(
-        {.spacing = 12},
-        {expanded(_list), column({.padding = trailingMargin, .spacing = 12}, {_main, _turnOff})}));
+    setLayout(column({.spacing = actionSpacing}, {expanded(_list), _actions}));
+    static_cast<FlexLayout*>(_actions->layout())
+        ->setOptions({.padding = trailingMargin, .spacing = actionSpacing});
+}
+
+void CloudTabView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeActions();
+}
+
+void CloudTabView::placeActions() {
+    const int actionsHeight = _actions->sizeHint().height() + actionSpacing;
+    const int room = height() - actionsHeight;
+    FlexLayout& content = _list->content();
+    const int width = _list->viewport()->width();
+    const int contentHeight = (content.hasHeightForWidth() ? content.heightForWidth(width)
+                                                           : content.sizeHint().height()) -
+                              (_actionsPinned ? 0 : actionsHeight);
+    const bool pinned = room >= leastListHeight || contentHeight <= room;
+    if (std::exchange(_actionsPinned, pinned) == pinned) {
+        return;
+    }
+    auto& tab = static_cast<FlexLayout&>(*layout());
+    // A widget that changes parents loses the keyboard: the button that had it takes it back.
+    QWidget* focused = QApplication::focusWidget();
+    const QPointer<QWidget> keeps = _actions->isAncestorOf(focused) ? focused : nullptr;
+    // Inside the list, its own margin keeps the buttons clear of the scroll bar.
+    static_cast<FlexLayout*>(_actions->layout())
+        ->setOptions({.padding = pinned ? trailingMargin : Padding{}, .spacing = actionSpacing});
+    (pinned ? content : tab).removeWidget(_actions);
+    (pinned ? tab : content).add(_actions);
+    if (keeps) {
+        focusStop(*keeps, Qt::OtherFocusReason);
+    }
 }
 
 QString CloudTabView::formatTime(Timestamp time) const {
@@ -134,6 +174,7 @@ void CloudTabView::refresh() {
         _main->setFocus(Qt::OtherFocusReason);
     }
     setShown(*_turnOff, tab.canTurnOff);
+    placeActions();
 }
 
 void CloudTabView::fillEnablingPanel(const Project& target) {

@@ -26,6 +26,9 @@ public:
 
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     /// One listed project: its row, and the icon and text of its status line.
     struct ProjectRow {
@@ -38,6 +41,8 @@ private:
     void buildRows(const struct CloudTab& tab);
     void clearRows();
     void fillEnablingPanel(const Project& target);
+    /// Keeps the buttons below the list, or lets them scroll after it in a low sheet.
+    void placeActions();
     [[nodiscard]] QString formatTime(Timestamp time) const;
 
     const BackupContext& _app;
@@ -59,6 +64,8 @@ private:
     Button* _deselectAll = nullptr;
     Button* _main;
     Button* _turnOff;
+    QWidget* _actions;
+    bool _actionsPinned = true;
 };
 
 } // namespace orvel

@@ -23,6 +23,8 @@ namespace orvel {
 namespace {
 
 constexpr int exportButtonHeight = 56;
+// As list rows, the rows and the export button keep 16 from the sides.
+constexpr int sheetSides = 16;
 
 struct PurposeOption {
     BundleType type;
@@ -103,6 +105,7 @@ void announceAsChoice(Tappable& tile, const PurposeOption& option, bool selected
 ExportOptionsSheet::ExportOptionsSheet(const Ui& ui, ExportChoices choices, ExportOptionsDeps deps)
     : Sheet(ui, SheetOptions{.title = ui.l10n().exportLabel(),
                              .icon = Icon::Upload,
+                             .padding = {sheetSides, 8, sheetSides, 16},
                              .heights = SheetHeights{.opening = 0.9, .least = 0.4, .most = 0.9},
                              .hasCloseButton = true}),
       _choices(std::move(choices)),
@@ -132,7 +135,8 @@ ExportOptionsSheet::ExportOptionsSheet(const Ui& ui, ExportChoices choices, Expo
          }});
     _exportButton->setObjectName(u"share-export-button"_s);
     _usfmNotice = _deps.makeUsfmNotice ? _deps.makeUsfmNotice() : nullptr;
-    footer().add(column({.padding = {24, 8, 24, 16}, .spacing = 8}, {_usfmNotice, _exportButton}));
+    footer().add(column({.padding = {sheetSides, 8, sheetSides, 16}, .spacing = 8},
+                        {_usfmNotice, _exportButton}));
     setPrimaryAction(_exportButton);
     rebuild();
 }

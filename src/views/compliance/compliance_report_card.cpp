@@ -47,7 +47,7 @@ ComplianceReportCard::ComplianceReportCard(const ComplianceReportContext& app,
         row({.padding = {12, 8}},
             {expanded(new AdaptiveControlRow(
                 {.pack = AdaptiveRowPack::Header, .spacing = 4, .titleMayWrap = true},
-                {{.view = assistBadge()},
+                {{.view = assistBadge(), .withTitle = true},
                  {.view = title, .flexible = true, .gapBefore = 8},
                  {.view = _more, .gapBefore = 0},
                  _immersive->headerControl(),

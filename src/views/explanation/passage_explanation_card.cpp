@@ -83,7 +83,7 @@ PassageExplanationCard::PassageExplanationCard(const ExplanationCardContext& app
                          {expanded(new AdaptiveControlRow(
                              {.pack = AdaptiveRowPack::Header, .spacing = 4, .titleMayWrap = true},
                              {{.view = _pin},
-                              {.view = _badge},
+                              {.view = _badge, .withTitle = true},
                               {.view = _title, .flexible = true, .gapBefore = 8},
                               {.view = _listen},
                               {.view = _more, .gapBefore = 0},

@@ -24,7 +24,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRecoveryQr, "orvel.recovery.qr")
 
-constexpr SheetHeights qrHeights{.opening = 0.75, .least = 0.45, .most = 0.9};
+constexpr SheetHeights qrHeights{
+    .opening = 0.75, .least = 0.45, .most = 0.9, .opensToContent = true};
 constexpr SheetHeights importHeights{.opening = 0.7, .least = 0.45, .most = 0.9};
 constexpr int qrSide = 220;
 constexpr int squareButtonSide = 56;

@@ -37,7 +37,9 @@ constexpr int bodySpacing = 16;
 constexpr int fingerprintSpacing = 2;
 const QColor verifiedColor = colors::green;
 
-constexpr SheetHeights exchangeHeights{.opening = 0.7, .least = 0.4, .most = 0.9};
+// It opens tall enough for the whole code, which another device must scan.
+constexpr SheetHeights exchangeHeights{
+    .opening = 0.7, .least = 0.4, .most = 0.9, .opensToContent = true};
 /// While a code is entered, the sheet keeps the field and its button in sight once the window
 /// allows it.
 constexpr double enterCodeLeastHeight = 0.62;

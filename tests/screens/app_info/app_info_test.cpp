@@ -12,6 +12,8 @@
 #include "views/context/navigator.h"
 #include "views/resource_storage/resource_storage_section.h"
 
+#include <QApplication>
+
 namespace orvel {
 namespace {
 
@@ -104,6 +106,25 @@ TEST(AppInfoSheet, OpenedByKeyboardStartsElsewhereThanAtTheWipe) {
         ASSERT_LT(reached.size(), 20) << reached.join(u", "_s).toStdString();
     }
     EXPECT_TRUE(reached.contains(wipe)) << reached.join(u", "_s).toStdString();
+}
+
+// The storage rows are read from disk once the sheet shows: opened by keyboard, it still starts at
+// the first of them, as the first stop of the sheet, rather than at the backup button below.
+TEST(AppInfoSheet, OpenedByKeyboardStartsAtTheStorageRowsThatComeLater) {
+    test::TestApp app;
+    app->find(app.l10n().infoTooltip()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Return);
+    const auto& storage = app->find<ResourceStorageSection>();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<QWidget*> inside = storage.findChildren<QWidget*>();
+        return std::ranges::any_of(inside, [](const QWidget* control) {
+            return control->isVisible() && (control->focusPolicy() & Qt::TabFocus) != 0;
+        });
+    }));
+    app->settle();
+    const QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(storage.isAncestorOf(focused)) << test::focusedName().toStdString();
 }
 
 TEST(DeviceLimits, AreSpokenSlownessFirst) {

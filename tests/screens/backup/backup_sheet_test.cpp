@@ -23,6 +23,7 @@
 #include "views/context/navigator.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/toggles.h"
 #include "views/kit/layout/thin_scroll_bar.h"
 #include "views/kit/overlays/layer.h"
 #include "views/kit/overlays/layer_stack.h"
@@ -362,6 +363,39 @@ TEST_F(BackupSheetTest, ShowsTheWholeCountOfChosenProjectsInANarrowWindow) {
                 longestWord = std::max<qsizetype>(longestWord, metrics.horizontalAdvance(word));
             }
             EXPECT_GE(widget.width(), longestWord) << text.toStdString();
+        }
+    }
+}
+
+// The two buttons would leave a low window room for one project: there they scroll after the
+// projects, and the keyboard still brings them into view.
+TEST_F(BackupSheetTest, ShowsEveryProjectOfTheCloudTabInALowWindow) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        test::TestApp app({.language = language});
+        addSecondBackedUpProject(app);
+        app->resize(360, 560);
+        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
+        app->settle();
+        const QList<CheckRow*> rows = app->find(u"backupCloudTab"_s).findChildren<CheckRow*>();
+        ASSERT_EQ(rows.size(), 2);
+        for (const CheckRow* row : rows) {
+            EXPECT_EQ(row->visibleRegion().boundingRect(), row->rect());
+        }
+        QWidget& button = app->find(u"cloudBackupMainButton"_s);
+        for (int step = 0; step < 12 && !button.hasFocus(); ++step) {
+            app->press(Qt::Key_Tab);
+            app->settle();
+        }
+        ASSERT_TRUE(button.hasFocus());
+        EXPECT_EQ(button.visibleRegion().boundingRect(), button.rect());
+
+        // The buttons keep the keyboard as they move between the list and their own place.
+        for (const QSize size : {QSize(1100, 760), QSize(360, 560)}) {
+            app->resize(size.width(), size.height());
+            app->settle();
+            EXPECT_TRUE(button.hasFocus()) << size.height();
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "views/kit/controls/pressable.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/sheet.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -156,6 +157,31 @@ TEST(ExportOptionsSheet, ShowsEverySegmentsWordsInANarrowWindowInEveryLanguage) 
         }
         EXPECT_TRUE(hidden.isEmpty())
             << language.tag.toString().toStdString() << ": " << hidden.join(u", "_s).toStdString();
+    }
+}
+
+// Its rows and its export button keep 16 from the sheet's sides, as list rows do, in either
+// direction.
+TEST(ExportOptionsSheet, KeepsItsRowsAndButtonSixteenFromTheSides) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        ExportOptionsOfOwnTakes options;
+        TestWindow& window = options.window;
+        window.localization.setLanguage(language);
+        window.resize(360, 560);
+        options.show({makeTakeWithVerses()}, noTextExport);
+        window.settle();
+        const auto* sheet = window.window.findChild<Sheet*>(u"share-export-options"_s);
+        ASSERT_NE(sheet, nullptr);
+        const QWidget& panel = sheet->panel();
+        const QList<const QWidget*> parts{window.window.findChild<SegmentedButton*>(),
+                                          &window.find(u"share-export-button"_s)};
+        for (const QWidget* part : parts) {
+            ASSERT_NE(part, nullptr);
+            const QRect place(part->mapTo(&panel, QPoint()), part->size());
+            EXPECT_EQ(place.left(), 16) << part->metaObject()->className();
+            EXPECT_EQ(panel.width() - 1 - place.right(), 16) << part->metaObject()->className();
+        }
     }
 }
 

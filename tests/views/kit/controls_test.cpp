@@ -9,6 +9,8 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/info_bars.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/pills.h"
@@ -23,6 +25,7 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -472,6 +475,16 @@ TEST(EmptyState, KeepsItsTextsAboveTheRoomOfAFloatingButtonAndScrollsThemClearOf
     const int title = w.find(u"No custom passages yet"_s).mapTo(&empty, QPoint()).y();
     EXPECT_NEAR(title + (messageBottom() - title) / 2, (empty.height() - room) / 2, 60);
 
+    // A little lower, the icon gives up some of its room so that the texts still show clear of
+    // the button without scrolling.
+    empty.setFixedHeight(270);
+    w.settle();
+    EXPECT_EQ(scroller.verticalScrollBar()->value(), 0);
+    EXPECT_LE(messageBottom(), scroller.viewport()->height() - room);
+    EXPECT_GE(empty.findChild<IconView*>()->width(), 48) << "the icon still stands out";
+    empty.setMinimumHeight(0);
+    empty.setMaximumHeight(QWIDGETSIZE_MAX);
+
     // Lower than the texts and the room: they scroll, and none is cut at the edge of the view.
     w.resize(360, 200);
     w.settle();
@@ -479,6 +492,39 @@ TEST(EmptyState, KeepsItsTextsAboveTheRoomOfAFloatingButtonAndScrollsThemClearOf
     scroller.scrollToEnd();
     w.settle();
     EXPECT_LE(messageBottom(), scroller.viewport()->height() - room);
+}
+
+// Beside its text, a button would leave the text a word to a line: in a narrow window it goes
+// under the text, at its end, in either direction.
+TEST(Banner, PutsItsButtonUnderTheTextWhereBothDoNotFitOnOneLine) {
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "");
+        test::TestWindow w;
+        w.window.setLayoutDirection(mirrored ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* banner = new Banner({.text = u"Written in Français"_s, .icon = Icon::Language});
+        auto* button = new Button({.text = u"Translate to English"_s, .kind = ButtonKind::Text});
+        banner->addTrailing(button);
+        w.show(boxed(column({.padding = 16}, {banner})));
+        const auto& text = *banner->findChild<Label*>();
+        const auto place = [banner](const QWidget& part) {
+            return QRect(part.mapTo(banner, QPoint()), part.size());
+        };
+        for (const auto& [width, below] : {std::pair(800, false), {360, true}, {800, false}}) {
+            SCOPED_TRACE(width);
+            w.resize(width, 560);
+            w.settle();
+            EXPECT_EQ(text.height(), text.textStyle().lineHeight()) << "the text wrapped";
+            if (below) {
+                EXPECT_GE(place(*button).top(), place(text).bottom());
+                const bool atEnd = mirrored ? place(*button).left() < place(text).center().x()
+                                            : place(*button).right() > place(text).center().x();
+                EXPECT_TRUE(atEnd) << "the button stands at the end";
+            } else {
+                EXPECT_NEAR(place(*button).center().y(), place(text).center().y(), 2);
+            }
+            EXPECT_LE(place(*button).bottom(), banner->height());
+        }
+    }
 }
 
 // A switch's title and subtitle say what turning it on does; a narrow window in a longer language

@@ -229,6 +229,36 @@ TEST(AdaptiveControlRow, GoesWithTheWindowWhileItsSheetIsOpen) {
     EXPECT_TRUE(w.shows(u"wide"_s));
 }
 
+// A badge that marks the title stays beside it when the title takes a line above the controls.
+TEST(AdaptiveControlRow, ABadgeGoesWithItsTitleOntoALineOfItsOwn) {
+    test::TestWindow w;
+    auto* badge = new QWidget;
+    badge->setFixedSize(34, 34);
+    auto* title = new Label({.text = u"Check this back translation with care"_s, .maxLines = 2});
+    auto* first = new IconButton({.icon = Icon::Mic});
+    auto* second = new IconButton({.icon = Icon::Mic});
+    w.show(boxed(column({new AdaptiveControlRow({.titleMayWrap = true},
+                                                {{.view = badge, .withTitle = true},
+                                                 {.view = title, .flexible = true, .gapBefore = 8},
+                                                 {.view = first},
+                                                 {.view = second}})})));
+    const auto top = [](const QWidget* view) { return view->mapTo(view->window(), QPoint()).y(); };
+    const auto middle = [&top](const QWidget* view) { return top(view) + view->height() / 2; };
+    for (const auto& [width, ownLine] : {std::pair(800, false), {240, true}, {800, false}}) {
+        SCOPED_TRACE(width);
+        w.resize(width, 560);
+        w.settle();
+        EXPECT_TRUE(badge->isVisible() && title->isVisible());
+        EXPECT_EQ(middle(first), middle(second));
+        EXPECT_NEAR(middle(badge), middle(title), 2) << "the badge stands beside its title";
+        if (ownLine) {
+            EXPECT_GE(top(first), top(title) + title->height()) << "the controls come below";
+        } else {
+            EXPECT_NEAR(middle(first), middle(title), 2);
+        }
+    }
+}
+
 TEST(FadingChipRow, ScrollsToItsChipsAndTheyTakeTaps) {
     test::TestWindow w;
     auto* chips = new FadingChipRow;

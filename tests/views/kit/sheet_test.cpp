@@ -189,6 +189,35 @@ TEST(Sheet, DragsBetweenItsHeightsAndClosesOnlyBelowTheLeast) {
     EXPECT_EQ(test::await(std::move(result)), std::nullopt) << "pulled below its least, it closes";
 }
 
+TEST(Sheet, OpensTallEnoughForContentThatMustShowWholeAndThenGoesWhereItIsDragged) {
+    test::TestWindow w;
+    w.resize(360, 560);
+    Sheet& sheet = w.ui().sheets.open(
+        {.heights =
+             SheetHeights{.opening = 0.5, .least = 0.4, .most = 0.9, .opensToContent = true}});
+    auto* code = new QWidget;
+    code->setFixedSize(220, 300);
+    sheet.add(code);
+    w.settle();
+    EXPECT_GT(sheet.shownHeight(), 280);
+    EXPECT_EQ(code->visibleRegion().boundingRect(), code->rect()) << "opened with it cut";
+
+    code->setFixedHeight(900);
+    w.settle();
+    EXPECT_EQ(sheet.shownHeight(), 504) << "grows no further than its most";
+
+    code->setFixedHeight(300);
+    w.settle();
+    w.drag(*sheet.dismissHeader(), {100, 10}, {100, 66});
+    w.settle();
+    const int dragged = sheet.shownHeight();
+    EXPECT_LT(dragged, 504);
+    code->setFixedHeight(320);
+    w.settle();
+    EXPECT_EQ(sheet.shownHeight(), dragged) << "dragged, it stays where it was left";
+    EXPECT_TRUE(sheet.isOpen());
+}
+
 TEST(ImmersiveSheet, ItsCloseButtonMinimizesIt) {
     test::TestWindow w;
     auto closed = showImmersiveSheet(w.ui(), colors::primary, new Label({.text = u"Step"_s}));

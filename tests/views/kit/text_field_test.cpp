@@ -2,6 +2,7 @@
 
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
+#include "views/kit/controls/field_line.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/thin_scroll_bar.h"
 #include "views/kit/overlays/sheet.h"
@@ -315,6 +316,44 @@ TEST(TextField, ALongLabelRestsSmallerToFitButNeverBelowItsRaisedSize) {
     };
     for (const auto& [label, room, size] : cases) {
         EXPECT_EQ(restingLabelSize(label, room), size) << label.toStdString() << " in " << room;
+    }
+}
+
+// A search hint in a field that buttons crowd is drawn smaller, then on two lines, and only cut
+// when even they cannot hold it.
+TEST(TextField, AHintTooLongForANarrowFieldShrinksAndThenBreaksRatherThanBeingCut) {
+    const QString hint = u"Search by title or reference..."_s;
+    const struct {
+        int width;
+        bool smaller;
+        int lines;
+    } cases[] = {{400, false, 1}, {270, true, 1}, {200, true, 2}, {400, false, 1}};
+    test::TestWindow w;
+    auto* field = new TextField({.hint = hint, .icon = Icon::Search, .rounded = true});
+    field->addTrailing(new IconButton({.icon = Icon::Mic}));
+    auto* page = boxed(column({field}));
+    w.show(page);
+    auto* line = dynamic_cast<FieldLine*>(field->lineEdit());
+    ASSERT_NE(line, nullptr);
+    std::optional<int> fieldHeight;
+    for (const auto& [width, smaller, lines] : cases) {
+        SCOPED_TRACE(width);
+        page->setFixedWidth(width);
+        w.settle();
+        const FieldLine::HintFit& fit = line->hintFit();
+        EXPECT_EQ(fit.room, line->width() - 4);
+        EXPECT_EQ(fit.size < type::bodyLarge.size, smaller) << fit.size;
+        EXPECT_EQ(fit.lines, lines);
+        const TextStyle drawn = type::bodyLarge.sized(fit.size);
+        if (lines == 1) {
+            EXPECT_LE(textWidth(hint, drawn), fit.room) << "cut on one line";
+        } else {
+            EXPECT_EQ(fit.size, type::bodySmall.size);
+            EXPECT_GE(line->height(), textHeight(hint, drawn, fit.room, 2)) << "cut below";
+            EXPECT_LE(line->height(), field->height());
+        }
+        EXPECT_EQ(field->height(), fieldHeight.value_or(field->height())) << "the field grew";
+        fieldHeight = field->height();
     }
 }
 

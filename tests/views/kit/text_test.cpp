@@ -4,6 +4,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/theme/line_breaks.h"
 #include "views/kit/theme/text_block.h"
 
 #include <QClipboard>
@@ -119,6 +120,7 @@ TEST(Label, MeasuresAndDrawsAVeryLongTextInAnyScriptWithoutHoldingTheWindow) {
         {"Arabic",
          u"\u0628\u0650\u0633\u0652\u0645\u0650 \u0627\u0644\u0644\u0651\u0647\u0650 "_s.repeated(
              200'000)},
+        {"Lao without spaces", u"ແບ່ງປັນລະຫັດນີ້ເພື່ອກູ້ຄືນ"_s.repeated(80'000)},
     };
     for (const auto& [what, text, mostMs] : cases) {
         for (const int lines : {1, 3}) {
@@ -150,6 +152,29 @@ TEST(Label, LaysOutARunOfLettersWithoutASpaceOnAllItsLinesWithoutHoldingTheWindo
     EXPECT_LT(took.elapsed(), 1000);
     EXPECT_GT(height, 1000 * type::bodyMedium.lineHeight());
     EXPECT_FALSE(label.isElided());
+}
+
+// Lao is written without spaces between its words: a line breaks between them, so that a
+// sentence fills its lines rather than stopping at its first space and then breaking anywhere.
+TEST(Label, BreaksLaoBetweenItsWords) {
+    const QString spaced = u"ສະແກນ ຫຼື "_s;
+    const QString run = u"ແບ່ງປັນລະຫັດນີ້ເພື່ອກູ້ຄືນຕົວຕົນຂອງທ່ານໃນອຸປະກອນໃໝ່"_s;
+    const TextStyle style = type::bodyMedium;
+    const int width = textWidth(spaced + run, style) * 6 / 10;
+    ASSERT_GT(textWidth(run, style), width) << "the run alone takes more than a line";
+    EXPECT_EQ(textHeight(spaced + run, style, width), 2 * style.legibleFor(run).lineHeight());
+
+    const QString marked = withLineBreaks(spaced + run);
+    EXPECT_GT(marked.count(u'\u200B'), 2);
+    EXPECT_EQ(QString(marked).remove(u'\u200B'), spaced + run);
+    for (qsizetype at = marked.indexOf(u'\u200B'); at >= 0;
+         at = marked.indexOf(u'\u200B', at + 1)) {
+        EXPECT_NE(marked[at + 1].category(), QChar::Mark_NonSpacing) << "a sign left its letter";
+    }
+    for (const QString& other :
+         {u"Scan or share this code"_s, u"امسح هذا الرمز"_s, u"按标题搜索"_s}) {
+        EXPECT_EQ(withLineBreaks(other), other);
+    }
 }
 
 // An input method may hand over a long text at once, as a dictation does: what runs past the

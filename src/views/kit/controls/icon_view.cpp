@@ -35,6 +35,11 @@ void IconView::setBox(const Decoration& box) {
     update();
 }
 
+void IconView::setBoxSize(int side) {
+    _options.boxSize = side;
+    setSize(_options.size);
+}
+
 void IconView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setOpacity(isEnabled() ? 1 : opacity::disabled);

@@ -33,6 +33,8 @@ public:
     /// Draws the icon at `size` and fits the widget to it, or to the box when that is larger.
     void setSize(int size);
     void setBox(const Decoration& box);
+    /// Of the box behind the icon.
+    void setBoxSize(int side);
 
     [[nodiscard]] QSize sizeHint() const override { return minimumSize(); }
 

@@ -1,5 +1,7 @@
 #include "views/kit/controls/info_bars.h"
 
+#include "views/kit/theme/text_block.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -29,6 +31,12 @@ ToneLook lookOf(BannerTone tone) {
     }
     return {Icon::InfoOutlined, colors::secondaryContainer, colors::onSecondaryContainer};
 }
+
+constexpr int bannerStart = 16;
+constexpr int bannerEnd = 12;
+constexpr int bannerSpacing = 12;
+/// Above and below the text.
+constexpr int textMargin = 12;
 
 /// A word longer than this may still break, so that a hostile one leaves room for what trails it.
 constexpr qreal longestWholeWord = 160;
@@ -75,10 +83,47 @@ Banner::Banner(const Options& options)
     : Surface({}),
       _icon(iconView(Icon::None, 20)),
       _text(new Label),
-      _line(row({.padding = {16, 0, 12, 0}, .spacing = 12},
-                {_icon, expanded(padded({0, 12}, _text))})) {
+      _line(row({.padding = {bannerStart, 0, bannerEnd, 0}, .spacing = bannerSpacing}, {})),
+      _body(column({.padding = {0, textMargin}}, {_text})),
+      _trailingRow(row({.spacing = bannerSpacing}, {})) {
+    _trailing = boxed(_trailingRow);
+    _trailing->hide();
+    _line->add(_icon);
+    _line->add(expanded(_body));
+    _line->add(_trailing);
     setLayout(_line);
     set(options);
+}
+
+void Banner::addTrailing(const FlexItem& child) {
+    _trailingRow->add(child);
+    _trailing->show();
+    placeTrailing();
+}
+
+void Banner::resizeEvent(QResizeEvent* event) {
+    Surface::resizeEvent(event);
+    placeTrailing();
+}
+
+// Beside the text, a button would leave it a word's width, one word to a line: the text keeps the
+// line, and the button goes under it.
+void Banner::placeTrailing() {
+    const int room = width() - bannerStart - bannerEnd - _icon->width() - 2 * bannerSpacing;
+    const bool below =
+        !_trailing->isHidden() &&
+        textWidth(_text->text(), _text->textStyle()) + _trailing->sizeHint().width() > room;
+    if (std::exchange(_trailingBelow, below) == below) {
+        return;
+    }
+    _line->removeWidget(_trailing);
+    _body->removeWidget(_trailing);
+    _body->setOptions({.padding = {0, textMargin, 0, below ? textMargin / 2 : textMargin}});
+    if (below) {
+        _body->add(aligned(Align::End, _trailing));
+    } else {
+        _line->add(_trailing);
+    }
 }
 
 void Banner::set(const Options& options) {
@@ -95,6 +140,7 @@ void Banner::set(const Options& options) {
 void Banner::setText(const QString& text) {
     _text->setText(text);
     _text->setMinimumWidth(longestWordWidth(text, _text->textStyle()));
+    placeTrailing();
 }
 
 } // namespace orvel

@@ -56,12 +56,22 @@ public:
 
     void set(const Options& options);
     void setText(const QString& text);
-    void addTrailing(const FlexItem& child) { _line->add(child); }
+    /// Beside the text while both fit on its line, and under it, at its end, where they do not.
+    void addTrailing(const FlexItem& child);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeTrailing();
+
     IconView* _icon;
     Label* _text;
     FlexLayout* _line;
+    FlexLayout* _body;
+    QWidget* _trailing;
+    FlexLayout* _trailingRow;
+    bool _trailingBelow = false;
 };
 
 } // namespace orvel

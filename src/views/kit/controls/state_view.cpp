@@ -9,6 +9,10 @@ namespace orvel {
 namespace {
 
 constexpr int emptyStatePadding = 24;
+constexpr int iconSize = 48;
+constexpr int iconBox = 96;
+constexpr int compactIconSize = 28;
+constexpr int compactIconBox = 56;
 
 FlexOptions columnOptions(int bottomRoom) {
     return {.padding = {emptyStatePadding, emptyStatePadding, emptyStatePadding,
@@ -22,7 +26,7 @@ FlexOptions columnOptions(int bottomRoom) {
 } // namespace
 
 EmptyState::EmptyState(const Options& options)
-    : _icon(new IconView({.size = 48, .boxSize = 96})),
+    : _icon(new IconView({.size = iconSize, .boxSize = iconBox})),
       _title(
           new Label({.style = type::titleMedium.sized(18).semiBold(), .align = TextAlign::Center})),
       _message(new Label({.style = type::bodyMedium.muted(), .align = TextAlign::Center})),
@@ -41,7 +45,31 @@ EmptyState::EmptyState(const Options& options)
 }
 
 void EmptyState::setBottomRoom(int room) {
+    _bottomRoom = room;
     _column->setOptions(columnOptions(room));
+    fitToHeight();
+}
+
+void EmptyState::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitToHeight();
+}
+
+// In a room too low for the texts above a floating button, the icon gives up some of its room,
+// so that the texts show clear of the button before they have to scroll.
+void EmptyState::fitToHeight() {
+    const int width = _column->parentWidget() ? _column->parentWidget()->width() : this->width();
+    const int measured = _column->hasHeightForWidth() ? _column->heightForWidth(width)
+                                                      : _column->sizeHint().height();
+    const int whole = measured + (_compact ? iconBox - compactIconBox : 0);
+    // Taller than the room, the column starts at its top, and its texts reach into the room for
+    // the button only once they end lower than its bottom padding would.
+    const bool compact =
+        _bottomRoom > 0 && !_icon->isHidden() && whole > height() + emptyStatePadding;
+    if (std::exchange(_compact, compact) != compact) {
+        _icon->setSize(compact ? compactIconSize : iconSize);
+        _icon->setBoxSize(compact ? compactIconBox : iconBox);
+    }
 }
 
 void EmptyState::set(const Options& options) {
@@ -59,6 +87,7 @@ void EmptyState::set(const Options& options) {
     _action->setVisible(hasAction);
     // Focusing the state focuses what it offers to do.
     setFocusProxy(hasAction ? _action : nullptr);
+    fitToHeight();
 }
 
 StateView::StateView(QWidget* content)

@@ -35,12 +35,19 @@ public:
     /// centred above it, and scroll clear of it where the window is too low for them.
     void setBottomRoom(int room);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitToHeight();
+
     IconView* _icon;
     Label* _title;
     Label* _message;
     Button* _action;
     FlexLayout* _column;
+    int _bottomRoom = 0;
+    bool _compact = false;
 };
 
 /// Shows either its content or the loading, empty or failed state in the same place.

@@ -2,6 +2,7 @@
 
 #include "l10n/display_text.h"
 #include "utils/text.h"
+#include "views/kit/controls/field_line.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/thin_scroll_bar.h"
@@ -11,7 +12,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -19,7 +19,6 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -61,68 +60,6 @@ void dropHalfLetterBeforeCaret(QLineEdit& line, const QString& before) {
         line.redo();
     }
 }
-
-/// The editor of a field of one line. It paints its hint itself: the line's own placeholder is
-/// also what readers hear as its description when it has none, so a field named by its hint
-/// would be heard saying it twice.
-class FieldLine final : public QLineEdit {
-public:
-    void setHint(const QString& hint) {
-        if (hint != _hint) {
-            _hint = hint;
-            update();
-        }
-    }
-    [[nodiscard]] const QString& hint() const { return _hint; }
-
-protected:
-    void inputMethodEvent(QInputMethodEvent* event) override {
-        _composing = !event->preeditString().isEmpty();
-        QLineEdit::inputMethodEvent(event);
-    }
-
-    void paintEvent(QPaintEvent* event) override {
-        // Drawn first, so that the caret stands over the hint as over the text; the line's
-        // ground is clear and leaves it showing.
-        paintHint();
-        QLineEdit::paintEvent(event);
-    }
-
-private:
-    /// Where and how the line would draw its own placeholder.
-    void paintHint() {
-        // A centred line hides its hint while it has the focus, so the caret stands alone.
-        if (_hint.isEmpty() || !text().isEmpty() || _composing ||
-            ((alignment() & Qt::AlignHCenter) && hasFocus())) {
-            return;
-        }
-        QStyleOptionFrame panel;
-        initStyleOption(&panel);
-        const QRect contents = style()
-                                   ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
-                                   .marginsRemoved(textMargins());
-        const QFontMetrics metrics = fontMetrics();
-        const int height = std::max(metrics.boundingRect(_hint).height(), metrics.height());
-        const QRect line(contents.x() + lineMargin,
-                         contents.y() + (contents.height() - height + 1) / 2,
-                         contents.width() - 2 * lineMargin, height);
-        // The hint reads in its own direction, whatever the window's.
-        const Qt::LayoutDirection direction =
-            _hint.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-        QPainter painter(this);
-        painter.setClipRect(contents);
-        painter.setPen(palette().placeholderText().color());
-        painter.setLayoutDirection(direction);
-        painter.drawText(line, QStyle::visualAlignment(direction, alignment()),
-                         metrics.elidedText(_hint, Qt::ElideRight, line.width()));
-    }
-
-    /// The room the line keeps at each side of its text.
-    static constexpr int lineMargin = 2;
-
-    QString _hint;
-    bool _composing = false;
-};
 
 /// The editor of a field with several lines.
 class TextArea final : public QTextEdit {
@@ -275,7 +212,7 @@ TextField::~TextField() {
 
 void TextField::createEditor() {
     if (_options.maxLines == 1 && _options.minLines == 1) {
-        _editor = _line = new FieldLine;
+        _editor = _line = new FieldLine(_options.style);
         _line->setFrame(false);
         if (_options.centered) {
             _line->setAlignment(Qt::AlignCenter);
@@ -643,13 +580,17 @@ void TextField::drawOutline(QPainter& painter, const QRectF& labelRect) const {
     painter.restore();
 }
 
-double restingLabelSize(const QString& label, int room) {
+double fittingTextSize(const QString& text, const TextStyle& style, int room) {
     // Faces are drawn at whole pixel sizes, so each smaller size is a pixel less.
-    double size = type::bodyLarge.size;
-    while (size > type::bodySmall.size && textWidth(label, type::bodyLarge.sized(size)) > room) {
+    double size = style.size;
+    while (size > type::bodySmall.size && textWidth(text, style.sized(size)) > room) {
         size = std::max(size - 1, type::bodySmall.size);
     }
     return size;
+}
+
+double restingLabelSize(const QString& label, int room) {
+    return fittingTextSize(label, type::bodyLarge, room);
 }
 
 void TextField::paintEvent(QPaintEvent*) {

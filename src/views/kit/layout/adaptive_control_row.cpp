@@ -95,11 +95,12 @@ QSize AdaptiveControlRow::minimumSizeHint() const {
     return {std::min(width, sizeHint().width()), layout()->minimumSize().height()};
 }
 
-int AdaptiveControlRow::neededWidth(const Slot* without) const {
+int AdaptiveControlRow::neededWidth(const Slot* title) const {
     int width = 0;
     const Slot* previous = nullptr;
     for (const auto& slot : _slots) {
-        if (slot.isWanted() && !slot.overflowed && &slot != without) {
+        const bool onTitleLine = title && (&slot == title || slot.control.withTitle);
+        if (slot.isWanted() && !slot.overflowed && !onTitleLine) {
             const int natural = naturalWidth(*slot.control.view);
             const int floor = std::max(flexibleFloor, slot.holder->minimumSizeHint().width());
             width += (width > 0 ? gapBefore(slot, previous) : 0) +
@@ -176,7 +177,12 @@ void AdaptiveControlRow::placeHolders(const Slot* onOwnLine, int squeeze) {
     for (const auto& slot : _slots) {
         slot.holder->setVisible(slot.isWanted() && !slot.overflowed);
         if (&slot == onOwnLine) {
+            _titleLine->add(_titleLine->count() > 0
+                                ? gap(slot.control.gapBefore.value_or(_options.spacing))
+                                : nullptr);
             _titleLine->add(expanded(slot.holder.get()));
+        } else if (onOwnLine && slot.control.withTitle && slot.isWanted() && !slot.overflowed) {
+            _titleLine->add(slot.holder.get());
         } else if (slot.isWanted() && !slot.overflowed) {
             _line->add(previous ? gap(gapBefore(slot, previous) - squeeze) : nullptr);
             _line->add(expanded(slot.holder.get(), slot.control.flexible ? 1 : 0));

@@ -35,6 +35,9 @@ struct AdaptiveControl {
     /// Takes `gapBefore` only after another control of its run shows; the first of the run to show
     /// keeps the row's spacing, as trailing buttons of which any may be hidden.
     bool joinsRun = false;
+    /// Goes with the title onto its own line, as a badge that marks it, rather than staying among
+    /// the controls when the title takes one.
+    bool withTitle = false;
 };
 
 struct AdaptiveRowOptions {
@@ -79,7 +82,8 @@ private:
 
     /// After `previous`, the control shown before it on its line, if any.
     [[nodiscard]] int gapBefore(const Slot& slot, const Slot* previous) const;
-    [[nodiscard]] int neededWidth(const Slot* without) const;
+    /// Of the controls' line, without `title` and its companions when it has a line of its own.
+    [[nodiscard]] int neededWidth(const Slot* title) const;
     [[nodiscard]] Slot* nextToLeave();
     [[nodiscard]] Slot* title();
     void arrange();

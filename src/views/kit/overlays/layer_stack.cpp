@@ -5,16 +5,81 @@
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/layer.h"
 
+#include <QApplication>
+
 #include <ranges>
 #include <utility>
 
 namespace orvel {
 namespace {
 
+/// Where the keyboard starts in `layer`: a text field is passed over, since it takes the focus as
+/// a layer opens only when it asks to, as the name of a new record does and that of one being
+/// edited does not.
+QWidget* entryStop(Layer& layer) {
+    QWidgetList stops = focusStops(layer);
+    stops.removeIf(
+        [](const QWidget* stop) { return stop->testAttribute(Qt::WA_InputMethodEnabled); });
+    return firstEntryStop(stops).value_or(nullptr);
+}
+
+/// Until the keyboard or the pointer is used, the focus that a layer opened by keyboard starts at
+/// moves to a control that comes in before it, as the rows of a section read from disk once the
+/// layer has shown: the first Tab stop stays the layer's first control.
+class EntryFocus final : public QObject {
+public:
+    EntryFocus(Layer& layer, QWidget& stop) : QObject(&layer), _layer(layer), _stop(&stop) {
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (!_moving && now != _stop) {
+                deleteLater();
+            }
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+        case QEvent::Wheel:
+            deleteLater();
+            break;
+        case QEvent::Show:
+            if (auto* shown = qobject_cast<QWidget*>(watched);
+                shown && !_checking && _layer.isAncestorOf(shown)) {
+                _checking = true;
+                QMetaObject::invokeMethod(this, &EntryFocus::follow, Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void follow() {
+        _checking = false;
+        QWidget* first = entryStop(_layer);
+        if (!_stop || !_stop->hasFocus() || !first || first == _stop) {
+            return;
+        }
+        _moving = true;
+        focusStop(*first, Qt::PopupFocusReason);
+        _moving = false;
+        _stop = first;
+    }
+
+    Layer& _layer;
+    QPointer<QWidget> _stop;
+    bool _checking = false;
+    bool _moving = false;
+};
+
 /// Whoever opened the layer by keyboard must see where the focus is, and the layer itself draws no
-/// ring. A text field is passed over: it takes the focus as a layer opens only when it asks to, as
-/// the name of a new record does and that of one being edited does not. Queued behind the layer's
-/// own choice of a control to start at (`startFocusAt`).
+/// ring. Queued behind the layer's own choice of a control to start at (`startFocusAt`).
 void showFocusInside(Layer& layer) {
     QMetaObject::invokeMethod(
         &layer,
@@ -22,11 +87,9 @@ void showFocusInside(Layer& layer) {
             if (!layer.hasFocus()) {
                 return;
             }
-            QWidgetList stops = focusStops(layer);
-            stops.removeIf(
-                [](const QWidget* stop) { return stop->testAttribute(Qt::WA_InputMethodEnabled); });
-            if (const auto first = firstEntryStop(stops)) {
-                focusStop(**first, Qt::PopupFocusReason);
+            if (QWidget* first = entryStop(layer)) {
+                focusStop(*first, Qt::PopupFocusReason);
+                new EntryFocus(layer, *first);
             }
         },
         Qt::QueuedConnection);

@@ -136,7 +136,9 @@ void Sheet::dragBy(int distance) {
         return;
     }
     if (!_dragOrigin) {
+        _height = heightPart(std::min(width(), widestSheet));
         _dragOrigin = _height;
+        _dragged = true;
     }
     const double wanted = *_dragOrigin - static_cast<double>(distance) / height();
     const double allowed = std::clamp(wanted, _heights->least, _heights->most);
@@ -260,10 +262,19 @@ QRect Sheet::restingPlace() const {
         return centeredIn(rect(), QSizeF(panelWidth, panelHeight)).toRect();
     }
     const int panelWidth = std::min(width(), widestSheet);
-    const int cap = qRound(height() * (_heights ? _height : _maxHeight)) + _radius;
+    const int cap = qRound(height() * (_heights ? heightPart(panelWidth) : _maxHeight)) + _radius;
     const int panelHeight =
         _fillsHeight || _heights ? cap : std::min(cap, naturalHeight(panel(), panelWidth));
     return {(width() - panelWidth) / 2, height() + _radius - panelHeight, panelWidth, panelHeight};
+}
+
+double Sheet::heightPart(int panelWidth) const {
+    if (!_heights->opensToContent || _dragged || height() <= 0) {
+        return _height;
+    }
+    const double needed =
+        static_cast<double>(naturalHeight(panel(), panelWidth) - _radius) / height();
+    return std::max(_height, std::min(needed, _heights->most));
 }
 
 QPoint Sheet::travel() const {

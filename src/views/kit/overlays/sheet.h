@@ -18,6 +18,9 @@ struct SheetHeights {
     double opening = 0.7;
     double least = 0.4;
     double most = 0.9;
+    /// Until it is dragged, as tall as its rows need where `opening` would cut them, up to `most`:
+    /// for a sheet whose content must show whole, as a code to be scanned.
+    bool opensToContent = false;
 };
 
 struct SheetOptions {
@@ -127,6 +130,8 @@ protected:
 private:
     void assemble(const FlexOptions& body, bool scrolls, int bottomPadding);
     void dragBy(int distance);
+    /// The part of the window's height that a sheet with drag heights takes.
+    [[nodiscard]] double heightPart(int panelWidth) const;
     void endDrag(int distance, double velocity, DragLimits limits);
 
     bool _isDialog = false;
@@ -138,6 +143,7 @@ private:
     std::optional<SheetHeights> _heights;
     /// The part of the window's height that a sheet with drag heights takes.
     double _height = 0;
+    bool _dragged = false;
     /// Where the present drag began, and how far it has gone below the least height.
     std::optional<double> _dragOrigin;
     int _pulledBelow = 0;

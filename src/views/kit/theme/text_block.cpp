@@ -1,5 +1,6 @@
 #include "views/kit/theme/text_block.h"
 
+#include "views/kit/theme/line_breaks.h"
 #include "views/kit/theme/painting.h"
 
 #include "utils/text.h"
@@ -93,16 +94,17 @@ JoinedSpans joinSpans(const QList<TextSpan>& spans, qsizetype room) {
         if (text.size() >= room) {
             continue;
         }
+        const QString shown = withLineBreaks(span.text.size() <= room - text.size()
+                                                 ? span.text
+                                                 : truncateText(span.text, room - text.size()));
         if (spans.size() > 1) {
             QTextCharFormat format;
             format.setFont(style.font());
             format.setForeground(style.color);
             joined.formats.append(
-                {static_cast<int>(text.size()), static_cast<int>(span.text.size()), format});
+                {static_cast<int>(text.size()), static_cast<int>(shown.size()), format});
         }
-        text += span.text.size() <= room - text.size()
-                    ? span.text
-                    : truncateText(span.text, room - text.size());
+        text += shown;
     }
     joined.isCut = length > room;
     return joined;
