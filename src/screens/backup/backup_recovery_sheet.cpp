@@ -8,6 +8,7 @@
 #include "utils/literals.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/choice_bar.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/recovery/recovery_export_flow.h"
@@ -66,6 +67,8 @@ public:
           _cloud(new CloudTabView(app, _controller)) {
         setObjectName(u"backupRecoverySheet"_s);
         auto* close = new IconButton({.icon = Icon::Close, .onTap = [this] { dismiss(); }});
+        // As in every sheet, the keyboard starts at what the sheet is for.
+        placeFocusLast(*close);
         addTitleAction(close);
         _tabGap->setFixedHeight(gapWithoutTabs);
         header().add(_tabs);

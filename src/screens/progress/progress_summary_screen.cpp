@@ -46,6 +46,20 @@ int segmentOf(DivisionType division) {
                             std::begin(coverageDivisions));
 }
 
+/// The name of a division's segment, and of the list of its passages, as a reader hears them.
+QString coverageDivisionName(DivisionType division, const AppLocalizations& l10n) {
+    switch (division) {
+    case DivisionType::fia:
+        return l10n.divisionFia();
+    case DivisionType::bsb:
+        return l10n.divisionBsb();
+    case DivisionType::ewe:
+        return l10n.divisionEwe();
+    default:
+        return l10n.chapterLabel();
+    }
+}
+
 DivisionType defaultCoverageDivision(const SelectionStore& selection) {
     const DivisionType current = selection.divisionType();
     return isCoverageDivision(current) ? current : selection.lastStructuralDivision();
@@ -115,12 +129,13 @@ void ProgressSummaryScreen::retranslate(const AppLocalizations& l10n) {
     _regenerate->setTooltip(l10n.assistRegenerate());
     _tabs->setChoices({{.text = l10n.progressCoverageTab(), .icon = Icon::DonutLarge},
                        {.text = l10n.progressSummaryTab(), .icon = Icon::AutoAwesome}});
-    _divisions->setChoices({{.icon = Icon::Hearing, .tooltip = l10n.divisionFia()},
-                            {.icon = Icon::MenuBook, .tooltip = l10n.divisionBsb()},
-                            {.icon = Icon::FormatListNumbered,
-                             .tooltip = l10n.divisionChapter(),
-                             .accessibleName = l10n.chapterLabel()},
-                            {.icon = Icon::Public, .tooltip = l10n.divisionEwe()}});
+    _divisions->setChoices(
+        {{.icon = Icon::Hearing, .tooltip = coverageDivisionName(DivisionType::fia, l10n)},
+         {.icon = Icon::MenuBook, .tooltip = coverageDivisionName(DivisionType::bsb, l10n)},
+         {.icon = Icon::FormatListNumbered,
+          .tooltip = l10n.divisionChapter(),
+          .accessibleName = coverageDivisionName(DivisionType::chapter, l10n)},
+         {.icon = Icon::Public, .tooltip = coverageDivisionName(DivisionType::ewe, l10n)}});
     _coverage->setEmptyMessage(l10n.progressNoRecordings());
     if (_wait) {
         _wait->setLabels(l10n.assistGenerating(), l10n.assistStillWorking(), l10n.aiWaitCancel());
@@ -378,6 +393,7 @@ QCoro::Task<> ProgressSummaryScreen::loadCoveragePassages() {
         }
     }
     _coverage->setPassages(passages, {projectId});
+    _coverage->setListName(coverageDivisionName(division, _app.l10n()));
     _coverageSpinner->hide();
     _coverage->show();
 }

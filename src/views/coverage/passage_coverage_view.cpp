@@ -130,6 +130,10 @@ void PassageCoverageView::setPassages(const QList<Pericope>& passages,
     _refresher.request();
 }
 
+void PassageCoverageView::setListName(const QString& name) {
+    _list->setAccessibleName(name);
+}
+
 void PassageCoverageView::setEmptyMessage(const QString& message) {
     _emptyMessage = message;
     _refresher.request();

@@ -27,6 +27,8 @@ public:
     void setPassages(const QList<Pericope>& passages, const QSet<QString>& projectIds);
     /// In place of "No recordings yet".
     void setEmptyMessage(const QString& message);
+    /// What a reader calls the list of passages, such as the division it is of.
+    void setListName(const QString& name);
 
 private:
     class Accessibility;

@@ -589,6 +589,18 @@ TEST_F(BackupSheetTest, ReachesBothLocalButtonsByTheKeyboardInASheetPulledLow) {
     }
 }
 
+TEST_F(BackupSheetTest, OpenedByTheKeyboardStartsAtItsTabsAndReachesItsCloseButtonLast) {
+    test::TestApp app;
+    app->press(Qt::Key_Tab);
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::local);
+    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryShowQrButton()));
+    app->settle();
+    QWidget& local = app->find(app.l10n().backupRecoveryLocalTab());
+    ASSERT_TRUE(test::waitUntil([&] { return local.hasFocus(); }));
+    app->press(Qt::Key_Backtab);
+    EXPECT_TRUE(app->find(app.l10n().closeButton()).hasFocus());
+}
+
 TEST_F(BackupSheetTest, KeepsTheScrollBarOfEitherTabClearOfItsButtons) {
     for (const QString& language : {u"en"_s, u"ar"_s}) {
         test::TestApp app({.language = language});

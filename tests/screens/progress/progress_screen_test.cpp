@@ -23,8 +23,10 @@
 #include "utils/clock.h"
 #include "utils/promise.h"
 #include "views/assist/ai_wait_indicator.h"
+#include "views/coverage/passage_coverage_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/fades.h"
+#include "views/kit/lists/list_view.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -487,6 +489,27 @@ TEST_F(ProgressScreenTest, AReaderHearsTheChapterSegmentAsAWholeWord) {
     EXPECT_EQ(segment.toolTip(), app.l10n().divisionChapter());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&segment)->text(QAccessible::Name),
               app.l10n().chapterLabel());
+}
+
+// As on the Choose tab, a reader entering the list hears which division's passages it holds.
+TEST_F(ProgressScreenTest, AReaderHearsTheListOfPassagesNamedAfterItsDivision) {
+    test::TestApp app(options());
+    test::packageSampleLists(app.profile);
+    openWithOneTake(app, u"41001001-41001045"_s);
+    const auto listName = [&] {
+        auto* list = app->find<PassageCoverageView>().findChild<ListView*>();
+        return list ? QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name)
+                    : QString();
+    };
+    const std::pair<QString, QString> cases[] = {
+        {app.l10n().divisionChapter(), app.l10n().chapterLabel()},
+        {app.l10n().divisionBsb(), app.l10n().divisionBsb()},
+    };
+    for (const auto& [segment, name] : cases) {
+        app->click(segment);
+        EXPECT_TRUE(test::waitUntil([&] { return listName() == name; }))
+            << listName().toStdString();
+    }
 }
 
 TEST_F(ProgressScreenTest, TheButtonShowsOnlyForAScriptureProjectOutsideACollection) {

@@ -3,6 +3,8 @@
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/state_view.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/theme/motion.h"
 
@@ -166,6 +168,38 @@ TEST(SnackBar, AnOfferThatEndsByItselfHandsItsActionTheKeyboardOnlyWhileTheKeybo
     EXPECT_EQ(QApplication::focusWidget(), &w.find(u"Add"_s));
     bars.hideCurrent();
     EXPECT_EQ(QApplication::focusWidget(), steered);
+}
+
+TEST(SnackBar, AnOfferLeavesTheKeyboardWithOneWhoTypesOrWorksInASheet) {
+    test::TestWindow w;
+    auto* field = new TextField({.label = u"Note"_s});
+    auto* button = new Button({.text = u"Play"_s});
+    w.show(boxed(row({field, button})));
+    SnackBarHost& bars = w.ui().snackBars;
+    const SnackBar offer{.text = u"Add section markers?"_s,
+                         .actionLabel = u"Add"_s,
+                         .onAction = [] {},
+                         .duration = std::chrono::seconds(10),
+                         .focusesAction = true};
+
+    button->setFocus();
+    w.press(Qt::Key_Backtab);
+    QWidget* const typing = QApplication::focusWidget();
+    ASSERT_TRUE(field->isAncestorOf(typing));
+    bars.show(offer);
+    EXPECT_EQ(QApplication::focusWidget(), typing) << "a space typed next would take the offer";
+    bars.clear();
+
+    Sheet& sheet = w.ui().sheets.open();
+    auto* inSheet = sheet.add<Button>({.text = u"Keep"_s});
+    w.settle();
+    focusStop(*inSheet, Qt::TabFocusReason);
+    w.press(Qt::Key_Down);
+    QWidget* const working = QApplication::focusWidget();
+    ASSERT_TRUE(sheet.isAncestorOf(working));
+    bars.show(offer);
+    EXPECT_EQ(QApplication::focusWidget(), working);
+    EXPECT_NE(working, &w.find(u"Add"_s));
 }
 
 TEST(SnackBar, IsAnAlertThatAScreenReaderSpeaks) {

@@ -117,9 +117,15 @@ void SnackBarHost::showNext() {
     if (const auto duration = front.bar.duration; duration != SnackBar::untilDismissed) {
         _timeout.start(duration);
     }
-    if (front.bar.focusesAction && _window->testAttribute(Qt::WA_KeyboardFocusChange)) {
+    if (front.bar.focusesAction && mayTakeKeyboard()) {
         focusAction();
     }
+}
+
+bool SnackBarHost::mayTakeKeyboard() const {
+    const QWidget* focused = QApplication::focusWidget();
+    const bool isTyping = focused && focused->testAttribute(Qt::WA_InputMethodEnabled);
+    return _window->testAttribute(Qt::WA_KeyboardFocusChange) && !isTyping && !topPanelPlace();
 }
 
 void SnackBarHost::end(SnackBarEnd reason) {

@@ -24,8 +24,9 @@ struct SnackBar {
     std::function<void()> onAction;
     std::chrono::milliseconds duration = std::chrono::seconds(4);
     bool hasCloseIcon = false;
-    /// The action gets the keyboard as the bar shows, while the keyboard steers: an offer that
-    /// ends by itself would be gone before the Tab key came round to it.
+    /// The action gets the keyboard as the bar shows, while the keyboard steers on the screen
+    /// beneath: an offer that ends by itself would be gone before the Tab key came round to it.
+    /// One who is typing, or working in a sheet or dialog, keeps the keyboard's place.
     bool focusesAction = false;
     /// In the error colours.
     bool isError = false;
@@ -101,6 +102,9 @@ private:
     };
 
     void showNext();
+    /// Whether a bar that `focusesAction` may take the keyboard as it shows: the next key of one
+    /// typing into a field, or working in a sheet or dialog, would otherwise go to the offer.
+    [[nodiscard]] bool mayTakeKeyboard() const;
     void end(SnackBarEnd reason);
     [[nodiscard]] QWidget* buildView(const Entry& entry);
 
