@@ -161,7 +161,7 @@ void CoverageDelegate::paintTexts(QPainter& painter, const QRect& rect,
     }
     if (isPartial) {
         drawText(painter, details.rest(),
-                 _ui.l10n().coverageVersesShort(coverage.coveredVerses, coverage.totalVerses),
+                 coverageRowVerses(_ui.l10n(), coverage.coveredVerses, coverage.totalVerses),
                  detailStyle.colored(partialCoverageColor));
     }
 }

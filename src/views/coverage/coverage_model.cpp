@@ -1,5 +1,6 @@
 #include "views/coverage/coverage_model.h"
 
+#include "l10n/display_text.h"
 #include "l10n/pericope_labels.h"
 #include "models/projects/stage_labels.h"
 #include "providers/orvel_app_state.h"
@@ -173,6 +174,11 @@ QString coverageRowTitle(const Pericope& passage) {
 
 QString coverageRowReference(const Pericope& passage) {
     return printableLine(passage.reference);
+}
+
+QString coverageRowVerses(const AppLocalizations& l10n, int covered, int total) {
+    return isolatedWithin(l10n.coverageVersesShort(covered, total),
+                          u"%1 / %2"_s.arg(covered).arg(total));
 }
 
 QString CoverageModel::descriptionOf(const CoveredPassage& entry) const {

@@ -102,5 +102,8 @@ private:
 [[nodiscard]] QString coverageRowTitle(const Pericope& passage);
 /// The reference as a row shows it, without control characters.
 [[nodiscard]] QString coverageRowReference(const Pericope& passage);
+/// How many of a partly covered passage's verses are, as its row shows it. The figure is set apart:
+/// with a space on each side of its slash, a right-to-left line would turn "20 / 35" around.
+[[nodiscard]] QString coverageRowVerses(const AppLocalizations& l10n, int covered, int total);
 
 } // namespace orvel

@@ -6,6 +6,8 @@
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 #include "support/ui/accessible_controls.h"
+#include "support/ui/text_line.h"
+#include "utils/text.h"
 #include "views/coverage/coverage_model.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/label.h"
@@ -299,6 +301,20 @@ TEST_F(Coverage, JoinsWhatAReaderHearsWithTheLanguagesOwnComma) {
         {u"ar"_s, {u"يوحنا، الآيات 33% · المقاطع 1/3"_s, u"معتمدة، تسجيل واحد"_s}},
     };
     expectInEachLanguage(heard, said);
+}
+
+// Spaced around its slash, the figure of a partly covered passage would show as "35 / 20" in a
+// line that reads from the right, as no other figure on the screen does.
+TEST(CoverageRow, KeepsTheVersesItCountsInTheirOrderInEachDirection) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        const AppLocalizations l10n = l10nForUiLanguage(language);
+        const QString shown = coverageRowVerses(l10n, 20, 35);
+        const auto direction = l10n.layoutDirection();
+        EXPECT_LT(test::cursorXOnLine(shown, shown.indexOf(u"20") + 1, direction),
+                  test::cursorXOnLine(shown, shown.indexOf(u"35") + 1, direction))
+            << language.toStdString();
+        EXPECT_EQ(withoutDirectionalFormatting(shown), l10n.coverageVersesShort(20, 35));
+    }
 }
 
 TEST_F(Coverage, NamesEachBookInTheInterfaceLanguage) {
