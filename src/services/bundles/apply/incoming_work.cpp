@@ -250,7 +250,7 @@ RefineComment incomingComment(const BundleComment& comment, const QString& audio
         .authorFingerprint = comment.authorFingerprint,
         .text = comment.text,
         .audioPath = audioPath.isEmpty() ? std::nullopt : std::make_optional(audioPath),
-        .audioDurationMs = comment.audioDurationMs,
+        .audioDurationMs = std::max<qint64>(comment.audioDurationMs, 0),
         .audioReferenceMs = comment.audioReferenceMs,
         .audioReferenceEndMs = comment.audioReferenceEndMs,
         .textReference = comment.textReference,
@@ -302,7 +302,9 @@ TranslationRecording incomingTake(const BundleRecording& take, const IncomingTak
         .projectId = context.projectId,
         .pericopeId = context.pericopeId,
         .filePath = context.filePath,
-        .durationMs = take.durationMs,
+        // Measured where the audio could be converted; otherwise the sender's word, and a length
+        // below zero is none that is known, which would take time off every total.
+        .durationMs = std::max<qint64>(take.durationMs, 0),
         .fileSizeBytes = context.fileSizeBytes,
         .createdAt = keep && take.createdAt ? *take.createdAt : context.now,
         .label = take.label,

@@ -151,6 +151,31 @@ TEST_F(BundleApply, AReceivedCommentKeepsNoMoreReactionsAndNoLongerANameThanAnIn
     EXPECT_EQ(stored[0].authorName.size(), longestDisplayName);
 }
 
+// Audio that cannot be converted keeps the length that its sender declared, and one below zero is
+// none that is known: it would take time off every total of the project's recordings.
+TEST_F(BundleApply, AReceivedLengthBelowZeroIsNoneThatIsKnown) {
+    BundleManifest manifest = refineManifest();
+    BundleRecording take = bundleTake(u"a"_s);
+    take.durationMs = -3'600'000;
+    manifest.recordings = {take};
+    manifest.comments = {{.id = u"c1"_s,
+                          .recordingId = u"a"_s,
+                          .authorFingerprint = u"Someone"_s,
+                          .text = u"Slower here"_s,
+                          .audioDurationMs = -7}};
+    BundleImportResult result = extracted(manifest);
+    test::makeFile(result.audioFiles.value(u"a"_s), "no audio at all");
+    result.signatureValid = true;
+    std::ignore = apply(result);
+
+    const auto stored = install->takes().recordingById(u"a"_s);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->durationMs, 0);
+    const QList<RefineComment> comments = install->comments().refineCommentsFor(u"a"_s);
+    ASSERT_EQ(comments.size(), 1);
+    EXPECT_EQ(comments[0].audioDurationMs, 0);
+}
+
 TEST_F(BundleApply, ARefineBundleMergesTwiceButBringsItsCommentsOnce) {
     BundleManifest manifest = refineManifest();
     manifest.recordings = {bundleTake(u"a"_s), bundleTake(u"b"_s)};
