@@ -207,7 +207,9 @@ std::optional<QString> ownTakeName(const TranslationRecording& take) {
 }
 
 std::optional<QString> shownTakeName(const TranslationRecording& take) {
-    QString name = printableName(take.label.value_or(QString()));
+    // A name of megabytes would be laid out on every card, chip and title that shows the take.
+    QString name =
+        printableName(cutWithEllipsis(take.label.value_or(QString()), longestShownTakeName));
     return hasVisibleText(name) ? std::optional(std::move(name)) : std::nullopt;
 }
 
