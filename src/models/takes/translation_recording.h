@@ -139,5 +139,7 @@ inline constexpr qsizetype longestShownTakeName = 200;
 /// overrides by which "gnp.exe" would draw as "exe.png", since a take from another install may be
 /// named anything, and cut to `longestShownTakeName`; none when nothing of it would show.
 [[nodiscard]] std::optional<QString> shownTakeName(const TranslationRecording& take);
+/// The same of a take's `label`.
+[[nodiscard]] std::optional<QString> shownTakeName(const std::optional<QString>& label);
 
 } // namespace orvel
