@@ -471,7 +471,7 @@ TEST(TakeName, ShowsOnlyTheStartOfANameTooLongToRead) {
     take.label = u"\u202EMusa "_s.repeated(200'000);
     const auto shown = shownTakeName(take);
     ASSERT_TRUE(shown);
-    EXPECT_LE(shown->size(), longestShownTakeName);
+    EXPECT_LE(shown->size(), longestShownTakeName + 1) << "with its ellipsis";
     EXPECT_TRUE(shown->startsWith(u"Musa Musa"_s)) << shown->left(20).toStdString();
     EXPECT_TRUE(shown->endsWith(QChar(0x2026))) << shown->right(20).toStdString();
 }
