@@ -1,3 +1,4 @@
+#include "models/identity/device_identity.h"
 #include "providers/assist/assist_store.h"
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
@@ -397,6 +398,21 @@ TEST_F(AppState, MergedNamesNeverReplaceKnownOnes) {
     EXPECT_EQ(identities.resolveDisplayName(u"a"_s), u"Ana"_s);
     EXPECT_EQ(identities.resolveDisplayName(u"b"_s), u"Ben"_s);
     EXPECT_EQ(identities.resolveDisplayName(u"river-stone-cloud"_s), u"river-stone-"_s);
+}
+
+// Names come from other installs, which may send one of any length: what is kept is as long as
+// a name chosen anywhere can be, however it arrived.
+TEST_F(AppState, KnownNamesAreNoLongerThanAnyInstallCouldChoose) {
+    const QString huge = u"Ruth "_s.repeated(200'000);
+    install->identities().addKnownIdentity(u"a"_s, huge);
+    install->identities().mergeKnownIdentities({{u"b"_s, huge}});
+
+    const IdentityStore& identities = install.restart().identities();
+    for (const QString& fingerprint : {u"a"_s, u"b"_s}) {
+        const QString name = identities.resolveDisplayName(fingerprint);
+        EXPECT_EQ(name.size(), longestDisplayName) << fingerprint;
+        EXPECT_TRUE(huge.startsWith(name)) << fingerprint;
+    }
 }
 
 TEST_F(AppState, NamesThatCannotBeReadAreKeptAsTheyAreStored) {

@@ -1,6 +1,7 @@
 #include "models/projects/stage_labels.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "models/takes/recording_status.h"
 #include "utils/literals.h"
 #include "utils/text.h"
@@ -39,12 +40,14 @@ bool isCommunityStage(int stage) {
 /// A name from another install may hold line breaks and control characters: a label and a cell
 /// show it on one line, without boxes, and without an override that would turn it, or the status
 /// written after it in an audit line, around. One of marks of direction or zero-width spaces alone
-/// shows nothing, and counts as no name.
-QString customName(const ProjectStageList& stages, int stage) {
+/// shows nothing, and counts as no name. A view shows at most `longest` units of it, as of every
+/// name from elsewhere: one of megabytes would be laid out on every take's pill.
+QString customName(const ProjectStageList& stages, int stage, qsizetype longest = -1) {
     if (stages.mode != StageListMode::custom) {
         return {};
     }
-    QString name = trim(printableName(stages.names.value(qsizetype(stage) - 1)));
+    const QString& stored = stages.names.value(qsizetype(stage) - 1);
+    QString name = trim(printableName(longest < 0 ? stored : cutWithEllipsis(stored, longest)));
     return hasVisibleText(name) ? name : QString();
 }
 
@@ -62,7 +65,7 @@ QString stageDisplayName(const ProjectStageList& stages, int stage,
     if (stages.mode == StageListMode::community && isCommunityStage(stage)) {
         return communityName(stage);
     }
-    const QString name = customName(stages, stage);
+    const QString name = customName(stages, stage, longestShownName);
     return name.isEmpty() ? QString::number(std::max(stage, 1)) : name;
 }
 

@@ -206,9 +206,14 @@ std::optional<QString> ownTakeName(const TranslationRecording& take) {
     return take.label && !isBlank(*take.label) ? take.label : std::nullopt;
 }
 
-std::optional<QString> shownTakeName(const TranslationRecording& take) {
-    QString name = printableName(take.label.value_or(QString()));
+std::optional<QString> shownTakeName(const std::optional<QString>& label) {
+    // A name of megabytes would be laid out on every card, chip and title that shows the take.
+    QString name = printableName(cutWithEllipsis(label.value_or(QString()), longestShownTakeName));
     return hasVisibleText(name) ? std::optional(std::move(name)) : std::nullopt;
+}
+
+std::optional<QString> shownTakeName(const TranslationRecording& take) {
+    return shownTakeName(take.label);
 }
 
 } // namespace orvel

@@ -133,9 +133,13 @@ struct TranslationRecording {
 
 /// The name that the take was given, none for a blank one, which would show nothing.
 [[nodiscard]] std::optional<QString> ownTakeName(const TranslationRecording& take);
+/// The most UTF-16 units of a take's name that a view draws, several times what its two lines hold.
+inline constexpr qsizetype longestShownTakeName = 200;
 /// The take's own name as a view draws it, on one line and without control characters or the
 /// overrides by which "gnp.exe" would draw as "exe.png", since a take from another install may be
-/// named anything; none when nothing of it would show.
+/// named anything, and cut to `longestShownTakeName`; none when nothing of it would show.
 [[nodiscard]] std::optional<QString> shownTakeName(const TranslationRecording& take);
+/// The same of a take's `label`.
+[[nodiscard]] std::optional<QString> shownTakeName(const std::optional<QString>& label);
 
 } // namespace orvel

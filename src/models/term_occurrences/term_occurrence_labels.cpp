@@ -1,5 +1,6 @@
 #include "models/term_occurrences/term_occurrence_labels.h"
 
+#include "models/takes/translation_recording.h"
 #include "models/term_occurrences/term_mark_playback_plan.h"
 #include "scripture/book_codes.h"
 #include "scripture/index_reference.h"
@@ -138,7 +139,7 @@ qint64 TakeNumbering::numberOf(const TermMarkTakeView& take) const {
 QString termMarkTakeLabel(const TakeNumberText& numberText, const TermMarkTakeView& take,
                           const TakeNumbering& numbering, const QString& language) {
     // The name comes from whoever recorded it, and must not turn the time beside it around.
-    const QString name = trim(printableName(take.label.value_or(QString())));
+    const QString name = trim(shownTakeName(take.label).value_or(QString()));
     if (!name.isEmpty() && !termTakeNameRepeatsPassage(name, take.indexReference, language)) {
         return name;
     }

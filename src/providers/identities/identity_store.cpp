@@ -1,5 +1,6 @@
 #include "providers/identities/identity_store.h"
 
+#include "models/identity/device_identity.h"
 #include "providers/store/store_core.h"
 #include "providers/store/stored_value.h"
 #include "utils/json.h"
@@ -16,6 +17,12 @@ Q_LOGGING_CATEGORY(identityLog, "orvel.state")
 
 const auto knownIdentitiesKey = u"known_identities"_s;
 constexpr qsizetype shownFingerprintLength = 12;
+
+/// A name is learnt from other installs, which choose it as this one does: one longer than any of
+/// them could choose is damaged, and would be stored, sent on and laid out wherever it is shown.
+QString learntName(const QString& name) {
+    return truncateText(name, longestDisplayName);
+}
 
 } // namespace
 
@@ -71,8 +78,9 @@ bool IdentityStore::isLocal(const QString& fingerprint) const {
 }
 
 void IdentityStore::addKnownIdentity(const QString& fingerprint, const QString& name) {
-    if (!fingerprint.isEmpty() && !name.isEmpty() && _names.value(fingerprint) != name) {
-        _names.insert(fingerprint, name);
+    const QString learnt = learntName(name);
+    if (!fingerprint.isEmpty() && !learnt.isEmpty() && _names.value(fingerprint) != learnt) {
+        _names.insert(fingerprint, learnt);
         saveKnownIdentities();
     }
 }
@@ -81,7 +89,7 @@ void IdentityStore::mergeKnownIdentities(const Names& identities) {
     bool added = false;
     for (const auto& [fingerprint, name] : identities) {
         if (!fingerprint.isEmpty() && !name.isEmpty() && _names.value(fingerprint).isEmpty()) {
-            _names.insert(fingerprint, name);
+            _names.insert(fingerprint, learntName(name));
             added = true;
         }
     }

@@ -62,6 +62,11 @@ Label* optionalLabel(const QString& text, const TextStyle& style) {
     return view;
 }
 
+/// A verse label from another install on one line, and no longer than a name shows.
+QString shownVerseLabel(const QString& label) {
+    return printableName(cutWithEllipsis(label, longestShownName));
+}
+
 RefineComment withoutReactions(RefineComment comment) {
     comment.reactions = {};
     return comment;
@@ -147,8 +152,9 @@ QWidget* CommentBubble::createReferenceChip() {
     const AudioReference reference =
         comment.audioReference().value_or(AudioReference()).within(_shown.takeDurationMs);
     const QString times = audioReferenceChipLabel(_app.l10n(), reference.startMs, reference.endMs);
-    // A comment from another install may carry any verse label: one line that draws as it reads.
-    const QString said = printableName(comment.audioReferenceVerseLabel.value_or(QString()));
+    // A comment from another install may carry any verse label, of any length: the start of it on
+    // one line that draws as it reads.
+    const QString said = shownVerseLabel(comment.audioReferenceVerseLabel.value_or(QString()));
     const QString verses = withReferencesIsolated(said);
     auto* chip = new Tappable(
         {.decoration = {.color = colors::primaryContainer, .radius = 12},
@@ -168,7 +174,7 @@ QWidget* CommentBubble::createQuoteBlock() {
     const QString words = printableLines(shownText(*comment.textReference));
     const QString prefix = comment.textReferenceVerseLabel
                                ? _app.l10n().versePrefix(withReferencesIsolated(
-                                     printableName(*comment.textReferenceVerseLabel)))
+                                     shownVerseLabel(*comment.textReferenceVerseLabel)))
                                : QString();
     auto* block =
         new Tappable({.decoration = {.color = faded(colors::tertiaryContainer, 100 / 255.0),
@@ -239,8 +245,8 @@ QWidget* CommentBubble::createAuthorLabel() const {
     }
     Label* author = label(l10n.unknownAuthor(), footerStyle.bold(), 1);
     // A name brought from another tool may hold anything, such as a change of direction that
-    // would turn the words after it around.
-    if (const QString name = printableName(comment.authorName); hasVisibleText(name)) {
+    // would turn the words after it around, or megabytes that would be laid out with each bubble.
+    if (const QString name = plainName(comment.authorName); hasVisibleText(name)) {
         author->setSpans({{name, footerStyle.bold()},
                           {"  "_L1 + l10n.unknownAuthor(),
                            footerStyle.sized(10).colored(faded(colors::outline, 0.7))}});

@@ -3,6 +3,7 @@
 #include "l10n/display_text.h"
 #include "models/projects/stage_labels.h"
 #include "models/projects/stage_rules.h"
+#include "models/takes/translation_recording.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "views/kit/controls/icon_view.h"
@@ -20,7 +21,7 @@ namespace orvel {
 QString exportTakeTitle(const AppLocalizations& l10n, const TranslationRecording& take) {
     // A label from another install may hold control characters, which would show as boxes, and
     // overrides, by which "gnp.exe" would show as "exe.png".
-    const QString name = trim(printableName(take.label.value_or(QString())));
+    const QString name = trim(shownTakeName(take).value_or(QString()));
     return name.isEmpty() ? l10n.recordingNumber(take.numberWhenMade()) : name;
 }
 

@@ -1,9 +1,11 @@
 #include "services/translate/translate_references.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "models/content/content_languages.h"
 #include "models/notes/otn_records.h"
 #include "models/notes/translation_note_records.h"
+#include "models/takes/translation_recording.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/reference_audio_store.h"
@@ -96,10 +98,10 @@ ReferenceAudio takeReferenceAudio(ReferenceKind kind, const TranslationRecording
 } // namespace
 
 ReferenceAudio sourceReferenceAudio(const TranslationRecording& take, const SourceNaming& naming) {
-    // The names come from whoever recorded it and from their project, and must not turn the text
-    // beside them around.
-    const QString project = printableName(naming.projectName);
-    const QString label = printableName(ownTakeName(take).value_or(QString()));
+    // The names come from whoever recorded it and from their project, and must neither turn the
+    // text beside them around nor run to megabytes on the card and the chip.
+    const QString project = plainName(naming.projectName);
+    const QString label = shownTakeName(take).value_or(QString());
     ReferenceAudio reference = takeReferenceAudio(ReferenceKind::source, take);
     reference.label = joinPresent({project, label, naming.formattedReference});
     if (reference.label.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "services/understand/understand_rules.h"
 
+#include "models/takes/translation_recording.h"
 #include "scripture/reference_format.h"
 #include "utils/literals.h"
 #include "utils/text.h"
@@ -74,7 +75,7 @@ QString sourceRecordingSubtitleForDisplay(const TranslationRecording& take,
         reference = formatIndexReference(take.indexReference, uiLanguage).value_or(QString());
     }
     // The name comes from whoever recorded it, and must not turn the passage beside it around.
-    return joinPresent({printableName(ownTakeName(take).value_or(QString())), reference});
+    return joinPresent({shownTakeName(take).value_or(QString()), reference});
 }
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #include "views/images/image_viewer.h"
 
+#include "l10n/display_text.h"
 #include "utils/text.h"
 #include "views/images/image_pager.h"
 #include "views/kit/controls/label.h"
@@ -44,8 +45,8 @@ Label* pageCounter(ImagePager* pager, const TextStyle& style) {
 
 QString imageDisplayLabel(const AppLocalizations& l10n, const ImageAsset& image) {
     // A label came from a file's name, or with a peer's project, and is shown on one line, as its
-    // letters read.
-    QString label = printableName(image.label);
+    // letters read, and cut as every other name from elsewhere: it may run to megabytes.
+    QString label = plainName(image.label);
     return hasVisibleText(label) ? label : l10n.imageLabel();
 }
 
@@ -58,7 +59,7 @@ void showImageViewer(const Ui& ui, const QList<ImageAsset>& images, int index) {
     page.appBar().addAction(boxed(padded({16, 0}, pageCounter(pager, type::bodyMedium))));
     page.body().add(expanded(pager));
     onEachPage(pager,
-               [&page, pager] { page.appBar().setTitle(printableName(pager->current().label)); });
+               [&page, pager] { page.appBar().setTitle(plainName(pager->current().label)); });
     nameEachPage(ui.l10n(), pager);
 }
 

@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "models/projects/stage_labels.h"
 #include "models/projects/stage_rules.h"
 #include "support/records/builders.h"
@@ -99,6 +100,11 @@ TEST(StageLabels, AStageWithoutANameShowsItsNumber) {
         // Marks of direction and zero-width spaces alone show nothing.
         {{custom, 1, {u"\u200F\u200B\u2066"_s}}, 1, u"1", u""},
     };
+    const QString huge = u"Team "_s.repeated(200'000);
+    const QString shown = localizedStageName(AppLocalizations(), {custom, 1, {huge}}, 1);
+    // Shown wherever a take's stage is, a name from elsewhere is cut as every other is.
+    EXPECT_LE(shown.size(), longestShownName + 1) << "with its ellipsis";
+    EXPECT_TRUE(shown.startsWith(u"Team Team"_s));
     for (const auto& [stages, stage, shown, spreadsheet] : cases) {
         EXPECT_EQ(localizedStageName(AppLocalizations(), stages, stage), shown);
         EXPECT_EQ(spreadsheetStageName(stages, stage), spreadsheet);

@@ -465,6 +465,17 @@ TEST(TakeName, ShowsOnOneLineAndCannotTurnItselfAround) {
     }
 }
 
+// A name of megabytes from another install would be laid out on every card and chip of the take.
+TEST(TakeName, ShowsOnlyTheStartOfANameTooLongToRead) {
+    auto take = test::makeTake();
+    take.label = u"\u202EMusa "_s.repeated(200'000);
+    const auto shown = shownTakeName(take);
+    ASSERT_TRUE(shown);
+    EXPECT_LE(shown->size(), longestShownTakeName + 1) << "with its ellipsis";
+    EXPECT_TRUE(shown->startsWith(u"Musa Musa"_s)) << shown->left(20).toStdString();
+    EXPECT_TRUE(shown->endsWith(QChar(0x2026))) << shown->right(20).toStdString();
+}
+
 TEST(LastActivity, IsTheLatestInstantAndKeepsItsZone) {
     auto take = test::makeTake();
     take.verseMarkersUpdatedAt = at("2030-01-01T00:00:00Z");

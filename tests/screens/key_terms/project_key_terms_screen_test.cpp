@@ -25,6 +25,7 @@
 #include "utils/zip/zip_writer.h"
 #include "views/context/navigator.h"
 #include "views/key_terms/key_terms_context.h"
+#include "views/key_terms/shown_text.h"
 #include "views/kit/controls/floating_action_button.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/flex_layout.h"
@@ -71,6 +72,21 @@ TEST(GlossaryRows, ShowWordsFromElsewhereWithoutTheirOverrides) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].title, u"ameen"_s);
     EXPECT_EQ(rows[1].subtitle, u"ecarg"_s);
+}
+
+// A peer's word and rendering may run to megabytes: wrapped whole, a few of them held the list for
+// seconds as it opened.
+TEST(GlossaryRows, ShowOnlyTheStartOfWordsTooLongToRead) {
+    const ProjectKeyTerm peer =
+        test::makeTerm(u"Word "_s.repeated(200'000), u"Neno "_s.repeated(200'000));
+    const QList<TermListRow> rows = glossaryRows({peer}, glossarySearchFields({peer}), {}, {});
+    ASSERT_EQ(rows.size(), 2);
+    for (const QString& shown : {rows[1].title, rows[1].subtitle}) {
+        EXPECT_LE(shown.size(), shownWordLength + 1) << "with its ellipsis";
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.right(10).toStdString();
+    }
+    EXPECT_TRUE(rows[1].title.startsWith(u"Neno Neno"_s));
+    EXPECT_TRUE(rows[1].subtitle.startsWith(u"Word Word"_s));
 }
 
 /// It is drawn as a crossed-out microphone, and screen readers need a word for it.

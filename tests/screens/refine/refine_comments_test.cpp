@@ -58,6 +58,35 @@ TEST_F(RefineScreenTest, AnImportedAuthorsNameShowsOnOneLineAndTurnsNothingAroun
     }
 }
 
+// Another install's comment may name its author and its verses at any length: each bubble would
+// lay all of it out while the window waits.
+TEST_F(RefineScreenTest, AnImportedAuthorsNameAndVerseLabelsShowOnlyTheirStart) {
+    openInRefine(app);
+    const QString huge = u"Amina "_s.repeated(200'000);
+    RefineComment comment = makeComment(u"imported"_s);
+    comment.authorIsImported = true;
+    comment.authorFingerprint.clear();
+    comment.authorName = huge;
+    comment.textReference = u"In the beginning"_s;
+    comment.textReferenceVerseLabel = huge;
+    comment.audioReferenceMs = 1000;
+    comment.audioReferenceVerseLabel = huge;
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(app->waitFor(u"Text of imported"_s));
+
+    QStringList named;
+    for (const Label* text : app->find<CommentBubble>().findChildren<Label*>()) {
+        if (text->text().contains(u"Amina Amina"_s)) {
+            named.append(text->text());
+        }
+    }
+    EXPECT_EQ(named.size(), 3);
+    for (const QString& text : std::as_const(named)) {
+        EXPECT_LT(text.size(), 200) << text.left(40).toStdString();
+    }
+    EXPECT_EQ(commentsOn(app).constFirst().authorName, huge);
+}
+
 // Its verse labels show on one line, and no override turns them or its words around: stored as
 // it came, "\u202Eenil" would show as "line".
 TEST_F(RefineScreenTest, ACommentsTextAndQuoteKeepTheirLinesButNoControlCharacterOrOverride) {

@@ -119,6 +119,14 @@ TEST(TranslateReferences, NamesASourceByWhatIsKnownOfIt) {
         sourceReferenceAudio(labelled, {u"Hausa Mark\u202E"_s, u"Mark 1:1–8"_s, u"Resources"_s});
     EXPECT_EQ(fromProject.label, u"Hausa Mark · Elder Musa · Mark 1:1–8"_s);
     EXPECT_EQ(fromProject.chipLabel(), u"Hausa Mark · Elder Musa"_s);
+    // Either name may run to megabytes in a bundle: the card and the chip show their start.
+    const ReferenceAudio huge =
+        sourceReferenceAudio(take(u"s"_s, u"Elder "_s.repeated(200'000)),
+                             {u"Hausa "_s.repeated(200'000), u"Mark 1:1–8"_s, u"Resources"_s});
+    EXPECT_LT(huge.label.size(), 400);
+    EXPECT_TRUE(huge.label.startsWith(u"Hausa Hausa"_s));
+    EXPECT_TRUE(huge.subtitle.startsWith(u"Elder Elder"_s));
+    EXPECT_TRUE(huge.label.endsWith(u" · Mark 1:1–8"_s));
 }
 
 TEST(TranslateReferences, OffersEveryStepAndReadsAloudThoseWithoutRecordings) {

@@ -1,3 +1,4 @@
+#include "l10n/display_text.h"
 #include "support/images/photos.h"
 #include "support/platform/temp_profile.h"
 #include "support/ui/test_window.h"
@@ -141,6 +142,17 @@ TEST_F(ImageViews, APictureIsNamedOnOneLineOrByTheWordForAPicture) {
     for (const auto& [label, shown] : cases) {
         EXPECT_EQ(imageDisplayLabel(w.l10n(), {.label = label}), shown) << label;
     }
+}
+
+// A peer's picture may come with a label of megabytes, which every view of it would lay out.
+TEST_F(ImageViews, APictureNamedAtGreatLengthShowsOnlyTheStartOfItsName) {
+    const QString label = u"Well "_s.repeated(200'000);
+    showImageViewer(w.ui(), {{.path = path, .label = label}}, 0);
+    w.settle();
+    const QString shown = imageDisplayLabel(w.l10n(), {.label = label});
+    EXPECT_LE(shown.size(), longestShownName);
+    EXPECT_TRUE(shown.startsWith(u"Well Well"_s));
+    EXPECT_TRUE(w.shows(shown));
 }
 
 TEST_F(ImageViews, AReaderNamesThePictureOnShowAndTheCropFrame) {

@@ -101,6 +101,15 @@ TEST(TermMarkStrip, ShowsAndSaysEachTermsCountAndWhatTheBinWouldRemove) {
         }
     }
 
+    // One of megabytes from another install shows and is read out as far as anyone would listen,
+    // and is not measured whole with every change.
+    const QString hugeWord = u"Neno "_s.repeated(200'000);
+    strip->setState({.options = {{.termId = u"grace"_s, .chipText = hugeWord}},
+                     .markCounts = {{u"grace"_s, 3}}});
+    EXPECT_LT(chip()->accessibleName().size(), 10'100);
+    EXPECT_TRUE(chip()->accessibleName().startsWith(u"Neno Neno"_s));
+    EXPECT_TRUE(chip()->accessibleName().endsWith(u" 3"_s));
+
     // Beside the verse strip's bin, this one says what it is for even while it has nothing.
     const QAbstractButton& bin = *strip->findChild<QAbstractButton*>(u"term-chip-remove"_s);
     EXPECT_EQ(bin.accessibleName(), u"Remove key term mark"_s);

@@ -409,12 +409,6 @@ private:
                 continue;
             }
             const QString audio = commentAudio.value(comment.id);
-            OrderedMap<QString, int> reactions;
-            for (const auto& [reaction, fingerprints] : comment.reactions) {
-                if (!fingerprints.isEmpty()) {
-                    reactions.insert(reaction, int(fingerprints.size()));
-                }
-            }
             RefineComment incoming = incomingComment(comment, audio, _in->commentImageFiles);
             const ImportedAudio measured = _measured.value(audio);
             if (measured.durationMs > 0) {
@@ -423,7 +417,7 @@ private:
             if (!measured.envelope.isEmpty()) {
                 incoming.waveformSamples = measured.envelope;
             }
-            incoming.reactions = std::move(reactions);
+            incoming.reactions = incomingReactions(comment.reactions);
             incoming.authorIsImported = commentAuthorIsImported(comment, localFingerprint, _stamp);
             if (_state.comments().importOrMergeRefineComment(incoming)) {
                 ++_counts.commentsImported;

@@ -1,6 +1,7 @@
 #include "services/bundles/apply/incoming_work.h"
 
 #include "models/authorship/author_binding.h"
+#include "models/identity/device_identity.h"
 #include "models/takes/recording_status.h"
 #include "scripture/book_names.h"
 #include "scripture/reference_format.h"
@@ -242,11 +243,14 @@ RefineComment incomingComment(const BundleComment& comment, const QString& audio
     return {
         .id = comment.id,
         .recordingId = comment.recordingId,
-        .authorName = comment.authorName.isEmpty() ? comment.authorFingerprint : comment.authorName,
+        // As long as a name that any install lets its user choose.
+        .authorName = truncateText(comment.authorName.isEmpty() ? comment.authorFingerprint
+                                                                : comment.authorName,
+                                   longestDisplayName),
         .authorFingerprint = comment.authorFingerprint,
         .text = comment.text,
         .audioPath = audioPath.isEmpty() ? std::nullopt : std::make_optional(audioPath),
-        .audioDurationMs = comment.audioDurationMs,
+        .audioDurationMs = std::max<qint64>(comment.audioDurationMs, 0),
         .audioReferenceMs = comment.audioReferenceMs,
         .audioReferenceEndMs = comment.audioReferenceEndMs,
         .textReference = comment.textReference,
@@ -256,6 +260,20 @@ RefineComment incomingComment(const BundleComment& comment, const QString& audio
         .round = comment.round,
         .images = std::move(images),
     };
+}
+
+OrderedMap<QString, int> incomingReactions(const OrderedMap<QString, QStringList>& reactions) {
+    OrderedMap<QString, int> counts;
+    for (const auto& [reaction, fingerprints] : reactions) {
+        if (counts.size() == mostIncomingReactions) {
+            break;
+        }
+        if (!fingerprints.isEmpty() && reaction.size() <= longestIncomingReaction) {
+            counts.insert(reaction, int(std::min<qsizetype>(fingerprints.size(),
+                                                            std::numeric_limits<int>::max())));
+        }
+    }
+    return counts;
 }
 
 QList<UserImageReference>
@@ -284,7 +302,9 @@ TranslationRecording incomingTake(const BundleRecording& take, const IncomingTak
         .projectId = context.projectId,
         .pericopeId = context.pericopeId,
         .filePath = context.filePath,
-        .durationMs = take.durationMs,
+        // Measured where the audio could be converted; otherwise the sender's word, and a length
+        // below zero is none that is known, which would take time off every total.
+        .durationMs = std::max<qint64>(take.durationMs, 0),
         .fileSizeBytes = context.fileSizeBytes,
         .createdAt = keep && take.createdAt ? *take.createdAt : context.now,
         .label = take.label,

@@ -20,6 +20,13 @@ namespace orvel {
 /// hand while the take is heard, as its verse markers are, so a take that brings more is damaged,
 /// and every picture of its lane, and every look-up of a term in it, would stall on them.
 inline constexpr qsizetype mostIncomingTermMarks = mostImportedVerseMarkers;
+/// The most reactions that a received comment brings. The picker offers six, so a comment with
+/// more came from a damaged or hostile sender, and each of tens of thousands would be merged,
+/// stored and read back with the comment.
+inline constexpr qsizetype mostIncomingReactions = 24;
+/// In UTF-16 units. A reaction is one emoji, which takes a few at most, a long sequence of joined
+/// ones a score: a longer key is no reaction.
+inline constexpr qsizetype longestIncomingReaction = 32;
 
 struct RehomedKeyTerms {
     /// Keys of the terms whose audio the bundle names but did not deliver.
@@ -51,6 +58,11 @@ incomingProjectKeyTerms(const QString& projectId, const BundleManifest& manifest
 [[nodiscard]] RefineComment
 incomingComment(const BundleComment& comment, const QString& audioPath,
                 const OrderedMap<QString, QString>& imagePathsByArchiveName);
+
+/// The reactions of a received comment, each with the number of members who chose it: the first
+/// `mostIncomingReactions` that someone chose and that are no longer than a reaction can be.
+[[nodiscard]] OrderedMap<QString, int>
+incomingReactions(const OrderedMap<QString, QStringList>& reactions);
 
 /// The project's images of the manifest whose files arrived, by archive name.
 [[nodiscard]] QList<UserImageReference>

@@ -1,3 +1,4 @@
+#include "models/identity/device_identity.h"
 #include "models/identity/fingerprint_words.h"
 #include "models/tool_imports/import_source.h"
 #include "providers/comments/comment_store.h"
@@ -115,6 +116,64 @@ TEST_F(BundleApply, APeersTakeKeepsNoMoreTermMarksOrDenialsThanItCouldMarkVerses
     ASSERT_EQ(stored->termDenials.size(), mostIncomingTermMarks);
     EXPECT_EQ(stored->termDenials.last().termId,
               u"term%1"_s.arg(mostIncomingTermMarks, 5, 10, QChar(u'0')));
+}
+
+// A damaged or hostile sender may send a comment with tens of thousands of reactions and a name of
+// megabytes: each would be merged, stored and read back with the comment, holding the window.
+TEST_F(BundleApply, AReceivedCommentKeepsNoMoreReactionsAndNoLongerANameThanAnInstallGives) {
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s)};
+    BundleComment comment{.id = u"c1"_s,
+                          .recordingId = u"a"_s,
+                          .authorFingerprint = u"Someone"_s,
+                          .authorName = u"Amina "_s.repeated(200'000),
+                          .text = u"Slower here"_s};
+    comment.reactions.insert(u"\U0001F44D"_s, {u"a"_s, u"b"_s});
+    comment.reactions.insert(u"\U0001F600"_s.repeated(17), {u"a"_s});
+    comment.reactions.insert(u"\u2764"_s, {});
+    for (int reaction = 0; reaction < 50'000; ++reaction) {
+        comment.reactions.insert(QString::number(reaction), {u"a"_s});
+    }
+    manifest.comments = {comment};
+    for (int pass = 0; pass < 2; ++pass) {
+        BundleImportResult result = extracted(manifest);
+        result.signatureValid = true;
+        std::ignore = apply(result);
+    }
+
+    const QList<RefineComment> stored = install.restart().comments().refineCommentsFor(u"a"_s);
+    ASSERT_EQ(stored.size(), 1);
+    const OrderedMap<QString, int>& reactions = stored[0].reactions;
+    ASSERT_EQ(reactions.size(), mostIncomingReactions);
+    EXPECT_EQ(reactions.value(u"\U0001F44D"_s), 2);
+    EXPECT_EQ(reactions.value(u"22"_s), 1);
+    EXPECT_FALSE(reactions.contains(u"23"_s));
+    EXPECT_EQ(stored[0].authorName.size(), longestDisplayName);
+}
+
+// Audio that cannot be converted keeps the length that its sender declared, and one below zero is
+// none that is known: it would take time off every total of the project's recordings.
+TEST_F(BundleApply, AReceivedLengthBelowZeroIsNoneThatIsKnown) {
+    BundleManifest manifest = refineManifest();
+    BundleRecording take = bundleTake(u"a"_s);
+    take.durationMs = -3'600'000;
+    manifest.recordings = {take};
+    manifest.comments = {{.id = u"c1"_s,
+                          .recordingId = u"a"_s,
+                          .authorFingerprint = u"Someone"_s,
+                          .text = u"Slower here"_s,
+                          .audioDurationMs = -7}};
+    BundleImportResult result = extracted(manifest);
+    test::makeFile(result.audioFiles.value(u"a"_s), "no audio at all");
+    result.signatureValid = true;
+    std::ignore = apply(result);
+
+    const auto stored = install->takes().recordingById(u"a"_s);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->durationMs, 0);
+    const QList<RefineComment> comments = install->comments().refineCommentsFor(u"a"_s);
+    ASSERT_EQ(comments.size(), 1);
+    EXPECT_EQ(comments[0].audioDurationMs, 0);
 }
 
 TEST_F(BundleApply, ARefineBundleMergesTwiceButBringsItsCommentsOnce) {
