@@ -256,16 +256,28 @@ TEST_F(VerseMarkerProgressTest, FollowsTheVersesOfAVeryLongTakeWithoutHoldingThe
     EXPECT_LT(took.elapsed(), 3000);
     EXPECT_EQ(tapAt(qRound(view->xOf(3'000))), u"marker 3"_s);
 
+    // Only the labels within reach of the view have a stop, however many verses the take has:
+    // Qt walks every child of the track each time it paints it.
+    const auto stops = [this] { return view->findChildren<TrackStop*>(); };
+    const auto stopNamed = [&](const QString& name) -> TrackStop* {
+        for (TrackStop* stop : stops()) {
+            if (stop->accessibleName() == name) {
+                return stop;
+            }
+        }
+        return nullptr;
+    };
+    EXPECT_LE(stops().size(), 100);
+    ASSERT_NE(stopNamed(u"Verse 5 at 0:04"_s), nullptr);
+
     // A selection, or the same actions handed over again, only marks the stops that it holds:
-    // none of the thirty thousand is hidden and shown again for it.
-    const QList<TrackStop*> stops = view->findChildren<TrackStop*>();
-    ASSERT_EQ(stops.size(), verses);
+    // none is hidden and shown again for it.
     const auto selectedStops = [&] {
         return std::ranges::count_if(
-            stops, [](const TrackStop* stop) { return stop->selectedState() == true; });
+            stops(), [](const TrackStop* stop) { return stop->selectedState() == true; });
     };
     HideCounter hides;
-    for (TrackStop* stop : stops) {
+    for (TrackStop* stop : stops()) {
         stop->installEventFilter(&hides);
     }
     view->setActions(actions);
@@ -273,14 +285,28 @@ TEST_F(VerseMarkerProgressTest, FollowsTheVersesOfAVeryLongTakeWithoutHoldingThe
     view->setTrack(track);
     EXPECT_EQ(hides.count, 0);
     EXPECT_EQ(selectedStops(), 3);
-    EXPECT_EQ(stops[4]->selectedState(), true);
+    EXPECT_EQ(stopNamed(u"Verse 5 at 0:04"_s)->selectedState(), true);
     track.selectedVerses.reset();
     view->setTrack(track);
     EXPECT_EQ(selectedStops(), 0);
+
+    // The keyboard goes along all of them, and the stops go with it.
+    view->setFocus(Qt::TabFocusReason);
+    window.press(Qt::Key_Tab);
+    window.press(Qt::Key_End);
+    EXPECT_EQ(test::focusedName(), u"Verse 30000 at 499:59"_s);
+    window.press(Qt::Key_Left);
+    EXPECT_EQ(test::focusedName(), u"Verse 29999 at 499:58"_s);
+    window.press(Qt::Key_Return);
+    EXPECT_EQ(takeIntents(), u"marker 29998"_s);
+    window.press(Qt::Key_Home);
+    EXPECT_EQ(test::focusedName(), u"Verse 1 at 0:00"_s);
+    EXPECT_LE(stops().size(), 100);
+
     // A new language names them anew.
-    const QString english = stops[7]->accessibleName();
+    const QString english = stopNamed(u"Verse 8 at 0:07"_s)->accessibleName();
     window.localization.setLanguage(u"ar"_s);
-    EXPECT_NE(stops[7]->accessibleName(), english);
+    EXPECT_EQ(stopNamed(english), nullptr);
 }
 
 TEST(VerseTrackLabels, TheActiveAndTheSelectedComeFirst) {
