@@ -11,6 +11,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QPaintEngine>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -344,6 +346,48 @@ TEST(VerseTrackLabels, AreKeptWholeInsideTheViewOfAScrolledTrack) {
     const VerseTrackLabels close{.xs = {175, 199}, .trackWidth = 600};
     EXPECT_EQ(labelsInView(close, {0, 1}, {{165, 185}, {189, 209}}, 0, 200),
               (Placed{{0, {165, 185}}}));
+}
+
+/// Counts the rectangles painted on it, and draws nothing.
+class RectCounter : public QPaintDevice, public QPaintEngine {
+public:
+    int rects = 0;
+
+    [[nodiscard]] QPaintEngine* paintEngine() const override {
+        return const_cast<RectCounter*>(this);
+    }
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawRects(const QRectF*, int count) override { rects += count; }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    [[nodiscard]] Type type() const override { return User; }
+
+protected:
+    [[nodiscard]] int metric(PaintDeviceMetric metric) const override {
+        return metric == PdmDepth ? 32 : metric == PdmDevicePixelRatioScaled ? 1 : 96;
+    }
+};
+
+TEST(VerseTrackLabels, PaintEachColumnOfTicksOnceWhereThousandsShareIt) {
+    VerseTrackLabels labels{.trackWidth = 200, .activeIndex = 9'000};
+    for (int index = 0; index < 10'000; ++index) {
+        labels.texts.append(QString::number(index + 1));
+        labels.xs.append(index / 100.0);
+    }
+    VerseTrackLabelPainting painting;
+    painting.setLabels(labels);
+    const auto palette = VerseTrackLabelPalette::resolve(colors::scriptureAccent, colors::white);
+    RectCounter counter;
+    QPainter painter(&counter);
+    painting.paintVerseMarkerLabels(painter, palette, 10, 20, 0, 200);
+    painter.end();
+    // A hundred columns of ticks, and the pill of the active label.
+    EXPECT_LE(counter.rects, 110);
+    EXPECT_GE(counter.rects, 100);
 }
 
 TEST(VerseTrackLabels, StayReadableOnAnyBackground) {
