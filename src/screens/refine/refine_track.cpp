@@ -141,8 +141,13 @@ void RefineTrack::onScrolled() {
 }
 
 void RefineTrack::onPositionChanged() {
-    if (_player.currentMarker().value_or(-1) != _labels.labels().activeIndex) {
-        updateLabels();
+    // The labels themselves change only with the player's markers, duration or the zoom, each of
+    // which lays the track out again: a tick names at most a new active verse.
+    if (const int active = _player.currentMarker().value_or(-1);
+        active != _labels.labels().activeIndex) {
+        VerseTrackLabels labels = _labels.labels();
+        labels.activeIndex = active;
+        _labels.setLabels(labels);
     }
     const auto offset = playheadFollowScrollOffset(_scroller->offset(), 0, _scroller->maxOffset(),
                                                    trackXOf(_player.positionMs(), zoom()), width());

@@ -31,9 +31,11 @@ constexpr double touchRangeSlop = 24;
 constexpr double mouseDragSlop = 4;
 constexpr qint64 keySeekMs = 5000;
 constexpr int labelStopWidth = 28;
-/// Qt weighs each widget it paints against its siblings: the stops of a long take stand in groups
-/// of this many, which keeps that from growing with the square of the verses.
-constexpr qsizetype labelStopsPerGroup = 64;
+/// The most labels that have a stop at once, which is more than a wide view shows.
+constexpr qsizetype labelStopsMade = 96;
+/// How many labels before those in view have a stop, so that a view that moves a little keeps
+/// its stops where they are.
+constexpr qsizetype labelStopsBeforeView = labelStopsMade / 4;
 
 /// Runs a copy, which stays valid when the action replaces the track's actions.
 template <typename Action, typename... Arguments>
@@ -203,6 +205,7 @@ void VerseMarkerProgress::showScrollPosition() {
     const double offset = _scroller->offset();
     _lane->setScrollOffset(offset);
     _labelTrack->move(-qRound(offset), 0);
+    followWithStops();
     _fade->setFlags(EdgeFadeFlags::fromMetrics(offset, _scroller->maxOffset() - offset));
     update();
 }
@@ -224,7 +227,8 @@ void VerseMarkerProgress::updateLabels() {
 void VerseMarkerProgress::placeLabelStops() {
     const VerseTrackActions& actions = _options.actions;
     const bool answered = actions.onMarkerTap || actions.onVerseLongPress;
-    const qsizetype wanted = answered ? _labels.labels().xs.size() : 0;
+    const qsizetype wanted =
+        answered ? std::min(_labels.labels().xs.size(), labelStopsMade) : qsizetype{0};
     StopPlacement placement{.labels = _labels.labels(),
                             .durationMs = _track.durationMs,
                             .height = trackHeight(),
@@ -240,8 +244,7 @@ void VerseMarkerProgress::placeLabelStops() {
     }
     _stopsPlacedFor = std::move(placement);
     // A stop shown, hidden or moved while the track shows asks the window system where the pointer
-    // is, which for the verses of a long take holds the window: they are made and placed while
-    // the track is hidden, unless it holds the focus.
+    // is: they are made and placed while the track is hidden, unless it holds the focus.
     const bool inBulk =
         _labelTrack->isVisible() && !_labelTrack->isAncestorOf(QApplication::focusWidget());
     if (inBulk) {
@@ -256,82 +259,142 @@ void VerseMarkerProgress::placeLabelStops() {
         spare->hide();
         spare->deleteLater();
     }
-    while (_labelGroups.size() * labelStopsPerGroup >= _labelStops.size() + labelStopsPerGroup) {
-        _labelGroups.takeLast()->deleteLater();
-    }
     while (_labelStops.size() < wanted) {
         addLabelStop();
     }
     _labelTrack->resize(wanted > 0 ? qCeil(contentWidth()) : 0, trackHeight());
-    for (QWidget* group : std::as_const(_labelGroups)) {
-        group->resize(_labelTrack->size());
-    }
-    for (int index = 0; index < wanted; ++index) {
+    const qsizetype markers = _labels.labels().xs.size();
+    _firstStopMarker = std::clamp<qsizetype>(markersInView().first - labelStopsBeforeView, 0,
+                                             std::max<qsizetype>(0, markers - wanted));
+    for (qsizetype index = _firstStopMarker; index < _firstStopMarker + wanted; ++index) {
         placeLabelStop(index);
     }
     markSelectedStops();
     if (inBulk) {
         _labelTrack->show();
     }
-    keepOneTabStop(_labelStops, _labelTabStop);
+    keepOneLabelTabStop();
 }
 
-void VerseMarkerProgress::placeLabelStop(int index) {
+std::pair<qsizetype, qsizetype> VerseMarkerProgress::markersInView() const {
+    const QList<double>& xs = _labels.labels().xs;
+    const double from = _scroller->offset() - labelStopWidth;
+    const double to = _scroller->offset() + width() + labelStopWidth;
+    return {std::ranges::lower_bound(xs, from) - xs.begin(),
+            std::ranges::upper_bound(xs, to) - xs.begin()};
+}
+
+qsizetype VerseMarkerProgress::markerOfStop(qsizetype slot) const {
+    const qsizetype count = _labelStops.size();
+    return _firstStopMarker + (slot - _firstStopMarker % count + count) % count;
+}
+
+TrackStop* VerseMarkerProgress::stopOf(qsizetype index) const {
+    const qsizetype count = _labelStops.size();
+    const bool made = index >= _firstStopMarker && index < _firstStopMarker + count;
+    return made ? _labelStops.at(index % count) : nullptr;
+}
+
+void VerseMarkerProgress::followWithStops(std::optional<qsizetype> index) {
+    const qsizetype count = _labelStops.size();
+    const qsizetype markers = _labels.labels().xs.size();
+    if (count == 0 || count == markers) {
+        return;
+    }
+    const qsizetype focusedSlot = _labelStops.indexOf(QApplication::focusWidget());
+    const qsizetype focusedMarker = focusedSlot < 0 ? -1 : markerOfStop(focusedSlot);
+    // The view follows the label that the keyboard is on, and so do the stops.
+    if (!index && focusedMarker >= 0) {
+        index = focusedMarker;
+    }
+    const auto [firstInView, endInView] = markersInView();
+    const qsizetype end = _firstStopMarker + count;
+    const bool covered =
+        index ? *index >= _firstStopMarker && *index < end
+              : firstInView >= _firstStopMarker && std::min(endInView, firstInView + count) <= end;
+    if (covered) {
+        return;
+    }
+    const qsizetype first = std::clamp<qsizetype>(
+        index.value_or(firstInView) - labelStopsBeforeView, 0, markers - count);
+    const qsizetype formerFirst = std::exchange(_firstStopMarker, first);
+    if (focusedMarker >= 0 && !stopOf(focusedMarker)) {
+        // Its stop is about to stand for another verse: the keyboard stays on the track.
+        setFocus(Qt::OtherFocusReason);
+    }
+    // Only the stops that come to stand for another verse are placed again.
+    for (qsizetype each = first; each < first + count; ++each) {
+        if (each < formerFirst || each >= formerFirst + count) {
+            placeLabelStop(each);
+        }
+    }
+    markSelectedStops();
+    keepOneLabelTabStop();
+}
+
+void VerseMarkerProgress::placeLabelStop(qsizetype index) {
     const VerseTrackActions& actions = _options.actions;
-    TrackStop* stop = _labelStops.at(index);
+    TrackStop* stop = stopOf(index);
     const TrackLabel& marker = _track.markers.at(index);
     // Round the label as drawn, never narrower than a finger, and inside the track as the
     // label is: a stop that stood out at its start would come before the track itself.
     const double x = _labels.labels().xs.at(index);
-    const LabelExtents label = _labels.extentsOf(index);
+    const LabelExtents label = _labels.extentsOf(static_cast<int>(index));
     const int left = std::max(0, qFloor(std::min(label.left - 3, x - labelStopWidth / 2.0)));
     const int right =
         std::min(_labelTrack->width(), qCeil(std::max(label.right + 3, x + labelStopWidth / 2.0)));
     stop->setGeometry(left, 0, right - left, trackHeight());
     stop->setAccessibleName(verseMomentName(_ui.l10n(), marker.label, marker.offsetMs));
+    const int verse = static_cast<int>(index);
+    stop->setOnTap([this, verse] { tapLabel(verse); });
     stop->setOnMenu(actions.onVerseLongPress
-                        ? Callback([this, index] { run(_options.actions.onVerseLongPress, index); })
+                        ? Callback([this, verse] { run(_options.actions.onVerseLongPress, verse); })
                         : Callback());
 }
 
 void VerseMarkerProgress::markSelectedStops() {
     const bool selected = selectedStretch(_track).has_value();
-    for (int index = 0; index < _labelStops.size(); ++index) {
-        TrackStop* stop = _labelStops.at(index);
+    for (qsizetype slot = 0; slot < _labelStops.size(); ++slot) {
+        TrackStop* stop = _labelStops.at(slot);
         if (selected) {
-            stop->setSelectedState(selectionHolds(index));
+            stop->setSelectedState(selectionHolds(static_cast<int>(markerOfStop(slot))));
         } else if (stop->selectedState()) {
             stop->setSelectedState(false);
         }
     }
 }
 
-void VerseMarkerProgress::addLabelStop() {
-    const qsizetype index = _labelStops.size();
-    auto* stop = new TrackStop(
-        [this, index] {
-            // Tab comes back to the label that the keyboard left.
-            _labelTabStop = index;
-            keepOneTabStop(_labelStops, _labelTabStop);
-            _scroller->reveal(_labels.labels().xs.value(index), width());
-        },
-        [this, index](Qt::Key key) { stepLabelFocus(index, key); });
-    stop->setOnTap([this, index] { tapLabel(static_cast<int>(index)); });
-    if (index / labelStopsPerGroup >= _labelGroups.size()) {
-        auto* group = new QWidget(_labelTrack);
-        group->setAttribute(Qt::WA_TransparentForMouseEvents);
-        group->show();
-        _labelGroups.append(group);
+void VerseMarkerProgress::keepOneLabelTabStop() {
+    // Tab comes back to the label that the keyboard left while it has a stop, else to the first
+    // one in view.
+    const TrackStop* stop = stopOf(_labelTabStop);
+    if (!stop) {
+        stop = stopOf(std::max(_firstStopMarker, markersInView().first));
     }
-    stop->setParent(_labelGroups.at(index / labelStopsPerGroup));
+    keepOneTabStop(_labelStops, _labelStops.indexOf(stop));
+}
+
+void VerseMarkerProgress::addLabelStop() {
+    const qsizetype slot = _labelStops.size();
+    auto* stop = new TrackStop(
+        [this, slot] {
+            _labelTabStop = markerOfStop(slot);
+            keepOneLabelTabStop();
+            _scroller->reveal(_labels.labels().xs.value(_labelTabStop), width());
+        },
+        [this, slot](Qt::Key key) { stepLabelFocus(markerOfStop(slot), key); });
+    stop->setParent(_labelTrack);
     stop->show();
     _labelStops.append(stop);
 }
 
 void VerseMarkerProgress::stepLabelFocus(qsizetype from, Qt::Key key) {
-    if (const qsizetype next = trackStepTarget(from, _labelStops.size(), key);
+    if (const qsizetype next = trackStepTarget(from, _labels.labels().xs.size(), key);
         next >= 0 && next != from) {
-        _labelStops.at(next)->setFocus(Qt::TabFocusReason);
+        followWithStops(next);
+        if (TrackStop* stop = stopOf(next)) {
+            stop->setFocus(Qt::TabFocusReason);
+        }
     }
 }
 

@@ -85,14 +85,25 @@ private:
     void layOut();
     void showScrollPosition();
     void updateLabels();
-    /// Gives each verse label a stop for the keyboard and for screen readers, which does what a
-    /// tap on the label and a long press on its verse do. The labels are one stop for Tab, at the
-    /// one the keyboard last reached; the arrows, Home and End move along them.
+    /// Gives the verse labels within reach of the view a stop for the keyboard and for screen
+    /// readers, which does what a tap on the label and a long press on its verse do. The labels
+    /// are one stop for Tab, at the one the keyboard last reached; the arrows, Home and End move
+    /// along all of them. A take of thousands of verses has stops for a few dozen, which move
+    /// along as the view does: Qt walks every child of the track each time it is painted.
     void placeLabelStops();
-    void placeLabelStop(int index);
+    /// Moves the stops to the labels around `index`, or to those in view when it is none.
+    void followWithStops(std::optional<qsizetype> index = std::nullopt);
+    void placeLabelStop(qsizetype index);
     void markSelectedStops();
     void addLabelStop();
+    void keepOneLabelTabStop();
     void stepLabelFocus(qsizetype from, Qt::Key key);
+    /// The markers whose labels reach into the view.
+    [[nodiscard]] std::pair<qsizetype, qsizetype> markersInView() const;
+    /// The marker that a stop stands for: stops are kept at the marker's index modulo their count,
+    /// so that a stop that stays within reach keeps its marker as the view moves.
+    [[nodiscard]] qsizetype markerOfStop(qsizetype slot) const;
+    [[nodiscard]] TrackStop* stopOf(qsizetype index) const;
     /// Whether the selection covers where the marker stands, as a tap on its label would find.
     [[nodiscard]] bool selectionHolds(int index) const;
     void tapLabel(int index);
@@ -119,8 +130,10 @@ private:
     EdgeFade* _fade;
     LongPressRecognizer* _longPress;
     QWidget* _labelTrack;
-    QList<QWidget*> _labelGroups;
     QList<TrackStop*> _labelStops;
+    /// The marker of the first label that has a stop.
+    qsizetype _firstStopMarker = 0;
+    /// The marker whose label the keyboard last reached.
     qsizetype _labelTabStop = 0;
     /// What the stops were last placed and named for, without the selection or the playhead.
     struct StopPlacement {

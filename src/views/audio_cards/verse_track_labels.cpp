@@ -259,10 +259,23 @@ void VerseTrackLabelPainting::paintVerseMarkerLabels(QPainter& painter,
     if (_labels.xs.size() != _labels.texts.size()) {
         return;
     }
-    for (int index = 0; index < _labels.xs.size(); ++index) {
-        if (const double x = _labels.xs[index]; x >= from - 1 && x <= to + 1) {
-            const QColor& resting =
-                isSelected(_labels, index) ? palette.rangeTickColor : palette.tickColor;
+    // A tick covers the one before it in the same column of pixels, unless either lets it show
+    // through: a take zoomed out to fit may have thousands of ticks in a few hundred columns.
+    const bool opaque = palette.tickColor.alpha() == 255 && palette.rangeTickColor.alpha() == 255 &&
+                        palette.activeTickColor.alpha() == 255;
+    const qsizetype count = _labels.xs.size();
+    for (qsizetype index = 0; index < count; ++index) {
+        const double x = _labels.xs[index];
+        if (x < from - 1 || x > to + 1) {
+            continue;
+        }
+        const bool covered = opaque && index + 1 < count &&
+                             std::floor(_labels.xs[index + 1]) == std::floor(x) &&
+                             _labels.xs[index + 1] <= to + 1;
+        if (!covered) {
+            const QColor& resting = isSelected(_labels, static_cast<int>(index))
+                                        ? palette.rangeTickColor
+                                        : palette.tickColor;
             painter.fillRect(QRectF(std::floor(x), tickTop, 1, tickBottom - tickTop),
                              index == _labels.activeIndex ? palette.activeTickColor : resting);
         }

@@ -103,12 +103,16 @@ void SectionAudioPanel::refresh() {
 }
 
 void SectionAudioPanel::showTrack() {
-    VerseTrack track{.durationMs = _editor.take().durationMs};
-    if (!_editor.isWholeTakeLayout()) {
-        for (const TranslationVerseMarker& marker : _editor.texts().markers()) {
-            track.markers.append({marker.label(), marker.positionMs});
+    const QList<TranslationVerseMarker> markers =
+        _editor.isWholeTakeLayout() ? QList<TranslationVerseMarker>() : _editor.texts().markers();
+    if (markers != _labelledMarkers) {
+        _labels.clear();
+        for (const TranslationVerseMarker& marker : markers) {
+            _labels.append({marker.label(), marker.positionMs});
         }
+        _labelledMarkers = markers;
     }
+    VerseTrack track{.durationMs = _editor.take().durationMs, .markers = _labels};
     if (const auto& selection = _playback.selection()) {
         track.selectedTime = {selection->startMs, selection->endMs};
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/takes/translation_verse_marker.h"
+#include "views/audio_cards/verse_track.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/layout/surface.h"
 #include "views/section_text/section_text_context.h"
@@ -45,6 +47,10 @@ private:
     Button* _undo;
     QWidget* _undoBanner;
     VerseChipStrip* _chips;
+    /// The markers that the track's labels were last made from: playback announces each section
+    /// it reaches, and a take may have thousands.
+    QList<TranslationVerseMarker> _labelledMarkers;
+    QList<TrackLabel> _labels;
     StateRefresher _refresher;
 };
 

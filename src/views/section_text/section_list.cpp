@@ -97,7 +97,13 @@ SectionList::SectionList(const SectionTextContext& app, SectionTextEditor& edito
     connect(playback, &SectionPlayback::revealRequested, this, &SectionList::reveal);
     connect(playback, &SectionPlayback::sectionReached, this, [this](int index) {
         if (_autoScrollGate.shouldAutoScrollTo(index)) {
-            reveal(index);
+            followPlayback(index);
+        }
+    });
+    _playbackFollower.setSingleShot(true);
+    connect(&_playbackFollower, &QTimer::timeout, this, [this] {
+        if (const auto index = std::exchange(_reachedMeanwhile, std::nullopt)) {
+            followPlayback(*index);
         }
     });
     connect(&scroller.scrollBar(), &ThinScrollBar::userScrollStarted, this,
@@ -219,10 +225,22 @@ void SectionList::moveOnFrom(int index) {
 }
 
 void SectionList::reveal(int index) {
+    // A row that was not made is far from the view: gliding there would pass rows that are not
+    // made either, so the list turns to it at once.
+    const bool near = rowOf(index) != nullptr;
     makeRowsAround(index);
     if (const SectionRow* section = rowOf(index)) {
-        _scroller.reveal(*section, 0.5, revealDuration);
+        _scroller.reveal(*section, 0.5, near ? revealDuration : std::chrono::milliseconds(0));
     }
+}
+
+void SectionList::followPlayback(int index) {
+    if (_playbackFollower.isActive()) {
+        _reachedMeanwhile = index;
+        return;
+    }
+    reveal(index);
+    _playbackFollower.start(revealDuration);
 }
 
 void SectionList::makeRowsAround(int index) {

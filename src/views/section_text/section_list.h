@@ -42,6 +42,9 @@ private:
     void showActivity();
     void moveOnFrom(int index);
     void reveal(int index);
+    /// Keeps the section that playback reached in view. Playback may cross sections far faster than
+    /// a reveal takes: it turns to at most one per reveal, the latest.
+    void followPlayback(int index);
     void makeRowsAround(int index);
 
     const SectionTextContext& _app;
@@ -60,6 +63,8 @@ private:
     /// From the top of one row to the top of the next, as the made rows measure.
     int _rowPitch;
     QTimer _scrollFollower;
+    QTimer _playbackFollower;
+    std::optional<int> _reachedMeanwhile;
     AutoScrollGate _autoScrollGate;
     StateRefresher _refresher;
 };

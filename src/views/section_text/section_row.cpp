@@ -128,11 +128,13 @@ void SectionRow::showActivity() {
     _badge->setVisible(!_editor.isWholeTakeLayout());
     const QString verses = _editor.texts().markers().value(_index).label();
     _badge->set(verses, isActive, isActive && playback.isPlaying() && playback.selection());
-    const QString name = _ui.l10n().verseChipName(verses);
-    _field->setName(name);
     // The row is the group of its verse's controls, so that a reader tells its voice typing from
-    // the next verse's.
-    setAccessibleName(name);
+    // the next verse's. Naming the field lays its text out again, and playback shows the activity
+    // of every row at each verse it reaches.
+    if (const QString name = _ui.l10n().verseChipName(verses); name != accessibleName()) {
+        _field->setName(name);
+        setAccessibleName(name);
+    }
 
     const bool isListening = _editor.dictation().isListeningTo(_index);
     _microphone->setVisible(_editor.offersVoiceTyping() && _editor.texts().isEditable(_index));

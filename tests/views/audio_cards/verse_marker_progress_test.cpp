@@ -11,6 +11,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QPaintEngine>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -256,16 +258,28 @@ TEST_F(VerseMarkerProgressTest, FollowsTheVersesOfAVeryLongTakeWithoutHoldingThe
     EXPECT_LT(took.elapsed(), 3000);
     EXPECT_EQ(tapAt(qRound(view->xOf(3'000))), u"marker 3"_s);
 
+    // Only the labels within reach of the view have a stop, however many verses the take has:
+    // Qt walks every child of the track each time it paints it.
+    const auto stops = [this] { return view->findChildren<TrackStop*>(); };
+    const auto stopNamed = [&](const QString& name) -> TrackStop* {
+        for (TrackStop* stop : stops()) {
+            if (stop->accessibleName() == name) {
+                return stop;
+            }
+        }
+        return nullptr;
+    };
+    EXPECT_LE(stops().size(), 100);
+    ASSERT_NE(stopNamed(u"Verse 5 at 0:04"_s), nullptr);
+
     // A selection, or the same actions handed over again, only marks the stops that it holds:
-    // none of the thirty thousand is hidden and shown again for it.
-    const QList<TrackStop*> stops = view->findChildren<TrackStop*>();
-    ASSERT_EQ(stops.size(), verses);
+    // none is hidden and shown again for it.
     const auto selectedStops = [&] {
         return std::ranges::count_if(
-            stops, [](const TrackStop* stop) { return stop->selectedState() == true; });
+            stops(), [](const TrackStop* stop) { return stop->selectedState() == true; });
     };
     HideCounter hides;
-    for (TrackStop* stop : stops) {
+    for (TrackStop* stop : stops()) {
         stop->installEventFilter(&hides);
     }
     view->setActions(actions);
@@ -273,14 +287,28 @@ TEST_F(VerseMarkerProgressTest, FollowsTheVersesOfAVeryLongTakeWithoutHoldingThe
     view->setTrack(track);
     EXPECT_EQ(hides.count, 0);
     EXPECT_EQ(selectedStops(), 3);
-    EXPECT_EQ(stops[4]->selectedState(), true);
+    EXPECT_EQ(stopNamed(u"Verse 5 at 0:04"_s)->selectedState(), true);
     track.selectedVerses.reset();
     view->setTrack(track);
     EXPECT_EQ(selectedStops(), 0);
+
+    // The keyboard goes along all of them, and the stops go with it.
+    view->setFocus(Qt::TabFocusReason);
+    window.press(Qt::Key_Tab);
+    window.press(Qt::Key_End);
+    EXPECT_EQ(test::focusedName(), u"Verse 30000 at 499:59"_s);
+    window.press(Qt::Key_Left);
+    EXPECT_EQ(test::focusedName(), u"Verse 29999 at 499:58"_s);
+    window.press(Qt::Key_Return);
+    EXPECT_EQ(takeIntents(), u"marker 29998"_s);
+    window.press(Qt::Key_Home);
+    EXPECT_EQ(test::focusedName(), u"Verse 1 at 0:00"_s);
+    EXPECT_LE(stops().size(), 100);
+
     // A new language names them anew.
-    const QString english = stops[7]->accessibleName();
+    const QString english = stopNamed(u"Verse 8 at 0:07"_s)->accessibleName();
     window.localization.setLanguage(u"ar"_s);
-    EXPECT_NE(stops[7]->accessibleName(), english);
+    EXPECT_EQ(stopNamed(english), nullptr);
 }
 
 TEST(VerseTrackLabels, TheActiveAndTheSelectedComeFirst) {
@@ -318,6 +346,48 @@ TEST(VerseTrackLabels, AreKeptWholeInsideTheViewOfAScrolledTrack) {
     const VerseTrackLabels close{.xs = {175, 199}, .trackWidth = 600};
     EXPECT_EQ(labelsInView(close, {0, 1}, {{165, 185}, {189, 209}}, 0, 200),
               (Placed{{0, {165, 185}}}));
+}
+
+/// Counts the rectangles painted on it, and draws nothing.
+class RectCounter : public QPaintDevice, public QPaintEngine {
+public:
+    int rects = 0;
+
+    [[nodiscard]] QPaintEngine* paintEngine() const override {
+        return const_cast<RectCounter*>(this);
+    }
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawRects(const QRectF*, int count) override { rects += count; }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    [[nodiscard]] Type type() const override { return User; }
+
+protected:
+    [[nodiscard]] int metric(PaintDeviceMetric metric) const override {
+        return metric == PdmDepth ? 32 : metric == PdmDevicePixelRatioScaled ? 1 : 96;
+    }
+};
+
+TEST(VerseTrackLabels, PaintEachColumnOfTicksOnceWhereThousandsShareIt) {
+    VerseTrackLabels labels{.trackWidth = 200, .activeIndex = 9'000};
+    for (int index = 0; index < 10'000; ++index) {
+        labels.texts.append(QString::number(index + 1));
+        labels.xs.append(index / 100.0);
+    }
+    VerseTrackLabelPainting painting;
+    painting.setLabels(labels);
+    const auto palette = VerseTrackLabelPalette::resolve(colors::scriptureAccent, colors::white);
+    RectCounter counter;
+    QPainter painter(&counter);
+    painting.paintVerseMarkerLabels(painter, palette, 10, 20, 0, 200);
+    painter.end();
+    // A hundred columns of ticks, and the pill of the active label.
+    EXPECT_LE(counter.rects, 110);
+    EXPECT_GE(counter.rects, 100);
 }
 
 TEST(VerseTrackLabels, StayReadableOnAnyBackground) {

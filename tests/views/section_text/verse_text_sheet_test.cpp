@@ -11,6 +11,7 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/kit/theme/motion.h"
 #include "views/section_text/verse_text_sheet.h"
 #include "views/section_text/verse_text_term_chip_line.h"
 
@@ -191,6 +192,33 @@ TEST_F(VerseTextSheetTest, ATakeOfThousandsOfSectionsOpensAndScrollsToEachEnd) {
     ASSERT_TRUE(isClosed());
     EXPECT_EQ(stored().verseMarkers.first().backTranslation, u"first"_s);
     EXPECT_EQ(stored().verseMarkers.last().backTranslation, u"last"_s);
+}
+
+TEST_F(VerseTextSheetTest, ShowsItsRowsWhilePlaybackCrossesThousandsOfSections) {
+    // A label track may set its sections a fraction of a millisecond apart.
+    Markers markers;
+    for (int index = 0; index < 9'999; ++index) {
+        markers.append({.verseStart = index + 1, .positionMs = (index + 1) / 2});
+    }
+    take.durationMs = 60'000;
+    open(markers);
+    // The list glides to a section as it would on a desktop.
+    setMotionEnabled(app.window(), true);
+    app->click(u"Play all"_s);
+    ASSERT_TRUE(test::waitUntil([this] {
+        const test::ScriptedPlayer* player = app.audio.player();
+        return player && player->state() == PlayerState::playing;
+    }));
+    const auto rowsInView = [this] {
+        return std::ranges::count_if(
+            app->find<Sheet>().findChildren<TextField*>(),
+            [](const TextField* field) { return !field->visibleRegion().isEmpty(); });
+    };
+    for (int ms = 100; ms <= 5'000; ms += 100) {
+        app.audio.player()->advanceTo(std::chrono::milliseconds(ms));
+        app->settle();
+        ASSERT_GT(rowsInView(), 0) << ms;
+    }
 }
 
 TEST_F(VerseTextSheetTest, TheKeyboardAloneGoesThroughEverySectionOfALongTake) {
