@@ -109,6 +109,7 @@ void SnackBarHost::showNext() {
     if (front.bar.focusesAction && _window->testAttribute(Qt::WA_KeyboardFocusChange)) {
         focusAction();
     }
+    emit currentChanged();
 }
 
 void SnackBarHost::end(SnackBarEnd reason) {
@@ -129,6 +130,9 @@ void SnackBarHost::end(SnackBarEnd reason) {
     const Entry ended = std::move(_queue.front());
     _queue.pop_front();
     showNext();
+    if (!_view) {
+        emit currentChanged();
+    }
     if (reason == SnackBarEnd::Action && ended.bar.onAction && !ended.isOrphan()) {
         ended.bar.onAction();
     }

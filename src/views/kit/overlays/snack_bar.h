@@ -76,6 +76,10 @@ public:
     void keepClearOf(QWidget* panel);
     void place();
 
+signals:
+    /// Another bar shows, or the last one went.
+    void currentChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
