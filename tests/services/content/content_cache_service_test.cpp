@@ -214,8 +214,7 @@ TEST_F(ContentCacheTest, StopsATransferThatStalledWhenItIsCancelledOrTheWipeBegi
             const StalledDownload download = startStalledDownload(u"/stalls.mp3"_s, answer);
             ASSERT_TRUE(test::waitUntil([&] { return _server.requests().size() > asked; }));
             stop(download.address);
-            ASSERT_TRUE(test::waitUntil([&] { return download.outcome->has_value(); },
-                                        std::chrono::seconds(2)));
+            ASSERT_TRUE(test::waitUntil([&] { return download.outcome->has_value(); }));
             EXPECT_EQ(**download.outcome, std::nullopt);
             EXPECT_FALSE(_cache->isCached(download.address));
             EXPECT_TRUE(QDir(cacheRoot() + u"/audio"_s).isEmpty());
