@@ -6,6 +6,7 @@
 #include "utils/literals.h"
 
 #include <QFile>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,10 @@ TEST_F(TakePlayerTest, SaysWhatIsWrongWithTheFileEvenWhereTheEngineRefusedItFirs
     failures.clear();
     player.play(0);
     player.pause();
-    EXPECT_FALSE(test::waitUntil([&] { return !failures.isEmpty(); }, 200ms));
+    // The look has ended on its worker, and what it found has been heard.
+    QThreadPool::globalInstance()->waitForDone();
+    test::drainEvents();
+    EXPECT_TRUE(failures.isEmpty());
     EXPECT_TRUE(player.isPaused());
 }
 
