@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <array>
@@ -40,6 +41,11 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 void drainEvents() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void finishPoolWork() {
+    QThreadPool::globalInstance()->waitForDone();
+    drainEvents();
 }
 
 void deliverPostedEvents() {

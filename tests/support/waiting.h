@@ -25,6 +25,10 @@ inline constexpr std::chrono::milliseconds patience = std::chrono::seconds(60);
 /// Delivers the events that are already queued, deferred deletions included.
 void drainEvents();
 
+/// Waits until the work on the shared pool has ended, and delivers what it answered: a look at a
+/// file that would have said something has then said it.
+void finishPoolWork();
+
 /// Runs the event loop until every event posted before the call has been delivered, whatever its
 /// priority. What those events post in turn comes after: call it once for each such step of a
 /// chain, to know that a step that would have followed has been taken.

@@ -6,7 +6,6 @@
 #include "utils/literals.h"
 
 #include <QFile>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -141,8 +140,7 @@ TEST_F(TakePlayerTest, SaysWhatIsWrongWithTheFileEvenWhereTheEngineRefusedItFirs
     player.play(0);
     player.pause();
     // The look has ended on its worker, and what it found has been heard.
-    QThreadPool::globalInstance()->waitForDone();
-    test::drainEvents();
+    test::finishPoolWork();
     EXPECT_TRUE(failures.isEmpty());
     EXPECT_TRUE(player.isPaused());
 }
