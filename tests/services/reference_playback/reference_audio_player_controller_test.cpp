@@ -606,8 +606,8 @@ TEST_F(ReferencePlayerTest, APlayerThatGoesAwayLeavesAnotherViewReadingTheSamePa
     ASSERT_TRUE(other->isScriptureTtsMode());
 
     other.reset();
-    EXPECT_FALSE(waitUntil([&] { return !tts.isPlaying(); }, 2s))
-        << "an idle card silenced the reading of another";
+    settle();
+    EXPECT_TRUE(tts.isPlaying()) << "an idle card silenced the reading of another";
 }
 
 TEST_F(ReferencePlayerTest, ANoteReadFromASentencePausesWhenTheTabIsLeft) {
