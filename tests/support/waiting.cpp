@@ -44,8 +44,12 @@ void drainEvents() {
 }
 
 void finishPoolWork() {
-    QThreadPool::globalInstance()->waitForDone();
-    drainEvents();
+    // What the pool answers may hand it more work, which is waited for in turn.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    do {
+        pool.waitForDone();
+        drainEvents();
+    } while (pool.activeThreadCount() > 0);
 }
 
 void deliverPostedEvents() {

@@ -25,8 +25,9 @@ inline constexpr std::chrono::milliseconds patience = std::chrono::seconds(60);
 /// Delivers the events that are already queued, deferred deletions included.
 void drainEvents();
 
-/// Waits until the work on the shared pool has ended, and delivers what it answered: a look at a
-/// file that would have said something has then said it.
+/// Waits until the work on the shared pool has ended, and delivers what it answered, until what
+/// that hands the pool has ended too: a look at a file that would have said something has then
+/// said it. Work on the other lanes, and work that waits for a timer, is not waited for.
 void finishPoolWork();
 
 /// Runs the event loop until every event posted before the call has been delivered, whatever its

@@ -557,8 +557,9 @@ TEST_F(ContentCacheTest, RemovesNothingWhileTheRootIsBeingMoved) {
         _storage.setMigrationRunning(true);
         _storage.closeRootForMigration();
         QCoro::Task<int> removing = remove();
-        // A removal that went ahead has ended well before this.
-        EXPECT_FALSE(test::waitUntil([&] { return removing.isReady(); }, 500ms));
+        // A removal that went ahead would have deleted the file on a worker by now.
+        test::finishPoolWork();
+        EXPECT_FALSE(removing.isReady());
         EXPECT_TRUE(QFile::exists(*file)) << "deleted from the root being copied";
         _storage.setMigrationRunning(false);
         EXPECT_EQ(test::await(std::move(removing)), 1);

@@ -239,11 +239,9 @@ TEST_F(RealReferencePlayback, ATakeWhoseFileIsNoAudioEndsStoppedAndHoldsNoPlayba
         const auto owned = playerOf(reference);
         ReferenceAudioPlayerController& player = *owned;
         await(player.transport().togglePlayPause());
-        EXPECT_TRUE(
-            waitUntil([&] { return player.playhead().state() == PlayerState::stopped; }))
+        EXPECT_TRUE(waitUntil([&] { return player.playhead().state() == PlayerState::stopped; }))
             << name.toStdString();
-        EXPECT_TRUE(waitUntil([&] { return !player.focus().isOwned(); }))
-            << name.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !player.focus().isOwned(); })) << name.toStdString();
     }
 }
 
