@@ -154,7 +154,7 @@ TEST(AppServices, TheStartsSweepLeavesTheWorkFoldersOfThisRun) {
     };
     clock.advance(1min);
 
-    ASSERT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(abandoned); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(abandoned); }));
     EXPECT_FALSE(app.window().hasShownFirstFrame());
     for (const QString& folder : ofThisRun) {
         EXPECT_TRUE(QFileInfo::exists(folder)) << folder;

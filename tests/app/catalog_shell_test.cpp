@@ -151,7 +151,7 @@ TEST(PreloadedCardsInTheShell, AdoptsOneCardAtLaunchAndSaysSo) {
     const QString card = prepareCard(app, u"Kit"_s);
     volumes = {volume(card, u"Kit"_s)};
     app.restart();
-    EXPECT_EQ(app.snackBarText(), app.l10n().preloadedCardInform(u"Kit"_s));
+    EXPECT_EQ(app.takeSnackBars(), QStringList{app.l10n().preloadedCardInform(u"Kit"_s)});
     EXPECT_EQ(app.context().preferences.getString(u"resource_root_path"_s), card);
     EXPECT_EQ(app.context().catalog.installedBundles().value(u"pub-eng-1"_s), "1");
 }

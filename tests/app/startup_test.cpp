@@ -306,8 +306,9 @@ TEST(Startup, ARetryShowsNoTabsBeforeTheCommentsItReadsAgainHaveBeenRead) {
     app.profile.disk().setListsStalled(true);
 
     app->click(app.l10n().retryButton());
-    EXPECT_FALSE(
-        test::waitUntil([&] { return app.window().phase() != StartupPhase::checking; }, 1s));
+    ASSERT_TRUE(test::waitUntil([&] { return app.profile.disk().isHoldingListRead(); }));
+    test::drainEvents();
+    EXPECT_EQ(app.window().phase(), StartupPhase::checking);
     app.profile.disk().setListsStalled(false);
     ASSERT_TRUE(test::waitUntil([&] { return app.profile.disk().counts().listsRead > reads; }));
     ASSERT_TRUE(reaches(app, StartupPhase::unreadable));

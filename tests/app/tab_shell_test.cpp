@@ -265,7 +265,10 @@ TEST(ShellStart, WaitsForTheShownTabToShowItsContentNotItsLoading) {
     app.context().ui.pages.setHome(shell);
 
     ASSERT_TRUE(test::waitUntil([] { return tabEvents().contains(u"painted 0"_s); }));
-    EXPECT_FALSE(test::waitUntil([] { return tabEvents().contains(u"made 2"_s); }, 300ms));
+    // The frame's call after it is painted, and then the tab that it would ask for.
+    test::deliverPostedEvents();
+    test::deliverPostedEvents();
+    EXPECT_FALSE(tabEvents().contains(u"made 2"_s));
     EXPECT_EQ(firstFrames, 0);
     EXPECT_FALSE(shell->hasShownFirstFrame());
 

@@ -3,13 +3,17 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <system_error>
 
 #include <poll.h>
@@ -37,6 +41,37 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 void drainEvents() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void finishPoolWork() {
+    // What the pool answers may hand it more work, which is waited for in turn.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    do {
+        pool.waitForDone();
+        drainEvents();
+    } while (pool.activeThreadCount() > 0);
+}
+
+void deliverPostedEvents() {
+    // Posted last and at the lowest priority, it is delivered after everything posted before it.
+    class Marker : public QObject {
+    public:
+        bool delivered = false;
+
+    protected:
+        bool event(QEvent* event) override {
+            if (event->type() == QEvent::User) {
+                delivered = true;
+                return true;
+            }
+            return QObject::event(event);
+        }
+    };
+    Marker marker;
+    QCoreApplication::postEvent(&marker, new QEvent(QEvent::User), std::numeric_limits<int>::min());
+    if (!waitUntil([&] { return marker.delivered; })) {
+        throw std::runtime_error("The posted events were never delivered");
+    }
 }
 
 std::optional<std::chrono::milliseconds>

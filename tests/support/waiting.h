@@ -25,6 +25,16 @@ inline constexpr std::chrono::milliseconds patience = std::chrono::seconds(60);
 /// Delivers the events that are already queued, deferred deletions included.
 void drainEvents();
 
+/// Waits until the work on the shared pool has ended, and delivers what it answered, until what
+/// that hands the pool has ended too: a look at a file that would have said something has then
+/// said it. Work on the other lanes, and work that waits for a timer, is not waited for.
+void finishPoolWork();
+
+/// Runs the event loop until every event posted before the call has been delivered, whatever its
+/// priority. What those events post in turn comes after: call it once for each such step of a
+/// chain, to know that a step that would have followed has been taken.
+void deliverPostedEvents();
+
 /// How long after `arm` is handed a call that call is made, the event loop running meanwhile; none
 /// when it is not made within `timeout`. For a time-out, which may come late but never early.
 [[nodiscard]] std::optional<std::chrono::milliseconds>

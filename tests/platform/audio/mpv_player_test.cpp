@@ -230,7 +230,7 @@ TEST_F(Player, LetsGoOfAFileOpenedAheadThatIsNotPlayed) {
         if (freed == Freed::withTheCall) {
             EXPECT_FALSE(isOpen()) << name;
         } else if (freed == Freed::soon) {
-            EXPECT_TRUE(waitUntil([&] { return !isOpen(); }, 1s)) << name;
+            EXPECT_TRUE(waitUntil([&] { return !isOpen(); })) << name;
         } else {
             EXPECT_TRUE(isOpen()) << name << ": the next part may yet be asked for";
             EXPECT_TRUE(waitUntil([&] { return !isOpen(); })) << name;

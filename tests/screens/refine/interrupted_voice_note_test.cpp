@@ -95,6 +95,18 @@ QList<RefineComment> notesOn(const TestApp& app) {
     return notes;
 }
 
+/// Whether the journal names a note in hand, which the start gives back unless a comment holds it.
+bool journalsANote(TestApp& app) {
+    const auto names = readWorkJournal(app.profile.preferences(), unsentVoiceNoteJournalKey);
+    return names && names->is_array() && !names->empty();
+}
+
+/// A note is given back, or the journal lets go of the one that a comment holds or a discard
+/// took: either way the start has settled what was in hand.
+bool settledWhatWasInHand(TestApp& app) {
+    return app->shows(app.l10n().sendVoiceNote()) || !journalsANote(app);
+}
+
 /// Starts the application on what the kill left, and sends the note that it gives back, if any.
 /// Gives the one voice note of the thread; none, as it should, of a note whose discard was done.
 std::optional<RefineComment> restartAndSend(const QString& base, Ending ending,
@@ -103,7 +115,8 @@ std::optional<RefineComment> restartAndSend(const QString& base, Ending ending,
     openInRefine(app);
     await(app.state().allRecordsRead());
     const QList<RefineComment> sent = notesOn(app);
-    wasGivenBack = waitUntil([&] { return app->shows(app.l10n().sendVoiceNote()); }, 3s);
+    EXPECT_TRUE(waitUntil([&] { return settledWhatWasInHand(app); }));
+    wasGivenBack = app->shows(app.l10n().sendVoiceNote());
     if (wasGivenBack) {
         EXPECT_TRUE(app->shows(app.l10n().previewTooltip()));
         app->click(app.l10n().sendVoiceNote());
@@ -123,7 +136,8 @@ std::optional<RefineComment> restartAndSend(const QString& base, Ending ending,
     app.restart();
     openInRefine(app);
     await(app.state().allRecordsRead());
-    EXPECT_FALSE(waitUntil([&] { return app->shows(app.l10n().sendVoiceNote()); }, 1s));
+    EXPECT_TRUE(waitUntil([&] { return settledWhatWasInHand(app); }));
+    EXPECT_FALSE(app->shows(app.l10n().sendVoiceNote()));
     EXPECT_EQ(notesOn(app).size(), 1);
     return notes[0];
 }
@@ -176,16 +190,12 @@ TEST(InterruptedVoiceNote, ANoteSentBeforeTheCommentsAreReadStaysJournalledUntil
     ASSERT_NO_FATAL_FAILURE(speak(app, 1s, 1000));
     app->click(app.l10n().sendVoiceNote());
     ASSERT_TRUE(app->waitFor(app.l10n().recordVoiceNote()));
-    const auto isJournalled = [&] {
-        const auto names = readWorkJournal(app.profile.preferences(), unsentVoiceNoteJournalKey);
-        return names && names->is_array() && !names->empty();
-    };
-    EXPECT_TRUE(isJournalled());
+    EXPECT_TRUE(journalsANote(app));
 
     app.profile.disk().setListsStalled(false);
     await(app.state().allRecordsRead());
     EXPECT_EQ(notesOn(app).size(), 1);
-    EXPECT_TRUE(waitUntil([&] { return !isJournalled(); }));
+    EXPECT_TRUE(waitUntil([&] { return !journalsANote(app); }));
 }
 
 } // namespace

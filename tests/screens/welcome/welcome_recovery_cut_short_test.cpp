@@ -88,7 +88,7 @@ TEST(WelcomeRecovery, ARestoreCutShortAnywhereIsTakenBackAndOfferedAgain) {
 
         // Nothing of it is left, and the same package is offered again.
         EXPECT_EQ(app.window().phase(), StartupPhase::welcome);
-        EXPECT_EQ(app.snackBarText(), app.l10n().welcomeRecoverTakenBack());
+        EXPECT_EQ(app.takeSnackBars(), QStringList{app.l10n().welcomeRecoverTakenBack()});
         ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
         EXPECT_FALSE(test::await(app.context().identity.hasPersistedIdentity()));
         EXPECT_TRUE(app.state().projects().allProjectsIncludingDeleted().isEmpty());

@@ -326,7 +326,8 @@ TEST_F(UploadQueueTest, ItsFirstLoadDeletesThePayloadsOfNoEntryAndNoLaterOne) {
     // Written in this run, and not yet queued: a load again must leave it.
     test::makeFile(payloads.payloadPath("new"), "new");
     queue.initialize();
-    EXPECT_FALSE(test::waitUntil([&] { return !payloads.hasPayload("new"); }, 300ms));
+    test::finishPoolWork();
+    EXPECT_TRUE(payloads.hasPayload("new"));
 }
 
 TEST_F(UploadQueueTest, APayloadWhileTheProfileIsAwayFailsAndMakesNothingInItsPlace) {

@@ -1,4 +1,5 @@
 #include "services/content/content_cache_manifest.h"
+#include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/literals.h"
@@ -137,7 +138,7 @@ TEST(CacheManifestFile, ReadsNothingFromAPipeInItsPlace) {
     const QString path = folder.filePath(u"manifest.json"_s);
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     auto read = std::async(std::launch::async, [&path] { return readContentCacheManifest(path); });
-    const bool answered = read.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    const bool answered = read.wait_for(test::patience) == std::future_status::ready;
     if (!answered) {
         // Lets the reader go, so that the test can end.
         const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);

@@ -214,8 +214,7 @@ TEST_F(ContentCacheTest, StopsATransferThatStalledWhenItIsCancelledOrTheWipeBegi
             const StalledDownload download = startStalledDownload(u"/stalls.mp3"_s, answer);
             ASSERT_TRUE(test::waitUntil([&] { return _server.requests().size() > asked; }));
             stop(download.address);
-            ASSERT_TRUE(test::waitUntil([&] { return download.outcome->has_value(); },
-                                        std::chrono::seconds(2)));
+            ASSERT_TRUE(test::waitUntil([&] { return download.outcome->has_value(); }));
             EXPECT_EQ(**download.outcome, std::nullopt);
             EXPECT_FALSE(_cache->isCached(download.address));
             EXPECT_TRUE(QDir(cacheRoot() + u"/audio"_s).isEmpty());
@@ -558,8 +557,9 @@ TEST_F(ContentCacheTest, RemovesNothingWhileTheRootIsBeingMoved) {
         _storage.setMigrationRunning(true);
         _storage.closeRootForMigration();
         QCoro::Task<int> removing = remove();
-        // A removal that went ahead has ended well before this.
-        EXPECT_FALSE(test::waitUntil([&] { return removing.isReady(); }, 500ms));
+        // A removal that went ahead would have deleted the file on a worker by now.
+        test::finishPoolWork();
+        EXPECT_FALSE(removing.isReady());
         EXPECT_TRUE(QFile::exists(*file)) << "deleted from the root being copied";
         _storage.setMigrationRunning(false);
         EXPECT_EQ(test::await(std::move(removing)), 1);

@@ -361,8 +361,7 @@ TEST_F(ContentEngines, OffersNoCardOnceTheWipeHasBegun) {
     const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxtn-eng-41"_s)};
     auto batch = _downloads->downloadAll(section, u"s"_s, u"Mark"_s);
     auto single = _audio->downloadBookAudio(entry(u"ofxbible-eng-41"_s), true);
-    EXPECT_TRUE(test::waitUntil([&] { return batch.isReady() && single.isReady(); },
-                                std::chrono::seconds(5)));
+    EXPECT_TRUE(test::waitUntil([&] { return batch.isReady() && single.isReady(); }));
     EXPECT_FALSE(_app->shows(_app.l10n().preloadedCardLowSpaceTitle()));
     EXPECT_FALSE(_app.context().preferences.containsKey(resourceRootPathKey.toString()));
     EXPECT_EQ(requestsFor("/bundles/"), 0);

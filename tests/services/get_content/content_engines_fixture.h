@@ -20,6 +20,7 @@
 #include "support/content/fixture_content.h"
 #include "support/network/scripted_https_server.h"
 #include "support/readers/installed_readers.h"
+#include "support/ui/snack_bar_log.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QDir>
@@ -188,17 +189,8 @@ protected:
     [[nodiscard]] BundleStatus status(const QString& id) const {
         return _app.context().catalog.statusOf(entry(id));
     }
-    /// The snack bars shown so far, in order, each taken off the window.
-    [[nodiscard]] QStringList snackBars() const {
-        QStringList texts;
-        SnackBarHost& bars = _app.context().ui.snackBars;
-        while (test::waitUntil([&] { return !bars.currentText().isEmpty(); },
-                               std::chrono::milliseconds(400))) {
-            texts.append(bars.currentText());
-            bars.hideCurrent();
-        }
-        return texts;
-    }
+    /// The snack bars shown since the last look, in order, each taken off the window.
+    [[nodiscard]] QStringList snackBars() { return _shownBars.take(); }
     [[nodiscard]] int requestsFor(const QByteArray& prefix) const {
         return int(std::ranges::count_if(_server.requests(), [&prefix](const ReceivedRequest& r) {
             return r.path.startsWith(prefix);
@@ -229,6 +221,7 @@ protected:
     }};
     test::TestApp _app{
         {.catalogHost = u"127.0.0.1:%1"_s.arg(_server.port()), .trustsTestServers = true}};
+    test::SnackBarLog _shownBars{_app.context().ui.snackBars};
     QHash<QString, CatalogEntry> _entries;
     QWidget* _view = nullptr;
     std::unique_ptr<ResourceStorageLocationService> _location;

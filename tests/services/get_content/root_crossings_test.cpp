@@ -80,21 +80,23 @@ TEST_P(RootCrossings, EveryWaitEnds) {
     }
 
     const auto ended = [](const auto& task) { return !task || task->isReady(); };
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return batch.isReady() && media.isReady() && ended(move) && ended(switching); }, 20s))
+    const auto allEnded = [&] {
+        return batch.isReady() && media.isReady() && ended(move) && ended(switching);
+    };
+    EXPECT_TRUE(test::waitUntil(allEnded))
         << "batch " << batch.isReady() << ", media " << media.isReady() << ", move " << ended(move)
         << ", switch " << ended(switching);
     if (move) {
         _app.context().resourceMigration.end();
     }
-    EXPECT_TRUE(test::waitUntil([&] { return !storage.rootWritesRunning(); }, 5s));
+    EXPECT_TRUE(test::waitUntil([&] { return !storage.rootWritesRunning(); }));
     if (moment.crossing == Crossing::wipe) {
         EXPECT_TRUE(test::filesBelow(root() + u"/catalog_downloads"_s, u"*"_s).isEmpty());
         storage.clearWipeStarted();
     }
     // The root is open again: a write that begins now goes ahead.
     auto writing = storage.beginRootWrite();
-    EXPECT_TRUE(test::waitUntil([&] { return writing.isReady(); }, 5s));
+    EXPECT_TRUE(test::waitUntil([&] { return writing.isReady(); }));
     _server.dropConnections();
 }
 

@@ -139,7 +139,9 @@ TEST_F(TakePlayerTest, SaysWhatIsWrongWithTheFileEvenWhereTheEngineRefusedItFirs
     failures.clear();
     player.play(0);
     player.pause();
-    EXPECT_FALSE(test::waitUntil([&] { return !failures.isEmpty(); }, 200ms));
+    // The look has ended on its worker, and what it found has been heard.
+    test::finishPoolWork();
+    EXPECT_TRUE(failures.isEmpty());
     EXPECT_TRUE(player.isPaused());
 }
 

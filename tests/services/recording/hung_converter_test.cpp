@@ -92,7 +92,7 @@ TEST(HungConverter, DiesWithTheApplication) {
     const QString pid = *converterPid(folder);
     child->kill();
     child->waitForFinished(-1);
-    EXPECT_TRUE(test::waitUntil([&] { return !isRunning(pid); }, 10s));
+    EXPECT_TRUE(test::waitUntil([&] { return !isRunning(pid); }));
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST_F(Recovery, TheMarkerIsWrittenWhileOtherWorkFillsThePool) {
     // Hashing, archives and scans queue on the pool; a recording's change must not wait for them.
     const test::BusyPool busy;
     launch(service.persistOpenSession(takeIn(session(u"translations_1"_s))));
-    EXPECT_TRUE(waitUntil([this] { return hasMarker(); }, 5s));
+    EXPECT_TRUE(waitUntil([this] { return hasMarker(); }));
 }
 
 TEST_F(Recovery, TheNewestTakeOfATurnIsWrittenOnceTheTurnEndsAndADroppedOneNever) {

@@ -23,7 +23,7 @@ TYPED_TEST(PassageHostTest, ReadsADeadStreamAloudFromTheVerseItHadReached) {
     ASSERT_EQ(this->host.segment(), 1);
     ASSERT_EQ(this->device().source(), AudioSource::url(stream));
 
-    ASSERT_TRUE(waitUntil([&] { return this->host.readsAloud(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return this->host.readsAloud(); }));
     ASSERT_TRUE(waitUntil([&] { return !this->speech.speech.spoken.isEmpty(); }));
     // Verse 3 begins where the second file does; the segment's number would have read verse 2.
     EXPECT_EQ(this->speech.speech.spoken.first(), u"A voice of one calling in the wilderness."_s);
@@ -41,7 +41,7 @@ TYPED_TEST(PassageHostTest, AStreamThatDiesInPickedVersesIsReadOnFromTheVerseRea
     this->run(this->host.play());
     ASSERT_EQ(this->device().source(), AudioSource::url(stream));
 
-    ASSERT_TRUE(waitUntil([&] { return !this->speech.speech.spoken.isEmpty(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !this->speech.speech.spoken.isEmpty(); }));
     this->settle(); // The engine says that it has started speaking.
     EXPECT_EQ(this->speech.speech.spoken.first(), u"A voice of one calling in the wilderness."_s);
     EXPECT_EQ(this->host.previewWindow(), std::nullopt);
@@ -66,7 +66,7 @@ TYPED_TEST(PassageHostTest, AStreamPausedBeforeItStartedIsWatchedAgainWhenPlayed
         << "a paused stream is not given up";
 
     this->run(this->host.play());
-    ASSERT_TRUE(waitUntil([&] { return !this->speech.speech.spoken.isEmpty(); }, 3s))
+    ASSERT_TRUE(waitUntil([&] { return !this->speech.speech.spoken.isEmpty(); }))
         << "the stream that never started was not given up";
     EXPECT_EQ(this->speech.speech.spoken.first(), u"A voice of one calling in the wilderness."_s);
     EXPECT_EQ(this->host.state(), PlayerState::playing);
@@ -109,7 +109,7 @@ TYPED_TEST(PassageHostTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {
     this->host.onAudioUnavailable([&](const QString& language) { notices.append(language); });
     this->run(this->host.seek(4000ms));
     this->run(this->host.play());
-    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
     EXPECT_EQ(notices, QStringList{u"lao"_s});
     EXPECT_EQ(this->host.state(), PlayerState::stopped);
     EXPECT_FALSE(this->host.ownsPlayback());

@@ -544,7 +544,7 @@ TEST_F(ReferencePlayerTest, APlayerThatGoesAwaySilencesItsOwnReadingAndKeepsItsP
     ASSERT_TRUE(tts.isPlaying());
 
     player.reset();
-    ASSERT_TRUE(waitUntil([&] { return !tts.isPlaying(); }, 2s)) << "the note read on unowned";
+    ASSERT_TRUE(waitUntil([&] { return !tts.isPlaying(); })) << "the note read on unowned";
     EXPECT_FALSE(rig.playback().coordinator().activeOwnerId());
     auto& again = open(note(text));
     run(again.inlineReading().toggle({.text = text}));
@@ -578,7 +578,7 @@ TEST_F(ReferencePlayerTest, APlayerThatGoesAwaySilencesThePassageItReadsAloud) {
     ASSERT_TRUE(tts.isPlaying());
 
     player.reset();
-    EXPECT_TRUE(waitUntil([&] { return !tts.isPlaying(); }, 2s)) << "the verse read on unowned";
+    EXPECT_TRUE(waitUntil([&] { return !tts.isPlaying(); })) << "the verse read on unowned";
 }
 
 TEST_F(ReferencePlayerTest, APlayerThatGoesAwayLeavesWhatOthersReadAloud) {
@@ -606,8 +606,8 @@ TEST_F(ReferencePlayerTest, APlayerThatGoesAwayLeavesAnotherViewReadingTheSamePa
     ASSERT_TRUE(other->isScriptureTtsMode());
 
     other.reset();
-    EXPECT_FALSE(waitUntil([&] { return !tts.isPlaying(); }, 2s))
-        << "an idle card silenced the reading of another";
+    settle();
+    EXPECT_TRUE(tts.isPlaying()) << "an idle card silenced the reading of another";
 }
 
 TEST_F(ReferencePlayerTest, ANoteReadFromASentencePausesWhenTheTabIsLeft) {

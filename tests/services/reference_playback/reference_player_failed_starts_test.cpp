@@ -104,7 +104,7 @@ TEST_P(NoteVoiceNeverBegins, AndTheNoteIsGivenUp) {
     run(controller.inlineReading().toggle({.text = text}));
     EXPECT_EQ(controller.inlineReading().key(), controller.reference().key());
 
-    ASSERT_TRUE(waitUntil([&] { return controller.inlineReading().key().isEmpty(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return controller.inlineReading().key().isEmpty(); }));
     EXPECT_FALSE(ownsPlayback()) << "a silent card held playback";
     if (GetParam() == SpeakResult::accepted) {
         EXPECT_FALSE(controller.inlineReading().viewState(text).active);

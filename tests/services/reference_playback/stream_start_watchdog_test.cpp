@@ -18,7 +18,7 @@ TEST(StreamStartWatchdog, NeverDeclaresAStreamDeadBeforeItsTime) {
     StreamStartWatchdog watchdog(limit);
     for (int round = 0; round < 3; ++round) {
         const auto firedAfter =
-            timeUntilCalled([&](std::function<void()> fire) { watchdog.arm(std::move(fire)); }, 5s);
+            timeUntilCalled([&](std::function<void()> fire) { watchdog.arm(std::move(fire)); });
         ASSERT_TRUE(firedAfter);
         EXPECT_GE(*firedAfter, limit) << "round " << round;
         EXPECT_FALSE(watchdog.isArmed());
@@ -31,7 +31,7 @@ TEST(StreamStartWatchdog, RunsOnlyTheLatestArmUnlessStartedOrCleared) {
     int second = 0;
     watchdog.arm([&] { ++first; });
     watchdog.arm([&] { ++second; });
-    ASSERT_TRUE(waitUntil([&] { return second == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return second == 1; }));
     EXPECT_EQ(first, 0);
 
     watchdog.arm([&] { ++second; });
@@ -43,7 +43,7 @@ TEST(StreamStartWatchdog, RunsOnlyTheLatestArmUnlessStartedOrCleared) {
     watchdog.clear();
     EXPECT_FALSE(watchdog.started());
     watchdog.arm([&] { ++second; });
-    EXPECT_TRUE(waitUntil([&] { return second == 2; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return second == 2; }));
 }
 
 } // namespace

@@ -268,7 +268,7 @@ TEST_F(UnderstandPlaybackTest, ASpeechEngineThatNeverStartsReturnsTheCardToItsSt
     run(controller->scripture().play(spoken));
     ASSERT_EQ(controller->card().state(), PlayerState::playing);
     ASSERT_TRUE(ownsPlayback());
-    ASSERT_TRUE(waitUntil([&] { return controller->card().state() == PlayerState::stopped; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return controller->card().state() == PlayerState::stopped; }));
     const auto state = controller->states().viewStateFor(scripturePassageKey(spoken));
     EXPECT_EQ(state.position, 0ms);
     EXPECT_EQ(state.scriptureTtsVerseIndex, 0);

@@ -194,7 +194,7 @@ TEST_F(UnderstandPlaybackTest, CancelStopsTheOneFileOfAStepAtOnce) {
         settle();
         EXPECT_TRUE(controller->stepDownloads().isDownloading(key));
         controller->stepDownloads().cancel(key);
-        EXPECT_TRUE(waitUntil([&] { return !controller->stepDownloads().isDownloading(key); }, 2s))
+        EXPECT_TRUE(waitUntil([&] { return !controller->stepDownloads().isDownloading(key); }))
             << "the stalled transfer went on";
         await(std::move(download));
         EXPECT_FALSE(cache.isCached(url));

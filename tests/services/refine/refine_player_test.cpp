@@ -45,7 +45,7 @@ protected:
             return rig.playback().coordinator().isOwner(u"refine:translation:"_s + take.id);
         };
         // A start takes playback once its file has been looked at, on a worker.
-        (void)test::waitUntil([&] { return owns() == plays; }, std::chrono::seconds(5));
+        (void)test::waitUntil([&] { return owns() == plays; });
         if (player.isPlaying() == plays && player.isPaused() == (state == PlayerState::paused) &&
             player.positionMs() == ms && (device().state() == PlayerState::playing) == plays &&
             (player.isStopped() || device().position().count() == ms) && owns() == plays) {

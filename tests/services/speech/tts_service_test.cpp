@@ -362,8 +362,8 @@ TEST_F(TtsServiceTest, WatchdogNeverBarksBeforeItsTime) {
     constexpr auto limit = 1000ms;
     TtsStartWatchdog watchdog(tts, limit);
     for (int round = 0; round < 3; ++round) {
-        const auto abortedAfter = timeUntilCalled(
-            [&](std::function<void()> abort) { watchdog.begin(std::move(abort)); }, 5s);
+        const auto abortedAfter =
+            timeUntilCalled([&](std::function<void()> abort) { watchdog.begin(std::move(abort)); });
         ASSERT_TRUE(abortedAfter);
         EXPECT_GE(*abortedAfter, limit) << "round " << round;
     }

@@ -12,6 +12,7 @@
 #include "support/audio/sound.h"
 #include "support/network/test_authority.h"
 #include "support/records/builders.h"
+#include "support/ui/snack_bar_log.h"
 #include "utils/crypto/curve25519.h"
 #include "utils/files.h"
 #include "views/kit/overlays/page.h"
@@ -54,6 +55,7 @@ struct TestApp::Running {
     bool ended = false;
     AppServices services;
     MainWindow window{services};
+    SnackBarLog shownBars{window.context().ui.snackBars};
     std::optional<UiDriver> driver;
 };
 
@@ -185,6 +187,10 @@ MainWindow& TestApp::window() const {
 
 QString TestApp::snackBarText() const {
     return context().ui.snackBars.currentText();
+}
+
+QStringList TestApp::takeSnackBars() const {
+    return _running->shownBars.take();
 }
 
 void TestApp::showAlone(QWidget* view) const {

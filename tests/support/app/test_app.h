@@ -92,6 +92,9 @@ public:
     [[nodiscard]] const AppLocalizations& l10n() const { return context().l10n(); }
     [[nodiscard]] MainWindow& window() const;
     [[nodiscard]] QString snackBarText() const;
+    /// The snack bars shown since the start or the last take, in order, each taken off the window:
+    /// also those that showed and went while the start or a long step ran.
+    [[nodiscard]] QStringList takeSnackBars() const;
 
     /// Shows `view` over the tabs, as a page without an app bar, to test it by itself.
     template <typename T>

@@ -13,8 +13,6 @@
 namespace orvel::test {
 namespace {
 
-using namespace std::chrono_literals;
-
 quint16 freePort() {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0)) {
@@ -79,9 +77,8 @@ NginxServer::NginxServer() : _port(freePort()) {
                    {QStringLiteral("-p"), prefix, QStringLiteral("-c"), config.fileName(),
                     QStringLiteral("-e"), prefix + QStringLiteral("/error.log"),
                     QStringLiteral("-g"), QStringLiteral("daemon off;")});
-    if (!_process.waitForStarted(5000) ||
-        !waitUntil([this] { return _process.state() != QProcess::Running || accepts(_port); },
-                   10s) ||
+    if (!_process.waitForStarted(int(patience.count())) ||
+        !waitUntil([this] { return _process.state() != QProcess::Running || accepts(_port); }) ||
         _process.state() != QProcess::Running) {
         throw std::runtime_error("nginx did not start");
     }

@@ -16,6 +16,11 @@ bool ScriptedDisk::isHoldingCommit() const {
     return _holdingCommit;
 }
 
+bool ScriptedDisk::isHoldingListRead() const {
+    const std::scoped_lock lock(_mutex);
+    return _heldListReads > 0;
+}
+
 ScriptedDisk::Counts ScriptedDisk::counts() const {
     const std::scoped_lock lock(_mutex);
     return _counts;
@@ -76,7 +81,9 @@ std::optional<QByteArray> ScriptedDisk::readRow(const RowAddress& address) {
 std::vector<StoredRow> ScriptedDisk::loadList(const QString& key) {
     {
         std::unique_lock lock(_mutex);
+        ++_heldListReads;
         _stallChanged.wait(lock, [this] { return !_listsStalled; });
+        --_heldListReads;
         ++_counts.listsRead;
         if (_unreadable || _listsUnreadable) {
             throw PreferenceException("The disk cannot be read");

@@ -35,6 +35,8 @@ public:
     void setListsStalled(bool stalled) { setFlag(_listsStalled, stalled); }
 
     [[nodiscard]] bool isHoldingCommit() const;
+    /// Whether a list's read waits for the stall to end.
+    [[nodiscard]] bool isHoldingListRead() const;
     [[nodiscard]] Counts counts() const;
     void resetCounts();
 
@@ -57,6 +59,7 @@ private:
     bool _listsUnreadable = false;
     bool _listsStalled = false;
     bool _holdingCommit = false;
+    int _heldListReads = 0;
     Counts _counts;
 };
 

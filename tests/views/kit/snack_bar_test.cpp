@@ -24,6 +24,9 @@ TEST(SnackBar, QueuesAboveSheetsAndReportsHowEachEnded) {
     const auto note = [&ends](SnackBarEnd end) { ends.append(end); };
     bool undone = false;
     SnackBarHost& bars = w.ui().snackBars;
+    QStringList shown;
+    QObject::connect(&bars, &SnackBarHost::currentChanged, &bars,
+                     [&] { shown.append(bars.currentText()); });
     bars.show({.text = u"Removed"_s,
                .actionLabel = u"Undo"_s,
                .onAction = [&] { undone = true; },
@@ -42,6 +45,8 @@ TEST(SnackBar, QueuesAboveSheetsAndReportsHowEachEnded) {
     EXPECT_EQ(ends, (QList{SnackBarEnd::Action, SnackBarEnd::TimedOut, SnackBarEnd::Dismissed,
                            SnackBarEnd::Dismissed}));
     EXPECT_EQ(w.snackBarText(), QString());
+    EXPECT_EQ(shown, (QStringList{u"Removed"_s, u"Brief"_s, u"Stays"_s, QString()}))
+        << "each bar is told as it shows, however briefly, and so is the end of the last";
 }
 
 TEST(SnackBar, ABarThatWaitsToBeDismissedGoesWithTheScreenThatOwnsIt) {

@@ -481,7 +481,7 @@ TEST_F(PlayerCards, AfterADeadStreamThePassageCardShowsTheReadingNotTheAudio) {
 
     player.runPlayAction();
     // The scripted stream never moves: after its start limit the passage is read aloud.
-    ASSERT_TRUE(waitUntil([&] { return player.controller().isScriptureTtsMode(); }, 15s));
+    ASSERT_TRUE(waitUntil([&] { return player.controller().isScriptureTtsMode(); }));
     app->settle();
     EXPECT_TRUE(card.content().readAloud);
     EXPECT_EQ(card.state().speed, 1.5);

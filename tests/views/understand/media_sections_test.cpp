@@ -455,7 +455,9 @@ TEST_F(MediaTest, AChipKeepsItsPlaceholderForAThumbnailThatIsNoWholePicture) {
             app.context().contentCache, [](const QString& a) { return a; },
             {.title = u"Video"_s, .thumbnailUrl = path}, true, [] {});
         ASSERT_TRUE(chip.thumbnailFile().has_value());
-        EXPECT_FALSE(waitUntil([&] { return chip.showsThumbnail(); }, 500ms)) << path.toStdString();
+        // The decode has ended on its worker, and what it made would be on the chip.
+        test::finishPoolWork();
+        EXPECT_FALSE(chip.showsThumbnail()) << path.toStdString();
     }
 }
 

@@ -120,6 +120,7 @@ void SnackBarHost::showNext() {
     if (front.bar.focusesAction && mayTakeKeyboard()) {
         focusAction();
     }
+    emit currentChanged();
 }
 
 bool SnackBarHost::mayTakeKeyboard() const {
@@ -146,6 +147,9 @@ void SnackBarHost::end(SnackBarEnd reason) {
     const Entry ended = std::move(_queue.front());
     _queue.pop_front();
     showNext();
+    if (!_view) {
+        emit currentChanged();
+    }
     if (reason == SnackBarEnd::Action && ended.bar.onAction && !ended.isOrphan()) {
         ended.bar.onAction();
     }

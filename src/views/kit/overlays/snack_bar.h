@@ -81,6 +81,10 @@ public:
     void keepClearOfText(QWidget* text);
     void place();
 
+signals:
+    /// Another bar shows, or the last one went.
+    void currentChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

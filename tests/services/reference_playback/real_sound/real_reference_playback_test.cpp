@@ -109,7 +109,7 @@ protected:
     void expectSilentWhenTheStreamComes(HeldHttpServer& server, PlaybackAudioEngine& engine,
                                         const ReferenceAudioPlayerController& player) {
         server.answerHeld(readFile(writeAudioFile(folder.filePath(u"tone.mp3"_s), tone(440, 2s))));
-        ASSERT_TRUE(waitUntil([&] { return engine.getDuration().has_value(); }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return engine.getDuration().has_value(); }));
         EXPECT_NE(engine.state(), PlayerState::playing);
         EXPECT_EQ(player.playhead().state(), PlayerState::paused);
     }
@@ -138,8 +138,8 @@ TEST_F(RealReferencePlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
                      [&] { positions.append(player.playhead().position()); });
     Listener listener;
     await(player.transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return player.playhead().segment() == 1; }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return player.playhead().state() == PlayerState::stopped; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return player.playhead().segment() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return player.playhead().state() == PlayerState::stopped; }));
     const Sound heard = audiblePart(listener.heardUntilQuiet());
 
     expectSeamlessJoin(heard, positions);
@@ -163,9 +163,9 @@ TEST_F(RealReferencePlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
     const auto owned = playerOf(reference);
     ReferenceAudioPlayerController& player = *owned;
     await(player.transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return player.playhead().segment() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return player.playhead().segment() == 1; }));
     EXPECT_FALSE(waitUntil([&] { return player.isScriptureTtsMode(); }, 5s));
-    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }));
     EXPECT_EQ(speech.speech.spoken.first(), u"Three comes over the network."_s);
     EXPECT_TRUE(player.isScriptureTtsMode());
     EXPECT_EQ(player.playhead().state(), PlayerState::playing);
@@ -194,14 +194,14 @@ TEST_F(RealReferencePlayback, AStreamThatStallsMidwayStillPausesAndGivesWayToThe
     const auto owned = playerOf(remote);
     ReferenceAudioPlayerController& player = *owned;
     await(player.transport().togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return player.playhead().position() >= 1000ms; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return player.playhead().position() >= 1000ms; }));
     // Well past what was sent, and past the stream start watchdog.
     EXPECT_FALSE(waitUntil([&] { return player.playhead().position() >= 3000ms; }, 7s));
     EXPECT_FALSE(player.isScriptureTtsMode());
 
     const WindowBeat beat;
     await(player.transport().togglePlayPause());
-    EXPECT_TRUE(waitUntil([&] { return player.playhead().state() == PlayerState::paused; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return player.playhead().state() == PlayerState::paused; }));
     player.setConfig(ReferencePlayerConfig{.reference = {.type = ReferenceKind::recording,
                                                          .sourceId = take.id,
                                                          .label = u"Take"_s,
@@ -211,7 +211,7 @@ TEST_F(RealReferencePlayback, AStreamThatStallsMidwayStillPausesAndGivesWayToThe
                                            .hostTabIndex = tabIndex::translate});
     Listener listener;
     await(player.transport().togglePlayPause());
-    EXPECT_TRUE(waitUntil([&] { return player.playhead().position() >= 1000ms; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return player.playhead().position() >= 1000ms; }));
     EXPECT_NEAR(pitchOf(audiblePart(listener.heardUntilQuiet())), 660, 13);
     EXPECT_LT(beat.longestPause(), 500);
 }
@@ -239,11 +239,9 @@ TEST_F(RealReferencePlayback, ATakeWhoseFileIsNoAudioEndsStoppedAndHoldsNoPlayba
         const auto owned = playerOf(reference);
         ReferenceAudioPlayerController& player = *owned;
         await(player.transport().togglePlayPause());
-        EXPECT_TRUE(
-            waitUntil([&] { return player.playhead().state() == PlayerState::stopped; }, 10s))
+        EXPECT_TRUE(waitUntil([&] { return player.playhead().state() == PlayerState::stopped; }))
             << name.toStdString();
-        EXPECT_TRUE(waitUntil([&] { return !player.focus().isOwned(); }, 10s))
-            << name.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !player.focus().isOwned(); })) << name.toStdString();
     }
 }
 
@@ -275,7 +273,7 @@ TEST_F(RealReferencePlayback, AStreamSeekedWhileStartingIsAskedForAgainAndReadOn
     // The seek keeps the start going: from the new place, and watched afresh.
     ASSERT_TRUE(waitUntil([&] { return server.requests() > 1; }));
     EXPECT_EQ(player.playhead().state(), PlayerState::playing);
-    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 15s));
+    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }));
     EXPECT_EQ(speech.speech.spoken.first(), u"Two."_s);
 }
 

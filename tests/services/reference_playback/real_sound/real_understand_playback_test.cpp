@@ -67,8 +67,8 @@ TEST_F(RealUnderstandPlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
                      [&](const QString&, int verse) { verses.append(verse); });
     Listener listener;
     await(player.scripture().play(passage));
-    ASSERT_TRUE(waitUntil([&] { return player.card().segment() == 1; }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return !player.card().key(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return player.card().segment() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !player.card().key(); }));
     const Sound heard = audiblePart(listener.heardUntilQuiet());
 
     expectSeamlessJoin(heard, positions);
@@ -85,9 +85,9 @@ TEST_F(RealUnderstandPlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) 
 
     UnderstandPlaybackController& player = open();
     await(player.scripture().play(passage));
-    ASSERT_TRUE(waitUntil([&] { return player.card().segment() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return player.card().segment() == 1; }));
     EXPECT_FALSE(waitUntil([&] { return player.card().readsScriptureAloud(); }, 5s));
-    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }));
     EXPECT_EQ(speech.speech.spoken.first(), u"Three comes over the network."_s);
     EXPECT_TRUE(player.card().readsScriptureAloud());
     EXPECT_EQ(player.card().state(), PlayerState::playing);
@@ -101,7 +101,7 @@ TEST_F(RealUnderstandPlayback, AStreamPausedBeforeItStartedIsAskedForAgainWhenPl
 
     UnderstandPlaybackController& player = open();
     await(player.scripture().play(passage));
-    ASSERT_TRUE(waitUntil([&] { return player.card().segment() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return player.card().segment() == 1; }));
     await(player.scripture().play(passage));
     ASSERT_EQ(player.card().state(), PlayerState::paused);
 
@@ -109,7 +109,7 @@ TEST_F(RealUnderstandPlayback, AStreamPausedBeforeItStartedIsAskedForAgainWhenPl
     // watched, rather than resumed in silence.
     await(player.scripture().play(passage));
     // Well before the network itself gives up, after 30 seconds.
-    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 15s));
+    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }));
     EXPECT_EQ(speech.speech.spoken.first(), u"Two comes over the network."_s);
     EXPECT_EQ(player.card().state(), PlayerState::playing);
 }

@@ -64,15 +64,15 @@ TEST_F(RealReferenceCards, APassageIsHeardAndItsCardFollowsTheVerses) {
     auto& card = *player.findChild<ScriptureCard*>();
     test::Listener listener;
     app->click(headerPlay(player));
-    ASSERT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return card.activeVerse() >= 1; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }));
+    ASSERT_TRUE(waitUntil([&] { return card.activeVerse() >= 1; }));
     EXPECT_TRUE(player.controller().states().isExpanded());
     EXPECT_GT(player.controller().playhead().position(), 0ms);
 
     // Another card that starts takes the speakers: the passage pauses where it was.
     ReferenceAudioPlayer& take = gallery->playerOf(references.take);
     app->click(headerPlay(take));
-    ASSERT_TRUE(waitUntil([&] { return take.controller().playhead().isPlaying(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return take.controller().playhead().isPlaying(); }));
     EXPECT_TRUE(
         waitUntil([&] { return player.controller().playhead().state() == PlayerState::paused; }));
     await(take.controller().transport().stop());
@@ -83,7 +83,7 @@ TEST_F(RealReferenceCards, TheKeyboardGoesToAVerseAndPicksARangeWhileThePassageI
     ReferenceAudioPlayerController& controller = player.controller();
     test::Listener listener;
     app->click(headerPlay(player));
-    ASSERT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }));
     VerseMarkerProgress* track = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         for (auto* shown : player.findChildren<VerseMarkerProgress*>()) {
@@ -98,7 +98,7 @@ TEST_F(RealReferenceCards, TheKeyboardGoesToAVerseAndPicksARangeWhileThePassageI
     app->press(Qt::Key_Return);
     // The jump keeps the passage playing, from the start of its last verse.
     const auto lastStart = std::chrono::milliseconds(track->track().markers.last().offsetMs);
-    ASSERT_TRUE(waitUntil([&] { return controller.playhead().position() >= lastStart; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return controller.playhead().position() >= lastStart; }));
     EXPECT_TRUE(controller.playhead().isPlaying());
 
     // Shift+F10 is the long press that starts a range and the one that ends it.
@@ -127,7 +127,7 @@ TEST_F(RealReferenceCards, ANoteIsReadAloudWithItsSentenceHighlighted) {
     ReferenceAudioPlayer& player = gallery->playerOf(references.note);
     test::Listener listener;
     player.runInlinePlayAction(references.note.speakableText.trimmed());
-    ASSERT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }));
     ASSERT_TRUE(waitUntil([&] { return player.controller().states().isExpanded(); }));
     const auto highlighted = [&] {
         for (SentenceText* text : player.findChildren<SentenceText*>()) {
@@ -139,7 +139,7 @@ TEST_F(RealReferenceCards, ANoteIsReadAloudWithItsSentenceHighlighted) {
         }
         return false;
     };
-    EXPECT_TRUE(waitUntil(highlighted, 10s));
+    EXPECT_TRUE(waitUntil(highlighted));
     await(player.controller().tts().stop());
 }
 
