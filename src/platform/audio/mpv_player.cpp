@@ -141,10 +141,7 @@ QCoro::Task<> MpvPlayer::openSession() {
     try {
         _session = new MpvSession(
             *_source, {.start = _position, .rate = _rate, .paused = !_wantsToPlay}, this);
-        connect(_session, &MpvSession::opened, this, &MpvPlayer::onOpened);
-        connect(_session, &MpvSession::positionRead, this, &MpvPlayer::onPositionRead);
-        connect(_session, &MpvSession::ended, this, &MpvPlayer::onEnded);
-        connect(_session, &MpvSession::failed, this, &MpvPlayer::onFailed);
+        follow(_session);
         // Given back while idle, it comes back with the source before it.
         if (_upcoming && !_upcoming->session) {
             openUpcoming();
@@ -153,6 +150,14 @@ QCoro::Task<> MpvPlayer::openSession() {
         onFailed(QString::fromUtf8(error.what()));
     }
     return opened;
+}
+
+void MpvPlayer::follow(MpvSession* session) {
+    connect(session, &MpvSession::opened, this, &MpvPlayer::onOpened);
+    connect(session, &MpvSession::durationChanged, this, &MpvPlayer::onDurationChanged);
+    connect(session, &MpvSession::positionRead, this, &MpvPlayer::onPositionRead);
+    connect(session, &MpvSession::ended, this, &MpvPlayer::onEnded);
+    connect(session, &MpvSession::failed, this, &MpvPlayer::onFailed);
 }
 
 void MpvPlayer::closeSession() {
@@ -226,10 +231,7 @@ QCoro::Task<> MpvPlayer::playUpcoming() {
     const Upcoming upcoming = *std::exchange(_upcoming, std::nullopt);
     _session = upcoming.session;
     _session->disconnect(this);
-    connect(_session, &MpvSession::opened, this, &MpvPlayer::onOpened);
-    connect(_session, &MpvSession::positionRead, this, &MpvPlayer::onPositionRead);
-    connect(_session, &MpvSession::ended, this, &MpvPlayer::onEnded);
-    connect(_session, &MpvSession::failed, this, &MpvPlayer::onFailed);
+    follow(_session);
     _session->setPaused(false);
     auto opened = _opening.emplace().task();
     if (!upcoming.opened) {
@@ -247,7 +249,7 @@ void MpvPlayer::movePlayhead(milliseconds position) {
 void MpvPlayer::onOpened(std::optional<milliseconds> duration) {
     if (duration) {
         _duration = duration;
-        post([this, duration] { emit durationChanged(*duration); });
+        postDuration(*duration);
     }
     if (_wantsToPlay) {
         enter(PlayerState::playing);
@@ -302,6 +304,21 @@ void MpvPlayer::enter(PlayerState state) {
         _idleTimer.start();
     }
     post([this, state] { emit playerStateChanged(state); });
+}
+
+void MpvPlayer::onDurationChanged(milliseconds duration) {
+    if (std::exchange(_duration, duration) != duration) {
+        postDuration(duration);
+    }
+}
+
+void MpvPlayer::postDuration(milliseconds duration) {
+    // A length that has been corrected since, or that of a source given up since, is not told.
+    post([this, duration] {
+        if (_duration == duration) {
+            emit durationChanged(duration);
+        }
+    });
 }
 
 void MpvPlayer::announcePosition() {

@@ -50,6 +50,8 @@ private:
     };
 
     [[nodiscard]] QCoro::Task<> openSession();
+    /// Takes the session's reports.
+    void follow(MpvSession* session);
     void closeSession();
     void letGo(MpvSession* session);
     void openUpcoming();
@@ -61,11 +63,14 @@ private:
     void movePlayhead(std::chrono::milliseconds position);
 
     void onOpened(std::optional<std::chrono::milliseconds> duration);
+    /// The file's length, estimated as it opened, was corrected.
+    void onDurationChanged(std::chrono::milliseconds duration);
     void onPositionRead(std::chrono::milliseconds position);
     void onEnded();
     void onFailed(const QString& reason);
 
     void enter(PlayerState state);
+    void postDuration(std::chrono::milliseconds duration);
     void announcePosition();
     void post(std::function<void()> event);
     /// Ends after every event posted so far.

@@ -268,6 +268,9 @@ MpvSession::MpvSession(const AudioSource& source, const Options& options, QObjec
     // Not "on_unload": a seek that mpv takes while it waits there, at the end of a file, makes it
     // abort the whole process. While it waits here, as the file opens, no seek is sent.
     mpv_hook_add(_mpv, 0, "on_preloaded", 0);
+    // A length that the file does not state is estimated from its first frames, and corrected
+    // once the whole file has been read.
+    mpv_observe_property(_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
     if (address) {
         command({"loadfile", *address});
     } else {
@@ -361,6 +364,12 @@ void MpvSession::handle(const mpv_event& event) {
         const auto& property = *static_cast<const mpv_event_property*>(event.data);
         if (event.reply_userdata == _seekCount && property.format == MPV_FORMAT_DOUBLE) {
             emit positionRead(fromSeconds(*static_cast<const double*>(property.data)));
+        }
+    } else if (event.event_id == MPV_EVENT_PROPERTY_CHANGE) {
+        // Until it opens, the length is read along with the opening.
+        const auto& property = *static_cast<const mpv_event_property*>(event.data);
+        if (_opened && property.format == MPV_FORMAT_DOUBLE) {
+            emit durationChanged(fromSeconds(*static_cast<const double*>(property.data)));
         }
     } else if (event.event_id == MPV_EVENT_HOOK) {
         // The file is open and nothing has played. A source asked to start at or past its end ends

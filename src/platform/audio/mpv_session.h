@@ -43,6 +43,8 @@ public:
 signals:
     void opened(std::optional<std::chrono::milliseconds> duration);
     void positionRead(std::chrono::milliseconds position);
+    /// The length known once the file has opened changed, as more of the file was read.
+    void durationChanged(std::chrono::milliseconds duration);
     void ended();
     void failed(const QString& reason);
 

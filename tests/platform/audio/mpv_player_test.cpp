@@ -87,6 +87,22 @@ TEST_F(Player, IsHeardToTheEndAndKeepsThePitchAtOtherSpeeds) {
     EXPECT_NEAR(millisecondsAtPitch(heardToTheEnd(), 880), 1000, 100);
 }
 
+TEST_F(Player, TellsTheTrueLengthOfAFileWhoseLengthIsOnlyEstimatedAsItOpens) {
+    // Without a header that states its length, a file of varying bit rate is first taken to be as
+    // long as its size at the rate of its first frames: here, loud frames before a long silence.
+    const QString path =
+        writeAudioFile(folder.filePath(u"estimated.mp3"_s), tone(700, 500ms) + silence(3500ms),
+                       {u"-q:a"_s, u"0"_s, u"-write_xing"_s, u"0"_s});
+    QList<milliseconds> durations;
+    QObject::connect(&player, &AudioPlayer::durationChanged,
+                     [&](milliseconds duration) { durations << duration; });
+    await(player.play(AudioSource::file(path)));
+    heardToTheEnd();
+    ASSERT_FALSE(durations.isEmpty());
+    EXPECT_NEAR(durations.last().count(), 4000, 30);
+    EXPECT_NEAR(player.getDuration().value().count(), 4000, 30);
+}
+
 TEST_F(Player, StartsAndSeeksWithinFiftyMilliseconds) {
     const auto source = fileOf(tone(600, 3s) + tone(1000, 300ms));
     await(player.play(source, 2500ms));
