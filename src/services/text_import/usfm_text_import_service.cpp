@@ -13,6 +13,8 @@
 #include "utils/zip/zip_error.h"
 #include "utils/zip/zip_reader.h"
 
+#include <QElapsedTimer>
+
 namespace orvel {
 namespace {
 
@@ -20,6 +22,9 @@ namespace {
 constexpr ArchiveBounds textExportBounds{.maxEntries = 4096,
                                          .maxTotalBytes = qint64(512) * 1024 * 1024};
 constexpr qint64 maxUsfmFileBytes = 64 * 1024 * 1024;
+/// How long the edits go in before the window has a turn: each saves its take again, and a whole
+/// Bible's thousands of takes would hold the window for seconds on a slow laptop.
+constexpr std::chrono::milliseconds editsPerTurn{8};
 
 bool isVerseNumberOfAKey(int verse) {
     return verse >= 1 && verse <= highestChapterOrVerse;
@@ -151,10 +156,19 @@ QCoro::Task<UsfmTextImportResult> UsfmTextImportService::importZip(OrvelAppState
     if (!active) {
         co_return UsfmTextImportResult{};
     }
-    // Placed where the takes are, so that no edit made meanwhile is overwritten.
-    const UsfmTextPlacement placement =
-        placeImportedVerseTexts(*active, state.takes().takesInProject(active->id), verses);
+    // Placed where the takes are once the file is read, so that no edit made meanwhile is
+    // overwritten; off the window's thread, as a whole Bible's takes take a while to place.
+    const UsfmTextPlacement placement = co_await guarded(
+        &state, offThread([project = *active, takes = state.takes().takesInProject(active->id),
+                           verses] { return placeImportedVerseTexts(project, takes, verses); }));
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     for (const auto& [takeId, edit] : placement.edits) {
+        if (sinceTurn.elapsed() >= editsPerTurn.count()) {
+            co_await guarded(&state, state.windowTurn());
+            sinceTurn.restart();
+        }
+        // A take deleted in a turn takes no text.
         state.takes().setRecordingVerseText(takeId, edit);
     }
     co_return placement.result;
