@@ -364,6 +364,13 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes) {
     return QString::fromUtf8(bytes);
 }
 
+std::optional<QString> decodeUtf8Text(QByteArrayView bytes) {
+    if (bytes.contains('\0')) {
+        return std::nullopt;
+    }
+    return decodeUtf8(bytes);
+}
+
 std::optional<qint64> parseInt64(QStringView text) {
     text = withoutOuterSpace(text);
     // Thousands of verse keys and ranges are read at every start, nearly all of them bare digits,

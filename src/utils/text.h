@@ -75,6 +75,10 @@ namespace orvel {
 
 /// Nothing when the bytes are not well-formed UTF-8. A leading byte order mark is dropped.
 [[nodiscard]] std::optional<QString> decodeUtf8(QByteArrayView bytes);
+/// The bytes of a text file, as `decodeUtf8` gives them; nothing too when they hold a null byte.
+/// That is valid UTF-8, but no text file holds one: it is some other kind of file, or text in
+/// UTF-16, whose letters outside ASCII would come in as other letters.
+[[nodiscard]] std::optional<QString> decodeUtf8Text(QByteArrayView bytes);
 
 /// ASCII digits with an optional sign and white space around them; nothing when out of range.
 [[nodiscard]] std::optional<qint64> parseInt64(QStringView text);

@@ -122,6 +122,18 @@ TEST(Text, DecodesOnlyWellFormedUtf8) {
     }
 }
 
+TEST(Text, DecodesAsATextFileOnlyUtf8WithoutNullBytes) {
+    // "ab" in UTF-16 is well-formed UTF-8, but no text file's.
+    const std::pair<QByteArray, std::optional<QString>> cases[] = {
+        {"\xEF\xBB\xBF\\v 1 é", u"\\v 1 é"_s},
+        {QByteArray("a\0b\0", 4), std::nullopt},
+        {"\xC0\xAF", std::nullopt},
+    };
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(decodeUtf8Text(bytes), text) << bytes.toHex().toStdString();
+    }
+}
+
 TEST(Text, ParsesPlainNumbersOnly) {
     EXPECT_EQ(parseInt(u" +007 "), 7);
     EXPECT_EQ(parseInt64(u"-3000000000"), -3'000'000'000);

@@ -33,10 +33,7 @@ using ImportStatus = TextImportOutcome::Status;
 constexpr qint64 maxImportBytes = qint64{32} * 1024 * 1024;
 
 QString readText(const QString& path) {
-    const QByteArray bytes = readFile(path, maxImportBytes);
-    // A null byte is valid UTF-8, but no text file holds one: it is some other kind of file, or
-    // text in UTF-16, whose letters outside ASCII would come in as other letters.
-    const auto text = bytes.contains('\0') ? std::nullopt : decodeUtf8(bytes);
+    const auto text = decodeUtf8Text(readFile(path, maxImportBytes));
     if (!text) {
         throw FileError(path, u"not UTF-8 text"_s);
     }

@@ -63,11 +63,10 @@ QSet<QString> typesOf(const ZipReader& archive) {
     return types;
 }
 
-/// A null byte is valid UTF-8, but no text file holds one: it is text in UTF-16, or no text at all.
 /// A file saved in another encoding would bring other letters in the place of those outside
 /// ASCII, over the texts that the takes hold.
 QString usfmText(const QByteArray& bytes, const QString& entryName) {
-    auto text = bytes.contains('\0') ? std::nullopt : decodeUtf8(bytes);
+    auto text = decodeUtf8Text(bytes);
     if (!text) {
         throw ZipError("The entry " + entryName.toStdString() + " is not UTF-8 text.");
     }

@@ -33,7 +33,8 @@ private:
 };
 
 /// A take named by its label, else its verses, after its project's name: each keeps its own
-/// direction, as one may be written right to left and the other not.
+/// direction, as one may be written right to left and the other not. Its ranges are set apart too,
+/// or a right-to-left sentence would turn "3:1–2" into "2–1:3".
 QString unreadableTakeName(const AppLocalizations& l10n, const UnreadableTake& unreadable) {
     const TranslationRecording& take = unreadable.take;
     QString name = shownName(take.label.value_or(QString()));
@@ -41,7 +42,8 @@ QString unreadableTakeName(const AppLocalizations& l10n, const UnreadableTake& u
         name = formatIndexReferences(take.indexReference, l10n.localeName()).value_or(QString());
     }
     const QString project = shownProjectName(l10n, unreadable.projectName);
-    return isBlank(name) ? project : isolated(project) + u" · "_s + isolated(name);
+    return isBlank(name) ? project
+                         : isolated(project) + u" · "_s + isolated(withReferencesIsolated(name));
 }
 
 /// What a package could not hold: the projects that it left out, each as its tile names it, and the

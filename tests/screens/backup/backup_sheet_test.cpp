@@ -418,29 +418,35 @@ TEST_F(BackupSheetTest, ExportsARecoveryPackageFromTheInformationSheet) {
 // A take whose audio fails as it is read, as on a damaged disk, stays out of the package and is
 // named where the package is.
 TEST_F(BackupSheetTest, NamesTheTakeThatARecoveryPackageCouldNotHold) {
-    test::TestApp app;
     if (!QFileInfo(u"/proc/self/mem"_s).isFile()) {
         GTEST_SKIP() << "No file here fails as it is read";
     }
-    TranslationRecording take = test::makeTake(u"rec_1"_s);
-    take.label = u"Morning"_s;
-    take.filePath = u"/proc/self/mem"_s;
-    app.addTake(take);
-    app.addTake(test::makeTake(u"rec_2"_s));
-    const QString target = app.profile.outsidePath(u"stick/team.orvel-backup"_s);
-    QDir().mkpath(QFileInfo(target).path());
-    app.fileDialogs.saveTargets = {target};
-    app->click(app.l10n().infoTooltip());
-    app->click(app.l10n().backupRecoveryButton());
-    app->clickWhenReady(app.l10n().exportLabel());
-    app->click(u"Save to device"_s);
-    const QString project = app.state().projects().activeProject()->name;
-    const QString expected = app.l10n().backupRecoverySavedLeavingOut(
-        u"\u2066team.orvel-backup\u2069"_s,
-        isolated(isolated(project) + u" · "_s + isolated(u"Morning"_s)));
-    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == expected; }))
-        << app.snackBarText().toStdString();
-    EXPECT_TRUE(QFileInfo::exists(target));
+    // A label's range must not turn around in a right-to-left sentence: "3:16–18" as "18–3:16".
+    const std::pair<QString, QString> cases[] = {{u"en"_s, u"Morning"_s},
+                                                 {u"ar"_s, u"يوحنا 3:16–18"_s}};
+    for (const auto& [language, label] : cases) {
+        test::TestApp app({.language = language});
+        TranslationRecording take = test::makeTake(u"rec_1"_s);
+        take.label = label;
+        take.filePath = u"/proc/self/mem"_s;
+        app.addTake(take);
+        app.addTake(test::makeTake(u"rec_2"_s));
+        const QString target = app.profile.outsidePath(u"stick/team.orvel-backup"_s);
+        QDir().mkpath(QFileInfo(target).path());
+        app.fileDialogs.saveTargets = {target};
+        app->click(app.l10n().infoTooltip());
+        app->click(app.l10n().backupRecoveryButton());
+        app->clickWhenReady(app.l10n().exportLabel());
+        app->click(app.l10n().exportDestinationSaveButton());
+        const QString project = app.state().projects().activeProject()->name;
+        const QString name = QString(label).replace(u"3:16–18"_s, isolated(u"3:16–18"_s));
+        const QString expected = app.l10n().backupRecoverySavedLeavingOut(
+            u"\u2066team.orvel-backup\u2069"_s,
+            isolated(isolated(project) + u" · "_s + isolated(name)));
+        EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == expected; }))
+            << language.toStdString() << ": " << app.snackBarText().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(target)) << language.toStdString();
+    }
 }
 
 TEST_F(BackupSheetTest, ShowsOneRecoveryQrForAQuickDoublePress) {
