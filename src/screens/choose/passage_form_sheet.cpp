@@ -1,6 +1,7 @@
 #include "screens/choose/passage_form_sheet.h"
 
 #include "screens/choose/range_entry_view.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/layout/scroll_column.h"
@@ -174,7 +175,14 @@ void PassageFormSheet::save() {
 }
 
 void PassageFormSheet::showError(const QString& message) {
+    // The refusal comes from a press of Save: a reader there hears it as it shows, and hears a new
+    // one that replaces it.
+    const bool replaces = _error->isVisible() && message != _error->text();
+    makeAlert(*_error, message);
     _error->setTextOrHide(message);
+    if (replaces && !message.isEmpty()) {
+        announceAlert(*_error);
+    }
     if (!message.isEmpty()) {
         settleLayouts();
         scroller()->reveal(*_error);

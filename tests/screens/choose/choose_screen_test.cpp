@@ -100,6 +100,9 @@ TEST_F(ChooseScreenTest, AProjectOfStoriesStartsInMineAndCountsSections) {
         app->click(u"Save"_s);
     }
     EXPECT_TRUE(app->waitFor(u"A passage with this name already exists"_s));
+    // A reader on Save hears why it was refused.
+    EXPECT_EQ(test::alertsShown(app.window()),
+              QStringList{u"A passage with this name already exists"_s});
     app->goBack();
 
     app->click(u"The flood"_s);

@@ -340,6 +340,59 @@ TEST(Accessibility, HearsAFieldsLabelHintAndErrorOnceEach) {
     }
 }
 
+/// The names of the alerts that showed while it lives: a reader speaks an alert as it shows.
+class ShownAlerts final : public QObject {
+public:
+    ShownAlerts() { qApp->installEventFilter(this); }
+    [[nodiscard]] const QStringList& names() const { return _names; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            if (const auto name = test::alertOf(*static_cast<QWidget*>(watched))) {
+                _names.append(*name);
+            }
+        }
+        return false;
+    }
+
+private:
+    QStringList _names;
+};
+
+// A reader on the button that checked a field hears the error that the press brought once; one on
+// the field meets it in the field's description as it types, and is not interrupted by it.
+TEST(Accessibility, SpeaksAFieldsErrorThatAPressElsewhereBringsOnce) {
+    test::TestWindow window;
+    auto* field = new TextField({.hint = u"orvel-recovery..."_s, .maxLines = 3});
+    field->setHelper(u"Paste the code you were given"_s);
+    auto* recover = new Button(
+        {.text = u"Recover selected"_s, .onTap = [field] { field->setError(u"Invalid code"_s); }});
+    QObject::connect(field, &TextField::edited, field, [field](const QString& text) {
+        field->setError(text.size() > 3 ? u"Too long"_s : QString());
+    });
+    QWidget& top = window.show(boxed(column({field, recover})));
+    const ShownAlerts spoken;
+
+    focusStop(*recover, Qt::TabFocusReason);
+    window.press(Qt::Key_Space);
+    window.press(Qt::Key_Space);
+    window.settle();
+    EXPECT_EQ(spoken.names(), QStringList{u"Invalid code"_s});
+    EXPECT_EQ(test::alertsShown(top), QStringList{u"Invalid code"_s});
+
+    field->setError({});
+    EXPECT_TRUE(test::alertsShown(top).isEmpty()) << "the helper is no alert";
+    focusStop(*field, Qt::TabFocusReason);
+    window.type(u"abcde"_s);
+    window.settle();
+    EXPECT_EQ(spoken.names(), QStringList{u"Invalid code"_s});
+    EXPECT_TRUE(test::alertsShown(top).isEmpty());
+    EXPECT_TRUE(window.shows(u"Too long"_s));
+    const QAccessibleInterface& editor = *QAccessible::queryAccessibleInterface(field->textEdit());
+    EXPECT_TRUE(editor.text(QAccessible::Description).startsWith(u"Too long"_s));
+}
+
 TEST(Accessibility, ATimelineIsASliderWhereTheKeysMoveItAndElseShowsHowFarItPlayed) {
     qint64 position = 12'400;
     qint64 length = 20'000;

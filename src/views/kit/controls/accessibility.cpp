@@ -43,6 +43,7 @@ QString besideName(const QWidget& widget, const QString& description, const QStr
 }
 
 constexpr const char* buddyProperty = "orvelBuddyOf";
+constexpr const char* alertProperty = "orvelAlert";
 
 /// The control that `label` names as its buddy, while it lives.
 QWidget* buddyOf(const QWidget& label) {
@@ -55,6 +56,12 @@ QWidget* buddyOf(const QWidget& label) {
 class LabelAccessibility final : public QAccessibleWidget {
 public:
     explicit LabelAccessibility(Label* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    // A label made an alert, as the error line of a field, is one like any other widget.
+    [[nodiscard]] QAccessible::Role role() const override {
+        return widget()->property(alertProperty).toBool() ? QAccessible::AlertMessage
+                                                          : QAccessible::StaticText;
+    }
 
     [[nodiscard]] QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
@@ -439,7 +446,6 @@ private:
 
 namespace {
 
-constexpr const char* alertProperty = "orvelAlert";
 constexpr const char* paintedTextProperty = "orvelPaintedText";
 constexpr const char* pictureProperty = "orvelPicture";
 constexpr const char* timelineProperty = "orvelTimeline";

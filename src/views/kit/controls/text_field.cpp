@@ -2,6 +2,7 @@
 
 #include "l10n/display_text.h"
 #include "utils/text.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/field_line.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -189,7 +190,10 @@ TextField::TextField(Options options) : _options(std::move(options)) {
     _frame->setMinimumHeight(_options.dense || _options.rounded ? 48 : 56);
     _frame->setCursor(Qt::IBeamCursor);
     _note = label({}, type::bodySmall, 3);
-    setLayout(column({_frame, padded({16, 4, 16, 0}, _note)}));
+    _arrivedError = label({}, type::bodySmall, 3);
+    _arrivedError->setColor(colors::error);
+    _arrivedError->hide();
+    setLayout(column({_frame, padded({16, 4, 16, 0}, column({_note, _arrivedError}))}));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::ClickFocus);
@@ -316,8 +320,21 @@ void TextField::setHelper(const QString& helper) {
 }
 
 void TextField::setError(const QString& error) {
+    if (error == _error) {
+        return;
+    }
     _error = error;
+    // A reader in the field hears an error in its description as it comes, while typing too; one
+    // that a press elsewhere brings shows in a line of its own, an alert spoken where the reader
+    // is as it shows.
+    _errorArrived = !error.isEmpty() && !_editor->hasFocus();
+    if (_errorArrived) {
+        makeAlert(*_arrivedError, error);
+    }
     updateLook();
+    if (_errorArrived && _arrivedError->isVisible()) {
+        announceAlert(*_arrivedError);
+    }
 }
 
 void TextField::setIcon(Icon icon) {
@@ -422,7 +439,8 @@ void TextField::updateLook() {
         _clear->setVisible(hasText);
     }
     _note->setColor(_error.isEmpty() ? colors::onSurfaceVariant : colors::error);
-    _note->setTextOrHide(_error.isEmpty() ? _options.helper : _error);
+    _note->setTextOrHide(_errorArrived ? QString() : _error.isEmpty() ? _options.helper : _error);
+    _arrivedError->setTextOrHide(_errorArrived ? _error : QString());
     static_cast<FlexLayout*>(layout())->setOptions(
         {.padding = {0, _options.label.isEmpty() ? 0 : labelOverhang, 0, 0}});
     const int side = isBare(_options.box) ? 0 : sidePadding;

@@ -139,6 +139,10 @@ private:
     IconView* _icon = nullptr;
     QWidget* _clear = nullptr;
     Label* _note = nullptr;
+    /// Takes the note's place for an error that came while the focus was elsewhere: a line made
+    /// an alert only for such errors, so that readers hear it as it shows.
+    Label* _arrivedError = nullptr;
+    bool _errorArrived = false;
     Tween _labelRise{this};
     /// The resting label's size for the width it was measured at, since every paint asks for it.
     struct RestingLabel {
