@@ -385,11 +385,7 @@ TEST_F(BackupSheetTest, ShowsEveryProjectOfTheCloudTabInALowWindow) {
     for (const QString& language : {u"en"_s, u"ar"_s}) {
         SCOPED_TRACE(language.toStdString());
         test::TestApp app({.language = language});
-        addSecondBackedUpProject(app);
-        app->resize(360, 560);
-        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
-        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
-        app->settle();
+        ASSERT_NO_FATAL_FAILURE(showNarrowCloudTab(app));
         const QList<CheckRow*> rows = app->find(u"backupCloudTab"_s).findChildren<CheckRow*>();
         ASSERT_EQ(rows.size(), 2);
         for (const CheckRow* row : rows) {
