@@ -121,6 +121,18 @@ protected:
                  .enabled = true});
     }
 
+    /// Saves a recovery package to a stick from the information sheet, and returns where.
+    static QString saveRecoveryPackageToDevice(test::TestApp& app) {
+        const QString target = app.profile.outsidePath(u"stick/team.orvel-backup"_s);
+        QDir().mkpath(QFileInfo(target).path());
+        app.fileDialogs.saveTargets = {target};
+        app->click(app.l10n().infoTooltip());
+        app->click(app.l10n().backupRecoveryButton());
+        app->clickWhenReady(app.l10n().exportLabel());
+        app->click(app.l10n().exportDestinationSaveButton());
+        return target;
+    }
+
     static void activate(test::TestApp& app) {
         app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
         app->clickWhenReady(app.l10n().backupRecoveryCloudActivateButton());
@@ -373,11 +385,7 @@ TEST_F(BackupSheetTest, ShowsEveryProjectOfTheCloudTabInALowWindow) {
     for (const QString& language : {u"en"_s, u"ar"_s}) {
         SCOPED_TRACE(language.toStdString());
         test::TestApp app({.language = language});
-        addSecondBackedUpProject(app);
-        app->resize(360, 560);
-        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
-        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
-        app->settle();
+        ASSERT_NO_FATAL_FAILURE(showNarrowCloudTab(app));
         const QList<CheckRow*> rows = app->find(u"backupCloudTab"_s).findChildren<CheckRow*>();
         ASSERT_EQ(rows.size(), 2);
         for (const CheckRow* row : rows) {
@@ -402,13 +410,7 @@ TEST_F(BackupSheetTest, ShowsEveryProjectOfTheCloudTabInALowWindow) {
 
 TEST_F(BackupSheetTest, ExportsARecoveryPackageFromTheInformationSheet) {
     test::TestApp app;
-    const QString target = app.profile.outsidePath(u"stick/team.orvel-backup"_s);
-    QDir().mkpath(QFileInfo(target).path());
-    app.fileDialogs.saveTargets = {target};
-    app->click(app.l10n().infoTooltip());
-    app->click(app.l10n().backupRecoveryButton());
-    app->clickWhenReady(app.l10n().exportLabel());
-    app->click(u"Save to device"_s);
+    const QString target = saveRecoveryPackageToDevice(app);
     EXPECT_TRUE(test::waitUntil(
         [&] { return app.snackBarText() == u"Backup saved: \u2066team.orvel-backup\u2069"; }));
     EXPECT_TRUE(QFileInfo::exists(target));
@@ -431,13 +433,7 @@ TEST_F(BackupSheetTest, NamesTheTakeThatARecoveryPackageCouldNotHold) {
         take.filePath = u"/proc/self/mem"_s;
         app.addTake(take);
         app.addTake(test::makeTake(u"rec_2"_s));
-        const QString target = app.profile.outsidePath(u"stick/team.orvel-backup"_s);
-        QDir().mkpath(QFileInfo(target).path());
-        app.fileDialogs.saveTargets = {target};
-        app->click(app.l10n().infoTooltip());
-        app->click(app.l10n().backupRecoveryButton());
-        app->clickWhenReady(app.l10n().exportLabel());
-        app->click(app.l10n().exportDestinationSaveButton());
+        const QString target = saveRecoveryPackageToDevice(app);
         const QString project = app.state().projects().activeProject()->name;
         const QString name = QString(label).replace(u"3:16–18"_s, isolated(u"3:16–18"_s));
         const QString expected = app.l10n().backupRecoverySavedLeavingOut(

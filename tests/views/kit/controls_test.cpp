@@ -289,6 +289,14 @@ TEST(AutoScrollGate, WaitsForTheUserAndFollowsEachItemOnce) {
     EXPECT_TRUE(gate.shouldAutoScrollTo(1));
 }
 
+/// Gives `bar` a title too long to stay whole beside a few actions at their full gaps.
+Label* addLongTitle(AppBar& bar) {
+    bar.title().hide();
+    Label* name = label(u"The Gospel of Luke in Hausa"_s, type::titleSmall, 1);
+    bar.addToTitle(name);
+    return name;
+}
+
 TEST(AppBar, ClosesUpItsActionsOnlyWhereThatShowsTheWholeTitle) {
     constexpr int actions = 5;
     // The window's width beside the title's, per action: room for the title only once the gaps
@@ -301,9 +309,7 @@ TEST(AppBar, ClosesUpItsActionsOnlyWhereThatShowsTheWholeTitle) {
     for (const auto& [roomPerAction, titleWhole, actionWidth] : cases) {
         test::TestWindow w;
         auto* bar = new AppBar;
-        bar->title().hide();
-        Label* name = label(u"The Gospel of Luke in Hausa"_s, type::titleSmall, 1);
-        bar->addToTitle(name);
+        Label* name = addLongTitle(*bar);
         QList<IconButton*> buttons;
         for (int i = 0; i < actions; ++i) {
             buttons.append(bar->addAction({.icon = Icon::InfoOutlined, .tooltip = u"Info"_s}));
@@ -345,9 +351,7 @@ protected:
 TEST(AppBar, ComesToRestWithNestedActionsClosedUpForAWholeTitle) {
     QWidget window;
     auto* bar = new AppBar;
-    bar->title().hide();
-    Label* name = label(u"The Gospel of Luke in Hausa"_s, type::titleSmall, 1);
-    bar->addToTitle(name);
+    Label* name = addLongTitle(*bar);
     QList<IconButton*> buttons;
     const auto button = [&buttons] {
         buttons.append(new IconButton({.icon = Icon::InfoOutlined, .tooltip = u"Info"_s}));
@@ -393,9 +397,7 @@ TEST(AppBar, ComesToRestWithNestedActionsClosedUpForAWholeTitle) {
 TEST(AppBar, FitsAGroupThatShowsInANarrowBarInTheSamePass) {
     test::TestWindow w;
     auto* bar = new AppBar;
-    bar->title().hide();
-    Label* name = label(u"The Gospel of Luke in Hausa"_s, type::titleSmall, 1);
-    bar->addToTitle(name);
+    Label* name = addLongTitle(*bar);
     QList<IconButton*> buttons;
     FlexLayout* group = row();
     for (int i = 0; i < 3; ++i) {

@@ -143,17 +143,22 @@ TEST(SnackBar, AnActionGivenTheKeyboardGivesItBackWhenItsBarEnds) {
     EXPECT_EQ(QApplication::focusWidget(), second);
 }
 
+/// An offer that ends by itself and asks for the keyboard for its action, "Add".
+SnackBar keyboardOffer() {
+    return {.text = u"Add section markers?"_s,
+            .actionLabel = u"Add"_s,
+            .onAction = [] {},
+            .duration = std::chrono::seconds(10),
+            .focusesAction = true};
+}
+
 TEST(SnackBar, AnOfferThatEndsByItselfHandsItsActionTheKeyboardOnlyWhileTheKeyboardSteers) {
     test::TestWindow w;
     auto* first = new Button({.text = u"First"_s});
     auto* second = new Button({.text = u"Second"_s});
     w.show(boxed(row({first, second})));
     SnackBarHost& bars = w.ui().snackBars;
-    const SnackBar offer{.text = u"Add section markers?"_s,
-                         .actionLabel = u"Add"_s,
-                         .onAction = [] {},
-                         .duration = std::chrono::seconds(10),
-                         .focusesAction = true};
+    const SnackBar offer = keyboardOffer();
 
     w.click(*second);
     QWidget* const clicked = QApplication::focusWidget();
@@ -181,11 +186,7 @@ TEST(SnackBar, AnOfferLeavesTheKeyboardWithOneWhoTypesOrWorksInASheet) {
     auto* button = new Button({.text = u"Play"_s});
     w.show(boxed(row({field, button})));
     SnackBarHost& bars = w.ui().snackBars;
-    const SnackBar offer{.text = u"Add section markers?"_s,
-                         .actionLabel = u"Add"_s,
-                         .onAction = [] {},
-                         .duration = std::chrono::seconds(10),
-                         .focusesAction = true};
+    const SnackBar offer = keyboardOffer();
 
     button->setFocus();
     w.press(Qt::Key_Backtab);
