@@ -302,8 +302,7 @@ TranslationRecording incomingTake(const BundleRecording& take, const IncomingTak
         .projectId = context.projectId,
         .pericopeId = context.pericopeId,
         .filePath = context.filePath,
-        // Measured where the audio could be converted; otherwise the sender's word, and a length
-        // below zero is none that is known, which would take time off every total.
+        // Measured where the audio was converted, else the sender's word: below zero is unknown.
         .durationMs = std::max<qint64>(take.durationMs, 0),
         .fileSizeBytes = context.fileSizeBytes,
         .createdAt = keep && take.createdAt ? *take.createdAt : context.now,
@@ -312,7 +311,6 @@ TranslationRecording incomingTake(const BundleRecording& take, const IncomingTak
         .indexReference = take.indexReference,
         .waveformEnvelopeKnown = context.envelope.has_value(),
         .verseMarkers = incomingMarkers(take, context.resourcesBundle),
-        .deletedAt = std::nullopt,
         .checksum = take.checksum,
         .sourceFileChecksum = take.sourceFileChecksum,
         .sourceRecordingId = take.sourceRecordingId,
