@@ -92,10 +92,13 @@ SectionList::SectionList(const SectionTextContext& app, SectionTextEditor& edito
         }
     });
 
-    const SectionPlayback* playback = &editor.playback();
-    connect(playback, &SectionPlayback::changed, this, &SectionList::showActivity);
-    connect(playback, &SectionPlayback::revealRequested, this, &SectionList::reveal);
-    connect(playback, &SectionPlayback::sectionReached, this, [this](int index) {
+    followPlaybackOf(editor.playback());
+}
+
+void SectionList::followPlaybackOf(const SectionPlayback& playback) {
+    connect(&playback, &SectionPlayback::changed, this, &SectionList::showActivity);
+    connect(&playback, &SectionPlayback::revealRequested, this, &SectionList::reveal);
+    connect(&playback, &SectionPlayback::sectionReached, this, [this](int index) {
         if (_autoScrollGate.shouldAutoScrollTo(index)) {
             followPlayback(index);
         }
@@ -106,9 +109,12 @@ SectionList::SectionList(const SectionTextContext& app, SectionTextEditor& edito
             followPlayback(*index);
         }
     });
-    connect(&scroller.scrollBar(), &ThinScrollBar::userScrollStarted, this,
-            [this] { _autoScrollGate.onUserScrollStart(); });
-    connect(&scroller.scrollBar(), &ThinScrollBar::userScrollEnded, this,
+    // A section reached before the user took the list is not followed once they have.
+    connect(&_scroller.scrollBar(), &ThinScrollBar::userScrollStarted, this, [this] {
+        _autoScrollGate.onUserScrollStart();
+        _reachedMeanwhile.reset();
+    });
+    connect(&_scroller.scrollBar(), &ThinScrollBar::userScrollEnded, this,
             [this] { _autoScrollGate.onUserScrollEnd(); });
 }
 

@@ -45,6 +45,8 @@ private:
     /// Keeps the section that playback reached in view. Playback may cross sections far faster than
     /// a reveal takes: it turns to at most one per reveal, the latest.
     void followPlayback(int index);
+    /// Follows the section that playback reaches, unless the user holds the list.
+    void followPlaybackOf(const SectionPlayback& playback);
     void makeRowsAround(int index);
 
     const SectionTextContext& _app;
