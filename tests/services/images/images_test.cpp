@@ -65,7 +65,12 @@ TEST(DecodeImage, ReadsALargeGreyOrPalettePictureAtTheSizeItIsShown) {
 
 /// Decodes `file` on a few threads at once, and fails unless that takes about the memory of one.
 void expectLargePicturesTakenOneAtATime(const QByteArray& file) {
-    const qint64 one = test::peakHeapDuring([&] { std::ignore = decodeImage(file, 96); });
+    // The heap is sampled, and a busy machine may let one decode's peak pass between two samples:
+    // the most of a few decodes is the peak of one.
+    qint64 one = 0;
+    for (int decode = 0; decode < 3; ++decode) {
+        one = std::max(one, test::peakHeapDuring([&] { std::ignore = decodeImage(file, 96); }));
+    }
     constexpr int pictures = 3;
     const qint64 several = test::peakHeapDuring([&] {
         std::latch start(pictures);
