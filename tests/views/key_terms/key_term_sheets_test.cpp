@@ -277,6 +277,25 @@ TEST_F(KeyTermSheets, TheCatalogShowsTermsWithoutTheirOverrides) {
     EXPECT_EQ(test::await(std::move(answer)), peer.id);
 }
 
+TEST_F(KeyTermSheets, TheCatalogShowsOnlyTheStartOfAPeersHugeWord) {
+    const QString huge = u"Neno "_s.repeated(200'000);
+    const ProjectKeyTerm peer = test::makeTerm(huge, huge);
+    test::addTerms(app.state(), {peer});
+    PassageTermOption option = passageTermOptionFor(peer, {});
+    option.sourceLabel = huge;
+    option.subtitle = TermCatalogSubtitle::sourceWord;
+    auto answer = showProjectKeyTermCatalog(app.context().keyTerms, {}, {option}, {});
+    app->settle();
+    const QModelIndex row = app->find<ListView>().model()->index(0, 0);
+    for (const int role : {int(Qt::DisplayRole), int(Qt::AccessibleDescriptionRole)}) {
+        const QString text = row.data(role).toString();
+        EXPECT_EQ(text.size(), shownWordLength + 1) << role;
+        EXPECT_TRUE(text.endsWith(u'…')) << role;
+    }
+    app->click(*app->find<ListView>().viewport(), app->find<ListView>().visualRect(row).center());
+    EXPECT_EQ(test::await(std::move(answer)), peer.id);
+}
+
 TEST_F(KeyTermSheets, TheDetailsShowAnEditAndCloseWithTheDeletedTerm) {
     showProjectKeyTermDetailSheet(app.context().keyTerms, faith, {});
     EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermsGroupUntranslated()));
