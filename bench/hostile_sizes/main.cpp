@@ -242,8 +242,8 @@ Milliseconds fillVerseStrip(int verses) {
     });
 }
 
-/// A key term's passages, each with its verses, all shown at once: a common term occurs in
-/// thousands.
+/// The window's turn in which a key term's passages, each with its verses, are all asked for: a
+/// common term occurs in thousands, and the rows past the first batch are made in later turns.
 Milliseconds showAllOccurrences(int references) {
     QStringList wanted;
     for (int index = 0; index < references; ++index) {

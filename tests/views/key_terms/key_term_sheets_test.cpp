@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 #include "models/term_marks/term_mark_edits.h"
 #include "models/term_marks/term_mark_live_session.h"
+#include "models/term_occurrences/occurrence_outline.h"
+#include "scripture/reference_format.h"
 #include "services/key_terms/active_glossary.h"
 #include "support/app/test_app.h"
 #include "support/audio/sound.h"
@@ -602,6 +604,40 @@ TEST_F(KeyTermSheets, ThePassageListPreviewsAndOpensOnlyWhatIsHere) {
     app->click(u"12 passages"_s);
     app->click(u"12 passages"_s);
     EXPECT_EQ(rows().size(), 9);
+}
+
+// A common term occurs in thousands of passages, and each row looks up its verses: all of them at
+// once would hold the window.
+TEST_F(KeyTermSheets, ThePassageListMakesThousandsOfRowsABatchAtATime) {
+    constexpr int passageCount = 4000;
+    QStringList references;
+    for (int index = 0; index < passageCount; ++index) {
+        // Each of 40 books, in chapters of 20 verses.
+        const int verse =
+            1'001'001 + (index % 40) * 1'000'000 + (index / 40 / 20) * 1'000 + (index / 40) % 20;
+        references.append(u"%1-%1"_s.arg(verse, 8, 10, QChar(u'0')));
+    }
+    const auto outline = occurrenceOutline(references);
+    ASSERT_EQ(outline.size(), passageCount + 40);
+    int lookedUp = 0;
+    app.show(new TermOccurrenceGroup(
+        app.context().ui, {.references = references,
+                           .resolver = LocalReferenceResolver({}, {}),
+                           .verseText = [&lookedUp](const QString&) -> std::optional<QString> {
+                               ++lookedUp;
+                               return u"In the beginning"_s;
+                           },
+                           .fillsHeight = true}));
+    app->click(app.l10n().projectKeyTermPassageCount(passageCount));
+    app->settle();
+    lookedUp = 0;
+    app->click(u"Show all"_s);
+    EXPECT_LT(lookedUp, passageCount / 4);
+    const auto& model = *app->find<ListView>().model();
+    EXPECT_TRUE(test::waitUntil([&] { return model.rowCount() == outline.size(); }));
+    EXPECT_EQ(lookedUp, passageCount);
+    EXPECT_EQ(model.index(model.rowCount() - 1, 0).data().toString(),
+              formatIndexReference(outline.last().reference, u"en"_s));
 }
 
 TEST_F(KeyTermSheets, AReaderHearsWhatThePassageListHolds) {
