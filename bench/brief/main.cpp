@@ -27,7 +27,8 @@ constexpr double frameBudgetMs = 17;
 /// read aloud made, its blocks found and laid out and its sentences marked on workers, while the
 /// window's thread takes in the blocks laid out.
 constexpr double longTextLimit = 100 / frameBudgetMs;
-/// On a brief of a few kilobytes, where it takes 12 to 17 ms.
+/// On a brief of a few kilobytes, where it takes 12 to 17 ms. The page of a version of long lists
+/// takes 20 to 25 ms, with the lines of its lists made on a worker.
 constexpr double ordinaryLimit = 2;
 /// A conversation of many turns, each of which a user pasted at some length.
 constexpr int longConversationTurns = 200;
@@ -85,6 +86,16 @@ Milliseconds openHistory(const TranslationBrief& brief, int versionCount) {
                         [&] { context.ui.pages.push(new BriefVersionHistoryScreen(context)); });
 }
 
+/// The page of the brief's last version, as the history opens it.
+Milliseconds openVersion(const TranslationBrief& brief) {
+    const auto app = appWith(brief);
+    const BriefContext& context = app->context().brief;
+    const BriefVersion version = context.state.assist().activeBriefVersions().constLast();
+    return longestPause(settleMs, [&] {
+        context.ui.pages.push(new BriefVersionDetailScreen(context, version, std::nullopt));
+    });
+}
+
 /// A brief whose lists hold so many items in all.
 TranslationBrief longLists(int items) {
     TranslationBrief brief = longText();
@@ -132,6 +143,10 @@ void run(Report& report) {
     // in the blocks of hundreds of thousands of lines laid out, and lets the old ones go.
     report({.name = u"brief/long-lists"_s,
             .measured = openPage(longLists(longListItems)).count(),
+            .baseline = frameBudgetMs,
+            .limit = longTextLimit});
+    report({.name = u"brief/version-of-long-lists"_s,
+            .measured = openVersion(longLists(longListItems)).count(),
             .baseline = frameBudgetMs,
             .limit = longTextLimit});
     report({.name = u"brief/many-versions"_s,

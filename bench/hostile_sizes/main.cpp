@@ -4,7 +4,8 @@
 // thread, cutting a long paragraph of many runs into its sentences, relating the shown and the
 // spoken text of a note full of verse ranges, moving tens of thousands of markers over as many
 // segments of a take, finding a key term's thousands of passages among a whole Bible's takes and
-// showing them, a strip of thousands of verse chips, and a row of thousands of article chips.
+// showing them, a strip of thousands of verse chips, the chips of a reference that names whole
+// books thousands of times, and a row of thousands of article chips.
 // Restoring, placing, cutting, relating, moving, finding and the chips must grow with the size at
 // most.
 
@@ -14,6 +15,7 @@
 #include "models/notes/otn_records.h"
 #include "models/recording/timeline_map.h"
 #include "models/spoken_text/sentences.h"
+#include "scripture/versification.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/speech/tts_service.h"
@@ -242,8 +244,36 @@ Milliseconds fillVerseStrip(int verses) {
     });
 }
 
-/// A key term's passages, each with its verses, all shown at once: a common term occurs in
-/// thousands.
+/// A peer's reference of so many whole books, one after another and round again, its verse chips
+/// laid out for the recorder's strip, filled, laid out and drawn in a window of an ordinary width.
+Milliseconds layOutWholeBooks(int ranges) {
+    QStringList pieces;
+    for (int index = 0; index < ranges; ++index) {
+        const int book = 1 + index % 66;
+        const int chapters = staticChapterCount(book);
+        pieces.append(
+            QStringLiteral("%1-%2")
+                .arg(book * 1'000'000 + 1'001, 8, 10, QChar(u'0'))
+                .arg(book * 1'000'000 + chapters * 1'000 + staticVerseCount(book, chapters), 8, 10,
+                     QChar(u'0')));
+    }
+    const QString reference = pieces.join(u';');
+    return median(3, [&] {
+        test::TestWindow window;
+        auto* strip = new VerseChipStrip(window.ui());
+        window.show(boxed(column({strip})));
+        return timeOf([&] {
+            strip->setState(
+                {.layout = VerseChipLayout::forPassage(reference),
+                 .bookAbbreviations = VerseChipLayout::bookAbbreviations(reference, u"en")});
+            QCoreApplication::processEvents();
+            strip->repaint();
+        });
+    });
+}
+
+/// The window's turn in which a key term's passages, each with its verses, are all asked for: a
+/// common term occurs in thousands, and the rows past the first batch are made in later turns.
 Milliseconds showAllOccurrences(int references) {
     QStringList wanted;
     for (int index = 0; index < references; ++index) {
@@ -264,11 +294,7 @@ Milliseconds showAllOccurrences(int references) {
                                                   .fillsHeight = true}));
         window.click(QStringLiteral("%1 passages").arg(references));
         window.settle();
-        return timeOf([&] {
-            window.click(QStringLiteral("Show all"));
-            QCoreApplication::processEvents();
-            window.window.repaint();
-        });
+        return longestPause(500, [&] { window.click(QStringLiteral("Show all")); });
     });
 }
 
@@ -317,6 +343,10 @@ void run(Report& report) {
             .measured = fillVerseStrip(1'500).count(),
             .baseline = fillVerseStrip(150).count(),
             .limit = 2});
+    report({.name = QStringLiteral("the verse chips of a reference of 10,000 whole books"),
+            .measured = layOutWholeBooks(10'000).count(),
+            .baseline = layOutWholeBooks(1'000).count(),
+            .limit = 4});
     report({.name = QStringLiteral("a row of 3,001 chips"),
             .measured = fillChipRow(3001).count(),
             .baseline = fillChipRow(300).count(),

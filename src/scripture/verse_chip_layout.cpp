@@ -4,6 +4,7 @@
 #include "scripture/versification.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 namespace orvel {
@@ -28,6 +29,45 @@ QList<VerseAddress> realVersesOf(IndexRange range) {
     return verses;
 }
 
+/// Verse keys taken by the ranges so far, as disjoint spans from their first key to their last.
+using CoveredKeys = std::map<int, int>;
+
+/// The parts of `range` that `covered` lacks, in order; `covered` then takes the range in. A
+/// reference from elsewhere may name whole books thousands of times over, and the verses of each
+/// would otherwise be walked again.
+QList<IndexRange> uncoveredParts(IndexRange range, CoveredKeys& covered) {
+    QList<IndexRange> parts;
+    int from = range.start;
+    auto next = covered.upper_bound(range.start);
+    if (next != covered.begin()) {
+        from = std::max(from, std::prev(next)->second + 1);
+    }
+    for (; next != covered.end() && next->first <= range.end; ++next) {
+        if (next->first > from) {
+            parts.append({from, next->first - 1});
+        }
+        from = std::max(from, next->second + 1);
+    }
+    if (from <= range.end) {
+        parts.append({from, range.end});
+    }
+
+    auto first = covered.upper_bound(range.start);
+    if (first != covered.begin() && std::prev(first)->second >= range.start) {
+        --first;
+    }
+    int start = range.start;
+    int end = range.end;
+    auto last = first;
+    for (; last != covered.end() && last->first <= end; ++last) {
+        start = std::min(start, last->first);
+        end = std::max(end, last->second);
+    }
+    covered.erase(first, last);
+    covered.emplace(start, end);
+    return parts;
+}
+
 } // namespace
 
 VerseChipLayout VerseChipLayout::forPassage(const QString& indexReference,
@@ -40,14 +80,13 @@ VerseChipLayout VerseChipLayout::forPassage(const QString& indexReference,
     }
 
     const VerseNumbering numbering(indexReference);
-    QSet<int> shownKeys;
+    // Overlapping ranges must not give two chips for one marker.
+    CoveredKeys shownKeys;
     int previousBook = 0;
     for (const auto range : numbering.ranges()) {
         const auto firstChip = static_cast<int>(layout.verses.size());
-        for (const auto verse : realVersesOf(range)) {
-            // Overlapping ranges must not give two chips for one marker.
-            if (!shownKeys.contains(verse.key())) {
-                shownKeys.insert(verse.key());
+        for (const IndexRange part : uncoveredParts(range, shownKeys)) {
+            for (const auto verse : realVersesOf(part)) {
                 layout.verses.append(numbering.chipValue(verse));
             }
         }

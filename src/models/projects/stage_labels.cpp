@@ -76,9 +76,10 @@ QString localizedStageName(const AppLocalizations& l10n, const ProjectStageList&
 }
 
 QString spreadsheetStageName(const ProjectStageList& stages, int stage) {
+    // Cut as in every view: the name stands in each of thousands of rows.
     return stages.mode == StageListMode::community
                ? stageDisplayName(stages, stage, englishCommunityStageName)
-               : customName(stages, stage);
+               : customName(stages, stage, longestShownName);
 }
 
 QString englishCommunityStageName(int stage) {

@@ -109,12 +109,16 @@ std::optional<TakeTermMark> termChipSeekTarget(QList<TakeTermMark> marks, qint64
     });
 }
 
+QString shownTermWord(QStringView word) {
+    return trim(printableName(cutWithEllipsis(word, longestShownTermWord)));
+}
+
 TermFlagPaint termFlagPaint(const PassageTermOption* option, const QString& sourceLabel) {
     // A label from another install is shown beside other text: no override of it may reach that.
     if (!option) {
-        return {.text = trim(printableName(sourceLabel))};
+        return {.text = shownTermWord(sourceLabel)};
     }
-    const QString text = trim(printableName(option->chipText));
+    const QString text = shownTermWord(option->chipText);
     return {.text = text, .isSourceWord = option->showsSourceWord && !text.isEmpty()};
 }
 

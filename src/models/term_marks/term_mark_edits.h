@@ -59,6 +59,15 @@ struct TimelineCut {
                                                              std::optional<qint64> currentMarkMs,
                                                              const QString& termId);
 
+/// In UTF-16 units. Far more than a chip or a flag shows or a reader says of a word, which is read
+/// out whole up to it; a word of megabytes from another install would be measured with every
+/// change.
+inline constexpr qsizetype longestShownTermWord = 10'000;
+
+/// A term's word as a chip, a flag or a reader gives it: trimmed, cut with an ellipsis after
+/// `longestShownTermWord`, and without the overrides that would turn the text after it around.
+[[nodiscard]] QString shownTermWord(QStringView word);
+
 /// The caption of a mark's flag.
 struct TermFlagPaint {
     QString text{};

@@ -88,6 +88,12 @@ QString briefReadAloudHtml(const TranslationBrief& brief, const AppLocalizations
     return briefHtml(brief, sectionLabels(l10n));
 }
 
+QCoro::Task<QString> briefCopiedText(TranslationBrief brief, const AppLocalizations& l10n) {
+    return offThread([brief = std::move(brief), labels = sectionLabels(l10n)] {
+        return htmlToPlainText(briefHtml(brief, labels), {.forSpeech = false});
+    });
+}
+
 BriefReading::BriefReading(const BriefContext& app, QWidget* page)
     : QObject(page),
       _app(app),

@@ -17,6 +17,10 @@ class TtsControls;
 /// language: the six fields in their usual order, each left out while it is empty.
 [[nodiscard]] QString briefReadAloudHtml(const TranslationBrief& brief,
                                          const AppLocalizations& l10n);
+/// The brief as copied: the text of `briefReadAloudHtml`, made on a worker, since a brief from a
+/// file may be long enough that writing and reading its HTML would hold the window.
+[[nodiscard]] QCoro::Task<QString> briefCopiedText(TranslationBrief brief,
+                                                   const AppLocalizations& l10n);
 
 /// Reads the brief on its page aloud in the interface language. The play button stops at the
 /// sentence being read and starts there again; a tap on a sentence reads from it. The control row

@@ -1,7 +1,6 @@
 #include "services/assist/brief_transfer.h"
 #include "l10n/app_localizations.h"
 #include "models/assist/translation_brief.h"
-#include "models/content_text/html_text.h"
 #include "platform/desktop/file_dialogs.h"
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
@@ -20,11 +19,7 @@ QCoro::Task<> copyBrief(BriefContext app, QPointer<QObject> owner) {
     if (!brief) {
         co_return;
     }
-    // A brief from a file may be long enough that turning it into text would hold the window.
-    const QString text =
-        co_await guarded(owner, offThread([html = briefReadAloudHtml(*brief, app.l10n())] {
-                             return htmlToPlainText(html, {.forSpeech = false});
-                         }));
+    const QString text = co_await guarded(owner, briefCopiedText(*brief, app.l10n()));
     app.fileDelivery.shareTextOrCopy(*deliveryViewFor(app.ui, owner), text,
                                      app.l10n().briefCopiedMessage());
 }

@@ -55,6 +55,17 @@ QList<KeyTermSearchFields> glossarySearchFields(const QList<ProjectKeyTerm>& ter
     return fields;
 }
 
+QList<qsizetype> matchingTerms(const QList<KeyTermSearchFields>& searchFields,
+                               const QString& foldedQuery) {
+    QList<qsizetype> found;
+    for (qsizetype index = 0; index < searchFields.size(); ++index) {
+        if (foldedFieldsMatchQuery(foldedQuery, searchFields[index])) {
+            found.append(index);
+        }
+    }
+    return found;
+}
+
 QList<TermListRow> glossaryRows(const QList<ProjectKeyTerm>& terms,
                                 const QList<KeyTermSearchFields>& searchFields,
                                 const QString& filter, const AppLocalizations& l10n) {

@@ -92,22 +92,52 @@ void ProjectKeyTermsScreen::refresh() {
     showTerms();
 }
 
-const QList<KeyTermSearchFields>& ProjectKeyTermsScreen::searchFieldsFor(const QString& filter) {
-    // Folded at the first key after a change, so that showing the whole glossary costs none of it.
-    static const QList<KeyTermSearchFields> none;
-    if (foldedSearchQuery(filter).isEmpty()) {
-        return none;
+void ProjectKeyTermsScreen::showTerms() {
+    const quint64 search = ++_searches;
+    if (QString query = foldedSearchQuery(_filter->text()); !query.isEmpty()) {
+        launch(filterTerms(search, std::move(query)));
+    } else {
+        showRows(glossaryRows(_terms, {}, {}, _app.l10n()));
     }
-    if (!_searchFields) {
-        _searchFields = glossarySearchFields(_terms);
-    }
-    return *_searchFields;
 }
 
-void ProjectKeyTermsScreen::showTerms() {
+namespace {
+
+struct GlossaryMatches {
+    std::shared_ptr<const QList<KeyTermSearchFields>> searchFields;
+    QList<qsizetype> indexes;
+};
+
+} // namespace
+
+QCoro::Task<> ProjectKeyTermsScreen::filterTerms(quint64 search, QString query) {
+    // Terms from other installs may hold megabytes of words: folding and comparing them at each
+    // key would hold the window. The texts are folded at the first search after a change, so
+    // that showing the whole glossary costs none of it.
+    const GlossaryMatches found = co_await guarded(
+        this, offThread([terms = _terms, searchFields = _searchFields, query] {
+            GlossaryMatches matches{.searchFields = searchFields};
+            if (!matches.searchFields) {
+                matches.searchFields =
+                    std::make_shared<const QList<KeyTermSearchFields>>(glossarySearchFields(terms));
+            }
+            matches.indexes = matchingTerms(*matches.searchFields, query);
+            return matches;
+        }));
+    if (search != _searches) {
+        co_return;
+    }
+    _searchFields = found.searchFields;
+    QList<ProjectKeyTerm> matched;
+    matched.reserve(found.indexes.size());
+    for (const qsizetype index : found.indexes) {
+        matched.append(_terms[index]);
+    }
+    showRows(glossaryRows(matched, {}, {}, _app.l10n()));
+}
+
+void ProjectKeyTermsScreen::showRows(QList<TermListRow> rows) {
     const AppLocalizations& l10n = _app.l10n();
-    const QString filter = _filter->text();
-    QList<TermListRow> rows = glossaryRows(_terms, searchFieldsFor(filter), filter, l10n);
     if (_terms.isEmpty()) {
         _content->showEmpty({.icon = Icon::BookmarksOutlined,
                              .message = l10n.projectKeyTermsEmpty(),

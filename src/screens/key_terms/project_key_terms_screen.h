@@ -7,6 +7,10 @@
 #include "views/key_terms/key_terms_context.h"
 #include "views/kit/overlays/page.h"
 
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
 namespace orvel {
 
 class Banner;
@@ -18,6 +22,7 @@ class StateView;
 class TermAudioPlayback;
 class TermListView;
 class TextField;
+struct TermListRow;
 
 /// The active project's glossary: its key terms, and how many of them have a rendering.
 class ProjectKeyTermsScreen final : public Page {
@@ -32,8 +37,10 @@ private:
 
     void refresh();
     void showTerms();
-    /// The folded texts of the terms for a filter that needs them; none for a blank one.
-    [[nodiscard]] const QList<KeyTermSearchFields>& searchFieldsFor(const QString& filter);
+    /// Shows the terms that match the folded query, once a worker has found them. A newer search
+    /// or change of the terms meanwhile wins.
+    QCoro::Task<> filterTerms(quint64 search, QString query);
+    void showRows(QList<TermListRow> rows);
     void addTerm();
     void editTerm(const QString& termId);
     void openGlossaryMenu();
@@ -44,8 +51,10 @@ private:
     TermAudioPlayback& _playback;
     /// In list order, so that typing in the filter need not sort them again.
     QList<ProjectKeyTerm> _terms;
-    /// The texts of `_terms` that the filter looks at, folded once after each change of the terms.
-    std::optional<QList<KeyTermSearchFields>> _searchFields;
+    /// The texts of `_terms` that the filter looks at, folded once after each change of the terms,
+    /// at the first search.
+    std::shared_ptr<const QList<KeyTermSearchFields>> _searchFields;
+    quint64 _searches = 0;
 
     Banner* _readOnlyBanner;
     Label* _progressText;

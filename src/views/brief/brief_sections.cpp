@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/display_text.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "views/content_views/rich_blocks.h"
@@ -13,6 +14,8 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+
+#include <numeric>
 
 namespace orvel {
 namespace {
@@ -108,15 +111,51 @@ QString shownBriefText(const QString& text) {
     return withoutDirectionalFormatting(text);
 }
 
-} // namespace
-
-QString briefListLine(const QString& prefix, const QString& item) {
-    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+QString listLine(const QString& prefix, const QString& item, Qt::LayoutDirection direction) {
     if (readsAlone(item, direction)) {
         return prefix + item;
     }
     const QChar mark = direction == Qt::RightToLeft ? rightToLeftMark : leftToRightMark;
     return mark + prefix + isolated(item);
+}
+
+/// The items as bulleted lines of one text, for an interface in `direction`.
+QString bulletedLines(const QStringList& items, Qt::LayoutDirection direction) {
+    QStringList lines;
+    lines.reserve(items.size());
+    for (const QString& item : items) {
+        lines.append(listLine(u"• "_s, shownBriefText(item), direction));
+    }
+    return lines.join(u'\n');
+}
+
+/// Up to this many characters in all, a list's lines are made at once, for the page's first
+/// picture to show them; setting apart each of a longer list's items takes a frame or more.
+constexpr qsizetype mostListCharactersMadeInPlace = 20'000;
+
+qsizetype charactersOf(const QStringList& items) {
+    return std::accumulate(items.cbegin(), items.cend(), qsizetype(0),
+                           [](qsizetype sum, const QString& item) { return sum + item.size(); });
+}
+
+QList<RichBlock> blocksOf(const QList<BriefTextRun>& runs) {
+    QList<RichBlock> blocks;
+    blocks.reserve(runs.size());
+    for (const BriefTextRun& run : runs) {
+        blocks.append({.spans = {{.text = run.text, .style = run.style}}});
+    }
+    // Flush with whatever stands above and below, as a label would be.
+    if (!blocks.isEmpty()) {
+        blocks.first().spaceAbove = 0;
+        blocks.last().spaceBelow = 0;
+    }
+    return blocks;
+}
+
+} // namespace
+
+QString briefListLine(const QString& prefix, const QString& item) {
+    return listLine(prefix, item, QGuiApplication::layoutDirection());
 }
 
 QString withoutListLineMarks(QString copied) {
@@ -129,20 +168,10 @@ QString withoutListLineMarks(QString copied) {
 
 RichBlockColumn* briefTextRuns(const QList<BriefTextRun>& runs,
                                std::function<QString(QString)> copyFilter) {
-    QList<RichBlock> blocks;
-    blocks.reserve(runs.size());
-    for (const BriefTextRun& run : runs) {
-        blocks.append({.spans = {{.text = run.text, .style = run.style}}});
-    }
-    // Flush with whatever stands above and below, as a label would be.
-    if (!blocks.isEmpty()) {
-        blocks.first().spaceAbove = 0;
-        blocks.last().spaceBelow = 0;
-    }
     auto* column = new RichBlockColumn;
     // The words keep their own direction, but stand on the column's side.
     column->setTextDirection(QGuiApplication::layoutDirection());
-    column->setBlocks(blocks);
+    column->setBlocks(blocksOf(runs));
     column->setCopyFilter(std::move(copyFilter));
     return column;
 }
@@ -154,20 +183,30 @@ BriefTextSection::BriefTextSection(const QString& label, const QString& text) {
     setShown(*this, !text.isEmpty());
 }
 
-BriefListSection::BriefListSection(const QString& label, const QStringList& items) {
+BriefListSection::BriefListSection(const QString& label, const QStringList& items)
+    : _lines(briefTextRuns({}, withoutListLineMarks)) {
+    setLayout(column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted()), _lines}));
+    setShown(*this, !items.isEmpty());
     // The bullets stand one under the other on the column's side, whatever the items' own
     // direction.
-    QStringList lines;
-    lines.reserve(items.size());
-    for (const QString& item : items) {
-        lines.append(briefListLine(u"• "_s, shownBriefText(item)));
+    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+    if (charactersOf(items) <= mostListCharactersMadeInPlace) {
+        showLines(bulletedLines(items, direction));
+    } else {
+        launch(makeLines(items, direction));
     }
+}
+
+QCoro::Task<> BriefListSection::makeLines(QStringList items, Qt::LayoutDirection direction) {
+    QString lines = co_await guarded(this, offThread([items = std::move(items), direction] {
+                                         return bulletedLines(items, direction);
+                                     }));
+    showLines(std::move(lines));
+}
+
+void BriefListSection::showLines(QString lines) {
     // One block for all the items: a brief from a file may hold tens of thousands of them.
-    setLayout(column({.spacing = 4},
-                     {orvel::label(label, type::labelLarge.muted()),
-                      briefTextRuns({{.text = lines.join(u'\n'), .style = type::bodyLarge}},
-                                    withoutListLineMarks)}));
-    setShown(*this, !items.isEmpty());
+    _lines->setBlocks(blocksOf({{.text = std::move(lines), .style = type::bodyLarge}}));
 }
 
 void addBriefSections(FlexLayout& column, const TranslationBrief& brief,

@@ -3,6 +3,7 @@
 #include "models/assist/brief_history.h"
 #include "views/kit/theme/text_style.h"
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <functional>
@@ -42,12 +43,19 @@ public:
     BriefTextSection(const QString& label, const QString& text);
 };
 
-/// A labelled list of the brief, one bullet line per item. Hidden while the list is empty.
+/// A labelled list of the brief, one bullet line per item. Hidden while the list is empty. The
+/// lines of a long list are made on a worker, and show once they come.
 class BriefListSection final : public QWidget {
     Q_OBJECT
 
 public:
     BriefListSection(const QString& label, const QStringList& items);
+
+private:
+    [[nodiscard]] QCoro::Task<> makeLines(QStringList items, Qt::LayoutDirection direction);
+    void showLines(QString lines);
+
+    RichBlockColumn* _lines;
 };
 
 /// The six fields of the brief, in the order in which every brief screen shows them.

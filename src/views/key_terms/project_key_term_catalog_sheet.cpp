@@ -5,6 +5,7 @@
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "views/key_terms/key_terms_context.h"
+#include "views/key_terms/shown_text.h"
 #include "views/key_terms/term_list_view.h"
 #include "views/key_terms/term_playback_controls.h"
 #include "views/kit/controls/button.h"
@@ -37,7 +38,7 @@ QString subtitleOf(const PassageTermOption& option, const AppLocalizations& l10n
     case TermCatalogSubtitle::notYetTranslated:
         return l10n.projectKeyTermsGroupUntranslated();
     case TermCatalogSubtitle::sourceWord:
-        return trim(printableName(option.sourceLabel));
+        return shownText(printableName(option.sourceLabel), shownWordLength);
     case TermCatalogSubtitle::none:
         break;
     }
@@ -154,7 +155,7 @@ private:
         const ProjectKeyTerm* term = liveKeyTerm(_app.state, option.termId);
         const bool playsRendering = term && term->translation.hasAudio();
         return {.termId = option.termId,
-                .title = trim(printableName(option.chipText)),
+                .title = shownText(printableName(option.chipText), shownWordLength),
                 .showsSourceWord = option.showsSourceWord,
                 .subtitle = subtitleOf(option, _app.l10n()),
                 .spokenTitle = passageTermSpokenWord(option, _app.l10n()),

@@ -30,6 +30,8 @@ constexpr int verticalPadding = 6;
 constexpr double unavailableOpacity = 0.55;
 /// Far more than the list shows, and measured in a few milliseconds.
 constexpr int rowsMeasuredPerTurn = 200;
+/// Far more than the list shows, and made in a few milliseconds.
+constexpr qsizetype rowsMadePerTurn = 200;
 
 constexpr TextStyle bookStyle = type::labelLarge.bold().colored(colors::primary);
 constexpr TextStyle verseStyle = type::bodySmall.muted();
@@ -103,6 +105,11 @@ TermOccurrenceGroup::TermOccurrenceGroup(const Ui& ui, TermOccurrenceGroupOption
     _showAllRow->setObjectName(u"term-occurrence-show-all"_s);
     setLayout(column({_header, expanded(_list), _showAllRow}));
     _list->viewport()->installEventFilter(this);
+    _making.setInterval(0);
+    connect(&_making, &QTimer::timeout, this, [this] {
+        makeRows(_rows->rows());
+        fitList();
+    });
 
     connect(_list, &ListView::rowTapped, this, [this](const QModelIndex& index) {
         if (const Row row = RowListModel<Row>::rowAt(index); row.isTappable() && _options.onOpen) {
@@ -137,6 +144,30 @@ TermOccurrenceGroup::Row TermOccurrenceGroup::passageRow(const QString& referenc
             .reference = reference,
             .verseText = trim(verses.value_or(QString())),
             .kind = _options.resolver.resolve(reference).kind};
+}
+
+TermOccurrenceGroup::Row TermOccurrenceGroup::rowOf(const OccurrenceOutlineItem& item) const {
+    return item.isBookHeading()
+               ? Row{.title = localizedBookName(item.book, _ui.localization.language())}
+               : passageRow(item.reference);
+}
+
+void TermOccurrenceGroup::makeRows(QList<Row> rows) {
+    for (const qsizetype end = std::min(_shown.size(), _made + rowsMadePerTurn); _made < end;
+         ++_made) {
+        Row row = rowOf(_shown[_made]);
+        if (_made < rows.size()) {
+            rows[_made] = std::move(row);
+        } else {
+            rows.append(std::move(row));
+        }
+    }
+    _rows->setRows(std::move(rows));
+    if (_made < _shown.size()) {
+        _making.start();
+    } else {
+        _making.stop();
+    }
 }
 
 void TermOccurrenceGroup::fitList() {
@@ -189,18 +220,16 @@ void TermOccurrenceGroup::refresh() {
     _header->setVisible(!references.isEmpty());
 
     const auto outline = isOpen ? occurrenceOutline(references) : QList<OccurrenceOutlineItem>();
-    const auto shown = _showAll ? outline : occurrencePreview(outline);
-    QList<Row> rows;
-    for (const OccurrenceOutlineItem& item : shown) {
-        rows.append(item.isBookHeading()
-                        ? Row{.title = localizedBookName(item.book, _ui.localization.language())}
-                        : passageRow(item.reference));
-    }
-    _rows->setRows(std::move(rows));
+    _shown = _showAll ? outline : occurrencePreview(outline);
+    _made = 0;
+    // The rows made before stand until theirs are made again, and keep the keyboard's place.
+    QList<Row> rows = _rows->rows();
+    rows.resize(std::min(rows.size(), _shown.size()));
+    makeRows(std::move(rows));
     _list->setVisible(isOpen);
     fitList();
     _showAllRow->setTitle(_ui.l10n().showAllOccurrenceRefs());
-    _showAllRow->setVisible(shown.size() < outline.size());
+    _showAllRow->setVisible(_shown.size() < outline.size());
 }
 
 } // namespace orvel

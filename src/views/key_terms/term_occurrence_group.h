@@ -1,10 +1,12 @@
 #pragma once
 
 #include "models/coverage/local_reference.h"
+#include "models/term_occurrences/occurrence_outline.h"
 #include "views/kit/lists/row_list_model.h"
 #include "views/kit/refresher.h"
 #include "views/kit/ui.h"
 
+#include <QTimer>
 #include <QWidget>
 
 namespace orvel {
@@ -61,6 +63,9 @@ private:
     class Delegate;
 
     [[nodiscard]] Row passageRow(const QString& reference) const;
+    [[nodiscard]] Row rowOf(const OccurrenceOutlineItem& item) const;
+    /// Makes the rows of the next passages shown into `rows`, which the list then shows.
+    void makeRows(QList<Row> rows);
     void toggle();
     void refresh();
     void fitList();
@@ -74,6 +79,11 @@ private:
     RowListModel<Row>* _rows;
     ListView* _list;
     ListRow* _showAllRow;
+    /// The passages shown. Each row looks up its verses, and a common term occurs in thousands, so
+    /// they are made a batch at each turn of the window; until then, the rows made before stand.
+    QList<OccurrenceOutlineItem> _shown;
+    qsizetype _made = 0;
+    QTimer _making;
     Refresher _refresher{_ui, this, [this] { refresh(); }};
 };
 

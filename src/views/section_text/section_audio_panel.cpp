@@ -148,15 +148,23 @@ void SectionAudioPanel::showMarking() {
     }
     _chips->setVisible(_marking.canEditMarkers());
     if (_marking.canEditMarkers()) {
-        const QString language =
-            bookNameLanguageForContent(_app.ui.localization.language()).value_or(u"en"_s);
         _chips->setState({.layout = _marking.layout(),
                           .markers = _editor.texts().markers(),
                           .rangeStartVerse = _marking.rangeStartVerse(),
-                          .bookAbbreviations = VerseChipLayout::bookAbbreviations(
-                              _editor.take().indexReference, language),
+                          .bookAbbreviations = bookAbbreviations(),
                           .selectedVerse = _marking.selectedVerse()});
     }
+}
+
+const BookAbbreviations& SectionAudioPanel::bookAbbreviations() {
+    std::pair<QString, QString> of{
+        _editor.take().indexReference,
+        bookNameLanguageForContent(_app.ui.localization.language()).value_or(u"en"_s)};
+    if (of != _abbreviated) {
+        _bookAbbreviations = VerseChipLayout::bookAbbreviations(of.first, of.second);
+        _abbreviated = std::move(of);
+    }
+    return _bookAbbreviations;
 }
 
 } // namespace orvel

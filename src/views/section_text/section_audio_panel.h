@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/takes/translation_verse_marker.h"
+#include "scripture/verse_label.h"
 #include "views/audio_cards/verse_track.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/layout/surface.h"
@@ -33,6 +34,10 @@ private:
     void showTransport();
     void showPosition();
     void showMarking();
+    /// The abbreviations of the take's books in the interface's language, found again only when
+    /// either changes: playback announces each section it reaches, and a reference from elsewhere
+    /// may name thousands of ranges.
+    [[nodiscard]] const BookAbbreviations& bookAbbreviations();
 
     const SectionTextContext& _app;
     SectionTextEditor& _editor;
@@ -51,6 +56,8 @@ private:
     /// it reaches, and a take may have thousands.
     QList<TranslationVerseMarker> _labelledMarkers;
     QList<TrackLabel> _labels;
+    std::pair<QString, QString> _abbreviated;
+    BookAbbreviations _bookAbbreviations;
     StateRefresher _refresher;
 };
 

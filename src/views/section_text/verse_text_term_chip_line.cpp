@@ -1,6 +1,7 @@
 #include "views/section_text/verse_text_term_chip_line.h"
 
 #include "models/term_marks/passage_key_terms.h"
+#include "models/term_marks/term_mark_edits.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "views/kit/controls/label.h"
@@ -44,7 +45,7 @@ void describeTerm(ChipLook& look, const ProjectKeyTerm& term, bool isTranscripti
     const PassageTermOption option =
         passageTermOptionForVerseTextSheet(term, termPlaybackHint(term), isTranscription);
     if (!isBlank(option.chipText)) {
-        look.word = trim(option.chipText);
+        look.word = shownTermWord(option.chipText);
     }
     look.wordStyle.isItalic = option.showsSourceWord;
     look.spokenName = passageTermSpokenWord(option, l10n);
@@ -67,7 +68,7 @@ ChipLook lookOf(const VerseTextTermChipGroup& group, const ProjectKeyTerm* term,
                 bool isTranscription, const AppLocalizations& l10n) {
     const TakeTermMark& first = group.marks.first();
     ChipLook look;
-    look.word = look.spokenName = trim(first.sourceLabel);
+    look.word = look.spokenName = shownTermWord(first.sourceLabel);
     if (term) {
         describeTerm(look, *term, isTranscription, l10n);
     } else if (look.word.isEmpty()) {
@@ -80,7 +81,6 @@ ChipLook lookOf(const VerseTextTermChipGroup& group, const ProjectKeyTerm* term,
     }
     // Labels and glossaries come from other installs too: an override in one must not turn the
     // count or the chips after it around.
-    look.word = printableName(look.word);
     look.spokenName = printableName(look.spokenName);
     return look;
 }

@@ -1,5 +1,7 @@
 #include "views/term_marks/term_mark_geometry.h"
 
+#include "models/term_marks/term_mark_edits.h"
+
 #include "utils/clock_label.h"
 #include "utils/literals.h"
 #include "utils/text.h"
@@ -176,7 +178,7 @@ double termMarkCountBoxWidth(double flagSize) {
 }
 
 QString termMarkFlagSemanticsLabel(const TakeTermMark& mark) {
-    const QString word = trim(printableName(mark.sourceLabel));
+    const QString word = shownTermWord(mark.sourceLabel);
     const QString clock = formatAudioPositionMs(mark.positionMs);
     return word.isEmpty() ? clock : word + u' ' + clock;
 }

@@ -1,5 +1,6 @@
 #include "views/term_marks/term_mark_strip.h"
 
+#include "models/term_marks/term_mark_edits.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
 #include "utils/text.h"
@@ -18,15 +19,6 @@ constexpr int stripHeight = 56;
 constexpr int chipHeight = 48;
 /// Room around a chip for the ring of the selected one, and half the space between two chips.
 constexpr int ringRoom = 3;
-/// In UTF-16 units. Far more than a chip shows or a reader says of a word, which is read out whole
-/// up to it; a word of megabytes from another install would be measured with every change.
-constexpr qsizetype longestChipWord = 10'000;
-
-/// The word may come from another install: no override of it may turn its count around.
-QString chipWord(const QString& text) {
-    return trim(printableName(cutWithEllipsis(text, longestChipWord)));
-}
-
 } // namespace
 
 /// A bookmark with the term's word and the number of its marks.
@@ -34,7 +26,7 @@ class TermMarkChip final : public Pressable {
 public:
     void present(const PassageTermOption& option, int count, bool selected,
                  const AppLocalizations& l10n) {
-        const QString word = chipWord(option.chipText);
+        const QString word = shownTermWord(option.chipText);
         const QString suffix = count > 0 ? u" %1"_s.arg(count) : QString();
         _termId = option.termId;
         _style = type::bodyMedium.sized(13).weighted(count > 0 ? 700 : 400);
@@ -157,7 +149,7 @@ private:
 
 QString passageTermSpokenWord(const PassageTermOption& option, const AppLocalizations& l10n) {
     if (!isBlank(option.chipText)) {
-        return chipWord(option.chipText);
+        return shownTermWord(option.chipText);
     }
     return option.subtitle == TermCatalogSubtitle::notYetTranslated
                ? l10n.projectKeyTermsGroupUntranslated()

@@ -93,5 +93,26 @@ TEST(TermMarkEdits, TapsStepThroughTheMarksOfATerm) {
     EXPECT_FALSE(termChipSeekTarget(marks, 0, {}, u"other"_s));
 }
 
+// A peer's word of megabytes would be measured whole on every flag and chip that shows it.
+TEST(TermMarkEdits, AFlagShowsTheStartOfAHugeWordWithoutItsOverrides) {
+    const QString huge = u"Neno "_s.repeated(200'000);
+    const PassageTermOption option{.termId = u"t"_s, .chipText = huge, .showsSourceWord = true};
+    const std::pair<TermFlagPaint, QString> cases[] = {
+        {termFlagPaint(nullptr, u" \u202Eevil "_s), u"evil"_s},
+        {termFlagPaint(nullptr, huge), {}},
+        {termFlagPaint(&option, {}), {}},
+    };
+    for (const auto& [paint, whole] : cases) {
+        if (!whole.isEmpty()) {
+            EXPECT_EQ(paint.text, whole);
+            continue;
+        }
+        EXPECT_LE(paint.text.size(), longestShownTermWord + 1);
+        EXPECT_TRUE(paint.text.startsWith(u"Neno Neno"_s));
+        EXPECT_TRUE(paint.text.endsWith(u'…'));
+    }
+    EXPECT_TRUE(termFlagPaint(&option, {}).isSourceWord);
+}
+
 } // namespace
 } // namespace orvel

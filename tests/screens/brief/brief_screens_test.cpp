@@ -207,10 +207,11 @@ TEST(BriefScreens, ALongInterviewsTranscriptMakesItsTurnsAsTheyScrollIntoView) {
     EXPECT_TRUE(app->waitFor(u"Turn %1"_s.arg(turnCount - 1)));
 }
 
-// A peer's project may bring words by the megabyte: the comparison and the version's own page lay
-// them out while the window goes on.
+// A peer's project may bring words by the megabyte, and lists of tens of thousands of items: the
+// comparison and the version's own page lay them out while the window goes on.
 TEST(BriefScreens, VersionsOfLongWordsShowWhileTheWindowGoesOn) {
     constexpr qsizetype length = 300'000;
+    constexpr int itemCount = 60'000;
     test::TestApp app;
     Project project = *app.state().projects().activeProject();
     TranslationBrief older = firstBrief;
@@ -218,6 +219,9 @@ TEST(BriefScreens, VersionsOfLongWordsShowWhileTheWindowGoesOn) {
     older.translationPhilosophy = test::manyWords(u"way"_s, length);
     TranslationBrief newer = older;
     newer.targetAudience = test::manyWords(u"newer"_s, length);
+    for (int item = 0; item < itemCount; ++item) {
+        newer.culturalAdaptations.append(u"Custom "_s + QString::number(item));
+    }
     project.briefVersions = {
         {.versionNumber = 1, .brief = older},
         {.versionNumber = 2, .reason = test::manyWords(u"why"_s, length), .brief = newer}};
@@ -242,6 +246,10 @@ TEST(BriefScreens, VersionsOfLongWordsShowWhileTheWindowGoesOn) {
         beat.stop();
         EXPECT_LT(beat.longestPause(), beat.elapsed() / 2) << what << ", of " << beat.elapsed();
         EXPECT_TRUE(app->shows(newer.targetAudience)) << what;
+        const auto runs = test::shownRuns(app.driver());
+        EXPECT_TRUE(std::ranges::any_of(runs, [](const auto& run) {
+            return run.first.endsWith(u"Custom %1"_s.arg(itemCount - 1));
+        })) << what;
         app->goBack();
     }
 }

@@ -20,6 +20,7 @@
 #include "support/platform/temp_profile.h"
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/files.h"
 #include "utils/uuid.h"
 #include "utils/zip/zip_writer.h"
@@ -154,6 +155,37 @@ TEST(KeyTermsScreen, TheFilterFollowsTermsThatChangeWhileItIsTyped) {
     QTest::keyClicks(field, u"RUM"_s);
     EXPECT_TRUE(app->waitFor(u"Huruma"_s));
     EXPECT_FALSE(app->shows(u"Neno"_s));
+}
+
+// A peer's glossary may hold megabytes of words and remarks, which the filter would fold and
+// compare at each key.
+TEST(KeyTermsScreen, TheFilterLooksThroughMegabytesOfTermsWhileTheWindowGoesOn) {
+    test::TestApp app;
+    QList<ProjectKeyTerm> terms;
+    for (int term = 0; term < 10; ++term) {
+        ProjectKeyTerm huge = test::makeTerm(u"Word %1 "_s.arg(term).repeated(100'000),
+                                             u"Neno %1 "_s.arg(term).repeated(100'000));
+        huge.remark.text = u"Remark "_s.repeated(100'000);
+        terms.append(huge);
+    }
+    terms.append(test::makeTerm(u"Grace"_s, u"Neema"_s));
+    test::addTerms(app.state(), terms);
+    app.context().navigator.showProjectKeyTerms();
+    ASSERT_TRUE(app->waitFor(u"Neema"_s));
+    auto* field = dynamic_cast<TextField&>(app->find(u"projectKeyTermsFilter"_s)).lineEdit();
+
+    test::WindowBeat beat;
+    QTest::keyClicks(field, u"EEM"_s);
+    const auto showsAPeersTerm = [&] {
+        return std::ranges::any_of(app->visibleTexts(),
+                                   [](const QString& text) { return text.startsWith(u"Neno"_s); });
+    };
+    EXPECT_TRUE(showsAPeersTerm());
+    EXPECT_TRUE(test::waitUntil([&] { return !showsAPeersTerm(); }));
+    test::drainEvents();
+    beat.stop();
+    EXPECT_TRUE(app->shows(u"Neema"_s));
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 4) << "of " << beat.elapsed() << " ms";
 }
 
 TEST(KeyTermsScreen, ASharedProjectCanBeReadButNotChanged) {

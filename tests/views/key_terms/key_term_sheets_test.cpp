@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 #include "models/term_marks/term_mark_edits.h"
 #include "models/term_marks/term_mark_live_session.h"
+#include "models/term_occurrences/occurrence_outline.h"
+#include "scripture/reference_format.h"
 #include "services/key_terms/active_glossary.h"
 #include "support/app/test_app.h"
 #include "support/audio/sound.h"
@@ -274,6 +276,25 @@ TEST_F(KeyTermSheets, TheCatalogShowsTermsWithoutTheirOverrides) {
         showProjectKeyTermCatalog(app.context().keyTerms, {}, {passageTermOptionFor(peer, {})}, {});
     EXPECT_TRUE(rows().contains(u"amaal"_s)) << rows().join(u'|').toStdString();
     app->click(u"amaal"_s);
+    EXPECT_EQ(test::await(std::move(answer)), peer.id);
+}
+
+TEST_F(KeyTermSheets, TheCatalogShowsOnlyTheStartOfAPeersHugeWord) {
+    const QString huge = u"Neno "_s.repeated(200'000);
+    const ProjectKeyTerm peer = test::makeTerm(huge, huge);
+    test::addTerms(app.state(), {peer});
+    PassageTermOption option = passageTermOptionFor(peer, {});
+    option.sourceLabel = huge;
+    option.subtitle = TermCatalogSubtitle::sourceWord;
+    auto answer = showProjectKeyTermCatalog(app.context().keyTerms, {}, {option}, {});
+    app->settle();
+    const QModelIndex row = app->find<ListView>().model()->index(0, 0);
+    for (const int role : {int(Qt::DisplayRole), int(Qt::AccessibleDescriptionRole)}) {
+        const QString text = row.data(role).toString();
+        EXPECT_EQ(text.size(), shownWordLength + 1) << role;
+        EXPECT_TRUE(text.endsWith(u'…')) << role;
+    }
+    app->click(*app->find<ListView>().viewport(), app->find<ListView>().visualRect(row).center());
     EXPECT_EQ(test::await(std::move(answer)), peer.id);
 }
 
@@ -583,6 +604,40 @@ TEST_F(KeyTermSheets, ThePassageListPreviewsAndOpensOnlyWhatIsHere) {
     app->click(u"12 passages"_s);
     app->click(u"12 passages"_s);
     EXPECT_EQ(rows().size(), 9);
+}
+
+// A common term occurs in thousands of passages, and each row looks up its verses: all of them at
+// once would hold the window.
+TEST_F(KeyTermSheets, ThePassageListMakesThousandsOfRowsABatchAtATime) {
+    constexpr int passageCount = 4000;
+    QStringList references;
+    for (int index = 0; index < passageCount; ++index) {
+        // Each of 40 books, in chapters of 20 verses.
+        const int verse =
+            1'001'001 + (index % 40) * 1'000'000 + (index / 40 / 20) * 1'000 + (index / 40) % 20;
+        references.append(u"%1-%1"_s.arg(verse, 8, 10, QChar(u'0')));
+    }
+    const auto outline = occurrenceOutline(references);
+    ASSERT_EQ(outline.size(), passageCount + 40);
+    int lookedUp = 0;
+    app.show(new TermOccurrenceGroup(
+        app.context().ui, {.references = references,
+                           .resolver = LocalReferenceResolver({}, {}),
+                           .verseText = [&lookedUp](const QString&) -> std::optional<QString> {
+                               ++lookedUp;
+                               return u"In the beginning"_s;
+                           },
+                           .fillsHeight = true}));
+    app->click(app.l10n().projectKeyTermPassageCount(passageCount));
+    app->settle();
+    lookedUp = 0;
+    app->click(u"Show all"_s);
+    EXPECT_LT(lookedUp, passageCount / 4);
+    const auto& model = *app->find<ListView>().model();
+    EXPECT_TRUE(test::waitUntil([&] { return model.rowCount() == outline.size(); }));
+    EXPECT_EQ(lookedUp, passageCount);
+    EXPECT_EQ(model.index(model.rowCount() - 1, 0).data().toString(),
+              formatIndexReference(outline.last().reference, u"en"_s));
 }
 
 TEST_F(KeyTermSheets, AReaderHearsWhatThePassageListHolds) {

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "models/term_marks/term_mark_edits.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
@@ -284,6 +285,24 @@ TEST_F(VerseTextSheetTest, ATermChipIsNamedAsTheShownKindOfTextNeedsIt) {
     EXPECT_EQ(odd->accessibleName(), u"evil 2"_s);
     line.setGroups({}, terms, true);
     EXPECT_TRUE(line.isHidden());
+}
+
+// A peer's word of megabytes would be measured whole with every change of the line.
+TEST_F(VerseTextSheetTest, ATermChipShowsAndSaysOnlyTheStartOfAHugeWord) {
+    const QString huge = u"Neno "_s.repeated(200'000);
+    KeyTermMap terms;
+    terms.insert(u"love"_s,
+                 {.id = u"love"_s, .term = {.label = u"love"_s}, .translation = {.text = huge}});
+    VerseTextTermChipLine line(app.context().ui);
+    line.setGroups({{u"love"_s, {{u"love"_s, 100}}}, {u"gone"_s, {{u"gone"_s, 200, huge}}}}, terms,
+                   true);
+    const QList<QAbstractButton*> chips = line.findChildren<QAbstractButton*>();
+    ASSERT_EQ(chips.size(), 2);
+    for (const QAbstractButton* chip : chips) {
+        EXPECT_LE(chip->text().size(), longestShownTermWord + 1);
+        EXPECT_TRUE(chip->text().startsWith(u"Neno Neno"_s));
+        EXPECT_LE(chip->accessibleName().size(), longestShownTermWord + 1);
+    }
 }
 
 TEST_F(VerseTextSheetTest, ImportsWhatItCanReadAndChangesNothingOtherwise) {

@@ -117,6 +117,9 @@ TEST(TermMarkStrip, ShowsAndSaysEachTermsCountAndWhatTheBinWouldRemove) {
     strip->setState({.selectedMark = TakeTermMark{.termId = u"grace"_s, .positionMs = 61'000}});
     EXPECT_EQ(bin.accessibleName(), u"Remove marker 1:01"_s);
     EXPECT_TRUE(bin.isEnabled());
+    strip->setState({.selectedMark = TakeTermMark{u"grace"_s, 61'000, hugeWord}});
+    EXPECT_LT(bin.toolTip().size(), 10'100);
+    EXPECT_TRUE(bin.toolTip().contains(u"Neno Neno"_s));
 }
 
 } // namespace

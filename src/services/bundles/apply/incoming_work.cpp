@@ -139,6 +139,13 @@ QString keptText(const QString& text) {
     return truncateText(text, maxImportedVerseTextLength);
 }
 
+/// A verse label names a verse or a range of them in a few units; a longer one is damaged.
+constexpr qsizetype longestVerseLabel = 200;
+
+std::optional<QString> keptLabel(const std::optional<QString>& label) {
+    return label ? std::make_optional(truncateText(*label, longestVerseLabel)) : std::nullopt;
+}
+
 QList<TranslationVerseMarker> incomingMarkers(const BundleRecording& take, bool resourcesBundle) {
     // A peer's take marks no more verses than a book has. One that marks more is damaged, and every
     // merge, save and view of the take would stall on the rest.
@@ -248,14 +255,18 @@ RefineComment incomingComment(const BundleComment& comment, const QString& audio
                                                                 : comment.authorName,
                                    longestDisplayName),
         .authorFingerprint = comment.authorFingerprint,
-        .text = comment.text,
+        // Each save of the comment writes its text again on the window's thread, and a
+        // megabyte of it would hold the window every time.
+        .text = keptText(comment.text),
         .audioPath = audioPath.isEmpty() ? std::nullopt : std::make_optional(audioPath),
         .audioDurationMs = std::max<qint64>(comment.audioDurationMs, 0),
         .audioReferenceMs = comment.audioReferenceMs,
         .audioReferenceEndMs = comment.audioReferenceEndMs,
-        .textReference = comment.textReference,
-        .audioReferenceVerseLabel = comment.audioReferenceVerseLabel,
-        .textReferenceVerseLabel = comment.textReferenceVerseLabel,
+        .textReference = comment.textReference
+                             ? std::make_optional(keptText(*comment.textReference))
+                             : std::nullopt,
+        .audioReferenceVerseLabel = keptLabel(comment.audioReferenceVerseLabel),
+        .textReferenceVerseLabel = keptLabel(comment.textReferenceVerseLabel),
         .createdAt = comment.createdAt,
         .round = comment.round,
         .images = std::move(images),

@@ -54,7 +54,9 @@ incomingProjectKeyTerms(const QString& projectId, const BundleManifest& manifest
                                        const QString& path, const QString& label);
 
 /// A received comment as its sender wrote it, with its voice note at `audioPath` and the images
-/// whose files arrived, by archive name. A sender without a name is known by the fingerprint.
+/// whose files arrived, by archive name. A sender without a name is known by the fingerprint. Its
+/// text and quote keep to what an import takes of a verse's text, and its verse labels to a few
+/// hundred units.
 [[nodiscard]] RefineComment
 incomingComment(const BundleComment& comment, const QString& audioPath,
                 const OrderedMap<QString, QString>& imagePathsByArchiveName);

@@ -6,14 +6,23 @@
 #include "utils/files.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
+#include "utils/text.h"
+
+#include <algorithm>
 
 namespace orvel {
 namespace {
 
+/// In UTF-16 units, the most that spreadsheet programs take into one cell, its ellipsis included:
+/// they refuse or cut a workbook with a longer one.
+constexpr qsizetype longestCellText = 32'767;
+
 /// A cell's text on one line: spreadsheet rows read badly with breaks inside them.
 XlsxCell textCell(const QString& text) {
     static const Pattern breaks(uR"([\t\r\n]+)");
-    return XlsxCell::text(breaks.replaceAll(text, u" ").trimmed());
+    return XlsxCell::text(cutWithEllipsis(
+        breaks.replaceAll(text.first(std::min(text.size(), 2 * longestCellText)), u" ").trimmed(),
+        longestCellText - 1));
 }
 
 XlsxCell stageCell(std::optional<int> stage) {
@@ -66,22 +75,26 @@ XlsxSheet TrackingExportService::buildChapterProgressSheet(const QList<ChapterPr
 
 QCoro::Task<QString> TrackingExportService::exportTrackingXlsx(QString name, Timestamp time,
                                                                QList<TrackingRow> rows) const {
-    return writeWorkbook(u"progress"_s, std::move(name), time, buildTrackingSheet(rows));
+    return writeWorkbook(u"progress"_s, std::move(name), time,
+                         [rows = std::move(rows)] { return buildTrackingSheet(rows); });
 }
 
 QCoro::Task<QString>
 TrackingExportService::exportChapterProgressXlsx(QString name, Timestamp time,
                                                  QList<ChapterProgressRow> rows) const {
     return writeWorkbook(u"chapter-progress"_s, std::move(name), time,
-                         buildChapterProgressSheet(rows));
+                         [rows = std::move(rows)] { return buildChapterProgressSheet(rows); });
 }
 
-QCoro::Task<QString> TrackingExportService::writeWorkbook(QString part, QString name,
-                                                          Timestamp time, XlsxSheet sheet) const {
+QCoro::Task<QString>
+TrackingExportService::writeWorkbook(QString part, QString name, Timestamp time,
+                                     std::function<XlsxSheet()> buildSheet) const {
     const AppFolders folders = _folders;
     const QString fileName = buildOrvelExportName({part}, u"xlsx", time, name);
-    co_return co_await offThread([folders, fileName, sheet = std::move(sheet)] {
-        return stageExportFile(folders, fileName, buildXlsx({sheet}));
+    // Thousands of rows of texts from elsewhere take long to write out: the sheet is made on the
+    // worker too.
+    co_return co_await offThread([folders, fileName, buildSheet = std::move(buildSheet)] {
+        return stageExportFile(folders, fileName, buildXlsx({buildSheet()}));
     });
 }
 

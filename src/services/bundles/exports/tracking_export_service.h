@@ -6,6 +6,8 @@
 #include "utils/timestamp.h"
 #include "utils/xlsx_writer.h"
 
+#include <functional>
+
 namespace orvel {
 
 /// Writes the progress workbooks into the temporary folder, from where they are delivered.
@@ -26,7 +28,7 @@ public:
 
 private:
     [[nodiscard]] QCoro::Task<QString> writeWorkbook(QString part, QString name, Timestamp time,
-                                                     XlsxSheet sheet) const;
+                                                     std::function<XlsxSheet()> buildSheet) const;
 
     AppFolders _folders;
 };

@@ -151,6 +151,33 @@ TEST_F(BundleApply, AReceivedCommentKeepsNoMoreReactionsAndNoLongerANameThanAnIn
     EXPECT_EQ(stored[0].authorName.size(), longestDisplayName);
 }
 
+// A damaged or hostile sender's comment of megabytes would be written again, on the window's
+// thread, at each save of the comment.
+TEST_F(BundleApply, AReceivedCommentKeepsItsTextsToWhatAnImportTakes) {
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s)};
+    const QString megabyte = u"Slower here "_s.repeated(90'000);
+    manifest.comments = {{.id = u"c1"_s,
+                          .recordingId = u"a"_s,
+                          .authorFingerprint = u"Someone"_s,
+                          .text = megabyte,
+                          .textReference = megabyte,
+                          .textReferenceVerseLabel = u"3:16"_s,
+                          .audioReferenceVerseLabel = megabyte}};
+    BundleImportResult result = extracted(manifest);
+    result.signatureValid = true;
+    std::ignore = apply(result);
+
+    const QList<RefineComment> stored = install.restart().comments().refineCommentsFor(u"a"_s);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].text, megabyte.left(maxImportedVerseTextLength));
+    EXPECT_EQ(stored[0].textReference, megabyte.left(maxImportedVerseTextLength));
+    ASSERT_TRUE(stored[0].audioReferenceVerseLabel);
+    EXPECT_LT(stored[0].audioReferenceVerseLabel->size(), 1000);
+    EXPECT_TRUE(megabyte.startsWith(*stored[0].audioReferenceVerseLabel));
+    EXPECT_EQ(stored[0].textReferenceVerseLabel, u"3:16"_s);
+}
+
 // Audio that cannot be converted keeps the length that its sender declared, and one below zero is
 // none that is known: it would take time off every total of the project's recordings.
 TEST_F(BundleApply, AReceivedLengthBelowZeroIsNoneThatIsKnown) {

@@ -5,6 +5,7 @@
 #include "services/bundles/exports/tracking_export_service.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "support/workbooks.h"
 #include "utils/json.h"
 #include "utils/literals.h"
@@ -285,6 +286,34 @@ TEST_F(TrackingExport, WritesWorkbooksThatSpreadsheetProgramsRead) {
     EXPECT_EQ(recordings["rows"][1][7], 10);
     EXPECT_EQ(recordings["rows"][1][8], "first draft");
     EXPECT_EQ(recordings["rows"][1][9], "t1");
+}
+
+// A label or stage name from elsewhere may run to megabytes: spreadsheet programs take no cell
+// longer than 32,767 units, and thousands of such rows would hold the window while they are
+// written.
+TEST_F(TrackingExport, WritesTextsFromElsewhereToWhatACellTakesWhileTheWindowGoesOn) {
+    const QTemporaryDir temporary;
+    const TrackingExportService service(AppFolders({.systemTemporary = temporary.path()}));
+    install.addTake(addTake(u"t1"_s, u"a"_s, u"41001001-41001045"_s));
+    TrackingRow row = buildTrackingRows(install.state(),
+                                        {test::makePericope(u"a"_s, u"41001001-41001045"_s)}, scope)
+                          .value(0);
+    row.label = u"Line\nbreak "_s.repeated(100'000);
+    QList<TrackingRow> rows(400, row);
+    rows.first().label = u"Short"_s;
+
+    test::WindowBeat beat;
+    const QString path = test::await(
+        service.exportTrackingXlsx(u"Kano Team"_s, test::at("2025-03-07T14:05:00Z"), rows));
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 4) << "of " << beat.elapsed() << " ms";
+    const Json sheet = test::readWorkbook(path).at(0);
+    ASSERT_EQ(sheet["rows"].size(), 1u + 400u);
+    EXPECT_EQ(sheet["rows"][1][8], "Short");
+    const QString cut = QString::fromStdString(sheet["rows"][2][8].get<std::string>());
+    EXPECT_EQ(cut.size(), 32'767);
+    EXPECT_TRUE(cut.startsWith(u"Line break Line break"_s));
+    EXPECT_TRUE(cut.endsWith(u'…'));
 }
 
 } // namespace
