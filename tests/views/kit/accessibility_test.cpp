@@ -393,6 +393,86 @@ TEST(Accessibility, SpeaksAFieldsErrorThatAPressElsewhereBringsOnce) {
     EXPECT_TRUE(editor.text(QAccessible::Description).startsWith(u"Too long"_s));
 }
 
+// Enter asks the sheet or the field to act, as a press elsewhere does: what it finds wrong is
+// spoken as an alert, and typing again never is. The same error told in another language, once the
+// language changes, is no new alert.
+TEST(Accessibility, SpeaksAFieldsErrorThatEnterBringsOnceAndNotAgainInAnotherLanguage) {
+    test::TestWindow window;
+    bool invalid = false;
+    TextField* field = nullptr;
+    const auto showError = [&field, &invalid](const AppLocalizations& l10n) {
+        field->setError(invalid ? l10n.invalidCode() : QString());
+    };
+    field = new TextField({.hint = u"orvel-recovery..."_s, .onSubmit = [&] {
+                               invalid = true;
+                               showError(window.l10n());
+                           }});
+    QObject::connect(field, &TextField::edited, field, [&](const QString&) {
+        invalid = false;
+        showError(window.l10n());
+    });
+    auto* elsewhere = new Button({.text = u"Done"_s});
+    QWidget& top = window.show(boxed(column({field, elsewhere})));
+    window.ui().onLanguage(field, showError);
+    const ShownAlerts spoken;
+
+    focusStop(*field, Qt::TabFocusReason);
+    window.type(u"abc"_s);
+    window.press(Qt::Key_Return);
+    window.settle();
+    EXPECT_EQ(spoken.names(), QStringList{u"Invalid code"_s});
+    EXPECT_EQ(test::alertsShown(top), QStringList{u"Invalid code"_s});
+
+    focusStop(*elsewhere, Qt::TabFocusReason);
+    window.localization.setLanguage(u"fr"_s);
+    window.settle();
+    const QString french = window.l10n().invalidCode();
+    ASSERT_NE(french, u"Invalid code"_s);
+    EXPECT_EQ(spoken.names(), QStringList{u"Invalid code"_s});
+    EXPECT_EQ(test::alertsShown(top), QStringList{french});
+
+    focusStop(*field, Qt::TabFocusReason);
+    window.type(u"d"_s);
+    window.press(Qt::Key_Return);
+    window.type(u"e"_s);
+    window.settle();
+    EXPECT_EQ(spoken.names(), (QStringList{u"Invalid code"_s, french}));
+    EXPECT_TRUE(test::alertsShown(top).isEmpty());
+}
+
+/// What says it holds the keyboard below `node`.
+QStringList focusedBelow(QAccessibleInterface& node) {
+    QStringList focused;
+    if (node.state().focused) {
+        focused.append(test::describe(node));
+    }
+    for (int index = 0; index < node.childCount(); ++index) {
+        if (QAccessibleInterface* child = node.child(index)) {
+            focused.append(focusedBelow(*child));
+        }
+    }
+    return focused;
+}
+
+// A field is one thing to a reader: only its editor, which holds the keyboard, says it is focused,
+// and the frame round it takes no focus of its own.
+TEST(Accessibility, TellsOfAFocusedFieldOnlyThroughItsEditor) {
+    test::TestWindow window;
+    auto* line = new TextField({.hint = u"Name"_s});
+    auto* area = new TextField({.hint = u"Notes"_s, .maxLines = 3});
+    QWidget& top = window.show(boxed(column({line, area})));
+    for (TextField* field : {line, area}) {
+        focusStop(*field, Qt::TabFocusReason);
+        window.settle();
+        QWidget* editor =
+            field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : field->textEdit();
+        ASSERT_TRUE(editor->hasFocus());
+        EXPECT_EQ(focusedBelow(*QAccessible::queryAccessibleInterface(&top)),
+                  QStringList{test::describe(*QAccessible::queryAccessibleInterface(editor))});
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(field)->state().focusable);
+    }
+}
+
 TEST(Accessibility, ATimelineIsASliderWhereTheKeysMoveItAndElseShowsHowFarItPlayed) {
     qint64 position = 12'400;
     qint64 length = 20'000;

@@ -450,6 +450,20 @@ constexpr const char* paintedTextProperty = "orvelPaintedText";
 constexpr const char* pictureProperty = "orvelPicture";
 constexpr const char* timelineProperty = "orvelTimeline";
 constexpr const char* groupProperty = "orvelGroup";
+constexpr const char* passesFocusProperty = "orvelPassesFocus";
+
+/// A widget as it is, but for the focus, which it only passes on.
+class PassesFocusOn final : public QAccessibleWidget {
+public:
+    explicit PassesFocusOn(QWidget* widget) : QAccessibleWidget(widget) {}
+
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focusable = false;
+        state.focused = false;
+        return state;
+    }
+};
 
 /// The roles of plain widgets marked as alerts, painted text, pictures or groups; a widget with
 /// more than one mark takes the first.
@@ -486,6 +500,9 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
             if (widget->property(property).toBool()) {
                 return new QAccessibleWidget(widget, role);
             }
+        }
+        if (widget->property(passesFocusProperty).toBool()) {
+            return new PassesFocusOn(widget);
         }
         if (widget->property(timelineProperty).toBool()) {
             if (TimelineSource* source = timelineSourceOf(*widget)) {
@@ -587,6 +604,11 @@ void makePicture(QWidget& widget) {
 void makeGroup(QWidget& widget) {
     useKitAccessibility();
     widget.setProperty(groupProperty, true);
+}
+
+void passFocusOn(QWidget& widget) {
+    useKitAccessibility();
+    widget.setProperty(passesFocusProperty, true);
 }
 
 void makeTimeline(QWidget& widget, TimelineReading reading) {
