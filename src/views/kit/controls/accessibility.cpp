@@ -419,6 +419,9 @@ private:
 
     [[nodiscard]] static bool isSpokenContent(QAccessibleInterface& item, const QString& spoken) {
         switch (item.role()) {
+        // An alert inside a control, as why it is unavailable, is heard as it comes and then in
+        // the control's description.
+        case QAccessible::AlertMessage:
         case QAccessible::StaticText: {
             const QString text = item.text(QAccessible::Name);
             return qobject_cast<const Label*>(item.object()) &&
