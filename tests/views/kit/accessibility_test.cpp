@@ -454,22 +454,26 @@ QStringList focusedBelow(QAccessibleInterface& node) {
     return focused;
 }
 
-// A field is one thing to a reader: only its editor, which holds the keyboard, says it is focused,
-// and the frame round it takes no focus of its own.
-TEST(Accessibility, TellsOfAFocusedFieldOnlyThroughItsEditor) {
+// A control is one thing to a reader: only what holds the keyboard says it is focused, and what
+// hands the focus on to it, as a field's frame to its editor or a step to its first button, takes
+// no focus of its own.
+TEST(Accessibility, TellsOfTheFocusOnlyThroughWhatHoldsIt) {
     test::TestWindow window;
     auto* line = new TextField({.hint = u"Name"_s});
     auto* area = new TextField({.hint = u"Notes"_s, .maxLines = 3});
-    QWidget& top = window.show(boxed(column({line, area})));
-    for (TextField* field : {line, area}) {
-        focusStop(*field, Qt::TabFocusReason);
+    auto* next = new Button({.text = u"Continue"_s});
+    QWidget* step = boxed(column({next}));
+    step->setFocusProxy(next);
+    QWidget& top = window.show(boxed(column({line, area, step})));
+    const std::pair<QWidget*, QWidget*> cases[] = {
+        {line, line->lineEdit()}, {area, area->textEdit()}, {step, next}};
+    for (const auto& [proxied, holder] : cases) {
+        proxied->setFocus(Qt::TabFocusReason);
         window.settle();
-        QWidget* editor =
-            field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : field->textEdit();
-        ASSERT_TRUE(editor->hasFocus());
+        ASSERT_TRUE(holder->hasFocus());
         EXPECT_EQ(focusedBelow(*QAccessible::queryAccessibleInterface(&top)),
-                  QStringList{test::describe(*QAccessible::queryAccessibleInterface(editor))});
-        EXPECT_FALSE(QAccessible::queryAccessibleInterface(field)->state().focusable);
+                  QStringList{test::describe(*QAccessible::queryAccessibleInterface(holder))});
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(proxied)->state().focusable);
     }
 }
 

@@ -42,6 +42,24 @@ QString besideName(const QWidget& widget, const QString& description, const QStr
     return !ownDescription && name.contains(description) ? QString() : description;
 }
 
+/// A widget as Qt shows it, but for the focus: one that hands it to another, as a field's frame
+/// does to its editor or a step of the welcome to its first control, only passes it on. Qt counts
+/// such a widget focused along with the one that holds the keyboard, and a reader told of both
+/// speaks of the focus twice.
+class KitWidgetAccessibility : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->focusProxy()) {
+            state.focused = false;
+            state.focusable = false;
+        }
+        return state;
+    }
+};
+
 constexpr const char* buddyProperty = "orvelBuddyOf";
 constexpr const char* alertProperty = "orvelAlert";
 
@@ -113,9 +131,9 @@ constexpr const char* menuProperty = "orvelMenu";
 /// named after the control that opened it, or else by its first text. The bottom layer, which
 /// nothing opened, is the window's content: without a title of its own it goes by the window's
 /// name, and not by whatever text comes first.
-class LayerAccessibility final : public QAccessibleWidget {
+class LayerAccessibility final : public KitWidgetAccessibility {
 public:
-    explicit LayerAccessibility(Layer* layer) : QAccessibleWidget(layer) {}
+    explicit LayerAccessibility(Layer* layer) : KitWidgetAccessibility(layer) {}
 
     // Read each time: what the layer is may be said only after it was first asked.
     [[nodiscard]] QAccessible::Role role() const override {
@@ -125,7 +143,7 @@ public:
     // A layer under another is left out as a whole, as the keyboard leaves it: a reader that
     // walked into it would wander through a page that takes no input while a dialog waits.
     [[nodiscard]] QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = KitWidgetAccessibility::state();
         state.invisible = state.invisible || isCovered();
         return state;
     }
@@ -453,20 +471,6 @@ constexpr const char* paintedTextProperty = "orvelPaintedText";
 constexpr const char* pictureProperty = "orvelPicture";
 constexpr const char* timelineProperty = "orvelTimeline";
 constexpr const char* groupProperty = "orvelGroup";
-constexpr const char* passesFocusProperty = "orvelPassesFocus";
-
-/// A widget as it is, but for the focus, which it only passes on.
-class PassesFocusOn final : public QAccessibleWidget {
-public:
-    explicit PassesFocusOn(QWidget* widget) : QAccessibleWidget(widget) {}
-
-    [[nodiscard]] QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.focusable = false;
-        state.focused = false;
-        return state;
-    }
-};
 
 /// The roles of plain widgets marked as alerts, painted text, pictures or groups; a widget with
 /// more than one mark takes the first.
@@ -501,11 +505,8 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
     if (auto* widget = qobject_cast<QWidget*>(object)) {
         for (const auto& [property, role] : markedRoles) {
             if (widget->property(property).toBool()) {
-                return new QAccessibleWidget(widget, role);
+                return new KitWidgetAccessibility(widget, role);
             }
-        }
-        if (widget->property(passesFocusProperty).toBool()) {
-            return new PassesFocusOn(widget);
         }
         if (widget->property(timelineProperty).toBool()) {
             if (TimelineSource* source = timelineSourceOf(*widget)) {
@@ -516,6 +517,10 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
     if (is(ChoiceBar::staticMetaObject)) {
         auto* bar = static_cast<ChoiceBar*>(object);
         return new QAccessibleWidget(bar, choiceBarRole(*bar));
+    }
+    // Reached by any widget that has no interface of a class of its own.
+    if (is(QWidget::staticMetaObject)) {
+        return new KitWidgetAccessibility(static_cast<QWidget*>(object));
     }
     return nullptr;
 }
@@ -607,11 +612,6 @@ void makePicture(QWidget& widget) {
 void makeGroup(QWidget& widget) {
     useKitAccessibility();
     widget.setProperty(groupProperty, true);
-}
-
-void passFocusOn(QWidget& widget) {
-    useKitAccessibility();
-    widget.setProperty(passesFocusProperty, true);
 }
 
 void makeTimeline(QWidget& widget, TimelineReading reading) {

@@ -63,10 +63,6 @@ void makePicture(QWidget& widget);
 /// group to a reader, so that a control inside it is heard as that thing's. Its name, given through
 /// `setAccessibleName`, says which thing.
 void makeGroup(QWidget& widget);
-/// Makes a widget that hands its focus to another, as a field's frame does to its editor, tell
-/// readers nothing of the focus: Qt counts it focused along with the other, and a reader told of
-/// both speaks the control twice.
-void passFocusOn(QWidget& widget);
 /// What a reader learns of a timeline that the arrow keys move along, as a take's track: where its
 /// moment stands in its length.
 struct TimelineReading {

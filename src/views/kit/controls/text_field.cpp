@@ -182,8 +182,6 @@ QString languageAround(const QWidget& widget) {
 
 TextField::TextField(Options options) : _options(std::move(options)) {
     createEditor();
-    // The editor holds the keyboard and says what the field is called.
-    passFocusOn(*this);
     _icon = new IconView(
         {.icon = _options.icon, .size = _options.iconSize, .color = _options.iconColor});
     _frameRow = row({.spacing = 0}, {padded({0, 0, 8, 0}, _icon), expanded(_editor)});
@@ -241,7 +239,6 @@ void TextField::createEditor() {
         _area->document()->setDocumentMargin(0);
         area->setPadding(isBare(_options.box) ? 0 : 2);
         new ThinScrollBar(*_area);
-        passFocusOn(*_area->viewport());
         connect(_area, &QTextEdit::textChanged, this, &TextField::handleTextChange);
         connect(_area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TextField::fitLines,
                 Qt::QueuedConnection);
