@@ -156,10 +156,20 @@ void TabShell::finishFirstFrame() {
     QMetaObject::invokeMethod(
         this,
         [this] {
+            takeKeyboardFromThePage();
             emit firstFrameShown();
             askForNextTab();
         },
         Qt::QueuedConnection);
+}
+
+void TabShell::takeKeyboardFromThePage() {
+    // The window starts with the keyboard on the page that holds the shell, which a reader cannot
+    // name: the tab chosen in the navigation bar says where the user is, and Tab goes on from it.
+    const QWidget* focused = window()->focusWidget();
+    if (!focused || focused == this || focused->isAncestorOf(this)) {
+        _navigationBar->focusChoice();
+    }
 }
 
 void TabShell::createTab(Stage& stage) {

@@ -47,6 +47,7 @@ private:
     void watchForFirstFrame();
     [[nodiscard]] bool showsCurrentTab() const;
     void finishFirstFrame();
+    void takeKeyboardFromThePage();
     void askForNextTab();
     void createNextTab();
     void refresh();

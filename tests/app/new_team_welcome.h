@@ -12,7 +12,7 @@ inline void fillWelcomeForANewTeam(const TestApp& app, const QString& name = u"A
     app->click(app.l10n().welcomeStartNewButton());
     app->type(name);
     app->click(app.l10n().continueButton());
-    app->type(u"Stories"_s);
+    app->fill(app->find(app.l10n().projectName()), u"Stories"_s);
     app->click(localizedLabel(ProjectType::health, app.l10n()));
 }
 

@@ -74,6 +74,14 @@ TEST_F(Shell, SwitchesBetweenLivingTabsAndTheirButtons) {
     EXPECT_EQ(&tab(), &choose);
 }
 
+// A start leaves the keyboard on nothing that a reader can name, unless the shell takes it.
+TEST_F(Shell, StartsTheKeyboardOnTheChosenTabOfTheNavigationBar) {
+    EXPECT_TRUE(test::waitUntil([&] { return test::focusedName() == app.l10n().navChoose(); }))
+        << test::focusedName().toStdString();
+    app->press(Qt::Key_Tab);
+    EXPECT_NE(test::focusedName(), app.l10n().navChoose());
+}
+
 TEST_F(Shell, NeverStaysOnATabThatIsNotOffered) {
     settings.setTabIndex(tabIndex::understand);
     EXPECT_TRUE(app->shows(u"tab 2"_s));

@@ -20,7 +20,7 @@ TEST(FirstRun, LeadsFromTheLanguageToTheTabsAndIsNotRepeated) {
     app->click(app.l10n().welcomeStartNewButton());
     app->type(u" Ana "_s);
     app->click(app.l10n().continueButton());
-    app->type(u" Stories "_s);
+    app->fill(app->find(app.l10n().projectName()), u" Stories "_s);
     app->click(localizedLabel(ProjectType::health, app.l10n()));
     app->click(app.l10n().continueButton());
     ASSERT_TRUE(test::waitUntil([&] { return app.window().phase() == StartupPhase::tabs; }));

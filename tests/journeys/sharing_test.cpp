@@ -113,7 +113,7 @@ void setUpByHand(Team& team, const QString& person, const QString& project) {
     app->type(person);
     app->click(team.l10n().continueButton());
     app->click(localizedLabel(ProjectType::ancient, team.l10n()));
-    app->type(project);
+    app->fill(app->find(team.l10n().projectName()), project);
     app->click(team.l10n().continueButton());
     ASSERT_TRUE(waitUntil([&] { return app.window().phase() == StartupPhase::tabs; }));
 }

@@ -31,7 +31,7 @@ const Scene cloudStep(
         app->click(l10n.welcomeStartNewButton());
         app->type(u"Amina"_s);
         app->click(l10n.continueButton());
-        app->type(u"Stories"_s);
+        app->fill(app->find(l10n.projectName()), u"Stories"_s);
         app->click(localizedLabel(ProjectType::media, l10n));
         app->click(l10n.continueButton());
         std::ignore = app->find(l10n.welcomeCloudBackupTitle());

@@ -66,7 +66,7 @@ void walkFirstRun(const AppScope& app, const UiDriver& ui, Dice& dice) {
     clickOnceShown(l10n.welcomeStartNewButton());
     ui.type(userName);
     clickOnceShown(l10n.continueButton());
-    ui.type(projectName);
+    ui.fill(ui.find(l10n.projectName()), projectName);
     clickOnceShown(localizedLabel(ProjectType::health, l10n));
     clickOnceShown(l10n.continueButton());
 }

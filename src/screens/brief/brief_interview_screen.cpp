@@ -220,6 +220,7 @@ void BriefInterviewScreen::show() {
     } else {
         showConversation();
     }
+    _floorHintHeard = _floorHintHeard && _floorHint;
     if (_answer) {
         _answer->setText(typed);
     }
@@ -413,10 +414,17 @@ void BriefInterviewScreen::showReview() {
     _content->add(expanded(new ScrollColumn({}, {review})));
     if (!draft.hasMinimalContent()) {
         // Scrolls rather than pushing the buttons below out of a short window.
-        _floorHint = new ScrollColumn(
-            {}, {padded({16, 4}, new Label({.text = l10n.briefSaveFloorHint(),
-                                            .style = type::bodyMedium.colored(colors::error),
-                                            .align = TextAlign::Center}))});
+        auto* hint = new Label({.text = l10n.briefSaveFloorHint(),
+                                .style = type::bodyMedium.colored(colors::error),
+                                .align = TextAlign::Center});
+        // A reader hears why saving is not offered as the review comes, once: a redraw for
+        // another reason shows the same hint.
+        if (!std::exchange(_floorHintHeard, true)) {
+            makeArrivalAlert(*hint, l10n.briefSaveFloorHint());
+        } else {
+            makeAlert(*hint, l10n.briefSaveFloorHint());
+        }
+        _floorHint = new ScrollColumn({}, {padded({16, 4}, hint)});
         // Only as tall as the hint, so that the draft above keeps the room.
         _floorHint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         _floorHint->setMaximumHeight(height() / floorHintHeightDivisor);

@@ -89,6 +89,7 @@ private:
     TextField* _reason = nullptr;
     /// Holds the hint below a draft that cannot be saved yet, within a fifth of the page.
     QWidget* _floorHint = nullptr;
+    bool _floorHintHeard = false;
     /// Where the keyboard goes on after a redraw: the control that the page asks for next.
     QWidget* _keyboardEntry = nullptr;
 };

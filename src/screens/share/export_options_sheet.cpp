@@ -9,6 +9,7 @@
 #include "services/share/export_rules.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/icon_view.h"
@@ -66,8 +67,9 @@ Label* heading(const QString& text) {
     return label(text, type::titleSmall);
 }
 
+/// `heardAsItComes`: the reason is new, and a reader hears it as it shows, as a field's error.
 FlexLayout* purposeTexts(const PurposeOption& option, const std::optional<QString>& reason,
-                         bool selected) {
+                         bool selected, bool heardAsItComes) {
     const TextStyle titleStyle =
         reason ? type::bodyMedium.bold().colored(colors::disabledContent) : type::bodyMedium.bold();
     auto* texts =
@@ -76,10 +78,12 @@ FlexLayout* purposeTexts(const PurposeOption& option, const std::optional<QStrin
                 label(option.purpose, reason ? type::bodySmall.colored(colors::disabledContent)
                                              : type::bodySmall.muted())});
     if (reason) {
+        Label* why = label(*reason, type::bodySmall.bold().colored(colors::error));
+        heardAsItComes ? makeArrivalAlert(*why, *reason) : makeAlert(*why, *reason);
         texts->add(
             row({.spacing = 4},
                 {new IconView({.icon = Icon::InfoOutlined, .size = 13, .color = colors::error}),
-                 expanded(label(*reason, type::bodySmall.bold().colored(colors::error)))}));
+                 expanded(why)}));
     } else if (!selected && !option.constraint.isEmpty()) {
         texts->add(aligned(Align::Start,
                            new Surface({.color = colors::secondaryContainer, .radius = 6},
@@ -316,7 +320,9 @@ void ExportOptionsSheet::addBundleTypeChoice() {
         const QColor iconColor = reason     ? colors::disabledContent
                                  : selected ? colors::primary
                                             : colors::onSurfaceVariant;
-        FlexLayout* texts = purposeTexts(option, reason, selected);
+        // Rows are made again for every choice: the same reason is not heard again.
+        const bool newReason = reason && std::exchange(_heardReason, reason) != reason;
+        FlexLayout* texts = purposeTexts(option, reason, selected, newReason);
         QWidget* trailing = nullptr;
         if (selected) {
             trailing = new Button({.text = l10n.changeButton(),

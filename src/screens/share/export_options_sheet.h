@@ -109,6 +109,8 @@ private:
     TextExportUsfmNotice* _usfmNotice = nullptr;
     /// Where in the reading order the focus was before the rows were made again.
     std::optional<qsizetype> _refocusAt;
+    /// Why an encrypted bundle could not be made, as a reader last heard it.
+    std::optional<QString> _heardReason;
 };
 
 } // namespace orvel

@@ -195,7 +195,8 @@ public:
         setLayout(column({aligned(Align::Center, _picture), gap(12), _types, gap(16), _field,
                           gap(12), aligned(Align::Center, hearAgainButton()), gap(12), _continue,
                           gap(8), _hint, backButton()}));
-        setFocusProxy(_field);
+        // The type comes first, as the spoken prompt asks for it first.
+        setFocusProxy(_types);
     }
 
     void setCompact(bool compact) override { _picture->setCompact(compact); }

@@ -7,6 +7,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "scripture/reference_format.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "views/context/state_refresher.h"
@@ -181,7 +182,24 @@ QString coverageRowVerses(const AppLocalizations& l10n, int covered, int total) 
                           u"%1 / %2"_s.arg(covered).arg(total));
 }
 
-QString CoverageModel::descriptionOf(const CoveredPassage& entry) const {
+QString CoverageModel::referenceWithBook(const CoverageBook& book,
+                                         const CoveredPassage& entry) const {
+    const QString name = titleOf(book);
+    const QString reference = coverageRowReference(entry.passage);
+    if (reference.isEmpty()) {
+        return name;
+    }
+    // A reference that could not be shortened may already begin with its book.
+    return withoutDirectionalFormatting(
+        reference.startsWith(name) ? reference : bookWithReference(name, reference));
+}
+
+QString CoverageModel::nameOf(const CoverageBook& book, const CoveredPassage& entry) const {
+    const QString title = coverageRowTitle(entry.passage);
+    return title == coverageRowReference(entry.passage) ? referenceWithBook(book, entry) : title;
+}
+
+QString CoverageModel::descriptionOf(const CoverageBook& book, const CoveredPassage& entry) const {
     const AppLocalizations& l10n = _app.l10n();
     const PassageCoverage& coverage = entry.coverage;
     QStringList parts;
@@ -197,9 +215,8 @@ QString CoverageModel::descriptionOf(const CoveredPassage& entry) const {
     } else if (coverage.state == CoverageState::none) {
         parts.append(l10n.coverageNotYet());
     }
-    const QString reference = coverageRowReference(entry.passage);
-    if (!reference.isEmpty() && reference != coverageRowTitle(entry.passage)) {
-        parts.append(reference);
+    if (coverageRowReference(entry.passage) != coverageRowTitle(entry.passage)) {
+        parts.append(referenceWithBook(book, entry));
     }
     if (coverage.state == CoverageState::partial) {
         parts.append(l10n.coverageVersesShort(coverage.coveredVerses, coverage.totalVerses));
@@ -220,9 +237,13 @@ QVariant CoverageModel::data(const QModelIndex& index, int role) const {
                          : QString(titleOf(*row.book) + _app.l10n().listSeparator() +
                                    summaryOf(*row.book));
     }
+    // The keyboard passes over the book's heading, so each passage says its book.
+    if (role == Qt::AccessibleTextRole && row.entry) {
+        return nameOf(*row.book, *row.entry);
+    }
     // What the row shows by colour and picture alone.
     if (role == Qt::AccessibleDescriptionRole && row.entry) {
-        return descriptionOf(*row.entry);
+        return descriptionOf(*row.book, *row.entry);
     }
     return {};
 }

@@ -56,8 +56,12 @@ public:
     /// The book's name in the interface language.
     [[nodiscard]] QString titleOf(const CoverageBook& book) const;
     [[nodiscard]] QString summaryOf(const CoverageBook& book) const;
-    /// What a reader hears of a passage after its title.
-    [[nodiscard]] QString descriptionOf(const CoveredPassage& entry) const;
+    /// What a reader calls a passage of `book`: its title, or where it has none its reference
+    /// with the book's name.
+    [[nodiscard]] QString nameOf(const CoverageBook& book, const CoveredPassage& entry) const;
+    /// What a reader hears of a passage after its name.
+    [[nodiscard]] QString descriptionOf(const CoverageBook& book,
+                                        const CoveredPassage& entry) const;
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
@@ -76,6 +80,9 @@ private:
     void measureChangedBooks();
     void placeOnStages();
     [[nodiscard]] QList<Row> listedRows() const;
+    /// The passage's reference after its book's name; the name alone without a reference.
+    [[nodiscard]] QString referenceWithBook(const CoverageBook& book,
+                                            const CoveredPassage& entry) const;
 
     const ViewContext& _app;
     QList<Pericope> _passages;

@@ -55,11 +55,17 @@ ProjectTypePicker::ProjectTypePicker(const Ui& ui, Align align,
     setLayout(column({.spacing = 12}, {aligned(align, question), chips}));
     // A group of choices, which the arrows move through as well as Tab.
     letArrowsMoveAcross(*this);
+    setSelected(std::nullopt);
 }
 
 void ProjectTypePicker::setSelected(std::optional<ProjectType> type) {
+    // Focused as a whole, the group starts at its choice, as a group of radio buttons does.
+    setFocusProxy(_chips.first());
     for (TypeChip* chip : std::as_const(_chips)) {
         chip->setSelected(chip->type() == type);
+        if (chip->type() == type) {
+            setFocusProxy(chip);
+        }
     }
 }
 

@@ -36,6 +36,7 @@ class ProjectTypePicker : public QWidget {
 public:
     ProjectTypePicker(const Ui& ui, Align align, std::function<void(ProjectType)> onChosen);
 
+    /// Focusing the picker focuses the chosen type, or the first without one.
     void setSelected(std::optional<ProjectType> type);
 
 private:

@@ -131,8 +131,10 @@ public:
             setTitle(l10n.recoveryQrImportTitle());
             setAccessibleName(l10n.recoveryQrImportTitle());
             _hint->setText(l10n.recoveryQrImportHint());
-            // The line above the field says what it takes; its hint is only an example.
-            _field->setName(l10n.recoveryQrImportHint());
+            // The field is named for what it takes, as the code field of a key exchange is; the
+            // sheet's hint, a text of its own, says where a code comes from, and the field's hint
+            // is only an example.
+            _field->setName(l10n.enterCode());
             _paste->setText(l10n.pasteCodeHint());
             _recover->setText(l10n.welcomeRecoverImportButton());
             refresh();

@@ -128,6 +128,8 @@ TEST(BriefInterview, AFailedRequestIsRetriedWithTheSameConversation) {
     app->fill(app->find<TextField>(), u"Children"_s);
     app->click(app.l10n().sendTooltip());
     ASSERT_TRUE(app->waitFor(app.l10n().briefSaveFloorHint()));
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(app.l10n().briefSaveFloorHint()))
+        << "a reader hears why the brief cannot be saved";
     EXPECT_FALSE(app->shows(app.l10n().briefWhatChanged()));
     // The hint takes no more room than it needs, and leaves the rest to the draft.
     app->settle();

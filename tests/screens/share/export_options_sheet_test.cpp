@@ -12,6 +12,7 @@
 #include "support/records/builders.h"
 #include "support/refine/refine_stage.h"
 #include "support/thread_clock.h"
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
@@ -246,6 +247,24 @@ TEST(ExportOptionsSheet, TheKeyboardGoesOnFromAKindAndBackToTheKindsFromChange) 
     EXPECT_EQ(focusedName(), u"share-bundle-type-0"_s);
     window.press(Qt::Key_Tab);
     EXPECT_EQ(focusedName(), u"share-bundle-type-%1"_s.arg(int(BundleType::backTranslation)));
+}
+
+// Why an encrypted bundle cannot be made is an alert, as a field's error is, and the tile it stands
+// in says it once, in its description.
+TEST(ExportOptionsSheet, SaysWhyAKindCannotBeChosenAsAnAlert) {
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
+    options.show({makeTakeWithVerses()}, noTextExport);
+    const QString why = window.l10n().bundleNeedsIdentity();
+    QWidget& tile = window.find(u"share-bundle-type-%1"_s.arg(int(BundleType::sync)));
+    EXPECT_EQ(alertsShown(tile), QStringList{why});
+    QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(&tile);
+    EXPECT_TRUE(node.text(QAccessible::Description).endsWith(why));
+    QStringList heard;
+    for (int index = 0; index < node.childCount(); ++index) {
+        heard.append(node.child(index)->text(QAccessible::Name));
+    }
+    EXPECT_FALSE(heard.contains(why)) << heard.join(u" | ").toStdString();
 }
 
 // A passage to hand over, ticked below takes whose rows had been made as they scrolled by, made

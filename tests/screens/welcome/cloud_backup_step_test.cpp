@@ -35,7 +35,7 @@ protected:
         app->click(u"New setup"_s);
         app->type(u"Ana"_s);
         app->click(u"Continue"_s);
-        app->type(u"Stories"_s);
+        app->fill(app->find(app.l10n().projectName()), u"Stories"_s);
         app->click(localizedLabel(ProjectType::media, app.l10n()));
         app->click(u"Continue"_s);
     }

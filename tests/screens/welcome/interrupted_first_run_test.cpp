@@ -79,7 +79,7 @@ void enterNewSetup(TestApp& app) {
     app->type(u"Ana"_s);
     app->click(app.l10n().continueButton());
     ASSERT_TRUE(app->waitFor(app.l10n().projectTypeLabel()));
-    app->type(u"Stories"_s);
+    app->fill(app->find(app.l10n().projectName()), u"Stories"_s);
     app->click(localizedLabel(ProjectType::media, app.l10n()));
 }
 

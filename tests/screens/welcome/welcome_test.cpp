@@ -41,7 +41,7 @@ void goToProjectStep(TestApp& app) {
 
 void enterProject(TestApp& app) {
     goToProjectStep(app);
-    app->type(u"Stories"_s);
+    app->fill(app->find(app.l10n().projectName()), u"Stories"_s);
     app->click(localizedLabel(ProjectType::media, app.l10n()));
 }
 
@@ -179,6 +179,24 @@ TEST(Welcome, TheArrowsMoveAlongTheProjectTypes) {
     }
 }
 
+// The step asks first for the type, above the name: the keyboard starts there, at the chosen type
+// once there is one.
+TEST(Welcome, TheProjectStepStartsAtTheTypes) {
+    TestApp app({.install = Install::empty});
+    goToProjectStep(app);
+    const auto first = *std::ranges::find_if(
+        allProjectTypes, [](ProjectType type) { return type != ProjectType::resource; });
+    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == localizedLabel(first, app.l10n()); }))
+        << focusedName().toStdString();
+
+    app->click(localizedLabel(ProjectType::health, app.l10n()));
+    app->goBack();
+    app->click(u"Continue"_s);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return focusedName() == localizedLabel(ProjectType::health, app.l10n());
+    })) << focusedName().toStdString();
+}
+
 TEST(Welcome, AsksForWhatIsMissingAndKeepsEntriesOnTheWayBack) {
     TestApp app({.install = Install::empty});
     app->click(u"Continue"_s);
@@ -192,7 +210,7 @@ TEST(Welcome, AsksForWhatIsMissingAndKeepsEntriesOnTheWayBack) {
 
     EXPECT_TRUE(app->shows(u"Choose a type and enter a name"_s));
     EXPECT_FALSE(app->shows(localizedLabel(ProjectType::resource, app.l10n())));
-    app->type(u"Stories"_s);
+    app->fill(app->find(app.l10n().projectName()), u"Stories"_s);
     EXPECT_TRUE(app->shows(u"Choose a project type"_s));
     EXPECT_FALSE(app->find(u"Continue"_s).isEnabled());
     app->click(localizedLabel(ProjectType::media, app.l10n()));
@@ -335,7 +353,7 @@ TEST(Welcome, TakesANameThatItsCodesCanCarry) {
     const QString pasted = QString(u"Ана "_s).repeated(1'000);
     app->fill(app->find(app.l10n().welcomeNameHint()), pasted);
     app->click(u"Continue"_s);
-    app->type(u"Stories"_s);
+    app->fill(app->find(app.l10n().projectName()), u"Stories"_s);
     app->click(localizedLabel(ProjectType::media, app.l10n()));
     app->click(u"Continue"_s);
     ASSERT_TRUE(reachesTabs(app));
@@ -380,6 +398,7 @@ TEST(Welcome, TakesOnlyNamesThatCanBeSeen) {
 TEST(Welcome, KeepsAPastedProjectNameAsOnePrintableLine) {
     TestApp app({.install = Install::empty});
     goToProjectStep(app);
+    app->click(app.l10n().projectName());
     QGuiApplication::clipboard()->setText(u" Lake\tside\u0007 Stories "_s);
     app->press(Qt::Key_V, Qt::ControlModifier);
     app->click(localizedLabel(ProjectType::media, app.l10n()));
@@ -403,7 +422,7 @@ TEST(Welcome, KeepsAPastedNameAsOnePrintableLineOfWholeLetters) {
     QGuiApplication::clipboard()->setText(u" Ana\n\u0007Maria\t"_s);
     app->press(Qt::Key_V, Qt::ControlModifier);
     app->click(u"Continue"_s);
-    app->type(u"Stories"_s);
+    app->fill(app->find(app.l10n().projectName()), u"Stories"_s);
     app->click(localizedLabel(ProjectType::media, app.l10n()));
     app->click(u"Continue"_s);
     ASSERT_TRUE(reachesTabs(app));
@@ -432,7 +451,7 @@ TEST(Welcome, TriesTheProjectsNameAsTheUnlockPhrase) {
 TEST(Welcome, EndsAtOnceWhenTheHiddenModeFindsNoStarterAudio) {
     TestApp app({.install = Install::empty, .unlockDigests = {sha256Hex("stories")}});
     goToProjectStep(app);
-    app->type(u"Stories"_s);
+    app->fill(app->find(app.l10n().projectName()), u"Stories"_s);
     app->click(localizedLabel(ProjectType::ancient, app.l10n()));
     app->click(u"Continue"_s);
     ASSERT_TRUE(reachesTabs(app));

@@ -12,6 +12,7 @@
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pills.h"
+#include "views/kit/lists/list_accessibility.h"
 #include "views/kit/lists/list_view.h"
 #include "views/status/recording_status_visuals.h"
 
@@ -238,20 +239,21 @@ TEST_F(Coverage, TellsAReaderHowFarEachPassageHasCome) {
         }
         return lines;
     };
-    EXPECT_EQ(described(),
-              (QStringList{u"John, 47% verses, 1/3 passages: "_s, u"First: Affirmed, 1 recording"_s,
-                           u"Second: 4 / 10 verses"_s, u"Third: Not yet"_s}));
+    EXPECT_EQ(
+        described(),
+        (QStringList{u"John, 47% verses, 1/3 passages: "_s, u"First: Affirmed, John, 1 recording"_s,
+                     u"Second: John, 4 / 10 verses"_s, u"Third: Not yet, John"_s}));
     app->click(u"Stage"_s);
     EXPECT_TRUE(app->waitFor(u"coverage-stage-grid"_s));
     EXPECT_EQ(described(), (QStringList{u"John, 47% verses, 1/3 passages: "_s,
-                                        u"First: 2, Affirmed, 1 recording"_s,
-                                        u"Second: 3, Refined, 4 / 10 verses"_s}));
+                                        u"First: 2, Affirmed, John, 1 recording"_s,
+                                        u"Second: 3, Refined, John, 4 / 10 verses"_s}));
 
     Project project = *app.state().projects().activeProject();
     project.stages = {.mode = StageListMode::community};
     app.state().projects().updateProject(project);
     EXPECT_TRUE(test::waitUntil([&] {
-        return described().value(1) == u"First: Peer, Affirmed, 1 recording"_s;
+        return described().value(1) == u"First: Peer, Affirmed, John, 1 recording"_s;
     })) << described().join(u" | ").toStdString();
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&app->find(u"coverage-stage-chip-2"_s))
                   ->text(QAccessible::Description),
@@ -297,8 +299,46 @@ TEST_F(Coverage, JoinsWhatAReaderHearsWithTheLanguagesOwnComma) {
                            model.index(1).data(Qt::AccessibleDescriptionRole).toString()};
     };
     const InEachLanguage said = {
-        {u"en"_s, {u"John, 33% verses · 1/3 passages"_s, u"Affirmed, 1 recording"_s}},
-        {u"ar"_s, {u"يوحنا، الآيات 33% · المقاطع 1/3"_s, u"معتمدة، تسجيل واحد"_s}},
+        {u"en"_s, {u"John, 33% verses · 1/3 passages"_s, u"Affirmed, John, 1 recording"_s}},
+        {u"ar"_s, {u"يوحنا، الآيات 33% · المقاطع 1/3"_s, u"معتمدة، يوحنا، تسجيل واحد"_s}},
+    };
+    expectInEachLanguage(heard, said);
+}
+
+// The keyboard passes over a book's heading, so a reader on a passage hears its book with it: with
+// the reference that the row shows, or in its name when the reference is all the row shows.
+TEST_F(Coverage, SaysTheBookOfEachPassageThatTheKeyboardReaches) {
+    record(first, draft);
+    record(second, draft);
+    record(u"43003001-43003036"_s, draft);
+    auto& view = app.show(new PassageCoverageView(app.context(), [](const Pericope&) {}));
+    view.setPassages({{.id = u"titled"_s,
+                       .book = u"John"_s,
+                       .reference = u"1:1–10"_s,
+                       .title = u"The Word"_s,
+                       .indexReference = first},
+                      passage(u"Untold"_s, second),
+                      {.id = u"chapter"_s,
+                       .book = u"John"_s,
+                       .reference = u"3:1–36"_s,
+                       .indexReference = u"43003001-43003036"_s}},
+                     {u"project-1"_s});
+    const auto heard = [&view] {
+        const auto& model = *view.findChild<CoverageModel*>();
+        QStringList lines;
+        for (int row = 1; row < model.rowCount(); ++row) {
+            lines.append(accessibleRowName(model.index(row)) + u": "_s +
+                         model.index(row).data(Qt::AccessibleDescriptionRole).toString());
+        }
+        return lines;
+    };
+    const InEachLanguage said = {
+        {u"en"_s,
+         {u"The Word: Draft, John 1:1–10, 1 recording"_s, u"Untold: Draft, John, 1 recording"_s,
+          u"John 3:1–36: Draft, 1 recording"_s}},
+        {u"ar"_s,
+         {u"The Word: مسودة، يوحنا 1:1–10، تسجيل واحد"_s, u"Untold: مسودة، يوحنا، تسجيل واحد"_s,
+          u"يوحنا 3:1–36: مسودة، تسجيل واحد"_s}},
     };
     expectInEachLanguage(heard, said);
 }

@@ -393,6 +393,90 @@ TEST(Accessibility, SpeaksAFieldsErrorThatAPressElsewhereBringsOnce) {
     EXPECT_TRUE(editor.text(QAccessible::Description).startsWith(u"Too long"_s));
 }
 
+// Enter asks the sheet or the field to act, as a press elsewhere does: what it finds wrong is
+// spoken as an alert, and typing again never is. The same error told in another language, once the
+// language changes, is no new alert.
+TEST(Accessibility, SpeaksAFieldsErrorThatEnterBringsOnceAndNotAgainInAnotherLanguage) {
+    test::TestWindow window;
+    bool invalid = false;
+    TextField* field = nullptr;
+    const auto showError = [&field, &invalid](const AppLocalizations& l10n) {
+        field->setError(invalid ? l10n.invalidCode() : QString());
+    };
+    field = new TextField({.hint = u"orvel-recovery..."_s, .onSubmit = [&] {
+                               invalid = true;
+                               showError(window.l10n());
+                           }});
+    QObject::connect(field, &TextField::edited, field, [&](const QString&) {
+        invalid = false;
+        showError(window.l10n());
+    });
+    auto* elsewhere = new Button({.text = u"Done"_s});
+    QWidget& top = window.show(boxed(column({field, elsewhere})));
+    window.ui().onLanguage(field, showError);
+    const ShownAlerts spoken;
+
+    focusStop(*field, Qt::TabFocusReason);
+    window.type(u"abc"_s);
+    window.press(Qt::Key_Return);
+    window.settle();
+    EXPECT_EQ(spoken.names(), QStringList{u"Invalid code"_s});
+    EXPECT_EQ(test::alertsShown(top), QStringList{u"Invalid code"_s});
+
+    focusStop(*elsewhere, Qt::TabFocusReason);
+    window.localization.setLanguage(u"fr"_s);
+    window.settle();
+    const QString french = window.l10n().invalidCode();
+    ASSERT_NE(french, u"Invalid code"_s);
+    EXPECT_EQ(spoken.names(), QStringList{u"Invalid code"_s});
+    EXPECT_EQ(test::alertsShown(top), QStringList{french});
+
+    focusStop(*field, Qt::TabFocusReason);
+    window.type(u"d"_s);
+    window.press(Qt::Key_Return);
+    window.type(u"e"_s);
+    window.settle();
+    EXPECT_EQ(spoken.names(), (QStringList{u"Invalid code"_s, french}));
+    EXPECT_TRUE(test::alertsShown(top).isEmpty());
+}
+
+/// What says it holds the keyboard below `node`.
+QStringList focusedBelow(QAccessibleInterface& node) {
+    QStringList focused;
+    if (node.state().focused) {
+        focused.append(test::describe(node));
+    }
+    for (int index = 0; index < node.childCount(); ++index) {
+        if (QAccessibleInterface* child = node.child(index)) {
+            focused.append(focusedBelow(*child));
+        }
+    }
+    return focused;
+}
+
+// A control is one thing to a reader: only what holds the keyboard says it is focused, and what
+// hands the focus on to it, as a field's frame to its editor or a step to its first button, takes
+// no focus of its own.
+TEST(Accessibility, TellsOfTheFocusOnlyThroughWhatHoldsIt) {
+    test::TestWindow window;
+    auto* line = new TextField({.hint = u"Name"_s});
+    auto* area = new TextField({.hint = u"Notes"_s, .maxLines = 3});
+    auto* next = new Button({.text = u"Continue"_s});
+    QWidget* step = boxed(column({next}));
+    step->setFocusProxy(next);
+    QWidget& top = window.show(boxed(column({line, area, step})));
+    const std::pair<QWidget*, QWidget*> cases[] = {
+        {line, line->lineEdit()}, {area, area->textEdit()}, {step, next}};
+    for (const auto& [proxied, holder] : cases) {
+        proxied->setFocus(Qt::TabFocusReason);
+        window.settle();
+        ASSERT_TRUE(holder->hasFocus());
+        EXPECT_EQ(focusedBelow(*QAccessible::queryAccessibleInterface(&top)),
+                  QStringList{test::describe(*QAccessible::queryAccessibleInterface(holder))});
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(proxied)->state().focusable);
+    }
+}
+
 TEST(Accessibility, ATimelineIsASliderWhereTheKeysMoveItAndElseShowsHowFarItPlayed) {
     qint64 position = 12'400;
     qint64 length = 20'000;

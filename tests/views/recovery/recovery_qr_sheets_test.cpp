@@ -109,9 +109,10 @@ TEST_F(RecoveryCodeSheets, TakeAPastedCodeAndRefuseAWrongOne) {
     EXPECT_TRUE(field.isAncestorOf(QApplication::focusWidget()))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                         : "nothing");
-    EXPECT_EQ(
-        QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name),
-        u"Scan a recovery QR or paste a recovery code."_s);
+    const QAccessibleInterface& editor =
+        *QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    EXPECT_EQ(editor.text(QAccessible::Name), u"Enter Code"_s);
+    EXPECT_EQ(editor.text(QAccessible::Description), u"orvel-recovery..."_s);
     fillCode(u"   "_s);
     EXPECT_FALSE(recoverButton().isEnabled()) << "only spaces";
 

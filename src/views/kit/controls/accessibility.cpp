@@ -42,6 +42,24 @@ QString besideName(const QWidget& widget, const QString& description, const QStr
     return !ownDescription && name.contains(description) ? QString() : description;
 }
 
+/// A widget as Qt shows it, but for the focus: one that hands it to another, as a field's frame
+/// does to its editor or a step of the welcome to its first control, only passes it on. Qt counts
+/// such a widget focused along with the one that holds the keyboard, and a reader told of both
+/// speaks of the focus twice.
+class KitWidgetAccessibility : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->focusProxy()) {
+            state.focused = false;
+            state.focusable = false;
+        }
+        return state;
+    }
+};
+
 constexpr const char* buddyProperty = "orvelBuddyOf";
 constexpr const char* alertProperty = "orvelAlert";
 
@@ -113,9 +131,9 @@ constexpr const char* menuProperty = "orvelMenu";
 /// named after the control that opened it, or else by its first text. The bottom layer, which
 /// nothing opened, is the window's content: without a title of its own it goes by the window's
 /// name, and not by whatever text comes first.
-class LayerAccessibility final : public QAccessibleWidget {
+class LayerAccessibility final : public KitWidgetAccessibility {
 public:
-    explicit LayerAccessibility(Layer* layer) : QAccessibleWidget(layer) {}
+    explicit LayerAccessibility(Layer* layer) : KitWidgetAccessibility(layer) {}
 
     // Read each time: what the layer is may be said only after it was first asked.
     [[nodiscard]] QAccessible::Role role() const override {
@@ -125,7 +143,7 @@ public:
     // A layer under another is left out as a whole, as the keyboard leaves it: a reader that
     // walked into it would wander through a page that takes no input while a dialog waits.
     [[nodiscard]] QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = KitWidgetAccessibility::state();
         state.invisible = state.invisible || isCovered();
         return state;
     }
@@ -419,6 +437,9 @@ private:
 
     [[nodiscard]] static bool isSpokenContent(QAccessibleInterface& item, const QString& spoken) {
         switch (item.role()) {
+        // An alert inside a control, as why it is unavailable, is heard as it comes and then in
+        // the control's description.
+        case QAccessible::AlertMessage:
         case QAccessible::StaticText: {
             const QString text = item.text(QAccessible::Name);
             return qobject_cast<const Label*>(item.object()) &&
@@ -484,7 +505,7 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
     if (auto* widget = qobject_cast<QWidget*>(object)) {
         for (const auto& [property, role] : markedRoles) {
             if (widget->property(property).toBool()) {
-                return new QAccessibleWidget(widget, role);
+                return new KitWidgetAccessibility(widget, role);
             }
         }
         if (widget->property(timelineProperty).toBool()) {
@@ -496,6 +517,10 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
     if (is(ChoiceBar::staticMetaObject)) {
         auto* bar = static_cast<ChoiceBar*>(object);
         return new QAccessibleWidget(bar, choiceBarRole(*bar));
+    }
+    // Reached by any widget that has no interface of a class of its own.
+    if (is(QWidget::staticMetaObject)) {
+        return new KitWidgetAccessibility(static_cast<QWidget*>(object));
     }
     return nullptr;
 }

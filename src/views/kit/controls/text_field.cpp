@@ -172,6 +172,12 @@ void showEditMenu(Editor* editor, QPoint position, bool mayCopy) {
     });
 }
 
+/// The interface language that a field in `widget`'s window speaks; empty outside such a window.
+QString languageAround(const QWidget& widget) {
+    const auto ui = uiAround(widget);
+    return ui ? ui->localization.language() : QString();
+}
+
 } // namespace
 
 TextField::TextField(Options options) : _options(std::move(options)) {
@@ -323,16 +329,23 @@ void TextField::setError(const QString& error) {
     if (error == _error) {
         return;
     }
+    // The same error told again in another language is no new one: it keeps its line and is not
+    // spoken again.
+    const QString language = languageAround(*this);
+    const bool retold = !_error.isEmpty() && !error.isEmpty() && language != _errorLanguage;
     _error = error;
+    _errorLanguage = language;
     // A reader in the field hears an error in its description as it comes, while typing too; one
-    // that a press elsewhere brings shows in a line of its own, an alert spoken where the reader
-    // is as it shows.
-    _errorArrived = !error.isEmpty() && !_editor->hasFocus();
+    // that a press elsewhere or Enter brings shows in a line of its own, an alert spoken where the
+    // reader is as it shows.
+    if (!retold) {
+        _errorArrived = !error.isEmpty() && (!_editor->hasFocus() || _submitted);
+    }
     if (_errorArrived) {
         makeAlert(*_arrivedError, error);
     }
     updateLook();
-    if (_errorArrived && _arrivedError->isVisible()) {
+    if (_errorArrived && !retold && _arrivedError->isVisible()) {
         announceAlert(*_arrivedError);
     }
 }
@@ -401,6 +414,9 @@ void TextField::handleTextChange() {
     }
     updateLook();
     const bool byUser = !_settingText;
+    if (byUser) {
+        _submitted = false;
+    }
     const QString current = text();
     emit textChanged(current);
     if (byUser) {
@@ -522,6 +538,8 @@ bool TextField::handleKey(QKeyEvent& event) {
     if (!isEnter || (_area && startsLine)) {
         return false;
     }
+    // What the submission finds wrong is told as an alert, until the user types again.
+    _submitted = _submitted || !event.isAutoRepeat();
     // An ignored key goes on to the sheet.
     event.setAccepted(static_cast<bool>(_options.onSubmit));
     if (_options.onSubmit && !event.isAutoRepeat()) {
@@ -541,6 +559,7 @@ bool TextField::event(QEvent* event) {
 
 bool TextField::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        _submitted = false;
         updateLook();
         emit focusChanged(event->type() == QEvent::FocusIn);
     } else if ((event->type() == QEvent::LayoutDirectionChange ||

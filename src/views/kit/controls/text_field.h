@@ -143,6 +143,10 @@ private:
     /// an alert only for such errors, so that readers hear it as it shows.
     Label* _arrivedError = nullptr;
     bool _errorArrived = false;
+    /// The interface language the error was set in.
+    QString _errorLanguage;
+    /// Enter was pressed in the field, and nothing typed since.
+    bool _submitted = false;
     Tween _labelRise{this};
     /// The resting label's size for the width it was measured at, since every paint asks for it.
     struct RestingLabel {
