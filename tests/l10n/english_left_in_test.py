@@ -32,6 +32,14 @@ CLOCK = {"timestampAm", "timestampPm"}
 CLOCK_AS_ENGLISH = {"bi", "fr", "id", "pt"}
 
 SAME_AS_ENGLISH = {
+    "ar": "briefDiffTitle divisionEwe otnAttribution",
+    "es": """assistExperimentalSection assistExperimentalTitle audioSettingsSection
+        backupRecoveryLocalTab briefDiffTitle dictionaryLicenseTitle divisionEwe downloadLinksAudio
+        helperChat listSeparator noButton otnAttribution versePrefix videoType videosType""",
+    "hi": "briefDiffTitle dictionaryLicenseTitle divisionEwe listSeparator otnAttribution",
+    "lo": "briefDiffTitle dictionaryLicenseTitle divisionEwe listSeparator otnAttribution",
+    "zh": "briefDiffTitle dictionaryLicenseTitle divisionEwe otnAttribution",
+    "zh_Hant": "briefDiffTitle dictionaryLicenseTitle divisionEwe otnAttribution",
     "bi": """assistSeverityInfo audioSettingsSection briefDiffTitle briefStopTooltip
         dictionaryLicenseTitle divisionEwe downloadLinksAudio downloadLinksSummaryAudio infoTooltip
         listSeparator noButton otnAttribution securityOpen timestampMonthJun timestampOtherYear
@@ -56,7 +64,9 @@ SAME_AS_ENGLISH = {
 
 
 def read(tag):
-    return json.loads((MESSAGES / f"app_localizations_{tag}.json").read_text(encoding="utf-8"))
+    texts = json.loads((MESSAGES / f"app_localizations_{tag}.json").read_text(encoding="utf-8"))
+    # Traditional Chinese holds only the texts in which it differs from Simplified Chinese.
+    return {**read("zh"), **texts} if tag == "zh_Hant" else texts
 
 
 def only_arguments(text):

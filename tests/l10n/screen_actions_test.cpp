@@ -42,11 +42,23 @@ const Screen screens[] = {
       &L::discardVoiceNote, &L::sendVoiceNote}},
     {"take transport", {&L::previousSection, &L::previousVerse, &L::nextVerse, &L::nextSection}},
     {"comment", {&L::replyTooltip, &L::addReactionTooltip}},
+    {"share tab", {&L::exportLabel, &L::importLabel, &L::starterLabel}},
+    {"share import preview", {&L::cancelButton, &L::importLabel}},
+    {"trust exchange", {&L::showMyQr, &L::enterCode}},
+    {"trust exchange confirmation", {&L::addToCircle, &L::enterCode}},
+    {"trust circle card", {&L::deleteAction, &L::removeAction}},
+    {"trust circle confirmation", {&L::yesButton, &L::noButton}},
+    {"text import offer", {&L::backTranslationLabel, &L::transcriptionLabel}},
 };
 
 /// Hausa's own terms name refining a take as editing it ("gyara"); its take menu tells the two
-/// apart by their icons.
+/// apart by their icons. French, Indonesian and Lao remove with the toolkit's own word for delete,
+/// and Hindi writes both as "हटाएँ": a circle's card deletes the circle from its heading and
+/// removes a person from that person's row, and each button names what it acts on for a reader.
 bool sharedOnPurpose(QStringView tag, const char* screen, const QString& word) {
+    if (qstrcmp(screen, "trust circle card") == 0) {
+        return tag == u"fr" || tag == u"id" || tag == u"lo" || tag == u"hi";
+    }
     return tag == u"ha" && qstrcmp(screen, "take menu") == 0 && word == u"gyara";
 }
 

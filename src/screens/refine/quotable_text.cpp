@@ -12,7 +12,7 @@ namespace orvel {
 namespace {
 
 SelectableRegionOptions regionFor(const QString& verseLabel, const QString& text) {
-    const QString shown = shownText(text);
+    const QString shown = shownVerseText(text);
     return {.text = verseLabel + u' ' + shown, .direction = contentTextDirection({}, shown)};
 }
 
@@ -33,7 +33,7 @@ void QuotableText::restyle(const TextStyle& labelStyle, const TextStyle& textSty
     format(textStart, text.size(), textStyle);
     _highlighted.clear();
     if (const auto start = quote ? findQuote(*quote, _verseLabel, text) : std::nullopt) {
-        _highlighted = text.mid(*start, quote->text.size());
+        _highlighted = text.mid(*start, quote->shownWords().size());
         format(textStart + *start, _highlighted.size(), textStyle.semiBold(),
                faded(colors::scriptureAccent, 0.3));
     }
@@ -94,7 +94,7 @@ bool quotableTextHolds(const VerseQuote& quote, const QString& verseLabel, const
         return false;
     }
     const QString held =
-        splitLines(shownText(text)).join(u'\n').replace(QChar::ParagraphSeparator, u'\n');
+        splitLines(shownVerseText(text)).join(u'\n').replace(QChar::ParagraphSeparator, u'\n');
     return findQuote(quote, verseLabel, held).has_value();
 }
 

@@ -8,4 +8,8 @@ QString shownText(const QString& text) {
     return cutWithEllipsis(text, longestShownText);
 }
 
+QString shownVerseText(const QString& text) {
+    return withoutDirectionalFormatting(shownText(text));
+}
+
 } // namespace orvel

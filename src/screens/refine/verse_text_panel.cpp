@@ -142,7 +142,7 @@ void VerseTextPanel::addActiveLine(const QString& verseLabel, const QString& tex
         connect(line, &QuotableText::quoted, &_selection, &RefineSelection::setQuote);
         _activeLines->add(line);
     } else {
-        const QString shown = shownText(text);
+        const QString shown = shownVerseText(text);
         _activeLines->add<Label>({.text = verseLabel + u' ' + shown,
                                   .style = style,
                                   .maxLines = 2,

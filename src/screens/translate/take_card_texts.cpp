@@ -2,6 +2,7 @@
 
 #include "l10n/display_text.h"
 #include "services/translate/take_playback.h"
+#include "utils/text.h"
 #include "views/audio_cards/verse_text_list.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
@@ -17,10 +18,12 @@ Label* heardLine(const QColor& color) {
 }
 
 /// Each line reads in the direction of its own text, and stands where the block of lines starts.
+/// A text from another install shows without the overrides that would turn its words around.
 void showLine(Label& line, const QString& verse, const QString& text,
               Qt::LayoutDirection blockDirection) {
     const Qt::LayoutDirection direction = contentTextDirection({}, text);
-    line.setTextOrHide(text.isEmpty() ? QString() : verse + u' ' + text);
+    line.setTextOrHide(text.isEmpty() ? QString()
+                                      : verse + u' ' + withoutDirectionalFormatting(text));
     line.setTextDirection(direction);
     line.setAlign(direction == blockDirection ? TextAlign::Start : TextAlign::End);
 }

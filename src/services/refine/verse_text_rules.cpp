@@ -4,6 +4,10 @@
 
 namespace orvel {
 
+QString VerseQuote::shownWords() const {
+    return withoutDirectionalFormatting(text);
+}
+
 std::optional<VerseQuote> quoteOfSelection(const QString& selected, const QString& verseLabel) {
     const QString words = trim(selected);
     return words.isEmpty() ? std::nullopt : std::optional(VerseQuote{words, verseLabel});
@@ -14,7 +18,11 @@ std::optional<qsizetype> findQuote(const VerseQuote& quote, const QString& verse
     if (quote.verseLabel != verseLabel) {
         return std::nullopt;
     }
-    const qsizetype start = text.indexOf(quote.text, 0, Qt::CaseInsensitive);
+    const QString words = quote.shownWords();
+    if (words.isEmpty()) {
+        return std::nullopt;
+    }
+    const qsizetype start = text.indexOf(words, 0, Qt::CaseInsensitive);
     return start < 0 ? std::nullopt : std::optional(start);
 }
 

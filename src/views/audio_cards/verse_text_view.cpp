@@ -123,6 +123,9 @@ void VerseTextView::appendLine(Line line, const QString& label, QString text) {
     if (text.size() > shownTextLength) {
         text = truncateText(text, shownTextLength) + u'…';
     }
+    // A text from another install may override the direction of its words, which would then read
+    // backwards; what is stored keeps them.
+    text = withoutDirectionalFormatting(std::move(text));
     // Each verse is styled as it is added: none is playing yet.
     const LineFormats formats = lineFormats(line.isTranscription, false, _highlight);
     cursor.insertText(label + u' ', formats.label);

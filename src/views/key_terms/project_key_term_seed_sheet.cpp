@@ -15,11 +15,13 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "utils/uuid.h"
 #include "views/context/app_lifecycle.h"
 #include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/key_terms/project_key_term_sheet.h"
+#include "views/key_terms/shown_text.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/text_field.h"
@@ -188,11 +190,18 @@ QColor feedColor(ProjectKeyTermFeed feed) {
     return colors::onSurfaceVariant;
 }
 
+/// A word or name of installed content as a row shows it: on one line, no longer than a row could
+/// wrap at once, and without the overrides by which it could turn itself, or what follows it,
+/// around.
+QString shownWord(const QString& text) {
+    return trim(printableName(shownText(text, shownWordLength)));
+}
+
 QString glossaryLabel(const CatalogEntry& entry, const AppLocalizations& l10n) {
-    const QString name = entry.translationName.trimmed();
-    QString language = entry.languageName.trimmed();
+    const QString name = shownWord(entry.translationName);
+    QString language = shownWord(entry.languageName);
     if (language.isEmpty()) {
-        language = entry.languageCode.trimmed();
+        language = shownWord(entry.languageCode);
     }
     if (!name.isEmpty() && !language.isEmpty()) {
         // Isolated, so that a name of the other direction, or one that overrides the direction,
@@ -376,7 +385,7 @@ private:
         const bool exists = live.find(candidate.label()) != nullptr;
         return {.kind = SeedRow::Kind::candidate,
                 .key = QString::number(index),
-                .title = candidate.label(),
+                .title = shownWord(candidate.label()),
                 .subtitle = candidateSubtitle(candidate, canAdd, exists),
                 .separator = _app.l10n().listSeparator(),
                 .icon = candidate.feed() == ProjectKeyTermFeed::fiaKeyTerms ? Icon::Key
@@ -392,12 +401,14 @@ private:
                                             bool canAdd, bool exists) const {
         const AppLocalizations& l10n = _app.l10n();
         QStringList parts{bundleTypeName(contentTypeOf(candidate.feed()), l10n)};
-        if (const auto* article = candidate.source().as<ArticleTermSource>();
-            article && !article->language.isEmpty()) {
-            parts.first() += u" · "_s + article->language;
-        } else if (const auto* term = candidate.source().as<FiaTermSource>();
-                   term && !term->language.isEmpty()) {
-            parts.first() += u" · "_s + term->language;
+        QString language;
+        if (const auto* article = candidate.source().as<ArticleTermSource>()) {
+            language = shownWord(article->language);
+        } else if (const auto* term = candidate.source().as<FiaTermSource>()) {
+            language = shownWord(term->language);
+        }
+        if (!language.isEmpty()) {
+            parts.first() += u" · "_s + language;
         }
         if (!candidate.passageRefs().isEmpty()) {
             parts.append(l10n.projectKeyTermPassageCount(int(candidate.passageRefs().size())));

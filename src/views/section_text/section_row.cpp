@@ -110,8 +110,13 @@ void SectionRow::showText() {
     const QString text = _editor.texts().text(_index);
     // Laid out whole, a text far past the limit could hold the window for minutes.
     const bool editable = _editor.texts().isEditable(_index);
-    _field->setText(editable ? text : trimEnd(truncateText(text, shownStartOfALongText)) + u'…');
-    _field->setReadOnly(_editor.isReadOnly() || !editable);
+    const bool readOnly = _editor.isReadOnly() || !editable;
+    // A text that cannot be changed here shows without the overrides by which one from another
+    // install could turn its words around. One being typed keeps every character it holds.
+    const QString shown =
+        editable ? text : trimEnd(truncateText(text, shownStartOfALongText)) + u'…';
+    _field->setText(readOnly ? withoutDirectionalFormatting(shown) : shown);
+    _field->setReadOnly(readOnly);
     _field->setHelper(editable ? QString() : l10n.verseTextTooLongToChange());
     if (!_editor.isReadOnly()) {
         _field->setIcon(text.isEmpty() ? Icon::Keyboard : Icon::None);

@@ -8,6 +8,7 @@
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/remote_url.h"
+#include "utils/text.h"
 #include "views/images/image_pager.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/chip.h"
@@ -213,7 +214,8 @@ void MediaPreviewSheet::showPage() {
     ++_generation;
     _fetching = false;
     _fetchFailed = false;
-    _title->setText(_items.isEmpty() ? QString() : _items.at(_pages->pageIndex()).title);
+    _title->setText(_items.isEmpty() ? QString()
+                                     : printableName(_items.at(_pages->pageIndex()).title));
     markCurrentUsed();
     refreshPicture();
 }
@@ -322,7 +324,7 @@ void VideoPlayerSheet::prepare() {
         return;
     }
     const FiaVideoItem& video = _items.at(_pages->pageIndex());
-    _title->setText(video.title);
+    _title->setText(printableName(video.title));
     const auto address = openable(video.videoUrl);
     if (!address) {
         _failed = true;
@@ -462,12 +464,13 @@ void VideoPlayerSheet::fitArea() {
     _area->setMaximumHeight(height);
 }
 
+// Installed content is written elsewhere: no override in a title turns its words around.
 MediaChip::MediaChip(const QString& title, Icon icon, const QColor& fill, Callback onTap)
-    : Chip({.text = title,
+    : Chip({.text = printableName(title),
             .icon = icon,
             .iconSize = chipIconSize,
             .style = type::labelMedium.sized(12),
-            .tooltip = title,
+            .tooltip = printableName(title),
             .onTap = std::move(onTap)}),
       _fill(fill) {}
 

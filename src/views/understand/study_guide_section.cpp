@@ -10,6 +10,7 @@
 #include "utils/literals.h"
 #include "utils/pattern.h"
 #include "utils/remote_url.h"
+#include "utils/text.h"
 #include "views/content_views/key_term_parts.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/section_header.h"
@@ -572,7 +573,8 @@ void StudyGuideSection::fillRow(QWidget& widget, const Row& item, bool severalLa
                                     item.language, severalLanguages, item.collapsed);
         break;
     case Row::Kind::label:
-        widget.findChild<Label*>()->setText(referencePartOfTitle(_listed.at(item.group)->title));
+        widget.findChild<Label*>()->setText(
+            referencePartOfTitle(printableName(_listed.at(item.group)->title)));
         break;
     case Row::Kind::item:
         static_cast<StepSlot&>(widget).fill([pericope = *_listed.at(item.group), step = item.item](

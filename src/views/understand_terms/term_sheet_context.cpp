@@ -39,7 +39,7 @@ Callback TermSheetContext::textToggle() const {
 }
 
 QString termSheetTitle(const QString& name) {
-    return shortenedLine(name, mostTitleUnits);
+    return withoutDirectionalFormatting(shortenedLine(name, mostTitleUnits));
 }
 
 SheetOptions termSheetOptions() {

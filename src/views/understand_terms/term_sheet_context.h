@@ -132,7 +132,8 @@ private:
 /// tenths of the window high, scrolling only inside.
 [[nodiscard]] SheetOptions termSheetOptions();
 /// A term's name or an article's title as the sheet's title shows it: a bundle may write one of
-/// thousands of letters, and the title keeps a few lines of it.
+/// thousands of letters, and the title keeps a few lines of it, without the overrides by which it
+/// could turn its words around.
 [[nodiscard]] QString termSheetTitle(const QString& name);
 
 /// Reads a sheet's text aloud under the host's owner id: it awaits the host's preparation,

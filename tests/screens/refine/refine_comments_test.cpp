@@ -372,6 +372,34 @@ TEST_F(RefineScreenTest, TheTextsOfThousandsOfVersesOpenAtOnceAndAQuoteReachesIt
     }
 }
 
+// A take's texts come from other installs, and so do the quotes of them: no override turns a verse
+// around, and a quote that holds the override its verse held still finds its words.
+TEST_F(RefineScreenTest, TextsAndQuotesFromElsewhereShowWithoutTheirOverrides) {
+    TranslationRecording take = makeTakeWithVerses();
+    take.verseMarkers[1].backTranslation = u"The \u202Edrow\u202C was with God"_s;
+    take.verseMarkers[1].transcription = u"\u2067\u202Eevil"_s;
+    const TranslationRecording stored = openInRefine(app, take);
+    RefineComment comment = makeComment();
+    comment.textReference = u"\u202Edrow"_s;
+    comment.textReferenceVerseLabel = u"2"_s;
+    app.state().comments().addRefineComment(comment);
+
+    app->click(u"drow"_s);
+    ASSERT_TRUE(app->waitFor(l10n.collapseText()));
+    app->settle();
+    QStringList shown;
+    QString highlighted;
+    for (const QuotableText* text : app->all<QuotableText>()) {
+        shown.append(text->toPlainText());
+        highlighted += text->highlightedWords();
+    }
+    EXPECT_TRUE(shown.contains(u"2 The drow was with God"_s)) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(u"2 evil"_s)) << shown.join(u'|').toStdString();
+    EXPECT_EQ(highlighted, u"drow"_s);
+    EXPECT_EQ(app.state().takes().recordingById(stored.id)->verseMarkers[1].backTranslation,
+              take.verseMarkers[1].backTranslation);
+}
+
 TEST_F(RefineScreenTest, ACommentIsTakenNoLongerThanItsBubbleShows) {
     openInRefine(app);
     const QString pasted = u"Light "_s.repeated(2000);

@@ -59,6 +59,19 @@ struct ExportOptionsOfOwnTakes {
 
 // A text export holds every take of the project: the options make one only for the text format,
 // and not at each choice of a bundle's takes.
+// A language's name comes from the installed content: no override in it turns its row around.
+TEST(ExportLanguageSheet, NamesEachLanguageWithoutItsOverrides) {
+    test::TestApp app;
+    auto chosen = showExportLanguageSheet(
+        app.context().ui,
+        {{.languageCode = u"eng"_s, .languageName = u"\u202Ehsilgne\u202C  (US)"_s},
+         {.languageCode = u"fra"_s, .languageName = u"\u202E"_s}});
+    ASSERT_TRUE(app->waitFor(u"hsilgne (US)"_s));
+    EXPECT_TRUE(app->shows(u"fra"_s));
+    app->click(u"hsilgne (US)"_s);
+    EXPECT_EQ(test::await(std::move(chosen)), u"eng"_s);
+}
+
 TEST(ExportOptionsSheet, MakesNoTextExportWhileABundlesTakesAreChosen) {
     ExportOptionsOfOwnTakes options;
     TestWindow& window = options.window;

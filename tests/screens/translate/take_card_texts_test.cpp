@@ -48,6 +48,23 @@ TEST(TakeCardTexts, LeavesTheTextsOfALongTakeUnlaidWhileCollapsed) {
     EXPECT_EQ(list->activeIndex(), std::nullopt);
 }
 
+// A take's texts come from other installs too: no override of them turns a heard verse around.
+TEST(TakeCardTexts, TheHeardVerseShowsWithoutTheOverridesOfItsTexts) {
+    TakeCardTexts texts;
+    TranslationRecording take;
+    take.verseMarkers = {{.verseStart = 16,
+                          .backTranslation = u"\u202Edevol\u202C God"_s,
+                          .transcription = u"\u2067\u202Elive"_s}};
+    texts.setTake(take);
+    texts.setPosition(0);
+    QStringList shown;
+    for (const Label* line : texts.findChildren<Label*>()) {
+        shown.append(line->text());
+    }
+    EXPECT_TRUE(shown.contains(u"16 devol God"_s)) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(u"16 live"_s)) << shown.join(u'|').toStdString();
+}
+
 /// Whether the text of the line that shows `text` stands at the left of the card.
 bool standsAtLeft(const TakeCardTexts& texts, const QString& text) {
     for (Label* line : texts.findChildren<Label*>()) {

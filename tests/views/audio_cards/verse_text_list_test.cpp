@@ -43,6 +43,17 @@ TEST(VerseTextList, TakesNoRoomWithoutTextsAndCopiesAcrossVerses) {
     EXPECT_TRUE(text.toPlainText().contains(u"\u20683–4\u2069 Trois"_s));
 }
 
+// Texts come from other installs: an override, closed or left open, turns no verse around.
+TEST(VerseTextList, ShowsTextsFromElsewhereWithoutTheirOverrides) {
+    VerseTextView view(Qt::blue);
+    view.setEntries({{.verseStart = 1,
+                      .backTranslation = u"\u202Eenola\u202C here"_s,
+                      .transcription = u"\u202Dsoul\u2067 \u0634"_s},
+                     {.verseStart = 2, .backTranslation = u"\u202Eevil"_s}});
+    EXPECT_EQ(view.document()->toPlainText().split(u'\n'),
+              QStringList({u"1 enola here"_s, u"1 soul \u0634"_s, u"2 evil"_s}));
+}
+
 TEST(VerseTextList, MeasuresItsTextAtEachWidthThatALayoutTries) {
     const auto markers = [](int count) {
         QList<TranslationVerseMarker> entries;

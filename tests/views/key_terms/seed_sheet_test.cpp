@@ -354,6 +354,45 @@ TEST(ProjectKeyTermSeedSheet, TellsAReaderARowsTitleAndDetailApartWithTheLanguag
     }
 }
 
+// Installed content is written elsewhere: a word that overrides its direction, or runs to a
+// megabyte, shows as its letters read and only as far as a row could show it.
+TEST(ProjectKeyTermSeedSheet, ShowsTheWordsAndNamesOfInstalledContentWithoutTheirOverrides) {
+    test::TestApp app;
+    const QString folder = app.profile.supportPath(u"content_bundles/ofxdict/eng/9"_s);
+    test::makeFile(folder + u"/manifest.json"_s,
+                   R"({"contentType": "dictionary", "derivedFrom": "Source"})");
+    const QString entry = uR"({"title": "%1", "language": "%2", "content_id": 7,
+        "associations": {"passage": [{"start_ref": "01001001", "end_ref": "01001002"}]}})"_s;
+    test::makeFile(folder + u"/entries.json"_s,
+                   (uR"({"entries": [)"_s + entry.arg(u"\\u202Erevir"_s, u"\\u202Eeng"_s) + u',' +
+                    entry.arg(u"Long "_s.repeated(200'000), u"eng"_s) + u"]}"_s)
+                       .toUtf8());
+    const auto bundles = app.context().keyTerms.makeBundles();
+    const QString file = app.profile.outsidePath(u"lake.orvel"_s);
+    writeFileDurably(file, *encodeGlossaryArchive(
+                               {}, glossaryManifestForProject(u"d1"_s, u"eng"_s, u"\u202Eekal"_s),
+                               {{.termId = u"e1"_s, .term = {.label = u"Ark"_s}}}));
+    ASSERT_TRUE(test::await(bundles->importContentBundle(file)));
+
+    auto shown = showSeedSheet(app, bundles);
+    ListView* list = seedListShowing(app, u"revir"_s);
+    ASSERT_TRUE(list);
+    const QStringList names = rowNames(*list);
+    for (const QString& word : {u"revir, "_s, u"ekal"_s}) {
+        EXPECT_TRUE(std::ranges::any_of(names,
+                                        [&](const QString& name) {
+                                            return name.contains(word) && name.contains(u"eng"_s) &&
+                                                   !name.contains(QChar(0x202E));
+                                        }))
+            << word.toStdString() << ": " << names.join(u'|').toStdString();
+    }
+    const auto longest = std::ranges::max(names, {}, &QString::size);
+    EXPECT_TRUE(longest.startsWith(u"Long Long"_s));
+    EXPECT_LT(longest.size(), 3'000);
+    app->goBack();
+    test::await(std::move(shown));
+}
+
 } // namespace
 } // namespace orvel
 

@@ -132,6 +132,25 @@ TEST_F(VerseTextSheetTest, ReadOnlyOffersNothingThatWrites) {
     EXPECT_FALSE(app->shows(u"Import text"_s));
 }
 
+// What cannot be changed here shows without the overrides that a text from another install may
+// hold; what is typed into keeps every character.
+TEST_F(VerseTextSheetTest, ATextThatCannotBeChangedShowsWithoutItsOverrides) {
+    const QString theirs = u"\u202EsriehT\u202C own"_s;
+    open({{16, {}, 0, theirs}}, {.readOnly = true});
+    EXPECT_EQ(field(0).text(), u"sriehT own"_s);
+    app->goBack();
+    ASSERT_TRUE(isClosed());
+
+    open({{16, {}, 0, theirs}});
+    EXPECT_EQ(field(0).text(), theirs);
+    app->goBack();
+    ASSERT_TRUE(isClosed());
+    open({{16, {}, 0, u"\u202E"_s + u"word "_s.repeated(maxEditedVerseTextLength / 4)}});
+    EXPECT_TRUE(field(0).text().startsWith(u"word word"_s))
+        << field(0).text().left(9).toStdString();
+    EXPECT_EQ(stored().verseMarkers.at(0).backTranslation.front(), QChar(0x202E));
+}
+
 TEST_F(VerseTextSheetTest, ReadOnlyTextStartsWhereTheChipsUnderItDo) {
     open({{16, {}, 0, u"Theirs"_s}}, {.readOnly = true});
     auto& editor = *field(0).findChild<QTextEdit*>();

@@ -13,6 +13,7 @@
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "utils/clock.h"
+#include "views/kit/controls/chip.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/fades.h"
@@ -142,6 +143,23 @@ TEST_F(MediaTest, EachLanguageWithMediaGetsAHeaderNamedForWhatItHas) {
         EXPECT_EQ(header()->accessibleName(), title);
         EXPECT_EQ(header()->findChild<IconView*>()->icon(), icon) << title.toStdString();
     }
+}
+
+// Installed content is written elsewhere: no override turns the title of a picture or video around.
+TEST_F(MediaTest, ChipsShowTitlesWithoutTheirOverrides) {
+    StudyGuideMediaSection* section = showSection();
+    section->setConditions({.uiLanguage = u"en"_s});
+    const FiaMediaItem map{.title = u"\u202Epam"_s, .imageUrl = u"https://m.example/map.png"_s};
+    const FiaVideoItem video{.title = u"\u202Eyrots\u202C told"_s,
+                             .videoUrl = u"https://m.example/story.mp4"_s};
+    section->setPericopes({withMedia(u"eng"_s, {map}, {video})});
+    app->settle();
+    QStringList shown;
+    for (const Chip* chip : section->findChildren<Chip*>()) {
+        shown.append(chip->text() + u'/' + chip->toolTip());
+    }
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{u"pam/pam"_s, u"yrots told/yrots told"_s}));
 }
 
 TEST_F(MediaTest, AGuideOfThousandsOfPicturesOpensWithoutHoldingTheWindow) {

@@ -339,6 +339,11 @@ TEST(NotesTexts, AGroupBecomesACardWhoseKeyIsItsReference) {
     EXPECT_EQ(spec.reference.speakableText, spec.plainText);
     EXPECT_TRUE(spec.reference.dropOriginalScripts);
     EXPECT_EQ(texts.size(), 1U);
+
+    // Installed content is written elsewhere: no override turns its title around.
+    OtnNoteGroup odd = group;
+    odd.label = u"\u202Esiseneg\u202C 1:1–3"_s;
+    EXPECT_EQ(notesCardSpec(odd, texts).title, u"siseneg 1:1–3"_s);
 }
 
 } // namespace

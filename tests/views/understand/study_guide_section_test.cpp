@@ -304,6 +304,26 @@ TEST_F(StudyGuideSectionTest, ABundlesGiantTitlesTakeAtMostTwoLines) {
     EXPECT_EQ(giantLabels, 2) << "the passage's reference and the step's title";
 }
 
+// Installed content is written elsewhere: an override in a title, closed or not, turns no
+// passage or step around.
+TEST_F(StudyGuideSectionTest, TitlesShowWithoutTheirOverrides) {
+    FiaPericope odd = guide(u"eng"_s, u"odd"_s, u"01001001-01001005"_s, 1);
+    odd.title = u"Genesis \u202E1:1-5"_s;
+    odd.textSteps[0].title = u"\u202Enetsil\u202C well"_s;
+    section->setPericopes({odd, guide(u"eng"_s, u"next"_s, u"01002001-01002003"_s, 1)});
+    app->settle();
+    std::ignore = card(u"eng:odd:0"_s);
+    app->settle();
+    QStringList shown;
+    for (const Label* label : section->findChildren<Label*>()) {
+        if (label->isVisibleTo(section)) {
+            shown.append(label->text());
+        }
+    }
+    EXPECT_TRUE(shown.contains(u"1:1-5"_s)) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(u"netsil well"_s)) << shown.join(u'|').toStdString();
+}
+
 TEST_F(StudyGuideSectionTest, TensOfThousandsOfPassagesAreListedWithoutHoldingTheWindow) {
     constexpr int count = 20'000;
     const auto passages = [](const QString& id) {

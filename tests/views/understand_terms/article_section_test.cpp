@@ -58,6 +58,21 @@ TEST(ArticleSection, StartsFoldedAndCreditsOnlyWhileALanguageIsOpen) {
     EXPECT_EQ(shown<CreditLine>(app, *section), 0);
 }
 
+// Installed content is written elsewhere: no override of a title turns its chip around.
+TEST(ArticleSection, ShowsTitlesWithoutTheirOverrides) {
+    test::TestApp app;
+    struct : ArticleSectionActions {
+        void openArticles(ArticleKind, const QList<DictionaryEntry>&, int) override {}
+        void openArticleLicense(ArticleKind) override {}
+    } presses;
+    auto* section = new ArticleSection(app.context().ui, ArticleKind::dictionary, presses);
+    app.show(section);
+    section->setArticles({titled(1, u"\u202Eecarg"_s, u"eng"_s)});
+    section->setCollapsed(u"eng"_s, false);
+    ASSERT_EQ(shown<Chip>(app, *section), 1);
+    EXPECT_EQ(section->findChild<Chip*>()->text(), u"ecarg"_s);
+}
+
 TEST(ArticleSection, OpensThousandsOfArticlesWithoutHoldingTheWindow) {
     test::TestApp app;
     struct Presses final : ArticleSectionActions {

@@ -9,6 +9,7 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/key_terms/key_terms_context.h"
+#include "views/understand_terms/term_sheet_context.h"
 #include "views/understand_terms/term_sheets.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,15 @@ TermSheetServices termSheetServicesOf(const AppScope& scope) {
             .tts = scope.speech.sharedRuntimeInstance(),
             .connectivity = scope.understand.referencePlayer.core.connectivity,
             .contentCache = scope.contentCache};
+}
+
+// An article's title or a term's name comes from installed content: the sheet keeps a few lines of
+// it, and no override in it turns the title around.
+TEST(TermSheets, TitlesKeepAFewLinesAndNoOverride) {
+    EXPECT_EQ(termSheetTitle(u"\u202Eecarg\u202C of God"_s), u"ecarg of God"_s);
+    const QString title = termSheetTitle(u"\u202E"_s + u"Grace "_s.repeated(100'000));
+    EXPECT_TRUE(title.startsWith(u"Grace Grace"_s));
+    EXPECT_LT(title.size(), 1'000);
 }
 
 TEST(TermSheets, ATermPlaysOnlyWebAudioAndFilesOfTheInstalledContent) {
