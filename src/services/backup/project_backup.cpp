@@ -78,10 +78,13 @@ collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors acces
 
 namespace {
 
-/// A take or voice note as a message names it: after its project, by the take's label, else its
-/// verses, and a voice note as the screens stand for a voice comment.
+/// A recording as a message names it: after its project, a take by its label, else its verses, a
+/// voice note as the screens stand for a voice comment, and a key term's by the term.
 QString audioName(const UnreadableMedia& media) {
     QStringList parts = {plainName(media.projectName)};
+    if (media.kind == UnreadableMedia::Kind::keyTermRecording) {
+        parts.append(plainName(media.label));
+    }
     if (media.take) {
         const QString label = plainName(media.take->label.value_or(QString()));
         parts.append(!isBlank(label)
@@ -95,7 +98,7 @@ QString audioName(const UnreadableMedia& media) {
     return parts.join(QStringLiteral(" · "));
 }
 
-/// Why a checkpoint of `media` could not be written, when a take or voice note of it cannot be read
+/// Why a checkpoint of `media` could not be written, when a recording of it cannot be read
 /// through, as on a damaged disk or for want of rights: a backup without it would pass for the
 /// whole project, so it stops, and says which one it is. Blocks.
 std::optional<QString> unreadableAudioMessage(const ProjectMedia& media) {
@@ -146,6 +149,7 @@ ManagedCloudBackupProjectBackupService::queueCheckpoint(
     ManagedCloudBackupCheckpointRequest request) {
     const ManagedCloudBackupProjectSnapshot& snapshot = request.snapshot;
     const ProjectMedia media{.projectName = snapshot.project.name,
+                             .keyTerms = snapshot.project.keyTerms,
                              .takes = snapshot.recordings,
                              .takeFiles = snapshot.recordingFiles,
                              .comments = snapshot.comments,

@@ -81,8 +81,8 @@ public:
     backUpNow(ManagedCloudBackupProjectBackupRequest request);
 
 private:
-    /// Queues the checkpoint. One that fails for a take or voice note that cannot be read fails in
-    /// words that name it.
+    /// Queues the checkpoint. One that fails for a recording that cannot be read fails in words
+    /// that name it.
     [[nodiscard]] QCoro::Task<ManagedCloudBackupCheckpointQueueResult>
     queueCheckpoint(ManagedCloudBackupCheckpointRequest request);
 

@@ -20,6 +20,7 @@ Q_LOGGING_CATEGORY(lcRecoveryPackage, "orvel.recovery.package")
 
 ProjectMedia mediaOf(const RecoveryPackageProjectExport& project) {
     return {.projectName = project.project.name,
+            .keyTerms = project.project.keyTerms,
             .takes = project.takes,
             .takeFiles = project.takeFiles,
             .comments = project.comments,
@@ -50,6 +51,7 @@ QList<UnreadableMedia> setAside(RecoveryPackageExportRequest& request,
         RecoveryPackageProjectExport& project = request.projects[index];
         ProjectMedia kept = mediaOf(project);
         leaveOut(kept, files);
+        project.project.keyTerms = std::move(kept.keyTerms);
         project.takeFiles = std::move(kept.takeFiles);
         project.comments = std::move(kept.comments);
         project.imageReferences = std::move(kept.imageReferences);

@@ -65,7 +65,50 @@ QList<UnreadableMediaFile> filesOf(const ProjectMedia& project) {
         add({.kind = UnreadableMedia::Kind::picture, .label = reference.image.label},
             reference.image.path);
     }
+    for (const auto& [id, term] : project.keyTerms) {
+        // A deleted term sends no recording.
+        if (term.isDeleted()) {
+            continue;
+        }
+        const auto addRecording = [&](UnreadableMedia::TermField field, const QString& path) {
+            add({.kind = UnreadableMedia::Kind::keyTermRecording,
+                 .label = term.displayLabel(),
+                 .termField = field},
+                path.trimmed());
+        };
+        addRecording(UnreadableMedia::TermField::rendering, term.translation.audioPath);
+        addRecording(UnreadableMedia::TermField::remark, term.remark.audioPath);
+        for (const RetainedTermAudio& retained : term.retainedAudio) {
+            addRecording(UnreadableMedia::TermField::other, retained.path);
+        }
+    }
     return files;
+}
+
+void leaveOutTermRecordings(KeyTermMap& terms, const QSet<QString>& paths) {
+    const auto unreadable = [&paths](const QString& path) {
+        return paths.contains(path.trimmed());
+    };
+    for (const QString& id : terms.keys()) {
+        const ProjectKeyTerm& term = terms.value(id);
+        const bool touched =
+            unreadable(term.translation.audioPath) || unreadable(term.remark.audioPath) ||
+            std::ranges::any_of(term.retainedAudio, [&](const RetainedTermAudio& audio) {
+                return unreadable(audio.path);
+            });
+        if (!touched || term.isDeleted()) {
+            continue;
+        }
+        ProjectKeyTerm& kept = terms[id];
+        for (TermNote* note : {&kept.translation, &kept.remark}) {
+            if (unreadable(note->audioPath)) {
+                note->audioPath.clear();
+                note->audioDurationMs = 0;
+            }
+        }
+        kept.retainedAudio.removeIf(
+            [&](const RetainedTermAudio& audio) { return unreadable(audio.path); });
+    }
 }
 
 } // namespace
@@ -94,6 +137,7 @@ void leaveOut(ProjectMedia& project, const QList<UnreadableMediaFile>& unreadabl
     project.imageReferences.removeIf([&paths](const UserImageReference& reference) {
         return paths.contains(reference.image.path);
     });
+    leaveOutTermRecordings(project.keyTerms, paths);
 }
 
 } // namespace orvel

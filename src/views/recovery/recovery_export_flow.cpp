@@ -43,9 +43,22 @@ QString takeName(const AppLocalizations& l10n, const TranslationRecording& take)
     return isBlank(name) ? QString() : withReferencesIsolated(name);
 }
 
-/// A file left out, named after its project's name and the take it belongs to, by the names that
-/// the screens give a voice comment and a picture without a label. Each part keeps its own
-/// direction, as one may be written right to left and the other not.
+/// A key term's recording by the heading that its sheet gives it.
+QString termFieldName(const AppLocalizations& l10n, UnreadableMedia::TermField field) {
+    switch (field) {
+    case UnreadableMedia::TermField::rendering:
+        return l10n.projectKeyTermTranslationSection();
+    case UnreadableMedia::TermField::remark:
+        return l10n.projectKeyTermRemarkSection();
+    case UnreadableMedia::TermField::other:
+        break;
+    }
+    return {};
+}
+
+/// A file left out, named after its project's name and the take or key term it belongs to, by the
+/// names that the screens give a voice comment, a picture without a label and a term's recordings.
+/// Each part keeps its own direction, as one may be written right to left and the other not.
 QString unreadableMediaName(const AppLocalizations& l10n, const UnreadableMedia& unreadable) {
     QStringList parts = {shownProjectName(l10n, unreadable.projectName)};
     if (unreadable.take) {
@@ -62,6 +75,10 @@ QString unreadableMediaName(const AppLocalizations& l10n, const UnreadableMedia&
         parts.append(isBlank(label) ? l10n.imageLabel() : label);
         break;
     }
+    case UnreadableMedia::Kind::keyTermRecording:
+        parts.append(shownName(unreadable.label));
+        parts.append(termFieldName(l10n, unreadable.termField));
+        break;
     }
     parts.removeIf([](const QString& part) { return isBlank(part); });
     if (parts.size() == 1) {
@@ -74,8 +91,9 @@ QString unreadableMediaName(const AppLocalizations& l10n, const UnreadableMedia&
 }
 
 /// What a package could not hold: the projects that it left out, each as its tile names it, and the
-/// takes, voice notes and pictures whose files could not be read. Each is cut to a name's length
-/// and set apart from the sentence: a name that came in unchecked may run to megabytes.
+/// takes, voice notes, pictures and term recordings whose files could not be read. Each is cut to a
+/// name's length and set apart from the sentence: a name that came in unchecked may run to
+/// megabytes.
 QString leftOutNames(const AppLocalizations& l10n, const RecoveryPackageDelivery& ended) {
     QStringList shown;
     shown.reserve(ended.leftOut.size() + ended.unreadable.size());

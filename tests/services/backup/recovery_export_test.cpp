@@ -150,10 +150,11 @@ TEST(RecoveryExportWithRights, KeepsEveryTakeButOneThatTheUserMayNotRead) {
         "ORVEL_RIGHTS_RECOVERY_EXPORT");
 }
 
-// A voice note or picture that cannot be read costs the package nothing else: its comment travels
-// without it, as one whose file is gone does, and the package says which it was. A picture that
-// several comments show is named once.
-TEST(RecoveryExport, KeepsEveryCommentWithoutAVoiceNoteOrPictureThatFailsAsItIsRead) {
+// A voice note, picture or key term's recording that cannot be read costs the package nothing
+// else: its comment or term travels without it, as one whose file is gone does, and the package
+// says which it was. A picture that several comments show is named once.
+TEST(RecoveryExport,
+     KeepsEverythingButTheVoiceNotesPicturesAndTermRecordingsThatFailAsTheyAreRead) {
     const QString failing = u"/proc/self/mem"_s;
     if (!QFileInfo(failing).isFile()) {
         GTEST_SKIP() << "No file here fails as it is read";
@@ -180,6 +181,13 @@ TEST(RecoveryExport, KeepsEveryCommentWithoutAVoiceNoteOrPictureThatFailsAsItIsR
          .referenceId = u"passage-1"_s,
          .image = {.id = u"img_passage"_s,
                    .path = u"/proc/%1/mem"_s.arg(QCoreApplication::applicationPid())}});
+    Project project = *install->projects().findProject(u"kano"_s);
+    const QString termAudio = test::makeFile(install.supportPath(u"terms/light.m4a"_s), "light");
+    project.keyTerms.insert(u"t_light"_s, {.id = u"t_light"_s,
+                                           .term = {.label = u"Light"_s},
+                                           .translation = {.audioPath = termAudio},
+                                           .remark = {.audioPath = failing}});
+    install->projects().updateProject(project);
 
     const auto package = exported.exportPackage();
     ASSERT_TRUE(package);
@@ -187,7 +195,8 @@ TEST(RecoveryExport, KeepsEveryCommentWithoutAVoiceNoteOrPictureThatFailsAsItIsR
     const QList<std::tuple<Kind, QString, QString>> named = {
         {Kind::voiceNote, u"rec_a"_s, QString()},
         {Kind::picture, u"rec_a"_s, u"Map"_s},
-        {Kind::picture, QString(), QString()}};
+        {Kind::picture, QString(), QString()},
+        {Kind::keyTermRecording, QString(), u"Light"_s}};
     QList<std::tuple<Kind, QString, QString>> found;
     for (const UnreadableMedia& media : package->unreadable) {
         EXPECT_EQ(media.projectName, u"Kano"_s);
@@ -210,6 +219,10 @@ TEST(RecoveryExport, KeepsEveryCommentWithoutAVoiceNoteOrPictureThatFailsAsItIsR
                                      u"voice_good with voice"_s}));
     EXPECT_EQ(bundle.commentFiles.keys(), QStringList{u"voice_good"_s});
     EXPECT_TRUE(bundle.manifest.imageReferences.isEmpty());
+    // The term keeps the recording of its rendering, and travels without that of its remark.
+    EXPECT_EQ(bundle.keyTermFiles.keys(), QStringList{u"key_terms/t_light.translation.m4a"_s});
+    const Project restored = Project::fromJson(bundle.manifest.fullProjectState.value());
+    EXPECT_FALSE(restored.keyTerms.value(u"t_light"_s).remark.hasAudio());
 }
 
 // A package takes its name only once it is whole: exports that overlap, from one service or from

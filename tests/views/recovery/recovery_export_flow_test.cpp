@@ -106,10 +106,10 @@ TEST_F(RecoveryExportFlow, NamesTheProjectsThatThePackageCouldNotHold) {
               1);
 }
 
-// A voice note or picture whose file cannot be read is left out of a package that is saved all the
-// same, so the sentence that says it was saved names them, as the screens name a voice comment and
-// a picture without a label.
-TEST_F(RecoveryExportFlow, NamesTheVoiceNotesAndPicturesThatThePackageCouldNotRead) {
+// A voice note, picture or term recording whose file cannot be read is left out of a package that
+// is saved all the same, so the sentence that says it was saved names them, as the screens name a
+// voice comment, a picture without a label and a term's recordings.
+TEST_F(RecoveryExportFlow, NamesTheVoiceNotesPicturesAndTermRecordingsThatThePackageCouldNotRead) {
     const QString failing = u"/proc/self/mem"_s;
     if (!QFileInfo(failing).isFile()) {
         GTEST_SKIP() << "No file here fails as it is read";
@@ -119,7 +119,12 @@ TEST_F(RecoveryExportFlow, NamesTheVoiceNotesAndPicturesThatThePackageCouldNotRe
     install.state().comments().addRefineComment(voice, u"p1"_s);
     install.state().images().addImageReference(
         {.projectId = u"p1"_s, .referenceId = u"passage-1"_s, .image = {.path = failing}});
-    const QString project = install.state().projects().projects().value(0).name;
+    Project withTerm = *install->projects().findProject(u"p1"_s);
+    withTerm.keyTerms.insert(
+        u"t_light"_s,
+        {.id = u"t_light"_s, .term = {.label = u"Light"_s}, .remark = {.audioPath = failing}});
+    install->projects().updateProject(withTerm);
+    const QString project = withTerm.name;
     const auto apart = [](const QStringList& parts) {
         QStringList isolatedParts;
         for (const QString& part : parts) {
@@ -130,7 +135,8 @@ TEST_F(RecoveryExportFlow, NamesTheVoiceNotesAndPicturesThatThePackageCouldNotRe
     EXPECT_EQ(saveOnStick(u"team.orvel-backup"_s),
               u"Backup saved: \u2066team.orvel-backup\u2069. Not in the backup: "_s +
                   apart({project, u"John \u20683:16–18\u2069"_s, u"🎤 Voice message"_s}) + u", "_s +
-                  apart({project, u"Image"_s}));
+                  apart({project, u"Image"_s}) + u", "_s +
+                  apart({project, u"Light"_s, u"Why we chose it"_s}));
 }
 
 TEST_F(RecoveryExportFlow, CutsTheNameOfAProjectLeftOutToTheLengthOfAName) {
