@@ -86,7 +86,9 @@ private:
 bool declaresItsLength(const QString& log, microseconds packetsEnd) {
     // The encoder's priming and the padding of the last frame lie between the two.
     constexpr microseconds leeway = 100ms;
-    static const Pattern declared(uR"(Duration: (\d+):(\d\d):(\d\d)\.(\d\d))"_s);
+    // Its own line, so that no tag of the file can speak for it: their lines are indented further.
+    static const Pattern declared(uR"(^  Duration: (\d+):(\d\d):(\d\d)\.(\d\d))"_s,
+                                  {.multiline = true});
     const auto match = declared.firstMatch(log);
     if (!match) {
         return true;

@@ -149,13 +149,22 @@ QByteArray declaringLength(QByteArray m4a, std::chrono::milliseconds length) {
 // Copied as it is, a take whose header says it lasts 24 seconds of its minute would play and show
 // as 0:24 wherever it is opened.
 TEST_F(AudioFiles, ATakeWhoseHeaderDeclaresAnotherLengthIsNotCopiedAsIs) {
-    const QByteArray take = readFile(writeAudioFile(path(u"take.m4a"_s), tone(600, 3s)));
-    const QString misdeclared = makeFile(path(u"short.m4a"_s), declaringLength(take, 1s));
-    ASSERT_FALSE(isTakeFormat(misdeclared));
-    const auto imported = await(import(misdeclared, u"take"_s)).value();
-    EXPECT_NEAR(imported.durationMs, 3000, 30);
-    EXPECT_TRUE(isTakeFormat(imported.path));
-    EXPECT_NEAR(decodeAudioFile(imported.path).size() * 1000 / takeSampleRate, 3000, 30);
+    const QString take = writeAudioFile(path(u"take.m4a"_s), tone(600, 3s));
+    // A tag that reads like the true length speaks for nothing.
+    const QString withTag = path(u"with tag.m4a"_s);
+    runFfmpeg({u"-i"_s, take, u"-c"_s, u"copy"_s, u"-metadata"_s,
+               u"title=x\n  Duration: 00:00:03.00"_s, withTag});
+    const QString misdeclared = makeFile(path(u"short.m4a"_s), declaringLength(readFile(take), 1s));
+    const QString tagged =
+        makeFile(path(u"short, tagged.m4a"_s), declaringLength(readFile(withTag), 1s));
+    for (const QString& source : {misdeclared, tagged}) {
+        SCOPED_TRACE(source.toStdString());
+        ASSERT_FALSE(isTakeFormat(source));
+        const auto imported = await(import(source, u"take"_s)).value();
+        EXPECT_NEAR(imported.durationMs, 3000, 30);
+        EXPECT_TRUE(isTakeFormat(imported.path));
+        EXPECT_NEAR(decodeAudioFile(imported.path).size() * 1000 / takeSampleRate, 3000, 30);
+    }
 }
 
 TEST_F(AudioFiles, BadInputChangesNothingAndReadsNoNeighbour) {
