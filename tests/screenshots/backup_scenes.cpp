@@ -1,6 +1,7 @@
 #include "app/cloud_backup_automation.h"
 #include "app/main_window.h"
 #include "platform/desktop/network_monitor.h"
+#include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -87,7 +88,7 @@ const Scene cloud("backup-cloud", [](TestApp& app, const Shoot& shoot) {
     shoot(u"backup-cloud-attention"_s);
 });
 
-// A package saved without a take whose audio could not be read, which it names.
+// A package saved without a take and a voice note whose audio could not be read, which it names.
 const Scene exportWithoutATake("backup-export-unreadable", [](TestApp& app, const Shoot& shoot) {
     TranslationRecording take = makeTake(u"rec_1"_s);
     take.label = u"Morning"_s;
@@ -95,6 +96,9 @@ const Scene exportWithoutATake("backup-export-unreadable", [](TestApp& app, cons
     take.filePath = u"/proc/self/mem"_s;
     app.addTake(take);
     app.addTake(makeTake(u"rec_2"_s));
+    RefineComment voice = makeComment(u"voice"_s, u"rec_2"_s);
+    voice.audioPath = u"/proc/self/mem"_s;
+    app.state().comments().addRefineComment(voice);
     const QString target = app.profile.outsidePath(u"stick/team.orvel-backup"_s);
     QDir().mkpath(QFileInfo(target).path());
     app.fileDialogs.saveTargets = {target};

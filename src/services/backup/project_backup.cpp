@@ -1,14 +1,18 @@
 #include "services/backup/project_backup.h"
 
+#include "l10n/display_text.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/images/image_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/takes/take_store.h"
+#include "scripture/reference_format.h"
 #include "services/backup/backup_eligibility.h"
 #include "services/backup/progress_inventory_queue.h"
 #include "services/backup/records/backup_errors.h"
+#include "services/backup/unreadable_media.h"
 #include "utils/async.h"
+#include "utils/text.h"
 
 #include <QFileInfo>
 
@@ -74,6 +78,39 @@ collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors acces
 
 namespace {
 
+/// A recording as a message names it: after its project, a take by its label, else its verses, a
+/// voice note as the screens stand for a voice comment, and a key term's by the term.
+QString audioName(const UnreadableMedia& media) {
+    QStringList parts = {plainName(media.projectName)};
+    if (media.kind == UnreadableMedia::Kind::keyTermRecording) {
+        parts.append(plainName(media.label));
+    }
+    if (media.take) {
+        const QString label = plainName(media.take->label.value_or(QString()));
+        parts.append(!isBlank(label)
+                         ? label
+                         : formatIndexReferences(media.take->indexReference).value_or(QString()));
+    }
+    if (media.kind == UnreadableMedia::Kind::voiceNote) {
+        parts.append(QStringLiteral("🎤 Voice message"));
+    }
+    parts.removeIf([](const QString& part) { return isBlank(part); });
+    return parts.join(QStringLiteral(" · "));
+}
+
+/// Why a checkpoint of `media` could not be written, when a recording of it cannot be read
+/// through, as on a damaged disk or for want of rights: a backup without it would pass for the
+/// whole project, so it stops, and says which one it is. Blocks.
+std::optional<QString> unreadableAudioMessage(const ProjectMedia& media) {
+    for (const UnreadableMediaFile& file : findUnreadableMedia(media, /*wholly=*/true)) {
+        if (file.media.kind != UnreadableMedia::Kind::picture) {
+            return QStringLiteral("Could not read stored audio for \"%1\".")
+                .arg(audioName(file.media));
+        }
+    }
+    return std::nullopt;
+}
+
 /// A backup runs only for an active, connected, fully enrolled project that the identity may back
 /// up.
 void refuseUnready(const ManagedCloudBackupProjectBackupRequest& request) {
@@ -107,6 +144,30 @@ ManagedCloudBackupProjectBackupService::ManagedCloudBackupProjectBackupService(
     ManagedCloudBackupUploadWorker& worker)
     : _checkpoints(checkpoints), _inventories(inventories), _worker(worker) {}
 
+QCoro::Task<ManagedCloudBackupCheckpointQueueResult>
+ManagedCloudBackupProjectBackupService::queueCheckpoint(
+    ManagedCloudBackupCheckpointRequest request) {
+    const ManagedCloudBackupProjectSnapshot& snapshot = request.snapshot;
+    const ProjectMedia media{.projectName = snapshot.project.name,
+                             .keyTerms = snapshot.project.keyTerms,
+                             .takes = snapshot.recordings,
+                             .takeFiles = snapshot.recordingFiles,
+                             .comments = snapshot.comments,
+                             .imageReferences = snapshot.imageReferences};
+    std::exception_ptr failure;
+    try {
+        co_return co_await guarded(&_alive, _checkpoints.queueSyncCheckpoint(std::move(request)));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    const std::optional<QString> unreadable =
+        co_await guarded(&_alive, offThread([media] { return unreadableAudioMessage(media); }));
+    if (unreadable) {
+        throw ManagedCloudBackupProjectBackupException(*unreadable);
+    }
+    std::rethrow_exception(failure);
+}
+
 QCoro::Task<ManagedCloudBackupProjectBackupResult>
 ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBackupRequest request) {
     const CloudBackupState& state = request.cloudState;
@@ -126,17 +187,16 @@ ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBacku
     const QList<TranslationRecording> recordings = snapshot.recordings;
     const QList<RefineComment> comments = snapshot.comments;
     ManagedCloudBackupCheckpointQueueResult checkpoint = co_await guarded(
-        &_alive,
-        _checkpoints.queueSyncCheckpoint({.orgId = state.orgId,
-                                          .backupProjectId = state.projectId,
-                                          .snapshot = std::move(snapshot),
-                                          .identity = request.content.identity,
-                                          .signingKeyPair = request.content.signingKeyPair,
-                                          .exchangeKeyPair = request.content.exchangeKeyPair,
-                                          .recipientMembers = request.content.recipientMembers,
-                                          .coversThroughHlc = stamp,
-                                          .expectedBaseCheckpointId = state.lastCheckpointId,
-                                          .checkpointId = request.content.checkpointId}));
+        &_alive, queueCheckpoint({.orgId = state.orgId,
+                                  .backupProjectId = state.projectId,
+                                  .snapshot = std::move(snapshot),
+                                  .identity = request.content.identity,
+                                  .signingKeyPair = request.content.signingKeyPair,
+                                  .exchangeKeyPair = request.content.exchangeKeyPair,
+                                  .recipientMembers = request.content.recipientMembers,
+                                  .coversThroughHlc = stamp,
+                                  .expectedBaseCheckpointId = state.lastCheckpointId,
+                                  .checkpointId = request.content.checkpointId}));
 
     if (const auto inventoryStamp = checkpoint.entry.hlc ? checkpoint.entry.hlc : stamp) {
         co_await guarded(&_alive,

@@ -81,6 +81,11 @@ public:
     backUpNow(ManagedCloudBackupProjectBackupRequest request);
 
 private:
+    /// Queues the checkpoint. One that fails for a recording that cannot be read fails in words
+    /// that name it.
+    [[nodiscard]] QCoro::Task<ManagedCloudBackupCheckpointQueueResult>
+    queueCheckpoint(ManagedCloudBackupCheckpointRequest request);
+
     ManagedCloudBackupCheckpointQueueService& _checkpoints;
     ManagedCloudBackupProgressInventoryQueueService& _inventories;
     ManagedCloudBackupUploadWorker& _worker;

@@ -52,7 +52,7 @@ deliverNewPackage(std::unique_ptr<RecoveryPackageService> writer, RecoveryExport
     RecoveryPackageService& packages = *writer;
     std::optional<QString> path;
     QStringList leftOut;
-    QList<UnreadableTake> unreadableTakes;
+    QList<UnreadableMedia> unreadable;
     std::optional<FileShareResult> delivered;
     try {
         co_await guarded(&packages, deleteStaleOrvelBackupExports(folders, sources.clock));
@@ -66,7 +66,7 @@ deliverNewPackage(std::unique_ptr<RecoveryPackageService> writer, RecoveryExport
         }
         path = std::move(written->path);
         leftOut = std::move(written->leftOut);
-        unreadableTakes = std::move(written->unreadableTakes);
+        unreadable = std::move(written->unreadable);
         if (!view->isShown()) {
             co_await deleteExportStagingFile(*path);
             co_return RecoveryPackageDelivery{.outcome = Outcome::viewClosed};
@@ -85,7 +85,7 @@ deliverNewPackage(std::unique_ptr<RecoveryPackageService> writer, RecoveryExport
     RecoveryPackageDelivery ended = shown ? outcomeOf(*delivered, *path)
                                           : RecoveryPackageDelivery{.outcome = Outcome::viewClosed};
     ended.leftOut = std::move(leftOut);
-    ended.unreadableTakes = std::move(unreadableTakes);
+    ended.unreadable = std::move(unreadable);
     if (!keepsPackage(*delivered, shown, ended.outcome)) {
         co_await deleteExportStagingFile(*path);
     }

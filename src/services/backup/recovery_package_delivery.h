@@ -35,8 +35,8 @@ struct RecoveryPackageDelivery {
     QString savedName{};
     /// The names of the projects that it could not hold, as stored.
     QStringList leftOut{};
-    /// The takes that it left out, their audio unreadable.
-    QList<UnreadableTake> unreadableTakes{};
+    /// The takes, voice notes and pictures that it left out, their files unreadable.
+    QList<UnreadableMedia> unreadable{};
 };
 
 /// Writes a recovery package of every project and hands it on: the backup sheet's Export. A small

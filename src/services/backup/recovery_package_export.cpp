@@ -11,85 +11,68 @@
 #include "utils/files.h"
 #include "utils/stored_path.h"
 
-#include <QFile>
 #include <QLoggingCategory>
-
-#include <algorithm>
 
 namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(lcRecoveryPackage, "orvel.recovery.package")
 
-/// One take's audio file, by where it stands in the request.
-struct TakeFile {
-    qsizetype project = 0;
-    QString takeId;
-    QString path;
-};
+ProjectMedia mediaOf(const RecoveryPackageProjectExport& project) {
+    return {.projectName = project.project.name,
+            .keyTerms = project.project.keyTerms,
+            .takes = project.takes,
+            .takeFiles = project.takeFiles,
+            .comments = project.comments,
+            .imageReferences = project.imageReferences};
+}
 
-QList<TakeFile> takeFilesOf(const RecoveryPackageExportRequest& request) {
-    QList<TakeFile> files;
-    for (qsizetype index = 0; index < request.projects.size(); ++index) {
-        const QHash<QString, QString>& takeFiles = request.projects[index].takeFiles;
-        for (auto file = takeFiles.cbegin(); file != takeFiles.cend(); ++file) {
-            files.append({.project = index, .takeId = file.key(), .path = file.value()});
+/// The files of the request that cannot be read, looked for on a worker.
+QCoro::Task<QList<QList<UnreadableMediaFile>>> unreadableFiles(RecoveryPackageExportRequest request,
+                                                               bool wholly) {
+    co_return co_await offThread([request = std::move(request), wholly] {
+        QList<QList<UnreadableMediaFile>> found;
+        for (const RecoveryPackageProjectExport& project : request.projects) {
+            found.append(findUnreadableMedia(mediaOf(project), wholly));
         }
-    }
-    return files;
-}
-
-/// Whether the file opens for reading, and with `wholly`, reads to its end. Blocks.
-bool canRead(const QString& path, bool wholly) {
-    if (!wholly) {
-        return QFile(path).open(QIODevice::ReadOnly);
-    }
-    try {
-        readFileInChunks(path, [](QByteArrayView) {});
-        return true;
-    } catch (const FileError&) {
-        return false;
-    }
-}
-
-/// The files that cannot be read, looked for on a worker.
-QCoro::Task<QList<TakeFile>> unreadableFiles(QList<TakeFile> files, bool wholly) {
-    co_return co_await offThread([files = std::move(files), wholly] {
-        QList<TakeFile> found;
-        std::ranges::copy_if(files, std::back_inserter(found), [wholly](const TakeFile& file) {
-            return !canRead(file.path, wholly);
-        });
         return found;
     });
 }
 
-/// Takes those files out of the request, and says whose they were.
-QList<UnreadableTake> setAside(RecoveryPackageExportRequest& request,
-                               const QList<TakeFile>& unreadable) {
-    QList<UnreadableTake> takes;
-    for (const TakeFile& file : unreadable) {
-        RecoveryPackageProjectExport& project = request.projects[file.project];
-        project.takeFiles.remove(file.takeId);
-        const auto take = std::ranges::find(project.takes, file.takeId, &TranslationRecording::id);
-        if (take != project.takes.end()) {
-            takes.append({.projectName = project.project.name, .take = *take});
+/// Takes those files out of the request, and says what they were.
+QList<UnreadableMedia> setAside(RecoveryPackageExportRequest& request,
+                                const QList<QList<UnreadableMediaFile>>& unreadable) {
+    QList<UnreadableMedia> media;
+    for (qsizetype index = 0; index < request.projects.size(); ++index) {
+        const QList<UnreadableMediaFile>& files = unreadable.value(index);
+        if (files.isEmpty()) {
+            continue;
+        }
+        RecoveryPackageProjectExport& project = request.projects[index];
+        ProjectMedia kept = mediaOf(project);
+        leaveOut(kept, files);
+        project.project.keyTerms = std::move(kept.keyTerms);
+        project.takeFiles = std::move(kept.takeFiles);
+        project.comments = std::move(kept.comments);
+        project.imageReferences = std::move(kept.imageReferences);
+        for (const UnreadableMediaFile& file : files) {
+            media.append(file.media);
         }
     }
-    if (!takes.isEmpty()) {
-        qCWarning(lcRecoveryPackage)
-            << "Takes whose audio cannot be read are left out:" << takes.size();
+    if (!media.isEmpty()) {
+        qCWarning(lcRecoveryPackage) << "Files that cannot be read are left out:" << media.size();
     }
-    return takes;
+    return media;
 }
 
 struct PackageWritten {
     QString path;
-    QList<UnreadableTake> setAside;
+    QList<UnreadableMedia> setAside;
 };
 
-/// Writes the package. A take's file may fail only as it is read through, as on a damaged disk:
-/// then every file is read through, those that fail are set aside, and the package is written
-/// once more without them.
+/// Writes the package. A file may fail only as it is read through, as on a damaged disk: then
+/// every file is read through, those that fail are set aside, and the package is written once more
+/// without them.
 QCoro::Task<PackageWritten> writePackage(RecoveryPackageService& packages,
                                          RecoveryPackageExportRequest request) {
     std::exception_ptr failure;
@@ -99,12 +82,12 @@ QCoro::Task<PackageWritten> writePackage(RecoveryPackageService& packages,
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
-    const QList<TakeFile> unreadable =
-        co_await guarded(&packages, unreadableFiles(takeFilesOf(request), /*wholly=*/true));
-    if (unreadable.isEmpty()) {
+    const QList<QList<UnreadableMediaFile>> unreadable =
+        co_await guarded(&packages, unreadableFiles(request, /*wholly=*/true));
+    PackageWritten written{.setAside = setAside(request, unreadable)};
+    if (written.setAside.isEmpty()) {
         std::rethrow_exception(failure);
     }
-    PackageWritten written{.setAside = setAside(request, unreadable)};
     written.path = co_await guarded(&packages, packages.exportPackage(std::move(request)));
     co_return written;
 }
@@ -154,13 +137,13 @@ exportRecoveryPackageOfAllProjects(RecoveryPackageService& packages, RecoveryExp
              .imageReferences = std::move(snapshot.imageReferences),
              .cloudBackupState = cloudState ? std::optional(*cloudState) : std::nullopt});
     }
-    QList<UnreadableTake> unreadable = setAside(
-        request, co_await guarded(&packages, unreadableFiles(takeFilesOf(request), false)));
+    QList<UnreadableMedia> unreadable =
+        setAside(request, co_await guarded(&packages, unreadableFiles(request, false)));
     PackageWritten written = co_await writePackage(packages, std::move(request));
     unreadable.append(written.setAside);
     co_return WrittenRecoveryPackage{.path = std::move(written.path),
                                      .leftOut = std::move(leftOut),
-                                     .unreadableTakes = std::move(unreadable)};
+                                     .unreadable = std::move(unreadable)};
 }
 
 } // namespace orvel

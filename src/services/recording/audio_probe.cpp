@@ -5,6 +5,7 @@
 #include "services/recording/take_encoding.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/pattern.h"
 
 #include <QLoggingCategory>
 #include <QtEndian>
@@ -18,6 +19,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcProbe, "orvel.probe")
 
 using std::chrono::microseconds;
+using namespace std::chrono_literals;
 
 constexpr qint64 samplesPerPeak = takeSampleRate / 1000;
 /// A file's header opens in a fraction of a second, even from a slow card on a busy processor.
@@ -79,16 +81,36 @@ private:
     QByteArray _tail;
 };
 
+/// Whether the length that the file's header declares, as FFmpeg tells it to the hundredth of a
+/// second, is that of its packets. A file that declares none leaves its players to count.
+bool declaresItsLength(const QString& log, microseconds packetsEnd) {
+    // The encoder's priming and the padding of the last frame lie between the two.
+    constexpr microseconds leeway = 100ms;
+    // Its own line, so that no tag of the file can speak for it: their lines are indented further.
+    static const Pattern declared(uR"(^  Duration: (\d+):(\d\d):(\d\d)\.(\d\d))"_s,
+                                  {.multiline = true});
+    const auto match = declared.firstMatch(log);
+    if (!match) {
+        return true;
+    }
+    const auto part = [&match](int index) { return match->captured(index).toLongLong(); };
+    const microseconds length = std::chrono::hours(part(1)) + std::chrono::minutes(part(2)) +
+                                std::chrono::seconds(part(3)) +
+                                std::chrono::milliseconds(10 * part(4));
+    return std::chrono::abs(length - packetsEnd) <= leeway;
+}
+
 /// A file cut short whose index comes before its sound still declares all of it: copied as it is,
 /// it would tell every player and peer of sound that is not there. Cut between packets, the
-/// packets it lacks are reported; cut inside its last one, that packet comes flagged.
+/// packets it lacks are reported; cut inside its last one, that packet comes flagged. A header
+/// that declares another length than its packets make would have players show and stop at it.
 bool isTakeFormat(const PacketListing& listing, const QString& log) {
     const QByteArray layout = listing.header("channel_layout_name");
     return listing.header("codec_id") == "aac" &&
            listing.header("sample_rate").toInt() == takeSampleRate &&
            (layout == "mono" || layout == "1 channels") && log.contains("Input #0, mov,"_L1) &&
            !log.contains(": Video: "_L1) && !log.contains(": partial file"_L1) &&
-           !listing.endsInsideAPacket();
+           !listing.endsInsideAPacket() && declaresItsLength(log, listing.end());
 }
 
 QCoro::Task<bool> works(Ffmpeg ffmpeg) {

@@ -32,31 +32,76 @@ private:
     std::shared_ptr<DeliveryView> _view;
 };
 
-/// A take named by its label, else its verses, after its project's name: each keeps its own
-/// direction, as one may be written right to left and the other not. Its ranges are set apart too,
-/// or a right-to-left sentence would turn "3:1–2" into "2–1:3".
-QString unreadableTakeName(const AppLocalizations& l10n, const UnreadableTake& unreadable) {
-    const TranslationRecording& take = unreadable.take;
-    QString name = shownName(take.label.value_or(QString()));
-    if (isBlank(name)) {
-        name = formatIndexReferences(take.indexReference, l10n.localeName()).value_or(QString());
+/// A take by its label, else its verses. Its ranges are set apart, or a right-to-left sentence
+/// would turn "3:1–2" into "2–1:3".
+QString takeName(const AppLocalizations& l10n, const TranslationRecording& take) {
+    const QString label = shownName(take.label.value_or(QString()));
+    const QString name =
+        isBlank(label)
+            ? formatIndexReferences(take.indexReference, l10n.localeName()).value_or(QString())
+            : label;
+    return isBlank(name) ? QString() : withReferencesIsolated(name);
+}
+
+/// A key term's recording by the heading that its sheet gives it.
+QString termFieldName(const AppLocalizations& l10n, UnreadableMedia::TermField field) {
+    switch (field) {
+    case UnreadableMedia::TermField::rendering:
+        return l10n.projectKeyTermTranslationSection();
+    case UnreadableMedia::TermField::remark:
+        return l10n.projectKeyTermRemarkSection();
+    case UnreadableMedia::TermField::other:
+        break;
     }
-    const QString project = shownProjectName(l10n, unreadable.projectName);
-    return isBlank(name) ? project
-                         : isolated(project) + u" · "_s + isolated(withReferencesIsolated(name));
+    return {};
+}
+
+/// A file left out, named after its project's name and the take or key term it belongs to, by the
+/// names that the screens give a voice comment, a picture without a label and a term's recordings.
+/// Each part keeps its own direction, as one may be written right to left and the other not.
+QString unreadableMediaName(const AppLocalizations& l10n, const UnreadableMedia& unreadable) {
+    QStringList parts = {shownProjectName(l10n, unreadable.projectName)};
+    if (unreadable.take) {
+        parts.append(takeName(l10n, *unreadable.take));
+    }
+    switch (unreadable.kind) {
+    case UnreadableMedia::Kind::take:
+        break;
+    case UnreadableMedia::Kind::voiceNote:
+        parts.append(u"\U0001F3A4 "_s + l10n.voiceMessage());
+        break;
+    case UnreadableMedia::Kind::picture: {
+        const QString label = shownName(unreadable.label);
+        parts.append(isBlank(label) ? l10n.imageLabel() : label);
+        break;
+    }
+    case UnreadableMedia::Kind::keyTermRecording:
+        parts.append(shownName(unreadable.label));
+        parts.append(termFieldName(l10n, unreadable.termField));
+        break;
+    }
+    parts.removeIf([](const QString& part) { return isBlank(part); });
+    if (parts.size() == 1) {
+        return parts.front();
+    }
+    for (QString& part : parts) {
+        part = isolated(part);
+    }
+    return parts.join(u" · "_s);
 }
 
 /// What a package could not hold: the projects that it left out, each as its tile names it, and the
-/// takes whose audio could not be read. Each is cut to a name's length and set apart from the
-/// sentence: a name that came in unchecked may run to megabytes.
+/// takes, voice notes, pictures and term recordings whose files could not be read. Each is cut to a
+/// name's length and set apart from the sentence: a name that came in unchecked may run to
+/// megabytes.
 QString leftOutNames(const AppLocalizations& l10n, const RecoveryPackageDelivery& ended) {
     QStringList shown;
-    shown.reserve(ended.leftOut.size() + ended.unreadableTakes.size());
+    shown.reserve(ended.leftOut.size() + ended.unreadable.size());
     for (const QString& name : ended.leftOut) {
         shown.append(isolated(shownProjectName(l10n, name)));
     }
-    for (const UnreadableTake& take : ended.unreadableTakes) {
-        shown.append(isolated(unreadableTakeName(l10n, take)));
+    for (const UnreadableMedia& media : ended.unreadable) {
+        shown.append(isolated(unreadableMediaName(l10n, media)));
     }
     return shown.join(l10n.listSeparator());
 }
@@ -76,7 +121,7 @@ exportRecoveryPackage(Ui ui, RecoveryExport recoveryExport,
     setExporting(true);
     const RecoveryPackageDelivery ended = co_await recoveryExport.deliver(
         std::move(states), std::make_shared<QuietCancelView>(deliveryViewFor(ui, sheet)));
-    const bool whole = ended.leftOut.isEmpty() && ended.unreadableTakes.isEmpty();
+    const bool whole = ended.leftOut.isEmpty() && ended.unreadable.isEmpty();
     switch (ended.outcome) {
     case Outcome::saved:
         co_return whole

@@ -280,6 +280,43 @@ TEST_F(BackupSheetTest, DropsAFailureOnceTheProjectIsBackedUpAfterAll) {
     EXPECT_FALSE(app->shows(app.l10n().retryButton()));
 }
 
+// A checkpoint without a take that cannot be read would pass for the whole project, so the take
+// stops its project's backup, and the sheet says which one it is. Once it reads again, the retry
+// backs the project up.
+TEST_F(BackupSheetTest, NamesTheTakeThatStopsACloudBackupAndBacksUpOnceItReads) {
+    const QString failing = u"/proc/self/mem"_s;
+    if (!QFileInfo(failing).isFile()) {
+        GTEST_SKIP() << "No file here fails as it is read";
+    }
+    test::TestApp app(withBackend());
+    activate(app);
+    const qsizetype confirmed = _backend.confirmedCheckpoints().size();
+    // A file that fails as it is read, as on a damaged disk, until it is put right.
+    const QString audio = app.profile.supportPath(u"recordings/rec_1/final_output.m4a"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(audio).path()));
+    ASSERT_TRUE(QFile::link(failing, audio));
+    TranslationRecording take = test::makeTake(u"rec_1"_s);
+    take.label = u"Morning"_s;
+    take.filePath = audio;
+    app.addTake(take);
+
+    _clock.advance(1s);
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    app->clickWhenReady(app.l10n().backupRecoveryCloudButton());
+    const QString project = app.state().projects().activeProject()->name;
+    const QString failed = cloudBackupFailedMessage(
+        app.l10n(), std::make_exception_ptr(ManagedCloudBackupManualBackupException(
+                        uR"(Could not read stored audio for "%1 · Morning".)"_s.arg(project))));
+    EXPECT_TRUE(app->waitFor(failed)) << app->visibleTexts().join(u'\n').toStdString();
+    EXPECT_EQ(_backend.confirmedCheckpoints().size(), confirmed);
+
+    ASSERT_TRUE(QFile::remove(audio));
+    test::makeFile(audio, "audio of rec_1");
+    app->click(app.l10n().retryButton());
+    EXPECT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudComplete(1)));
+    EXPECT_GT(_backend.confirmedCheckpoints().size(), confirmed);
+}
+
 TEST_F(BackupSheetTest, BacksUpTheOthersWhenOneSelectedProjectFails) {
     test::TestApp app(withBackend());
     activate(app);

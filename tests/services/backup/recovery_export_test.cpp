@@ -1,5 +1,7 @@
 // What the backup sheet's export puts into a recovery package, and where.
 
+#include "providers/comments/comment_store.h"
+#include "providers/images/image_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "services/backup/recovery_package_export.h"
@@ -15,6 +17,7 @@
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -112,9 +115,10 @@ struct ExportWithOneBadTake {
 void expectsEveryOtherTakeWhole(ExportWithOneBadTake& exported) {
     const auto package = exported.exportPackage();
     ASSERT_TRUE(package);
-    ASSERT_EQ(package->unreadableTakes.size(), 1);
-    EXPECT_EQ(package->unreadableTakes[0].projectName, u"Kano"_s);
-    EXPECT_EQ(package->unreadableTakes[0].take.id, u"rec_b"_s);
+    ASSERT_EQ(package->unreadable.size(), 1);
+    EXPECT_EQ(package->unreadable[0].kind, UnreadableMedia::Kind::take);
+    EXPECT_EQ(package->unreadable[0].projectName, u"Kano"_s);
+    EXPECT_EQ(package->unreadable[0].take.value_or(TranslationRecording{}).id, u"rec_b"_s);
     EXPECT_TRUE(package->leftOut.isEmpty());
     EXPECT_EQ(exported.takesIn(package->path), (QStringList{u"rec_a"_s, u"rec_c"_s}));
 }
@@ -144,6 +148,81 @@ TEST(RecoveryExportWithRights, KeepsEveryTakeButOneThatTheUserMayNotRead) {
     test::runChildTestAsOrdinaryUser(
         u"RecoveryExport.DISABLED_KeepsEveryTakeButOneThatTheUserMayNotRead"_s,
         "ORVEL_RIGHTS_RECOVERY_EXPORT");
+}
+
+// A voice note, picture or key term's recording that cannot be read costs the package nothing
+// else: its comment or term travels without it, as one whose file is gone does, and the package
+// says which it was. A picture that several comments show is named once.
+TEST(RecoveryExport,
+     KeepsEverythingButTheVoiceNotesPicturesAndTermRecordingsThatFailAsTheyAreRead) {
+    const QString failing = u"/proc/self/mem"_s;
+    if (!QFileInfo(failing).isFile()) {
+        GTEST_SKIP() << "No file here fails as it is read";
+    }
+    ExportWithOneBadTake exported([](test::TestInstall& install) {
+        return test::makeFile(install.supportPath(u"recordings/b.m4a"_s), "audio of b");
+    });
+    test::TestInstall& install = exported.install;
+    const QString readable = test::makeFile(install.supportPath(u"comments/c.m4a"_s), "voice");
+    const ImageAsset map{.id = u"img_map"_s, .path = failing, .label = u"Map"_s};
+    const auto comment = [&](const QString& id, const QString& take, const QString& audio,
+                             const QList<ImageAsset>& images) {
+        RefineComment made = test::makeComment(id, take);
+        made.audioPath = audio.isEmpty() ? std::nullopt : std::optional(audio);
+        made.images = images;
+        install.state().comments().addRefineComment(made, u"kano"_s);
+    };
+    comment(u"voice_bad"_s, u"rec_a"_s, failing, {});
+    comment(u"voice_good"_s, u"rec_c"_s, readable, {});
+    comment(u"pictured"_s, u"rec_c"_s, {}, {map});
+    comment(u"pictured_again"_s, u"rec_a"_s, {}, {map});
+    install.state().images().addImageReference(
+        {.projectId = u"kano"_s,
+         .referenceId = u"passage-1"_s,
+         .image = {.id = u"img_passage"_s,
+                   .path = u"/proc/%1/mem"_s.arg(QCoreApplication::applicationPid())}});
+    Project project = *install->projects().findProject(u"kano"_s);
+    const QString termAudio = test::makeFile(install.supportPath(u"terms/light.m4a"_s), "light");
+    project.keyTerms.insert(u"t_light"_s, {.id = u"t_light"_s,
+                                           .term = {.label = u"Light"_s},
+                                           .translation = {.audioPath = termAudio},
+                                           .remark = {.audioPath = failing}});
+    install->projects().updateProject(project);
+
+    const auto package = exported.exportPackage();
+    ASSERT_TRUE(package);
+    using Kind = UnreadableMedia::Kind;
+    const QList<std::tuple<Kind, QString, QString>> named = {
+        {Kind::voiceNote, u"rec_a"_s, QString()},
+        {Kind::picture, u"rec_a"_s, u"Map"_s},
+        {Kind::picture, QString(), QString()},
+        {Kind::keyTermRecording, QString(), u"Light"_s}};
+    QList<std::tuple<Kind, QString, QString>> found;
+    for (const UnreadableMedia& media : package->unreadable) {
+        EXPECT_EQ(media.projectName, u"Kano"_s);
+        found.append({media.kind, media.take ? media.take->id : QString(), media.label});
+    }
+    EXPECT_EQ(found, named);
+
+    const auto imported = await(exported.packages.importSelectedProjects(
+        package->path, {u"kano"_s}, await(exported.identity.getExchangeKeyPair()),
+        *exported.identity.identity()));
+    const BundleImportResult& bundle = imported.extracts.value(0).result;
+    EXPECT_EQ(bundle.manifest.recordings.size(), 3);
+    QStringList comments;
+    for (const BundleComment& travelled : bundle.manifest.comments) {
+        comments.append(travelled.id + (travelled.filename ? u" with voice"_s : QString()) +
+                        (travelled.images.isEmpty() ? QString() : u" with picture"_s));
+    }
+    comments.sort();
+    EXPECT_EQ(comments, (QStringList{u"pictured"_s, u"pictured_again"_s, u"voice_bad"_s,
+                                     u"voice_good with voice"_s}));
+    EXPECT_EQ(bundle.commentFiles.keys(), QStringList{u"voice_good"_s});
+    EXPECT_TRUE(bundle.manifest.imageReferences.isEmpty());
+    // The term keeps the recording of its rendering, and travels without that of its remark.
+    EXPECT_EQ(bundle.keyTermFiles.keys(), QStringList{u"key_terms/t_light.translation.m4a"_s});
+    const Project restored = Project::fromJson(bundle.manifest.fullProjectState.value());
+    EXPECT_FALSE(restored.keyTerms.value(u"t_light"_s).remark.hasAudio());
 }
 
 // A package takes its name only once it is whole: exports that overlap, from one service or from

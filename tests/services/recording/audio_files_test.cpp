@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QtEndian>
 
 namespace orvel {
 namespace {
@@ -121,6 +122,48 @@ TEST_F(AudioFiles, ATakeCutShortIsNotCopiedAsIfItWereWhole) {
         EXPECT_LE(imported->durationMs, 1000);
         EXPECT_NEAR(decodeAudioFile(imported->path).size() * 1000 / takeSampleRate,
                     imported->durationMs, 30);
+    }
+}
+
+/// The M4A with its header saying that it lasts `length`, whatever its packets hold.
+QByteArray declaringLength(QByteArray m4a, std::chrono::milliseconds length) {
+    const auto number = [&m4a](qsizetype at) {
+        return qFromBigEndian<quint32>(m4a.constData() + at);
+    };
+    const auto setNumber = [&m4a](qsizetype at, quint32 value) {
+        qToBigEndian(value, m4a.data() + at);
+    };
+    const auto inUnits = [length](quint32 unitsPerSecond) {
+        return quint32(length.count() * unitsPerSecond / 1000);
+    };
+    // Each box of version 0: its timescale, then its duration, after the times it was made.
+    const qsizetype movie = m4a.indexOf("mvhd");
+    const quint32 movieScale = number(movie + 16);
+    setNumber(movie + 20, inUnits(movieScale));
+    setNumber(m4a.indexOf("tkhd") + 24, inUnits(movieScale));
+    const qsizetype media = m4a.indexOf("mdhd");
+    setNumber(media + 20, inUnits(number(media + 16)));
+    return m4a;
+}
+
+// Copied as it is, a take whose header says it lasts 24 seconds of its minute would play and show
+// as 0:24 wherever it is opened.
+TEST_F(AudioFiles, ATakeWhoseHeaderDeclaresAnotherLengthIsNotCopiedAsIs) {
+    const QString take = writeAudioFile(path(u"take.m4a"_s), tone(600, 3s));
+    // A tag that reads like the true length speaks for nothing.
+    const QString withTag = path(u"with tag.m4a"_s);
+    runFfmpeg({u"-i"_s, take, u"-c"_s, u"copy"_s, u"-metadata"_s,
+               u"title=x\n  Duration: 00:00:03.00"_s, withTag});
+    const QString misdeclared = makeFile(path(u"short.m4a"_s), declaringLength(readFile(take), 1s));
+    const QString tagged =
+        makeFile(path(u"short, tagged.m4a"_s), declaringLength(readFile(withTag), 1s));
+    for (const QString& source : {misdeclared, tagged}) {
+        SCOPED_TRACE(source.toStdString());
+        ASSERT_FALSE(isTakeFormat(source));
+        const auto imported = await(import(source, u"take"_s)).value();
+        EXPECT_NEAR(imported.durationMs, 3000, 30);
+        EXPECT_TRUE(isTakeFormat(imported.path));
+        EXPECT_NEAR(decodeAudioFile(imported.path).size() * 1000 / takeSampleRate, 3000, 30);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "views/recovery/recovery_export_flow.h"
 
+#include "providers/comments/comment_store.h"
+#include "providers/images/image_store.h"
 #include "providers/projects/project_store.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/security/identity_service.h"
 #include "support/delivery/delivery_rig.h"
 #include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
@@ -101,6 +104,39 @@ TEST_F(RecoveryExportFlow, NamesTheProjectsThatThePackageCouldNotHold) {
                                                    u"Not in the backup: \u2068Old river\u2069"_s);
     EXPECT_EQ(await(packages.inspectPackage(stick(u"team.orvel-backup"_s))).index.projects.size(),
               1);
+}
+
+// A voice note, picture or term recording whose file cannot be read is left out of a package that
+// is saved all the same, so the sentence that says it was saved names them, as the screens name a
+// voice comment, a picture without a label and a term's recordings.
+TEST_F(RecoveryExportFlow, NamesTheVoiceNotesPicturesAndTermRecordingsThatThePackageCouldNotRead) {
+    const QString failing = u"/proc/self/mem"_s;
+    if (!QFileInfo(failing).isFile()) {
+        GTEST_SKIP() << "No file here fails as it is read";
+    }
+    RefineComment voice = test::makeComment(u"voice"_s, u"rec_1"_s);
+    voice.audioPath = failing;
+    install.state().comments().addRefineComment(voice, u"p1"_s);
+    install.state().images().addImageReference(
+        {.projectId = u"p1"_s, .referenceId = u"passage-1"_s, .image = {.path = failing}});
+    Project withTerm = *install->projects().findProject(u"p1"_s);
+    withTerm.keyTerms.insert(
+        u"t_light"_s,
+        {.id = u"t_light"_s, .term = {.label = u"Light"_s}, .remark = {.audioPath = failing}});
+    install->projects().updateProject(withTerm);
+    const QString project = withTerm.name;
+    const auto apart = [](const QStringList& parts) {
+        QStringList isolatedParts;
+        for (const QString& part : parts) {
+            isolatedParts.append(u"\u2068"_s + part + u"\u2069"_s);
+        }
+        return u"\u2068"_s + isolatedParts.join(u" · "_s) + u"\u2069"_s;
+    };
+    EXPECT_EQ(saveOnStick(u"team.orvel-backup"_s),
+              u"Backup saved: \u2066team.orvel-backup\u2069. Not in the backup: "_s +
+                  apart({project, u"John \u20683:16–18\u2069"_s, u"🎤 Voice message"_s}) + u", "_s +
+                  apart({project, u"Image"_s}) + u", "_s +
+                  apart({project, u"Light"_s, u"Why we chose it"_s}));
 }
 
 TEST_F(RecoveryExportFlow, CutsTheNameOfAProjectLeftOutToTheLengthOfAName) {

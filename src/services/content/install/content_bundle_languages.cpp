@@ -1,6 +1,7 @@
 #include "services/content/install/content_bundle_languages.h"
 
 #include "utils/folder_tree.h"
+#include "utils/text.h"
 
 #include <algorithm>
 
@@ -23,8 +24,10 @@ QSet<QString> discoverInstalledLanguages(const QString& contentRoot) {
             continue;
         }
         for (const FolderEntry& language : listFolderEntries(publisher.path)) {
-            if (language.kind == FolderEntry::Kind::folder && isLanguageFolderName(language.name)) {
-                languages.insert(language.name);
+            // An older install kept the blanks that a manifest had around its language.
+            const QString name = trim(language.name);
+            if (language.kind == FolderEntry::Kind::folder && isLanguageFolderName(name)) {
+                languages.insert(name);
             }
         }
     }

@@ -402,7 +402,12 @@ std::optional<QString> ContentBundleService::getContentPath(const QString& publi
         qCInfo(logBundles) << "No resource root:" << error.what();
         return std::nullopt;
     }
-    const auto folder = resolvedContentBundleDirectory(root, publisher, languageCode, bookNumber);
+    auto folder = resolvedContentBundleDirectory(root, publisher, languageCode, bookNumber);
+    if (folder && !QFileInfo::exists(*folder) && !QFileInfo(*folder).isSymbolicLink()) {
+        // Listed under its trimmed names, such a bundle is read where it lies.
+        folder = folderWithBlanksOf(
+            *folder, contentBundleCatalogId(trim(publisher), trim(languageCode), bookNumber));
+    }
     // A folder reached through a link is not the bundle's: what reads or exports it would reach
     // outside the root.
     return folder && QFileInfo(*folder).isDir() && !linkOnTheWay(root, *folder) ? folder

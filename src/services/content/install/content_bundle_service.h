@@ -89,7 +89,8 @@ public:
     /// later one means that bundles came or went since, which that listing may not show.
     [[nodiscard]] qint64 lastListingDiskGeneration() const { return _lastListingDiskGeneration; }
 
-    /// The installed bundle's folder; none when it is not installed or a segment is unsafe.
+    /// The installed bundle's folder; none when it is not installed or a segment is unsafe. A
+    /// bundle that an older install filed under folders with blanks is found where it lies.
     [[nodiscard]] std::optional<QString>
     getContentPath(const QString& publisher, const QString& languageCode, qint64 bookNumber) const;
     /// True when the bundle is gone afterwards; false for unsafe segments. Throws `FileError`, and

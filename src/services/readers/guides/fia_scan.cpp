@@ -219,11 +219,7 @@ bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& 
     bool hasGuide = false;
     OrderedMap<QString, FiaKeyTerm> merged;
     QHash<QString, EmbeddedGuideKeyTermSource> sources;
-    for (const QString& publisher : bundleSubfolders(contentRoot)) {
-        const QString languageFolder = contentRoot + u'/' + publisher + u'/' + language;
-        if (!isRealBundleFolder(languageFolder)) {
-            continue;
-        }
+    for (const QString& languageFolder : languageFolders(contentRoot, language)) {
         for (const BookFolder& book : bookFolders(languageFolder, {})) {
             if (!hasRoomForAGuide(scan, book.path)) {
                 continue;

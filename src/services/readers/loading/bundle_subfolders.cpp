@@ -6,6 +6,7 @@
 #include "utils/json.h"
 #include "utils/json_codec.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 namespace orvel {
 namespace {
@@ -38,6 +39,22 @@ QStringList bundleSubfolders(const QString& folder) {
     }
     names.sort();
     return names;
+}
+
+QStringList languageFolders(const QString& contentRoot, const QString& language) {
+    QStringList folders;
+    for (const QString& publisher : bundleSubfolders(contentRoot)) {
+        const QString publisherFolder = contentRoot + u'/' + publisher;
+        for (const QString& name : bundleSubfolders(publisherFolder)) {
+            if (name != language && trim(name) == language) {
+                folders.append(publisherFolder + u'/' + name);
+            }
+        }
+        if (const QString exact = publisherFolder + u'/' + language; isRealBundleFolder(exact)) {
+            folders.append(exact);
+        }
+    }
+    return folders;
 }
 
 QList<BookFolder> bookFolders(const QString& languageFolder, const BookFolderRule& rule) {

@@ -26,6 +26,13 @@ class ParsedBundleFolders;
 /// content over.
 [[nodiscard]] QStringList bundleSubfolders(const QString& folder);
 
+/// The folders of `language` under every publisher folder of `contentRoot`, in the order the
+/// publishers are listed. An older install filed a bundle whose manifest had blanks around its
+/// language under a folder with those blanks, which is read as that language too; under one
+/// publisher such a folder comes before the well-formed one, so that what the well-formed one
+/// holds wins.
+[[nodiscard]] QStringList languageFolders(const QString& contentRoot, const QString& language);
+
 /// A book folder of an installed bundle: named by its book number, inside a language folder.
 struct BookFolder {
     QString path;

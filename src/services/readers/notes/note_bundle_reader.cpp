@@ -56,9 +56,9 @@ Json scanNoteBundles(const ContentBundleScanMessage& message, ParsedBundleFolder
     BookFolderWalk walk(folders, {.dataFile = u"notes.json"_s, .positiveOnly = true});
     for (const QString& language : languages) {
         bool stored = false;
-        for (const QString& publisher : bundleSubfolders(root)) {
+        for (const QString& languageFolder : languageFolders(root, language)) {
             walk.visit(
-                root + u'/' + publisher + u'/' + language,
+                languageFolder,
                 [&](const QString& path) {
                     return readNoteFolder<Note>(path, language, contentType);
                 },

@@ -20,6 +20,8 @@ TEST(ContentBundleLanguages, FindsThreeLetterLanguageFoldersUnderEveryPublisher)
     folder(u"qv/spa"_s);
     folder(u"other/eng/1"_s);
     folder(u"other/hin"_s);
+    // As an older install filed a bundle whose manifest had blanks around its language.
+    folder(u"other/ fra "_s);
     for (const QString& passedOver : {u"qv/en"_s, u"qv/engl"_s, u"qv/Eng"_s, u"qv/e1g"_s,
                                       u"qv/ñan"_s, u"qv/eng/fra"_s, u"fra"_s}) {
         folder(passedOver);
@@ -28,7 +30,7 @@ TEST(ContentBundleLanguages, FindsThreeLetterLanguageFoldersUnderEveryPublisher)
     test::makeFile(root.filePath(u"ind"_s));
 
     EXPECT_EQ(discoverInstalledLanguages(root.path()),
-              (QSet<QString>{u"eng"_s, u"spa"_s, u"hin"_s}));
+              (QSet<QString>{u"eng"_s, u"spa"_s, u"hin"_s, u"fra"_s}));
 }
 
 // What a link leads to is not installed: the scans read nothing through one.

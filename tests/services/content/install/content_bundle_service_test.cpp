@@ -502,9 +502,10 @@ TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
 }
 
 // An older install put a bundle whose manifest had blanks around its publisher or language under
-// folders with those blanks. The list names it trimmed, and deleting it from there takes that very
-// folder, never the well-formed copy beside it or another bundle's folder that reads alike.
-TEST_F(ContentBundleInstall, DeletesABundleThatAnOlderInstallFiledUnderBlanks) {
+// folders with those blanks. The list names it trimmed, and finding or deleting it from there takes
+// that very folder, never the well-formed copy beside it or another bundle's folder that reads
+// alike.
+TEST_F(ContentBundleInstall, FindsAndDeletesABundleThatAnOlderInstallFiledUnderBlanks) {
     const auto oldFolder = [this](const QString& path, const QString& publisher,
                                   const QString& language, int book) {
         test::makeFile(bundles() + path + u"/manifest.json"_s,
@@ -515,6 +516,9 @@ TEST_F(ContentBundleInstall, DeletesABundleThatAnOlderInstallFiledUnderBlanks) {
     const QString aroundPublisher = oldFolder(u"/ qv /eng/40"_s, u" Qv "_s, u"eng"_s, 40);
     const QString aroundLanguage = oldFolder(u"/qv/ eng/41"_s, u"Qv"_s, u" eng"_s, 41);
     ASSERT_EQ(test::await(service().listInstalledEntries()).size(), 2);
+    // What exports or reads a listed bundle finds it there too.
+    EXPECT_EQ(service().getContentPath(u"Qv"_s, u"eng"_s, 40), aroundPublisher);
+    EXPECT_EQ(service().getContentPath(u"qv"_s, u"eng"_s, 41), aroundLanguage);
     EXPECT_TRUE(test::await(service().deleteContentBundle(u"Qv"_s, u"eng"_s, 40)));
     EXPECT_FALSE(QFileInfo::exists(bundles() + u"/ qv "_s));
     EXPECT_TRUE(test::await(service().deleteContentBundle(u"Qv"_s, u"eng"_s, 41)));

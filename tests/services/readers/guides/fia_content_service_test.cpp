@@ -105,6 +105,20 @@ TEST_F(GuideTree, ScansEveryLanguageAndKeepsOnlyMediaInsideTheBundle) {
     EXPECT_EQ(scan.allPericopes[1].book, u"Mark"_s);
 }
 
+// An older install filed a guide whose manifest had blanks around its language under a folder with
+// those blanks. It is read as that language; beside a well-formed copy, the well-formed one wins.
+TEST_F(GuideTree, ReadsAGuideThatAnOlderInstallFiledUnderBlanks) {
+    ASSERT_TRUE(QDir(bundles + u"/ofxguide"_s).rename(u"spa"_s, u" spa "_s));
+    FiaScan scan = scanFiaContentBundles(bundles, u"spa"_s, {});
+    EXPECT_EQ(scan.loadedLanguages, (QStringList{u"spa"_s, u"eng"_s}));
+    ASSERT_TRUE(scan.pericopesByKey.contains(u"spa:mrk-1-1"_s));
+    EXPECT_EQ(scan.pericopesByKey.find(u"spa:mrk-1-1"_s)->title, u"Marcos 1:1-8"_s);
+
+    writeGuide(u"spa"_s, u"Marcos"_s, u"Marcos 1:1-9"_s, u"Luz"_s);
+    scan = scanFiaContentBundles(bundles, u"spa"_s, {});
+    EXPECT_EQ(scan.pericopesByKey.find(u"spa:mrk-1-1"_s)->title, u"Marcos 1:1-9"_s);
+}
+
 // The audio is never opened outside the bundle, but the guides still find its term by the id in
 // the audio's name.
 TEST_F(GuideTree, ATermWhoseAudioLeadsOutsideItsBundleKeepsItsIdWithoutTheAudio) {
