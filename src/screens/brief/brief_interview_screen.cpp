@@ -73,6 +73,7 @@ BriefInterviewScreen::BriefInterviewScreen(const BriefContext& app,
         }
     });
     connect(_interview, &BriefInterview::changed, this, &BriefInterviewScreen::show);
+    appBar().title().keepToOneLine();
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.translationBriefTitle(), Icon::Explore);
         _discard->setTooltip(l10n.briefDiscardDraftTooltip());

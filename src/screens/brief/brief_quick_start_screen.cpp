@@ -87,6 +87,7 @@ BriefQuickStartScreen::BriefQuickStartScreen(const BriefContext& app)
         new ScrollColumn({}, {column({.padding = 16, .spacing = 12, .maxWidth = readingWidth},
                                      {intro, gap(8), audienceLabel, _audience, gap(8),
                                       approachLabel, _approach, gap(16), _save})})));
+    appBar().title().keepToOneLine();
     app.ui.onLanguage(this, [=, this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.briefQuickStartTitle(), Icon::Explore);
         intro->setText(l10n.briefQuickStartIntro());

@@ -77,6 +77,7 @@ TakeListView::TakeListView(const TranslateContext& app, const Actions& actions)
     setLayout(column({_passage, _images, expanded(_body)}));
     _busy->keepClearOf({_noTakesIcon, _noTakesText, _noTakesArrow});
     app.ui.snackBars.keepAbove(_record);
+    app.ui.snackBars.keepClearOfText(_noTakesText);
     _scroller->floatBeneath(*_addMedia);
     _scroller->floatBeneath(*_record);
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {

@@ -128,6 +128,23 @@ TEST_F(TranslateTab, TheRingOfAnImportLeavesTheHintOfAnEmptyPassageInView) {
     }
 }
 
+// A message in a low, narrow window rises above the hint of an empty passage rather than lying on
+// its words.
+TEST_F(TranslateTab, AMessageLeavesTheHintOfAnEmptyPassageReadable) {
+    app->resize(360, 520);
+    QWidget& hint = app->find(app.l10n().tapMicToRecord());
+    const QString text =
+        u"Couldn't recognize this file. Choose an audio or video file and try again."_s;
+    app.context().ui.snackBars.show(text);
+    ASSERT_TRUE(app->waitFor(text));
+    app->settle();
+    const auto inWindow = [](const QWidget& widget) {
+        return QRect(widget.mapTo(widget.window(), QPoint()), widget.size());
+    };
+    ASSERT_TRUE(hint.isVisible());
+    EXPECT_FALSE(inWindow(*app.context().ui.snackBars.view()).intersects(inWindow(hint)));
+}
+
 TEST_F(TranslateTab, OnlyAFullSwipeSendsATakeToRefine) {
     addTake();
     QWidget& card = app->find<TakeCard>();

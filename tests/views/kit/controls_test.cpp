@@ -297,15 +297,15 @@ Label* addLongTitle(AppBar& bar) {
     return name;
 }
 
-TEST(AppBar, ClosesUpItsActionsOnlyWhereThatShowsTheWholeTitle) {
+TEST(AppBar, ClosesUpItsActionsAsFarAsThatShowsMoreOfTheTitle) {
     constexpr int actions = 5;
     // The window's width beside the title's, per action: room for the title only once the gaps
-    // close up to 44, and too little even at the least width of 40.
+    // close up to 44, and too little even at the least width of 40, which still shows more of it.
     const struct {
         int roomPerAction;
         bool titleWhole;
         int actionWidth;
-    } cases[] = {{44, true, 44}, {38, false, 48}};
+    } cases[] = {{44, true, 44}, {38, false, 40}};
     for (const auto& [roomPerAction, titleWhole, actionWidth] : cases) {
         test::TestWindow w;
         auto* bar = new AppBar;
@@ -329,6 +329,54 @@ TEST(AppBar, ClosesUpItsActionsOnlyWhereThatShowsTheWholeTitle) {
         for (const IconButton* button : buttons) {
             EXPECT_EQ(button->width(), 48) << roomPerAction;
         }
+    }
+}
+
+// A long language's title reads whole in a narrow bar: at the smaller title size, and then on two
+// lines, before any of it is cut; a screen that keeps its title to one line cuts it at that size.
+TEST(AppBar, FitsALongTitleBySizeAndThenByLinesBeforeCuttingIt) {
+    const QString title = u"Cahier des charges de traduction"_s;
+    const TextStyle full = type::titleLarge.sized(20);
+    const TextStyle smaller = type::titleMedium;
+    // Beside the title: both paddings of the bar and those of its title, the back and more
+    // buttons, and the icon with its gap.
+    const int beside = 8 + 16 + 2 * 48 + 34;
+    const struct {
+        int room;
+        bool oneLine;
+        double size;
+        int lines;
+        bool cut;
+    } cases[] = {
+        {textWidth(title, full), false, 20, 1, false},
+        {textWidth(title, smaller) + 4, false, 16, 1, false},
+        {textWidth(title, smaller) * 2 / 3, false, 16, 2, false},
+        {textWidth(title, smaller) * 2 / 3, true, 16, 1, true},
+    };
+    for (const auto& [room, oneLine, size, lines, cut] : cases) {
+        test::TestWindow w;
+        auto* bar = new AppBar;
+        bar->setLeading(new IconButton({.icon = Icon::ArrowBack, .tooltip = u"Back"_s}));
+        bar->addAction({.icon = Icon::MoreVert, .tooltip = u"More"_s});
+        if (oneLine) {
+            bar->title().keepToOneLine();
+        }
+        bar->setTitle(title, Icon::Explore);
+        w.show(boxed(column({bar, spacer()})));
+        w.resize(beside + room, 400);
+        w.settle();
+
+        const auto* text = bar->title().findChild<Label*>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->textStyle().size, size) << room;
+        const int lineHeight = text->textStyle().lineHeight();
+        EXPECT_EQ(text->height(), lines * lineHeight) << room;
+        EXPECT_EQ(text->isElided(), cut) << room;
+        EXPECT_LE(text->height(), bar->height());
+        // Wider again, as the window grows back, the title takes its full size.
+        w.resize(beside + textWidth(title, full) + 40, 400);
+        w.settle();
+        EXPECT_EQ(text->textStyle().size, 20) << room;
     }
 }
 

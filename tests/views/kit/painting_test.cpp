@@ -134,13 +134,14 @@ TEST(Painting, SmallBoxesCopiedFromAPictureLookPaintedAfresh) {
 }
 
 // An icon whose arrow points along the reading direction, or whose lines start where a line of
-// text does, turns round for right-to-left; a transport control's does not, nor one that shows
-// figures, which would read backwards.
+// text does, turns round for right-to-left, and so does a question mark, which Arabic writes
+// turned; a transport control's does not, nor one that shows figures, which would read backwards.
 TEST(Painting, MirrorsTheIconsThatPointAlongTheReadingDirection) {
     const std::pair<Icon, bool> cases[] = {
-        {Icon::DriveFileMove, true},       {Icon::ArrowBack, true},   {Icon::ChevronRight, true},
-        {Icon::LabelOutlined, true},       {Icon::PlaylistAdd, true}, {Icon::ShortText, true},
-        {Icon::FormatListNumbered, false}, {Icon::FirstPage, false},  {Icon::PlayArrow, false}};
+        {Icon::DriveFileMove, true}, {Icon::ArrowBack, true},           {Icon::ChevronRight, true},
+        {Icon::LabelOutlined, true}, {Icon::PlaylistAdd, true},         {Icon::ShortText, true},
+        {Icon::HelpOutline, true},   {Icon::FormatListNumbered, false}, {Icon::FirstPage, false},
+        {Icon::PlayArrow, false}};
     for (const auto& [icon, mirrors] : cases) {
         const auto drawn = [icon](Qt::LayoutDirection direction) {
             return painted(1, [icon, direction](QPainter& painter) {

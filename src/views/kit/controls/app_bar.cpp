@@ -17,6 +17,12 @@ constexpr int leastActionWidth = 40;
 constexpr int keptTitleWidth = 64;
 constexpr int barPadding = 4;
 constexpr Padding titlePadding{12, 0, 4, 0};
+constexpr int titleIconSize = 24;
+constexpr int titleIconGap = 10;
+constexpr TextStyle titleStyle = type::titleLarge.sized(20).colored(colors::onPrimary);
+/// Two lines of it stand inside the bar with room above and below.
+constexpr TextStyle smallTitleStyle =
+    type::titleMedium.withLeading(1.25).colored(colors::onPrimary);
 
 /// The bar's own row, which fits the actions to the width it is given before it places anything.
 /// Qt lays a shown bar out at once, with no event that the bar could hear first, whenever anything
@@ -38,10 +44,10 @@ private:
 } // namespace
 
 ScreenTitle::ScreenTitle(Icon icon, const QString& text)
-    : _icon(iconView(icon, 24, colors::onPrimary)),
-      _text(label({}, type::titleLarge.sized(20).colored(colors::onPrimary), 1)),
+    : _icon(iconView(icon, titleIconSize, colors::onPrimary)),
+      _text(label({}, titleStyle, 1)),
       _subtitle(label({}, type::bodySmall.colored(faded(colors::onPrimary, 0.8)), 1)) {
-    setLayout(row({.spacing = 10}, {_icon, column({_text, _subtitle})}));
+    setLayout(row({.spacing = titleIconGap}, {_icon, column({_text, _subtitle})}));
     set(icon, text);
     setSubtitle({});
 }
@@ -50,10 +56,41 @@ void ScreenTitle::set(Icon icon, const QString& text) {
     _icon->setIcon(icon);
     _icon->setVisible(icon != Icon::None);
     _text->setText(text);
+    updateGeometry();
+    fitText();
 }
 
 void ScreenTitle::setSubtitle(const QString& text) {
     _subtitle->setTextOrHide(text);
+    fitText();
+}
+
+void ScreenTitle::keepToOneLine() {
+    _mostLines = 1;
+    fitText();
+}
+
+QSize ScreenTitle::sizeHint() const {
+    const int icon = _icon->isVisibleTo(this) ? titleIconSize + titleIconGap : 0;
+    const int subtitle = _subtitle->isVisibleTo(this) ? _subtitle->sizeHint().width() : 0;
+    const int text = std::max(textWidth(_text->text(), titleStyle), subtitle);
+    return {icon + text, QWidget::sizeHint().height()};
+}
+
+void ScreenTitle::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitText();
+}
+
+void ScreenTitle::fitText() {
+    const int room = width() - (_icon->isVisibleTo(this) ? titleIconSize + titleIconGap : 0);
+    const QString text = _text->text();
+    const bool fitsWhole = textWidth(text, titleStyle) <= room;
+    // Two lines would leave no room in the bar for a subtitle.
+    const bool wraps = !fitsWhole && textWidth(text, smallTitleStyle) > room && _mostLines > 1 &&
+                       _subtitle->isHidden();
+    _text->setTextStyle(fitsWhole ? titleStyle : smallTitleStyle);
+    _text->setMaxLines(wraps ? _mostLines : 1);
 }
 
 AppBar::AppBar()
@@ -143,12 +180,11 @@ int AppBar::fittedActionWidth(const QList<IconButton*>& shown, int width) const 
     }
     const auto count = static_cast<int>(shown.size());
     const int bare = width - _leading->sizeHint().width() - 2 * barPadding;
-    // A title that shows whole once the actions close up is worth more than their gaps; one that
-    // would be cut all the same leaves them their full targets.
+    // The title is worth more than the gaps between the actions: they close up as far as that
+    // shows more of it, and a name cut all the same still reads the further for it.
     const int wholeTitle = _middle->sizeHint().width() + titlePadding.start + titlePadding.end;
     const int closedUp = natural - count * (actionWidth - leastActionWidth);
-    const int keptTitle =
-        closedUp <= bare - wholeTitle ? std::max(wholeTitle, keptTitleWidth) : keptTitleWidth;
+    const int keptTitle = std::max(keptTitleWidth, std::min(wholeTitle, bare - closedUp));
     const int room = bare - keptTitle;
     const int excess = std::max(0, natural - room);
     return std::max(leastActionWidth, actionWidth - (excess + count - 1) / count);

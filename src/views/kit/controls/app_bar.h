@@ -9,7 +9,9 @@
 
 namespace orvel {
 
-/// The title of a screen: an icon and a text.
+/// The title of a screen: an icon and a text. A text too long for its bar steps down to the smaller
+/// title size, then takes a second line, and only then is cut, so that a long language still reads
+/// whole in a narrow window.
 class ScreenTitle : public QWidget {
     Q_OBJECT
 
@@ -18,17 +20,28 @@ public:
 
     void set(Icon icon, const QString& text);
     void setSubtitle(const QString& text);
+    /// For a screen whose title keeps to one line, cut once the smaller size does not fit either.
+    void keepToOneLine();
     [[nodiscard]] QString text() const { return _text->text(); }
 
+    /// As wide as the text at its full size, so that the bar offers all the room it needs.
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitText();
+
     IconView* _icon;
     Label* _text;
     Label* _subtitle;
+    int _mostLines = 2;
 };
 
 /// The bar at the top of a screen. Plain icon buttons in it are white. In a narrow window no action
-/// leaves it: the actions close up their gaps where that lets the title show whole, and otherwise
-/// the title elides and then gives way before they do.
+/// leaves it: the actions close up their gaps as far as that shows more of the title, and then the
+/// title fits itself to what is left, and gives way before they do.
 class AppBar : public Surface {
     Q_OBJECT
 

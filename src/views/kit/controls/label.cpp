@@ -58,6 +58,12 @@ void Label::setAlign(TextAlign align) {
     }
 }
 
+void Label::setMaxLines(int maxLines) {
+    if (std::exchange(_flow.maxLines, maxLines) != maxLines) {
+        relayOut();
+    }
+}
+
 void Label::relayOut() {
     _block.reset();
     _heights.clear();

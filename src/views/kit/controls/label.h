@@ -41,6 +41,8 @@ public:
     void setTextDirection(std::optional<Qt::LayoutDirection> direction);
     /// Where the lines stand, at the start or end of the text's own direction.
     void setAlign(TextAlign align);
+    /// What does not fit on this many lines is cut with an ellipsis. 0 is no limit.
+    void setMaxLines(int maxLines);
 
     [[nodiscard]] bool isElided() const { return blockFor(width()).isElided(); }
 

@@ -32,6 +32,7 @@ bool followsReadingDirection(std::string_view name) {
                                              "chevron_left",
                                              "chevron_right",
                                              "drive_file_move",
+                                             "help_outline",
                                              "label",
                                              "list",
                                              "logout",
