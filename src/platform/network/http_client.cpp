@@ -25,13 +25,17 @@ constexpr std::chrono::seconds maxDrainTime{5};
 /// much in a second.
 constexpr qint64 leastProgressBytes = 1024;
 
-bool isHttpLevelError(QNetworkReply::NetworkError error) {
-    // Statuses such as 400, 404 or 500 set an error too, but they are answers, not failures.
-    return error == QNetworkReply::ProtocolInvalidOperationError ||
-           (error >= QNetworkReply::ContentAccessDenied &&
-            error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError &&
-            error <= QNetworkReply::UnknownServerError);
+/// Statuses such as 400, 404 or 500 set an error too, but they are answers, not failures. Qt
+/// reports a body that it could not decompress by one of the same errors, under the status that
+/// came with it: under a status below 400, the error is the body's, and the body is not whole.
+bool isRefusalStatusError(QNetworkReply::NetworkError error, int status) {
+    constexpr int leastRefusalStatus = 400;
+    const bool statusError =
+        error == QNetworkReply::ProtocolInvalidOperationError ||
+        (error >= QNetworkReply::ContentAccessDenied &&
+         error <= QNetworkReply::UnknownContentError) ||
+        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return statusError && status >= leastRefusalStatus;
 }
 
 HttpFailure failureOf(QNetworkReply::NetworkError error) {
@@ -225,7 +229,7 @@ private:
                                          : QStringLiteral("The transfer was cancelled"));
         }
         const QNetworkReply::NetworkError error = _reply->error();
-        if (error == QNetworkReply::NoError || (isHttpLevelError(error) && statusCode() != 0)) {
+        if (error == QNetworkReply::NoError || isRefusalStatusError(error, statusCode())) {
             return;
         }
         // Followed, it would lead to an empty address, whose failure says nothing of the server.

@@ -188,9 +188,15 @@ TEST(HttpClient, TellsItsFailuresApart) {
     ScriptedHttpsServer trickling([](const test::ReceivedRequest&) {
         return ScriptedResponse{.body = QByteArray(3000, 't'), .dripEvery = 20ms};
     });
+    // Qt reports the failed decompression as it reports a refusal, but under the status 200.
+    ScriptedHttpsServer garbled([](const test::ReceivedRequest&) {
+        return ScriptedResponse{.body = "not compressed",
+                                .headers = {{"Content-Encoding", "gzip"}}};
+    });
     HttpClient trusting(trustingTests());
     HttpClient untrusting;
 
+    EXPECT_EQ(failureOf(trusting, {.url = garbled.url(u"/"_s)}), HttpFailure::other);
     EXPECT_EQ(failureOf(trusting, {.url = silent.url(u"/"_s), .idleTimeout = 300ms}),
               HttpFailure::timeout);
     EXPECT_EQ(failureOf(trusting, {.url = stalling.url(u"/"_s), .idleTimeout = 300ms}),

@@ -57,6 +57,10 @@ protected:
               if (request.path.startsWith("/endless")) {
                   return ScriptedResponse{.body = QByteArray(1 << 20, 'e'), .withoutLength = true};
               }
+              if (request.path.startsWith("/garbled")) {
+                  return ScriptedResponse{.body = "not compressed",
+                                          .headers = {{"Content-Encoding", "gzip"}}};
+              }
               return ScriptedResponse{.body = "media of " + request.path};
           }) {}
 
@@ -161,6 +165,8 @@ TEST_F(ContentCacheTest, LeavesNothingOfAFailedOrCancelledDownload) {
     // A body of no stated length that runs on past the bound.
     EXPECT_EQ(test::await(_cache->downloadUrl(url(u"/endless.png"_s), {.maxBytes = 64 << 10})),
               std::nullopt);
+    // A body that cannot be decompressed gives nothing of the picture.
+    EXPECT_EQ(test::await(_cache->downloadUrl(url(u"/garbled.png"_s))), std::nullopt);
     EXPECT_EQ(_cache->cachedFileCount(), 0);
     EXPECT_TRUE(QDir(cacheRoot() + u"/images"_s).isEmpty());
     EXPECT_TRUE(QDir(cacheRoot() + u"/incoming"_s).isEmpty());
