@@ -397,6 +397,31 @@ TEST(ScrollColumn, ScrollsUnderAFingerWithoutTapping) {
     EXPECT_EQ(taps, 1);
 }
 
+TEST(Surface, AFadedRowShowsTheRingOfTheKeyboardWhole) {
+    test::TestWindow w;
+    w.resize(360, 200);
+    auto* before = new Button({.text = u"Before"_s});
+    auto* restore = new Button({.text = u"Restore"_s});
+    auto* gone = new Surface({}, row({}, {restore}));
+    setFaded(*gone, 0.45);
+    w.show(new ScrollColumn({.padding = 16}, {before, gone}));
+    // The left end of a round button, where its ring runs.
+    const auto shadeOfEdge = [&] {
+        const QImage picture = w.window.grab().toImage();
+        const QPoint edge = restore->mapTo(&w.window, QPoint(1, restore->height() / 2));
+        return qGray(picture.pixel(edge * picture.devicePixelRatio()));
+    };
+    const int faded = shadeOfEdge();
+
+    before->setFocus();
+    w.press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), restore);
+    EXPECT_TRUE(test::waitUntil([&] { return shadeOfEdge() < 60; })) << shadeOfEdge();
+
+    w.press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(test::waitUntil([&] { return shadeOfEdge() == faded; })) << shadeOfEdge();
+}
+
 TEST(ScrollColumn, TabToTheFirstOrLastControlShowsTheWordsBeyondIt) {
     test::TestWindow w;
     w.resize(360, 560);
