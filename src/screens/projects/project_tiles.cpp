@@ -8,6 +8,7 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/pills.h"
 #include "views/kit/layout/flow_layout.h"
+#include "views/kit/layout/surface.h"
 #include "views/projects/bundle_type_icon.h"
 #include "views/projects/project_type_icon.h"
 
@@ -138,7 +139,7 @@ DeletedProjectTile::DeletedProjectTile(const AppLocalizations& l10n, Callback on
                               .onTap = std::move(onDelete)});
     addTrailing(_restore);
     addTrailing(_delete);
-    setOpacity(*this, 0.45);
+    setFaded(*this, 0.45);
 }
 
 void DeletedProjectTile::setName(const QString& name) {

@@ -35,7 +35,7 @@ DeletedTakeBox::DeletedTakeBox(const ViewContext& app, QString takeId, QWidget* 
         row({.spacing = 8}, {iconView(Icon::MicOff, 18, colors::onSurface), lead, _length, _state});
     auto* box = new Surface({.color = colors::surfaceContainerHighest, .radius = 12},
                             row({.padding = {12, 2, 4, 2}}, {expanded(facts), _restore, _delete}));
-    setOpacity(*box, deletedOpacity);
+    setFaded(*box, deletedOpacity);
     setLayout(column({box}));
 }
 

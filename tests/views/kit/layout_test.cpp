@@ -397,6 +397,61 @@ TEST(ScrollColumn, ScrollsUnderAFingerWithoutTapping) {
     EXPECT_EQ(taps, 1);
 }
 
+TEST(Surface, AFadedRowShowsTheRingOfTheKeyboardWhole) {
+    test::TestWindow w;
+    w.resize(360, 200);
+    auto* before = new Button({.text = u"Before"_s});
+    auto* restore = new Button({.text = u"Restore"_s});
+    auto* gone = new Surface({}, row({}, {restore}));
+    setFaded(*gone, 0.45);
+    w.show(new ScrollColumn({.padding = 16}, {before, gone}));
+    // The left end of a round button, where its ring runs.
+    const auto shadeOfEdge = [&] {
+        const QImage picture = w.window.grab().toImage();
+        const QPoint edge = restore->mapTo(&w.window, QPoint(1, restore->height() / 2));
+        return qGray(picture.pixel(edge * picture.devicePixelRatio()));
+    };
+    const int faded = shadeOfEdge();
+
+    before->setFocus();
+    w.press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), restore);
+    EXPECT_TRUE(test::waitUntil([&] { return shadeOfEdge() < 60; })) << shadeOfEdge();
+
+    w.press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(test::waitUntil([&] { return shadeOfEdge() == faded; })) << shadeOfEdge();
+}
+
+TEST(ScrollColumn, TabToTheFirstOrLastControlShowsTheWordsBeyondIt) {
+    test::TestWindow w;
+    w.resize(360, 560);
+    auto* scroller = new ScrollColumn;
+    // Words that take no focus, as a heading and a closing note.
+    const auto note = [scroller](int height) {
+        auto* words = new QWidget;
+        words->setFixedHeight(height);
+        scroller->content().add(words);
+    };
+    note(120);
+    QList<Button*> buttons;
+    for (int index = 0; index < 20; ++index) {
+        buttons.append(scroller->content().add<Button>({.text = QString::number(index)}));
+    }
+    note(160);
+    w.show(scroller);
+    const QScrollBar& bar = *scroller->verticalScrollBar();
+    ASSERT_GT(bar.maximum(), 0);
+
+    buttons.back()->setFocus();
+    w.press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), buttons.front());
+    EXPECT_EQ(bar.value(), 0);
+
+    w.press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), buttons.back());
+    EXPECT_EQ(bar.value(), bar.maximum());
+}
+
 TEST(ScrollColumn, TheHoverFollowsTheRowsUnderAStillPointer) {
     test::TestWindow w;
     auto* scroller = new ScrollColumn;

@@ -1,5 +1,7 @@
 #include "views/kit/layout/scroll_column.h"
 
+#include "views/kit/input/focus_order.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
@@ -46,6 +48,27 @@ void ScrollColumn::revealFocus(QWidget& control) {
     if (lift > 0) {
         _offset.jumpTo(
             std::min(verticalScrollBar()->value() + lift, verticalScrollBar()->maximum()));
+    }
+    revealEnds(control);
+}
+
+void ScrollColumn::revealEnds(const QWidget& control) {
+    // No key reaches the words above the first control or below the last, as a closing note: the
+    // column shows them with that control, where it still has room for the control too.
+    const QWidgetList stops = focusStops(*widget());
+    if (stops.isEmpty()) {
+        return;
+    }
+    const auto holds = [&control](const QWidget* stop) {
+        return stop == &control || control.isAncestorOf(stop);
+    };
+    const QRect place(control.mapTo(widget(), QPoint()), control.size());
+    const int end = verticalScrollBar()->maximum();
+    if (holds(stops.front()) &&
+        place.bottom() + FloatingCover::focusMargin < viewport()->height()) {
+        _offset.jumpTo(0);
+    } else if (holds(stops.back()) && place.top() - end >= FloatingCover::focusMargin) {
+        _offset.jumpTo(end);
     }
 }
 

@@ -27,7 +27,7 @@ public:
                 std::optional<QRect> part = {});
     void scrollTo(int offset, std::chrono::milliseconds duration = motion::entrance);
     /// Brings `control`, which has the keyboard, into view at once, clear of what floats over the
-    /// column.
+    /// column. The first control brings the top along, and the last the end, where they fit.
     void revealFocus(QWidget& control);
     /// Counts `floating`, a button that floats over the column, as a part of it that hides what
     /// lies below: the control that has the keyboard is kept clear of it while it shows.
@@ -47,6 +47,7 @@ protected:
 private:
     void fitContent();
     void followPointer();
+    void revealEnds(const QWidget& control);
 
     FlexLayout* _content;
     ThinScrollBar* _scrollBar;

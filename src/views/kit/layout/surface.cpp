@@ -1,9 +1,54 @@
 #include "views/kit/layout/surface.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 namespace orvel {
+
+namespace {
+
+/// An opacity that gives way while the keyboard's focus, ring shown, is inside what it fades.
+class FocusClearFade : public QGraphicsOpacityEffect {
+public:
+    explicit FocusClearFade(QWidget& faded) : _faded(faded) {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (holds(old) || holds(now)) {
+                update();
+            }
+        });
+    }
+
+protected:
+    void draw(QPainter* painter) override {
+        // A ring shown by a key that moves nothing repaints only its control: the rest of what
+        // is faded follows at once.
+        const bool clear = keyboardInside();
+        if (std::exchange(_clear, clear) != clear) {
+            QMetaObject::invokeMethod(this, &FocusClearFade::update, Qt::QueuedConnection);
+        }
+        if (clear) {
+            drawSource(painter);
+        } else {
+            QGraphicsOpacityEffect::draw(painter);
+        }
+    }
+
+private:
+    [[nodiscard]] bool holds(const QWidget* widget) const {
+        return widget && _faded.isAncestorOf(widget);
+    }
+
+    [[nodiscard]] bool keyboardInside() const {
+        return holds(QApplication::focusWidget()) &&
+               _faded.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    }
+
+    QWidget& _faded;
+    bool _clear = false;
+};
+
+} // namespace
 
 Surface::Surface(const Decoration& decoration, QLayout* content) : _decoration(decoration) {
     if (content) {
@@ -47,6 +92,13 @@ void setOpacity(QWidget& widget, double opacity) {
         effect->setOpacity(opacity);
         effect->setEnabled(opacity < 1);
     }
+}
+
+void setFaded(QWidget& widget, double opacity) {
+    if (!dynamic_cast<FocusClearFade*>(widget.graphicsEffect())) {
+        widget.setGraphicsEffect(new FocusClearFade(widget));
+    }
+    setOpacity(widget, opacity);
 }
 
 } // namespace orvel

@@ -36,5 +36,8 @@ inline constexpr Decoration cardDecoration{
 
 /// Draws `widget` and its children translucent.
 void setOpacity(QWidget& widget, double opacity);
+/// Draws `widget` and its children translucent, as what is gone or out of reach, but whole while
+/// the keyboard is on a control inside it: a translucent focus ring is hard to see.
+void setFaded(QWidget& widget, double opacity);
 
 } // namespace orvel
