@@ -29,11 +29,6 @@ bool isThere(const QString& path) {
     return !path.trimmed().isEmpty() && QFileInfo(path).isFile();
 }
 
-std::optional<TranslationRecording> takeOf(const ProjectMedia& project, const QString& takeId) {
-    const auto take = std::ranges::find(project.takes, takeId, &TranslationRecording::id);
-    return take != project.takes.end() ? std::optional(*take) : std::nullopt;
-}
-
 /// Every file of the project's work that is there, each once as what it is, in the order an
 /// export reads them.
 QList<UnreadableMediaFile> filesOf(const ProjectMedia& project) {
@@ -51,8 +46,14 @@ QList<UnreadableMediaFile> filesOf(const ProjectMedia& project) {
             add({.kind = UnreadableMedia::Kind::take, .take = take}, *file);
         }
     }
+    // A whole Bible's comments would otherwise each search its thousands of takes.
+    QHash<QString, const TranslationRecording*> takes;
+    for (const TranslationRecording& take : project.takes) {
+        takes.insert(take.id, &take);
+    }
     for (const RefineComment& comment : project.comments) {
-        const auto take = takeOf(project, comment.recordingId);
+        const TranslationRecording* found = takes.value(comment.recordingId);
+        const auto take = found ? std::optional(*found) : std::nullopt;
         if (comment.isAudio()) {
             add({.kind = UnreadableMedia::Kind::voiceNote, .take = take}, *comment.audioPath);
         }

@@ -23,6 +23,7 @@
 #include "utils/folder_tree.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -305,6 +306,39 @@ TEST_F(CloudBackupServiceTest, RecordsAFailedUploadOnTheProject) {
     _backend.heal();
     _backend.failNext("support-org-bootstrap", {.status = 500, .body = R"({"error":"down"})"});
     EXPECT_THROW(backUp(), ManagedCloudBackupApiException);
+}
+
+// A checkpoint without a recording that cannot be read would pass for the whole project: the
+// backup stops, on the project's state too, in words that say which recording it is.
+TEST_F(CloudBackupServiceTest, NamesTheRecordingThatCannotBeReadAndQueuesNothing) {
+    const QString failing = u"/proc/self/mem"_s;
+    if (!QFileInfo(failing).isFile()) {
+        GTEST_SKIP() << "No file here fails as it is read";
+    }
+    _project.name = u"Kano"_s;
+    _takes[0].label = u"Morning"_s;
+    const QList<std::pair<std::function<void()>, QString>> cases = {
+        {[&] { _takes[0].filePath = failing; }, uR"("Kano · Morning")"_s},
+        {[&] { _comments[0].audioPath = failing; }, uR"("Kano · Morning · 🎤 Voice message")"_s},
+        {[&] {
+             _project.keyTerms.insert(u"t_light"_s, {.id = u"t_light"_s,
+                                                     .term = {.label = u"Light"_s},
+                                                     .translation = {.audioPath = failing}});
+         },
+         uR"("Kano · Light")"_s},
+    };
+    const TranslationRecording readable = _takes[0];
+    for (const auto& [makeUnreadable, name] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        _takes[0] = readable;
+        _comments = {test::makeComment("comment-1", "rec_1")};
+        _project.keyTerms = {};
+        makeUnreadable();
+        const QString expected = u"Could not read stored audio for "_s + name + u'.';
+        EXPECT_EQ(failure<ManagedCloudBackupManualBackupException>().message(), expected);
+        EXPECT_EQ(_states.stateForLocalProject("project-1")->lastError, expected);
+        EXPECT_EQ(_queue.pendingCount(_states.stateForLocalProject("project-1")->projectId), 0);
+    }
 }
 
 TEST_F(CloudBackupServiceTest, EnrolsUnderThePolicyAskedForAndSavesOnlyAUsableAnswer) {
