@@ -2,6 +2,8 @@
 
 #include "platform/preferences/preference_exception.h"
 
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 namespace orvel {
@@ -84,6 +86,11 @@ void SqliteStatement::check(int result) const {
 SqliteConnection::SqliteConnection(const QString& path, Access access)
     : _connection(nullptr, sqlite3_close_v2) {
     configureSqlite();
+    // SQLite opens whatever lies at the path, and a reader's open of a pipe waits for a writer
+    // that never comes: the start would wait with it.
+    if (const QFileInfo file(path); file.exists() && !file.isFile()) {
+        throw PreferenceException("The preferences are not kept in a plain file");
+    }
     // A connection is used by one thread at a time, so SQLite need not lock it at every call.
     const int openFlags = access == Access::readOnly ? SQLITE_OPEN_READONLY
                           : access == Access::readWriteExisting

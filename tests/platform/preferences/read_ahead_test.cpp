@@ -6,8 +6,13 @@
 #include "utils/files.h"
 #include "utils/literals.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvel {
 namespace {
@@ -144,6 +149,37 @@ TEST_F(ReadAhead, AnUnreadableFileIsReportedLeftAloneAndReadOnceItIsSound) {
     EXPECT_EQ(readFile(path), damaged);
 
     test::makeFile(path, sound);
+    await(store.open());
+    EXPECT_EQ(store.getInt(key), 1);
+}
+
+TEST_F(ReadAhead, SomethingElseInTheFilesPlaceIsReportedAndLeftAlone) {
+    QFile::remove(path + u"-wal"_s);
+    const QByteArray sound = readFile(path);
+    ASSERT_TRUE(QFile::remove(path));
+    const QByteArray name = QFile::encodeName(path);
+    const std::pair<const char*, std::function<bool()>> places[] = {
+        // A reader's open of it would wait for a writer.
+        {"a pipe", [&] { return ::mkfifo(name.constData(), 0600) == 0; }},
+        {"a link to a device", [&] { return QFile::link(u"/dev/null"_s, path); }},
+        {"a folder", [&] { return QDir().mkdir(path); }},
+    };
+    for (const auto& [what, make] : places) {
+        ASSERT_TRUE(make()) << what;
+        {
+            PreferenceStore store(std::make_unique<PreferenceReadAhead>(path));
+            EXPECT_THROW(await(store.open()), PreferenceException) << what;
+            // A reader that the pipe still holds gets to its end, so that the store can go.
+            if (const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK); writer >= 0) {
+                ::close(writer);
+            }
+        }
+        EXPECT_FALSE(QFileInfo(path).isFile()) << what;
+        QFile::remove(path);
+        QDir().rmdir(path);
+    }
+    test::makeFile(path, sound);
+    PreferenceStore store(std::make_unique<PreferenceReadAhead>(path));
     await(store.open());
     EXPECT_EQ(store.getInt(key), 1);
 }
