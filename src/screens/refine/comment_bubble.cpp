@@ -22,6 +22,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/input/focus_handing.h"
+#include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/flow_layout.h"
 #include "views/kit/overlays/action_sheet.h"
 
@@ -216,8 +217,9 @@ void CommentBubble::fillFooter() {
     const AppLocalizations& l10n = _app.l10n();
     const QString time = _shown.time.isEmpty() ? QString() : u"  ·  "_s + _shown.time;
     _footer->clear();
-    _footer->addWidget(
-        boxed(row({createAuthorLabel(), optionalLabel(time, footerStyle.weighted(400))})));
+    // The time is short and tells the comments apart: a long name or fingerprint gives way first.
+    _footer->addWidget(boxed(
+        new TrailingHugRow(createAuthorLabel(), optionalLabel(time, footerStyle.weighted(400)))));
     for (const auto& [emoji, count] :
          _shown.comment.reactions | std::views::take(mostReactionsShown)) {
         _footer->addWidget(createReactionChip(emoji));

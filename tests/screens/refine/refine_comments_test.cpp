@@ -467,6 +467,32 @@ TEST_F(RefineScreenTest, AVoiceNoteFromElsewhereShowsNoLongerThanARecordingRuns)
     EXPECT_EQ(commentsOn(app).value(0).audioDurationMs, comment.audioDurationMs);
 }
 
+// In a narrow window a long author name gives way before the time, which tells comments apart:
+// in Hausa the time takes half of a bubble's footer.
+TEST(RefineComments, ATimeStaysWholeBesideALongAuthorName) {
+    TestApp app({.language = u"ha"_s});
+    openInRefine(app);
+    app->resize(360, 560);
+    RefineComment imported = makeComment(u"long-name"_s);
+    imported.authorIsImported = true;
+    imported.authorFingerprint.clear();
+    imported.authorName = u"Abdulrahman Oluwaseun Nwachukwu-Adeyemi"_s;
+    app.state().comments().addRefineComment(imported);
+    ASSERT_TRUE(app->waitFor(u"Text of long-name"_s));
+    app->settle();
+
+    const Label* author = nullptr;
+    const Label* time = nullptr;
+    for (const Label* label : app->find<CommentBubble>().findChildren<Label*>()) {
+        author = label->text().startsWith(imported.authorName) ? label : author;
+        time = label->text().startsWith(u"  \u00B7  "_s) ? label : time;
+    }
+    ASSERT_NE(author, nullptr);
+    ASSERT_NE(time, nullptr);
+    EXPECT_TRUE(author->isElided());
+    EXPECT_FALSE(time->isElided()) << time->text().toStdString();
+}
+
 TEST_F(RefineScreenTest, OthersCommentsAreNamedAndCannotBeRemoved) {
     openInRefine(app);
     RefineComment imported = makeComment();
