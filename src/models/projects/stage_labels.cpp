@@ -76,10 +76,11 @@ QString localizedStageName(const AppLocalizations& l10n, const ProjectStageList&
 }
 
 QString spreadsheetStageName(const ProjectStageList& stages, int stage) {
-    // Cut as in every view: the name stands in each of thousands of rows.
+    // A team's own name goes into the workbook whole, as it was typed: the cell keeps its text
+    // to what spreadsheet programs take.
     return stages.mode == StageListMode::community
                ? stageDisplayName(stages, stage, englishCommunityStageName)
-               : customName(stages, stage, longestShownName);
+               : customName(stages, stage);
 }
 
 QString englishCommunityStageName(int stage) {

@@ -105,8 +105,8 @@ TEST(StageLabels, AStageWithoutANameShowsItsNumber) {
     // Shown wherever a take's stage is, a name from elsewhere is cut as every other is.
     EXPECT_LE(shown.size(), longestShownName + 1) << "with its ellipsis";
     EXPECT_TRUE(shown.startsWith(u"Team Team"_s));
-    // So is the name that a spreadsheet repeats in each of thousands of rows.
-    EXPECT_EQ(spreadsheetStageName({custom, 1, {huge}}, 1), shown);
+    // The workbook keeps the name whole: a team may have typed it so.
+    EXPECT_EQ(spreadsheetStageName({custom, 1, {huge}}, 1), huge.trimmed());
     for (const auto& [stages, stage, shown, spreadsheet] : cases) {
         EXPECT_EQ(localizedStageName(AppLocalizations(), stages, stage), shown);
         EXPECT_EQ(spreadsheetStageName(stages, stage), spreadsheet);
