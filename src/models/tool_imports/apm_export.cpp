@@ -4,6 +4,7 @@
 #include "models/tool_imports/json_values.h"
 #include "scripture/book_codes.h"
 #include "scripture/verse_key.h"
+#include "scripture/verse_text.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
@@ -46,6 +47,9 @@ constexpr double unknownSectionOrder = std::numeric_limits<double>::max();
 /// the take writes again: megabytes of it, from an export of a few kilobytes, would hold the
 /// window at every edit.
 constexpr qsizetype longestTranscription = 256 * 1024;
+/// As far as an import takes a verse's text. A comment is written again, on the window's thread,
+/// at each save of it, and a megabyte of it would hold the window every time.
+constexpr qsizetype longestCommentText = maxImportedVerseTextLength;
 
 std::optional<QString> trimmedText(const Json& value) {
     const auto text = jsonTextForm(value);
@@ -222,10 +226,11 @@ QList<ApmComment> joinComments(const ApmTables& tables, const QHash<QString, QSt
         if (!mediaFileId) {
             continue;
         }
-        ApmComment comment{.id = row.id,
-                           .mediaFileId = *mediaFileId,
-                           .text = row.str("comment-text").value_or(QString()),
-                           .createdAt = timeOf(row.str("date-created"))};
+        ApmComment comment{
+            .id = row.id,
+            .mediaFileId = *mediaFileId,
+            .text = truncateText(row.str("comment-text").value_or(QString()), longestCommentText),
+            .createdAt = timeOf(row.str("date-created"))};
         if (const auto ownMedia = row.str("mediafile-id")) {
             if (const auto url = audioById.constFind(*ownMedia); url != audioById.cend()) {
                 comment.audioEntry = apmMediaEntryName(*url);

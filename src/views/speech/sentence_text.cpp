@@ -13,6 +13,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <numeric>
 
 namespace orvel {
 namespace {
@@ -97,18 +98,23 @@ std::unique_ptr<QTextLayout> newLayout(const QString& text, const QFont& font,
     return layout;
 }
 
-/// The text as the layout draws it, as long as the text itself so that every offset still
-/// holds: a line feed breaks the line, and any other control character but a tab, which a font
-/// draws as a box, shows nothing.
-QString drawnText(QString text) {
-    for (QChar& unit : text) {
-        if (unit == u'\n') {
-            unit = QChar::LineSeparator;
-        } else if (unit != u'\t' && unit.category() == QChar::Other_Control) {
-            unit = zeroWidthSpace;
+/// Appends `text` to `lines` as the layout draws it, as long as the text itself so that every
+/// offset still holds: a line feed breaks the line, and any other control character but a tab,
+/// which a font draws as a box, shows nothing.
+void appendDrawn(QString& lines, const QString& text) {
+    const qsizetype start = lines.size();
+    lines += text;
+    for (auto unit = lines.begin() + start; unit != lines.end(); ++unit) {
+        // Every control character lies below U+00A0.
+        if (unit->unicode() >= 0xA0) {
+            continue;
+        }
+        if (*unit == u'\n') {
+            *unit = QChar::LineSeparator;
+        } else if (*unit != u'\t' && unit->category() == QChar::Other_Control) {
+            *unit = zeroWidthSpace;
         }
     }
-    return text;
 }
 
 } // namespace
@@ -124,6 +130,15 @@ SentenceText::~SentenceText() {
 SentenceText::LinedUp SentenceText::lineUp(const QList<SentenceSpan>& spans) {
     LinedUp linedUp;
     auto& [text, lines, formats, spanRanges, icons, lineHeight] = linedUp;
+    // A long text has thousands of spans, and growing the texts span by span is what costs.
+    const qsizetype length = std::accumulate(
+        spans.cbegin(), spans.cend(), qsizetype(0), [](qsizetype sum, const SentenceSpan& span) {
+            return sum + span.text.size() + (span.icon != Icon::None ? 1 : 0);
+        });
+    text.reserve(length);
+    lines.reserve(length);
+    formats.reserve(spans.size() * 2);
+    spanRanges.reserve(spans.size());
     const SentenceSpan* before = nullptr;
     QTextCharFormat format;
     const auto looksAsBefore = [&before](const SentenceSpan& span) {
@@ -144,7 +159,7 @@ SentenceText::LinedUp SentenceText::lineUp(const QList<SentenceSpan>& spans) {
         formats.append(
             {static_cast<int>(lines.size()), static_cast<int>(span.text.size()), format});
         text += span.text;
-        lines += drawnText(span.text);
+        appendDrawn(lines, span.text);
         spanRanges.append({start, static_cast<int>(lines.size()) - start});
         lineHeight = std::max(lineHeight, span.style.lineHeight());
     }

@@ -1,5 +1,6 @@
 #include "models/tool_imports/apm_export.h"
 #include "models/tool_imports/apm_references.h"
+#include "scripture/verse_text.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 
@@ -242,6 +243,19 @@ TEST(ApmDiscussionAnchor, ComesFromTheFirstRegionElseTheSubject) {
     for (const auto& [segments, subject, anchor] : cases) {
         EXPECT_EQ(apmDiscussionAnchor(segments, subject), anchor) << subject.toStdString();
     }
+}
+
+TEST(ApmComments, KeepWhatAnImportTakesOfAVersesText) {
+    ApmTables tables;
+    tables[u"passages"_s] = Json::array({row("p1", {})});
+    tables[u"discussions"_s] = Json::array({row("d1", {{"mediafile-id", "m1"}})});
+    tables[u"comments"_s] = Json::array({row(
+        "c1", {{"discussion-id", "d1"}, {"comment-text", "Slower " + std::string(1 << 20, 'o')}})});
+    const auto apm = parseApmExport(tables);
+    ASSERT_TRUE(apm);
+    ASSERT_EQ(apm->comments.size(), 1);
+    EXPECT_EQ(apm->comments[0].text.size(), maxImportedVerseTextLength);
+    EXPECT_TRUE(apm->comments[0].text.startsWith(u"Slower ooo"_s));
 }
 
 TEST(ApmComments, JoinTheirDiscussionAuthorAndVoiceInTimeOrder) {

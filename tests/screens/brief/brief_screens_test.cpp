@@ -238,18 +238,21 @@ TEST(BriefScreens, VersionsOfLongWordsShowWhileTheWindowGoesOn) {
                                                  project.briefVersions[0]);
          }},
     };
+    const auto showsTheLastItem = [&app] {
+        return std::ranges::any_of(test::shownRuns(app.driver()), [](const auto& run) {
+            return run.first.endsWith(u"Custom %1"_s.arg(itemCount - 1));
+        });
+    };
     for (const auto& [what, page] : pages) {
         test::WindowBeat beat;
         app.context().ui.pages.push(page());
-        ASSERT_TRUE(test::waitUntil([&] { return test::allLaidOut(app.driver()); })) << what;
+        ASSERT_TRUE(test::waitUntil([&] {
+            return showsTheLastItem() && test::allLaidOut(app.driver());
+        })) << what;
         app->settle();
         beat.stop();
         EXPECT_LT(beat.longestPause(), beat.elapsed() / 2) << what << ", of " << beat.elapsed();
         EXPECT_TRUE(app->shows(newer.targetAudience)) << what;
-        const auto runs = test::shownRuns(app.driver());
-        EXPECT_TRUE(std::ranges::any_of(runs, [](const auto& run) {
-            return run.first.endsWith(u"Custom %1"_s.arg(itemCount - 1));
-        })) << what;
         app->goBack();
     }
 }
