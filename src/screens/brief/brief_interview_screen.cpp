@@ -414,22 +414,7 @@ void BriefInterviewScreen::showReview() {
     }
     _content->add(expanded(new ScrollColumn({}, {review})));
     if (!draft.hasMinimalContent()) {
-        // Scrolls rather than pushing the buttons below out of a short window.
-        auto* hint = new Label({.text = l10n.briefSaveFloorHint(),
-                                .style = type::bodyMedium.colored(colors::error),
-                                .align = TextAlign::Center});
-        // A reader hears why saving is not offered as the review comes, once: a redraw for
-        // another reason shows the same hint.
-        if (!std::exchange(_floorHintHeard, true)) {
-            makeArrivalAlert(*hint, l10n.briefSaveFloorHint());
-        } else {
-            makeAlert(*hint, l10n.briefSaveFloorHint());
-        }
-        _floorHint = new ScrollColumn({}, {padded({16, 4}, hint)});
-        // Only as tall as the hint, so that the draft above keeps the room.
-        _floorHint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        _floorHint->setMaximumHeight(height() / floorHintHeightDivisor);
-        _content->add(_floorHint);
+        addFloorHint();
     }
     auto* keepRefining = new Button({.text = l10n.briefKeepRefining(),
                                      .kind = ButtonKind::Outlined,
@@ -454,6 +439,26 @@ void BriefInterviewScreen::showReview() {
     } else if (keepRefining->isEnabled()) {
         _keyboardEntry = keepRefining;
     }
+}
+
+void BriefInterviewScreen::addFloorHint() {
+    const QString text = _app.l10n().briefSaveFloorHint();
+    auto* hint = new Label({.text = text,
+                            .style = type::bodyMedium.colored(colors::error),
+                            .align = TextAlign::Center});
+    // A reader hears why saving is not offered as the review comes, once: a redraw for another
+    // reason shows the same hint.
+    if (!std::exchange(_floorHintHeard, true)) {
+        makeArrivalAlert(*hint, text);
+    } else {
+        makeAlert(*hint, text);
+    }
+    // Scrolls rather than pushing the buttons below out of a short window.
+    _floorHint = new ScrollColumn({}, {padded({16, 4}, hint)});
+    // Only as tall as the hint, so that the draft above keeps the room.
+    _floorHint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    _floorHint->setMaximumHeight(height() / floorHintHeightDivisor);
+    _content->add(_floorHint);
 }
 
 void BriefInterviewScreen::resizeEvent(QResizeEvent* event) {

@@ -53,6 +53,8 @@ private:
     QWidget* failureRow(bool waiting);
     FlexLayout* answerRow(bool waiting);
     void showReview();
+    /// Says why the draft cannot be saved yet.
+    void addFloorHint();
     void resizeEvent(QResizeEvent* event) override;
 
     const BriefContext& _app;

@@ -20,6 +20,7 @@
 #include "views/context/state_refresher.h"
 #include "views/coverage/passage_coverage_view.h"
 #include "views/file_delivery/sheet_delivery_view.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -176,7 +177,10 @@ QWidget* ProgressSummaryScreen::createSummaryTab() {
     _waitLine = centered(nullptr);
     _waitBox = boxed(_waitLine);
     _message = new Label({.align = TextAlign::Center});
-    _messageBox = boxed(centered(column({.padding = 32, .maxWidth = readingWidth}, {_message})));
+    _failure =
+        new Label({.style = type::bodyLarge.colored(colors::error), .align = TextAlign::Center});
+    _messageBox =
+        boxed(centered(column({.padding = 32, .maxWidth = readingWidth}, {_message, _failure})));
     page->setLayout(
         column({_unlockBox, expanded(_waitBox), expanded(_messageBox), expanded(scroll)}));
     return page;
@@ -246,6 +250,7 @@ void ProgressSummaryScreen::showSummary() {
     const auto& summary = _controller->summary();
     const bool failed = _controller->failure() != SummaryFailure::none;
     showWait(loading);
+    showFailure(!loading && failed);
     _waitBox->setVisible(loading);
     _messageBox->setVisible(!loading && (failed || !summary));
     _summaryScroll->setVisible(!loading && !failed && summary);
@@ -254,18 +259,34 @@ void ProgressSummaryScreen::showSummary() {
     }
     const AppLocalizations& l10n = _app.l10n();
     _summaryContent->clear();
-    if (failed) {
-        _message->setText(_controller->failure() == SummaryFailure::cancelled
-                              ? l10n.assistCancelled()
-                              : l10n.briefAssistantUnreachable());
-        _message->setTextStyle(type::bodyLarge.colored(colors::error));
-    } else if (summary) {
+    if (summary && !failed) {
         addSummary(*_summaryContent, *summary);
-    } else {
+    } else if (!failed) {
         _message->setText(_controller->passageCount() > 0 ? l10n.briefAssistantUnavailable()
                                                           : l10n.progressNoRecordings());
         _message->setTextStyle(type::bodyLarge.muted());
     }
+}
+
+void ProgressSummaryScreen::showFailure(bool failed) {
+    _message->setVisible(!failed);
+    if (!failed) {
+        _failureHeard = false;
+        _failure->hide();
+        return;
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    const QString text = _controller->failure() == SummaryFailure::cancelled
+                             ? l10n.assistCancelled()
+                             : l10n.briefAssistantUnreachable();
+    _failure->setText(text);
+    // A reader hears how the wait ended, once: a redraw for another reason shows the same failure.
+    if (!std::exchange(_failureHeard, true)) {
+        makeArrivalAlert(*_failure, text);
+    } else {
+        makeAlert(*_failure, text);
+    }
+    _failure->show();
 }
 
 void ProgressSummaryScreen::showWait(bool loading) {

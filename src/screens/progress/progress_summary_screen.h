@@ -50,6 +50,7 @@ private:
     void showSummary();
     /// A new waiting line for each wait, so that each counts from its start.
     void showWait(bool loading);
+    void showFailure(bool failed);
     void addSummary(FlexLayout& content, const ProgressSummaryCacheEntry& summary);
     [[nodiscard]] QWidget* checkedHeader(const ProgressSummaryCacheEntry& summary) const;
     void copySummary();
@@ -88,6 +89,9 @@ private:
     QWidget* _waitBox;
     /// Why no summary shows, in the middle of the tab.
     Label* _message;
+    /// How the last request for a summary failed, in its place.
+    Label* _failure;
+    bool _failureHeard = false;
     QWidget* _messageBox;
     FlexLayout* _summaryContent;
     QWidget* _summaryScroll;

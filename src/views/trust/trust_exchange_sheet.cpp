@@ -8,6 +8,7 @@
 #include "utils/text.h"
 #include "utils/typed_name.h"
 #include "views/file_delivery/sheet_delivery_view.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/icon_view.h"
@@ -311,7 +312,14 @@ private:
         if (const auto& peer = _exchange.peer()) {
             _peerCard->show(peer->displayName, peer->fingerprint, l10n.speakFingerprint());
         }
-        setShown(*_replaceError, _exchange.hasReplaceError());
+        // A reader hears that the keys were not replaced as the line comes, as a field's error.
+        const bool replaceFailed = _exchange.hasReplaceError();
+        if (std::exchange(_replaceErrorShown, replaceFailed) != replaceFailed && replaceFailed) {
+            makeArrivalAlert(*_replaceErrorText, l10n.trustCirclesChangeFailed());
+        } else {
+            makeAlert(*_replaceErrorText, l10n.trustCirclesChangeFailed());
+        }
+        setShown(*_replaceError, replaceFailed);
 
         setShown(*_done, mode == ExchangeMode::done);
         if (const auto& outcome = _exchange.outcome()) {
@@ -533,6 +541,7 @@ private:
     Button* _startOver = nullptr;
     Label* _replaceErrorText = label({}, type::bodyMedium.colored(colors::error));
     QWidget* _replaceError = nullptr;
+    bool _replaceErrorShown = false;
     Button* _addPeer = nullptr;
     QWidget* _confirm = nullptr;
 

@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "app/main_window.h"
 #include "l10n/display_text.h"
 #include "providers/assist/assist_store.h"
 #include "providers/projects/collection_store.h"
@@ -18,6 +19,7 @@
 #include "support/passages/sample_passages.h"
 #include "support/platform/folder_snapshot.h"
 #include "support/records/builders.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "support/workbooks.h"
 #include "utils/clock.h"
@@ -343,6 +345,8 @@ TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
     }
     app->clickWhenReady(l10n.aiWaitCancel());
     EXPECT_TRUE(app->waitFor(l10n.assistCancelled()));
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(l10n.assistCancelled()))
+        << "a reader hears how the wait ended";
     EXPECT_FALSE(app.state().assist().cachedProgressSummary());
 
     // Asking again waits on a line of its own, which counts from the start.

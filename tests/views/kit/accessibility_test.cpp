@@ -288,6 +288,25 @@ TEST(Accessibility, HearsATitleThatNamesAFieldOnlyAsTheFieldsName) {
     EXPECT_EQ(heard(), QStringList{u"Source word"_s}) << "the title alone";
 }
 
+TEST(Accessibility, TheApplicationsWindowIsAWindowToAReader) {
+    test::TestWindow w;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&w.window)->role(), QAccessible::Window);
+    QWidget& shown = w.show(new QWidget);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&shown)->role(), QAccessible::Client);
+}
+
+// A text that keeps its line while it is empty, as a hint that comes and goes, is no item to meet.
+TEST(Accessibility, PassesOverATextWhileItSaysNothing) {
+    test::TestWindow w;
+    auto* hint = new Label({});
+    w.show(boxed(column({hint})));
+    ASSERT_TRUE(hint->isVisible());
+    const QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(hint);
+    EXPECT_TRUE(node.state().invisible);
+    hint->setText(u"Choose a type"_s);
+    EXPECT_FALSE(node.state().invisible);
+}
+
 // The dots that join the parts of a shown text are a pause to a reader, in the pause of the
 // interface's language, wherever the kit gives the text.
 TEST(Accessibility, HearsTheDotsThatJoinAShownTextAsAPause) {

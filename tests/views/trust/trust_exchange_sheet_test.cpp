@@ -586,6 +586,16 @@ TEST_F(TrustExchangeSheetTest, AsksBeforeReplacingTheKeysOfAKnownFingerprint) {
     EXPECT_TRUE(window.waitFor(u"Code verified — verify fingerprint aloud"_s));
     EXPECT_EQ(circles.circles().first().members.at(1).publicExchangeKey, stale.publicExchangeKey);
 
+    // A replacement that the store refuses is said where the keyboard is, as an alert.
+    window.click(u"Add to Trust Circle"_s);
+    ASSERT_TRUE(window.waitFor(u"Different keys for "_s + oldName));
+    rig.secrets.failingCalls = {u"write trust_circles"_s};
+    window.click(u"Replace"_s);
+    ASSERT_TRUE(window.waitFor(window.l10n().trustCirclesChangeFailed()));
+    EXPECT_EQ(test::alertsShown(window.window),
+              QStringList{window.l10n().trustCirclesChangeFailed()});
+    rig.secrets.failingCalls.clear();
+
     window.click(u"Add to Trust Circle"_s);
     ASSERT_TRUE(window.waitFor(u"Different keys for "_s + oldName));
     window.click(u"Replace"_s);

@@ -42,13 +42,19 @@ QString besideName(const QWidget& widget, const QString& description, const QStr
     return !ownDescription && name.contains(description) ? QString() : description;
 }
 
-/// A widget as Qt shows it, but for the focus: one that hands it to another, as a field's frame
-/// does to its editor or a step of the welcome to its first control, only passes it on. Qt counts
-/// such a widget focused along with the one that holds the keyboard, and a reader told of both
-/// speaks of the focus twice.
+/// A widget as Qt shows it, but for the window it may be and for the focus: one that hands the
+/// focus to another, as a field's frame does to its editor or a step of the welcome to its first
+/// control, only passes it on. Qt counts such a widget focused along with the one that holds the
+/// keyboard, and a reader told of both speaks of the focus twice.
 class KitWidgetAccessibility : public QAccessibleWidget {
 public:
     using QAccessibleWidget::QAccessibleWidget;
+
+    // A plain widget that is a window of its own, as the application's, is a window to a reader.
+    [[nodiscard]] QAccessible::Role role() const override {
+        const QAccessible::Role role = QAccessibleWidget::role();
+        return role == QAccessible::Client && widget()->isWindow() ? QAccessible::Window : role;
+    }
 
     [[nodiscard]] QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
@@ -84,9 +90,11 @@ public:
     [[nodiscard]] QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         // While the control is hidden, as a field is for one who may only read, the text heads
-        // what shows in its place.
+        // what shows in its place. A text that keeps its room while it says nothing, as a hint
+        // that comes and goes, is nothing to meet.
         const QWidget* buddy = buddyOf(*widget());
-        state.invisible = state.invisible || (buddy && buddy->isVisible());
+        state.invisible = state.invisible || (buddy && buddy->isVisible()) ||
+                          text(QAccessible::Name).trimmed().isEmpty();
         return state;
     }
     [[nodiscard]] QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
