@@ -12,6 +12,9 @@ namespace orvel {
 namespace {
 
 constexpr int listMaxHeight = 200;
+/// A text from another install may be of any size, and a line of two shows only its start: laid
+/// out whole, it would hold the window at each verse that playing reaches.
+constexpr qsizetype longestHeardText = 10'000;
 
 Label* heardLine(const QColor& color) {
     return label({}, type::bodySmall.italic().colored(color), 2);
@@ -22,8 +25,10 @@ Label* heardLine(const QColor& color) {
 void showLine(Label& line, const QString& verse, const QString& text,
               Qt::LayoutDirection blockDirection) {
     const Qt::LayoutDirection direction = contentTextDirection({}, text);
-    line.setTextOrHide(text.isEmpty() ? QString()
-                                      : verse + u' ' + withoutDirectionalFormatting(text));
+    line.setTextOrHide(
+        text.isEmpty()
+            ? QString()
+            : verse + u' ' + withoutDirectionalFormatting(cutWithEllipsis(text, longestHeardText)));
     line.setTextDirection(direction);
     line.setAlign(direction == blockDirection ? TextAlign::Start : TextAlign::End);
 }

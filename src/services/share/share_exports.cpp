@@ -225,9 +225,15 @@ void ShareExports::failIfCurrent(int run, const QString& message) {
 
 QString ShareExports::unusableMembersMessage(const AppLocalizations& l10n,
                                              const QList<TrustMember>& members) {
+    // Each name as the circles show it: on one line, and by the fingerprint where nothing of the
+    // name that the person's code carried would show.
     QStringList names;
     for (const TrustMember& member : members) {
-        names.append(isolated(trustMemberDisplayName(member, l10n.trustCirclesUnnamedMember())));
+        QString name = isolatedName(member.displayName);
+        if (name.isEmpty()) {
+            name = isolatedName(member.fingerprint);
+        }
+        names.append(name.isEmpty() ? isolated(l10n.trustCirclesUnnamedMember()) : name);
     }
     return l10n.trustCirclesMemberUnusableKeys(names.join(l10n.listSeparator()));
 }

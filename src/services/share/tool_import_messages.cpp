@@ -11,15 +11,17 @@ std::optional<QString> alreadyImportedLocationMessage(const AppLocalizations& l1
     if (projects.isEmpty()) {
         return std::nullopt;
     }
+    // A project may be named by another install, on many lines or at any length: the message
+    // names each on one line, as far as a name is shown beside other text.
     if (projects.size() == 1) {
         const Project& project = projects.first();
-        const QString name = isolated(project.name);
+        const QString name = isolatedName(project.name);
         return project.isDeleted() ? l10n.importAlreadyOnDeviceInTrash(name)
                                    : l10n.importAlreadyOnDevice(name);
     }
     QStringList names;
     for (const Project& project : projects) {
-        names.append(isolated(project.name));
+        names.append(isolatedName(project.name));
     }
     return l10n.importAlreadyInProjects(names.join(l10n.listSeparator()));
 }

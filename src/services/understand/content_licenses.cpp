@@ -5,6 +5,7 @@
 #include "models/content/catalog_rules.h"
 #include "services/content/install/content_bundle_service.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 #include <QLoggingCategory>
 
@@ -29,12 +30,14 @@ QStringList sorted(QStringList names) {
 
 } // namespace
 
+// The holder and the sources may be named by an installed bundle: each keeps to its own line, and
+// no override in it turns the line, or the licence under it, around.
 QString ccBySaNotice(const CcBySaNoticeOptions& options) {
     QString notice;
     if (!options.workTitle.isEmpty()) {
-        notice += options.workTitle + u'\n';
+        notice += printableName(options.workTitle) + u'\n';
     }
-    notice += options.holderLine;
+    notice += printableName(options.holderLine);
     if (!options.sourceAddress.isEmpty()) {
         notice += u'\n' + options.sourceAddress;
     }
@@ -43,7 +46,7 @@ QString ccBySaNotice(const CcBySaNoticeOptions& options) {
         notice += u"Distributed via "_s + distributor + u".\n\n"_s;
     }
     for (const QString& source : options.provenance) {
-        notice += u"Derived from "_s + source + u"\n\n"_s;
+        notice += u"Derived from "_s + printableName(source) + u"\n\n"_s;
     }
     notice += u"Licensed under Creative Commons Attribution-ShareAlike 4.0 International "
               u"(CC BY-SA 4.0).\n\n"_s;

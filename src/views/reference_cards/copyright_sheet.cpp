@@ -55,9 +55,10 @@ void showCopyrightSheet(const EndUserTermsContext& app, const BibleTranslationIn
     Sheet& sheet = app.ui.sheets.open({.padding = 24, .spacing = 0});
     sheet.add(centeredItem(iconView(Icon::MenuBook, 40, colors::primary)));
     sheet.add(gap(12));
-    sheet.add<Label>({.text = info.displayTitleForUiLanguage(app.ui.localization.language()),
-                      .style = type::titleMedium.bold(),
-                      .align = TextAlign::Center});
+    sheet.add<Label>(
+        {.text = plainName(info.displayTitleForUiLanguage(app.ui.localization.language())),
+         .style = type::titleMedium.bold(),
+         .align = TextAlign::Center});
     sheet.add(gap(8));
     sheet.add<Label>({.text = noticeShown(info.copyrightNotice()),
                       .style = type::bodyMedium.muted().withLeading(1.5),

@@ -1,6 +1,7 @@
 #include "views/reference_cards/scripture_card.h"
 
 #include "models/passages/usage_restriction.h"
+#include "utils/text.h"
 #include "views/audio_cards/audio_controls.h"
 #include "views/audio_cards/audio_progress.h"
 #include "views/audio_cards/card_buttons.h"
@@ -228,8 +229,9 @@ void ScriptureCard::refreshHeader() {
     _pin->setPinned(_state.isPinned);
 
     const auto& info = _content.translationInfo;
-    _badge->setBadgeText(info && !info->abbreviation.isEmpty() ? info->abbreviation
-                                                               : passage.translation);
+    // Installed content names its translation: no override in the name turns it around.
+    _badge->setBadgeText(printableName(
+        info && !info->abbreviation.isEmpty() ? info->abbreviation : passage.translation));
     _badge->setActive(_state.isActive);
     _badge->setRestricted(info && info->hasUsageRestriction());
     if (info && _openCopyright) {

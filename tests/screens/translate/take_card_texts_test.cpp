@@ -48,8 +48,9 @@ TEST(TakeCardTexts, LeavesTheTextsOfALongTakeUnlaidWhileCollapsed) {
     EXPECT_EQ(list->activeIndex(), std::nullopt);
 }
 
-// A take's texts come from other installs too: no override of them turns a heard verse around.
-TEST(TakeCardTexts, TheHeardVerseShowsWithoutTheOverridesOfItsTexts) {
+// A take's texts come from other installs too, of any size: no override of them turns a heard
+// verse around.
+TEST(TakeCardTexts, TheHeardVerseShowsTheStartOfItsTextsWithoutTheirOverrides) {
     TakeCardTexts texts;
     TranslationRecording take;
     take.verseMarkers = {{.verseStart = 16,
@@ -63,6 +64,16 @@ TEST(TakeCardTexts, TheHeardVerseShowsWithoutTheOverridesOfItsTexts) {
     }
     EXPECT_TRUE(shown.contains(u"16 devol God"_s)) << shown.join(u'|').toStdString();
     EXPECT_TRUE(shown.contains(u"16 live"_s)) << shown.join(u'|').toStdString();
+
+    // Nor is more of a text laid out than two lines could show.
+    take.verseMarkers[0].backTranslation = u"word "_s.repeated(400'000);
+    texts.setTake(take);
+    const auto lines = texts.findChildren<Label*>();
+    const auto heard = std::ranges::find_if(
+        lines, [](const Label* line) { return line->text().startsWith(u"16 word word"_s); });
+    ASSERT_NE(heard, lines.end());
+    EXPECT_LT((*heard)->text().size(), 10'010);
+    EXPECT_TRUE((*heard)->text().endsWith(QChar(0x2026)));
 }
 
 /// Whether the text of the line that shows `text` stands at the left of the card.

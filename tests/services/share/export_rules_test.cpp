@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "services/share/export_rules.h"
 #include "services/share/share_exports.h"
 #include "utils/base64.h"
@@ -14,13 +15,23 @@ TrustMember member(const QString& fingerprint, bool canReceive = true) {
             .fingerprint = fingerprint};
 }
 
-TEST(UnusableMembersMessage, KeepsAnOverrideInANameInsideThatName) {
+TEST(UnusableMembersMessage, NamesEachPersonOnOneLineAsTheCirclesDo) {
     const AppLocalizations l10n;
     const QList<TrustMember> members{{.displayName = u"\u202EnnA"_s, .fingerprint = u"a"_s},
                                      {.displayName = u"Ben"_s, .fingerprint = u"b"_s}};
     EXPECT_EQ(ShareExports::unusableMembersMessage(l10n, members),
               l10n.trustCirclesMemberUnusableKeys(u"\u2068nnA\u2069"_s + l10n.listSeparator() +
                                                   u"\u2068Ben\u2069"_s));
+    // A name on several lines stays on one, and one that shows nothing gives way to the
+    // fingerprint, as in the circles.
+    const QList<TrustMember> odd{{.displayName = u"Cy\nDe"_s, .fingerprint = u"c"_s},
+                                 {.displayName = u"\u202E"_s, .fingerprint = u"Eagle-Fox-Oak"_s},
+                                 {}};
+    EXPECT_EQ(ShareExports::unusableMembersMessage(l10n, odd),
+              l10n.trustCirclesMemberUnusableKeys(
+                  QStringList{u"\u2068Cy De\u2069"_s, u"\u2068Eagle-Fox-Oak\u2069"_s,
+                              isolated(l10n.trustCirclesUnnamedMember())}
+                      .join(l10n.listSeparator())));
 }
 
 TEST(ExportRules, OnceSomeoneIsAddedTheBundleGoesToACircleThatReachesAPeer) {

@@ -258,6 +258,12 @@ TEST(ToolImportMessages, NameWhereTheTakesAlreadyAre) {
               u"Already imported to this device as \"\u2068Old\u2069\", in Trash."_s);
     EXPECT_EQ(alreadyImportedLocationMessage(l10n, {kano, binned}),
               u"Already imported to this device in \u2068Kano\u2069, \u2068Old\u2069."_s);
+    Project received = kano;
+    received.name = u"Kano\nteam "_s + u"word "_s.repeated(200'000);
+    const QString message = alreadyImportedLocationMessage(l10n, {received}).value_or(QString());
+    EXPECT_TRUE(message.startsWith(u"Already imported to this device as \"\u2068Kano team word"_s))
+        << message.left(60).toStdString();
+    EXPECT_LT(message.size(), 200);
 
     const QString where = u"There."_s;
     const std::tuple<bool, bool, QString, std::optional<QString>, QString> cases[] = {

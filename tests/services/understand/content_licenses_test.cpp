@@ -40,7 +40,7 @@ TEST(TranslationWordsLicence, NamesTheHolderThatAnInstalledBundleGivesElseThePub
         .storage = storage,
         .termsAccepted = [] { return true; },
         .migrateEmbeddedAudio = [](QString, std::optional<QString>) { return readyTask(); }});
-    const QStringList provenance{u"Second source"_s, u"First source"_s};
+    QStringList provenance{u"Second source"_s, u"First source"_s};
     const auto notice = [&] {
         return test::await(translationWordsLicenseNotice(bundles, provenance));
     };
@@ -56,6 +56,14 @@ TEST(TranslationWordsLicence, NamesTheHolderThatAnInstalledBundleGivesElseThePub
                      R"({"contentType":"translation_words","publisher":"qv","languageCode":"eng",)"
                      R"("bookNumber":0,"copyright":"© 2024 Holder"})");
     EXPECT_TRUE(notice().startsWith(u"© 2024 Holder\n"_s)) << notice();
+
+    // Both come from installed bundles: each keeps to its line, and no override turns it around.
+    writeFileDurably(folder + u"/manifest.json"_s,
+                     R"({"contentType":"translation_words","publisher":"qv","languageCode":"eng",)"
+                     R"("bookNumber":0,"copyright":"\u202E© 2024\nHolder"})");
+    provenance = {u"\u202Eecruos"_s};
+    EXPECT_TRUE(notice().startsWith(u"© 2024 Holder\n"_s)) << notice();
+    EXPECT_TRUE(notice().contains(u"\n\nDerived from ecruos\n\n"_s)) << notice();
 }
 
 } // namespace

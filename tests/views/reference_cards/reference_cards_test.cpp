@@ -81,6 +81,15 @@ TEST(CopyrightSheet, SaysWhatEachKindOfLicenceAllows) {
 
 // The rights text is stored as the translation's publisher wrote it; a mark of direction that it
 // leaves open must not turn the address and the licence that the sheet writes below it around.
+// The translation's name comes from installed content: no override in it turns the title around.
+TEST(CopyrightSheet, NamesTheTranslationWithoutItsOverrides) {
+    test::TestApp app;
+    showCopyrightSheet(app.context().contentTerms, {.name = u"\u202Eelbib emos"_s});
+    ASSERT_TRUE(app->waitFor(u"elbib emos"_s));
+    const auto labels = app->all<Label>();
+    EXPECT_NE(std::ranges::find(labels, u"elbib emos"_s, &Label::text), labels.end());
+}
+
 TEST(CopyrightSheet, KeepsAMarkOfDirectionInTheRightsToItsOwnLine) {
     test::TestApp app;
     showCopyrightSheet(app.context().contentTerms, {.name = u"Some Bible"_s,
@@ -158,6 +167,12 @@ TEST_F(Cards, ABadgeOfAnyLengthLeavesTheHeaderItsPassageAndControls) {
     auto* badge = card.findChild<TranslationBadge*>();
     EXPECT_TRUE(inside(badge));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(badge)->text(QAccessible::Name), name);
+
+    // Nor does an override in the name turn it around.
+    card.setContent({.passage = {.reference = u"Mark 1:1–8"_s, .text = u"1 The start."_s},
+                     .translationInfo = BibleTranslationInfo{.abbreviation = u"\u202EBSB"_s}});
+    w.settle();
+    EXPECT_EQ(badge->accessibleName(), u"BSB"_s);
 }
 
 TEST_F(Cards, TheExpandButtonTellsAReaderWhetherTheCardIsOpen) {
