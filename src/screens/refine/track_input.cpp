@@ -45,6 +45,12 @@ bool TrackInput::handleWheel(const QWheelEvent& event) {
 }
 
 bool TrackInput::handleKey(const QKeyEvent& event) {
+    // As on every other track of a take, Home and End go to its ends.
+    if ((event.key() == Qt::Key_Home || event.key() == Qt::Key_End) &&
+        (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        _player.seekTo(event.key() == Qt::Key_Home ? 0 : _player.durationMs());
+        return true;
+    }
     if ((event.key() != Qt::Key_Left && event.key() != Qt::Key_Right) ||
         event.modifiers().testFlag(Qt::AltModifier)) {
         return false;

@@ -17,7 +17,8 @@ namespace {
 
 constexpr int recoverHeight = 56;
 constexpr int projectRowHeight = 56;
-/// The tick stands under the title's icon.
+/// A row's focus is drawn just inside its edges: the tick keeps clear of it.
+constexpr int sidePadding = 12;
 constexpr int iconSize = 24;
 constexpr int iconGap = 12;
 constexpr int textGap = 16;
@@ -101,7 +102,7 @@ public:
 
     void paintRow(QPainter& painter, const QRect& rect, const QModelIndex& index) const override {
         const RecoveryPackageProjectEntry& entry = _choices.at(index.row());
-        RowCursor line(rect, directionOf(painter));
+        RowCursor line(rect.adjusted(sidePadding, 0, -sidePadding, 0), directionOf(painter));
         drawToggle(painter, line.takeStart(iconSize, iconGap), ToggleKind::CheckBox,
                    _choices.isSelected(index.row()) ? 1 : 0);
         drawIcon(painter, line.takeStart(iconSize, textGap),

@@ -115,6 +115,17 @@ TEST_F(RefineScreenTest, ShiftAndTheArrowsSelectFromThePlayheadEitherWay) {
     }
 }
 
+TEST_F(RefineScreenTest, HomeAndEndGoToTheEndsOfTheTake) {
+    openInRefine(app);
+    const RefinePlayer& player = app->find<RefineScreen>().player();
+    track().setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Right);
+    app->press(Qt::Key_End);
+    EXPECT_EQ(player.positionMs(), player.durationMs());
+    app->press(Qt::Key_Home);
+    EXPECT_EQ(player.positionMs(), 0);
+}
+
 TEST_F(RefineScreenTest, APinchZoomsAndItsEndIsNoTap) {
     openInRefine(app);
     const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());

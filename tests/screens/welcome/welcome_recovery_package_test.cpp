@@ -207,6 +207,23 @@ TEST(WelcomeRecovery, DrawsNoBoxForAControlCharacterInAProjectName) {
     EXPECT_EQ(rows->child(0)->text(QAccessible::Name), unnamed);
 }
 
+TEST(WelcomeRecovery, KeepsTheTicksOfProjectsClearOfTheFocusRing) {
+    TestApp app({.install = Install::empty});
+    showRecoveryProjectSheet(app.context().ui, {.projects = {{.id = u"p"_s, .name = u"Lake"_s}}});
+    app->settle();
+    // A row as wide as the list draws its focus 4 px inside its edges, 4 px wide.
+    constexpr int ringEnd = 8;
+    const QImage image = app->find(u"welcome-recovery-projects"_s).grab().toImage();
+    const double ratio = image.devicePixelRatio();
+    const QRgb ground = image.pixel(0, 0);
+    for (int x = 0; x < ringEnd * ratio; ++x) {
+        for (int y = 0; y < 56 * ratio; ++y) {
+            ASSERT_EQ(image.pixel(x, y), ground) << x << "," << y;
+            ASSERT_EQ(image.pixel(image.width() - 1 - x, y), ground) << x << "," << y;
+        }
+    }
+}
+
 // A package may list any number of projects: asking which to bring back must not hold the window.
 TEST(WelcomeRecovery, AsksAboutAPackageOfVeryManyProjectsWithoutHoldingTheWindow) {
     constexpr int count = 20'000;

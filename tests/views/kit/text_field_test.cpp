@@ -2,6 +2,7 @@
 
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/field_line.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/thin_scroll_bar.h"
@@ -186,6 +187,21 @@ TEST(TextField, ALongPasteShowsWholeLines) {
         }
         EXPECT_EQ(whole, 3) << climbs;
     }
+}
+
+TEST(TextField, ClearingByKeyboardLeavesTheKeyboardInTheField) {
+    test::TestWindow w;
+    auto* field = new TextField({.hint = u"code"_s, .clearable = true});
+    auto* after = new Button({.text = u"Close"_s});
+    w.show(boxed(column({field, after})));
+    w.fill(*field, u"wrong"_s);
+    w.press(Qt::Key_Tab);
+    ASSERT_NE(dynamic_cast<SearchClearButton*>(QApplication::focusWidget()), nullptr);
+
+    w.press(Qt::Key_Space);
+    EXPECT_EQ(field->text(), QString());
+    w.type(u"right"_s);
+    EXPECT_EQ(field->text(), u"right"_s);
 }
 
 TEST(TextField, KeepsTheLinesOfAScrollingTextClearOfItsBar) {

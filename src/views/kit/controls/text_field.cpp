@@ -11,6 +11,7 @@
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/theme/text_block.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -187,6 +188,11 @@ TextField::TextField(Options options) : _options(std::move(options)) {
     _frameRow = row({.spacing = 0}, {padded({0, 0, 8, 0}, _icon), expanded(_editor)});
     if (_options.clearable) {
         _clear = new SearchClearButton([this] {
+            // The button goes with the text. The keyboard that pressed it stays in the field to
+            // type anew, rather than passing to whatever follows, as a sheet's close button.
+            if (isAncestorOf(QApplication::focusWidget())) {
+                _editor->setFocus(Qt::OtherFocusReason);
+            }
             setText({});
             emit edited({});
         });
