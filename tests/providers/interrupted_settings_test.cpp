@@ -1,7 +1,9 @@
 // Kills a process again and again while it makes projects, chooses passages, pins references and
-// changes settings, each life on the profile that the kill before left, and checks that every start
-// finds the state of one whole step, no earlier than the last that was durable.
+// changes settings and the interface language, each life on the profile that the kill before left,
+// and checks that every start finds the state of one whole step, no earlier than the last that was
+// durable.
 
+#include "l10n/interface_language.h"
 #include "models/references/reference_audio.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -38,6 +40,7 @@ struct Held {
     int tab = 0;
     bool showsScriptureText = false;
     QString voice;
+    QString uiLanguage = u"en"_s;
 
     bool operator==(const Held&) const = default;
 };
@@ -50,9 +53,15 @@ QString pinKeyAt(int step) {
     return u"scripture:%1"_s.arg(step);
 }
 
-/// Each step changes one thing, except the fifth of every six, which changes two at once.
+/// The interface language that a step chooses: each in turn, from the second on.
+QString uiLanguageAt(int step) {
+    const auto languages = interfaceLanguages();
+    return languages[std::size_t(step / 7) % languages.size()].tag.toString();
+}
+
+/// Each step changes one thing, except the fifth of every seven, which changes two at once.
 void takeStep(OrvelAppState& state, int step) {
-    switch (step % 6) {
+    switch (step % 7) {
     case 1:
         state.projects().createProject(test::makeProject(u"p-%1"_s.arg(step)));
         break;
@@ -69,15 +78,18 @@ void takeStep(OrvelAppState& state, int step) {
         state.settings().setTabIndex(step % 5);
         state.settings().toggleShowPlaybackText(PlaybackTextContentType::scripture);
         break;
-    default:
+    case 6:
         state.settings().setTtsVoiceName(u"voice-%1"_s.arg(step));
+        break;
+    default:
+        state.settings().setUiLanguage(uiLanguageAt(step));
     }
 }
 
 Held afterSteps(int steps) {
     Held held;
     for (int step = 1; step <= steps; ++step) {
-        switch (step % 6) {
+        switch (step % 7) {
         case 1:
             held.active = u"p-%1"_s.arg(step);
             held.projects.append(held.active);
@@ -97,8 +109,11 @@ Held afterSteps(int steps) {
             held.tab = step % 5;
             held.showsScriptureText = !held.showsScriptureText;
             break;
-        default:
+        case 6:
             held.voice = u"voice-%1"_s.arg(step);
+            break;
+        default:
+            held.uiLanguage = uiLanguageAt(step);
         }
     }
     return held;
@@ -112,7 +127,8 @@ Held heldBy(const OrvelAppState& state, const PreferenceStore& preferences) {
               .tab = state.settings().currentTabIndex(),
               .showsScriptureText =
                   state.settings().showPlaybackText(PlaybackTextContentType::scripture),
-              .voice = state.settings().ttsVoiceName()};
+              .voice = state.settings().ttsVoiceName(),
+              .uiLanguage = state.settings().uiLanguage()};
     for (const Project& project : state.projects().allProjectsIncludingDeleted()) {
         held.projects.append(project.id);
     }
@@ -158,7 +174,7 @@ TEST(InterruptedSettings, ChildChangesThemStepByStep) {
 
 TEST(InterruptedSettings, AKillAnywhereLeavesTheLastWholeStep) {
     test::MortalChild child(u"InterruptedSettings.ChildChangesThemStepByStep"_s, profileVariable);
-    child.killLifeAfterLife(test::ChildLives{.lives = 8, .mostFurther = 9, .within = 20ms},
+    child.killLifeAfterLife(test::ChildLives{.lives = 8, .mostFurther = 10, .within = 20ms},
                             [&](int& saved, int life) {
                                 test::ReopenedInstall install(child.folder());
                                 ASSERT_FALSE(install.state.isStoreUnreadable()) << "life " << life;

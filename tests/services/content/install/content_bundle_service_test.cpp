@@ -1,5 +1,6 @@
 #include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_store.h"
+#include "services/content/install/content_bundle_layout.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -709,6 +710,12 @@ TEST(KilledBundle, TheNextStartFindsTheBundleWholeOrNotAtAll) {
         test::await(settleInterruptedBundleInstalls(next.preferences, next.folders, next.storage));
         const QList<CatalogEntry> listed = test::await(next.service.listInstalledEntries(false));
         const QString label = u"round %1, killed in step %2"_s.arg(round).arg(QLatin1Char(step));
+        // Nothing that a staging, a parking or a removal left stays to grow with each kill.
+        const QString language = QFileInfo(next.guide()).path();
+        for (const FolderEntry& entry :
+             QFileInfo::exists(language) ? listFolderEntries(language) : QList<FolderEntry>()) {
+            EXPECT_FALSE(isBundleLeftoverName(entry.name)) << qPrintable(label + u' ' + entry.name);
+        }
         if (listed.isEmpty()) {
             EXPECT_EQ(next.service.getContentPath(u"qv"_s, u"eng"_s, 40), std::nullopt)
                 << qPrintable(label);
