@@ -57,8 +57,6 @@ struct ExportOptionsOfOwnTakes {
     ProjectTextExportService texts{profile.folders()};
 };
 
-// A text export holds every take of the project: the options make one only for the text format,
-// and not at each choice of a bundle's takes.
 // A language's name comes from the installed content: no override in it turns its row around.
 TEST(ExportLanguageSheet, NamesEachLanguageWithoutItsOverrides) {
     test::TestApp app;
@@ -72,6 +70,8 @@ TEST(ExportLanguageSheet, NamesEachLanguageWithoutItsOverrides) {
     EXPECT_EQ(test::await(std::move(chosen)), u"eng"_s);
 }
 
+// A text export holds every take of the project: the options make one only for the text format,
+// and not at each choice of a bundle's takes.
 TEST(ExportOptionsSheet, MakesNoTextExportWhileABundlesTakesAreChosen) {
     ExportOptionsOfOwnTakes options;
     TestWindow& window = options.window;
