@@ -1,5 +1,6 @@
 #include "views/key_terms/shown_text.h"
 
+#include "models/term_marks/term_mark_edits.h"
 #include "utils/text.h"
 
 namespace orvel {
@@ -9,8 +10,7 @@ QString shownText(const QString& text, qsizetype length) {
 }
 
 QString shownWord(const QString& text) {
-    // Cut first: a word of megabytes is made printable only as far as it shows.
-    return trim(printableName(shownText(text, shownWordLength)));
+    return shownTermWord(text, shownWordLength);
 }
 
 } // namespace orvel
