@@ -109,8 +109,8 @@ std::optional<TakeTermMark> termChipSeekTarget(QList<TakeTermMark> marks, qint64
     });
 }
 
-QString shownTermWord(QStringView word) {
-    return trim(printableName(cutWithEllipsis(word, longestShownTermWord)));
+QString shownTermWord(QStringView word, qsizetype longest) {
+    return trim(printableName(cutWithEllipsis(word, longest)));
 }
 
 TermFlagPaint termFlagPaint(const PassageTermOption* option, const QString& sourceLabel) {

@@ -65,8 +65,8 @@ struct TimelineCut {
 inline constexpr qsizetype longestShownTermWord = 10'000;
 
 /// A term's word as a chip, a flag or a reader gives it: trimmed, cut with an ellipsis after
-/// `longestShownTermWord`, and without the overrides that would turn the text after it around.
-[[nodiscard]] QString shownTermWord(QStringView word);
+/// `longest` units, and without the overrides that would turn the text after it around.
+[[nodiscard]] QString shownTermWord(QStringView word, qsizetype longest = longestShownTermWord);
 
 /// The caption of a mark's flag.
 struct TermFlagPaint {

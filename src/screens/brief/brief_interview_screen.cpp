@@ -368,11 +368,8 @@ QWidget* BriefInterviewScreen::failureRow(bool waiting) {
                      .onTap = [this] { launch(_interview->ask()); }})}));
     // A reader hears why no question came, as the eye sees it above the answer, once: a redraw
     // for another reason shows the same failure.
-    if (!std::exchange(_failureShown, true)) {
-        makeArrivalAlert(*failure, l10n.briefAssistantUnreachable());
-    } else {
-        makeAlert(*failure, l10n.briefAssistantUnreachable());
-    }
+    makeAlertHeardOnce(*failure, l10n.briefAssistantUnreachable(),
+                       !std::exchange(_failureShown, true));
     return failure;
 }
 
@@ -448,11 +445,7 @@ void BriefInterviewScreen::addFloorHint() {
                             .align = TextAlign::Center});
     // A reader hears why saving is not offered as the review comes, once: a redraw for another
     // reason shows the same hint.
-    if (!std::exchange(_floorHintHeard, true)) {
-        makeArrivalAlert(*hint, text);
-    } else {
-        makeAlert(*hint, text);
-    }
+    makeAlertHeardOnce(*hint, text, !std::exchange(_floorHintHeard, true));
     // Scrolls rather than pushing the buttons below out of a short window.
     _floorHint = new ScrollColumn({}, {padded({16, 4}, hint)});
     // Only as tall as the hint, so that the draft above keeps the room.

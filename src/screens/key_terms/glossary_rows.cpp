@@ -2,7 +2,6 @@
 
 #include "l10n/display_text.h"
 #include "utils/literals.h"
-#include "utils/text.h"
 #include "views/key_terms/shown_text.h"
 
 namespace orvel {
@@ -16,9 +15,7 @@ QString groupOf(const ProjectKeyTerm& term, const AppLocalizations& l10n) {
 
 /// The source word under a rendering, and in how many passages the term applies.
 QString subtitleOf(const ProjectKeyTerm& term, const AppLocalizations& l10n) {
-    const QString word = term.translation.hasText()
-                             ? printableName(shownText(term.term.label, shownWordLength))
-                             : QString();
+    const QString word = term.translation.hasText() ? shownWord(term.term.label) : QString();
     const qsizetype passages = term.applicablePassageRefs().size();
     if (passages == 0) {
         return word;
@@ -32,7 +29,7 @@ TermListRow rowOf(const ProjectKeyTerm& term, const AppLocalizations& l10n) {
     return {.termId = term.id,
             // The words may come from other installs: none of their overrides may turn them around,
             // and a word of megabytes shows its start, as in the term's sheet.
-            .title = printableName(shownText(term.displayLabel(), shownWordLength)),
+            .title = shownWord(term.displayLabel()),
             .showsSourceWord = !term.translation.hasText(),
             .subtitle = subtitleOf(term, l10n),
             // A term known only by its recordings is drawn as a crossed-out microphone.

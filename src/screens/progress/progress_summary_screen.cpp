@@ -281,11 +281,7 @@ void ProgressSummaryScreen::showFailure(bool failed) {
                              : l10n.briefAssistantUnreachable();
     _failure->setText(text);
     // A reader hears how the wait ended, once: a redraw for another reason shows the same failure.
-    if (!std::exchange(_failureHeard, true)) {
-        makeArrivalAlert(*_failure, text);
-    } else {
-        makeAlert(*_failure, text);
-    }
+    makeAlertHeardOnce(*_failure, text, !std::exchange(_failureHeard, true));
     _failure->show();
 }
 

@@ -79,7 +79,7 @@ FlexLayout* purposeTexts(const PurposeOption& option, const std::optional<QStrin
                                              : type::bodySmall.muted())});
     if (reason) {
         Label* why = label(*reason, type::bodySmall.bold().colored(colors::error));
-        heardAsItComes ? makeArrivalAlert(*why, *reason) : makeAlert(*why, *reason);
+        makeAlertHeardOnce(*why, *reason, heardAsItComes);
         texts->add(
             row({.spacing = 4},
                 {new IconView({.icon = Icon::InfoOutlined, .size = 13, .color = colors::error}),

@@ -1,9 +1,9 @@
 #include "screens/share/import_sheets.h"
 
+#include "l10n/display_text.h"
 #include "models/content/catalog_rules.h"
 #include "scripture/reference_format.h"
 #include "services/bundles/bundle_limits.h"
-#include "services/content/labels/bundle_label.h"
 #include "utils/async.h"
 #include "utils/clock_label.h"
 #include "utils/literals.h"
@@ -343,10 +343,11 @@ QCoro::Task<std::optional<QString>> showExportLanguageSheet(Ui ui,
     Sheet& sheet = ui.sheets.open({.title = ui.l10n().exportChooseLanguage()});
     sheet.setObjectName(u"share-export-language"_s);
     for (const ResourceLanguageGroup& group : groups) {
-        // The name comes from the installed content, as its publisher wrote it.
-        const QString name = catalogueNameShown(group.languageName);
+        // The name comes from the installed content, as its publisher wrote it, and a manifest
+        // may hold megabytes of it.
+        const QString name = plainName(group.languageName);
         sheet.add(
-            new ListRow({.title = name.isEmpty() ? catalogueNameShown(group.languageCode) : name,
+            new ListRow({.title = name.isEmpty() ? plainName(group.languageCode) : name,
                          .subtitle = formatContentBytes(group.sizeBytes),
                          .icon = Icon::Language,
                          .padding = {0, 8},

@@ -38,7 +38,7 @@ QString subtitleOf(const PassageTermOption& option, const AppLocalizations& l10n
     case TermCatalogSubtitle::notYetTranslated:
         return l10n.projectKeyTermsGroupUntranslated();
     case TermCatalogSubtitle::sourceWord:
-        return shownText(printableName(option.sourceLabel), shownWordLength);
+        return shownWord(option.sourceLabel);
     case TermCatalogSubtitle::none:
         break;
     }
@@ -155,7 +155,7 @@ private:
         const ProjectKeyTerm* term = liveKeyTerm(_app.state, option.termId);
         const bool playsRendering = term && term->translation.hasAudio();
         return {.termId = option.termId,
-                .title = shownText(printableName(option.chipText), shownWordLength),
+                .title = shownWord(option.chipText),
                 .showsSourceWord = option.showsSourceWord,
                 .subtitle = subtitleOf(option, _app.l10n()),
                 .spokenTitle = passageTermSpokenWord(option, _app.l10n()),

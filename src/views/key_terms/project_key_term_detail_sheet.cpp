@@ -133,7 +133,7 @@ private:
         const ProjectKeyTerm* live = liveKeyTerm(_app.state, _term.id);
         const ProjectKeyTerm& term = live ? *live : _term;
         // The word may come from another install: none of its overrides may turn the title around.
-        _word->setTextOrHide(shownText(printableName(term.term.label), shownWordLength));
+        _word->setTextOrHide(shownWord(term.term.label));
         setShown(*_noWord, !term.term.hasLabel());
         _rendering->setNote(term.translation, _playback.isPlaying(term.translation.audioPath));
         _remark->setNote(term.remark, _playback.isPlaying(term.remark.audioPath));

@@ -15,7 +15,6 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
-#include "utils/text.h"
 #include "utils/uuid.h"
 #include "views/context/app_lifecycle.h"
 #include "views/context/navigator.h"
@@ -188,13 +187,6 @@ QColor feedColor(ProjectKeyTermFeed feed) {
         return colors::brown;
     }
     return colors::onSurfaceVariant;
-}
-
-/// A word or name of installed content as a row shows it: on one line, no longer than a row could
-/// wrap at once, and without the overrides by which it could turn itself, or what follows it,
-/// around.
-QString shownWord(const QString& text) {
-    return trim(printableName(shownText(text, shownWordLength)));
 }
 
 QString glossaryLabel(const CatalogEntry& entry, const AppLocalizations& l10n) {

@@ -314,11 +314,9 @@ private:
         }
         // A reader hears that the keys were not replaced as the line comes, as a field's error.
         const bool replaceFailed = _exchange.hasReplaceError();
-        if (std::exchange(_replaceErrorShown, replaceFailed) != replaceFailed && replaceFailed) {
-            makeArrivalAlert(*_replaceErrorText, l10n.trustCirclesChangeFailed());
-        } else {
-            makeAlert(*_replaceErrorText, l10n.trustCirclesChangeFailed());
-        }
+        makeAlertHeardOnce(*_replaceErrorText, l10n.trustCirclesChangeFailed(),
+                           std::exchange(_replaceErrorShown, replaceFailed) != replaceFailed &&
+                               replaceFailed);
         setShown(*_replaceError, replaceFailed);
 
         setShown(*_done, mode == ExchangeMode::done);

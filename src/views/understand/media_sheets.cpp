@@ -1,5 +1,6 @@
 #include "views/understand/media_sheets.h"
 
+#include "l10n/display_text.h"
 #include "models/comments/image_asset.h"
 #include "models/media/media_fetch.h"
 #include "services/content_cache/content_cache_provider.h"
@@ -464,13 +465,14 @@ void VideoPlayerSheet::fitArea() {
     _area->setMaximumHeight(height);
 }
 
-// Installed content is written elsewhere: no override in a title turns its words around.
+// Installed content is written elsewhere: no override in a title turns its words around, and a
+// title of megabytes would be measured whole by each chip.
 MediaChip::MediaChip(const QString& title, Icon icon, const QColor& fill, Callback onTap)
-    : Chip({.text = printableName(title),
+    : Chip({.text = plainName(title),
             .icon = icon,
             .iconSize = chipIconSize,
             .style = type::labelMedium.sized(12),
-            .tooltip = printableName(title),
+            .tooltip = plainName(title),
             .onTap = std::move(onTap)}),
       _fill(fill) {}
 

@@ -3,7 +3,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/display_text.h"
 #include "utils/literals.h"
-#include "utils/text.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/fades.h"
@@ -161,8 +160,9 @@ void ArticleSection::fillRow(QWidget& widget, const LanguageRow& item) {
         static_cast<ArticleChips&>(widget).fill(
             ofLanguage, static_cast<int>(ofLanguage.size()),
             [this, ofLanguage, accent](int index) -> QWidget* {
-                // Installed content is written elsewhere: no override turns a title around.
-                return new Chip({.text = printableName(ofLanguage[index].title),
+                // Installed content is written elsewhere: no override turns a title around, and
+                // one of megabytes would be measured whole.
+                return new Chip({.text = plainName(ofLanguage[index].title),
                                  .fill = faded(accent, chipTint),
                                  .style = type::labelLarge.sized(chipFontSize),
                                  .onTap = [this, ofLanguage, index] {

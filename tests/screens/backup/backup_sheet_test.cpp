@@ -1,5 +1,5 @@
 #include "app/cloud_backup_automation.h"
-#include "app/main_window.h"
+#include "backup_sheet_fixture.h"
 #include "l10n/display_text.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/identities/identity_store.h"
@@ -21,15 +21,11 @@
 #include "utils/json.h"
 #include "utils/text.h"
 #include "views/context/navigator.h"
-#include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/layout/thin_scroll_bar.h"
-#include "views/kit/overlays/layer.h"
-#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/sheet_dismiss_header.h"
-#include <QAccessible>
 #include <QApplication>
 
 #include <QDir>
@@ -42,6 +38,8 @@
 
 namespace orvel {
 namespace {
+
+using test::BackupSheetTest;
 
 using namespace std::chrono_literals;
 
@@ -60,89 +58,6 @@ TEST(CloudBackupFailedMessage, KeepsTheBackendsWordsInOrderInsideAnArabicSentenc
     EXPECT_LT(shownAt(u"503"_s), shownAt(u"create-upload-url failed"_s));
     EXPECT_LT(shownAt(u"17-1)"_s), shownAt(u"busy"_s));
 }
-
-class BackupSheetTest : public testing::Test {
-protected:
-    test::TestAppOptions withBackend() {
-        return {.clock = &_clock,
-                .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                    _backend.baseUrl().toString(), {}, _backend.anonKey()),
-                .trustsTestServers = true};
-    }
-
-    static QString headerTooltip(const test::TestApp& app) {
-        QWidget* button = app->tryFind(u"cloudBackupStatus"_s);
-        return button ? button->toolTip() : QString();
-    }
-
-    /// Adds a project made by `creator`, or by this identity when none is given, and leaves the
-    /// active project as it was.
-    static void addProject(test::TestApp& app, const QString& id, const QString& name,
-                           std::optional<QString> creator = std::nullopt) {
-        ProjectStore& projects = app.state().projects();
-        const QString active = projects.activeProjectId();
-        projects.createProject(
-            {.id = id,
-             .name = name,
-             .creatorFingerprint = creator.value_or(app.state().identities().localFingerprint())});
-        projects.setActiveProject(active);
-    }
-
-    /// A second project, "Luke", and both projects backed up to the cloud.
-    static void addSecondBackedUpProject(test::TestApp& app) {
-        const QString first = app.state().projects().activeProjectId();
-        addProject(app, u"second"_s, u"Luke"_s);
-        ManagedCloudBackupStateService& states = app.context().backup.cloud.states;
-        states.initialize();
-        for (const QString& id : {first, u"second"_s}) {
-            states.saveState(id, {.projectId = u"bp-"_s + id,
-                                  .orgId = u"org"_s,
-                                  .creatorFingerprint = app.state().identities().localFingerprint(),
-                                  .enabled = true});
-        }
-    }
-
-    /// Opens the cloud tab of a narrow window over two backed-up projects, and waits until it
-    /// counts both chosen.
-    static void showNarrowCloudTab(test::TestApp& app) {
-        addSecondBackedUpProject(app);
-        app->resize(360, 560);
-        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
-        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
-        app->settle();
-    }
-
-    /// Enrols the project `id` with the backend, as this identity's to back up.
-    void enrol(test::TestApp& app, const QString& id) {
-        app.context().backup.cloud.states.saveState(
-            id, {.projectId = _backend.addProject(id),
-                 .orgId = _backend.orgId(),
-                 .creatorFingerprint = app.state().identities().localFingerprint(),
-                 .enabled = true});
-    }
-
-    /// Saves a recovery package to a stick from the information sheet, and returns where.
-    static QString saveRecoveryPackageToDevice(test::TestApp& app) {
-        const QString target = app.profile.outsidePath(u"stick/team.orvel-backup"_s);
-        QDir().mkpath(QFileInfo(target).path());
-        app.fileDialogs.saveTargets = {target};
-        app->click(app.l10n().infoTooltip());
-        app->click(app.l10n().backupRecoveryButton());
-        app->clickWhenReady(app.l10n().exportLabel());
-        app->click(app.l10n().exportDestinationSaveButton());
-        return target;
-    }
-
-    static void activate(test::TestApp& app) {
-        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
-        app->clickWhenReady(app.l10n().backupRecoveryCloudActivateButton());
-        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudActivatedMessage()));
-        app->goBack();
-    }
-
-    test::ManualClock _clock;
-    test::StandInBackend _backend{_clock};
-};
 
 TEST_F(BackupSheetTest, ActivatingBacksTheProjectUpAndListsIt) {
     test::TestApp app(withBackend());
@@ -179,33 +94,6 @@ TEST_F(BackupSheetTest, ActivatingBacksTheProjectUpAndListsIt) {
     EXPECT_TRUE(app->shows(app.l10n().backupRecoveryCloudNotActive()));
     app->goBack();
     EXPECT_TRUE(test::waitUntil([&] { return !app->shows(u"cloudBackupStatus"_s); }));
-}
-
-TEST_F(BackupSheetTest, KeepsTheKeyboardOnItsButtonsWhileTheyWork) {
-    test::TestApp app(withBackend());
-    activate(app);
-    _clock.advance(1s);
-    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
-    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudButton()));
-    // A second press of the key must not land on what closes the sheet.
-    app->find(u"cloudBackupMainButton"_s).setFocus(Qt::TabFocusReason);
-    app->press(Qt::Key_Space);
-    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudComplete(1)));
-    EXPECT_EQ(test::focusedName(), app.l10n().backupRecoveryCloudButton());
-
-    app->find(app.l10n().backupRecoveryCloudDisableButton()).setFocus(Qt::TabFocusReason);
-    app->press(Qt::Key_Space);
-    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudDisabledMessage()));
-    EXPECT_EQ(test::focusedName(), app.l10n().backupRecoveryCloudEnableButton());
-
-    // An export that fails before it asks where the package goes.
-    app->click(app.l10n().backupRecoveryLocalTab());
-    app->find(u"recovery-export"_s).setFocus(Qt::TabFocusReason);
-    app.secrets.unreadable = true;
-    app->press(Qt::Key_Space);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return app.snackBarText() == app.l10n().backupRecoveryFailed(); }));
-    EXPECT_EQ(test::focusedName(), app.l10n().exportLabel());
 }
 
 TEST_F(BackupSheetTest, HeaderTurnsRedWhenAnUploadFailsAndGreenOnceItsRetrySucceeds) {
@@ -601,45 +489,6 @@ TEST_F(BackupSheetTest, OffersOnlyTheLocalTabForAResourceProject) {
     EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudActivateButton()));
 }
 
-TEST_F(BackupSheetTest, ReachesBothLocalButtonsByTheKeyboardInASheetPulledLow) {
-    for (const QString& language : {u"en"_s, u"ar"_s}) {
-        test::TestApp app({.language = language});
-        app->resize(360, 560);
-        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::local);
-        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryShowQrButton()));
-        app->settle();
-        auto* sheet = app.window().findChild<Sheet*>(u"backupRecoverySheet"_s);
-        ASSERT_NE(sheet, nullptr);
-        // Down to about half the window, short of where it would close.
-        app->drag(*sheet->dismissHeader(), {100, 10}, {100, 210});
-        app->settle();
-        ASSERT_TRUE(sheet->isOpen());
-        for (const QString& text :
-             {app.l10n().exportLabel(), app.l10n().backupRecoveryShowQrButton()}) {
-            QWidget& button = app->find(text);
-            for (int step = 0; step < 8 && !button.hasFocus(); ++step) {
-                app->press(Qt::Key_Tab);
-                app->settle();
-            }
-            ASSERT_TRUE(button.hasFocus()) << text.toStdString();
-            EXPECT_EQ(button.visibleRegion().boundingRect(), button.rect())
-                << language.toStdString() << ": " << text.toStdString();
-        }
-    }
-}
-
-TEST_F(BackupSheetTest, OpenedByTheKeyboardStartsAtItsTabsAndReachesItsCloseButtonLast) {
-    test::TestApp app;
-    app->press(Qt::Key_Tab);
-    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::local);
-    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryShowQrButton()));
-    app->settle();
-    QWidget& local = app->find(app.l10n().backupRecoveryLocalTab());
-    ASSERT_TRUE(test::waitUntil([&] { return local.hasFocus(); }));
-    app->press(Qt::Key_Backtab);
-    EXPECT_TRUE(app->find(app.l10n().closeButton()).hasFocus());
-}
-
 TEST_F(BackupSheetTest, KeepsTheScrollBarOfEitherTabClearOfItsButtons) {
     for (const QString& language : {u"en"_s, u"ar"_s}) {
         test::TestApp app({.language = language});
@@ -682,44 +531,6 @@ TEST_F(BackupSheetTest, OffersNothingUntilItKnowsWhatIsEnrolled) {
     EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudActivateButton()));
     EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudNoEligibleProjects()));
     EXPECT_FALSE(app->find(u"cloudBackupMainButton"_s).isEnabled());
-}
-
-QStringList readerFaults(test::TestApp& app) {
-    app->settle();
-    QWidget* layer = app.window().layers().top();
-    QWidget& top = layer ? *layer : app.window();
-    test::AccessibleReading found = test::readAccessibly(top);
-    if (layer && test::accessibleNameOf(layer).isEmpty()) {
-        found.faults.append(u"no name: the sheet"_s);
-    }
-    return found.faults + test::tabbingFaults(app.driver(), top, found.reachable);
-}
-
-TEST_F(BackupSheetTest, NamesAndReachesEveryControlForAReaderAndTheKeyboard) {
-    for (const QString& language : {u"en"_s, u"ar"_s}) {
-        test::TestApp app({.language = language});
-        addSecondBackedUpProject(app);
-        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
-        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
-        EXPECT_EQ(readerFaults(app), QStringList()) << "cloud";
-        // The bar of its two tabs is named as well, in the language of the rest.
-        EXPECT_EQ(test::accessibleNameOf(&app->find<TabBar>()), app.l10n().backupRecoveryTitle());
-        // A row is ticked by the keyboard, and a reader hears that it is.
-        QWidget& luke = app->find(u"Luke"_s);
-        EXPECT_TRUE(QAccessible::queryAccessibleInterface(&luke)->state().checked);
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(&luke)->text(QAccessible::Description),
-                  app.l10n().backupRecoveryCloudReady());
-        luke.setFocus(Qt::TabFocusReason);
-        app->press(Qt::Key_Space);
-        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(1, 2)));
-        EXPECT_FALSE(QAccessible::queryAccessibleInterface(&luke)->state().checked);
-        app->click(app.l10n().backupRecoveryLocalTab());
-        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryShowQrButton()));
-        EXPECT_EQ(readerFaults(app), QStringList()) << "local";
-        app->clickWhenReady(app.l10n().backupRecoveryShowQrButton());
-        ASSERT_TRUE(app->waitFor(app.l10n().recoveryQrTitle()));
-        EXPECT_EQ(readerFaults(app), QStringList()) << "qr";
-    }
 }
 
 } // namespace

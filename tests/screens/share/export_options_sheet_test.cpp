@@ -57,21 +57,28 @@ struct ExportOptionsOfOwnTakes {
     ProjectTextExportService texts{profile.folders()};
 };
 
-// A text export holds every take of the project: the options make one only for the text format,
-// and not at each choice of a bundle's takes.
-// A language's name comes from the installed content: no override in it turns its row around.
+// A language's name comes from the installed content: no override in it turns its row around, and
+// a manifest's megabytes of it, which the row would lay out whole, show only as a name's start.
 TEST(ExportLanguageSheet, NamesEachLanguageWithoutItsOverrides) {
     test::TestApp app;
+    const QString huge = u"Hausa "_s.repeated(600'000);
     auto chosen = showExportLanguageSheet(
         app.context().ui,
         {{.languageCode = u"eng"_s, .languageName = u"\u202Ehsilgne\u202C  (US)"_s},
-         {.languageCode = u"fra"_s, .languageName = u"\u202E"_s}});
+         {.languageCode = u"fra"_s, .languageName = u"\u202E"_s},
+         {.languageCode = u"hau"_s, .languageName = huge}});
     ASSERT_TRUE(app->waitFor(u"hsilgne (US)"_s));
     EXPECT_TRUE(app->shows(u"fra"_s));
+    const QStringList titles = app->visibleTexts().filter(u"Hausa"_s);
+    ASSERT_EQ(titles.size(), 1);
+    EXPECT_TRUE(titles.front().startsWith(u"Hausa Hausa"_s));
+    EXPECT_LT(titles.front().size(), 1'000);
     app->click(u"hsilgne (US)"_s);
     EXPECT_EQ(test::await(std::move(chosen)), u"eng"_s);
 }
 
+// A text export holds every take of the project: the options make one only for the text format,
+// and not at each choice of a bundle's takes.
 TEST(ExportOptionsSheet, MakesNoTextExportWhileABundlesTakesAreChosen) {
     ExportOptionsOfOwnTakes options;
     TestWindow& window = options.window;

@@ -145,21 +145,27 @@ TEST_F(MediaTest, EachLanguageWithMediaGetsAHeaderNamedForWhatItHas) {
     }
 }
 
-// Installed content is written elsewhere: no override turns the title of a picture or video around.
+// Installed content is written elsewhere: no override turns the title of a picture or video around,
+// and a title of megabytes, which each chip would measure whole, shows as a name's start.
 TEST_F(MediaTest, ChipsShowTitlesWithoutTheirOverrides) {
     StudyGuideMediaSection* section = showSection();
     section->setConditions({.uiLanguage = u"en"_s});
     const FiaMediaItem map{.title = u"\u202Epam"_s, .imageUrl = u"https://m.example/map.png"_s};
+    const FiaMediaItem huge{.title = u"Zone "_s.repeated(400'000),
+                            .imageUrl = u"https://m.example/zone.png"_s};
     const FiaVideoItem video{.title = u"\u202Eyrots\u202C told"_s,
                              .videoUrl = u"https://m.example/story.mp4"_s};
-    section->setPericopes({withMedia(u"eng"_s, {map}, {video})});
+    section->setPericopes({withMedia(u"eng"_s, {map, huge}, {video})});
     app->settle();
     QStringList shown;
     for (const Chip* chip : section->findChildren<Chip*>()) {
         shown.append(chip->text() + u'/' + chip->toolTip());
     }
     shown.sort();
-    EXPECT_EQ(shown, (QStringList{u"pam/pam"_s, u"yrots told/yrots told"_s}));
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[0].startsWith(u"Zone Zone"_s));
+    EXPECT_LT(shown[0].size(), 1'000);
+    EXPECT_EQ(shown.mid(1), (QStringList{u"pam/pam"_s, u"yrots told/yrots told"_s}));
 }
 
 TEST_F(MediaTest, AGuideOfThousandsOfPicturesOpensWithoutHoldingTheWindow) {

@@ -58,7 +58,8 @@ TEST(ArticleSection, StartsFoldedAndCreditsOnlyWhileALanguageIsOpen) {
     EXPECT_EQ(shown<CreditLine>(app, *section), 0);
 }
 
-// Installed content is written elsewhere: no override of a title turns its chip around.
+// Installed content is written elsewhere: no override of a title turns its chip around, and a title
+// of megabytes shows as a name's start.
 TEST(ArticleSection, ShowsTitlesWithoutTheirOverrides) {
     test::TestApp app;
     struct : ArticleSectionActions {
@@ -67,10 +68,18 @@ TEST(ArticleSection, ShowsTitlesWithoutTheirOverrides) {
     } presses;
     auto* section = new ArticleSection(app.context().ui, ArticleKind::dictionary, presses);
     app.show(section);
-    section->setArticles({titled(1, u"\u202Eecarg"_s, u"eng"_s)});
+    section->setArticles(
+        {titled(1, u"\u202Eecarg"_s, u"eng"_s), titled(2, u"Zone "_s.repeated(400'000), u"eng"_s)});
     section->setCollapsed(u"eng"_s, false);
-    ASSERT_EQ(shown<Chip>(app, *section), 1);
-    EXPECT_EQ(section->findChild<Chip*>()->text(), u"ecarg"_s);
+    ASSERT_EQ(shown<Chip>(app, *section), 2);
+    QStringList texts;
+    for (const Chip* chip : section->findChildren<Chip*>()) {
+        texts.append(chip->text());
+    }
+    texts.sort();
+    EXPECT_TRUE(texts[0].startsWith(u"Zone Zone"_s));
+    EXPECT_LT(texts[0].size(), 1'000);
+    EXPECT_EQ(texts[1], u"ecarg"_s);
 }
 
 TEST(ArticleSection, OpensThousandsOfArticlesWithoutHoldingTheWindow) {

@@ -606,6 +606,14 @@ void makeArrivalAlert(QWidget& widget, const QString& text) {
     new ArrivalWatch(widget);
 }
 
+void makeAlertHeardOnce(QWidget& widget, const QString& text, bool arrives) {
+    if (arrives) {
+        makeArrivalAlert(widget, text);
+    } else {
+        makeAlert(widget, text);
+    }
+}
+
 void makePaintedText(QWidget& widget, const QString& text) {
     useKitAccessibility();
     widget.setProperty(paintedTextProperty, true);

@@ -54,6 +54,10 @@ void announceAlert(QWidget& widget);
 /// conversation, an alert named by its text that screen readers speak once it first shows. Called
 /// before it first shows; its name follows the text through `setAccessibleName`.
 void makeArrivalAlert(QWidget& widget, const QString& text);
+/// For a line that a screen makes again at each redraw, such as an error in place:
+/// `makeArrivalAlert` while `arrives`, the first time it shows, and `makeAlert` after, so that
+/// readers speak it once.
+void makeAlertHeardOnce(QWidget& widget, const QString& text, bool arrives);
 /// Makes a widget that paints a text of its own, as a badge does, static text named by it.
 void makePaintedText(QWidget& widget, const QString& text);
 /// Makes a widget that paints a picture of its own, as a pager of photos or a cropper does, an
