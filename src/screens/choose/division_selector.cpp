@@ -105,6 +105,8 @@ void DivisionSelector::refresh() {
         segments.append(segment);
     }
     _segments->setChoices(segments);
+    // Nothing else on the tab heads the divisions: a reader hears them as its choices.
+    _segments->setAccessibleName(l10n.navChoose());
     _segments->setSelected(static_cast<int>(_divisions.indexOf(_chooser.division())));
     _description->setText(
         descriptionOf(_chooser.division(), _app.state.collections().isViewingCollection(), l10n));

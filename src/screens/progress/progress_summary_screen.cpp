@@ -137,6 +137,8 @@ void ProgressSummaryScreen::retranslate(const AppLocalizations& l10n) {
           .tooltip = l10n.divisionChapter(),
           .accessibleName = coverageDivisionName(DivisionType::chapter, l10n)},
          {.icon = Icon::Public, .tooltip = coverageDivisionName(DivisionType::ewe, l10n)}});
+    // The segments show only icons: a reader hears them as the choices of the tab they head.
+    _divisions->setAccessibleName(l10n.progressCoverageTab());
     _coverage->setEmptyMessage(l10n.progressNoRecordings());
     if (_wait) {
         _wait->setLabels(l10n.assistGenerating(), l10n.assistStillWorking(), l10n.aiWaitCancel());

@@ -40,7 +40,9 @@ void ResourceActionButton::set(const Options& options) {
                    .border = faded(color, tileBorder),
                    .borderWidth = 1.5});
     setOnTap(options.onTap);
-    setInteractive(bool(options.onTap));
+    // A tile without a way to go is a button that cannot be used now, as a reader hears it,
+    // rather than a frame around its word.
+    setAvailable(bool(options.onTap));
     setAccessibleName(options.label);
 }
 

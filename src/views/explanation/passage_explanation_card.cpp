@@ -180,13 +180,15 @@ void PassageExplanationCard::refreshBody(ExplanationBody body,
     }
     auto shape = std::pair(body, detail);
     if (_bodyShape != shape) {
+        // A failure is heard as the wait for it ends, and not again when the card is drawn anew.
+        const bool afterWait = _bodyShape && _bodyShape->first == ExplanationBody::waiting;
         _bodyShape = std::move(shape);
         _bodyBox->clear();
         _controls = nullptr;
         _controlsShape.reset();
         _textScroll = nullptr;
         _text = nullptr;
-        _body = makeBody(body, shown);
+        _body = makeBody(body, shown, afterWait);
         _bodyBox->add(_focused && body == ExplanationBody::explanation ? expanded(_body)
                                                                        : FlexItem(_body));
     }
@@ -200,14 +202,15 @@ void PassageExplanationCard::refreshBody(ExplanationBody body,
 }
 
 QWidget* PassageExplanationCard::makeBody(ExplanationBody body,
-                                          const std::optional<CachedPassageExplanation>& shown) {
+                                          const std::optional<CachedPassageExplanation>& shown,
+                                          bool afterWait) {
     switch (body) {
     case ExplanationBody::waiting:
         return makeWaitingBody();
     case ExplanationBody::explanation:
         return makeExplanationBody(shown);
     case ExplanationBody::prompt:
-        return makePromptBody();
+        return makePromptBody(afterWait);
     case ExplanationBody::offline:
         break;
     }
@@ -265,14 +268,18 @@ PassageExplanationCard::makeExplanationBody(const std::optional<CachedPassageExp
     return boxed(parts);
 }
 
-QWidget* PassageExplanationCard::makePromptBody() {
+QWidget* PassageExplanationCard::makePromptBody(bool afterWait) {
     const AppLocalizations& l10n = _app.ui.l10n();
     const QString error = failureText(_app.explanations.failure(_key), l10n);
+    Label* said =
+        label(error.isEmpty() ? l10n.assistExplainPrompt() : error,
+              error.isEmpty() ? type::bodyMedium.muted() : type::bodyMedium.colored(colors::error));
+    if (!error.isEmpty()) {
+        afterWait ? makeArrivalAlert(*said, error) : makeAlert(*said, error);
+    }
     return boxed(
         row({.padding = {16, 0, 12, 12}, .spacing = 8},
-            {expanded(label(error.isEmpty() ? l10n.assistExplainPrompt() : error,
-                            error.isEmpty() ? type::bodyMedium.muted()
-                                            : type::bodyMedium.colored(colors::error))),
+            {expanded(said),
              new Button({.text = error.isEmpty() ? l10n.assistExplainButton() : l10n.retryButton(),
                          .icon = error.isEmpty() ? Icon::AutoAwesome : Icon::Refresh,
                          .kind = ButtonKind::Text,

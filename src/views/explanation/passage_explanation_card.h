@@ -47,12 +47,14 @@ private:
     void refreshBody(ExplanationBody body, const std::optional<CachedPassageExplanation>& shown);
     void refreshReading(bool audioPossible, bool textShown);
     [[nodiscard]] TtsControlsActions readingActions(bool voices, bool textToggle);
+    /// `afterWait` says that the card waited for an explanation just before.
     [[nodiscard]] QWidget* makeBody(ExplanationBody body,
-                                    const std::optional<CachedPassageExplanation>& shown);
+                                    const std::optional<CachedPassageExplanation>& shown,
+                                    bool afterWait);
     [[nodiscard]] QWidget* makeWaitingBody();
     [[nodiscard]] QWidget*
     makeExplanationBody(const std::optional<CachedPassageExplanation>& shown);
-    [[nodiscard]] QWidget* makePromptBody();
+    [[nodiscard]] QWidget* makePromptBody(bool afterWait);
     [[nodiscard]] InlineText cardText() const;
     void toggleExpanded();
     void listen();

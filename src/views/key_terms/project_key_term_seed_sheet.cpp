@@ -238,6 +238,8 @@ public:
                                 .onTap = [this] { openDownload(); }})) {
         _rows->setParent(this);
         _list->setObjectName(u"projectKeyTermSeedList"_s);
+        // A reader entering the list hears what its rows are for, as the title above says.
+        _list->setAccessibleName(app.l10n().projectKeyTermSeedTitle());
         _download->setObjectName(u"projectKeyTermDownloadResources"_s);
         // While it loads or has nothing to list, the list holds only the add row, under the title.
         add(_filter);

@@ -463,6 +463,7 @@ TEST_F(ChooseScreenTest, AReaderHearsWhichPassagesAListHoldsAndWhetherABookIsOpe
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&app->find(app.l10n().divisionChapter()))
                   ->text(QAccessible::Name),
               app.l10n().chapterLabel());
+    EXPECT_EQ(test::groupNameOf(app->find(app.l10n().divisionChapter())), app.l10n().navChoose());
     app->click(app.l10n().divisionMine());
     ASSERT_TRUE(
         test::waitUntil([&] { return list.text(QAccessible::Name) == app.l10n().divisionMine(); }));

@@ -493,6 +493,8 @@ TEST_F(ProgressScreenTest, AReaderHearsTheChapterSegmentAsAWholeWord) {
     EXPECT_EQ(segment.toolTip(), app.l10n().divisionChapter());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&segment)->text(QAccessible::Name),
               app.l10n().chapterLabel());
+    // The segments are heard as the choices of the tab that shows them.
+    EXPECT_EQ(test::groupNameOf(segment), app.l10n().progressCoverageTab());
 }
 
 // As on the Choose tab, a reader entering the list hears which division's passages it holds.

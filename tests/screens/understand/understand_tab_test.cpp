@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <functional>
 
 namespace orvel {
@@ -79,6 +81,11 @@ TEST_F(UnderstandTab, AReviewProjectIsNotOfferedTranslatingAndOfflineNothingDown
 
     app.network.setKinds({ConnectionKind::none});
     ASSERT_TRUE(test::waitUntil([&] { return !frame().isOnline(); }));
+    // Heard as a button that cannot be used now.
+    const QAccessibleInterface& download =
+        *QAccessible::queryAccessibleInterface(app->all<ResourceActionButton>().front());
+    EXPECT_EQ(download.role(), QAccessible::Button);
+    EXPECT_TRUE(download.state().disabled);
     app->click(app.l10n().noResourcesDownload());
     app->settle();
     EXPECT_TRUE(app->shows(app.l10n().noResourcesTitle())) << "no page opened over the tab";

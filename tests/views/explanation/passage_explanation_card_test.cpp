@@ -220,6 +220,8 @@ TEST_F(ExplanationOnTheStudyTab, OfflineItSaysToConnectAndFailuresOfferARetry) {
     backend.failNext(u"ai-assist"_s, {});
     app->click(app.l10n().assistExplainButton());
     ASSERT_TRUE(app->waitFor(app.l10n().assistError()));
+    // A reader hears it as the wait ends, as other failures are.
+    EXPECT_EQ(test::alertsShown(card()), QStringList{app.l10n().assistError()});
     EXPECT_GE(app->find(app.l10n().retryButton()).height(), 48);
     // What went wrong is said in the language chosen since.
     app.state().settings().setUiLanguage(u"fr"_s);

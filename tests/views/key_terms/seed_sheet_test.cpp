@@ -28,6 +28,7 @@
 #include "views/kit/overlays/snack_bar.h"
 #include "views/kit/theme/text_block.h"
 
+#include <QAccessible>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
@@ -340,6 +341,8 @@ TEST(ProjectKeyTermSeedSheet, TellsAReaderARowsTitleAndDetailApartWithTheLanguag
         auto shown = showSeedSheet(app, bundles);
         auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
         ASSERT_TRUE(list);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name),
+                  app.l10n().projectKeyTermSeedTitle());
         const auto desert = [&] {
             const QStringList names = rowNames(*list);
             const auto found = std::ranges::find_if(
