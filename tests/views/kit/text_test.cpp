@@ -9,10 +9,12 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -67,6 +69,25 @@ TEST(TextStyle, DrawsHanCharactersInTheShapesOfTheInterfaceLanguage) {
         window.localization.setLanguage(language);
         EXPECT_EQ(faceOf(type::bodyMedium.font()), face) << language;
         EXPECT_EQ(faceOf(window.window.font()), face) << language;
+    }
+}
+
+// The marks that every script shares, such as the middle dot between the parts of a heading, keep
+// the Latin face beside letters of a face that lacks them, rather than the Han face of one further
+// on, whose dot is heavier and spaced wider.
+TEST(TextStyle, DrawsSharedMarksBesideOtherScriptsInTheLatinFace) {
+    const auto faceOf = [](const QString& text, QChar mark) {
+        QTextLayout layout(text, type::bodyMedium.font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns(int(text.indexOf(mark)), 1);
+        return runs.isEmpty() ? QString() : runs.first().rawFont().familyName();
+    };
+    const QString cases[] = {u"चित्र · वीडियो"_s, u"ຮູບພາບ · ວິດີໂອ"_s, u"ภาพ · วิดีโอ"_s,
+                             u"ছবি · ভিডিও"_s, u"صور · فيديو"_s};
+    for (const QString& text : cases) {
+        EXPECT_EQ(faceOf(text, u'·'), u"Noto Sans"_s) << text;
     }
 }
 

@@ -46,6 +46,10 @@ TextStyle TextStyle::legibleFor(QStringView text) const {
 
 QFont TextStyle::font() const {
     // The "UI" faces keep tall scripts within the line height of Latin text.
+    // Qt draws the marks that scripts share, such as the middle dot, spaces and digits, in the face
+    // that it chose for the letters beside them, and where that face lacks one, in the next family
+    // of the list that has it: naming the Latin face again before the Han one keeps a Han dot out
+    // of a Hindi heading.
     // Emoji are named, or the system would draw some of them from a font of plain symbols.
     const auto families = [](QStringList leading, const QString& han, QStringList trailing) {
         QStringList traditional = leading;
@@ -53,10 +57,10 @@ QFont TextStyle::font() const {
         traditional << han.arg(u"TC"_s) << trailing;
         return std::array{leading, traditional};
     };
-    static const auto proportional =
-        families({u"Noto Sans"_s, u"Noto Sans Arabic UI"_s, u"Noto Sans Devanagari UI"_s,
-                  u"Noto Sans Lao UI"_s, u"Noto Sans Thai UI"_s, u"Noto Sans Bengali UI"_s},
-                 u"Noto Sans CJK %1"_s, {u"Noto Color Emoji"_s});
+    static const auto proportional = families(
+        {u"Noto Sans"_s, u"Noto Sans Arabic UI"_s, u"Noto Sans Devanagari UI"_s,
+         u"Noto Sans Lao UI"_s, u"Noto Sans Thai UI"_s, u"Noto Sans Bengali UI"_s, u"Noto Sans"_s},
+        u"Noto Sans CJK %1"_s, {u"Noto Color Emoji"_s});
     static const auto fixedPitch =
         families({u"Noto Sans Mono"_s, u"DejaVu Sans Mono"_s, u"Consolas"_s},
                  u"Noto Sans Mono CJK %1"_s, {});
