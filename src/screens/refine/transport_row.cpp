@@ -43,6 +43,8 @@ TransportRow::TransportRow(const RefineContext& app, RefinePlayer& player)
                                       .onPressed = [&player] { player.togglePlay(); }})),
       _next(verseButton(player, Icon::SkipNextRounded, 1)),
       _speed(new SpeedChip(colors::scriptureAccent, [&player] { player.cycleSpeed(); })) {
+    // Play turns into Pause under the pointer: a double click would stop what it started.
+    takeSinglePresses(*_playPause);
     setLayoutDirection(Qt::LeftToRight);
     // The buttons' focus rings reach their edges: the chip keeps clear of the one beside it.
     setLayout(row({.padding = {2, 0, 2, 4}, .justify = Align::Center},

@@ -29,6 +29,8 @@ VoiceNoteBar::VoiceNoteBar(const Ui& ui, VoiceNotePlayer& player, Place place)
           {.height = trackHeight,
            .actions = {.onSeek = [&player](auto position) { player.seekTo(position.count()); }}})),
       _time(label({}, type::bodySmall.muted(), 1)) {
+    // Play turns into Pause under the pointer: a double click would stop what it started.
+    takeSinglePresses(*_playPause);
     setLayoutDirection(Qt::LeftToRight);
     // The rail lies low in its track; this sets it level with the buttons.
     const FlexItem track = expanded(padded({0, 0, 0, 16}, _progress));

@@ -39,6 +39,8 @@ TakeTransport::TakeTransport(const Ui& ui, TakePlayback& playback)
       _speed(new SpeedChip(
           colors::scriptureAccent, [&playback] { playback.cycleSpeed(); },
           SpeedChip::Size::compact)) {
+    // Play turns into Pause under the pointer: a double click would stop what it started.
+    takeSinglePresses(*_play);
     setLayoutDirection(Qt::LeftToRight);
     setLayout(column({new AdaptiveControlRow({.pack = AdaptiveRowPack::Center, .spacing = 0},
                                              {{_previous},

@@ -33,6 +33,8 @@ AudioControls::AudioControls(const Ui& ui, AudioControlsActions actions)
            {.view = new HeaderPill(row({.spacing = 4}, {_speed, _voice, _textToggle})),
             .priority = ControlPriority::Secondary}})),
       _noVoice(new NoVoiceRow(ui, _state.color)) {
+    // Play turns into Pause under the pointer: a double click would stop what it started.
+    takeSinglePresses(*_playPause);
     setLayoutDirection(Qt::LeftToRight);
     _speed->setObjectName("audioControlsSpeedChip");
     _row->setContentsMargins(0, 0, 0, 4);

@@ -41,6 +41,8 @@ void OrvelAssistBadge::setActive(bool active) {
 ReferencePin::ReferencePin(Callback onToggle)
     : IconButton(
           {.iconSize = 18, .enabled = static_cast<bool>(onToggle), .onTap = std::move(onToggle)}) {
+    // Each press undoes the one before: a double click would leave the pin as it was.
+    takeSinglePresses(*this);
     setPinned(false);
     onLanguageOnceShown(this, [this](const AppLocalizations&) { setPinned(_pinned); });
 }
@@ -58,6 +60,8 @@ ExpandCollapseButton::ExpandCollapseButton(Callback onPressed)
     : IconButton({.color = colors::onSurfaceVariant,
                   .enabled = static_cast<bool>(onPressed),
                   .onTap = std::move(onPressed)}) {
+    // Each press undoes the one before: a double click would leave the card as it was.
+    takeSinglePresses(*this);
     setExpanded(false);
     onLanguageOnceShown(this, [this](const AppLocalizations&) { setExpanded(_expanded); });
 }

@@ -76,6 +76,8 @@ AudioButton::AudioButton(Options options)
                        .onPressed = std::move(options.onPressed)}),
       _idleColor(options.color),
       _idleIcon(options.icon) {
+    // It turns into Pause under the pointer: a double click would stop what it started.
+    takeSinglePresses(*this);
     onLanguageOnceShown(this, [this](const AppLocalizations&) { updateTooltip(); });
 }
 

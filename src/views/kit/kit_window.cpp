@@ -18,6 +18,8 @@
 #include <QShowEvent>
 #include <QWindow>
 
+#include <utility>
+
 namespace orvel {
 
 namespace {
@@ -160,6 +162,7 @@ bool KitWindow::keyboardSteeredBeforePress(const QWidget& widget) {
 bool KitWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
         return watched == window()->windowHandle() &&
@@ -177,7 +180,11 @@ bool KitWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool KitWindow::filterMouse(const QMouseEvent& event) {
+    if (event.type() == QEvent::MouseButtonDblClick) {
+        return secondPressSlipped();
+    }
     if (event.type() == QEvent::MouseButtonPress) {
+        _pressedBefore = std::exchange(_pressedLast, window()->childAt(event.position().toPoint()));
         _tooltip->hide();
         _keyboardSteeredBeforePress = window()->testAttribute(Qt::WA_KeyboardFocusChange);
         showFocusRings(*window(), false);
@@ -186,6 +193,16 @@ bool KitWindow::filterMouse(const QMouseEvent& event) {
         }
     }
     return event.button() == Qt::BackButton || _dragScrolling->handle(event);
+}
+
+bool KitWindow::secondPressSlipped() const {
+    // Qt makes a double click of two quick presses in one place, whatever they land on. When the
+    // first closed a sheet or turned a page, the second lands on a control that the user never
+    // saw there, such as a tab under a sheet's Save button, and would press it.
+    const QWidget* first = _pressedBefore;
+    const QWidget* second = _pressedLast;
+    return first == nullptr || second == nullptr ||
+           !(first == second || first->isAncestorOf(second) || second->isAncestorOf(first));
 }
 
 bool KitWindow::filterForChild(QWidget& child, const QEvent& event) {

@@ -2,6 +2,7 @@
 
 #include "views/kit/ui.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -48,6 +49,7 @@ private:
     void fitOnceFramed();
 
     bool filterMouse(const QMouseEvent& event);
+    [[nodiscard]] bool secondPressSlipped() const;
     bool filterForChild(QWidget& child, const QEvent& event);
 
     Localization& _localization;
@@ -61,6 +63,9 @@ private:
     std::unique_ptr<DragScrolling> _dragScrolling;
     bool _awaitsFrame = true;
     bool _keyboardSteeredBeforePress = false;
+    /// What the last two presses landed on: a double click's second press and the one before.
+    QPointer<QWidget> _pressedBefore;
+    QPointer<QWidget> _pressedLast;
 };
 
 } // namespace orvel

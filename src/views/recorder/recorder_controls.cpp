@@ -32,6 +32,9 @@ RecorderControls::RecorderControls(const Ui& ui, RecorderController& recorder)
     QWidget* mainBox =
         boxed(row({.spacing = 10, .justify = Align::Center}, {_microphone, _player}));
     mainBox->setFixedSize(mainBoxSize);
+    // Each main button turns into the one that undoes it, in the same place: the second press of
+    // a double click on the microphone would pause the recording that the first started.
+    takeSinglePresses(*mainBox);
     setLayoutDirection(Qt::LeftToRight);
     setLayout(row({.padding = {8, 5}, .justify = Align::Center},
                   {_toStart, _previousVerse, mainBox, _nextVerse, _toEnd}));

@@ -54,6 +54,8 @@ SectionAudioPanel::SectionAudioPanel(const SectionTextContext& app, SectionTextE
       _chips(new VerseChipStrip(app.ui)),
       _refresher(app, this, Topic::projects | Topic::activeProject, [this] { refresh(); }) {
     setObjectName(u"verse-text-sheet-audio"_s);
+    // Play turns into Pause under the pointer: a double click would stop what it started.
+    takeSinglePresses(*_play);
     setLayout(column({.padding = {0, 6}, .spacing = 2},
                      {padded({12, 0}, _track), createTransport(), _undoBanner, _chips}));
 

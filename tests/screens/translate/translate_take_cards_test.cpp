@@ -294,6 +294,14 @@ TEST_F(TranslateTab, LeavingTheTabPausesTheCard) {
     EXPECT_TRUE(test::waitUntil([&] { return player->state() == PlayerState::paused; }));
 }
 
+TEST_F(TranslateTab, ADoubleClickOnPlayPlaysTheTake) {
+    addTake();
+    app->doubleClick(app->find(u"Play"_s), [&] { ASSERT_TRUE(app->waitFor(u"Pause"_s)); });
+    test::deliverPostedEvents();
+    EXPECT_TRUE(app->shows(u"Pause"_s));
+    EXPECT_EQ(app.audio.player()->state(), PlayerState::playing);
+}
+
 TEST_F(TranslateTab, ATakeIsGivenAStatusPublishedAndShared) {
     const TranslationRecording take = addTake();
     app->click(app->find<TakeStatusButton>());

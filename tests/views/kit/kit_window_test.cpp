@@ -6,6 +6,8 @@
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/sheet.h"
 
+#include <QStackedWidget>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -72,6 +74,26 @@ TEST(KitWindow, TheFocusedControlShowsItsRingAtAKeyThatSteersAndHidesItAtAClick)
     w.click(*button);
     w.settle();
     EXPECT_EQ(button->grab().toImage(), clicked);
+}
+
+// The second press of a double click presses only what the first did, not a control that took the
+// place of the one pressed, as a closing sheet or a new page puts one there.
+TEST(KitWindow, ADoubleClickPressesNothingThatTheFirstPressUncovered) {
+    test::TestWindow w;
+    QString taps;
+    auto* pages = new QStackedWidget;
+    auto* first = new Button({.text = u"Open"_s, .onTap = [&] {
+                                  taps += u"f"_s;
+                                  pages->setCurrentIndex(1);
+                              }});
+    auto* next = new Button({.text = u"Stop"_s, .onTap = [&] { taps += u"n"_s; }});
+    pages->addWidget(boxed(column({first})));
+    pages->addWidget(boxed(column({next})));
+    w.show(boxed(column({pages})));
+    w.doubleClick(*first);
+    EXPECT_EQ(taps, u"f"_s);
+    w.doubleClick(*next);
+    EXPECT_EQ(taps, u"fnn"_s);
 }
 
 } // namespace

@@ -65,6 +65,29 @@ TEST(ListView, RowsAndTheirButtonsAnswerMouseAndKeyboard) {
     EXPECT_EQ(events.join(u' '), u"row400 zone399 menu398 menu397 row1 zone1"_s);
 }
 
+// A double click taps its row twice, unless the first tap put another row where it was, as opening
+// a group puts its first member there: that row was never seen, and stays shut.
+TEST(ListView, ADoubleClickTapsNoRowThatTheFirstTapPutUnderThePointer) {
+    for (const bool tapInserts : {false, true}) {
+        SCOPED_TRACE(tapInserts);
+        QStringListModel model(numberedRows(20));
+        test::TestWindow w;
+        auto& list = w.show(new ListView(&model, new RowWithButton));
+        QStringList taps;
+        QObject::connect(&list, &ListView::rowTapped, [&](const QModelIndex& index) {
+            taps.append(index.data().toString());
+            if (tapInserts) {
+                model.insertRows(index.row(), 1);
+                model.setData(model.index(index.row()), u"new"_s);
+            }
+        });
+        QWidget& rows = *list.viewport();
+        const QString under = list.indexAt(rows.rect().center()).data().toString();
+        w.doubleClick(rows);
+        EXPECT_EQ(taps, tapInserts ? QStringList{under} : (QStringList{under, under}));
+    }
+}
+
 // The keyboard comes into a list where the reader is: at the first row that shows whole when its
 // row was scrolled out of sight, and at its own row, brought whole into view, while that shows.
 TEST(ListView, TheKeyboardComesIntoAListAtARowThatShows) {

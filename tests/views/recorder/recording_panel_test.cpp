@@ -4,6 +4,7 @@
 #include "support/audio/scripted_ffmpeg.h"
 #include "support/audio/virtual_sound.h"
 #include "support/recorder/recorder_host.h"
+#include "support/waiting.h"
 #include "utils/async.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/recorder/pending_take_recovery_sheet.h"
@@ -320,6 +321,24 @@ TEST_F(Panel, OffersTheControlsThatFitWhatTheTakeIsDoing) {
     ASSERT_TRUE(app->waitFor(l10n.projectKeyTermStopRecording()));
     EXPECT_EQ(shownControls(), u"(Go to start), (Previous verse), Stop recording, (Next verse), "
                                u"(Go to end), (Cut), (Paste), Send"_s);
+}
+
+// Each main button turns into the one that undoes it, so a double click presses it once.
+TEST_F(Panel, ADoubleClickOnTheMainButtonPressesItOnce) {
+    open();
+    app->doubleClick(app->find(l10n.newRecording()),
+                     [&] { ASSERT_TRUE(app->waitFor(l10n.pauseTooltip())); });
+    app.audio.microphone()->speak(test::tone(300, 1s));
+    test::deliverPostedEvents();
+    EXPECT_TRUE(app->shows(l10n.pauseTooltip())) << "still recording";
+    EXPECT_TRUE(app->shows(u"0:01"_s));
+
+    app->doubleClick(app->find(l10n.pauseTooltip()),
+                     [&] { ASSERT_TRUE(app->waitFor(l10n.playTooltip())); });
+    test::finishPoolWork();
+    test::deliverPostedEvents();
+    EXPECT_FALSE(app->shows(l10n.pauseTooltip())) << "not recording again";
+    EXPECT_TRUE(app->shows(l10n.continueRecording()));
 }
 
 TEST_F(Panel, TheKeyboardRecordsAndClosingTheWindowSaves) {

@@ -189,6 +189,20 @@ TEST_F(Cards, TheExpandButtonTellsAReaderWhetherTheCardIsOpen) {
     }
 }
 
+// A card opens, and is pinned, with a double click as with a click, not shut again at once.
+TEST_F(Cards, ADoubleClickPressesACardsExpandAndPinButtonsOnce) {
+    int toggles = 0;
+    auto* expand = new ExpandCollapseButton([&toggles] { ++toggles; });
+    auto* pin = new ReferencePin([&toggles] { toggles += 10; });
+    w.show(boxed(row({expand, pin})));
+    w.doubleClick(*expand);
+    w.doubleClick(*pin);
+    EXPECT_EQ(toggles, 11);
+    w.click(*expand);
+    w.click(*expand);
+    EXPECT_EQ(toggles, 13);
+}
+
 TEST_F(Cards, AStepTakesItsLookFromItsPlaceInTheGuide) {
     const struct {
         int index;

@@ -351,7 +351,17 @@ void ListView::scrollContentsBy(int dx, int dy) {
 void ListView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         _pressed = targetAt(event->pos());
+        _lastPressed = _pressed;
         update(_pressed.index);
+    }
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Qt makes a double click of two quick presses in one place. When the first changed the rows,
+    // as opening a book puts its first chapter where the book stood, the second lands on a row
+    // that the user never saw there, and must not open it.
+    if (targetAt(event->pos()) == _lastPressed) {
+        mousePressEvent(event);
     }
 }
 

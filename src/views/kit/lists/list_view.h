@@ -107,7 +107,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -156,6 +156,9 @@ private:
     int _measuredRowWidth = 0;
     Target _hovered;
     Target _pressed;
+    /// What the last press landed on, kept after its release for the second press of a double
+    /// click.
+    Target _lastPressed;
     std::optional<int> _focusedZone;
     /// A row to scroll to once the layout has placed it.
     std::optional<std::pair<QPersistentModelIndex, ScrollHint>> _pendingScroll;
