@@ -59,5 +59,19 @@ TEST(LanguagePicker, SwitchesTheWholeWindowForGood) {
     EXPECT_EQ(app.l10n().continueButton(), u"Continuer"_s);
 }
 
+// The sheet opens where the chosen language is, though the list runs past the sheet's height.
+TEST(LanguagePicker, OpensAtTheLanguageChosen) {
+    test::TestApp app;
+    app.state().settings().setUiLanguage(u"zh_Hant"_s);
+    app->settle();
+    app->click(app.l10n().changeLanguageTooltip());
+    QWidget& chosen = app->find(u"繁體中文"_s);
+    app->settle();
+    const QWidget& first = app->find(u"English"_s);
+    EXPECT_LT(first.visibleRegion().boundingRect().height(), first.height())
+        << "the list is longer than the sheet";
+    EXPECT_EQ(chosen.visibleRegion().boundingRect().height(), chosen.height());
+}
+
 } // namespace
 } // namespace orvel
