@@ -175,7 +175,12 @@ TEST_F(ContentEngines, KeepsOnlyThePartialDownloadsThatADownloadResumes) {
     for (const QString& name : resumable + earlier) {
         test::makeFile(folder + name);
     }
-    test::await(_downloads->removeFilesLeftByCutInstalls());
+    // The window fetches the catalogue as it starts, which may have ended by now: without the
+    // page's listing, what is on the device is unknown whatever the catalogue holds, and no
+    // partial download goes for want of a name.
+    auto unlisted = std::make_shared<ContentEngineContext>(*_context);
+    unlisted->listing = nullptr;
+    test::await(std::make_shared<ContentDownloads>(unlisted)->removeFilesLeftByCutInstalls());
     QStringList left = downloadsLeft();
     left.sort();
     QStringList kept = resumable;
