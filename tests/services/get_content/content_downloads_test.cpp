@@ -226,6 +226,28 @@ TEST_F(ContentEngines, DropsThePartialDownloadsOfAddressesThatTheCatalogueNoLong
     EXPECT_EQ(left, listed);
 }
 
+TEST_F(ContentEngines, KeepsThePartialAudioPackOfABundleThatTheListingCouldNotRead) {
+    CatalogService& catalog = _app.context().catalog;
+    ASSERT_TRUE(test::await(catalog.refresh()));
+    // A bundle on the device that the catalogue has dropped, whose audio pack was cut short.
+    const QString manifest = root() + u"/content_bundles/ofxold/eng/41/manifest.json"_s;
+    test::makeFile(manifest, R"({"publisher": "ofxold", "languageCode": "eng", "bookNumber": 41,
+                                 "contentType": "study_guide",
+                                 "audioPackUrl": "https://media.example/old-pack.orvel"})");
+    test::await(listInstalled());
+    ASSERT_EQ(_installed.size(), 1);
+    const QString pack =
+        audioPackDestFileName(_installed.first().id, _installed.first().audioPackUrl) +
+        partialDownloadSuffix.toString();
+    test::makeFile(root() + u"/catalog_downloads/"_s + pack);
+    // Its manifest cannot be read as the page lists what is on the device.
+    test::makeFile(manifest, "{");
+    test::await(listInstalled());
+    ASSERT_TRUE(_installed.isEmpty());
+    test::await(_downloads->removeFilesLeftByCutInstalls());
+    EXPECT_EQ(downloadsLeft(), QStringList{pack});
+}
+
 TEST_F(ContentEngines, ADownloadTappedWhileLeftFilesAreClearedWaitsForTheClearing) {
     // Among many left files lies the entry's own finished ZIP, which the download would take as
     // done while the clearing deletes it.
