@@ -177,8 +177,10 @@ QCoro::Task<> ContentDownloads::removeFilesLeftByCutInstalls() {
     });
     try {
         // The page's listing is asked only while the page is there; without it, no partial
-        // download goes for want of a name.
-        const bool listing = _context->isShown() && _context->listing;
+        // download goes for want of a name. Nor while a bundle folder went unread: the audio
+        // pack of a bundle that the catalogue dropped may be what a partial download is for.
+        const bool listing = _context->isShown() && _context->listing &&
+                             !_context->bundles->lastListingSkippedFolders();
         const QSet<QString> listed =
             listedDownloadNames(_context->catalog->visibleEntries(),
                                 listing ? &_context->listing->installedEntries() : nullptr);

@@ -435,11 +435,13 @@ TEST(BundleExport, FailsWithoutALeftoverWhenATakeChangesMeanwhile) {
             writeFileDurably(file, QByteArrayView("longer audio"));
         }
     });
+    // Counted since the test began: other tests clear their own partial bundles away.
+    const int onTheWindowThread = partialsDeletedOnTheWindowThread;
     const int onWorkers = partialsDeletedOnWorkers;
     EXPECT_EQ(failureOf(bundles, bundles.request(BundleType::refine, SecurityLevel::open), {}),
               u"File changed during export: audio/t1.m4a"_s);
     EXPECT_EQ(filesBelow(bundles.profile.folders().orvelTempDirectory()), QStringList());
-    EXPECT_EQ(partialsDeletedOnTheWindowThread, 0);
+    EXPECT_EQ(partialsDeletedOnTheWindowThread, onTheWindowThread);
     EXPECT_EQ(partialsDeletedOnWorkers, onWorkers + 1);
 }
 

@@ -549,30 +549,41 @@ TEST(KilledDownload, LeavesNothingHalfWrittenUnderTheFinalNameWhereverItIsKilled
         write(authorityPath(folder.path()), test::TestAuthority::shared().certificate().toPem());
         const QString destination = destinationIn(folder.path());
         const QString part = destination + partialDownloadSuffix.toString();
-        const auto runChild = [&folder](std::optional<std::chrono::microseconds> killWithin,
-                                        QRandomGenerator& random) {
+        // Kills at a random moment of the span, or once the body has begun to arrive.
+        enum class Kill { never, within, inTheBody };
+        const auto runChild = [&folder, &part](Kill kill, std::chrono::microseconds within,
+                                               QRandomGenerator& random) {
             const auto child = test::startChildTest(u"KilledDownload.ChildDownloads"_s,
                                                     killedDownloadVariable, folder.path());
             QElapsedTimer ran;
             ran.start();
-            if (killWithin) {
-                test::killWithin(*child, *killWithin, random);
+            if (kill == Kill::within) {
+                test::killWithin(*child, within, random);
+            } else if (kill == Kill::inTheBody) {
+                EXPECT_TRUE(test::waitUntil([&] {
+                    return QFileInfo(part).size() > 0 || child->state() != QProcess::Running;
+                }));
+                child->kill();
             }
             child->waitForFinished(-1);
             return std::chrono::microseconds(ran.nsecsElapsed() / 1000);
         };
         // One whole download tells how long one takes here, process start included.
-        const auto span = runChild(std::nullopt, random);
+        const auto span = runChild(Kill::never, {}, random);
         ASSERT_EQ(sha256Hex(contentOf(destination)), sha256Hex(body)) << name;
         int cut = 0;
         int midBody = 0;
         for (int round = 0; round < 12; ++round) {
             QFile::remove(destination);
             QFile::remove(part);
-            runChild(span, random);
+            // A busy machine may stretch one download and not the next, and a kill timed by the
+            // span then falls after the end: every other kill waits for the body.
+            const Kill kill = round % 2 == 0 ? Kill::within : Kill::inTheBody;
+            runChild(kill, span, random);
             if (!QFile::exists(destination)) {
                 ++cut;
             } else {
+                EXPECT_NE(kill, Kill::inTheBody) << name << ": round " << round;
                 EXPECT_EQ(sha256Hex(contentOf(destination)), sha256Hex(body))
                     << name << ": round " << round;
             }
@@ -580,7 +591,7 @@ TEST(KilledDownload, LeavesNothingHalfWrittenUnderTheFinalNameWhereverItIsKilled
             EXPECT_TRUE(body.startsWith(kept)) << name << ": round " << round;
             midBody += kept.isEmpty() ? 0 : 1;
             // The next call ends what the kill cut short, from wherever it was left.
-            runChild(std::nullopt, random);
+            runChild(Kill::never, {}, random);
             EXPECT_EQ(sha256Hex(contentOf(destination)), sha256Hex(body))
                 << name << ": round " << round;
             EXPECT_FALSE(QFile::exists(part)) << name << ": round " << round;
@@ -588,7 +599,7 @@ TEST(KilledDownload, LeavesNothingHalfWrittenUnderTheFinalNameWhereverItIsKilled
                 break;
             }
         }
-        EXPECT_GE(cut, 3) << name << ": most kills must fall inside a download";
+        EXPECT_GE(midBody, 6) << name << ": every other kill must fall inside the body";
         std::printf("%s: %d of 12 downloads cut, %d of them in the body; one whole download takes "
                     "%lld ms\n",
                     name, cut, midBody, qint64(span.count() / 1000));

@@ -175,7 +175,12 @@ TEST_F(ContentEngines, KeepsOnlyThePartialDownloadsThatADownloadResumes) {
     for (const QString& name : resumable + earlier) {
         test::makeFile(folder + name);
     }
-    test::await(_downloads->removeFilesLeftByCutInstalls());
+    // The window fetches the catalogue as it starts, which may have ended by now: without the
+    // page's listing, what is on the device is unknown whatever the catalogue holds, and no
+    // partial download goes for want of a name.
+    auto unlisted = std::make_shared<ContentEngineContext>(*_context);
+    unlisted->listing = nullptr;
+    test::await(std::make_shared<ContentDownloads>(unlisted)->removeFilesLeftByCutInstalls());
     QStringList left = downloadsLeft();
     left.sort();
     QStringList kept = resumable;
@@ -219,6 +224,28 @@ TEST_F(ContentEngines, DropsThePartialDownloadsOfAddressesThatTheCatalogueNoLong
     left.sort();
     listed.sort();
     EXPECT_EQ(left, listed);
+}
+
+TEST_F(ContentEngines, KeepsThePartialAudioPackOfABundleThatTheListingCouldNotRead) {
+    CatalogService& catalog = _app.context().catalog;
+    ASSERT_TRUE(test::await(catalog.refresh()));
+    // A bundle on the device that the catalogue has dropped, whose audio pack was cut short.
+    const QString manifest = root() + u"/content_bundles/ofxold/eng/41/manifest.json"_s;
+    test::makeFile(manifest, R"({"publisher": "ofxold", "languageCode": "eng", "bookNumber": 41,
+                                 "contentType": "study_guide",
+                                 "audioPackUrl": "https://media.example/old-pack.orvel"})");
+    test::await(listInstalled());
+    ASSERT_EQ(_installed.size(), 1);
+    const QString pack =
+        audioPackDestFileName(_installed.first().id, _installed.first().audioPackUrl) +
+        partialDownloadSuffix.toString();
+    test::makeFile(root() + u"/catalog_downloads/"_s + pack);
+    // Its manifest cannot be read as the page lists what is on the device.
+    test::makeFile(manifest, "{");
+    test::await(listInstalled());
+    ASSERT_TRUE(_installed.isEmpty());
+    test::await(_downloads->removeFilesLeftByCutInstalls());
+    EXPECT_EQ(downloadsLeft(), QStringList{pack});
 }
 
 TEST_F(ContentEngines, ADownloadTappedWhileLeftFilesAreClearedWaitsForTheClearing) {
