@@ -20,9 +20,6 @@ namespace orvel {
 namespace {
 
 using namespace std::chrono_literals;
-using test::ReceivedRequest;
-using test::ScriptedHttpsServer;
-using test::ScriptedResponse;
 
 constexpr const char* killedCacheVariable = "ORVEL_KILLED_CACHE_PROFILE";
 
@@ -122,8 +119,8 @@ constexpr qsizetype downloadedBytes = 2 << 20;
 /// each download once its manifest is written.
 TEST(KilledCache, ChildDownloadsFiles) {
     ORVEL_CHILD_TEST_VALUE(base, killedDownloadVariable);
-    const ScriptedHttpsServer server([](const ReceivedRequest&) {
-        return ScriptedResponse{.body = QByteArray(downloadedBytes, 'm')};
+    const test::ScriptedHttpsServer server([](const test::ReceivedRequest&) {
+        return test::ScriptedResponse{.body = QByteArray(downloadedBytes, 'm')};
     });
     CacheOfProfile started(base);
     QFile acked(ackedPath(base));
