@@ -3,8 +3,21 @@
 #include "l10n/display_text.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
+#include "utils/text.h"
 
 namespace orvel {
+namespace {
+
+/// The most of the rights text, the address or the licence that the notice keeps. A publisher's
+/// notice runs to a few sentences; one of megabytes would hold the window while its sheet lays it
+/// out, and the address and licence would no longer show below it.
+constexpr qsizetype longestNoticePart = 2'000;
+
+QString noticePart(const QString& text) {
+    return cutWithEllipsis(text, longestNoticePart).trimmed();
+}
+
+} // namespace
 
 QString BibleTranslationInfo::displayTitleForUiLanguage(const QString& uiLanguage) const {
     const QString shown =
@@ -16,7 +29,7 @@ QString BibleTranslationInfo::displayTitleForUiLanguage(const QString& uiLanguag
 }
 
 QString BibleTranslationInfo::copyrightNotice() const {
-    QString rights = rightsNotice;
+    QString rights = cutWithEllipsis(rightsNotice, longestNoticePart);
     if (const QString ownName = name.trimmed(); !ownName.isEmpty()) {
         rights.remove(ownName, Qt::CaseInsensitive);
     }
@@ -26,12 +39,12 @@ QString BibleTranslationInfo::copyrightNotice() const {
     if (const QString text = strayEdges.replaceAll(rights, QStringView()); !text.isEmpty()) {
         lines.append(text);
     }
-    if (const QString address = source.trimmed(); !address.isEmpty()) {
+    if (const QString address = noticePart(source); !address.isEmpty()) {
         lines.append(address);
     }
     QString notice = lines.join(u'\n');
     const QString licence =
-        licenseUrl.trimmed().isEmpty() ? license.trimmed() : licenseUrl.trimmed();
+        licenseUrl.trimmed().isEmpty() ? noticePart(license) : noticePart(licenseUrl);
     if (!licence.isEmpty()) {
         notice += notice.isEmpty() ? licence : u"\n\n"_s + licence;
     }

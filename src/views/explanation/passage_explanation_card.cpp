@@ -275,7 +275,7 @@ QWidget* PassageExplanationCard::makePromptBody(bool afterWait) {
         label(error.isEmpty() ? l10n.assistExplainPrompt() : error,
               error.isEmpty() ? type::bodyMedium.muted() : type::bodyMedium.colored(colors::error));
     if (!error.isEmpty()) {
-        afterWait ? makeArrivalAlert(*said, error) : makeAlert(*said, error);
+        makeAlertHeardOnce(*said, error, afterWait);
     }
     return boxed(
         row({.padding = {16, 0, 12, 12}, .spacing = 8},

@@ -1,6 +1,6 @@
 #include "views/reference_cards/step_card.h"
 
-#include "utils/text.h"
+#include "l10n/display_text.h"
 #include "views/audio_cards/audio_controls.h"
 #include "views/audio_cards/audio_progress.h"
 #include "views/audio_cards/card_buttons.h"
@@ -217,8 +217,9 @@ void StepCard::refreshHeader() {
     _badge->setAccent(_color);
     _badge->setActive(_state.isActive);
     // The title reads in its own direction, and stands beside its badge in every interface
-    // language. Installed content is written elsewhere: no override in it turns its words around.
-    _title->setText(printableName(_content.step.title));
+    // language. Installed content is written elsewhere: no override in it turns its words around,
+    // and a title of megabytes would be measured whole.
+    _title->setText(plainName(_content.step.title));
     _title->setTextDirection(_content.textDirection);
     _title->setAlign(_content.textDirection == _ui.l10n().layoutDirection() ? TextAlign::Start
                                                                             : TextAlign::End);

@@ -11,7 +11,6 @@
 #include "services/understand/passage_content.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "utils/text.h"
 #include "views/audio_cards/card_buttons.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/content_views/otn_rich_content.h"
@@ -46,8 +45,9 @@ NotesCardSpec specOf(const Group& group, NotesKind kind, NotesTextCache& texts) 
     const QString plain =
         texts.notesPlainText(group.combinedHtml, {.contentLanguage = group.language});
     return {.reference = notesReference(group, texts),
-            // Installed content is written elsewhere: no override in it turns its words around.
-            .title = printableName(group.label),
+            // Installed content is written elsewhere: no override in it turns its words around,
+            // and a label of megabytes would be measured whole by the card's header.
+            .title = plainName(group.label),
             .html = group.combinedHtml,
             .accent = notesAccent(kind),
             .locale = ttsLocaleForContentLanguage(group.language),

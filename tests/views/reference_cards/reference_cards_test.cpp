@@ -58,6 +58,19 @@ TEST(CopyrightNotice, NamesTheRightsTheAddressAndTheLicence) {
     }
 }
 
+// Installed content may hold a rights text of megabytes: the notice keeps its start, and the
+// address and licence still follow it.
+TEST(CopyrightNotice, CutsARightsTextOfMegabytesAndKeepsTheAddressAndLicence) {
+    const BibleTranslationInfo info{.license = u"CC BY 4.0"_s,
+                                    .rightsNotice = u"© Plain Press\n"_s.repeated(400'000),
+                                    .source = u"https://plain.example"_s};
+    const QString notice = info.copyrightNotice();
+    EXPECT_LT(notice.size(), 5'000);
+    EXPECT_TRUE(notice.startsWith(u"© Plain Press\n© Plain Press"_s));
+    EXPECT_TRUE(notice.endsWith(u"\nhttps://plain.example\n\nCC BY 4.0"_s))
+        << notice.right(80).toStdString();
+}
+
 TEST(CopyrightSheet, SaysWhatEachKindOfLicenceAllows) {
     test::TestApp app;
     const EndUserTermsContext& terms = app.context().contentTerms;

@@ -344,6 +344,12 @@ TEST(NotesTexts, AGroupBecomesACardWhoseKeyIsItsReference) {
     OtnNoteGroup odd = group;
     odd.label = u"\u202Esiseneg\u202C 1:1–3"_s;
     EXPECT_EQ(notesCardSpec(odd, texts).title, u"siseneg 1:1–3"_s);
+
+    // Nor does a label of megabytes reach the card's header whole, which would measure all of it.
+    odd.label = u"Genesis "_s.repeated(400'000);
+    const QString title = notesCardSpec(odd, texts).title;
+    EXPECT_TRUE(title.startsWith(u"Genesis Genesis"_s));
+    EXPECT_LT(title.size(), 1'000);
 }
 
 } // namespace

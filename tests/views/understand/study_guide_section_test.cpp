@@ -17,6 +17,7 @@
 #include "views/understand/study_guide_section.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
 
@@ -286,7 +287,7 @@ TEST_F(StudyGuideSectionTest, AGuideOfThousandsOfStepsListsItsRowsAsTheyScrollIn
 TEST_F(StudyGuideSectionTest, ABundlesGiantTitlesTakeAtMostTwoLines) {
     FiaPericope giant = guide(u"eng"_s, u"giant"_s, u"01001001-01001005"_s, 1);
     giant.title = u"Genesis 1:1-5 "_s + QString(3000, u'W');
-    giant.textSteps[0].title = QString(4000, u'T');
+    giant.textSteps[0].title = u"Teach "_s.repeated(400'000);
     section->setPericopes({giant, guide(u"eng"_s, u"next"_s, u"01002001-01002003"_s, 1)});
     app->settle();
     std::ignore = card(u"eng:giant:0"_s);
@@ -301,7 +302,13 @@ TEST_F(StudyGuideSectionTest, ABundlesGiantTitlesTakeAtMostTwoLines) {
         EXPECT_TRUE(label->isElided()) << label->text().left(20).toStdString();
         EXPECT_LE(label->height(), 2 * oneLine.heightForWidth(label->width()));
     }
-    EXPECT_EQ(giantLabels, 2) << "the passage's reference and the step's title";
+    EXPECT_EQ(giantLabels, 1) << "the passage's reference";
+    // A step's title of megabytes shows as its start: measured whole, it held the window.
+    const auto labels = section->findChildren<Label*>();
+    const auto step = std::ranges::find_if(
+        labels, [](const Label* label) { return label->text().startsWith(u"Teach Teach"_s); });
+    ASSERT_NE(step, labels.end());
+    EXPECT_LT((*step)->text().size(), 1'000);
 }
 
 // Installed content is written elsewhere: an override in a title, closed or not, turns no
