@@ -3,6 +3,11 @@
 #include "providers/settings/settings_store.h"
 #include "services/security/identity_service.h"
 #include "support/app/test_app.h"
+#include "support/waiting.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/layer_stack.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/theme/motion.h"
 
 #include <gtest/gtest.h>
 
@@ -59,18 +64,60 @@ TEST(LanguagePicker, SwitchesTheWholeWindowForGood) {
     EXPECT_EQ(app.l10n().continueButton(), u"Continuer"_s);
 }
 
-// The sheet opens where the chosen language is, though the list runs past the sheet's height.
-TEST(LanguagePicker, OpensAtTheLanguageChosen) {
+struct PickerOpening {
+    bool motion;
+    bool keyboardUsed;
+    QSize size;
+    QString code;
+    QString name;
+};
+
+void expectOpensAtTheLanguageChosen(const PickerOpening& opening) {
     test::TestApp app;
-    app.state().settings().setUiLanguage(u"zh_Hant"_s);
+    app->resize(opening.size.width(), opening.size.height());
+    setMotionEnabled(app.window(), opening.motion);
+    app.state().settings().setUiLanguage(opening.code);
     app->settle();
+    if (opening.keyboardUsed) {
+        app->press(Qt::Key_Tab);
+    }
     app->click(app.l10n().changeLanguageTooltip());
-    QWidget& chosen = app->find(u"繁體中文"_s);
+    QWidget& chosen = app->find(opening.name);
+    auto& sheet = *qobject_cast<Sheet*>(app.window().layers().top());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return sheet.panel().y() == sheet.height() - sheet.shownHeight();
+    })) << "the sheet comes to rest";
     app->settle();
     const QWidget& first = app->find(u"English"_s);
     EXPECT_LT(first.visibleRegion().boundingRect().height(), first.height())
         << "the list is longer than the sheet";
     EXPECT_EQ(chosen.visibleRegion().boundingRect().height(), chosen.height());
+    EXPECT_TRUE(chosen.hasFocus());
+    // Centred where the list goes on below it, not merely brought to an edge.
+    const ScrollColumn& rows = *sheet.scroller();
+    if (rows.verticalScrollBar()->value() < rows.verticalScrollBar()->maximum()) {
+        const int centre = chosen.mapTo(rows.viewport(), chosen.rect().center()).y();
+        EXPECT_NEAR(centre, rows.viewport()->height() / 2, chosen.height() / 2);
+    }
+}
+
+// The sheet opens where the chosen language is, though the list runs past the sheet's height:
+// rising or not, narrow and wide, by a click after the keyboard was used or not, for a row part
+// way down and for the last.
+TEST(LanguagePicker, OpensAtTheLanguageChosen) {
+    for (const bool motion : {false, true}) {
+        for (const bool keyboardUsed : {false, true}) {
+            for (const QSize size : {QSize(1280, 800), QSize(360, 640)}) {
+                for (const auto& [code, name] :
+                     {std::pair(u"ar"_s, u"العربية"_s), std::pair(u"zh_Hant"_s, u"繁體中文"_s)}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "motion " << motion << ", keyboard " << keyboardUsed << ", "
+                                 << size.width() << " wide, " << code.toStdString());
+                    expectOpensAtTheLanguageChosen({motion, keyboardUsed, size, code, name});
+                }
+            }
+        }
+    }
 }
 
 } // namespace
