@@ -225,7 +225,16 @@ void TabShell::refresh() {
     if (*index != wanted) {
         _app.navigator.showTab(*index);
     }
-    _navigationBar->setSelected(static_cast<int>(_visibleTabs.indexOf(*index)));
+    const int chosen = static_cast<int>(_visibleTabs.indexOf(*index));
+    const QWidget* focused = QApplication::focusWidget();
+    const bool keyboardOnTheBar = focused && _navigationBar->isAncestorOf(focused);
+    const bool moved = _navigationBar->selected() != chosen;
+    _navigationBar->setSelected(chosen);
+    // A tab shown by a flow rather than by the bar leaves the keyboard on the tab it left, which
+    // would say the user is still there: it moves to the tab chosen.
+    if (keyboardOnTheBar && moved) {
+        _navigationBar->focusChoice();
+    }
     select(_stages[existing.indexOf(*index)]);
 }
 

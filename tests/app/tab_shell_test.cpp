@@ -82,6 +82,19 @@ TEST_F(Shell, StartsTheKeyboardOnTheChosenTabOfTheNavigationBar) {
     EXPECT_NE(test::focusedName(), app.l10n().navChoose());
 }
 
+// A tab that a flow shows, not the bar, takes the keyboard along from the tab it leaves, which
+// would say the user is still there.
+TEST_F(Shell, TheKeyboardOnTheBarFollowsATabThatAFlowShows) {
+    ASSERT_TRUE(test::waitUntil([&] { return test::focusedName() == app.l10n().navChoose(); }));
+    settings.setTabIndex(tabIndex::refine);
+    EXPECT_TRUE(test::waitUntil([&] { return test::focusedName() == app.l10n().navRefine(); }))
+        << test::focusedName().toStdString();
+    app->click(u"go 3"_s);
+    settings.setTabIndex(tabIndex::translate);
+    EXPECT_TRUE(app->shows(u"tab 2"_s));
+    EXPECT_NE(test::focusedName(), app.l10n().navTranslate()) << "the keyboard was in the tab";
+}
+
 TEST_F(Shell, NeverStaysOnATabThatIsNotOffered) {
     settings.setTabIndex(tabIndex::understand);
     EXPECT_TRUE(app->shows(u"tab 2"_s));
