@@ -43,17 +43,19 @@ void speak(TestApp& app, std::chrono::milliseconds length, qint64 shownMs) {
     ASSERT_TRUE(app->waitFor(formatAudioPositionMs(shownMs)));
 }
 
-/// Waits until the part being recorded holds all but the last half second of what the microphone
-/// heard, so that what a kill takes depends on the kill, not on how far a busy machine lets the
-/// encoder fall behind.
+/// Waits until the parts on disk hold all but the last half second of what the microphone heard,
+/// so that what a kill takes depends on the kill, not on how far a busy machine lets the encoder
+/// fall behind. All parts count: a busy encoder may not have made the newest one's file yet, and
+/// the one before it would pass for it.
 void awaitEncoded(TestApp& app, std::chrono::milliseconds heard) {
     const QDir folder(app.profile.supportPath(u"refine_comments"_s));
     ASSERT_TRUE(waitUntil(
         [&] {
-            const QFileInfoList parts = folder.entryInfoList({u"comment_*.m4a"_s}, QDir::Files,
-                                                             QDir::Name | QDir::Reversed);
-            return !parts.isEmpty() &&
-                   lengthOf(decodeAudioFile(parts.first().filePath())) >= heard - 500ms;
+            std::chrono::milliseconds onDisk{};
+            for (const QFileInfo& part : folder.entryInfoList({u"comment_*.m4a"_s}, QDir::Files)) {
+                onDisk += lengthOf(decodeAudioFile(part.filePath()));
+            }
+            return onDisk >= heard - 500ms;
         },
         30s));
 }
@@ -75,7 +77,7 @@ TEST(InterruptedVoiceNote, ChildRecordsANote) {
         ASSERT_TRUE(app->waitFor(app.l10n().sendVoiceNote()));
         ASSERT_NO_FATAL_FAILURE(speak(app, 1s, 2000));
     }
-    ASSERT_NO_FATAL_FAILURE(awaitEncoded(app, 1s));
+    ASSERT_NO_FATAL_FAILURE(awaitEncoded(app, ending == Ending::continueAndSend ? 2s : 1s));
     tellParent("spoken");
     if (ending == Ending::playAndDiscard) {
         app->click(app.l10n().pauseTooltip());
