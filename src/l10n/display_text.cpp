@@ -65,22 +65,21 @@ constexpr CodeRow endonyms[] = {
 
 constexpr CodeRow scriptTags[] = {{u"zh_Hant", {u"zht", u"zh_hant", u"zh-hant"}}};
 
-/// How a language counts files: "%1" stands for the number.
 struct FileWords {
     QStringView tag;
     QStringView one;
     QStringView other;
+    bool wordFirst = false;
 };
 
-constexpr FileWords englishFileWords = {u"en", u"%1 file", u"%1 files"};
-// Arabic names the files and then their number, which reads right for every count from 2 up.
+constexpr FileWords englishFileWords = {u"en", u"file", u"files"};
 constexpr FileWords fileWords[] = {
-    {u"ar", u"%1 ملف", u"الملفات: %1"},       {u"bi", u"%1 fael", u"%1 fael"},
-    {u"es", u"%1 archivo", u"%1 archivos"},   {u"fr", u"%1 fichier", u"%1 fichiers"},
-    {u"ha", u"fayil %1", u"fayloli %1"},      {u"hi", u"%1 फ़ाइल", u"%1 फ़ाइलें"},
-    {u"id", u"%1 berkas", u"%1 berkas"},      {u"lo", u"%1 ໄຟລ໌", u"%1 ໄຟລ໌"},
-    {u"pt", u"%1 arquivo", u"%1 arquivos"},   {u"zh", u"%1 个文件", u"%1 个文件"},
-    {u"zh_Hant", u"%1 個檔案", u"%1 個檔案"},
+    {u"ar", u"ملف", u"ملفات"},           {u"bi", u"fael", u"fael"},
+    {u"es", u"archivo", u"archivos"},    {u"fr", u"fichier", u"fichiers"},
+    {u"ha", u"fayil", u"fayloli", true}, {u"hi", u"फ़ाइल", u"फ़ाइलें"},
+    {u"id", u"berkas", u"berkas"},       {u"lo", u"ໄຟລ໌", u"ໄຟລ໌"},
+    {u"pt", u"arquivo", u"arquivos"},    {u"zh", u"个文件", u"个文件"},
+    {u"zh_Hant", u"個檔案", u"個檔案"},
 };
 
 QString comparable(const QString& code) {
@@ -263,7 +262,9 @@ QStringList translationSearchNames(const QString& name, const QString& localName
 QString localizedFileCountForUiLanguage(const QString& tag, qint64 count) {
     const auto* found = std::ranges::find(fileWords, QStringView(tag).trimmed(), &FileWords::tag);
     const FileWords& words = found == std::end(fileWords) ? englishFileWords : *found;
-    return (count == 1 ? words.one : words.other).toString().arg(count);
+    const QString word = (count == 1 ? words.one : words.other).toString();
+    const QString number = QString::number(count);
+    return words.wordFirst ? word + u' ' + number : number + u' ' + word;
 }
 
 QString localizedFileCountSummaryForUiLanguage(const QString& tag, qint64 count,

@@ -95,7 +95,7 @@ TEST(PassageRowTile, TellsAReaderTheMarksThatOnlyShowAsIcons) {
     } cases[] = {
         {"en", u"Newly imported, 1 recording, 2 new comments"_s,
          u"Exported, 1 recording, 1 new comment"_s},
-        {"ar", u"مستورد حديثًا، تسجيل واحد، التعليقات الجديدة: 2"_s,
+        {"ar", u"مستورد حديثًا، تسجيل واحد، 2 تعليقات جديدة"_s,
          u"تم تصديره، تسجيل واحد، تعليق جديد واحد"_s},
     };
     for (const auto& [language, imported, exported] : cases) {
