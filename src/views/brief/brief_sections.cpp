@@ -198,9 +198,12 @@ BriefListSection::BriefListSection(const QString& label, const QStringList& item
 }
 
 QCoro::Task<> BriefListSection::makeLines(QStringList items, Qt::LayoutDirection direction) {
-    QString lines = co_await guarded(this, offThread([items = std::move(items), direction] {
-                                         return bulletedLines(items, direction);
-                                     }));
+    // Long work that the page does not wait on: on the pool, it would hold up the painting that
+    // the window's thread hands there, until the last list of the page was made.
+    QString lines =
+        co_await guarded(this, offThreadInBackground([items = std::move(items), direction] {
+                             return bulletedLines(items, direction);
+                         }));
     showLines(std::move(lines));
 }
 
