@@ -3,6 +3,8 @@
 #include "scripture/verse_numbering.h"
 #include "scripture/versification.h"
 
+#include <QStringTokenizer>
+
 #include <algorithm>
 #include <map>
 #include <numeric>
@@ -68,12 +70,22 @@ QList<IndexRange> uncoveredParts(IndexRange range, CoveredKeys& covered) {
     return parts;
 }
 
+/// Whether `indexReference` has a piece that is not blank, readable or not.
+bool namesAnyRange(const QString& indexReference) {
+    for (const auto piece : qTokenize(indexReference, u';')) {
+        if (!piece.trimmed().isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 VerseChipLayout VerseChipLayout::forPassage(const QString& indexReference,
                                             std::optional<int> partCount) {
     VerseChipLayout layout;
-    if (splitIndexReferences(indexReference).isEmpty()) {
+    if (!namesAnyRange(indexReference)) {
         layout.verses.resize(std::clamp(partCount.value_or(0), 0, maxParts));
         std::iota(layout.verses.begin(), layout.verses.end(), 1);
         return layout;
