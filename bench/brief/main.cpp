@@ -28,7 +28,8 @@ constexpr double frameBudgetMs = 17;
 /// window's thread takes in the blocks laid out.
 constexpr double longTextLimit = 100 / frameBudgetMs;
 /// On a brief of a few kilobytes, where it takes 12 to 17 ms. The page of a version of long lists
-/// takes 20 to 25 ms, with the lines of its lists made on a worker.
+/// takes 15 to 25 ms, with the lines of its lists made on a worker that painting does not wait
+/// for.
 constexpr double ordinaryLimit = 2;
 /// A conversation of many turns, each of which a user pasted at some length.
 constexpr int longConversationTurns = 200;
@@ -158,9 +159,9 @@ void run(Report& report) {
             .measured = openHistory(ordinary, manyVersions).count(),
             .baseline = frameBudgetMs,
             .limit = ordinaryLimit});
-    // Held to the long brief's pause. It takes 48 to 53 ms, with only the last turns made and
-    // laid out at each width that the page passes through as it opens, and the others left until
-    // they scroll into view.
+    // Held to the long brief's pause. It takes 14 to 24 ms, with only as many of the last turns
+    // made as hold about twenty thousand characters, laid out at each width that the page passes
+    // through as it opens, and the others left until they scroll into view.
     report({.name = u"brief/interview-of-long-turns"_s,
             .measured = openInterview(longConversationTurns, longTurnBytes).count(),
             .baseline = frameBudgetMs,

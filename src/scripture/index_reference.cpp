@@ -2,6 +2,7 @@
 
 #include "utils/text.h"
 
+#include <QSet>
 #include <QStringTokenizer>
 
 #include <algorithm>
@@ -18,11 +19,18 @@ std::optional<int> parseBound(QStringView text) {
 }
 
 std::optional<int> parsePaddedBound(QStringView text) {
-    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    if (text.size() != boundDigits || !std::ranges::all_of(text, isDigit)) {
+    if (text.size() != boundDigits) {
         return std::nullopt;
     }
-    return parseInt(text);
+    // A peer's reference may hold tens of thousands of ranges, each read digit by digit.
+    int key = 0;
+    for (const QChar digit : text) {
+        if (digit < u'0' || digit > u'9') {
+            return std::nullopt;
+        }
+        key = key * 10 + (digit.unicode() - u'0');
+    }
+    return key;
 }
 
 std::optional<IndexRange> parseBounds(QStringView range, std::optional<int> (*parse)(QStringView)) {
@@ -93,8 +101,12 @@ std::optional<int> bookNumberFromIndexReference(QStringView range) {
 
 QList<int> booksInIndexReference(const QString& indexReference) {
     QList<int> books;
-    for (const auto& range : splitIndexReferences(indexReference)) {
-        if (const auto book = bookNumberFromIndexReference(range); book && !books.contains(*book)) {
+    // A reference may name the same few books thousands of times.
+    QSet<int> seen;
+    for (const auto piece : qTokenize(indexReference, u';')) {
+        if (const auto book = bookNumberFromIndexReference(piece.trimmed());
+            book && !seen.contains(*book)) {
+            seen.insert(*book);
             books.append(*book);
         }
     }

@@ -3,6 +3,8 @@
 #include "scripture/verse_numbering.h"
 #include "scripture/versification.h"
 
+#include <QStringTokenizer>
+
 #include <algorithm>
 #include <map>
 #include <numeric>
@@ -13,20 +15,20 @@ namespace {
 // From 1000 on, a chip value would read as chapter and verse.
 constexpr int maxParts = verseKeyChapterUnit - 1;
 
-QList<VerseAddress> realVersesOf(IndexRange range) {
+/// Appends the chip of each real verse of `range` to `chips`.
+void appendRealVerses(IndexRange range, const VerseNumbering& numbering, QList<int>& chips) {
     const auto first = VerseAddress::fromKey(range.start);
     const auto last = VerseAddress::fromKey(range.end);
-    QList<VerseAddress> verses;
     for (int chapter = first.chapter;
          chapter <= std::min(last.chapter, staticChapterCount(first.book)); ++chapter) {
-        for (int verse = 1; verse <= staticVerseCount(first.book, chapter); ++verse) {
+        for (int verse = 1, count = staticVerseCount(first.book, chapter); verse <= count;
+             ++verse) {
             if (const VerseAddress address{first.book, chapter, verse};
                 range.contains(address.key())) {
-                verses.append(address);
+                chips.append(numbering.chipValue(address));
             }
         }
     }
-    return verses;
 }
 
 /// Verse keys taken by the ranges so far, as disjoint spans from their first key to their last.
@@ -68,12 +70,22 @@ QList<IndexRange> uncoveredParts(IndexRange range, CoveredKeys& covered) {
     return parts;
 }
 
+/// Whether `indexReference` has a piece that is not blank, readable or not.
+bool namesAnyRange(const QString& indexReference) {
+    for (const auto piece : qTokenize(indexReference, u';')) {
+        if (!piece.trimmed().isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 VerseChipLayout VerseChipLayout::forPassage(const QString& indexReference,
                                             std::optional<int> partCount) {
     VerseChipLayout layout;
-    if (splitIndexReferences(indexReference).isEmpty()) {
+    if (!namesAnyRange(indexReference)) {
         layout.verses.resize(std::clamp(partCount.value_or(0), 0, maxParts));
         std::iota(layout.verses.begin(), layout.verses.end(), 1);
         return layout;
@@ -86,9 +98,7 @@ VerseChipLayout VerseChipLayout::forPassage(const QString& indexReference,
     for (const auto range : numbering.ranges()) {
         const auto firstChip = static_cast<int>(layout.verses.size());
         for (const IndexRange part : uncoveredParts(range, shownKeys)) {
-            for (const auto verse : realVersesOf(part)) {
-                layout.verses.append(numbering.chipValue(verse));
-            }
+            appendRealVerses(part, numbering, layout.verses);
         }
         if (layout.verses.size() == firstChip) {
             continue;

@@ -376,13 +376,17 @@ std::optional<qint64> parseInt64(QStringView text) {
     // Thousands of verse keys and ranges are read at every start, nearly all of them bare digits,
     // and so few that they cannot overflow: those need no locale's rules.
     constexpr qsizetype digitsThatCannotOverflow = 18;
-    if (!text.isEmpty() && text.size() <= digitsThatCannotOverflow &&
-        std::ranges::all_of(text, [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+    if (!text.isEmpty() && text.size() <= digitsThatCannotOverflow) {
         qint64 value = 0;
-        for (const QChar digit : text) {
-            value = value * 10 + (digit.unicode() - u'0');
+        bool digits = true;
+        for (qsizetype at = 0; digits && at < text.size(); ++at) {
+            const char16_t unit = text[at].unicode();
+            digits = unit >= u'0' && unit <= u'9';
+            value = value * 10 + (unit - u'0');
         }
-        return value;
+        if (digits) {
+            return value;
+        }
     }
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);

@@ -19,8 +19,9 @@ TEST(IndexRange, RunsForwardInsideOneBook) {
 
 TEST(IndexReference, NamesABookOnlyForOnePaddedRange) {
     EXPECT_EQ(bookNumberFromIndexReference(u"43003016-43003018"), 43);
-    for (const QStringView text : {u"1001001-1001002", u"43003016-4300", u"67001001-67001002",
-                                   u"43003016-43003018;43004001-43004002"}) {
+    for (const QStringView text :
+         {u"1001001-1001002", u"43003016-4300", u"67001001-67001002", u"+4300301-43003018",
+          u"4300301x-43003018", u"43003016-43003018;43004001-43004002"}) {
         EXPECT_EQ(bookNumberFromIndexReference(text), std::nullopt);
     }
     EXPECT_EQ(booksInIndexReference(u"43001001-43001002; x;01001001-01001002;43002001-43002001"_s),

@@ -258,8 +258,9 @@ void BriefInterviewScreen::showConversation() {
     if (opening) {
         // A long conversation opens at its end, and makes its earlier turns as they scroll into
         // view.
-        _turnRows = new ListedColumn([this] { listTurns(); }, {.spacing = turnSpacing},
-                                     ListedColumn::From::end);
+        _turnRows =
+            new ListedColumn([this] { listTurns(); }, {.spacing = turnSpacing},
+                             ListedColumn::From::end, turnsListedAtOnce(_interview->turns()));
         _turns =
             column({.padding = 16, .spacing = turnSpacing, .maxWidth = readingWidth}, {_turnRows});
         _scroll = new ScrollColumn({}, {_turns});

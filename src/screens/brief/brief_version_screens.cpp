@@ -346,16 +346,17 @@ BriefTranscriptScreen::BriefTranscriptScreen(const ViewContext& app, const Brief
     : Page(app.ui), _app(app), _turns(version.history) {
     FlexLayout* turns = column({.padding = 16, .spacing = 12, .maxWidth = readingWidth}, {});
     body().add(expanded(new ScrollColumn({}, {turns})));
-    app.ui.onLanguage(this,
-                      [this, turns, number = version.versionNumber](const AppLocalizations& l10n) {
-                          appBar().setTitle(l10n.briefVersionInterviewTitle(number));
-                          // A long interview shows its first turns at once, and makes the others as
-                          // they scroll into view.
-                          turns->clear();
-                          _rows = new ListedColumn([this] { listTurns(); }, {.spacing = 12});
-                          turns->add(_rows);
-                          listTurns();
-                      });
+    app.ui.onLanguage(
+        this, [this, turns, number = version.versionNumber](const AppLocalizations& l10n) {
+            appBar().setTitle(l10n.briefVersionInterviewTitle(number));
+            // A long interview shows its first turns at once, and makes the others as
+            // they scroll into view.
+            turns->clear();
+            _rows = new ListedColumn([this] { listTurns(); }, {.spacing = 12},
+                                     ListedColumn::From::start, turnsListedAtOnce(_turns));
+            turns->add(_rows);
+            listTurns();
+        });
 }
 
 void BriefTranscriptScreen::listTurns() {

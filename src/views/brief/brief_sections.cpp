@@ -11,10 +11,12 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/surface.h"
+#include "views/kit/lists/listing_tail.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <numeric>
 
 namespace orvel {
@@ -24,6 +26,12 @@ constexpr int bubbleRadius = 14;
 constexpr double bubbleWidthShare = 0.8;
 /// A message longer than this fills the share of the line that a bubble may take.
 constexpr qsizetype huggedMessageLength = 400;
+/// What a conversation makes at a time, about: the characters of the turns that are laid out in
+/// place, on the window's thread. A text longer than this is laid out on a worker, and costs that
+/// thread little.
+constexpr qsizetype charactersListedAtOnce = 20'000;
+/// Turns made at a time however long they are, which fill more than a screen.
+constexpr int fewestTurnsListed = 4;
 
 /// The width of `text` on lines of its own, for a short one.
 std::optional<int> naturalWidth(const QString& text, const TextStyle& style) {
@@ -198,9 +206,12 @@ BriefListSection::BriefListSection(const QString& label, const QStringList& item
 }
 
 QCoro::Task<> BriefListSection::makeLines(QStringList items, Qt::LayoutDirection direction) {
-    QString lines = co_await guarded(this, offThread([items = std::move(items), direction] {
-                                         return bulletedLines(items, direction);
-                                     }));
+    // Long work that the page does not wait on: on the pool, it would hold up the painting that
+    // the window's thread hands there, until the last list of the page was made.
+    QString lines =
+        co_await guarded(this, offThreadInBackground([items = std::move(items), direction] {
+                             return bulletedLines(items, direction);
+                         }));
     showLines(std::move(lines));
 }
 
@@ -218,6 +229,19 @@ void addBriefSections(FlexLayout& column, const TranslationBrief& brief,
     column.add(new BriefListSection(l10n.briefSectionKeyTerms(), brief.keyTerms));
     column.add(
         new BriefListSection(l10n.briefSectionCulturalAdaptations(), brief.culturalAdaptations));
+}
+
+int turnsListedAtOnce(const QList<BriefTurn>& turns) {
+    const qsizetype characters = std::accumulate(
+        turns.cbegin(), turns.cend(), qsizetype(0), [](qsizetype sum, const BriefTurn& turn) {
+            return sum + (turn.text.size() <= charactersListedAtOnce ? turn.text.size() : 0);
+        });
+    if (characters == 0) {
+        return rowsListedPerTurn;
+    }
+    // Over the turns' mean length, since the same count lists the earlier turns on the way up.
+    const qsizetype fitting = charactersListedAtOnce * turns.size() / characters;
+    return static_cast<int>(std::clamp<qsizetype>(fitting, fewestTurnsListed, rowsListedPerTurn));
 }
 
 BriefTurnBubble::BriefTurnBubble(const BriefTurn& turn, const AppLocalizations& l10n,

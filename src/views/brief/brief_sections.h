@@ -62,6 +62,11 @@ private:
 void addBriefSections(FlexLayout& column, const TranslationBrief& brief,
                       const AppLocalizations& l10n);
 
+/// How many turns of `turns` a conversation makes at a time as it is read: as many as hold about
+/// as many characters as a screenful of short turns would, so that one of long pasted answers
+/// does not make and lay out hundreds of thousands of them in one turn of the window.
+[[nodiscard]] int turnsListedAtOnce(const QList<BriefTurn>& turns);
+
 /// One message of an interview. A user's sits at the end of the line, the assistant's at the
 /// start. With a speak action it offers to read itself aloud.
 class BriefTurnBubble final : public QWidget {

@@ -163,6 +163,7 @@ void TermOccurrenceGroup::makeRows(QList<Row> rows) {
         }
     }
     _rows->setRows(std::move(rows));
+    _list->setRowsStillComing(_made < _shown.size());
     if (_made < _shown.size()) {
         _making.start();
     } else {

@@ -102,17 +102,19 @@ std::unique_ptr<QTextLayout> newLayout(const QString& text, const QFont& font,
 /// offset still holds: a line feed breaks the line, and any other control character but a tab,
 /// which a font draws as a box, shows nothing.
 void appendDrawn(QString& lines, const QString& text) {
-    const qsizetype start = lines.size();
     lines += text;
-    for (auto unit = lines.begin() + start; unit != lines.end(); ++unit) {
-        // Every control character lies below U+00A0.
-        if (unit->unicode() >= 0xA0) {
+    // A list of a brief may run to millions of characters, all looked at here on the window's
+    // thread: one pass over the bare units, the control characters told by their range.
+    char16_t* const end = reinterpret_cast<char16_t*>(lines.data()) + lines.size();
+    for (char16_t* unit = end - text.size(); unit != end; ++unit) {
+        // Every control character lies below U+00A0, in two ranges.
+        if (*unit >= 0xA0) {
             continue;
         }
         if (*unit == u'\n') {
             *unit = QChar::LineSeparator;
-        } else if (*unit != u'\t' && unit->category() == QChar::Other_Control) {
-            *unit = zeroWidthSpace;
+        } else if (*unit != u'\t' && (*unit < 0x20 || *unit >= 0x7F)) {
+            *unit = zeroWidthSpace.unicode();
         }
     }
 }

@@ -259,33 +259,48 @@ TEST(BriefInterview, ALongConversationShowsWhileTheWindowGoesOnAndKeepsItsTurns)
 }
 
 // A conversation of many turns opens at its end with only its last turns made; the earlier come
-// as the user scrolls up to them.
+// as the user scrolls up to them. Long pasted answers are made fewer at a time.
 TEST(BriefInterview, AConversationOfManyTurnsOpensAtItsEndAndMakesTheEarlierOnTheWayUp) {
-    test::TestApp app;
-    ScriptedInterviewer assistant;
-    const BriefContext context = assistant.offeredIn(app);
     constexpr int turnCount = rowsListedPerTurn * 3;
-    QList<BriefTurn> history;
-    for (int turn = 0; turn < turnCount; ++turn) {
-        history.append({turn % 2 ? BriefTurnRole::user : BriefTurnRole::assistant,
-                        u"Turn "_s + QString::number(turn)});
-    }
-    app.state().assist().saveBriefDraftSession({.history = history});
+    constexpr qsizetype longTurn = 2'000;
+    for (const qsizetype length : {qsizetype(0), longTurn}) {
+        test::TestApp app;
+        ScriptedInterviewer assistant;
+        const BriefContext context = assistant.offeredIn(app);
+        QList<BriefTurn> history;
+        for (int turn = 0; turn < turnCount; ++turn) {
+            const QString words =
+                length > 0 ? u' ' + test::manyWords(u"word"_s, length) : QString();
+            history.append({turn % 2 ? BriefTurnRole::user : BriefTurnRole::assistant,
+                            u"Turn "_s + QString::number(turn) + words});
+        }
+        app.state().assist().saveBriefDraftSession({.history = history});
 
-    BriefInterviewScreen::push(context);
-    ASSERT_TRUE(app->waitFor(u"Turn %1"_s.arg(turnCount - 1)));
-    app->settle();
-    EXPECT_EQ(app->all<BriefTurnBubble>().size(), rowsListedPerTurn);
-    QWidget* turns = app->all<BriefTurnBubble>().front();
-    while (qobject_cast<ScrollColumn*>(turns) == nullptr) {
-        turns = turns->parentWidget();
-    }
-    auto& scroll = static_cast<ScrollColumn&>(*turns);
-    EXPECT_GT(scroll.verticalScrollBar()->maximum(), 0);
-    EXPECT_EQ(scroll.verticalScrollBar()->value(), scroll.verticalScrollBar()->maximum());
+        BriefInterviewScreen::push(context);
+        ASSERT_TRUE(app->waitFor(history.constLast().text)) << length;
+        app->settle();
+        const qsizetype made = app->all<BriefTurnBubble>().size();
+        if (length == 0) {
+            EXPECT_EQ(made, rowsListedPerTurn);
+        } else {
+            EXPECT_GT(made, 1);
+            EXPECT_LT(made, rowsListedPerTurn / 2);
+        }
+        QWidget* turns = app->all<BriefTurnBubble>().front();
+        while (qobject_cast<ScrollColumn*>(turns) == nullptr) {
+            turns = turns->parentWidget();
+        }
+        auto& scroll = static_cast<ScrollColumn&>(*turns);
+        EXPECT_GT(scroll.verticalScrollBar()->maximum(), 0) << length;
+        EXPECT_EQ(scroll.verticalScrollBar()->value(), scroll.verticalScrollBar()->maximum())
+            << length;
 
-    scroll.scrollTo(0, std::chrono::milliseconds(0));
-    EXPECT_TRUE(test::waitUntil([&] { return app->all<BriefTurnBubble>().size() == turnCount; }));
+        // Each listing moves the view down by the turns that it made above it.
+        EXPECT_TRUE(test::waitUntil([&] {
+            scroll.scrollTo(0, std::chrono::milliseconds(0));
+            return app->all<BriefTurnBubble>().size() == turnCount;
+        })) << length;
+    }
 }
 
 /// An interview begun from the brief's page: the assistant has asked who the translation is for,

@@ -7,6 +7,7 @@
 #include "screens/brief/brief_rigs.h"
 #include "screens/brief/brief_version_screens.h"
 #include "screens/brief/translation_brief_button.h"
+#include "support/busy_pool.h"
 #include "support/key_terms/term_builders.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
@@ -536,6 +537,26 @@ TEST(BriefDisplay, ListsItemsOfEitherDirectionUnderBulletsOnTheInterfacesSide) {
             EXPECT_EQ(QGuiApplication::clipboard()->text(), expected) << what;
         }
     }
+}
+
+// The window's painting hands its large fills to the shared workers and waits for them, so a long
+// list's lines, which the page does not wait for, are made beside those workers: while all of them
+// are busy, the lines still come.
+TEST(BriefDisplay, ALongListsLinesComeWhileTheSharedWorkersAreBusy) {
+    constexpr int itemCount = 5'000;
+    QStringList items;
+    for (int item = 0; item < itemCount; ++item) {
+        items.append(u"Custom "_s + QString::number(item));
+    }
+    const test::BusyPool busy;
+    const BriefListSection section(u"Team"_s, items);
+    const auto* lines = section.findChild<RichBlockColumn*>();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_TRUE(test::waitUntil([lines] {
+        return !lines->blocks().isEmpty() &&
+               lines->blocks().constFirst().spans.constFirst().text.endsWith(
+                   u"Custom %1"_s.arg(itemCount - 1));
+    }));
 }
 
 // A selection may start or end anywhere in a line, and still what is copied holds every mark that

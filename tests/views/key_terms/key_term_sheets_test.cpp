@@ -621,23 +621,33 @@ TEST_F(KeyTermSheets, ThePassageListMakesThousandsOfRowsABatchAtATime) {
     ASSERT_EQ(outline.size(), passageCount + 40);
     int lookedUp = 0;
     app.show(new TermOccurrenceGroup(
-        app.context().ui, {.references = references,
-                           .resolver = LocalReferenceResolver({}, {}),
-                           .verseText = [&lookedUp](const QString&) -> std::optional<QString> {
-                               ++lookedUp;
-                               return u"In the beginning"_s;
-                           },
-                           .fillsHeight = true}));
+        app.context().ui,
+        {.references = references,
+         // Each held by a Bible, so that the keyboard may choose it.
+         .resolver = LocalReferenceResolver([](const QString&) { return true; }, {}),
+         .verseText = [&lookedUp](const QString&) -> std::optional<QString> {
+             ++lookedUp;
+             return u"In the beginning"_s;
+         },
+         .fillsHeight = true}));
     app->click(app.l10n().projectKeyTermPassageCount(passageCount));
     app->settle();
     lookedUp = 0;
     app->click(u"Show all"_s);
     EXPECT_LT(lookedUp, passageCount / 4);
-    const auto& model = *app->find<ListView>().model();
+    // End, pressed while the rows are still being made, leads to the last of them all.
+    auto& list = app->find<ListView>();
+    const auto& model = *list.model();
+    list.setFocus(Qt::TabFocusReason);
+    ASSERT_LT(model.rowCount(), outline.size());
+    app->press(Qt::Key_End);
     EXPECT_TRUE(test::waitUntil([&] { return model.rowCount() == outline.size(); }));
     EXPECT_EQ(lookedUp, passageCount);
-    EXPECT_EQ(model.index(model.rowCount() - 1, 0).data().toString(),
-              formatIndexReference(outline.last().reference, u"en"_s));
+    const QModelIndex last = model.index(model.rowCount() - 1, 0);
+    EXPECT_EQ(last.data().toString(), formatIndexReference(outline.last().reference, u"en"_s));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return list.currentIndex() == last && list.viewport()->rect().contains(list.rowRect(last));
+    }));
 }
 
 TEST_F(KeyTermSheets, AReaderHearsWhatThePassageListHolds) {

@@ -59,14 +59,15 @@ TEST(SentenceText, TheKeyboardChoosesOnlySpansThatCanBeTapped) {
 TEST(SentenceText, DrawsNoBoxForAControlCharacterAndKeepsEveryOffset) {
     test::TestWindow window;
     auto& text = window.show(new SentenceText);
-    const QString written = u"a\u0001\u0000b\nc"_s;
+    // Control characters lie in two ranges, either side of the printable ASCII letters.
+    const QString written = u"a\u0001\u0000\u007F\u0085b\nc"_s;
     text.setSpans(spans({{written, {}}}));
-    for (const int control : {1, 2}) {
+    for (const int control : {1, 2, 3, 4}) {
         EXPECT_EQ(text.characterRect(control).width(), 0) << control;
     }
-    EXPECT_GT(text.characterRect(3).width(), 0);
+    EXPECT_GT(text.characterRect(5).width(), 0);
     // The line feed still starts a line.
-    EXPECT_GT(text.characterRect(5).top(), text.characterRect(0).top());
+    EXPECT_GT(text.characterRect(7).top(), text.characterRect(0).top());
 }
 
 TEST(SentenceText, LaysALongTextOutApartAndKeepsItsPlaceWhileItsLookChanges) {

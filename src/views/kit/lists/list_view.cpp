@@ -322,14 +322,33 @@ void ListView::updateGeometries() {
     }
 }
 
+void ListView::setRowsStillComing(bool coming) {
+    _rowsComing = coming;
+    if (coming || !std::exchange(_endWanted, false) || !hasFocus()) {
+        return;
+    }
+    if (const QModelIndex last = lastChoosableRow(); last.isValid()) {
+        setCurrentIndex(last);
+        scrollTo(last);
+    }
+}
+
+QModelIndex ListView::lastChoosableRow() const {
+    for (int row = model()->rowCount(rootIndex()) - 1; row >= 0; --row) {
+        const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
+        if (index.flags().testFlag(Qt::ItemIsEnabled) && !isRowHidden(row)) {
+            return index;
+        }
+    }
+    return {};
+}
+
 QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    _endWanted = action == MoveEnd && _rowsComing;
     // End leads to the last row, placed by a layout in batches or not.
     if (action == MoveEnd && layoutMode() == Batched) {
-        for (int row = model()->rowCount(rootIndex()) - 1; row >= 0; --row) {
-            const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
-            if (index.flags().testFlag(Qt::ItemIsEnabled) && !isRowHidden(row)) {
-                return index;
-            }
+        if (const QModelIndex last = lastChoosableRow(); last.isValid()) {
+            return last;
         }
     }
     return QListView::moveCursor(action, modifiers);
@@ -349,6 +368,7 @@ void ListView::scrollContentsBy(int dx, int dy) {
 }
 
 void ListView::mousePressEvent(QMouseEvent* event) {
+    _endWanted = false;
     if (event->button() == Qt::LeftButton) {
         _pressed = targetAt(event->pos());
         _lastPressed = _pressed;

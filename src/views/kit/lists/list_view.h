@@ -82,6 +82,10 @@ public:
     /// For a long list whose rows take laying out text to measure: they are measured so many per
     /// turn of the event loop, the first first, so that the window never waits for them all.
     void measureRowsInBatches(int rowsPerTurn);
+    /// For a long list whose owner adds its rows a batch per turn of the event loop: while
+    /// `coming`, End leads the keyboard to the last row once that has come, rather than to the
+    /// last so far.
+    void setRowsStillComing(bool coming);
 
     /// Scrolls a part of the heading or the footing into view.
     void reveal(const QWidget& part);
@@ -127,6 +131,8 @@ private:
     };
 
     [[nodiscard]] int rowWidth() const;
+    /// The last row that the keyboard may choose; invalid when there is none.
+    [[nodiscard]] QModelIndex lastChoosableRow() const;
     [[nodiscard]] int headingHeight() const;
     [[nodiscard]] int footingHeight() const;
     void takeEnd(QWidget* end);
@@ -160,6 +166,9 @@ private:
     /// click.
     Target _lastPressed;
     std::optional<int> _focusedZone;
+    bool _rowsComing = false;
+    /// End was pressed while rows were still coming, and nothing moved the keyboard since.
+    bool _endWanted = false;
     /// A row to scroll to once the layout has placed it.
     std::optional<std::pair<QPersistentModelIndex, ScrollHint>> _pendingScroll;
 };

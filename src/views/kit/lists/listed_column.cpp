@@ -18,12 +18,18 @@ int heightOfRow(const QWidget& row, int width) {
 
 } // namespace
 
-ListedColumn::ListedColumn(std::function<void()> relist, const FlexOptions& options, From from)
-    : KeyedColumn(options), _relist(std::move(relist)), _spacing(options.spacing), _from(from) {
+ListedColumn::ListedColumn(std::function<void()> relist, const FlexOptions& options, From from,
+                           int perListing)
+    : KeyedColumn(options),
+      _relist(std::move(relist)),
+      _spacing(options.spacing),
+      _from(from),
+      _perListing(std::max(perListing, 1)),
+      _listed(_perListing) {
     // A row moved by the keyboard past the last listed one lands behind the tail.
     connect(this, &KeyedColumn::reordered, this, [this](int, int to) {
         if (to >= _listed) {
-            _listed = rowsListedAfter(_listed, false);
+            _listed = rowsListedAfter(_listed, false, _perListing);
         }
     });
 }
@@ -41,7 +47,7 @@ QString ListedColumn::tailKey() {
 QWidget* ListedColumn::makeTail() {
     return new ListingTail(
         [this](bool all) {
-            _listed = rowsListedAfter(_listed, all);
+            _listed = rowsListedAfter(_listed, all, _perListing);
             _relist();
         },
         _from == From::end ? ListingTail::Leads::yes : ListingTail::Leads::no);

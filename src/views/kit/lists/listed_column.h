@@ -19,9 +19,11 @@ class ListedColumn : public KeyedColumn {
 public:
     enum class From { start, end };
 
-    /// `relist()` syncs the column again, at once, when more rows are to be listed.
+    /// `relist()` syncs the column again, at once, when more rows are to be listed. It lists
+    /// `perListing` rows at first and as many more each time: fewer for rows that each take long
+    /// to make and lay out.
     explicit ListedColumn(std::function<void()> relist, const FlexOptions& options = {},
-                          From from = From::start);
+                          From from = From::start, int perListing = rowsListedPerTurn);
 
     /// As `KeyedColumn::sync`, for the items that are listed. The tail stands for `later` rows
     /// too, which follow the items but are not given yet. From the end, items that came after
@@ -64,9 +66,9 @@ public:
     /// How many items the column lists.
     [[nodiscard]] int listedCount() const { return _listed; }
     /// From the next sync on, lists every item.
-    void listAll() { _listed = rowsListedAfter(_listed, true); }
+    void listAll() { _listed = rowsListedAfter(_listed, true, _perListing); }
     /// From the next sync on, lists only the first items again.
-    void listFromStart() { _listed = rowsListedPerTurn; }
+    void listFromStart() { _listed = _perListing; }
 
 private:
     [[nodiscard]] static QString tailKey();
@@ -79,7 +81,8 @@ private:
     std::function<void()> _relist;
     int _spacing;
     From _from;
-    int _listed = rowsListedPerTurn;
+    int _perListing;
+    int _listed;
     /// How many items the last sync was given; none before the first.
     std::optional<qsizetype> _given;
 };

@@ -105,9 +105,9 @@ void ListingTail::goOnLater(Qt::FocusReason reason) {
         Qt::QueuedConnection);
 }
 
-int rowsListedAfter(int listed, bool all) {
+int rowsListedAfter(int listed, bool all, int step) {
     constexpr int every = std::numeric_limits<int>::max();
-    return all || listed > every - rowsListedPerTurn ? every : listed + rowsListedPerTurn;
+    return all || listed > every - step ? every : listed + step;
 }
 
 } // namespace orvel

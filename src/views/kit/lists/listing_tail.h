@@ -39,7 +39,7 @@ private:
     bool _asked = false;
 };
 
-/// What a list's count of listed rows becomes when its tail asks for `all` or the next rows.
-[[nodiscard]] int rowsListedAfter(int listed, bool all);
+/// What a list's count of listed rows becomes when its tail asks for `all` or the next `step` rows.
+[[nodiscard]] int rowsListedAfter(int listed, bool all, int step = rowsListedPerTurn);
 
 } // namespace orvel
