@@ -6,7 +6,14 @@
 #include "services/playback/playback_services.h"
 #include "utils/async.h"
 
+#include <QLoggingCategory>
+
 namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcTakePlayer, "orvel.playback.take")
+
+} // namespace
 
 using std::chrono::milliseconds;
 
@@ -37,6 +44,7 @@ void TakePlayer::load(const QString& path, qint64 storedDurationMs) {
     _path = path;
     _storedDurationMs = storedDurationMs;
     _measuredDurationMs = 0;
+    _soundMeasuredFor.clear();
 }
 
 bool TakePlayer::setMarkers(const QList<TranslationVerseMarker>& markers) {
@@ -171,14 +179,49 @@ PlaybackAudioEngine& TakePlayer::engine() {
         connect(_engine.get(), &AudioPlayer::positionChanged, this, &TakePlayer::onEnginePosition);
         connect(_engine.get(), &AudioPlayer::playerCompleted, this, &TakePlayer::onCompleted);
         connect(_engine.get(), &AudioPlayer::playerFailed, this, [this] { refuse(_generation); });
-        connect(_engine.get(), &AudioPlayer::durationChanged, this, [this](milliseconds duration) {
-            if (!isStopped() &&
-                std::exchange(_measuredDurationMs, duration.count()) != _measuredDurationMs) {
-                emit changed();
-            }
-        });
+        connect(_engine.get(), &AudioPlayer::durationChanged, this, &TakePlayer::onEngineDuration);
     }
     return *_engine;
+}
+
+void TakePlayer::onEngineDuration(milliseconds duration) {
+    if (isStopped()) {
+        return;
+    }
+    // The engine tells the length that the file's header declares. Takes stored by older installs
+    // may declare less than the sound they hold, which then plays on out of reach of the track.
+    // Where the header and the record disagree, the sound itself is counted; the file is left as
+    // it is.
+    constexpr milliseconds leeway(100);
+    const qint64 stored = storedDurationMs();
+    if (stored > 0 && std::abs(duration.count() - stored) > leeway.count()) {
+        if (_soundMeasuredFor != _path) {
+            _soundMeasuredFor = _path;
+            launch(measureSound(_path));
+        }
+        return;
+    }
+    setMeasuredDurationMs(duration.count());
+}
+
+QCoro::Task<> TakePlayer::measureSound(QString path) {
+    std::optional<milliseconds> sound;
+    if (const auto& measure = _services.soundLength()) {
+        try {
+            sound = co_await guarded(this, measure(path, this));
+        } catch (const std::exception& error) {
+            qCWarning(lcTakePlayer) << "Could not count the sound of a take:" << error.what();
+        }
+    }
+    if (path == _path) {
+        setMeasuredDurationMs(sound ? sound->count() : storedDurationMs());
+    }
+}
+
+void TakePlayer::setMeasuredDurationMs(qint64 durationMs) {
+    if (std::exchange(_measuredDurationMs, durationMs) != _measuredDurationMs) {
+        emit changed();
+    }
 }
 
 QCoro::Task<> TakePlayer::checkFile(QString path, quint64 generation) {
