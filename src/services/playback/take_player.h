@@ -122,7 +122,9 @@ private:
     void setPosition(qint64 positionMs);
     void onEnginePosition(std::chrono::milliseconds position);
     void onEngineDuration(std::chrono::milliseconds duration);
-    QCoro::Task<> measureSound(QString path);
+    QCoro::Task<> measureSound(QString path, std::chrono::milliseconds declared);
+    /// The file, or only its sound once that was counted and the header disagrees with it.
+    [[nodiscard]] AudioSource source() const;
     void setMeasuredDurationMs(qint64 durationMs);
     void onCompleted();
 
@@ -135,6 +137,10 @@ private:
     qint64 _measuredDurationMs = 0;
     /// The file whose sound is being or was counted, once the engine disagreed with the record.
     QString _soundMeasuredFor;
+    /// The duration is the length of the sound, which the header does not declare.
+    bool _lengthFromSound = false;
+    /// The engine holds the file as its header declares it, though the sound is longer or shorter.
+    bool _openedShortOfItsSound = false;
     QList<TranslationVerseMarker> _markers;
     QList<qint64> _offsets;
 

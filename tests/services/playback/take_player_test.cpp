@@ -169,10 +169,10 @@ TEST_F(TakePlayerTest, TakesPlaybackFromAnotherOnlyOnceItsFileCanPlay) {
     EXPECT_TRUE(other.isPaused());
 }
 
-// The engine tells the length that a file's header declares. A header that disagrees with the
-// stored length is settled by the sound in the file, which is what plays; a small difference, as
-// of an encoder's priming, is the engine's to tell.
-TEST_F(TakePlayerTest, TakesTheLengthOfTheSoundWhereTheHeaderDisagreesWithTheRecord) {
+// The engine tells the length that a file's header declares, and keeps its seeks within it. A
+// header that disagrees with the stored length is settled by the sound in the file, which is then
+// what plays; a small difference, as of an encoder's priming, is the engine's to tell.
+TEST_F(TakePlayerTest, PlaysTheSoundWhereTheHeaderDisagreesWithTheRecord) {
     const QByteArray take =
         readFile(test::writeAudioFile(profile.outsidePath(u"whole.m4a"_s), test::tone(600, 3s)));
     const QString misdeclared =
@@ -182,12 +182,15 @@ TEST_F(TakePlayerTest, TakesTheLengthOfTheSoundWhereTheHeaderDisagreesWithTheRec
         qint64 storedMs;
         std::chrono::milliseconds reported;
         qint64 shownMs;
+        bool onlyTheSound;
     } cases[] = {
-        {"the header declares a third of the sound, the record nearly all", 2800, 1000ms, 3000},
-        {"the record says more than the sound", 9000, 1000ms, 3000},
-        {"the two nearly agree", 3000, 3040ms, 3040},
+        {"the header declares a third of the sound, the record nearly all", 2800, 1000ms, 3000,
+         true},
+        {"the record says more than the sound", 9000, 1000ms, 3000, true},
+        {"the record says more than the sound and its header", 9000, 3000ms, 3000, false},
+        {"the two nearly agree", 3000, 3040ms, 3040, false},
     };
-    for (const auto& [name, storedMs, reported, shownMs] : cases) {
+    for (const auto& [name, storedMs, reported, shownMs, onlyTheSound] : cases) {
         SCOPED_TRACE(name);
         player.load(misdeclared, storedMs);
         device().setDuration(reported);
@@ -197,6 +200,19 @@ TEST_F(TakePlayerTest, TakesTheLengthOfTheSoundWhereTheHeaderDisagreesWithTheRec
         })) << player.durationMs();
         settle();
         EXPECT_NEAR(player.durationMs(), shownMs, 30);
+
+        player.seek(2500);
+        settle();
+        ASSERT_TRUE(device().source());
+        const AudioSource& source = *device().source();
+        EXPECT_EQ(source.kind == AudioSource::Kind::editList, onlyTheSound);
+        if (onlyTheSound) {
+            ASSERT_EQ(source.clips.size(), 1);
+            EXPECT_EQ(source.clips.first().path, misdeclared);
+            EXPECT_NEAR(source.clips.first().length.count(), shownMs * 1000, 30'000);
+        }
+        EXPECT_EQ(player.positionMs(), 2500);
+        EXPECT_TRUE(player.isPlaying());
         EXPECT_EQ(readFile(misdeclared), test::declaringLength(take, 1s)) << "the file changed";
         test::await(player.stop());
     }
