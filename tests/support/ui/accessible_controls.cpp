@@ -292,6 +292,19 @@ std::optional<QString> alertOf(QWidget& widget) {
     return node->text(QAccessible::Name);
 }
 
+HeardAlerts::HeardAlerts() {
+    qApp->installEventFilter(this);
+}
+
+bool HeardAlerts::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        if (const auto name = alertOf(*static_cast<QWidget*>(watched))) {
+            _names.append(*name);
+        }
+    }
+    return false;
+}
+
 QStringList alertsShown(const QWidget& top) {
     QStringList names;
     for (QWidget* widget : top.findChildren<QWidget*>()) {

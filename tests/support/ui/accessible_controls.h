@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QList>
+#include <QObject>
 #include <QStringList>
 
 #include <optional>
@@ -46,6 +47,20 @@ inline bool isControl(QAccessible::Role role) {
 [[nodiscard]] std::optional<QString> alertOf(QWidget& widget);
 /// The names of the alerts that show below `top`.
 [[nodiscard]] QStringList alertsShown(const QWidget& top);
+
+/// The names of the alerts that showed anywhere while it lives, in order: a reader speaks an alert
+/// as it shows.
+class HeardAlerts final : public QObject {
+public:
+    HeardAlerts();
+    [[nodiscard]] const QStringList& names() const { return _names; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QStringList _names;
+};
 
 /// A node as a fault names it: its name, object name and class.
 [[nodiscard]] QString describe(QAccessibleInterface& node);

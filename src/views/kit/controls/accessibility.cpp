@@ -42,6 +42,23 @@ QString besideName(const QWidget& widget, const QString& description, const QStr
     return !ownDescription && name.contains(description) ? QString() : description;
 }
 
+/// Whether `widget` stands in a layer that another covers. A reader finds nothing of such a layer,
+/// so an alert that shows there, as a failure that a card beneath a focus view shares with it, is
+/// plain text to it: it hears the failure from what covers the layer, or not at all.
+bool isInCoveredLayer(const QWidget& widget) {
+    for (const QWidget* part = &widget; part != nullptr; part = part->parentWidget()) {
+        if (const auto* layer = qobject_cast<const Layer*>(part)) {
+            return layer->isCovered();
+        }
+    }
+    return false;
+}
+
+/// An alert's role, but where it stands in a covered layer.
+QAccessible::Role alertRoleAt(const QWidget& widget) {
+    return isInCoveredLayer(widget) ? QAccessible::StaticText : QAccessible::AlertMessage;
+}
+
 /// A widget as Qt shows it, but for the window it may be and for the focus: one that hands the
 /// focus to another, as a field's frame does to its editor or a step of the welcome to its first
 /// control, only passes it on. Qt counts such a widget focused along with the one that holds the
@@ -53,6 +70,9 @@ public:
     // A plain widget that is a window of its own, as the application's, is a window to a reader.
     [[nodiscard]] QAccessible::Role role() const override {
         const QAccessible::Role role = QAccessibleWidget::role();
+        if (role == QAccessible::AlertMessage) {
+            return alertRoleAt(*widget());
+        }
         return role == QAccessible::Client && widget()->isWindow() ? QAccessible::Window : role;
     }
 
@@ -83,7 +103,7 @@ public:
 
     // A label made an alert, as the error line of a field, is one like any other widget.
     [[nodiscard]] QAccessible::Role role() const override {
-        return widget()->property(alertProperty).toBool() ? QAccessible::AlertMessage
+        return widget()->property(alertProperty).toBool() ? alertRoleAt(*widget())
                                                           : QAccessible::StaticText;
     }
 
@@ -656,6 +676,9 @@ void announceTimelineMoved(QWidget& widget) {
 }
 
 void announceAlert(QWidget& widget) {
+    if (isInCoveredLayer(widget)) {
+        return;
+    }
     QAccessibleEvent event(&widget, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
 }

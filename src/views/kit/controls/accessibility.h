@@ -48,7 +48,8 @@ void announceStateChange(QWidget& widget, QAccessible::State changed);
 /// Makes a message that comes and goes by itself, such as a snack bar, an alert named by its text.
 /// Called before it first shows.
 void makeAlert(QWidget& widget, const QString& text);
-/// Tells screen readers that the alert has appeared, so that they speak it.
+/// Tells screen readers that the alert has appeared, so that they speak it. An alert in a layer
+/// that another covers is plain text to them, and is not told: the reader is in the layer above.
 void announceAlert(QWidget& widget);
 /// Makes a message that has just come among others that stay, such as an answer in a
 /// conversation, an alert named by its text that screen readers speak once it first shows. Called
