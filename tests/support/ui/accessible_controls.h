@@ -65,7 +65,8 @@ private:
 /// A node as a fault names it: its name, object name and class.
 [[nodiscard]] QString describe(QAccessibleInterface& node);
 
-/// What a keyboard and a screen reader find of what shows below `top`: controls without a name,
+/// What a keyboard and a screen reader find of what shows below `top`: controls, and other stops
+/// for Tab, without a name,
 /// enabled controls that the keyboard cannot reach, text that can only be read but is offered
 /// as a field to type in, and nodes whose parent does not list them, going down from `top` or up
 /// from a control.

@@ -42,6 +42,8 @@ QString besideName(const QWidget& widget, const QString& description, const QStr
     return !ownDescription && name.contains(description) ? QString() : description;
 }
 
+constexpr const char* standInProperty = "orvelStandIn";
+
 /// Whether `widget` stands in a layer that another covers. A reader finds nothing of such a layer,
 /// so an alert that shows there, as a failure that a card beneath a focus view shares with it, is
 /// plain text to it: it hears the failure from what covers the layer, or not at all.
@@ -80,6 +82,10 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         if (widget()->focusProxy()) {
             state.focused = false;
+            state.focusable = false;
+        }
+        if (widget()->property(standInProperty).toBool()) {
+            state.invisible = true;
             state.focusable = false;
         }
         return state;
@@ -632,6 +638,17 @@ void makeAlertHeardOnce(QWidget& widget, const QString& text, bool arrives) {
     } else {
         makeAlert(widget, text);
     }
+}
+
+void makeStandIn(QWidget& widget, bool standsIn) {
+    useKitAccessibility();
+    if (widget.property(standInProperty).toBool() == standsIn) {
+        return;
+    }
+    widget.setProperty(standInProperty, standsIn);
+    QAccessible::State changed;
+    changed.invisible = true;
+    announceStateChange(widget, changed);
 }
 
 void makePaintedText(QWidget& widget, const QString& text) {

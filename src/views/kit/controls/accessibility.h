@@ -59,6 +59,10 @@ void makeArrivalAlert(QWidget& widget, const QString& text);
 /// `makeArrivalAlert` while `arrives`, the first time it shows, and `makeAlert` after, so that
 /// readers speak it once.
 void makeAlertHeardOnce(QWidget& widget, const QString& text, bool arrives);
+/// Makes a place that keeps the room of what is not made yet, as a long list's rows out of view
+/// do, nothing to a reader while `standsIn`: it has nothing to say, and where Tab stops at it, it
+/// hands the focus on at once to what it makes.
+void makeStandIn(QWidget& widget, bool standsIn);
 /// Makes a widget that paints a text of its own, as a badge does, static text named by it.
 void makePaintedText(QWidget& widget, const QString& text);
 /// Makes a widget that paints a picture of its own, as a pager of photos or a cropper does, an
