@@ -100,6 +100,19 @@ QWidget* buddyOf(const QWidget& label) {
     return qobject_cast<QWidget*>(label.property(buddyProperty).value<QObject*>());
 }
 
+/// Whether `label` only repeats the name of an alert that holds it, as the text of a snack bar
+/// does: a reader speaks an alert by its name and then by the texts inside it.
+bool repeatsItsAlert(const Label& label) {
+    const QString text = withoutDirectionalFormatting(label.text());
+    for (const QWidget* part = label.parentWidget(); part && !qobject_cast<const Layer*>(part);
+         part = part->parentWidget()) {
+        if (part->property(alertProperty).toBool()) {
+            return part->accessibleName() == text;
+        }
+    }
+    return false;
+}
+
 /// Kit texts paint themselves; a reader must find them as static text that says what it shows.
 /// One that is a showing control's buddy is heard as that control's name, and is no item of its
 /// own.
@@ -120,7 +133,8 @@ public:
         // that comes and goes, is nothing to meet.
         const QWidget* buddy = buddyOf(*widget());
         state.invisible = state.invisible || (buddy && buddy->isVisible()) ||
-                          text(QAccessible::Name).trimmed().isEmpty();
+                          text(QAccessible::Name).trimmed().isEmpty() ||
+                          repeatsItsAlert(*static_cast<const Label*>(widget()));
         return state;
     }
     [[nodiscard]] QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
