@@ -5,6 +5,7 @@
 #include "views/kit/layout/scroll_column.h"
 
 #include <QAbstractScrollArea>
+#include <QLayout>
 #include <QWidget>
 
 namespace orvel::test {
@@ -94,6 +95,23 @@ void probeColumn(const ScrollColumn& column, QStringList& findings) {
     }
 }
 
+/// A layout whose children are all hidden takes room only for its padding: a band.
+void probeEmptyLayouts(const QLayout& layout, const QWidget& owner, QStringList& findings) {
+    for (int index = 0; index < layout.count(); ++index) {
+        const QLayout* nested = layout.itemAt(index)->layout();
+        if (!nested) {
+            continue;
+        }
+        if (nested->isEmpty() && nested->geometry().height() > 1 &&
+            nested->geometry().width() > 1) {
+            findings.append(u"an empty layout takes %1 × %2 in %3"_s.arg(nested->geometry().width())
+                                .arg(nested->geometry().height())
+                                .arg(describe(owner)));
+        }
+        probeEmptyLayouts(*nested, owner, findings);
+    }
+}
+
 } // namespace
 
 QStringList probeLayout(const QWidget& window) {
@@ -106,6 +124,11 @@ QStringList probeLayout(const QWidget& window) {
     for (const ScrollColumn* column : window.findChildren<ScrollColumn*>()) {
         if (column->isVisibleTo(&window)) {
             probeColumn(*column, findings);
+        }
+    }
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget->layout() && widget->isVisibleTo(&window)) {
+            probeEmptyLayouts(*widget->layout(), *widget, findings);
         }
     }
     probeOverflow(window, window, findings);
