@@ -361,17 +361,26 @@ QCoro::Task<std::optional<QList<CatalogEntry>>> ContentRemoval::keptInstalled() 
 
 QCoro::Task<> ContentRemoval::reclaimOrphanCache(bool listingComplete) {
     const auto keep = shared_from_this();
-    ContentCacheProvider* cache = _context->services.cacheProvider;
-    if (_reclaiming || !cache || cache->cachedFileCount() == 0) {
-        co_return;
-    }
-    // A bundle the listing could not read may still name cached audio; nothing is dropped then.
-    if (!listingComplete || _context->bundles->lastListingSkippedFolders()) {
+    // A listing that ends while a reclaim runs is read once that one is done: the running one
+    // may have begun before the bundles that this listing names came in, and then drops nothing.
+    if (_reclaiming) {
+        _listingWhileReclaiming = listingComplete;
         co_return;
     }
     _reclaiming = true;
     const auto end = qScopeGuard([this] { _reclaiming = false; });
-    co_await runReclaim(_context->bundles->lastListingDiskGeneration());
+    std::optional<bool> listing = listingComplete;
+    while (listing) {
+        _listingWhileReclaiming.reset();
+        ContentCacheProvider* cache = _context->services.cacheProvider;
+        // A bundle the listing could not read may still name cached audio; nothing is dropped
+        // then.
+        if (cache && cache->cachedFileCount() > 0 && *listing &&
+            !_context->bundles->lastListingSkippedFolders()) {
+            co_await runReclaim(_context->bundles->lastListingDiskGeneration());
+        }
+        listing = _listingWhileReclaiming;
+    }
 }
 
 bool ContentRemoval::bundlesUnchangedSince(qint64 listedGeneration) const {

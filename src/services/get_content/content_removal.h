@@ -84,6 +84,8 @@ private:
     std::shared_ptr<const ContentEngineContext> _context;
     std::shared_ptr<AudioDownloads> _audio;
     bool _reclaiming = false;
+    /// Whether a listing that ended during the running reclaim read every bundle.
+    std::optional<bool> _listingWhileReclaiming;
 };
 
 } // namespace orvel

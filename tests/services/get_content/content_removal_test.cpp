@@ -6,6 +6,7 @@
 #include "services/get_content/content_downloads.h"
 #include "services/get_content/content_readers.h"
 #include "services/readers/bible/bible_service.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "support/content/test_archive.h"
 #include "support/platform/temp_profile.h"
 #include "utils/async.h"
@@ -223,6 +224,27 @@ TEST_F(ContentEngines, ReclaimKeepsTheAudioOfABundleThatCameInAfterTheListing) {
     test::await(_removal->reclaimOrphanCache(true));
     EXPECT_TRUE(_provider.allCached(audio));
     EXPECT_FALSE(cache.isCached(orphan)) << "the next listing names it, and reclaims";
+}
+
+TEST_F(ContentEngines, AListingThatEndsWhileAReclaimRunsIsReclaimedAfterIt) {
+    ContentCacheService& cache = _app.context().contentCacheService;
+    const QString orphan = u"https://media.orvel.test/orphan.mp3"_s;
+    ASSERT_TRUE(test::await(
+        cache.importLocalFile(orphan, test::makeFile(_app.profile.outsidePath(u"a.mp3"_s)))));
+    test::await(listInstalled());
+    ResourceStorageState& storage = _app.context().resourceStorage;
+    // An install holds its turn, so that the reclaim of the first listing waits for it.
+    std::optional<TurnQueue::Turn> install = test::await(storage.takeBundleInstallTurn());
+    auto first = _removal->reclaimOrphanCache(true);
+    ASSERT_TRUE(_removal->isReclaiming());
+    // The install puts its bundle in place, and a second listing ends meanwhile.
+    storage.bumpContentBundlesDiskGeneration();
+    test::await(listInstalled());
+    test::await(_removal->reclaimOrphanCache(true));
+    install.reset();
+
+    test::await(std::move(first));
+    EXPECT_FALSE(cache.isCached(orphan)) << "the second listing is not lost";
 }
 
 /// A pack takes its media into the cache before its bundles are in place: until then neither the
