@@ -27,6 +27,7 @@
 #include "services/key_terms/term_audio_folders.h"
 #include "services/passages/division_passage_service.h"
 #include "services/playback/playback_services.h"
+#include "services/recording/audio_probe.h"
 #include "services/recording/recording_services.h"
 #include "services/reference_playback/cached_reference_audio_sources.h"
 #include "services/reference_playback/reference_audio_player_controller.h"
@@ -123,7 +124,7 @@ private:
     OrvelAppState _state{_platform.preferences, _platform.folders, _packagedData, _platform.clock,
                          _platform.projectColorSeed};
 
-    PlaybackServices _playback{_platform.audio, _screenWake};
+    PlaybackServices _playback{_platform.audio, _screenWake, soundLengthBy(Ffmpeg::locate())};
     RecordingServices _recording{_platform.audio, _playback, _platform.clock, _platform.folders,
                                  Ffmpeg::locate()};
     SpeechServices _speech{_platform.speech, _screenWake};

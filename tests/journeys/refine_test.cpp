@@ -8,6 +8,7 @@
 #include "support/audio/virtual_sound.h"
 #include "support/key_terms/term_builders.h"
 #include "support/refine/refine_stage.h"
+#include "utils/files.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/kit/controls/text_field.h"
 #include "views/waveform/waveform_timeline.h"
@@ -193,6 +194,40 @@ TEST_F(RefineJourney, AQuoteLeadsBackToItsWordAndItsVerse) {
 
 // Two chips tapped without moving the cursor mark two verses at one moment: the keys step over
 // them as over one verse, both ways.
+// A take stored by an older install may declare in its header less than the sound it holds, which
+// the player tells as the take's length and keeps its seeks within: the rest can still be reached
+// from the keyboard, and heard.
+TEST(RefineOfAnOlderTake, ReachesTheSoundPastWhatItsHeaderDeclares) {
+    TestApp app{{.realSound = true}};
+    const AppLocalizations l10n;
+    TranslationRecording take = makeTakeWithVerses();
+    // As that install counted it, a little short of the sound, so that the count shows.
+    take.durationMs = 19'000;
+    const QString path = app.profile.supportPath(u"recordings/rec_1/take.m4a"_s);
+    writeFileDurably(
+        path,
+        declaringLength(
+            readFile(writeAudioFile(path, tone(300, 6s) + tone(500, 9s) + tone(900, 5s))), 8s));
+    take.filePath = path;
+    openInRefine(app, take);
+    const RefinePlayer& player = app->find<RefineScreen>().player();
+    app->click(l10n.playTooltip());
+    ASSERT_TRUE(waitUntil([&] { return player.durationMs() > 19'900; }));
+    app->click(l10n.pauseTooltip());
+
+    app->find(l10n.seekForwardSecondsTooltip(5)).setFocus(Qt::TabFocusReason);
+    for (int time = 0; time < 3; ++time) {
+        app->press(Qt::Key_Space);
+    }
+    EXPECT_GT(player.positionMs(), 15'000);
+    Listener listener;
+    app->click(l10n.playTooltip());
+    EXPECT_TRUE(waitUntil([&] { return lengthOf(audiblePart(listener.heard())) > 400ms; }));
+    app->click(l10n.pauseTooltip());
+    EXPECT_NEAR(pitchOf(part(listener.heardUntilQuiet(), 100ms, 400ms)), 900, 15);
+    EXPECT_NEAR(player.durationMs(), 20'000, 100);
+}
+
 TEST(RefineVerseSteps, VersesMarkedAtOneMomentDoNotStopTheStepsFromTheKeyboard) {
     TestApp app;
     const AppLocalizations l10n;

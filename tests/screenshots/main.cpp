@@ -1,8 +1,14 @@
-// screenshots [--languages=en,ar] [--scale=1] FOLDER [SCENE...]: writes a picture of every screen,
-// or of the scenes whose names begin as given, in each of the interface languages and at the scale
-// of the screen given. A scale other than 1 is named in the pictures, as "choose-en-wide@2x.png".
+// screenshots [--languages=en,ar] [--scale=1] [--sizes=WxH,...] [--probe] FOLDER [SCENE...]: writes
+// a picture of every screen, or of the scenes whose names begin as given, in each of the interface
+// languages and at the scale of the screen given. A scale other than 1 is named in the pictures, as
+// "choose-en-wide@2x.png". Sizes, when given, take the place of narrow and wide, and name the
+// pictures by their size, as "choose-en-800x600.png"; a walk goes on at the last of them, and some
+// walks point at a timeline that a window narrower than the usual one scrolls, so end with a wide
+// one. With --probe, each picture is followed on the output by what the layout probe finds cut or
+// overflowing in it.
 
 #include "app/main_window.h"
+#include "screenshots/layout_probe.h"
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
 #include "support/test_environment.h"
@@ -18,6 +24,7 @@
 #include <QApplication>
 #include <QBasicTimer>
 #include <QDir>
+#include <QSize>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -47,10 +54,22 @@ std::vector<const Scene*>& Scene::all() {
 
 namespace {
 
+/// A size of the window to picture, under the name that its pictures carry.
+struct WindowShape {
+    QString name;
+    QSize size;
+};
+
+/// Narrow comes first and wide last, so that the walk goes on in the window's usual size.
+const QList<WindowShape> standardShapes{{u"narrow"_s, {360, 560}}, {u"wide"_s, {1100, 760}}};
+
 /// What to picture, as the command line asks.
 struct Request {
     QStringList languages{u"en"_s, u"ar"_s};
     QString scale = u"1"_s;
+    QList<WindowShape> shapes = standardShapes;
+    /// Whether to say, beside each picture, what the layout probe finds in it.
+    bool probes = false;
     QString folder;
     QStringList scenes;
 };
@@ -58,6 +77,11 @@ struct Request {
 constexpr std::string_view languagesOption = "--languages=";
 constexpr int settleRounds = 4;
 constexpr std::string_view scaleOption = "--scale=";
+constexpr std::string_view sizesOption = "--sizes=";
+constexpr std::string_view probeOption = "--probe";
+/// The window works down to this size, and no screen is that large.
+constexpr QSize smallestShape{360, 560};
+constexpr QSize largestShape{3840, 2160};
 /// What every storage place has free, in place of the disk's own space, which others change.
 constexpr qint64 sceneFreeBytes = 48'400'000'000;
 /// Gives each new project of a scene the same colour in every run.
@@ -130,6 +154,28 @@ protected:
     }
 };
 
+/// The sizes of a list such as "800x600,1920x1080", or none when one of them makes no sense.
+std::optional<QList<WindowShape>> shapesOf(QStringView list) {
+    QList<WindowShape> shapes;
+    for (const QStringView item : list.split(u',', Qt::SkipEmptyParts)) {
+        const QList<QStringView> sides = item.split(u'x');
+        bool widthIsNumber = false;
+        bool heightIsNumber = false;
+        const QSize size(sides.value(0).toInt(&widthIsNumber),
+                         sides.value(1).toInt(&heightIsNumber));
+        const bool fits =
+            size.expandedTo(smallestShape) == size && size.boundedTo(largestShape) == size;
+        if (sides.size() != 2 || !widthIsNumber || !heightIsNumber || !fits) {
+            return std::nullopt;
+        }
+        shapes.append({item.toString(), size});
+    }
+    if (shapes.isEmpty()) {
+        return std::nullopt;
+    }
+    return shapes;
+}
+
 /// The request that the arguments make, or none when they make no sense.
 std::optional<Request> requestOf(const QStringList& arguments) {
     Request request;
@@ -138,6 +184,14 @@ std::optional<Request> requestOf(const QStringList& arguments) {
         if (argument.startsWith(QLatin1StringView(languagesOption))) {
             request.languages =
                 argument.sliced(qsizetype(languagesOption.size())).split(u',', Qt::SkipEmptyParts);
+        } else if (argument.startsWith(QLatin1StringView(sizesOption))) {
+            auto shapes = shapesOf(QStringView(argument).sliced(qsizetype(sizesOption.size())));
+            if (!shapes) {
+                return std::nullopt;
+            }
+            request.shapes = std::move(*shapes);
+        } else if (argument == QLatin1StringView(probeOption)) {
+            request.probes = true;
         } else if (argument.startsWith(QLatin1StringView(scaleOption))) {
             request.scale = argument.sliced(qsizetype(scaleOption.size()));
         } else {
@@ -208,7 +262,12 @@ void settleForPicture(const TestApp& app) {
     }
 }
 
-void play(const Scene& scene, const QString& language, const QString& suffix, const QDir& folder) {
+/// The ending that names the scale in each picture's name.
+QString scaleSuffix(const Request& request) {
+    return request.scale.toDouble() == 1 ? QString() : u"@%1x"_s.arg(request.scale);
+}
+
+void play(const Scene& scene, const QString& language, const Request& request, const QDir& folder) {
     TestAppOptions options = scene.makeOptions ? scene.makeOptions() : scene.options;
     options.language = language;
     options.fixedIdentity = true;
@@ -238,19 +297,23 @@ void play(const Scene& scene, const QString& language, const QString& suffix, co
     }
     scene.walk(app, Shoot([&](const QString& name, const std::function<void()>& arrange) {
                    const SnackBarHold hold;
-                   const auto save = [&](QStringView shape, int width, int height) {
-                       app->resize(width, height);
+                   for (const WindowShape& shape : request.shapes) {
+                       app->resize(shape.size.width(), shape.size.height());
                        if (arrange) {
                            arrange();
                        }
                        settleForPicture(app);
                        forgetPointer();
-                       app->saveScreenshot(
-                           folder.filePath(u"%1-%2-%3%4.png"_s.arg(name, language, shape, suffix)));
-                   };
-                   // Wide comes last, so that the walk goes on in the window's usual size.
-                   save(u"narrow", 360, 560);
-                   save(u"wide", 1100, 760);
+                       const QString picture = u"%1-%2-%3%4.png"_s.arg(name, language, shape.name,
+                                                                       scaleSuffix(request));
+                       app->saveScreenshot(folder.filePath(picture));
+                       if (request.probes) {
+                           for (const QString& finding : probeLayout(app.window())) {
+                               std::cout << qPrintable(picture) << ": " << qPrintable(finding)
+                                         << '\n';
+                           }
+                       }
+                   }
                }));
 }
 
@@ -262,7 +325,6 @@ bool isWanted(const Scene& scene, const QStringList& beginnings) {
 
 int playAll(const Request& request) {
     ensureFolder(request.folder);
-    const QString suffix = request.scale.toDouble() == 1 ? QString() : u"@%1x"_s.arg(request.scale);
     int failures = 0;
     for (const Scene* scene : Scene::all()) {
         if (!isWanted(*scene, request.scenes)) {
@@ -270,7 +332,7 @@ int playAll(const Request& request) {
         }
         for (const QString& language : request.languages) {
             try {
-                play(*scene, language, suffix, QDir(request.folder));
+                play(*scene, language, request, QDir(request.folder));
             } catch (const std::exception& error) {
                 std::cerr << scene->name << " in " << qPrintable(language) << ": " << error.what()
                           << '\n';
@@ -296,7 +358,9 @@ int main(int argc, char** argv) {
         std::setlocale(LC_NUMERIC, "C");
         const auto request = orvel::test::requestOf(QApplication::arguments());
         if (!request) {
-            std::cerr << "usage: screenshots [--languages=en,ar] [--scale=1] FOLDER [SCENE...]\n";
+            std::cerr
+                << "usage: screenshots [--languages=en,ar] [--scale=1] [--sizes=WxH,...] [--probe] "
+                   "FOLDER [SCENE...]\n";
             return 2;
         }
         return orvel::test::playAll(*request);

@@ -11,6 +11,7 @@
 #include "views/kit/lists/listed_column.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace orvel {
@@ -49,8 +50,10 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress ||
-            event->type() == QEvent::MouseButtonRelease) {
+        const bool pressOrRelease = event->type() == QEvent::MouseButtonPress ||
+                                    event->type() == QEvent::MouseButtonRelease;
+        // The row stays up through a click of another button, as the drag does.
+        if (pressOrRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             _raised = event->type() == QEvent::MouseButtonPress;
             update();
         }

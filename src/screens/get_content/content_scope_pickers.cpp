@@ -207,6 +207,8 @@ void showContentLanguageSheet(const Ui& ui, const ContentScopeChoice& allLanguag
                               const QList<ContentScopeChoice>& languages, const QString& scopeLabel,
                               std::function<void(std::optional<QString>)> pick) {
     Sheet& sheet = ui.sheets.open(scopeSheetOptions);
+    // Its opener is named by the language chosen: a reader hears what the sheet is for.
+    sheet.setAccessibleName(ui.l10n().changeLanguageTooltip());
     const ScopeSheet scope{&sheet, scopeLabel, &ui.l10n()};
     auto pickCode = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(pick));
 
@@ -246,6 +248,7 @@ void showContentBookSheet(const Ui& ui, const QList<ContentScopeChoice>& options
                           const QString& scopeLabel,
                           std::function<void(const ContentScopeChoice&)> pick) {
     Sheet& sheet = ui.sheets.open(scopeSheetOptions);
+    sheet.setAccessibleName(ui.l10n().changeBookTooltip());
     const ScopeSheet scope{&sheet, scopeLabel, &ui.l10n()};
     auto pickChoice =
         std::make_shared<std::function<void(const ContentScopeChoice&)>>(std::move(pick));

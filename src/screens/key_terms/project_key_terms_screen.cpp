@@ -65,6 +65,7 @@ ProjectKeyTermsScreen::ProjectKeyTermsScreen(const KeyTermsContext& app)
 
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.projectKeyTermsTitle());
+        _list->setAccessibleName(l10n.projectKeyTermsTitle());
         _readOnlyBanner->setText(l10n.projectKeyTermsReadOnly());
         _filter->setHint(l10n.projectKeyTermSeedFilterHint());
         _add->button().setTooltip(l10n.projectKeyTermAdd());

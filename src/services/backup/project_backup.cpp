@@ -15,6 +15,7 @@
 #include "utils/text.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 namespace orvel {
 
@@ -78,6 +79,8 @@ collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors acces
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcProjectBackup, "orvel.backup.project")
+
 /// A recording as a message names it: after its project, a take by its label, else its verses, a
 /// voice note as the screens stand for a voice comment, and a key term's by the term.
 QString audioName(const UnreadableMedia& media) {
@@ -98,17 +101,35 @@ QString audioName(const UnreadableMedia& media) {
     return parts.join(QStringLiteral(" · "));
 }
 
-/// Why a checkpoint of `media` could not be written, when a recording of it cannot be read
-/// through, as on a damaged disk or for want of rights: a backup without it would pass for the
-/// whole project, so it stops, and says which one it is. Blocks.
-std::optional<QString> unreadableAudioMessage(const ProjectMedia& media) {
-    for (const UnreadableMediaFile& file : findUnreadableMedia(media, /*wholly=*/true)) {
+/// Why a checkpoint could not be written, when a recording among the files found `unreadable`
+/// cannot be read through, as on a damaged disk or for want of rights: a backup without it would
+/// pass for the whole project, so it stops, and says which one it is.
+std::optional<QString> unreadableAudioMessage(const QList<UnreadableMediaFile>& unreadable) {
+    for (const UnreadableMediaFile& file : unreadable) {
         if (file.media.kind != UnreadableMedia::Kind::picture) {
             return QStringLiteral("Could not read stored audio for \"%1\".")
                 .arg(audioName(file.media));
         }
     }
     return std::nullopt;
+}
+
+ProjectMedia mediaOf(const ManagedCloudBackupProjectSnapshot& snapshot) {
+    return {.projectName = snapshot.project.name,
+            .keyTerms = snapshot.project.keyTerms,
+            .takes = snapshot.recordings,
+            .takeFiles = snapshot.recordingFiles,
+            .comments = snapshot.comments,
+            .imageReferences = snapshot.imageReferences};
+}
+
+/// Takes the pictures that cannot be read out of the snapshot, as though their files were gone.
+void leaveOutPictures(ManagedCloudBackupProjectSnapshot& snapshot,
+                      const QList<UnreadableMediaFile>& pictures) {
+    ProjectMedia kept = mediaOf(snapshot);
+    leaveOut(kept, pictures);
+    snapshot.comments = std::move(kept.comments);
+    snapshot.imageReferences = std::move(kept.imageReferences);
 }
 
 /// A backup runs only for an active, connected, fully enrolled project that the identity may back
@@ -147,25 +168,29 @@ ManagedCloudBackupProjectBackupService::ManagedCloudBackupProjectBackupService(
 QCoro::Task<ManagedCloudBackupCheckpointQueueResult>
 ManagedCloudBackupProjectBackupService::queueCheckpoint(
     ManagedCloudBackupCheckpointRequest request) {
-    const ManagedCloudBackupProjectSnapshot& snapshot = request.snapshot;
-    const ProjectMedia media{.projectName = snapshot.project.name,
-                             .keyTerms = snapshot.project.keyTerms,
-                             .takes = snapshot.recordings,
-                             .takeFiles = snapshot.recordingFiles,
-                             .comments = snapshot.comments,
-                             .imageReferences = snapshot.imageReferences};
     std::exception_ptr failure;
     try {
-        co_return co_await guarded(&_alive, _checkpoints.queueSyncCheckpoint(std::move(request)));
+        co_return co_await guarded(&_alive, _checkpoints.queueSyncCheckpoint(request));
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
-    const std::optional<QString> unreadable =
-        co_await guarded(&_alive, offThread([media] { return unreadableAudioMessage(media); }));
-    if (unreadable) {
-        throw ManagedCloudBackupProjectBackupException(*unreadable);
+    const ProjectMedia media = mediaOf(request.snapshot);
+    const QList<UnreadableMediaFile> unreadable = co_await guarded(
+        &_alive, offThread([media] { return findUnreadableMedia(media, /*wholly=*/true); }));
+    if (const std::optional<QString> audio = unreadableAudioMessage(unreadable)) {
+        throw ManagedCloudBackupProjectBackupException(*audio);
     }
-    std::rethrow_exception(failure);
+    if (unreadable.isEmpty()) {
+        std::rethrow_exception(failure);
+    }
+    // No backup text can name a picture, and one that failed for it would go on failing, and
+    // leave every later take unsaved, until the user found the picture unnamed. Left out, it is
+    // where a picture whose file is gone always is, and the next backup after it reads again
+    // carries it.
+    qCWarning(lcProjectBackup) << "Pictures that cannot be read are left out of a checkpoint:"
+                               << unreadable.size();
+    leaveOutPictures(request.snapshot, unreadable);
+    co_return co_await guarded(&_alive, _checkpoints.queueSyncCheckpoint(std::move(request)));
 }
 
 QCoro::Task<ManagedCloudBackupProjectBackupResult>

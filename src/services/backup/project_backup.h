@@ -82,7 +82,7 @@ public:
 
 private:
     /// Queues the checkpoint. One that fails for a recording that cannot be read fails in words
-    /// that name it.
+    /// that name it; one that fails only for pictures that cannot be read is queued without them.
     [[nodiscard]] QCoro::Task<ManagedCloudBackupCheckpointQueueResult>
     queueCheckpoint(ManagedCloudBackupCheckpointRequest request);
 

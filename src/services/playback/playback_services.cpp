@@ -5,8 +5,9 @@
 
 namespace orvel {
 
-PlaybackServices::PlaybackServices(AudioDevices& devices, ScreenWakeService& screenWake)
-    : _devices(devices), _screenWake(screenWake) {}
+PlaybackServices::PlaybackServices(AudioDevices& devices, ScreenWakeService& screenWake,
+                                   SoundLength soundLength)
+    : _devices(devices), _screenWake(screenWake), _soundLength(std::move(soundLength)) {}
 
 std::unique_ptr<PlaybackAudioEngine> PlaybackServices::createEngine() const {
     return std::make_unique<PlatformPlaybackAudioEngine>(_devices.createPlayer(), _screenWake);

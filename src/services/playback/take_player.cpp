@@ -6,7 +6,18 @@
 #include "services/playback/playback_services.h"
 #include "utils/async.h"
 
+#include <QLoggingCategory>
+
 namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcTakePlayer, "orvel.playback.take")
+
+/// How far the length that a file's header declares may lie from its sound: the encoder's priming
+/// and the padding of the last frame lie between the two.
+constexpr std::chrono::milliseconds lengthLeeway(100);
+
+} // namespace
 
 using std::chrono::milliseconds;
 
@@ -37,6 +48,9 @@ void TakePlayer::load(const QString& path, qint64 storedDurationMs) {
     _path = path;
     _storedDurationMs = storedDurationMs;
     _measuredDurationMs = 0;
+    _soundMeasuredFor.clear();
+    _lengthFromSound = false;
+    _openedShortOfItsSound = false;
 }
 
 bool TakePlayer::setMarkers(const QList<TranslationVerseMarker>& markers) {
@@ -81,11 +95,15 @@ void TakePlayer::start(qint64 fromMs) {
     setState(PlayerState::playing);
     // The engine keeps the order of the calls, so nothing can come between these.
     launch(engine().setPlaybackRate(_rate));
-    launch(
-        watchStart(engine().play(AudioSource::file(_path), milliseconds(_positionMs)), generation));
+    _openedShortOfItsSound = false;
+    launch(watchStart(engine().play(source(), milliseconds(_positionMs)), generation));
 }
 
 void TakePlayer::resume() {
+    if (_openedShortOfItsSound) {
+        start(_positionMs);
+        return;
+    }
     const quint64 generation = beginStart(_positionMs);
     setState(PlayerState::playing);
     launch(engine().seek(milliseconds(_positionMs)));
@@ -93,11 +111,14 @@ void TakePlayer::resume() {
 }
 
 void TakePlayer::cue(qint64 atMs) {
-    const bool needsSource = isStopped();
+    const bool needsSource = isStopped() || _openedShortOfItsSound;
     const quint64 generation = beginStart(atMs);
     setState(PlayerState::paused);
     launch(engine().setPlaybackRate(_rate));
-    auto opening = needsSource ? engine().setSource(AudioSource::file(_path)) : engine().pause();
+    if (needsSource) {
+        _openedShortOfItsSound = false;
+    }
+    auto opening = needsSource ? engine().setSource(source()) : engine().pause();
     launch(engine().seek(milliseconds(_positionMs)));
     launch(watchStart(std::move(opening), generation));
 }
@@ -130,6 +151,15 @@ void TakePlayer::pause() {
 
 void TakePlayer::seek(qint64 positionMs) {
     _stretch.reset();
+    // The engine keeps a seek within the length that the file's header declares.
+    if (_openedShortOfItsSound && isPlaying()) {
+        start(positionMs);
+        return;
+    }
+    if (_openedShortOfItsSound && isPaused()) {
+        cue(positionMs);
+        return;
+    }
     if (!isStopped()) {
         launch(engine().seek(milliseconds(positionMs)));
     }
@@ -171,14 +201,62 @@ PlaybackAudioEngine& TakePlayer::engine() {
         connect(_engine.get(), &AudioPlayer::positionChanged, this, &TakePlayer::onEnginePosition);
         connect(_engine.get(), &AudioPlayer::playerCompleted, this, &TakePlayer::onCompleted);
         connect(_engine.get(), &AudioPlayer::playerFailed, this, [this] { refuse(_generation); });
-        connect(_engine.get(), &AudioPlayer::durationChanged, this, [this](milliseconds duration) {
-            if (!isStopped() &&
-                std::exchange(_measuredDurationMs, duration.count()) != _measuredDurationMs) {
-                emit changed();
-            }
-        });
+        connect(_engine.get(), &AudioPlayer::durationChanged, this, &TakePlayer::onEngineDuration);
     }
     return *_engine;
+}
+
+void TakePlayer::onEngineDuration(milliseconds duration) {
+    if (isStopped()) {
+        return;
+    }
+    // The engine tells the length that the file's header declares. Takes stored by older installs
+    // may declare less than the sound they hold, which then plays on out of reach of the track.
+    // Where the header and the record disagree, the sound itself is counted; the file is left as
+    // it is.
+    const qint64 stored = storedDurationMs();
+    if (stored > 0 && std::abs(duration.count() - stored) > lengthLeeway.count()) {
+        if (_soundMeasuredFor != _path) {
+            _soundMeasuredFor = _path;
+            launch(measureSound(_path, duration));
+        }
+        return;
+    }
+    setMeasuredDurationMs(duration.count());
+}
+
+QCoro::Task<> TakePlayer::measureSound(QString path, milliseconds declared) {
+    std::optional<milliseconds> sound;
+    if (const auto& measure = _services.soundLength()) {
+        try {
+            sound = co_await guarded(this, measure(path, this));
+        } catch (const std::exception& error) {
+            qCWarning(lcTakePlayer) << "Could not count the sound of a take:" << error.what();
+        }
+    }
+    if (path != _path) {
+        co_return;
+    }
+    // Only the sound is played from then on: the engine would stop a seek short of it at the
+    // header's length, or run on past its end.
+    const milliseconds length = sound.value_or(milliseconds(storedDurationMs()));
+    _lengthFromSound = std::chrono::abs(length - declared) > lengthLeeway;
+    _openedShortOfItsSound = _lengthFromSound && !isStopped();
+    setMeasuredDurationMs(length.count());
+}
+
+AudioSource TakePlayer::source() const {
+    if (!_lengthFromSound) {
+        return AudioSource::file(_path);
+    }
+    return AudioSource::editList(
+        {{.path = _path, .start = {}, .length = milliseconds(_measuredDurationMs)}});
+}
+
+void TakePlayer::setMeasuredDurationMs(qint64 durationMs) {
+    if (std::exchange(_measuredDurationMs, durationMs) != _measuredDurationMs) {
+        emit changed();
+    }
 }
 
 QCoro::Task<> TakePlayer::checkFile(QString path, quint64 generation) {

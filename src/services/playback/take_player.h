@@ -63,7 +63,8 @@ public:
     [[nodiscard]] bool isStopped() const { return _state == PlayerState::stopped; }
     [[nodiscard]] qint64 positionMs() const { return _positionMs; }
     [[nodiscard]] qint64 storedDurationMs() const { return std::max<qint64>(_storedDurationMs, 0); }
-    /// As the engine measured it, and until then as it is stored.
+    /// As the engine measured it, and until then as it is stored. Where the two disagree, as for a
+    /// file whose header declares another length than its sound, the length of the sound.
     [[nodiscard]] qint64 durationMs() const;
     /// The position kept within the recording, or only after its start while its length is not
     /// known: a take stored without one still plays from where it is asked to.
@@ -120,6 +121,11 @@ private:
     void setState(PlayerState state);
     void setPosition(qint64 positionMs);
     void onEnginePosition(std::chrono::milliseconds position);
+    void onEngineDuration(std::chrono::milliseconds duration);
+    QCoro::Task<> measureSound(QString path, std::chrono::milliseconds declared);
+    /// The file, or only its sound once that was counted and the header disagrees with it.
+    [[nodiscard]] AudioSource source() const;
+    void setMeasuredDurationMs(qint64 durationMs);
     void onCompleted();
 
     PlaybackServices& _services;
@@ -129,6 +135,12 @@ private:
     QString _path;
     qint64 _storedDurationMs = 0;
     qint64 _measuredDurationMs = 0;
+    /// The file whose sound is being or was counted, once the engine disagreed with the record.
+    QString _soundMeasuredFor;
+    /// The duration is the length of the sound, which the header does not declare.
+    bool _lengthFromSound = false;
+    /// The engine holds the file as its header declares it, though the sound is longer or shorter.
+    bool _openedShortOfItsSound = false;
     QList<TranslationVerseMarker> _markers;
     QList<qint64> _offsets;
 

@@ -145,6 +145,25 @@ QCoro::Task<std::optional<AudioFileInfo>> probeAudio(Ffmpeg ffmpeg, QString path
                             .isTakeFormat = isTakeFormat(listing, result.log)};
 }
 
+namespace {
+
+QCoro::Task<std::optional<std::chrono::milliseconds>> soundLengthOf(Ffmpeg ffmpeg, QString path,
+                                                                    QObject* owner) {
+    const auto info = co_await probeAudio(std::move(ffmpeg), std::move(path), owner);
+    if (!info) {
+        co_return std::nullopt;
+    }
+    co_return std::chrono::duration_cast<std::chrono::milliseconds>(info->duration);
+}
+
+} // namespace
+
+PlaybackServices::SoundLength soundLengthBy(Ffmpeg ffmpeg) {
+    return [ffmpeg](QString path, QObject* owner) {
+        return soundLengthOf(ffmpeg, std::move(path), owner);
+    };
+}
+
 QCoro::Task<bool> opensPromptly(Ffmpeg ffmpeg, QString path, QObject* owner) {
     const Ffmpeg opening(ffmpeg.program(), longestOpening);
     const auto result = co_await opening.run(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/ffmpeg.h"
+#include "services/playback/playback_services.h"
 
 #include <QList>
 
@@ -23,6 +24,10 @@ struct AudioFileInfo {
 /// FFmpeg killed, once `owner` goes.
 [[nodiscard]] QCoro::Task<std::optional<AudioFileInfo>> probeAudio(Ffmpeg ffmpeg, QString path,
                                                                    QObject* owner = nullptr);
+
+/// Counts a file's sound from its packets as `probeAudio` does, for the players to settle a header
+/// that disagrees with a take's stored length.
+[[nodiscard]] PlaybackServices::SoundLength soundLengthBy(Ffmpeg ffmpeg);
 
 /// Whether FFmpeg reads the file's header in the time that any honest file takes many times over.
 /// A header can list hundreds of thousands of chapters in a few megabytes, which FFmpeg matches one

@@ -75,6 +75,11 @@ constexpr ToolExportRules rulesOf(ToolExportKind kind) {
     Q_UNREACHABLE();
 }
 
+std::pair<qint64, QDateTime> fileStampOf(const QString& path) {
+    const QFileInfo file(path);
+    return {file.size(), file.lastModified()};
+}
+
 } // namespace
 
 ToolExportImports::ToolExportImports(ToolExportImportServices services, ShareView& view,
@@ -88,7 +93,9 @@ const AppLocalizations& ToolExportImports::l10n() const {
 ToolExportImports::Scan ToolExportImports::scanBlocking(ToolExportKind kind, const QString& path,
                                                         const QString& fingerprint,
                                                         const QString& temp) {
+    const auto stamp = fileStampOf(path);
     Scan scan = scanTakes(kind, path, fingerprint, temp);
+    scan.fileStamp = stamp;
     if (scan.sourceIds.isEmpty()) {
         scan.isReadableArchive = opensAsZip(path);
     }
@@ -275,9 +282,14 @@ QCoro::Task<> ToolExportImports::importWithProgress(QString path, bool importAll
                                                     std::shared_ptr<ToolImportJournal> journal,
                                                     Run* run) {
     _view.showToolImportProgress(0, int(scan.sourceIds.size()));
+    // The scan's checksums stand in for the audio's own only while the file is the one scanned:
+    // one exported again over it while the question was open would come in under the checksums
+    // of what it replaced, and be taken for audio that is here already.
+    const QHash<QString, QString> checksums =
+        fileStampOf(path) == scan.fileStamp ? scan.checksums : QHash<QString, QString>();
     try {
         run->outcome = co_await guarded(
-            this, runImport(run->kind, path, importAllTakes, scan.checksums, std::move(journal)));
+            this, runImport(run->kind, path, importAllTakes, checksums, std::move(journal)));
     } catch (const std::exception& error) {
         qCWarning(logToolImport) << "The import failed:" << error.what();
         run->failure = std::current_exception();

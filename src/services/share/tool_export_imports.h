@@ -4,6 +4,7 @@
 #include "services/tool_imports/tool_export_import.h"
 #include "utils/task.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -56,6 +57,8 @@ public:
 private:
     /// What a scan found, whatever the tool.
     struct Scan {
+        /// The file's size and time of change as the scan began.
+        std::pair<qint64, QDateTime> fileStamp;
         QHash<QString, QString> checksums;
         QStringList sourceIds;
         bool hasComments = false;

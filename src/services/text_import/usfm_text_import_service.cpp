@@ -162,13 +162,20 @@ QCoro::Task<UsfmTextImportResult> UsfmTextImportService::importZip(OrvelAppState
                            verses] { return placeImportedVerseTexts(project, takes, verses); }));
     QElapsedTimer sinceTurn;
     sinceTurn.start();
-    for (const auto& [takeId, edit] : placement.edits) {
+    for (const PlacedVerseTextEdit& placed : placement.edits) {
         if (sinceTurn.elapsed() >= editsPerTurn.count()) {
             co_await guarded(&state, state.windowTurn());
             sinceTurn.restart();
         }
-        // A take deleted in a turn takes no text.
-        state.takes().setRecordingVerseText(takeId, edit);
+        // The window has had its turns since the texts were placed, and a take may have been
+        // edited in them. A take deleted in a turn takes no text.
+        const auto current = state.takes().recordingById(placed.takeId);
+        if (!current) {
+            continue;
+        }
+        if (const auto edit = carryPlacedVerseTexts(placed, current->verseMarkers)) {
+            state.takes().setRecordingVerseText(placed.takeId, *edit);
+        }
     }
     co_return placement.result;
 }

@@ -186,7 +186,8 @@ UsfmTextPlacement placeImportedVerseTexts(const Project& project,
         VerseTextEdit edit = editFor(take, markers);
         ++placement.result.recordingsUpdated;
         if (edit.backTranslationEdited || edit.transcriptionEdited) {
-            placement.edits.append({take.id, std::move(edit)});
+            placement.edits.append(
+                {.takeId = take.id, .placedOn = take.verseMarkers, .edit = std::move(edit)});
         }
     }
     // Edits in the order of the project's takes, so that they are stored as a person would. Each
@@ -197,10 +198,45 @@ UsfmTextPlacement placeImportedVerseTexts(const Project& project,
         order.insert(takes[index].id, index);
     }
     std::ranges::stable_sort(placement.edits, {},
-                             [&order](const auto& edit) { return order.value(edit.first); });
+                             [&order](const auto& edit) { return order.value(edit.takeId); });
     placement.result.missingReferences = formatImportedReferences(std::move(delivery.missing));
     placement.result.unmarkedReferences = formatImportedReferences(std::move(delivery.unmarked));
     return placement;
+}
+
+std::optional<VerseTextEdit> carryPlacedVerseTexts(const PlacedVerseTextEdit& placed,
+                                                   const QList<TranslationVerseMarker>& current) {
+    if (current == placed.placedOn) {
+        return placed.edit;
+    }
+    VerseTextEdit carried{.markers = current};
+    // What was typed in a verse meanwhile is newer than the file, which can be imported again.
+    const auto carry = [](const QString& before, const QString& placed, QString& now) {
+        if (placed == before || now != before || flattenVerseText(now) == placed) {
+            return false;
+        }
+        now = placed;
+        return true;
+    };
+    const qsizetype count = std::min(placed.placedOn.size(), placed.edit.markers.size());
+    for (qsizetype index = 0; index < count; ++index) {
+        const TranslationVerseMarker& before = placed.placedOn[index];
+        const TranslationVerseMarker& after = placed.edit.markers[index];
+        const auto now = std::ranges::find_if(carried.markers, [&before](const auto& marker) {
+            return marker.verseStart == before.verseStart && marker.verseEnd == before.verseEnd;
+        });
+        if (now == carried.markers.end()) {
+            continue;
+        }
+        carried.backTranslationEdited |=
+            carry(before.backTranslation, after.backTranslation, now->backTranslation);
+        carried.transcriptionEdited |=
+            carry(before.transcription, after.transcription, now->transcription);
+    }
+    if (!carried.backTranslationEdited && !carried.transcriptionEdited) {
+        return std::nullopt;
+    }
+    return carried;
 }
 
 QStringList formatImportedReferences(QList<ImportedVerseText> verses) {

@@ -39,10 +39,17 @@ struct UsfmTextImportResult {
     bool operator==(const UsfmTextImportResult&) const = default;
 };
 
+/// The new markers of one take, and the markers they were placed on.
+struct PlacedVerseTextEdit {
+    QString takeId;
+    QList<TranslationVerseMarker> placedOn;
+    VerseTextEdit edit;
+};
+
 struct UsfmTextPlacement {
     UsfmTextImportResult result;
-    /// Take id to its new markers, for the takes whose text changes, in the order of the takes.
-    QList<std::pair<QString, VerseTextEdit>> edits;
+    /// For the takes whose text changes, in the order of the takes.
+    QList<PlacedVerseTextEdit> edits;
 };
 
 /// Pure. A verse goes to the first take, among the project's live takes whose reference covers
@@ -51,6 +58,14 @@ struct UsfmTextPlacement {
 [[nodiscard]] UsfmTextPlacement placeImportedVerseTexts(const Project& project,
                                                         const QList<TranslationRecording>& takes,
                                                         const QList<ImportedVerseText>& verses);
+
+/// Pure. The placed texts carried onto the markers that the take holds now, which may have been
+/// moved, added, removed or typed in since they were placed: each text goes to the marker of the
+/// same verses, unless that marker's own text of its type has changed meanwhile. None when no text
+/// changes.
+[[nodiscard]] std::optional<VerseTextEdit>
+carryPlacedVerseTexts(const PlacedVerseTextEdit& placed,
+                      const QList<TranslationVerseMarker>& current);
 
 /// "MRK 1:3" or, for verses that follow each other in one chapter, "MRK 1:3-5".
 [[nodiscard]] QStringList formatImportedReferences(QList<ImportedVerseText> verses);

@@ -159,8 +159,11 @@ void CropView::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-void CropView::mouseReleaseEvent(QMouseEvent*) {
-    _drag.reset();
+void CropView::mouseReleaseEvent(QMouseEvent* event) {
+    // A click of another button on the way does not drop the edges held.
+    if (event->button() == Qt::LeftButton) {
+        _drag.reset();
+    }
 }
 
 void CropView::keyPressEvent(QKeyEvent* event) {

@@ -208,8 +208,9 @@ void ImagePager::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-void ImagePager::mouseReleaseEvent(QMouseEvent*) {
-    if (!std::exchange(_dragPosition, std::nullopt)) {
+void ImagePager::mouseReleaseEvent(QMouseEvent* event) {
+    // Only the left button, which began the drag, ends it and turns the page.
+    if (event->button() != Qt::LeftButton || !std::exchange(_dragPosition, std::nullopt)) {
         return;
     }
     if (std::abs(_slide.value()) >= turnDistance) {

@@ -107,6 +107,7 @@ public:
         _otherFields = searchFieldsOf(_otherOptions);
 
         setAccessibleName(app.l10n().projectKeyTermsTitle());
+        _list->setAccessibleName(app.l10n().projectKeyTermsTitle());
         add(titleLine(app.l10n()));
         _filter->setObjectName(u"term-catalog-filter"_s);
         QWidget* filterSlot = boxed(padded({8, 0}, _filter));

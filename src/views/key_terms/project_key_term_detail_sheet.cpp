@@ -111,7 +111,8 @@ public:
                     _word, aligned(Align::Start, _noWord)}));
         add(_rendering);
         add(_remark);
-        add(new TakeTermMarkSection(app, _playback, _term.id, std::move(options)));
+        _places = new TakeTermMarkSection(app, _playback, _term.id, std::move(options));
+        add(_places);
         add(_sources);
         _edit = new Button({.text = l10n.editAction(),
                             .icon = Icon::Edit,
@@ -134,6 +135,8 @@ private:
         const ProjectKeyTerm& term = live ? *live : _term;
         // The word may come from another install: none of its overrides may turn the title around.
         _word->setTextOrHide(shownWord(term.term.label));
+        _places->setListName(_word->text().isEmpty() ? _app.l10n().projectKeyTermsTitle()
+                                                     : _word->text());
         setShown(*_noWord, !term.term.hasLabel());
         _rendering->setNote(term.translation, _playback.isPlaying(term.translation.audioPath));
         _remark->setNote(term.remark, _playback.isPlaying(term.remark.audioPath));
@@ -160,6 +163,7 @@ private:
     TermAudioPlayback& _playback;
 
     Label* _word = label({}, type::headlineSmall);
+    TakeTermMarkSection* _places = nullptr;
     IconView* _noWord = iconView(Icon::MicOff);
     TermNoteView* _rendering = nullptr;
     TermNoteView* _remark = nullptr;

@@ -106,6 +106,10 @@ TakeTermMarkSection::TakeTermMarkSection(const KeyTermsContext& app, TermAudioPl
     refreshPlayback();
 }
 
+void TakeTermMarkSection::setListName(const QString& name) {
+    _list->setAccessibleName(name);
+}
+
 std::optional<LiveTake> TakeTermMarkSection::liveTake() const {
     if (!_options.liveSession || !_options.liveSession->value()) {
         return std::nullopt;

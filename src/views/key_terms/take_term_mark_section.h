@@ -21,6 +21,9 @@ public:
     TakeTermMarkSection(const KeyTermsContext& app, TermAudioPlayback& playback, QString termId,
                         TermDetailOptions options);
 
+    /// What a reader hears the list of places as, such as the term's word.
+    void setListName(const QString& name);
+
 private:
     struct Row {
         TermOccurrenceRow occurrence;

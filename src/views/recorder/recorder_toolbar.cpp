@@ -6,6 +6,7 @@
 #include "views/kit/theme/text_block.h"
 #include "views/recorder/main_action_button.h"
 
+#include <QApplication>
 #include <QPainter>
 
 namespace orvel {
@@ -90,9 +91,7 @@ void RecorderToolbar::refresh() {
     for (Pressable* button : {_cut, _copy, _paste}) {
         button->setVisible(showsEditActions);
     }
-    _cut->setEnabled(_recorder.clipboard().canCopy());
-    _copy->setEnabled(_recorder.clipboard().canCopy());
-    _paste->setEnabled(_recorder.clipboard().canPaste());
+    refreshEditActions();
 
     const bool isSending = session.activity() == RecorderSession::Activity::sending;
     const Callback send = [this] { launch(_recorder.delivery().send()); };
@@ -105,6 +104,28 @@ void RecorderToolbar::refresh() {
     _send->setVisible(session.isDirty());
     _close->setVisible(!session.isDirty());
     _close->setEnabled(!isSending);
+}
+
+void RecorderToolbar::refreshEditActions() {
+    const bool canCopy = _recorder.clipboard().canCopy();
+    const bool canPaste = _recorder.clipboard().canPaste();
+    // A cut greys cut and copy at once, and Paste comes on only once the take is rewritten. The
+    // keyboard that pressed one of them waits here meanwhile and then goes on to Paste, rather
+    // than to the next control that Qt finds, or round to the top of the screen.
+    const QWidget* focused = QApplication::focusWidget();
+    if (!canCopy && (focused == _cut || focused == _copy)) {
+        _keyboardWaitsForPaste = true;
+        setFocus(Qt::OtherFocusReason);
+    }
+    _cut->setEnabled(canCopy);
+    _copy->setEnabled(canCopy);
+    _paste->setEnabled(canPaste);
+    if (_keyboardWaitsForPaste && (canPaste || !hasFocus())) {
+        _keyboardWaitsForPaste = false;
+        if (hasFocus()) {
+            _paste->setFocus(Qt::TabFocusReason);
+        }
+    }
 }
 
 } // namespace orvel

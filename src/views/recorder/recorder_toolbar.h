@@ -23,6 +23,7 @@ protected:
 
 private:
     void refresh();
+    void refreshEditActions();
 
     Ui _ui;
     RecorderController& _recorder;
@@ -33,6 +34,7 @@ private:
     Pressable* _paste;
     MainActionButton* _send;
     IconButton* _close;
+    bool _keyboardWaitsForPaste = false;
     Refresher _refresher{_ui, this, [this] { refresh(); }};
 };
 

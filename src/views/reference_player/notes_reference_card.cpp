@@ -52,9 +52,11 @@ NotesReferenceCard::NotesReferenceCard(ReferenceAudioPlayer& player, ElevatedCar
     body.add(_header);
     body.add(padded({12, 0, 12, 0}, _controls));
     const bool fill = player.options().fillsAvailableHeight;
+    // Each text goes with its margin: a card that fills its pane would otherwise keep the margins
+    // of the hidden texts as a band under a closed header.
     for (QWidget* text : std::initializer_list<QWidget*>{_richScroll, _plain}) {
-        QLayout* padded = orvel::padded({16, 0, 16, 12}, text);
-        body.add(fill ? expanded(padded) : FlexItem(padded));
+        QWidget* box = boxed(padded({16, 0, 16, 12}, text));
+        body.add(fill ? expanded(box) : FlexItem(box));
     }
     _refresher.on(&_host.speech(), &TtsService::changed);
     player.ui().onLanguage(
@@ -123,8 +125,9 @@ void NotesReferenceCard::refreshText(const QString& spoken, bool textShown) {
     const ReferenceAudio& reference = host.reference();
     const ReferenceAudioPlayerOptions& options = owner.options();
     const bool rich = !reference.html.trimmed().isEmpty();
-    setShown(*_richScroll, textShown && rich);
-    setShown(*_plain, textShown && !rich);
+    // Each text is shown and hidden with the box that holds its margin.
+    setShown(*_richScroll->parentWidget(), textShown && rich);
+    setShown(*_plain->parentWidget(), textShown && !rich);
     const auto onSentenceTap = [&host, spoken](int sentence) { host.readFrom(spoken, sentence); };
     const auto onBlockTap = [&host, spoken](const QString& block) {
         host.readFrom(spoken, sentenceIndexForBlockText(spoken, block));

@@ -1,5 +1,6 @@
 #include "views/trust/qr_code_view.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/theme/colors.h"
 
 #include <QPainter>
@@ -44,6 +45,7 @@ QImage encode(const QString& text) {
 } // namespace
 
 QrCodeView::QrCodeView(int side) : _side(side) {
+    makePicture(*this);
     QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -264,7 +264,10 @@ void MediaPreviewSheet::refreshPicture() {
 QWidget* MediaPreviewSheet::pictureView(const std::optional<QString>& file) {
     if (file) {
         // A fresh viewer for each page, so that the zoom starts again.
-        return new ImagePager(_ui, {ImageAsset{.path = *file}}, 0, maxPictureZoom);
+        auto* pager = new ImagePager(_ui, {ImageAsset{.path = *file}}, 0, maxPictureZoom);
+        // The keyboard stops at the picture to zoom it: a reader hears which picture it is.
+        pager->setAccessibleName(_title->text());
+        return pager;
     }
     if (shownState() == u"loading") {
         return new MediaLoading;

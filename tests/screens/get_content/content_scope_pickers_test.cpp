@@ -2,8 +2,13 @@
 #include "l10n/app_localizations.h"
 #include "screens/get_content/content_scope_pickers.h"
 #include "support/app/test_app.h"
+#include "support/waiting.h"
 #include "utils/literals.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/overlays/sheet.h"
 
+#include <QAccessible>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -69,6 +74,43 @@ TEST(ContentLanguageSheet, ASearchShowsTheLanguagesThatItMatchesAndPicksOne) {
     app->click(u"language:fra"_s);
     EXPECT_EQ(picked, std::optional(std::optional(u"fra"_s)));
     EXPECT_TRUE(app->waitForGone(app.l10n().searchLanguages())) << "the sheet closes";
+}
+
+// Opened from buttons named by the language and the book chosen, the sheets are named by what they
+// are for.
+TEST(ContentScopeSheets, AreNamedByWhatTheyChange) {
+    for (const QString& tag : {u"en"_s, u"ar"_s}) {
+        test::TestApp app({.language = tag});
+        const AppLocalizations& l10n = app.l10n();
+        auto* languageButton =
+            new Button({.text = u"English"_s, .onTap = [&app] {
+                            showContentLanguageSheet(app.context().ui,
+                                                     {.key = u"all-languages"_s, .label = u"All"_s},
+                                                     {language(u"eng"_s, u"English"_s, true)},
+                                                     u"All books"_s, [](auto) {});
+                        }});
+        auto* bookButton =
+            new Button({.text = u"All books"_s, .onTap = [&app] {
+                            showContentBookSheet(app.context().ui,
+                                                 {{.key = u"all-books"_s, .label = u"All books"_s}},
+                                                 u"English"_s, [](const ContentScopeChoice&) {});
+                        }});
+        app.show(boxed(column({languageButton, bookButton})));
+        const std::pair<QWidget*, QString> cases[] = {
+            {languageButton, l10n.changeLanguageTooltip()}, {bookButton, l10n.changeBookTooltip()}};
+        for (const auto& [opener, name] : cases) {
+            opener->setFocus(Qt::TabFocusReason);
+            app->press(Qt::Key_Space);
+            ASSERT_TRUE(test::waitUntil([&] { return app->find<Sheet>().isVisible(); }));
+            app->settle();
+            EXPECT_EQ(
+                QAccessible::queryAccessibleInterface(&app->find<Sheet>())->text(QAccessible::Name),
+                name)
+                << tag.toStdString();
+            app->goBack();
+            ASSERT_TRUE(test::waitUntil([&] { return app->all<Sheet>().isEmpty(); }));
+        }
+    }
 }
 
 } // namespace

@@ -341,6 +341,35 @@ TEST_F(CloudBackupServiceTest, NamesTheRecordingThatCannotBeReadAndQueuesNothing
     }
 }
 
+// No backup text can name a picture, so one that cannot be read goes where a picture whose file is
+// gone goes, rather than failing the project's every backup without a word of why.
+TEST_F(CloudBackupServiceTest, LeavesOutAPictureThatCannotBeReadAndBacksUpTheRest) {
+    const QString failing = u"/proc/self/mem"_s;
+    if (!QFileInfo(failing).isFile()) {
+        GTEST_SKIP() << "No file here fails as it is read";
+    }
+    const QString seen = test::makeFile(_profile.supportPath("files/seen.png"), "picture");
+    _comments[0].images = {{.id = u"unreadable"_s, .path = failing},
+                           {.id = u"seen"_s, .path = seen}};
+    const auto result = backUp();
+    EXPECT_TRUE(result.uploaded);
+    EXPECT_TRUE(result.state.lastError.isEmpty());
+
+    BundleService bundles(_profile.folders(), _clock);
+    const QString folder = _profile.supportPath("opened");
+    QDir().mkpath(folder);
+    const auto opened = test::await(bundles.importEncryptedBundle(
+        _backend.storedFile(_backend.confirmedCheckpoints().at(0).objectPath), folder,
+        _backend.orgKeyPair(), _backend.orgFingerprint(),
+        ExchangePublicKey{_identity.publicExchangeKey}));
+    EXPECT_EQ(readFile(opened.audioFiles.value("rec_1")), "take audio");
+    ASSERT_EQ(opened.manifest.comments.size(), 1);
+    const QList<BundleCommentImage> images = opened.manifest.comments.first().images;
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images.first().id, u"seen"_s);
+    EXPECT_EQ(readFile(opened.commentImageFiles.value(images.first().filename)), "picture");
+}
+
 TEST_F(CloudBackupServiceTest, EnrolsUnderThePolicyAskedForAndSavesOnlyAUsableAnswer) {
     ManagedCloudBackupEnrollmentService enrollment(*_api, _identities, _states, _secrets);
     const ExchangeKeyPair exchange = test::await(_identities.getExchangeKeyPair());

@@ -1,8 +1,10 @@
 #include "services/playback/take_player.h"
 
 #include "support/audio/audio_rig.h"
+#include "support/audio/sound.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QFile>
@@ -165,6 +167,55 @@ TEST_F(TakePlayerTest, TakesPlaybackFromAnotherOnlyOnceItsFileCanPlay) {
     EXPECT_TRUE(test::waitUntil([&] { return player.ownsPlayback(); }));
     settle();
     EXPECT_TRUE(other.isPaused());
+}
+
+// The engine tells the length that a file's header declares, and keeps its seeks within it. A
+// header that disagrees with the stored length is settled by the sound in the file, which is then
+// what plays; a small difference, as of an encoder's priming, is the engine's to tell.
+TEST_F(TakePlayerTest, PlaysTheSoundWhereTheHeaderDisagreesWithTheRecord) {
+    const QByteArray take =
+        readFile(test::writeAudioFile(profile.outsidePath(u"whole.m4a"_s), test::tone(600, 3s)));
+    const QString misdeclared =
+        test::makeFile(profile.outsidePath(u"misdeclared.m4a"_s), test::declaringLength(take, 1s));
+    const struct {
+        const char* name;
+        qint64 storedMs;
+        std::chrono::milliseconds reported;
+        qint64 shownMs;
+        bool onlyTheSound;
+    } cases[] = {
+        {"the header declares a third of the sound, the record nearly all", 2800, 1000ms, 3000,
+         true},
+        {"the record says more than the sound", 9000, 1000ms, 3000, true},
+        {"the record says more than the sound and its header", 9000, 3000ms, 3000, false},
+        {"the two nearly agree", 3000, 3040ms, 3040, false},
+    };
+    for (const auto& [name, storedMs, reported, shownMs, onlyTheSound] : cases) {
+        SCOPED_TRACE(name);
+        player.load(misdeclared, storedMs);
+        device().setDuration(reported);
+        player.play(0);
+        EXPECT_TRUE(test::waitUntil([&] {
+            return std::abs(player.durationMs() - shownMs) <= 30 && player.isPlaying();
+        })) << player.durationMs();
+        settle();
+        EXPECT_NEAR(player.durationMs(), shownMs, 30);
+
+        player.seek(2500);
+        settle();
+        ASSERT_TRUE(device().source());
+        const AudioSource& source = *device().source();
+        EXPECT_EQ(source.kind == AudioSource::Kind::editList, onlyTheSound);
+        if (onlyTheSound) {
+            ASSERT_EQ(source.clips.size(), 1);
+            EXPECT_EQ(source.clips.first().path, misdeclared);
+            EXPECT_NEAR(source.clips.first().length.count(), shownMs * 1000, 30'000);
+        }
+        EXPECT_EQ(player.positionMs(), 2500);
+        EXPECT_TRUE(player.isPlaying());
+        EXPECT_EQ(readFile(misdeclared), test::declaringLength(take, 1s)) << "the file changed";
+        test::await(player.stop());
+    }
 }
 
 TEST(TakePlayer, AnOccasionalPlayerMakesItsEngineOnlyToPlay) {

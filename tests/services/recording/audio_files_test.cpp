@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QtEndian>
 
 namespace orvel {
 namespace {
@@ -123,27 +122,6 @@ TEST_F(AudioFiles, ATakeCutShortIsNotCopiedAsIfItWereWhole) {
         EXPECT_NEAR(decodeAudioFile(imported->path).size() * 1000 / takeSampleRate,
                     imported->durationMs, 30);
     }
-}
-
-/// The M4A with its header saying that it lasts `length`, whatever its packets hold.
-QByteArray declaringLength(QByteArray m4a, std::chrono::milliseconds length) {
-    const auto number = [&m4a](qsizetype at) {
-        return qFromBigEndian<quint32>(m4a.constData() + at);
-    };
-    const auto setNumber = [&m4a](qsizetype at, quint32 value) {
-        qToBigEndian(value, m4a.data() + at);
-    };
-    const auto inUnits = [length](quint32 unitsPerSecond) {
-        return quint32(length.count() * unitsPerSecond / 1000);
-    };
-    // Each box of version 0: its timescale, then its duration, after the times it was made.
-    const qsizetype movie = m4a.indexOf("mvhd");
-    const quint32 movieScale = number(movie + 16);
-    setNumber(movie + 20, inUnits(movieScale));
-    setNumber(m4a.indexOf("tkhd") + 24, inUnits(movieScale));
-    const qsizetype media = m4a.indexOf("mdhd");
-    setNumber(media + 20, inUnits(number(media + 16)));
-    return m4a;
 }
 
 // Copied as it is, a take whose header says it lasts 24 seconds of its minute would play and show

@@ -90,6 +90,8 @@ public:
     }
     /// The answer for another tool's export; none cancels.
     std::optional<ImportTargetChoice> targetChoice;
+    /// What happens while the question is open.
+    std::function<void()> whileTargetIsAsked;
     QList<ImportTargetQuestion> targetQuestions;
     QStringList alreadyImported;
     QList<std::pair<int, int>> progress;
@@ -97,6 +99,9 @@ public:
     QCoro::Task<std::optional<ImportTargetChoice>>
     chooseImportTarget(ImportTargetQuestion question) override {
         targetQuestions.append(question);
+        if (whileTargetIsAsked) {
+            std::exchange(whileTargetIsAsked, {})();
+        }
         co_return targetChoice;
     }
     QCoro::Task<> showAlreadyImported(QString text) override {

@@ -16,6 +16,7 @@
 #include "utils/zip/zip_writer.h"
 
 #include <QDir>
+#include <QFile>
 #include <gmock/gmock.h>
 
 namespace orvel {
@@ -133,6 +134,32 @@ TEST_F(ToolExportImport, AvttOffersItsTextsAndGoesStraightToTheProjectThatHoldsI
     await(imports.importFromPath(zip));
     EXPECT_THAT(view.successes, ElementsAre(u"Restored from Trash."_s));
     EXPECT_TRUE(install->projects().projectById(mine->id));
+}
+
+// An export written again over the file while the question is open comes in as it is now, and
+// the export that it replaced is still new to the project afterwards.
+TEST_F(ToolExportImport, AnExportWrittenOverWhileTheTargetIsAskedComesInAsItIsNow) {
+    const auto writeExport = [](const QString& path, const QString& words) {
+        ZipWriter zip(path);
+        zip.addBytes(u"Mark 1.1-2-audio.mp3"_s,
+                     test::encodedAudio(test::spokenWords(words), u"a.mp3"_s));
+        zip.finish();
+    };
+    const QString path = install.outsidePath(u"AVTT-Again_2024_05_01T10_20_30Z.zip"_s);
+    const QString earlier = install.outsidePath(u"AVTT-Again_2024_04_01T10_20_30Z.zip"_s);
+    writeExport(path, u"The beginning of the good news"_s);
+    ASSERT_TRUE(QFile::copy(path, earlier));
+    view.targetChoice = ImportTargetChoice{.newProjectName = u"Again"_s};
+    view.whileTargetIsAsked = [&] { writeExport(path, u"As it is written in the prophets"_s); };
+    await(imports.importFromPath(path));
+    const Project* again = projectNamed(u"Again"_s);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(takesIn(again->id), 1);
+
+    view.targetChoice = ImportTargetChoice{.existingProjectId = again->id};
+    await(imports.importFromPath(earlier));
+    EXPECT_THAT(view.alreadyImported, IsEmpty());
+    EXPECT_EQ(takesIn(again->id), 2);
 }
 
 TEST_F(ToolExportImport, BttTakesTheManifestsNameAndTheContainerIsRefused) {

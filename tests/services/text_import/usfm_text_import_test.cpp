@@ -29,6 +29,7 @@ using test::await;
 using testing::ElementsAre;
 
 constexpr int mark = 41;
+constexpr int wholeBibleTakes = 5000;
 
 int key(int chapter, int verse) {
     return VerseAddress{.book = mark, .chapter = chapter, .verse = verse}.key();
@@ -89,6 +90,38 @@ protected:
         install->takes().setRecordingVerseText(
             takeId,
             {.markers = markers, .backTranslationEdited = true, .transcriptionEdited = true});
+    }
+
+    /// Takes of ten verses each, as many as a whole Bible has, all of whose back translations
+    /// read "Old", and an export that gives each verse the text "New".
+    QString wholeBible() {
+        constexpr int versesPerTake = 10;
+        QList<TranslationVerseMarker> markers;
+        for (int index = 0; index < versesPerTake; ++index) {
+            markers.append(verse(index + 1, u"Old"_s));
+        }
+        QString usfm;
+        for (int index = 0; index < wholeBibleTakes; ++index) {
+            const int book = 1 + index / 200;
+            const int chapter = 1 + index % 200;
+            const auto keyed = [&](int verse) {
+                return VerseAddress{.book = book, .chapter = chapter, .verse = verse}.key();
+            };
+            auto take =
+                test::makeTake(u"rec_%1"_s.arg(index), u"passage-%1"_s.arg(index), project.id);
+            take.indexReference = u"%1-%2"_s.arg(keyed(1)).arg(keyed(versesPerTake));
+            take.verseMarkers = markers;
+            for (auto& marker : take.verseMarkers) {
+                marker.verseStart = keyed(VerseAddress::fromKey(marker.verseStart).verse);
+            }
+            install.addTake(take);
+            usfm += u"\\id %1\n\\c %2\n"_s.arg(usfmBookCode(book)).arg(chapter);
+            for (int number = 1; number <= versesPerTake; ++number) {
+                usfm += u"\\v %1 New\n"_s.arg(number);
+            }
+        }
+        EXPECT_TRUE(await(install->flush()));
+        return zipOf({{u"backTranslation/all.usfm"_s, usfm}});
     }
 
     QString zipOf(const QList<std::pair<QString, QString>>& files) {
@@ -321,42 +354,47 @@ TEST_F(UsfmTextImport, AnExportOfMoreVersesThanABibleIsRefusedWholeInLittleMemor
 }
 
 TEST_F(UsfmTextImport, AWholeBibleComesBackWhileTheWindowGoesOn) {
-    constexpr int takes = 5000;
-    constexpr int versesPerTake = 10;
-    QList<TranslationVerseMarker> markers;
-    for (int index = 0; index < versesPerTake; ++index) {
-        markers.append(verse(index + 1, u"Old"_s));
-    }
-    QString usfm;
-    for (int index = 0; index < takes; ++index) {
-        const int book = 1 + index / 200;
-        const int chapter = 1 + index % 200;
-        const auto keyed = [&](int verse) {
-            return VerseAddress{.book = book, .chapter = chapter, .verse = verse}.key();
-        };
-        auto take = test::makeTake(u"rec_%1"_s.arg(index), u"passage-%1"_s.arg(index), project.id);
-        take.indexReference = u"%1-%2"_s.arg(keyed(1)).arg(keyed(versesPerTake));
-        take.verseMarkers = markers;
-        for (auto& marker : take.verseMarkers) {
-            marker.verseStart = keyed(VerseAddress::fromKey(marker.verseStart).verse);
-        }
-        install.addTake(take);
-        usfm += u"\\id %1\n\\c %2\n"_s.arg(usfmBookCode(book)).arg(chapter);
-        for (int number = 1; number <= versesPerTake; ++number) {
-            usfm += u"\\v %1 New\n"_s.arg(number);
-        }
-    }
-    ASSERT_TRUE(await(install->flush()));
-    const QString path = zipOf({{u"backTranslation/all.usfm"_s, usfm}});
+    const QString path = wholeBible();
 
     test::WindowBeat beat;
     const auto result = await(UsfmTextImportService::importZip(install.state(), path));
     beat.stop();
 
-    EXPECT_EQ(result.recordingsUpdated, takes);
+    EXPECT_EQ(result.recordingsUpdated, wholeBibleTakes);
     EXPECT_EQ(install->takes().recordingById(u"rec_4999"_s)->verseMarkers[9].backTranslation,
               u"New"_s);
     EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
+}
+
+// The window goes on while a whole Bible's texts go in, and what is done in it meanwhile stays:
+// a marker moved and verses typed in a take that the import has yet to reach. A verse typed over
+// is newer than the file.
+TEST_F(UsfmTextImport, WhatIsEditedWhileAnImportGoesInIsKept) {
+    const QString path = wholeBible();
+    const QString last = u"rec_%1"_s.arg(wholeBibleTakes - 1);
+    const auto markerText = [this](const QString& take, int marker) {
+        return install->takes().recordingById(take)->verseMarkers[marker].backTranslation;
+    };
+
+    auto import = UsfmTextImportService::importZip(install.state(), path);
+    ASSERT_TRUE(test::waitUntil([&] { return markerText(u"rec_0"_s, 0) == u"New"; }));
+    ASSERT_EQ(markerText(last, 0), u"Old"_s) << "the import has yet to reach the last take";
+    auto markers = install->takes().recordingById(last)->verseMarkers;
+    markers[1].positionMs += 500;
+    markers[2].transcription = u"Typed meanwhile"_s;
+    markers[3].backTranslation = u"Typed over"_s;
+    ASSERT_TRUE(install->takes().setRecordingVerseText(
+        last, {.markers = markers, .backTranslationEdited = true, .transcriptionEdited = true}));
+    const auto result = await(std::move(import));
+
+    EXPECT_EQ(result.recordingsUpdated, wholeBibleTakes);
+    const auto take = *install->takes().recordingById(last);
+    EXPECT_EQ(take.verseMarkers[1].positionMs, markers[1].positionMs);
+    EXPECT_EQ(take.verseMarkers[2].transcription, u"Typed meanwhile"_s);
+    for (qsizetype index = 0; index < take.verseMarkers.size(); ++index) {
+        EXPECT_EQ(take.verseMarkers[index].backTranslation, index == 3 ? u"Typed over" : u"New")
+            << index;
+    }
 }
 
 // A few hundred kilobytes of archive can hold hundreds of millions of markers, which would keep a

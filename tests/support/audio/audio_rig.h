@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/playback/playback_services.h"
+#include "services/recording/audio_probe.h"
 #include "services/recording/recording_services.h"
 #include "services/system/screen_wake_service.h"
 #include "support/audio/scripted_audio_devices.h"
@@ -29,7 +30,7 @@ private:
     SystemClock _clock;
     ScriptedWakeLock _wakeLock;
     ScreenWakeService _screenWake{_wakeLock};
-    PlaybackServices _playback{_devices, _screenWake};
+    PlaybackServices _playback{_devices, _screenWake, soundLengthBy(Ffmpeg::locate())};
     RecordingServices _recording;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -158,6 +159,26 @@ std::chrono::milliseconds longestSilence(const Sound& sound) {
         longest = std::max(longest, current);
     }
     return longest;
+}
+
+QByteArray declaringLength(QByteArray m4a, std::chrono::milliseconds length) {
+    const auto number = [&m4a](qsizetype at) {
+        return qFromBigEndian<quint32>(m4a.constData() + at);
+    };
+    const auto setNumber = [&m4a](qsizetype at, quint32 value) {
+        qToBigEndian(value, m4a.data() + at);
+    };
+    const auto inUnits = [length](quint32 unitsPerSecond) {
+        return quint32(length.count() * unitsPerSecond / 1000);
+    };
+    // Each box of version 0: its timescale, then its duration, after the times it was made.
+    const qsizetype movie = m4a.indexOf("mvhd");
+    const quint32 movieScale = number(movie + 16);
+    setNumber(movie + 20, inUnits(movieScale));
+    setNumber(m4a.indexOf("tkhd") + 24, inUnits(movieScale));
+    const qsizetype media = m4a.indexOf("mdhd");
+    setNumber(media + 20, inUnits(number(media + 16)));
+    return m4a;
 }
 
 } // namespace orvel::test

@@ -24,6 +24,9 @@ QString writeAudioFile(const QString& path, const Sound& sound,
 QString writeTakeAudio(const TempProfile& profile, const QString& takeId, const Sound& sound);
 /// Empty when the file holds no audio.
 [[nodiscard]] Sound decodeAudioFile(const QString& path);
+/// The take-format file, as an M4A, with its header declaring that it lasts `length` whatever its
+/// packets hold, as files that older installs stored may.
+[[nodiscard]] QByteArray declaringLength(QByteArray m4a, std::chrono::milliseconds length);
 /// Runs FFmpeg and gives its standard output. Throws when it fails.
 QByteArray runFfmpeg(const QStringList& arguments, const QByteArray& input = {});
 

@@ -31,6 +31,10 @@ void read(QAccessibleInterface& node, AccessibleReading& found) {
         // A field that is read-only for now is still a field; text that only reads is not.
         if (child->role() == QAccessible::EditableText && child->state().readOnly && !tabbable) {
             found.faults.append(u"text that only reads offered as a field: "_s + describe(*child));
+        } else if (!isControl(child->role()) && tabbable && child->state().focusable &&
+                   child->text(QAccessible::Name).trimmed().isEmpty()) {
+            // A reader that walks the tree meets it as a blank item that Tab can take.
+            found.faults.append(u"a stop for Tab without a name: "_s + describe(*child));
         } else if (isControl(child->role())) {
             if (child->text(QAccessible::Name).trimmed().isEmpty()) {
                 found.faults.append(u"no name: "_s + describe(*child));
@@ -290,6 +294,19 @@ std::optional<QString> alertOf(QWidget& widget) {
         return std::nullopt;
     }
     return node->text(QAccessible::Name);
+}
+
+HeardAlerts::HeardAlerts() {
+    qApp->installEventFilter(this);
+}
+
+bool HeardAlerts::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        if (const auto name = alertOf(*static_cast<QWidget*>(watched))) {
+            _names.append(*name);
+        }
+    }
+    return false;
 }
 
 QStringList alertsShown(const QWidget& top) {

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QList>
+#include <QObject>
 #include <QStringList>
 
 #include <optional>
@@ -47,10 +48,25 @@ inline bool isControl(QAccessible::Role role) {
 /// The names of the alerts that show below `top`.
 [[nodiscard]] QStringList alertsShown(const QWidget& top);
 
+/// The names of the alerts that showed anywhere while it lives, in order: a reader speaks an alert
+/// as it shows.
+class HeardAlerts final : public QObject {
+public:
+    HeardAlerts();
+    [[nodiscard]] const QStringList& names() const { return _names; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QStringList _names;
+};
+
 /// A node as a fault names it: its name, object name and class.
 [[nodiscard]] QString describe(QAccessibleInterface& node);
 
-/// What a keyboard and a screen reader find of what shows below `top`: controls without a name,
+/// What a keyboard and a screen reader find of what shows below `top`: controls, and other stops
+/// for Tab, without a name,
 /// enabled controls that the keyboard cannot reach, text that can only be read but is offered
 /// as a field to type in, and nodes whose parent does not list them, going down from `top` or up
 /// from a control.

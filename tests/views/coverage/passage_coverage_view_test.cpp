@@ -52,9 +52,11 @@ protected:
     }
 
     void show(const QSet<QString>& projectIds = {u"project-1"_s}) {
-        app.show(new PassageCoverageView(
-                     app.context(), [this](const Pericope& tapped) { opened.append(tapped.id); }))
-            .setPassages({passage(u"First"_s, first), passage(u"Second"_s, second),
+        auto& view = app.show(new PassageCoverageView(
+            app.context(), [this](const Pericope& tapped) { opened.append(tapped.id); }));
+        // As the progress page names it, by its division.
+        view.setListName(u"Chapter"_s);
+        view.setPassages({passage(u"First"_s, first), passage(u"Second"_s, second),
                           passage(u"Third"_s, u"43001021-43001030"_s),
                           passage(u"Elsewhere"_s, u"42001001-42001010"_s, u"Luke"_s)},
                          projectIds);

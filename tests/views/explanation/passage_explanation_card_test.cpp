@@ -232,6 +232,28 @@ TEST_F(ExplanationOnTheStudyTab, OfflineItSaysToConnectAndFailuresOfferARetry) {
     EXPECT_TRUE(showsText(u"John prepares the way."_s));
 }
 
+// The card waits in the focus view and on the tab beneath it at once: a reader hears the failure
+// once, as it comes, and not again from the tab when the focus view closes.
+TEST_F(ExplanationOnTheStudyTab, AFailureAwaitedInTheFocusViewIsHeardOnce) {
+    backend.holdAnswers(u"ai-assist"_s);
+    backend.failNext(u"ai-assist"_s, {});
+    ASSERT_TRUE(app->waitFor(app.l10n().understandExplainTitle()));
+    app->click(app.l10n().understandExplainTitle());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<AiWaitIndicator>().isEmpty(); }));
+    frame().enterFocus(assistKey(mark.id));
+    ASSERT_TRUE(test::waitUntil([&] { return app->all<ImmersiveSheetLayer>().size() == 1; }));
+    const test::HeardAlerts heard;
+    backend.releaseHeldAnswers();
+    ASSERT_TRUE(test::waitUntil([&] { return app->all<AiWaitIndicator>().isEmpty(); }));
+    app->settle();
+    EXPECT_EQ(heard.names(), QStringList{app.l10n().assistError()});
+    frame().exitFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return app->all<ImmersiveSheetLayer>().isEmpty(); }));
+    ASSERT_TRUE(app->waitFor(app.l10n().assistError()));
+    app->settle();
+    EXPECT_EQ(heard.names(), QStringList{app.l10n().assistError()});
+}
+
 TEST_F(ExplanationOnTheStudyTab, WithoutABriefItInvitesOneAndTheChatIsOneTapAway) {
     ASSERT_TRUE(app->waitFor(app.l10n().understandExplainTitle()));
     app->click(app.l10n().helperChat());

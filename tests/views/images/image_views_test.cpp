@@ -44,6 +44,31 @@ TEST_F(ImageViews, TheCropperAnswersWhatIsInsideItsFrame) {
     EXPECT_TRUE(test::isBlue(part.pixelColor(0, 0)));
 }
 
+// A click of the right button on the way lets go of neither the crop frame nor the page.
+TEST_F(ImageViews, DragsFollowTheLeftButtonThroughAClickOfAnother) {
+    std::ignore = showImageCropper(w.ui(), bytes);
+    auto& view = w.find<CropView>();
+    ASSERT_TRUE(test::waitUntil([&] { return w.find(u"Done"_s).isEnabled(); }));
+    const QRect frame = view.frame().toRect();
+    const QPoint grab = frame.topLeft();
+    w.mouseDown(view, grab);
+    w.mouseMove(view, grab + QPoint(frame.width() / 4, 0));
+    w.rightClick(view, grab + QPoint(frame.width() / 4, 0));
+    w.mouseMove(view, grab + QPoint(frame.width() / 2, 0));
+    w.mouseUp();
+    EXPECT_NEAR(view.frame().left(), frame.left() + frame.width() / 2.0, 2);
+    w.goBack();
+
+    showImagePreview(w.ui(), {{.path = path}, {.path = path}}, 1);
+    auto& pager = w.find<ImagePager>();
+    w.mouseDown(pager, QPoint(100, 50));
+    w.mouseMove(pager, {110, 50});
+    w.rightClick(pager, QPoint(110, 50));
+    w.mouseMove(pager, {300, 50});
+    w.mouseUp();
+    EXPECT_EQ(pager.index(), 0);
+}
+
 // The arrows move the crop frame once the keyboard is on it, so the frame must show that it is.
 TEST_F(ImageViews, TheCropFrameShowsTheKeyboardsFocus) {
     std::ignore = showImageCropper(w.ui(), bytes);

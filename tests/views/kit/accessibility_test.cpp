@@ -2,6 +2,7 @@
 
 #include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
+#include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
@@ -17,6 +18,8 @@
 #include "views/kit/controls/toggles.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/lists/list_accessibility.h"
+#include "views/kit/overlays/layer_stack.h"
+#include "views/kit/overlays/sheet.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -457,6 +460,30 @@ TEST(Accessibility, SpeaksAFieldsErrorThatEnterBringsOnceAndNotAgainInAnotherLan
     window.settle();
     EXPECT_EQ(spoken.names(), (QStringList{u"Invalid code"_s, french}));
     EXPECT_TRUE(test::alertsShown(top).isEmpty());
+}
+
+// A reader finds nothing of a layer that another covers: an alert that shows there is plain text
+// to it, as the same failure shown in the layer above is the one it hears.
+TEST(Accessibility, SpeaksNoAlertThatShowsBeneathAnotherLayer) {
+    test::TestWindow window;
+    auto* beneath = new QWidget;
+    QWidget& top = window.show(boxed(column({beneath})));
+    window.ui().sheets.open({.title = u"Explanation"_s}).add(new Button({.text = u"Close"_s}));
+    window.settle();
+    const ShownAlerts spoken;
+
+    auto* hidden = label(u"Could not reach the assistant"_s);
+    makeArrivalAlert(*hidden, hidden->text());
+    beneath->setLayout(column({hidden}));
+    window.settle();
+    ASSERT_TRUE(hidden->isVisible());
+    EXPECT_TRUE(spoken.names().isEmpty());
+    EXPECT_TRUE(test::alertsShown(top).isEmpty());
+
+    window.goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return !window.shows(u"Close"_s); }));
+    EXPECT_EQ(test::alertsShown(top), QStringList{u"Could not reach the assistant"_s});
+    EXPECT_TRUE(spoken.names().isEmpty()) << "what the reader heard above is not said again";
 }
 
 /// What says it holds the keyboard below `node`.

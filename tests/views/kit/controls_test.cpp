@@ -21,6 +21,7 @@
 #include "views/kit/controls/toggles.h"
 #include "views/kit/input/auto_scroll_gate.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/layout/thin_scroll_bar.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -269,6 +270,35 @@ TEST(Controls, ReportOnlyWhatTheUserChanges) {
     w.click(*slider, QPoint(slider->width() - 2, 20));
     EXPECT_EQ(reports, (QList{0, 1, 9}));
     EXPECT_EQ(segments->selection(), (QSet{1, 2}));
+}
+
+// A click of the right button on the way lets go of neither a slider's thumb nor a scroll bar's.
+TEST(Controls, FollowTheLeftButtonThroughAClickOfAnother) {
+    test::TestWindow w;
+    w.resize(400, 400);
+    auto* slider = new Slider({.maximum = 9});
+    auto* tall = new QWidget;
+    tall->setFixedHeight(4000);
+    auto* scrolling = new ScrollColumn({}, {tall});
+    scrolling->setFixedHeight(300);
+    w.show(boxed(column({slider, scrolling})));
+    w.settle();
+
+    w.mouseDown(*slider, QPoint(2, 20));
+    w.mouseMove(*slider, QPoint(slider->width() / 2, 20));
+    w.rightClick(*slider, QPoint(slider->width() / 2, 20));
+    w.mouseMove(*slider, QPoint(slider->width() - 2, 20));
+    w.mouseUp();
+    EXPECT_EQ(slider->value(), 9);
+
+    auto& bar = *scrolling->findChild<ThinScrollBar*>();
+    const int x = bar.width() / 2;
+    w.mouseDown(bar, QPoint(x, 2));
+    w.mouseMove(bar, QPoint(x, bar.height() / 2));
+    w.rightClick(bar, QPoint(x, bar.height() / 2));
+    w.mouseMove(bar, QPoint(x, bar.height() - 1));
+    w.mouseUp();
+    EXPECT_EQ(bar.value(), bar.maximum());
 }
 
 TEST(AutoScrollGate, WaitsForTheUserAndFollowsEachItemOnce) {

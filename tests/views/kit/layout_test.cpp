@@ -1,3 +1,4 @@
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
@@ -371,6 +372,25 @@ TEST(LazyColumn, LetsTabPassRowsThatTakeNoFocus) {
     EXPECT_EQ(QApplication::focusWidget(), after);
     w.press(Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
+// The places of groups not made yet keep their room and take Tab, but say nothing: a reader that
+// walks the column meets the rows that are made, and no blank items between them.
+TEST(LazyColumn, LeavesWhatIsNotMadeYetOutOfWhatAReaderWalks) {
+    test::TestWindow w;
+    w.resize(360, 560);
+    auto* lazy = new LazyColumn(
+        100, [](qsizetype index) { return new Button({.text = u"Row %1"_s.arg(index)}); });
+    auto* scroller = new ScrollColumn({}, {lazy});
+    w.show(scroller);
+    ASSERT_TRUE(lazy->rowAt(0) && !lazy->rowAt(40));
+    EXPECT_EQ(test::readAccessibly(*scroller).faults, QStringList());
+    scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+    ASSERT_TRUE(test::waitUntil([&] { return lazy->rowAt(99) != nullptr; }));
+    w.settle();
+    const test::AccessibleReading reading = test::readAccessibly(*scroller);
+    EXPECT_EQ(reading.faults, QStringList());
+    EXPECT_TRUE(reading.reachable.contains(lazy->rowAt(99)));
 }
 
 TEST(ScrollColumn, ScrollsUnderAFingerWithoutTapping) {

@@ -66,6 +66,28 @@ TEST(KeyedColumn, KeepsLivingRowsAndReordersThem) {
     EXPECT_EQ(rows.rowFor(u"e"_s)->y(), 2 * 56);
 }
 
+// A click of another button on the way neither drops the row nor hides its move from the owner.
+TEST(KeyedColumn, KeepsDraggingARowThroughAClickOfAnotherButton) {
+    test::TestWindow w;
+    auto& rows = w.show(new KeyedColumn);
+    syncRows(rows, {u"a"_s, u"b"_s, u"c"_s});
+    w.settle();
+    QList<std::pair<int, int>> moves;
+    QObject::connect(&rows, &KeyedColumn::reordered,
+                     [&moves](int from, int to) { moves.append({from, to}); });
+
+    QWidget& handle = w.find(u"move a"_s);
+    w.mouseDown(handle, QPoint(24, 24));
+    w.mouseMove(rows, QPoint(rows.width() - 24, 24 + 60));
+    ASSERT_EQ(rows.keys(), (QStringList{u"b"_s, u"a"_s, u"c"_s}));
+    w.rightClick(handle);
+    w.mouseMove(rows, QPoint(rows.width() - 24, 24 + 2 * 56 + 8));
+    w.mouseUp();
+
+    EXPECT_EQ(rows.keys(), (QStringList{u"b"_s, u"c"_s, u"a"_s}));
+    EXPECT_EQ(moves, (QList<std::pair<int, int>>{{0, 2}}));
+}
+
 // The keyboard stays in the list when the row it is on goes: on the row that takes its place, or
 // at the end on the one before.
 TEST(KeyedColumn, HandsTheFocusOfARowThatGoesToItsNeighbour) {

@@ -11,6 +11,7 @@
 #include "views/kit/overlays/sheet_dismiss_header.h"
 #include "views/kit/theme/motion.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -187,6 +188,28 @@ TEST(Sheet, DragsBetweenItsHeightsAndClosesOnlyBelowTheLeast) {
 
     w.drag(handle, {200, 10}, {200, 90});
     EXPECT_EQ(test::await(std::move(result)), std::nullopt) << "pulled below its least, it closes";
+}
+
+// A right click is no tap: it leaves a sheet that a tap on the handle would close.
+TEST(Sheet, ClosesByItsHandleOnlyForTheLeftButton) {
+    test::TestWindow w;
+    w.resize(400, 1000);
+    Sheet& sheet = w.ui().sheets.open({.heights = SheetHeights{}, .hasCloseButton = true});
+    sheet.add<Label>({.text = u"Short"_s});
+    auto result = sheet.result<bool>();
+    w.settle();
+    SheetDismissHeader& handle = *sheet.dismissHeader();
+    // The handle is drawn in the middle of the header's top 32 pixels.
+    const QPoint middle(handle.width() / 2, 16);
+
+    const QPointer<Sheet> shown = &sheet;
+    w.rightClick(handle, middle);
+    w.settle();
+    ASSERT_TRUE(shown && shown->isOpen());
+    EXPECT_EQ(sheet.shownHeight(), 700);
+
+    w.click(handle, middle);
+    EXPECT_EQ(test::await(std::move(result)), std::nullopt);
 }
 
 TEST(Sheet, OpensTallEnoughForContentThatMustShowWholeAndThenGoesWhereItIsDragged) {

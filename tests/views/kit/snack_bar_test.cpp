@@ -2,6 +2,7 @@
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/controls/state_view.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/input/focus_order.h"
@@ -216,6 +217,11 @@ TEST(SnackBar, IsAnAlertThatAScreenReaderSpeaks) {
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->role(), QAccessible::AlertMessage);
     EXPECT_EQ(bar->text(QAccessible::Name), u"Saved"_s);
+    // Spoken once, by its name: the text it shows inside is no second item.
+    const QAccessibleInterface* text =
+        QAccessible::queryAccessibleInterface(w.ui().snackBars.view()->findChild<Label*>());
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->state().invisible);
 }
 
 TEST(SnackBar, IsSpokenWithoutTheMarksThatOrderItsWordsOnScreen) {

@@ -272,6 +272,39 @@ TEST(TextField, TakesAPastedRunOfLettersWithoutASpaceWithoutHoldingTheWindow) {
     }
 }
 
+// Ten megabytes pasted into a field that sets no limit of its own, a name or an answer, neither
+// holds the window as they come in nor at each key after; a longer text that the field is given,
+// as one stored before, is kept whole.
+TEST(TextField, ABlobPastedIntoAFieldWithoutALimitOfItsOwnHoldsNoKey) {
+    test::TestWindow w;
+    auto* line = new TextField({});
+    auto* area = new TextField({.maxLines = 4});
+    auto* page = boxed(column({line, area}));
+    page->setFixedWidth(360);
+    w.show(page);
+    const QString blob = u"word "_s.repeated(2'000'000);
+    for (TextField* field : {line, area}) {
+        SCOPED_TRACE(field == line ? "one line" : "several lines");
+        field->setFocus();
+        QGuiApplication::clipboard()->setText(blob);
+        const test::ThreadClock took;
+        w.press(Qt::Key_V, Qt::ControlModifier);
+        w.settle();
+        w.press(Qt::Key_End);
+        w.press(Qt::Key_A);
+        w.settle();
+        EXPECT_LT(took.elapsed(), 1000);
+        const QString kept = field->text();
+        EXPECT_GT(kept.size(), 5'000);
+        EXPECT_LT(kept.size(), blob.size());
+        EXPECT_TRUE(blob.startsWith(kept.chopped(1))) << kept.size();
+
+        field->setText(blob);
+        EXPECT_EQ(field->text(), blob);
+        field->setText({});
+    }
+}
+
 /// Whether every line of the field's first paragraph after its first begins where a word does.
 bool wrapsWholeWords(TextField& field) {
     const QTextBlock block = field.textEdit()->document()->firstBlock();

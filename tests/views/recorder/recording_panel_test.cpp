@@ -12,6 +12,7 @@
 #include "views/waveform/verse_chip_strip.h"
 #include "views/waveform/waveform_timeline.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -119,6 +120,25 @@ TEST_F(Panel, BackWaitsForACutBeforeItOffersToSave) {
     app->press(Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return host.sent.size() == 1; }));
     EXPECT_NEAR(host.sent.first().durationMs, 2000, 100);
+}
+
+// Cut and copy go grey once the selection is gone. A keyboard that cut stays with the edits, on
+// Paste, rather than going to whatever stands first on the screen.
+TEST_F(Panel, TheKeyboardGoesFromCutToPaste) {
+    auto options = test::threeVerseOptions();
+    options.filePath =
+        test::writeAudioFile(app.profile.outsidePath(u"take.m4a"_s), test::tone(300, 3s));
+    open(options);
+    ASSERT_TRUE(app->waitFor(u"0:03"_s));
+    app->drag(app->find<WaveformTimeline>(), onWaveform(1s), onWaveform(2s));
+    QWidget& cut = app->find(l10n.cutButton());
+    ASSERT_TRUE(test::waitUntil([&] { return cut.isEnabled(); }));
+    cut.setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Return);
+
+    QWidget& paste = app->find(l10n.pasteButton());
+    ASSERT_TRUE(test::waitUntil([&] { return paste.isEnabled() && !cut.isEnabled(); }));
+    EXPECT_EQ(QApplication::focusWidget(), &paste);
 }
 
 TEST_F(PanelWithSound, PlaysTheSelectionThatWasDragged) {

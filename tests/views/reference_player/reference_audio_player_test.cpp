@@ -170,6 +170,23 @@ TEST_F(PlayerCards, ANoteIsReadAloudFromTheCollapsedCardAndOpensItself) {
     await(tts.stop());
 }
 
+TEST_F(PlayerCards, AClosedNoteThatFillsItsPaneHasNoBandUnderItsHeader) {
+    ReferenceAudioPlayer& note = gallery->playerOf(references.note);
+    ASSERT_FALSE(note.controller().states().isExpanded());
+    const int resting = note.card()->height();
+    ReferenceAudioPlayerOptions filling = note.options();
+    filling.fillsAvailableHeight = true;
+    note.setOptions(filling);
+    app->settle();
+    EXPECT_EQ(note.card()->height(), resting);
+
+    // Open, it still takes the pane's free height for its text.
+    note.toggleExpanded();
+    ASSERT_TRUE(waitUntil([&] { return note.controller().states().isExpanded(); }));
+    app->settle();
+    EXPECT_GT(note.card()->height(), resting);
+}
+
 TEST_F(PlayerCards, AnotherKindOfReferenceGetsACardOfItsKind) {
     ReferenceAudioPlayer& player = gallery->playerOf(references.take);
     player.setOptions(

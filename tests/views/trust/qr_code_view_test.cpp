@@ -4,6 +4,7 @@
 #include "support/platform/temp_profile.h"
 #include "utils/literals.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QProcess>
 #include <QSet>
@@ -92,6 +93,17 @@ TEST(QrCodeView, GrowsSoThatALongTextKeepsModulesACameraCanRead) {
     // A short text keeps the size it was given.
     view.setText(u"orvel-recovery:short"_s);
     EXPECT_EQ(view.sizeHint(), QSize(220, 220));
+}
+
+// A reader meets the code as a picture named by its holder, and never hears the text it holds.
+TEST(QrCodeView, IsAPictureToAReaderNamedOnlyByItsHolder) {
+    QrCodeView view;
+    view.setText(u"orvel-recovery:secret"_s);
+    view.setAccessibleName(u"Show my QR"_s);
+    const QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(&view);
+    EXPECT_EQ(node.role(), QAccessible::Graphic);
+    EXPECT_EQ(node.text(QAccessible::Name), u"Show my QR"_s);
+    EXPECT_FALSE(node.text(QAccessible::Description).contains(u"secret"_s));
 }
 
 // From the shortest recovery code to that of the longest name, as a window 360 pixels wide

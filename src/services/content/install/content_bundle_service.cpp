@@ -117,11 +117,39 @@ BookFolders bookFolders(const QString& contentRoot) {
     return found;
 }
 
-/// The folder that an older install gave a bundle whose manifest had blanks around its publisher
-/// or language, which the listing trims away: none when there is none. Of the folders whose names
-/// read as the well-formed `folder`'s once trimmed, only one that differs from it and whose
-/// manifest names that very bundle is taken, so that nothing else is ever deleted in its place.
-/// Blocks.
+} // namespace
+
+std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolder,
+                                                        bool includeSize) {
+    const auto bytes =
+        tryReadFile(bookFolder + u'/' + manifestName.toString(), maxContentBundleManifestBytes);
+    const auto manifest = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
+    if (!manifest || !manifest->is_object()) {
+        return std::nullopt;
+    }
+    try {
+        const JsonReader reader(*manifest);
+        const QString publisher = trim(reader.get<QString>("publisher"));
+        const QString languageCode = trim(reader.get<QString>("languageCode"));
+        if (publisher.isEmpty() || languageCode.isEmpty()) {
+            return std::nullopt;
+        }
+        const qint64 book = parseContentBundleBookNumber(reader.raw("bookNumber"));
+        Json record = *manifest;
+        record["id"] = contentBundleCatalogId(publisher, languageCode, book).toStdString();
+        record["bookNumber"] = book;
+        record["publisher"] = publisher.toStdString();
+        record["languageCode"] = languageCode.toStdString();
+        record["sizeBytes"] = includeSize ? sumDirectoryBytes(bookFolder) : 0;
+        record["url"] = "";
+        record.erase("checksum");
+        record.erase("minClientVersion");
+        return CatalogEntry::fromJson(record);
+    } catch (const JsonError&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<QString> folderWithBlanksOf(const QString& folder, const QString& catalogId) {
     const QDir language = QFileInfo(folder).dir();
     const QDir publisher = QFileInfo(language.path()).dir();
@@ -158,39 +186,6 @@ std::optional<QString> folderWithBlanksOf(const QString& folder, const QString& 
         }
     }
     return std::nullopt;
-}
-
-} // namespace
-
-std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolder,
-                                                        bool includeSize) {
-    const auto bytes =
-        tryReadFile(bookFolder + u'/' + manifestName.toString(), maxContentBundleManifestBytes);
-    const auto manifest = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
-    if (!manifest || !manifest->is_object()) {
-        return std::nullopt;
-    }
-    try {
-        const JsonReader reader(*manifest);
-        const QString publisher = trim(reader.get<QString>("publisher"));
-        const QString languageCode = trim(reader.get<QString>("languageCode"));
-        if (publisher.isEmpty() || languageCode.isEmpty()) {
-            return std::nullopt;
-        }
-        const qint64 book = parseContentBundleBookNumber(reader.raw("bookNumber"));
-        Json record = *manifest;
-        record["id"] = contentBundleCatalogId(publisher, languageCode, book).toStdString();
-        record["bookNumber"] = book;
-        record["publisher"] = publisher.toStdString();
-        record["languageCode"] = languageCode.toStdString();
-        record["sizeBytes"] = includeSize ? sumDirectoryBytes(bookFolder) : 0;
-        record["url"] = "";
-        record.erase("checksum");
-        record.erase("minClientVersion");
-        return CatalogEntry::fromJson(record);
-    } catch (const JsonError&) {
-        return std::nullopt;
-    }
 }
 
 ContentBundleImportError classifyContentBundleFileFailure(const std::exception& error) {

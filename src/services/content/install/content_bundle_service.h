@@ -122,6 +122,14 @@ private:
 [[nodiscard]] std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolder,
                                                                       bool includeSize);
 
+/// The folder that an older install gave a bundle whose manifest had blanks around its publisher
+/// or language, which the listing trims away: none when there is none. Of the folders whose names
+/// read as the well-formed `folder`'s once trimmed, only one that differs from it and whose
+/// manifest names that very bundle is taken, so that nothing else is ever deleted in its place.
+/// Blocks.
+[[nodiscard]] std::optional<QString> folderWithBlanksOf(const QString& folder,
+                                                        const QString& catalogId);
+
 /// Files whose write failed for want of space give `diskFull`, others `unknown`.
 [[nodiscard]] ContentBundleImportError
 classifyContentBundleFileFailure(const std::exception& error);

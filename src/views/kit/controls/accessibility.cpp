@@ -42,6 +42,25 @@ QString besideName(const QWidget& widget, const QString& description, const QStr
     return !ownDescription && name.contains(description) ? QString() : description;
 }
 
+constexpr const char* standInProperty = "orvelStandIn";
+
+/// Whether `widget` stands in a layer that another covers. A reader finds nothing of such a layer,
+/// so an alert that shows there, as a failure that a card beneath a focus view shares with it, is
+/// plain text to it: it hears the failure from what covers the layer, or not at all.
+bool isInCoveredLayer(const QWidget& widget) {
+    for (const QWidget* part = &widget; part != nullptr; part = part->parentWidget()) {
+        if (const auto* layer = qobject_cast<const Layer*>(part)) {
+            return layer->isCovered();
+        }
+    }
+    return false;
+}
+
+/// An alert's role, but where it stands in a covered layer.
+QAccessible::Role alertRoleAt(const QWidget& widget) {
+    return isInCoveredLayer(widget) ? QAccessible::StaticText : QAccessible::AlertMessage;
+}
+
 /// A widget as Qt shows it, but for the window it may be and for the focus: one that hands the
 /// focus to another, as a field's frame does to its editor or a step of the welcome to its first
 /// control, only passes it on. Qt counts such a widget focused along with the one that holds the
@@ -53,6 +72,9 @@ public:
     // A plain widget that is a window of its own, as the application's, is a window to a reader.
     [[nodiscard]] QAccessible::Role role() const override {
         const QAccessible::Role role = QAccessibleWidget::role();
+        if (role == QAccessible::AlertMessage) {
+            return alertRoleAt(*widget());
+        }
         return role == QAccessible::Client && widget()->isWindow() ? QAccessible::Window : role;
     }
 
@@ -60,6 +82,10 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         if (widget()->focusProxy()) {
             state.focused = false;
+            state.focusable = false;
+        }
+        if (widget()->property(standInProperty).toBool()) {
+            state.invisible = true;
             state.focusable = false;
         }
         return state;
@@ -74,6 +100,19 @@ QWidget* buddyOf(const QWidget& label) {
     return qobject_cast<QWidget*>(label.property(buddyProperty).value<QObject*>());
 }
 
+/// Whether `label` only repeats the name of an alert that holds it, as the text of a snack bar
+/// does: a reader speaks an alert by its name and then by the texts inside it.
+bool repeatsItsAlert(const Label& label) {
+    const QString text = withoutDirectionalFormatting(label.text());
+    for (const QWidget* part = label.parentWidget(); part && !qobject_cast<const Layer*>(part);
+         part = part->parentWidget()) {
+        if (part->property(alertProperty).toBool()) {
+            return part->accessibleName() == text;
+        }
+    }
+    return false;
+}
+
 /// Kit texts paint themselves; a reader must find them as static text that says what it shows.
 /// One that is a showing control's buddy is heard as that control's name, and is no item of its
 /// own.
@@ -83,7 +122,7 @@ public:
 
     // A label made an alert, as the error line of a field, is one like any other widget.
     [[nodiscard]] QAccessible::Role role() const override {
-        return widget()->property(alertProperty).toBool() ? QAccessible::AlertMessage
+        return widget()->property(alertProperty).toBool() ? alertRoleAt(*widget())
                                                           : QAccessible::StaticText;
     }
 
@@ -94,7 +133,8 @@ public:
         // that comes and goes, is nothing to meet.
         const QWidget* buddy = buddyOf(*widget());
         state.invisible = state.invisible || (buddy && buddy->isVisible()) ||
-                          text(QAccessible::Name).trimmed().isEmpty();
+                          text(QAccessible::Name).trimmed().isEmpty() ||
+                          repeatsItsAlert(*static_cast<const Label*>(widget()));
         return state;
     }
     [[nodiscard]] QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
@@ -614,6 +654,17 @@ void makeAlertHeardOnce(QWidget& widget, const QString& text, bool arrives) {
     }
 }
 
+void makeStandIn(QWidget& widget, bool standsIn) {
+    useKitAccessibility();
+    if (widget.property(standInProperty).toBool() == standsIn) {
+        return;
+    }
+    widget.setProperty(standInProperty, standsIn);
+    QAccessible::State changed;
+    changed.invisible = true;
+    announceStateChange(widget, changed);
+}
+
 void makePaintedText(QWidget& widget, const QString& text) {
     useKitAccessibility();
     widget.setProperty(paintedTextProperty, true);
@@ -656,6 +707,9 @@ void announceTimelineMoved(QWidget& widget) {
 }
 
 void announceAlert(QWidget& widget) {
+    if (isInCoveredLayer(widget)) {
+        return;
+    }
     QAccessibleEvent event(&widget, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
 }

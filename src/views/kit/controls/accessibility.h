@@ -48,7 +48,8 @@ void announceStateChange(QWidget& widget, QAccessible::State changed);
 /// Makes a message that comes and goes by itself, such as a snack bar, an alert named by its text.
 /// Called before it first shows.
 void makeAlert(QWidget& widget, const QString& text);
-/// Tells screen readers that the alert has appeared, so that they speak it.
+/// Tells screen readers that the alert has appeared, so that they speak it. An alert in a layer
+/// that another covers is plain text to them, and is not told: the reader is in the layer above.
 void announceAlert(QWidget& widget);
 /// Makes a message that has just come among others that stay, such as an answer in a
 /// conversation, an alert named by its text that screen readers speak once it first shows. Called
@@ -58,6 +59,10 @@ void makeArrivalAlert(QWidget& widget, const QString& text);
 /// `makeArrivalAlert` while `arrives`, the first time it shows, and `makeAlert` after, so that
 /// readers speak it once.
 void makeAlertHeardOnce(QWidget& widget, const QString& text, bool arrives);
+/// Makes a place that keeps the room of what is not made yet, as a long list's rows out of view
+/// do, nothing to a reader while `standsIn`: it has nothing to say, and where Tab stops at it, it
+/// hands the focus on at once to what it makes.
+void makeStandIn(QWidget& widget, bool standsIn);
 /// Makes a widget that paints a text of its own, as a badge does, static text named by it.
 void makePaintedText(QWidget& widget, const QString& text);
 /// Makes a widget that paints a picture of its own, as a pager of photos or a cropper does, an

@@ -105,7 +105,11 @@ void Slider::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-void Slider::mouseReleaseEvent(QMouseEvent*) {
+void Slider::mouseReleaseEvent(QMouseEvent* event) {
+    // A click of another button on the way does not let go of the thumb.
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
     setSliderDown(false);
     update();
 }

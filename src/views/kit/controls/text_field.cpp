@@ -34,6 +34,11 @@ namespace {
 constexpr int labelOverhang = 8;
 constexpr int sidePadding = 14;
 constexpr int naturalWidth = 240;
+/// The limits of a field that sets none of its own, in UTF-16 units, far beyond what anyone types
+/// into a name, a search or an answer. An editor lays a changed paragraph out again at every key:
+/// ten megabytes pasted into a line held the window for seconds at each key after.
+constexpr int longestLineText = 10'000;
+constexpr int longestAreaText = 256 * 1024;
 
 /// A box that draws nothing leaves nothing to keep the text away from: it lines up with what
 /// stands above and below it.
@@ -181,7 +186,12 @@ QString languageAround(const QWidget& widget) {
 
 } // namespace
 
-TextField::TextField(Options options) : _options(std::move(options)) {
+TextField::TextField(Options options)
+    : _options(std::move(options)), _hasOwnLimit(_options.maxLength > 0) {
+    if (!_hasOwnLimit) {
+        _options.maxLength =
+            _options.maxLines == 1 && _options.minLines == 1 ? longestLineText : longestAreaText;
+    }
     createEditor();
     _icon = new IconView(
         {.icon = _options.icon, .size = _options.iconSize, .color = _options.iconColor});
@@ -233,8 +243,7 @@ void TextField::createEditor() {
         if (_options.centered) {
             _line->setAlignment(Qt::AlignCenter);
         }
-        _line->setMaxLength(_options.maxLength > 0 ? _options.maxLength
-                                                   : std::numeric_limits<int>::max() / 2);
+        _line->setMaxLength(_options.maxLength);
         connect(_line, &QLineEdit::textChanged, this, &TextField::handleTextChange);
     } else {
         auto* area = new TextArea(_options.maxLength);
@@ -277,8 +286,14 @@ void TextField::setText(const QString& text) {
     }
     const QScopedValueRollback setting(_settingText, true);
     if (_line) {
-        // The line would cut a longer text by units, perhaps inside a letter.
-        _line->setText(_options.maxLength > 0 ? truncateText(text, _options.maxLength) : text);
+        // A text given to a field that sets no limit of its own, as a name stored before there
+        // was one, is kept whole. The line would cut a longer text by units, perhaps inside a
+        // letter, and cuts what it holds when its limit is lowered under it.
+        const int limit =
+            _hasOwnLimit ? _options.maxLength : std::max(_options.maxLength, int(text.size()));
+        _line->setMaxLength(std::max(limit, _line->maxLength()));
+        _line->setText(truncateText(text, limit));
+        _line->setMaxLength(limit);
     } else {
         _area->setPlainText(text);
         _area->moveCursor(QTextCursor::End);
@@ -390,9 +405,8 @@ void TextField::handleTextChange() {
     // would make every key cost as many times what the text costs.
     // Only what came in goes: a text that was already longer stays whole, and can only shrink.
     const auto* area = static_cast<TextArea*>(_area);
-    const qsizetype excess =
-        area && _options.maxLength > 0 ? area->length() - area->longestAfterChange() : 0;
-    if (_line && _options.maxLength > 0) {
+    const qsizetype excess = area ? area->length() - area->longestAfterChange() : 0;
+    if (_line) {
         if (!_settingText) {
             dropHalfLetterBeforeCaret(*_line, _lineText);
         }

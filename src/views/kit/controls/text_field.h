@@ -32,7 +32,8 @@ struct TextFieldOptions {
     int maxLines = 1;
     /// Enter submits all the same, and Shift+Enter starts a line.
     bool enterSubmits = false;
-    /// In UTF-16 units. 0 is no limit.
+    /// In UTF-16 units. 0 is a limit far beyond what is typed, which keeps a pasted blob from
+    /// holding the window.
     int maxLength = 0;
     TextStyle style = type::bodyLarge;
     /// For a field of one line.
@@ -155,8 +156,10 @@ private:
         double size = 0;
     };
     mutable RestingLabel _restingLabel;
+    /// Whether the limit is the options' own rather than the one of every field.
+    bool _hasOwnLimit;
     bool _settingText = false;
-    /// A limited line's text as the last change left it.
+    /// The line's text as the last change left it.
     QString _lineText;
 };
 

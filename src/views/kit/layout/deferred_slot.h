@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/flex_layout.h"
 
@@ -20,6 +21,7 @@ class DeferredSlot : public QWidget {
 public:
     DeferredSlot(int placeholderHeight, std::function<Widget*()> make) : _make(std::move(make)) {
         setMinimumHeight(placeholderHeight);
+        makeStandIn(*this, true);
     }
 
     /// None until the place has been drawn.
@@ -42,6 +44,7 @@ public:
         delete this->layout();
         _scheduled = false;
         setMinimumHeight(placeholderHeight);
+        makeStandIn(*this, true);
         unmade();
     }
 
@@ -75,6 +78,7 @@ private:
         setLayout(column({_widget}));
         _widget->show();
         setMinimumHeight(0);
+        makeStandIn(*this, false);
     }
 
     std::function<Widget*()> _make;

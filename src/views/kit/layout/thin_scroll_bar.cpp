@@ -107,7 +107,11 @@ void ThinScrollBar::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-void ThinScrollBar::mouseReleaseEvent(QMouseEvent*) {
+void ThinScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+    // A click of another button on the way does not let go of the thumb.
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
     setSliderDown(false);
     update();
 }

@@ -161,9 +161,14 @@ void DragHandle::keyPressEvent(QKeyEvent* event) {
 }
 
 void DragHandle::mousePressEvent(QMouseEvent* event) {
+    // Another button pressed during a drag must not make the row's place of the moment its
+    // starting place, from which the drop would seem to have moved nothing.
+    if (event->button() != Qt::LeftButton || _dragging) {
+        return;
+    }
     auto* rows = ancestorOf<KeyedColumn>(*this);
     _from = rows ? rows->indexOfRowAround(*this) : -1;
-    if (event->button() == Qt::LeftButton && _from >= 0) {
+    if (_from >= 0) {
         _dragging = rows;
         _grabOffset = mapTo(rows->_rows[_from].row, event->pos()).y();
     }
@@ -181,7 +186,10 @@ void DragHandle::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-void DragHandle::mouseReleaseEvent(QMouseEvent*) {
+void DragHandle::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
     KeyedColumn* rows = std::exchange(_dragging, nullptr);
     if (!rows) {
         return;

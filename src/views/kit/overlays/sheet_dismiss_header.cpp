@@ -64,7 +64,12 @@ void SheetDismissHeader::paintEvent(QPaintEvent*) {
     }
 }
 
+// Only the left button drags the sheet, as only it presses a button: a right click on the handle
+// closes nothing, and one during a drag does not start it again from where the pointer is.
 void SheetDismissHeader::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
     _originY = event->globalPosition().toPoint().y();
     _distance = 0;
     _velocity = 0;
@@ -72,6 +77,9 @@ void SheetDismissHeader::mousePressEvent(QMouseEvent* event) {
 }
 
 void SheetDismissHeader::mouseMoveEvent(QMouseEvent* event) {
+    if (!event->buttons().testFlag(Qt::LeftButton)) {
+        return;
+    }
     const int distance = event->globalPosition().toPoint().y() - _originY;
     _velocity = (distance - _distance) * 1000.0 /
                 static_cast<double>(std::max(_sinceMove.restart(), shortestSampleMs));
@@ -80,6 +88,9 @@ void SheetDismissHeader::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void SheetDismissHeader::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
     const bool isTap = std::abs(_distance) <= pressSlop;
     emit dragEnded(_distance, isTap || _sinceMove.hasExpired(flingExpiryMs) ? 0 : _velocity);
     if (isTap && _close->isVisible() &&

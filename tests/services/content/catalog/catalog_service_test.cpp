@@ -312,6 +312,30 @@ TEST_F(CatalogServiceTest, IgnoresAPlaceholderSnapshot) {
     EXPECT_FALSE(catalog->availableAppUpdate());
 }
 
+// An older install kept the blanks that a manifest had around its language in the folder's name.
+// The readers read such a bundle, so it is installed and not offered again, until it is gone.
+TEST_F(CatalogServiceTest, KeepsABundleThatAnOlderInstallFiledUnderAFolderWithBlanks) {
+    writeCache(u"catalog_cache.enc"_s, catalogJson(bundleJson(u"pub-eng-1"_s, u"3"_s)));
+    _profile.preferences().setString(u"catalog_installed_bundles"_s, u"{\"pub-eng-1\": \"3\"}"_s);
+    test::makeFile(root(u"content_bundles/pub/ eng /1/manifest.json"_s),
+                   R"({"publisher": "pub", "languageCode": " eng ", "bookNumber": 1,
+                       "version": "3"})");
+    test::makeFile(root(u"content_bundles/pub/ eng /1/book.json"_s), "{}");
+    const auto catalog = makeCatalog(u""_s);
+    test::await(catalog->initialize());
+    const CatalogEntry entry = catalog->visibleEntries().at(0);
+    for (int look = 0; look < 2; ++look) {
+        EXPECT_EQ(catalog->statusOf(entry), BundleStatus::installed) << look;
+        test::drainEvents();
+    }
+    EXPECT_EQ(catalog->installedBundles().value(entry.id), "3");
+    EXPECT_EQ(catalog->newSinceSeenForProjectType(ProjectType::ancient), 0);
+
+    QDir(root(u"content_bundles"_s)).removeRecursively();
+    EXPECT_EQ(catalog->statusOf(entry), BundleStatus::available);
+    ASSERT_TRUE(test::waitUntil([&] { return !catalog->installedBundles().contains(entry.id); }));
+}
+
 TEST_F(CatalogServiceTest, ForgetsABundleWhoseFolderIsGoneButNotOneOnAnUnpluggedDrive) {
     writeCache(u"catalog_cache.enc"_s, catalogJson(bundleJson(u"pub-eng-1"_s, u"3"_s)));
     installBundleFolder();
