@@ -1,7 +1,8 @@
 // The longest pause of the window's thread while the brief's page opens on a brief of a mebibyte
 // whose words are one long text, on one of a few kilobytes, on one of lists of hundreds of
-// thousands of items and on one of tens of thousands of versions, on two processors; while the
-// history of those versions opens; and while the interview opens on a long conversation.
+// thousands of items and on one of tens of thousands of versions, on two processors; while two
+// versions of such lists are compared; while the history of those versions opens; and while the
+// interview opens on a long conversation.
 
 #include "bench/harness/benchmark.h"
 #include "providers/assist/assist_store.h"
@@ -97,6 +98,19 @@ Milliseconds openVersion(const TranslationBrief& brief) {
     });
 }
 
+/// The comparison of `older` with `newer`, as the page of a version opens it.
+Milliseconds openComparison(const TranslationBrief& older, const TranslationBrief& newer) {
+    const auto app = appWith(newer);
+    const BriefContext& context = app->context().brief;
+    const BriefVersion version = context.state.assist().activeBriefVersions().constLast();
+    BriefVersion before = version;
+    before.versionNumber = version.versionNumber - 1;
+    before.brief = older;
+    return longestPause(settleMs, [&] {
+        context.ui.pages.push(new BriefVersionDiffScreen(context, before, version));
+    });
+}
+
 /// A brief whose lists hold so many items in all.
 TranslationBrief longLists(int items) {
     TranslationBrief brief = longText();
@@ -106,6 +120,14 @@ TranslationBrief longLists(int items) {
                             : n % 3 == 1 ? brief.keyTerms
                                          : brief.culturalAdaptations;
         list.append(u"Item %1 of the list"_s.arg(n));
+    }
+    return brief;
+}
+
+/// `brief` with every key term changed.
+TranslationBrief withTermsChanged(TranslationBrief brief) {
+    for (QString& term : brief.keyTerms) {
+        term += u", as the team now says it"_s;
     }
     return brief;
 }
@@ -148,6 +170,13 @@ void run(Report& report) {
             .limit = longTextLimit});
     report({.name = u"brief/version-of-long-lists"_s,
             .measured = openVersion(longLists(longListItems)).count(),
+            .baseline = frameBudgetMs,
+            .limit = longTextLimit});
+    // It takes 15 to 25 ms, with the lists compared and their rows set apart on a worker.
+    report({.name = u"brief/comparison-of-long-lists"_s,
+            .measured =
+                openComparison(longLists(longListItems), withTermsChanged(longLists(longListItems)))
+                    .count(),
             .baseline = frameBudgetMs,
             .limit = longTextLimit});
     report({.name = u"brief/many-versions"_s,

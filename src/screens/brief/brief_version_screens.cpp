@@ -4,6 +4,7 @@
 #include "models/assist/brief_diff.h"
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "views/brief/brief_sections.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractListModel>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <numeric>
@@ -88,11 +90,10 @@ struct DiffLine {
     TextStyle style;
 };
 
-/// Consecutive rows of one kind share a block: a brief from a file may hold lists long enough
-/// that a block for each row would hold the window up.
-QWidget* diffBlock(const QString& label, const QList<BriefDiffRow>& rows,
-                   const std::function<DiffLine(const BriefDiffRow&)>& show,
-                   std::function<QString(QString)> copyFilter = {}) {
+/// Consecutive rows of one kind share a run: a brief from a file may hold lists long enough that a
+/// block for each row would hold the window up.
+QList<BriefTextRun> diffRuns(const QList<BriefDiffRow>& rows,
+                             const std::function<DiffLine(const BriefDiffRow&)>& show) {
     QList<BriefTextRun> runs;
     for (qsizetype start = 0; start < rows.size();) {
         const DiffLine first = show(rows[start]);
@@ -104,8 +105,11 @@ QWidget* diffBlock(const QString& label, const QList<BriefDiffRow>& rows,
         runs.append({.text = texts.join(u'\n'), .style = first.style});
         start = end;
     }
-    return boxed(column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted()),
-                                         briefTextRuns(runs, std::move(copyFilter))}));
+    return runs;
+}
+
+FlexLayout* diffBlockColumn(const QString& label) {
+    return column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted())});
 }
 
 /// A brief's words as shown: an override in them, from the assistant or a file, would turn them
@@ -123,45 +127,85 @@ QStringList shownBriefItems(QStringList items) {
 
 QWidget* textDiff(const AppLocalizations& l10n, const QString& label, const QString& older,
                   const QString& newer) {
-    return diffBlock(label, diffBriefText(shownBriefText(older), shownBriefText(newer)),
-                     [&l10n](const BriefDiffRow& diffRow) -> DiffLine {
-                         switch (diffRow.mark) {
-                         case BriefDiffMark::removed:
-                             return {diffRow.text, removedStyle};
-                         case BriefDiffMark::unchanged:
-                             // Isolated, so that the full stop at the end of the team's words
-                             // stays there when the words around them run the other way.
-                             return {diffRow.text.isEmpty()
-                                         ? l10n.briefDiffEmptyUnchanged()
-                                         : l10n.briefDiffValueUnchanged(isolated(diffRow.text)),
-                                     unchangedStyle};
-                         default:
-                             return {diffRow.text.isEmpty() ? l10n.briefDiffRemoved()
-                                                            : diffRow.text,
-                                     addedStyle};
-                         }
-                     });
+    const QList<BriefTextRun> runs =
+        diffRuns(diffBriefText(shownBriefText(older), shownBriefText(newer)),
+                 [&l10n](const BriefDiffRow& diffRow) -> DiffLine {
+                     switch (diffRow.mark) {
+                     case BriefDiffMark::removed:
+                         return {diffRow.text, removedStyle};
+                     case BriefDiffMark::unchanged:
+                         // Isolated, so that the full stop at the end of the team's words stays
+                         // there when the words around them run the other way.
+                         return {diffRow.text.isEmpty()
+                                     ? l10n.briefDiffEmptyUnchanged()
+                                     : l10n.briefDiffValueUnchanged(isolated(diffRow.text)),
+                                 unchangedStyle};
+                     default:
+                         return {diffRow.text.isEmpty() ? l10n.briefDiffRemoved() : diffRow.text,
+                                 addedStyle};
+                     }
+                 });
+    FlexLayout* block = diffBlockColumn(label);
+    block->add(briefTextRuns(runs));
+    return boxed(block);
 }
 
-QWidget* listDiff(const AppLocalizations& l10n, const QString& label, const QStringList& older,
-                  const QStringList& newer) {
+/// The runs of a list's comparison, for an interface in `direction`, `unchanged` saying that it
+/// is as it was. Pure, so that a worker makes those of a long list.
+QList<BriefTextRun> listDiffRuns(const QStringList& older, const QStringList& newer,
+                                 const QString& unchanged, Qt::LayoutDirection direction) {
     // The signs stand one under the other, as the bullets of a list do.
-    return diffBlock(
-        label, diffBriefList(shownBriefItems(older), shownBriefItems(newer)),
-        [&l10n](const BriefDiffRow& diffRow) -> DiffLine {
-            switch (diffRow.mark) {
-            case BriefDiffMark::added:
-                return {briefListLine(u"+ "_s, diffRow.text), addedStyle};
-            case BriefDiffMark::removed:
-                return {briefListLine(u"\u2212 "_s, diffRow.text), removedStyle};
-            case BriefDiffMark::reordered:
-                return {briefListLine(u"• "_s, diffRow.text), addedStyle};
-            default:
-                return {l10n.briefDiffUnchanged(), unchangedStyle};
-            }
-        },
-        withoutListLineMarks);
+    return diffRuns(diffBriefList(shownBriefItems(older), shownBriefItems(newer)),
+                    [&unchanged, direction](const BriefDiffRow& diffRow) -> DiffLine {
+                        switch (diffRow.mark) {
+                        case BriefDiffMark::added:
+                            return {briefListLine(u"+ "_s, diffRow.text, direction), addedStyle};
+                        case BriefDiffMark::removed:
+                            return {briefListLine(u"\u2212 "_s, diffRow.text, direction),
+                                    removedStyle};
+                        case BriefDiffMark::reordered:
+                            return {briefListLine(u"• "_s, diffRow.text, direction), addedStyle};
+                        default:
+                            return {unchanged, unchangedStyle};
+                        }
+                    });
 }
+
+/// The comparison of one of the brief's lists. Lists from a file may hold hundreds of thousands
+/// of items, whose rows are then compared and set apart on a worker, and show once they come.
+class ListDiffBlock final : public QWidget {
+public:
+    ListDiffBlock(const AppLocalizations& l10n, const QString& label, const QStringList& older,
+                  const QStringList& newer)
+        : _rows(diffBlockColumn(label)) {
+        setLayout(_rows);
+        const QString unchanged = l10n.briefDiffUnchanged();
+        const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+        if (!briefListMadeApart(older) && !briefListMadeApart(newer)) {
+            showRuns(listDiffRuns(older, newer, unchanged, direction));
+        } else {
+            launch(makeRuns(older, newer, unchanged, direction));
+        }
+    }
+
+private:
+    QCoro::Task<> makeRuns(QStringList older, QStringList newer, QString unchanged,
+                           Qt::LayoutDirection direction) {
+        // Work that the page does not wait on, beside the workers that painting waits for.
+        const QList<BriefTextRun> runs = co_await guarded(
+            this, offThreadInBackground([older = std::move(older), newer = std::move(newer),
+                                         unchanged = std::move(unchanged), direction] {
+                return listDiffRuns(older, newer, unchanged, direction);
+            }));
+        showRuns(runs);
+    }
+
+    void showRuns(const QList<BriefTextRun>& runs) {
+        _rows->add(briefTextRuns(runs, withoutListLineMarks));
+    }
+
+    FlexLayout* _rows;
+};
 
 /// Each version is a card, 16 pixels from the page's edges and from the next card.
 constexpr int cardGap = 16;
@@ -329,15 +373,18 @@ BriefVersionDiffScreen::BriefVersionDiffScreen(const ViewContext& app, const Bri
                              newerNumber = newer.versionNumber](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.briefDiffTitle(olderNumber, newerNumber));
         blocks->clear();
-        blocks->add(
-            listDiff(l10n, l10n.briefSectionStakeholders(), from.stakeholders, to.stakeholders));
+        const auto listDiff = [&l10n](const QString& label, const QStringList& older,
+                                      const QStringList& newer) {
+            return new ListDiffBlock(l10n, label, older, newer);
+        };
+        blocks->add(listDiff(l10n.briefSectionStakeholders(), from.stakeholders, to.stakeholders));
         blocks->add(
             textDiff(l10n, l10n.briefSectionAudience(), from.targetAudience, to.targetAudience));
         blocks->add(textDiff(l10n, l10n.briefSectionApproach(), from.translationPhilosophy,
                              to.translationPhilosophy));
         blocks->add(textDiff(l10n, l10n.briefSectionStyle(), from.styleRegister, to.styleRegister));
-        blocks->add(listDiff(l10n, l10n.briefSectionKeyTerms(), from.keyTerms, to.keyTerms));
-        blocks->add(listDiff(l10n, l10n.briefSectionCulturalAdaptations(), from.culturalAdaptations,
+        blocks->add(listDiff(l10n.briefSectionKeyTerms(), from.keyTerms, to.keyTerms));
+        blocks->add(listDiff(l10n.briefSectionCulturalAdaptations(), from.culturalAdaptations,
                              to.culturalAdaptations));
     });
 }

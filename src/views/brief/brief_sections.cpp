@@ -138,7 +138,7 @@ QString bulletedLines(const QStringList& items, Qt::LayoutDirection direction) {
 }
 
 /// Up to this many characters in all, a list's lines are made at once, for the page's first
-/// picture to show them; setting apart each of a longer list's items takes a frame or more.
+/// picture to show them.
 constexpr qsizetype mostListCharactersMadeInPlace = 20'000;
 
 qsizetype charactersOf(const QStringList& items) {
@@ -164,6 +164,14 @@ QList<RichBlock> blocksOf(const QList<BriefTextRun>& runs) {
 
 QString briefListLine(const QString& prefix, const QString& item) {
     return listLine(prefix, item, QGuiApplication::layoutDirection());
+}
+
+QString briefListLine(const QString& prefix, const QString& item, Qt::LayoutDirection direction) {
+    return listLine(prefix, item, direction);
+}
+
+bool briefListMadeApart(const QStringList& items) {
+    return charactersOf(items) > mostListCharactersMadeInPlace;
 }
 
 QString withoutListLineMarks(QString copied) {
@@ -198,7 +206,7 @@ BriefListSection::BriefListSection(const QString& label, const QStringList& item
     // The bullets stand one under the other on the column's side, whatever the items' own
     // direction.
     const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
-    if (charactersOf(items) <= mostListCharactersMadeInPlace) {
+    if (!briefListMadeApart(items)) {
         showLines(bulletedLines(items, direction));
     } else {
         launch(makeLines(items, direction));

@@ -31,6 +31,12 @@ struct BriefTextRun {
 /// interface's direction leads the line; the lines of a list share one paragraph, so every one
 /// needs its own.
 [[nodiscard]] QString briefListLine(const QString& prefix, const QString& item);
+/// As above, for an interface in `direction`, as a worker makes the lines.
+[[nodiscard]] QString briefListLine(const QString& prefix, const QString& item,
+                                    Qt::LayoutDirection direction);
+/// Whether the lines of `items` are long enough in all to be made on a worker: setting apart each
+/// of tens of thousands of items takes a frame or more.
+[[nodiscard]] bool briefListMadeApart(const QStringList& items);
 /// `copied`, lines of `briefListLine` or parts of them, without the marks that it added. `prefix`
 /// was one character and a space.
 [[nodiscard]] QString withoutListLineMarks(QString copied);

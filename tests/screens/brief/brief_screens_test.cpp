@@ -178,6 +178,8 @@ TEST(BriefScreens, ThousandsOfVersionsAndTermsShowWithoutAWidgetEach) {
         }
         return QString();
     };
+    // Lists so long are compared on a worker.
+    ASSERT_TRUE(test::waitUntil([&] { return !shownText(u"+ new 0"_s).isEmpty(); }));
     EXPECT_EQ(shownText(u"+ new 0"_s).count(u'\n'), termCount - 1);
     EXPECT_TRUE(shownText(u"\u2212 old 0"_s).endsWith(u"\u2212 old 19999"_s));
     app->goBack();
@@ -209,7 +211,7 @@ TEST(BriefScreens, ALongInterviewsTranscriptMakesItsTurnsAsTheyScrollIntoView) {
 }
 
 // A peer's project may bring words by the megabyte, and lists of tens of thousands of items: the
-// comparison and the version's own page lay them out while the window goes on.
+// comparison and the version's own page make and lay them out while the window goes on.
 TEST(BriefScreens, VersionsOfLongWordsShowWhileTheWindowGoesOn) {
     constexpr qsizetype length = 300'000;
     constexpr int itemCount = 60'000;
@@ -246,7 +248,11 @@ TEST(BriefScreens, VersionsOfLongWordsShowWhileTheWindowGoesOn) {
     };
     for (const auto& [what, page] : pages) {
         test::WindowBeat beat;
-        app.context().ui.pages.push(page());
+        Page& pushed = app.context().ui.pages.push(page());
+        // The long list's rows are made on a worker: the window's thread has not made them yet.
+        EXPECT_TRUE(std::ranges::none_of(pushed.findChildren<SentenceText*>(), [](auto* text) {
+            return text->laidOutText().contains(u"Custom %1"_s.arg(itemCount - 1));
+        })) << what;
         ASSERT_TRUE(test::waitUntil([&] {
             return showsTheLastItem() && test::allLaidOut(app.driver());
         })) << what;
