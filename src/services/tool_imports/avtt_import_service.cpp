@@ -15,6 +15,7 @@
 #include "utils/checksum.h"
 #include "utils/files.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -54,10 +55,10 @@ struct AvttStaging {
 };
 
 /// The title of the passage of the export's `number`th take, counted from 1: a name that cleans
-/// away to nothing would show a blank passage, so that one is named by its place in the export.
-QString avttPassageTitle(const QString& stem, int number) {
-    const QString title = avttTitleFromStem(stem);
-    return title.isEmpty() ? u"Passage %1"_s.arg(number) : title;
+/// away to nothing, or to what shows nothing such as zero-width spaces, would show a blank
+/// passage, so that one is named by its place in the export.
+QString avttPassageTitle(const QString& title, int number) {
+    return hasVisibleText(title) ? title : u"Passage %1"_s.arg(number);
 }
 
 /// Reads the group's timecodes, finds or makes its passage and stages its audio. None when the
@@ -70,22 +71,24 @@ QCoro::Task<std::optional<ToolImportJob>> stageAvttGroup(OrvelAppState& state,
     const QString stem = avttPassageStem(baseNameOf(files.audio->name));
     // A label track may hold a million lines, and a name hundreds of words: they are read, and the
     // reference and the title drawn from them, off the interface's thread.
-    const auto [timecodes, ref, title] = co_await guarded(
-        &state, state.awaitGivingTurns(offThread(
-                    [archive = staging.archive, timecodesEntry = files.timecodes, stem, number] {
-                        const std::optional<QString> text =
-                            timecodesEntry ? std::optional(timecodesText(*archive, *timecodesEntry))
-                                           : std::nullopt;
-                        return std::tuple(text, deriveAvttPassageRef(stem, text),
-                                          avttPassageTitle(stem, number));
-                    })));
+    const auto [timecodes, ref, cleaned] = co_await guarded(
+        &state, state.awaitGivingTurns(offThread([archive = staging.archive,
+                                                  timecodesEntry = files.timecodes, stem] {
+            const std::optional<QString> text =
+                timecodesEntry ? std::optional(timecodesText(*archive, *timecodesEntry))
+                               : std::nullopt;
+            return std::tuple(text, deriveAvttPassageRef(stem, text), avttTitleFromStem(stem));
+        })));
+    const QString title = avttPassageTitle(cleaned, number);
     const QString indexReference = ref ? ref->indexReference : QString();
+    // An earlier import gave such a passage the name that shows nothing.
     const QString passageId =
         passages->passageFor({.title = title,
                               .bookName = ref ? ref->bookName : QString(),
                               .reference = ref ? ref->displayReference : QString(),
                               .indexReference = indexReference,
-                              .lookupTitle = title});
+                              .lookupTitle = title,
+                              .earlierLookupTitle = title == cleaned ? QString() : cleaned});
     const StagedSource staged =
         co_await guarded(&state, state.awaitGivingTurns(stageImportSource(
                                      state, staging.archive, *files.audio, staging.folder, jobIndex,

@@ -120,17 +120,23 @@ TEST_F(AvttImport, APassageNamedWithDirectionMarksIsFoundAgain) {
     CustomPassageService existing(install.preferences());
     existing.load(u"p1"_s);
     existing.add({.id = u"custom-song"_s, .title = u"Intro\u202E Song"_s});
+    existing.add({.id = u"custom-blank"_s, .title = u"\u200B\u200C"_s});
     const QString path = writeExport(u"AVTT-Marks.zip"_s, {{u"Intro\u202E Song-audio.mp3"_s, mp3},
-                                                           {u"\u2066\u2069-audio.wav"_s, wav}});
+                                                           {u"\u2066\u2069-audio.wav"_s, wav},
+                                                           {u"\u200B\u200D-audio.mp3"_s, mp3},
+                                                           {u"\u200B\u200C-audio.wav"_s, wav}});
 
-    EXPECT_EQ(import(path), (AvttImportResult{.takesImported = 2, .passagesTouched = 2}));
+    EXPECT_EQ(import(path), (AvttImportResult{.takesImported = 4, .passagesTouched = 4}));
     EXPECT_EQ(install->takes().recordingsFor(u"custom-song"_s).size(), 1);
-    EXPECT_EQ(import(path), (AvttImportResult{.takesSkipped = 2}));
+    EXPECT_EQ(install->takes().recordingsFor(u"custom-blank"_s).size(), 1);
+    EXPECT_EQ(import(path), (AvttImportResult{.takesSkipped = 4}));
     CustomPassageService passages(install.preferences());
     passages.load(u"p1"_s);
-    ASSERT_EQ(passages.passages().size(), 2);
-    // The name that cleans away to nothing is shown by its place in the export.
-    EXPECT_EQ(passages.passages()[1].title, u"Passage 2"_s);
+    ASSERT_EQ(passages.passages().size(), 4);
+    // The names that clean away to nothing, or to what shows nothing, are shown by their place in
+    // the export.
+    EXPECT_EQ(passages.passages()[2].title, u"Passage 2"_s);
+    EXPECT_EQ(passages.passages()[3].title, u"Passage 3"_s);
 }
 
 TEST_F(AvttImport, ATakeKeepsNoMoreMarkersThanABookHasVerses) {
