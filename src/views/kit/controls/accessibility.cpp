@@ -660,9 +660,12 @@ void makeStandIn(QWidget& widget, bool standsIn) {
         return;
     }
     widget.setProperty(standInProperty, standsIn);
-    QAccessible::State changed;
-    changed.invisible = true;
-    announceStateChange(widget, changed);
+    // One that has not shown yet, as each place of a list being made, has nothing to tell.
+    if (widget.isVisible()) {
+        QAccessible::State changed;
+        changed.invisible = true;
+        announceStateChange(widget, changed);
+    }
 }
 
 void makePaintedText(QWidget& widget, const QString& text) {
