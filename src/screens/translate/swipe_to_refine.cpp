@@ -72,7 +72,10 @@ bool SwipeToRefine::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (const auto* mouse = static_cast<QMouseEvent*>(event);
-            _enabled && mouse->button() == Qt::LeftButton) {
+            mouse->button() != Qt::LeftButton) {
+            // Another button opens the take's menu: the swipe under it ends and sends nothing.
+            abandon();
+        } else if (_enabled) {
             _pointer = mouse->globalPosition();
         }
         break;
@@ -83,7 +86,9 @@ bool SwipeToRefine::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::MouseButtonRelease:
-        release();
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            release();
+        }
         break;
     default:
         break;
@@ -119,6 +124,11 @@ void SwipeToRefine::release() {
     if (std::exchange(_armed, false)) {
         _onSwipe();
     }
+}
+
+void SwipeToRefine::abandon() {
+    _armed = false;
+    release();
 }
 
 void SwipeToRefine::paintEvent(QPaintEvent*) {

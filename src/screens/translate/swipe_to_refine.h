@@ -32,6 +32,8 @@ private:
     void place();
     void follow(QWidget& pressed, QPointF position);
     void release();
+    /// Springs the card back without running the action.
+    void abandon();
 
     QWidget* _card;
     Callback _onSwipe;

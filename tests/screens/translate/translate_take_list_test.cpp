@@ -161,6 +161,23 @@ TEST_F(TranslateTab, OnlyAFullSwipeSendsATakeToRefine) {
     EXPECT_TRUE(app.audio.player()->calls().isEmpty());
 }
 
+// A right click on the way opens the take's menu, over which the swipe must not move on to Refine.
+TEST_F(TranslateTab, ARightClickDuringASwipeOpensTheMenuAndSendsNothing) {
+    addTake();
+    QWidget& card = app->find<TakeCard>();
+    QWidget& play = app->find(u"Play"_s);
+    const QPoint start = play.mapTo(&card, play.rect().center());
+
+    app->mouseDown(card, start);
+    app->mouseMove(card, start + QPoint(70, 0));
+    app->rightClick(card, start + QPoint(70, 0));
+    ASSERT_TRUE(app->waitFor(app.l10n().editName()));
+    app->mouseUp();
+    EXPECT_FALSE(takes().focus().refineRecording());
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
+    EXPECT_TRUE(app->shows(app.l10n().editName()));
+}
+
 TEST_F(TranslateTab, ASwipedCardMovesOnlyTowardsItsMarkAndNoFurtherThanPastIt) {
     addTake();
     QWidget& card = app->find<TakeCard>();
