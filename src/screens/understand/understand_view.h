@@ -54,6 +54,7 @@ protected:
 private:
     void showBody();
     void showList();
+    void showState(QWidget* shown);
     void createSections();
     void updateSection(UnderstandSection section);
     [[nodiscard]] bool focusResolves(const QString& key) const;
