@@ -209,9 +209,11 @@ void UnderstandView::showBody() {
 
 void UnderstandView::showState(QWidget* shown) {
     // A reload puts the loading state in place of the list, which would send the keyboard in it
-    // out of the tab: it waits on the tab meanwhile, and goes on to the first of what shows next.
-    const QWidget* holder = LayerStack::keyboardWithin(*this);
+    // out of the tab: it waits on the tab meanwhile, and goes back to where it was once that
+    // shows again, or else to the first of what shows.
+    QWidget* holder = LayerStack::keyboardWithin(*this);
     if (holder && holder != this && !(shown && shown->isAncestorOf(holder))) {
+        _keyboardCameFrom = holder;
         LayerStack::focusOrKeep(*this, Qt::OtherFocusReason);
     }
     for (QWidget* state :
@@ -220,10 +222,16 @@ void UnderstandView::showState(QWidget* shown) {
             state->setVisible(state == shown);
         }
     }
-    if (LayerStack::keyboardWithin(*this) == this && shown) {
-        if (QWidget* first = focusStops(*shown).value(0)) {
-            LayerStack::focusOrKeep(*first, Qt::OtherFocusReason);
-        }
+    if (LayerStack::keyboardWithin(*this) != this || !shown) {
+        return;
+    }
+    QWidget* back = _keyboardCameFrom;
+    if (!back || !shown->isAncestorOf(back) || !back->isVisibleTo(shown) || !back->isEnabled()) {
+        back = focusStops(*shown).value(0);
+    }
+    if (back) {
+        _keyboardCameFrom = nullptr;
+        LayerStack::focusOrKeep(*back, Qt::OtherFocusReason);
     }
 }
 
