@@ -30,8 +30,11 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/state_view.h"
+#include "views/kit/input/focus_handing.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/immersive_sheet.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/passages/no_passage_selected.h"
 #include "views/reference_player/reference_audio_player.h"
 #include "views/understand/notes_section.h"
@@ -200,13 +203,36 @@ void UnderstandView::showBody() {
     case UnderstandBody::nothing:
         break;
     }
+    showState(shown);
+    updateFocusedCard();
+}
+
+void UnderstandView::showState(QWidget* shown) {
+    // A reload puts the loading state in place of the list, which would send the keyboard in it
+    // out of the tab: it waits on the tab meanwhile, and goes back to where it was once that
+    // shows again, or else to the first of what shows.
+    QWidget* holder = LayerStack::keyboardWithin(*this);
+    if (holder && holder != this && !(shown && shown->isAncestorOf(holder))) {
+        _keyboardCameFrom = holder;
+        LayerStack::focusOrKeep(*this, Qt::OtherFocusReason);
+    }
     for (QWidget* state :
          std::initializer_list<QWidget*>{_loading, _failed, _noPassage, _noContent, _list}) {
         if (state) {
             state->setVisible(state == shown);
         }
     }
-    updateFocusedCard();
+    if (LayerStack::keyboardWithin(*this) != this || !shown) {
+        return;
+    }
+    QWidget* back = _keyboardCameFrom;
+    if (!back || !shown->isAncestorOf(back) || !back->isVisibleTo(shown) || !back->isEnabled()) {
+        back = focusStops(*shown).value(0);
+    }
+    if (back) {
+        _keyboardCameFrom = nullptr;
+        LayerStack::focusOrKeep(*back, Qt::OtherFocusReason);
+    }
 }
 
 void UnderstandView::showList() {
@@ -226,16 +252,21 @@ void UnderstandView::showList() {
     }
     _content->update(content);
     QList<UnderstandSection> sections;
-    for (auto entry = _sectionWidgets.cbegin(); entry != _sectionWidgets.cend(); ++entry) {
-        const bool shown =
-            content.sections.contains(entry.key()) &&
-            (entry.key() != UnderstandSection::explanationGroup || _explanationGroup->hasContent());
-        if (shown) {
-            updateSection(entry.key());
-            sections.append(entry.key());
+    const auto showSections = [&] {
+        for (auto entry = _sectionWidgets.cbegin(); entry != _sectionWidgets.cend(); ++entry) {
+            const bool shown = content.sections.contains(entry.key()) &&
+                               (entry.key() != UnderstandSection::explanationGroup ||
+                                _explanationGroup->hasContent());
+            if (shown) {
+                updateSection(entry.key());
+                sections.append(entry.key());
+            }
+            entry.value()->setVisible(shown);
         }
-        entry.value()->setVisible(shown);
-    }
+    };
+    // The prompt to get content goes once content is in, and holds the keyboard that came back
+    // from getting it, which goes on to that content rather than out of the tab.
+    handFocusOn(showSections, {{_sectionWidgets.value(UnderstandSection::noResources), _list}});
     if (!sections.contains(UnderstandSection::sources)) {
         _engines->prune({}, focusedSourceId(_frame->focusKey()));
     }

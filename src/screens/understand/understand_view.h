@@ -54,6 +54,7 @@ protected:
 private:
     void showBody();
     void showList();
+    void showState(QWidget* shown);
     void createSections();
     void updateSection(UnderstandSection section);
     [[nodiscard]] bool focusResolves(const QString& key) const;
@@ -90,6 +91,8 @@ private:
     QPointer<Sheet> _focusSheet;
     std::optional<QString> _shownFocusKey;
     QPointer<ReferenceAudioPlayer> _focusedSource;
+    /// The control that held the keyboard as a reload hid it.
+    QPointer<QWidget> _keyboardCameFrom;
     QPointer<PassageExplanationCard> _focusedExplanation;
 
     Refresher _refresher;

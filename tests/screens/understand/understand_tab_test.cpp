@@ -20,11 +20,13 @@
 #include "support/readers/installed_readers.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/lists/list_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 
 #include <functional>
 
@@ -190,6 +192,28 @@ TEST_F(UnderstandTab, ContentInstalledFromGetContentShowsOnClosing) {
     ASSERT_TRUE(test::waitUntil([&] { return frame().content().biblePassages.size() == 1; }));
     EXPECT_TRUE(frame().content().sections.contains(UnderstandSection::bibles));
     EXPECT_FALSE(frame().content().sections.contains(UnderstandSection::noResources));
+}
+
+// The prompt that opened Get Content goes once content is in: the keyboard that came back to it
+// goes on to the first of that content, rather than wherever Qt would hand it.
+TEST_F(UnderstandTab, TheKeyboardGoesOnToTheContentThatReplacesThePrompt) {
+    makeAncient();
+    choose(test::makePericope(u"mark"_s, markOpening));
+    ASSERT_TRUE(app->waitFor(app.l10n().noResourcesTitle()));
+    app->find(app.l10n().noResourcesDownload()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return !app->shows(app.l10n().noResourcesTitle()); }));
+
+    const QString bundles = app.profile.supportPath(u"content_bundles"_s);
+    extractBundle(test::fixtureBundle(u"ofxbible-eng-41"_s), bundles + u"/ofxbible/eng/41"_s);
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    app->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return frame().content().biblePassages.size() == 1; }));
+    app->settle();
+    auto& screen = app->find<UnderstandScreen>();
+    const QWidgetList stops = focusStops(screen);
+    ASSERT_FALSE(stops.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), stops.front());
 }
 
 /// A frame of the tab over readers of its own, which load only once it is shown.

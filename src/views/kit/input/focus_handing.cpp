@@ -1,6 +1,7 @@
 #include "views/kit/input/focus_handing.h"
 
 #include "views/kit/input/focus_order.h"
+#include "views/kit/overlays/layer.h"
 #include "views/kit/overlays/layer_stack.h"
 
 #include <QAccessible>
@@ -38,25 +39,36 @@ QList<QPointer<QWidget>> namesakes(const QWidget& holder, const Call& call) {
     return found;
 }
 
+/// Whether `widget` shows, or is to show once the layer that holds it is uncovered.
+bool showsInItsLayer(const QWidget& widget) {
+    for (const QWidget* piece = widget.parentWidget(); piece; piece = piece->parentWidget()) {
+        if (qobject_cast<const Layer*>(piece)) {
+            return widget.isVisibleTo(piece);
+        }
+    }
+    return widget.isVisible();
+}
+
 } // namespace
 
 void handFocusOn(const std::function<void()>& change, std::initializer_list<FocusHeir> heirs) {
     // Which control holds the keyboard is known only before the change, which may remove what had
     // it from within that control.
-    const QWidget* focused = QApplication::focusWidget();
+    // A sheet or page over the control may hold the keyboard meanwhile: it is the control's again
+    // once that closes.
     QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> holders;
     for (const FocusHeir& pair : heirs) {
-        if (focused && (pair.control == focused || pair.control->isAncestorOf(focused))) {
+        if (LayerStack::keyboardWithin(*pair.control)) {
             holders.emplaceBack(pair.control, pair.heir);
         }
     }
     change();
     for (const auto& [control, heir] : holders) {
-        if (control && heir && !control->isVisible() && heir->isVisible()) {
+        if (control && heir && !showsInItsLayer(*control) && showsInItsLayer(*heir)) {
             // An heir that holds controls, as a player does, hands it on to its first.
             const QWidgetList stops =
                 (heir->focusPolicy() & Qt::TabFocus) != 0 ? QWidgetList{heir} : focusStops(*heir);
-            stops.value(0, heir)->setFocus(Qt::OtherFocusReason);
+            LayerStack::focusOrKeep(*stops.value(0, heir), Qt::OtherFocusReason);
             return;
         }
     }

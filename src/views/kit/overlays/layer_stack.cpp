@@ -167,6 +167,21 @@ bool LayerStack::holdsKeyboard(const QWidget& control) {
     return false;
 }
 
+QWidget* LayerStack::keyboardWithin(const QWidget& part) {
+    const auto within = [&part](const QWidget* control) {
+        return control && (control == &part || part.isAncestorOf(control));
+    };
+    if (QWidget* focused = part.window()->focusWidget(); within(focused)) {
+        return focused;
+    }
+    for (const QWidget* piece = &part; piece; piece = piece->parentWidget()) {
+        if (const auto* layer = qobject_cast<const Layer*>(piece)) {
+            return within(layer->_focusWhenCovered) ? layer->_focusWhenCovered.data() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 void LayerStack::push(Layer* layer) {
     adopt(*layer);
     _layers.append(layer);
@@ -221,9 +236,12 @@ void LayerStack::remove(Layer& layer) {
     if (Layer* uncovered = top(); wasTop && uncovered) {
         QWidget* focus = std::exchange(uncovered->_focusWhenCovered, nullptr);
         const bool usable = focus && focus->isVisible() && focus->isEnabled();
+        // A control that went as the layer showed again may have handed the keyboard on.
+        const QWidget* focused = window()->focusWidget();
+        const bool handedOn = !usable && focused && uncovered->isAncestorOf(focused);
         // A layer that closed before it showed took no focus, but a control may have been
         // promised it meanwhile.
-        if (layer._presented || usable) {
+        if (!handedOn && (layer._presented || usable)) {
             (usable ? focus : uncovered)->setFocus(Qt::PopupFocusReason);
         }
     }

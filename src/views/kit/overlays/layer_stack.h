@@ -57,6 +57,9 @@ public:
     /// Whether `control` has the keyboard of its window, or is to have it back as the layers
     /// opened over it close.
     [[nodiscard]] static bool holdsKeyboard(const QWidget& control);
+    /// The control within `part` that has the keyboard of its window, or is to have it back as
+    /// the layers opened over the one that holds `part` close; null if there is none.
+    [[nodiscard]] static QWidget* keyboardWithin(const QWidget& part);
 
     bool focusNextPrevChild(bool next) override;
 
