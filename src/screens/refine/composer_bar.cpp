@@ -26,7 +26,6 @@ ComposerBar::ComposerBar(const Ui& ui, CommentComposer& composer, RefineSelectio
     : _ui(ui),
       _composer(composer),
       _selection(selection),
-      _player(player),
       _rangeChip(new ContextChip(ui, {.icon = Icon::ContentCut,
                                       .iconColor = colors::primary,
                                       .tint = colors::primaryContainer,
@@ -96,39 +95,6 @@ bool ComposerBar::eventFilter(QObject*, QEvent* event) {
         submit();
     }
     return sends;
-}
-
-// Escape lets go of what the next comment answers, nearest the field first, as each chip's close
-// button does; with nothing to let go of, it goes on to the window.
-void ComposerBar::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
-        letGoOfNearestChip()) {
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool ComposerBar::letGoOfNearestChip() {
-    ContextChip* chip = _composer.replyText() ? _replyChip
-                        : _selection.quote()  ? _quoteChip
-                        : _selection.range()  ? _rangeChip
-                                              : nullptr;
-    if (chip == nullptr) {
-        return false;
-    }
-    // The chip goes, and with it its close button, which may have held the keyboard.
-    const bool heldKeyboard = chip->isAncestorOf(focusWidget());
-    if (chip == _replyChip) {
-        _composer.setReplyTarget({});
-    } else if (chip == _quoteChip) {
-        _selection.clearQuote();
-    } else {
-        _player.clearRange();
-    }
-    if (heldKeyboard) {
-        _field->setFocus();
-    }
-    return true;
 }
 
 void ComposerBar::showMediaSheet() {

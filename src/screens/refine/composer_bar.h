@@ -29,7 +29,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     [[nodiscard]] QWidget* createTextRow();
@@ -38,12 +37,10 @@ private:
     void refresh();
     void showRows();
     void refreshChips();
-    [[nodiscard]] bool letGoOfNearestChip();
 
     Ui _ui;
     CommentComposer& _composer;
     RefineSelection& _selection;
-    RefinePlayer& _player;
     ContextChip* _rangeChip;
     ContextChip* _quoteChip;
     ContextChip* _replyChip;

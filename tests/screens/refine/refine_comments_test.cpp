@@ -139,40 +139,6 @@ TEST_F(RefineScreenTest, AReplyQuotesWhatItAnswersAndBlankTextSendsNothing) {
     EXPECT_TRUE(app->shows(l10n.recordVoiceNote()));
 }
 
-// Escape takes the chips off one at a time, the one nearest the field first, and keeps the
-// keyboard in the field even when it stood on the close button of the chip that goes.
-TEST_F(RefineScreenTest, EscapeLetsGoOfTheReplyAndThenTheQuote) {
-    openInRefine(app);
-    RefineComment comment = makeComment();
-    comment.textReference = u"In the beginning"_s;
-    comment.textReferenceVerseLabel = u"12"_s;
-    app.state().comments().addRefineComment(comment);
-    ASSERT_TRUE(app->waitFor(l10n.versePrefix(u"12"_s)));
-    app->click(l10n.versePrefix(u"12"_s));
-    app->click(l10n.replyTooltip());
-    const auto chipsShowing = [this] { return app->all<ContextChip>().size(); };
-    ASSERT_EQ(chipsShowing(), 2);
-
-    auto& field = app->find<TextField>();
-    QWidget* closeReply = app->all<ContextChip>().last()->findChild<IconButton*>();
-    ASSERT_NE(closeReply, nullptr);
-    closeReply->setFocus();
-    app->press(Qt::Key_Escape);
-    app->settle();
-    ASSERT_EQ(chipsShowing(), 1);
-    EXPECT_TRUE(app->shows(u"\"In the beginning\""_s));
-    EXPECT_TRUE(field.isAncestorOf(QApplication::focusWidget()));
-
-    app->press(Qt::Key_Escape);
-    app->settle();
-    EXPECT_EQ(chipsShowing(), 0);
-    app->type(u"Agreed"_s);
-    app->press(Qt::Key_Return);
-    EXPECT_EQ(commentsOn(app).last().textReference, std::nullopt);
-    app->press(Qt::Key_Escape);
-    EXPECT_TRUE(field.isAncestorOf(QApplication::focusWidget()));
-}
-
 // The composer's bands show what a comment from another install says as its bubble shows it.
 TEST_F(RefineScreenTest, TheComposerQuotesAReceivedCommentAsItsBubbleShowsIt) {
     openInRefine(app);
