@@ -2,6 +2,7 @@
 
 #include "utils/literals.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/pressable.h"
 #include "views/kit/layout/scroll_column.h"
 
 #include <QAbstractScrollArea>
@@ -129,6 +130,14 @@ QStringList probeLayout(const QWidget& window) {
     for (const QWidget* widget : window.findChildren<QWidget*>()) {
         if (widget->layout() && widget->isVisibleTo(&window)) {
             probeEmptyLayouts(*widget->layout(), *widget, findings);
+        }
+    }
+    // The ring of the control that has the keyboard is drawn just inside it.
+    if (const auto* focused = qobject_cast<const Pressable*>(window.focusWidget());
+        focused && focused->isVisibleTo(&window)) {
+        if (const QWidget* ancestor = cuttingAncestor(*focused, window)) {
+            findings.append(
+                u"focus ring cut by %1: %2"_s.arg(describe(*ancestor), describe(*focused)));
         }
     }
     probeOverflow(window, window, findings);
