@@ -22,7 +22,7 @@ public:
     using SoundLength = std::function<QCoro::Task<std::optional<std::chrono::milliseconds>>(
         QString path, QObject* owner)>;
 
-    /// Without `soundLength`, a take whose header and stored length disagree plays at its stored
+    /// Without `soundLength`, a take whose header and stored length disagree shows its stored
     /// length.
     PlaybackServices(AudioDevices& devices, ScreenWakeService& screenWake,
                      SoundLength soundLength = {});

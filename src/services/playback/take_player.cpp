@@ -238,11 +238,11 @@ QCoro::Task<> TakePlayer::measureSound(QString path, milliseconds declared) {
         co_return;
     }
     // Only the sound is played from then on: the engine would stop a seek short of it at the
-    // header's length, or run on past its end.
-    const milliseconds length = sound.value_or(milliseconds(storedDurationMs()));
-    _lengthFromSound = std::chrono::abs(length - declared) > lengthLeeway;
+    // header's length, or run on past its end. Sound that could not be counted is not cut to
+    // the record's length, which may be the one that is wrong.
+    _lengthFromSound = sound && std::chrono::abs(*sound - declared) > lengthLeeway;
     _openedShortOfItsSound = _lengthFromSound && !isStopped();
-    setMeasuredDurationMs(length.count());
+    setMeasuredDurationMs(sound ? sound->count() : storedDurationMs());
 }
 
 AudioSource TakePlayer::source() const {

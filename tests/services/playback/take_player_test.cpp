@@ -179,20 +179,22 @@ TEST_F(TakePlayerTest, PlaysTheSoundWhereTheHeaderDisagreesWithTheRecord) {
         test::makeFile(profile.outsidePath(u"misdeclared.m4a"_s), test::declaringLength(take, 1s));
     const struct {
         const char* name;
+        QString file;
         qint64 storedMs;
         std::chrono::milliseconds reported;
         qint64 shownMs;
         bool onlyTheSound;
     } cases[] = {
-        {"the header declares a third of the sound, the record nearly all", 2800, 1000ms, 3000,
-         true},
-        {"the record says more than the sound", 9000, 1000ms, 3000, true},
-        {"the record says more than the sound and its header", 9000, 3000ms, 3000, false},
-        {"the two nearly agree", 3000, 3040ms, 3040, false},
+        {"the header declares a third of the sound, the record nearly all", misdeclared, 2800,
+         1000ms, 3000, true},
+        {"the record says more than the sound", misdeclared, 9000, 1000ms, 3000, true},
+        {"the record says more than the sound and its header", misdeclared, 9000, 3000ms, 3000,
+         false},
+        {"the two nearly agree", misdeclared, 3000, 3040ms, 3040, false},
     };
-    for (const auto& [name, storedMs, reported, shownMs, onlyTheSound] : cases) {
+    for (const auto& [name, file, storedMs, reported, shownMs, onlyTheSound] : cases) {
         SCOPED_TRACE(name);
-        player.load(misdeclared, storedMs);
+        player.load(file, storedMs);
         device().setDuration(reported);
         player.play(0);
         EXPECT_TRUE(test::waitUntil([&] {
@@ -208,7 +210,7 @@ TEST_F(TakePlayerTest, PlaysTheSoundWhereTheHeaderDisagreesWithTheRecord) {
         EXPECT_EQ(source.kind == AudioSource::Kind::editList, onlyTheSound);
         if (onlyTheSound) {
             ASSERT_EQ(source.clips.size(), 1);
-            EXPECT_EQ(source.clips.first().path, misdeclared);
+            EXPECT_EQ(source.clips.first().path, file);
             EXPECT_NEAR(source.clips.first().length.count(), shownMs * 1000, 30'000);
         }
         EXPECT_EQ(player.positionMs(), 2500);
@@ -216,6 +218,30 @@ TEST_F(TakePlayerTest, PlaysTheSoundWhereTheHeaderDisagreesWithTheRecord) {
         EXPECT_EQ(readFile(misdeclared), test::declaringLength(take, 1s)) << "the file changed";
         test::await(player.stop());
     }
+}
+
+// Sound that cannot be counted, as without a converter, is not cut to the record's length, which
+// may be the one that is wrong.
+TEST_F(TakePlayerTest, KeepsTheWholeFileWhereItsSoundCannotBeCounted) {
+    const Promise<std::optional<std::chrono::milliseconds>> counted;
+    bool asked = false;
+    PlaybackServices services(rig.devices(), rig.screenWake(), [&](QString, QObject*) {
+        asked = true;
+        return counted.task();
+    });
+    TakePlayer uncounted(services, {});
+    test::ScriptedPlayer& engine = *rig.devices().players().back();
+    engine.setDuration(1000ms);
+    uncounted.load(player.path(), 9000);
+    uncounted.play(0);
+    ASSERT_TRUE(test::waitUntil([&] { return asked; }));
+    counted.resolve(std::nullopt);
+    settle();
+    EXPECT_EQ(uncounted.durationMs(), 9000);
+    uncounted.seek(2500);
+    settle();
+    ASSERT_TRUE(engine.source());
+    EXPECT_EQ(engine.source()->kind, AudioSource::Kind::file);
 }
 
 TEST(TakePlayer, AnOccasionalPlayerMakesItsEngineOnlyToPlay) {

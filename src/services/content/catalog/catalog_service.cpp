@@ -8,7 +8,6 @@
 #include "services/content/catalog/catalog_ledger.h"
 #include "services/content/install/bundle_adoption.h"
 #include "services/content/install/content_bundle_layout.h"
-#include "services/content/install/content_bundle_service.h"
 #include "services/resource_root/resource_contents.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -466,31 +465,7 @@ bool CatalogService::configuredRootUnreachable() const {
 }
 
 bool CatalogService::bundleDirectoryMissing(const CatalogEntry& entry) const {
-    if (!_resourceRootPath) {
-        return false;
-    }
-    const auto folder = resolvedContentBundleDirectory(*_resourceRootPath, entry.publisher,
-                                                       entry.languageCode, entry.bookNumber);
-    return folder && !QFileInfo(*folder).isDir() && !liesInFolderWithBlanks(entry, *folder);
-}
-
-bool CatalogService::liesInFolderWithBlanks(const CatalogEntry& entry,
-                                            const QString& folder) const {
-    // The status of every entry is asked for each time a list is drawn: a folder found once is
-    // only looked at again, and sought afresh once it is gone.
-    if (const auto known = _foldersWithBlanks.constFind(folder);
-        known != _foldersWithBlanks.cend() && QFileInfo(*known).isDir()) {
-        return true;
-    }
-    const auto found = folderWithBlanksOf(
-        folder,
-        contentBundleCatalogId(trim(entry.publisher), trim(entry.languageCode), entry.bookNumber));
-    if (!found) {
-        _foldersWithBlanks.remove(folder);
-        return false;
-    }
-    _foldersWithBlanks.insert(folder, *found);
-    return true;
+    return _resourceRootPath && _bundleFolders.isMissing(*_resourceRootPath, entry);
 }
 
 BundleStatus CatalogService::statusOf(const CatalogEntry& entry) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/content/catalog.h"
+#include "services/content/catalog/installed_bundle_folders.h"
 #include "services/content/install/bundle_adoption.h"
 #include "services/content/resumable_download.h"
 #include "utils/promise.h"
@@ -133,13 +134,7 @@ private:
     void seedSeenBaselineIfNeeded();
     void saveSeen();
     void saveBundleState();
-    /// Whether the installed bundle's folder is gone; one that an older install filed under
-    /// folders with blanks is found where it lies, as the readers read it there.
     [[nodiscard]] bool bundleDirectoryMissing(const CatalogEntry& entry) const;
-    /// Whether the bundle of the well-formed `folder`, which is not there, lies under folders
-    /// with blanks. Blocks.
-    [[nodiscard]] bool liesInFolderWithBlanks(const CatalogEntry& entry,
-                                              const QString& folder) const;
     [[nodiscard]] bool configuredRootUnreachable() const;
     void scheduleDropStaleInstalled(const QString& id);
     void armDropPersist();
@@ -169,8 +164,7 @@ private:
     QHash<QString, QString> _dismissed;
     QString _dismissedUpdate;
     std::optional<QString> _resourceRootPath;
-    /// A bundle's well-formed folder to the folder with blanks where it was found instead.
-    mutable QHash<QString, QString> _foldersWithBlanks;
+    mutable InstalledBundleFolders _bundleFolders;
     std::optional<QString> _configuredRootSetting;
     QSet<QString> _seen;
     bool _seenBaselineTaken = false;
