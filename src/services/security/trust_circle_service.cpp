@@ -81,8 +81,7 @@ std::optional<TrustCircle> TrustCircleService::getCircle(const QString& id) cons
 }
 
 QCoro::Task<TrustCircle> TrustCircleService::createCircle(QString name,
-                                                          std::optional<DeviceIdentity> identity,
-                                                          QList<TrustMember> joining) {
+                                                          std::optional<DeviceIdentity> identity) {
     const auto turn = co_await guarded(this, _changes.next());
     co_await loadIfUnread();
     const Timestamp now = _clock.now();
@@ -94,11 +93,6 @@ QCoro::Task<TrustCircle> TrustCircleService::createCircle(QString name,
     };
     if (identity) {
         circle.members.append(selfRecipient(*identity, now));
-    }
-    for (TrustMember& member : joining) {
-        if (!isKnownIn(circle, member)) {
-            circle.members.append(std::move(member));
-        }
     }
     auto previous = _circles;
     _circles.append(circle);

@@ -48,12 +48,8 @@ public:
     [[nodiscard]] std::optional<TrustCircle> getCircle(const QString& id) const;
 
     /// With an identity, the own identity is the circle's first member. Any name is taken.
-    /// `joining` are stored with it in the same write, after the own identity, so that a circle
-    /// made for a person never exists without them; one whom the circle already knows is left
-    /// out, as `addMember` leaves them.
     [[nodiscard]] QCoro::Task<TrustCircle> createCircle(QString name,
-                                                        std::optional<DeviceIdentity> identity,
-                                                        QList<TrustMember> joining = {});
+                                                        std::optional<DeviceIdentity> identity);
     /// Writes nothing when the circle already holds the fingerprint.
     [[nodiscard]] QCoro::Task<> addMember(QString circleId, TrustMember member);
     [[nodiscard]] QCoro::Task<> removeMember(QString circleId, QString fingerprint);

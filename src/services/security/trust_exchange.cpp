@@ -128,13 +128,8 @@ QList<TrustCircle> TrustExchange::circles() const {
     return _circles.circles();
 }
 
-QCoro::Task<ExchangeOutcome> TrustExchange::addPeerToNewCircle(QString name) {
-    const TrustMember peer = _peer.value();
-    const TrustCircle circle =
-        co_await guarded(this, _circles.createCircle(name, _identity.identity(), {peer}));
-    ExchangeOutcome outcome{.circleNames = {circle.name}, .member = peer};
-    finish(outcome);
-    co_return outcome;
+QCoro::Task<TrustCircle> TrustExchange::createCircle(QString name) {
+    co_return co_await guarded(this, _circles.createCircle(name, _identity.identity()));
 }
 
 QCoro::Task<ExchangeOutcome> TrustExchange::addPeerTo(TrustCircle circle) {

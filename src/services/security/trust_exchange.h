@@ -71,9 +71,8 @@ public:
     [[nodiscard]] QString storedNameOfPeer(const QList<TrustCircle>& conflicting) const;
 
     [[nodiscard]] QList<TrustCircle> circles() const;
-    /// Makes a circle of the own identity, when there is one, and the peer, in one write, and
-    /// moves to `done`. Throws what the store throws, and stays in `confirm` with no new circle.
-    [[nodiscard]] QCoro::Task<ExchangeOutcome> addPeerToNewCircle(QString name);
+    /// With the own identity as its first member, when there is one. Throws what the store throws.
+    [[nodiscard]] QCoro::Task<TrustCircle> createCircle(QString name);
     /// Adds the peer and moves to `done`. Throws what the store throws, and stays in `confirm`.
     [[nodiscard]] QCoro::Task<ExchangeOutcome> addPeerTo(TrustCircle circle);
     /// Puts the peer's keys in place of the stored ones and moves to `done`. None, with the replace

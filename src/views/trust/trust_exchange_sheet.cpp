@@ -30,8 +30,6 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 
-#include <variant>
-
 namespace orvel {
 namespace {
 
@@ -54,9 +52,6 @@ constexpr int sheetInset = 16;
 /// compared, and the button that trusts it, in sight.
 constexpr int nameLines = 2;
 constexpr int noteLines = 4;
-
-/// The circle that a person goes into: one that exists, or the name of one to make with them.
-using CircleChoice = std::variant<TrustCircle, QString>;
 
 /// The name and fingerprint of a person, to be read aloud and compared.
 class PersonCard final : public QWidget {
@@ -423,28 +418,19 @@ private:
             co_await confirmReplaceKeys(conflicting);
             co_return;
         }
-        const std::optional<CircleChoice> choice = co_await chooseCircle();
-        if (!choice) {
+        std::optional<TrustCircle> circle = co_await chooseCircle();
+        if (!circle) {
             co_return;
         }
         try {
-            const ExchangeOutcome outcome = co_await guarded(this, addPeer(*choice));
+            const ExchangeOutcome outcome = co_await guarded(this, _exchange.addPeerTo(*circle));
             report(outcome.member);
         } catch (const std::exception&) {
             reportCircleChangeFailed();
         }
     }
 
-    QCoro::Task<ExchangeOutcome> addPeer(CircleChoice choice) {
-        if (const auto* circle = std::get_if<TrustCircle>(&choice)) {
-            co_return co_await _exchange.addPeerTo(*circle);
-        }
-        // Made with the person in it at once: a circle stored before its first member would stay
-        // empty after a failure or a kill in between, and the exchange would have to be done again.
-        co_return co_await _exchange.addPeerToNewCircle(std::get<QString>(choice));
-    }
-
-    QCoro::Task<std::optional<CircleChoice>> chooseCircle() {
+    QCoro::Task<std::optional<TrustCircle>> chooseCircle() {
         const QList<TrustCircle> circles = _exchange.circles();
         if (circles.size() == 1) {
             co_return circles.first();
@@ -457,7 +443,12 @@ private:
         if (!name || !hasVisibleText(*name)) {
             co_return std::nullopt;
         }
-        co_return *name;
+        try {
+            co_return co_await guarded(this, _exchange.createCircle(*name));
+        } catch (const std::exception&) {
+            reportCircleChangeFailed();
+            co_return std::nullopt;
+        }
     }
 
     QCoro::Task<std::optional<TrustCircle>> pickCircle(QList<TrustCircle> circles) {

@@ -104,23 +104,6 @@ TEST_F(TrustCircleServiceTest, AddingKnownKeysUnderOtherWordsWritesNothing) {
               (QStringList{u"Own"_s, u"Bo"_s, u"Cy"_s, u"Di"_s}));
 }
 
-// A circle made for a person holds them from its one write on, and like an addition leaves out
-// whom it already knows, as the own identity offered again.
-TEST_F(TrustCircleServiceTest, ACircleMadeWithPeopleStoresThemInItsOneWrite) {
-    TrustMember self = peer(u"Own"_s);
-    self.publicSigningKey = encodeBase64(own.publicSigningKey);
-    const TrustCircle team =
-        await(service.createCircle(u"Team"_s, own, {self, peer(u"Bo"_s), peer(u"Bo"_s, 'z')}));
-    EXPECT_EQ(fingerprintsIn(team), (QStringList{u"Own"_s, u"Bo"_s}));
-    EXPECT_EQ(store.calls.filter(u"write trust_circles"_s).size(), 1);
-    EXPECT_EQ(fingerprintsIn(reloaded().first()), (QStringList{u"Own"_s, u"Bo"_s}));
-
-    store.failingCalls = {u"write trust_circles"_s};
-    EXPECT_THROW(await(service.createCircle(u"Other"_s, own, {peer(u"Cy"_s)})),
-                 SecureStoreException);
-    EXPECT_EQ(service.circles().size(), 1);
-}
-
 TEST_F(TrustCircleServiceTest, UnknownCircleIsRefusedBeforeAnythingChanges) {
     await(service.createCircle(u"Team"_s, own));
     store.calls.clear();

@@ -456,42 +456,27 @@ TEST_F(TrustExchangeSheetTest, RefusesAPasteFarLongerThanAnyCodeAtOnce) {
 
 // After a failed write the circles must not hold the member in memory only: a second try would
 // then write nothing and claim success.
-// A failed addition changes nothing, a circle made for the person included: no empty circle is
-// left to choose the next time.
 TEST_F(TrustExchangeSheetTest, AFailedAdditionStaysOnTheCodeAndCanBeTriedAgain) {
-    for (const bool newCircle : {false, true}) {
-        SCOPED_TRACE(newCircle ? "into a new circle" : "into the one circle");
-        await(circles.replaceCircles({}));
-        if (!newCircle) {
-            await(circles.createCircle(u"Team"_s, own));
-        }
-        auto sheet = openShown();
-        enterCode(buildPublicIdentityTextCode(peer));
-        const auto add = [&] {
-            window.click(u"Add to Trust Circle"_s);
-            if (newCircle) {
-                window.fill(window.find(u"trust-exchange-circle-name-field"_s), u"Team"_s);
-                window.click(u"Yes"_s);
-            }
-        };
-        rig.secrets.failingCalls = {u"write trust_circles"_s};
-        add();
-        EXPECT_TRUE(test::waitUntil(
-            [&] { return window.snackBarText() == u"Could not update. Please try again."_s; }));
-        EXPECT_TRUE(window.shows(u"Code verified — verify fingerprint aloud"_s));
-        EXPECT_EQ(circles.circles().size(), newCircle ? 0 : 1);
-        EXPECT_FALSE(!newCircle && circles.circles().first().hasMember(peer.fingerprint));
+    await(circles.createCircle(u"Team"_s, own));
+    auto sheet = openShown();
+    enterCode(buildPublicIdentityTextCode(peer));
+    ASSERT_TRUE(window.waitFor(u"Add to Trust Circle"_s));
 
-        rig.secrets.failingCalls.clear();
-        add();
-        ASSERT_TRUE(window.waitFor(u"Member added to "_s + isolated(u"Team"_s)));
-        TrustCircleService reloaded(rig.secrets, clock);
-        await(reloaded.initialize());
-        ASSERT_EQ(reloaded.circles().size(), 1);
-        EXPECT_TRUE(reloaded.circles().first().hasMember(peer.fingerprint));
-        window.goBack();
-        EXPECT_EQ(await(std::move(sheet))->fingerprint, peer.fingerprint);
-    }
+    rig.secrets.failingCalls = {u"write trust_circles"_s};
+    window.click(u"Add to Trust Circle"_s);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return window.snackBarText() == u"Could not update. Please try again."_s; }));
+    EXPECT_TRUE(window.shows(u"Code verified — verify fingerprint aloud"_s));
+    EXPECT_FALSE(circles.circles().first().hasMember(peer.fingerprint));
+
+    rig.secrets.failingCalls.clear();
+    window.click(u"Add to Trust Circle"_s);
+    ASSERT_TRUE(window.waitFor(u"Member added to "_s + isolated(u"Team"_s)));
+    TrustCircleService reloaded(rig.secrets, clock);
+    await(reloaded.initialize());
+    EXPECT_TRUE(reloaded.circles().first().hasMember(peer.fingerprint));
+    window.goBack();
+    EXPECT_EQ(await(std::move(sheet))->fingerprint, peer.fingerprint);
 }
 
 // The name is whatever the other person's code says. However long it is, the words to compare
