@@ -12,6 +12,7 @@
 #include "support/assist/assist_setup.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "views/helper_chat/helper_chat_bubble.h"
 #include "views/helper_chat/helper_chat_sheet.h"
 #include "views/helper_chat/helper_input_bar.h"
 #include "views/kit/controls/text_field.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+
+#include <stdexcept>
 
 namespace orvel::bench {
 namespace {
@@ -30,7 +33,11 @@ constexpr int turnCount = 3'000;
 /// What the longest pause may be, in frames: it takes 17 to 22 ms, with only the last turns made
 /// and the others left until they scroll into view; all of them made at once took 1.2 s.
 constexpr double manyTurnsLimit = 4;
-/// What the window may pause at most over hostile sizes.
+/// What the window may pause at most over hostile sizes. With only the last question and answer
+/// made, a conversation of long answers opens in 300 to 390 ms and one of a single huge answer in
+/// about 20 s, on two processors: each answer is parsed and laid out whole on the window's thread,
+/// at each width that it is measured at. Making its last forty turns at once took 10 s in a debug
+/// build, where it now takes 0.6 s.
 constexpr double hostileLimit = 100 / frameBudgetMs;
 /// Answers that a user pasted back in at length, and one pasted whole from a book.
 constexpr int longAnswerCount = 200;
@@ -38,7 +45,7 @@ constexpr qsizetype longAnswerBytes = 100'000;
 constexpr qsizetype hugeAnswerBytes = 5'000'000;
 /// Long enough for what the sheet started in the background to come back and be shown.
 constexpr int settleMs = 1500;
-/// Steps of the way to the top of a long conversation, each a screenful or so.
+/// Times the list is put back at its top while it makes its earlier turns.
 constexpr int scrollSteps = 40;
 
 QString paragraphs(qsizetype length, int turn) {
@@ -94,9 +101,9 @@ Milliseconds openChat(QList<HelperTurn> turns) {
 
 /// The conversation's list, once the sheet shows it.
 QScrollBar& turnsBar(test::TestApp& app) {
-    for (auto* scroll : app.window().findChildren<ScrollColumn*>()) {
-        if (scroll->isVisible() && scroll->window() == &app.window() &&
-            scroll->verticalScrollBar()->maximum() > 0) {
+    auto* turn = app.window().findChild<HelperChatBubble*>();
+    for (QWidget* parent = turn; parent != nullptr; parent = parent->parentWidget()) {
+        if (auto* scroll = qobject_cast<ScrollColumn*>(parent)) {
             return *scroll->verticalScrollBar();
         }
     }
@@ -109,9 +116,10 @@ Milliseconds scrollToTop(QList<HelperTurn> turns) {
     QTest::qWait(settleMs);
     QScrollBar& bar = turnsBar(*app);
     return longestPause(settleMs, [&] {
-        // As a reader drags up: the list makes its earlier turns as they come into view.
-        for (int step = 0; step < scrollSteps && bar.value() > 0; ++step) {
-            bar.setValue(std::max(0, bar.value() - bar.pageStep()));
+        // As a reader drags the list to its top and keeps it there: the list makes its earlier
+        // turns as they come into view.
+        for (int step = 0; step < scrollSteps; ++step) {
+            bar.setValue(0);
             QTest::qWait(30);
         }
     });
