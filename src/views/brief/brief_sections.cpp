@@ -11,7 +11,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/surface.h"
-#include "views/kit/lists/listing_tail.h"
+#include "views/kit/lists/listed_column.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -26,10 +26,6 @@ constexpr int bubbleRadius = 14;
 constexpr double bubbleWidthShare = 0.8;
 /// A message longer than this fills the share of the line that a bubble may take.
 constexpr qsizetype huggedMessageLength = 400;
-/// What a conversation makes at a time, about: the characters of the turns that are laid out in
-/// place, on the window's thread. A text longer than this is laid out on a worker, and costs that
-/// thread little.
-constexpr qsizetype charactersListedAtOnce = 20'000;
 /// Turns made at a time however long they are, which fill more than a screen.
 constexpr int fewestTurnsListed = 4;
 
@@ -240,16 +236,13 @@ void addBriefSections(FlexLayout& column, const TranslationBrief& brief,
 }
 
 int turnsListedAtOnce(const QList<BriefTurn>& turns) {
+    // A text longer than what is listed at once is laid out on a worker, and costs the window's
+    // thread little.
     const qsizetype characters = std::accumulate(
         turns.cbegin(), turns.cend(), qsizetype(0), [](qsizetype sum, const BriefTurn& turn) {
             return sum + (turn.text.size() <= charactersListedAtOnce ? turn.text.size() : 0);
         });
-    if (characters == 0) {
-        return rowsListedPerTurn;
-    }
-    // Over the turns' mean length, since the same count lists the earlier turns on the way up.
-    const qsizetype fitting = charactersListedAtOnce * turns.size() / characters;
-    return static_cast<int>(std::clamp<qsizetype>(fitting, fewestTurnsListed, rowsListedPerTurn));
+    return rowsListedForCharacters(characters, turns.size(), fewestTurnsListed);
 }
 
 BriefTurnBubble::BriefTurnBubble(const BriefTurn& turn, const AppLocalizations& l10n,

@@ -31,12 +31,26 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <numeric>
+
 namespace orvel {
 
 namespace {
 
 /// Of the window's height.
 constexpr double sheetHeight = 0.85;
+/// A question and its answer are made at a time however long they are: an answer pasted at
+/// length fills more than a screen.
+constexpr int fewestTurnsListed = 2;
+
+/// How many of `turns` the conversation makes at a time: an answer is laid out whole on the
+/// window's thread, so a conversation of long ones makes only a few.
+int turnsListedAtOnce(const QList<HelperTurn>& turns) {
+    const qsizetype characters = std::accumulate(
+        turns.cbegin(), turns.cend(), qsizetype(0),
+        [](qsizetype sum, const HelperTurn& turn) { return sum + turn.text.size(); });
+    return rowsListedForCharacters(characters, turns.size(), fewestTurnsListed);
+}
 
 /// One open conversation: its turns, what runs, and the line to ask the next question.
 class HelperChatSheet final : public Sheet {
@@ -78,7 +92,8 @@ private:
         new IconButton({.icon = Icon::MoreVert, .onTap = [this] { showOptions(); }});
     /// A long conversation opens at its end, and makes its earlier turns as they scroll into view.
     ListedColumn* _turns =
-        new ListedColumn([this] { showTurns(); }, {.padding = {0, 8}}, ListedColumn::From::end);
+        new ListedColumn([this] { showTurns(); }, {.padding = {0, 8}}, ListedColumn::From::end,
+                         turnsListedAtOnce(_options.thread.turns));
     ScrollColumn* _list = new ScrollColumn({}, {_turns});
     HelperConnecting* _connecting;
     Label* _emptyHint =

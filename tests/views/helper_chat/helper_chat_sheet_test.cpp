@@ -399,6 +399,37 @@ TEST_F(HelperChatSheetTest, AConversationOfManyTurnsOpensAtItsEndAndMakesTheEarl
     EXPECT_EQ(bubbles.last()->findChild<QTextEdit*>()->toPlainText(), u"The last word."_s);
 }
 
+// Each answer is laid out whole as it is made, so a conversation of answers pasted at length makes
+// only its last question and answer as it opens, and the earlier ones on the way up.
+TEST_F(HelperChatSheetTest, AConversationOfLongAnswersOpensWithOnlyItsLastAnswerMade) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    const QString key = refineThreadKey(u"mark-1"_s, u"take-1"_s);
+    AssistStore& assist = app.state().assist();
+    constexpr int pairCount = 10;
+    QList<HelperTurn> turns;
+    for (int pair = 0; pair < pairCount; ++pair) {
+        turns.append({.id = u"q%1"_s.arg(pair), .role = HelperTurnRole::user, .text = u"And?"_s});
+        turns.append(
+            {.id = u"a%1"_s.arg(pair),
+             .role = HelperTurnRole::assistant,
+             .text = u"Answer %1. "_s.arg(pair) + u"The elders said so. "_s.repeated(1'500)});
+    }
+    assist.saveHelperThread(
+        key, {.conversationId = assist.ensureHelperThread(key)->conversationId, .turns = turns});
+
+    openRefineChat(app);
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<HelperChatBubble>().isEmpty(); }));
+    app->settle();
+    const auto opened = app->all<HelperChatBubble>();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened.last()->findChild<QTextEdit*>()->toPlainText().startsWith(u"Answer 9."_s));
+
+    scrollColumnAround(*opened.first())->scrollTo(0, std::chrono::milliseconds(0));
+    EXPECT_TRUE(
+        test::waitUntil([&] { return app->all<HelperChatBubble>().size() == pairCount * 2; }));
+}
+
 TEST_F(HelperChatSheetTest, ANewConversationReplacesTheStoredOneAndTurnsCanBeCopiedAndDeleted) {
     test::TestApp app(options());
     ASSERT_TRUE(openGreetedChat(app));

@@ -344,9 +344,10 @@ QCoro::Task<RecordingsZipExportResult> RecordingsZipExportService::exportRecordi
 
         const auto relay = std::make_shared<ProgressRelay>();
         connect(relay.get(), &ProgressRelay::reached, this, &RecordingsZipExportService::progress);
+        // Copying every take may take minutes: the shared pool stays free for painting.
         RecordingsZipExportResult result = co_await guarded(
-            this,
-            offThread([work = std::move(work), folders = _folders, relay, stopped = _stopped] {
+            this, offThreadInBackground([work = std::move(work), folders = _folders, relay,
+                                         stopped = _stopped] {
                 RecordingsZipExportResult written;
                 written.zipPath = stageExportFile(folders, work.fileName, [&](const QString& path) {
                     written.recordingCount = writeArchive(

@@ -18,6 +18,15 @@ int heightOfRow(const QWidget& row, int width) {
 
 } // namespace
 
+int rowsListedForCharacters(qsizetype characters, qsizetype rows, int fewest) {
+    if (characters == 0) {
+        return rowsListedPerTurn;
+    }
+    // Over the rows' mean length, since the same count lists the earlier rows on the way up.
+    const qsizetype fitting = charactersListedAtOnce * rows / characters;
+    return static_cast<int>(std::clamp<qsizetype>(fitting, fewest, rowsListedPerTurn));
+}
+
 ListedColumn::ListedColumn(std::function<void()> relist, const FlexOptions& options, From from,
                            int perListing)
     : KeyedColumn(options),

@@ -13,6 +13,16 @@ namespace orvel {
 /// however long the list is. The tail lists more as it scrolls into view or takes the keyboard,
 /// and a row moved down onto the tail stays listed. A list read from its end, as a conversation,
 /// lists its last items instead, and the stand-in leads the column.
+/// What a list of texts makes at a time, about: the characters of the rows that are laid out on
+/// the window's thread.
+inline constexpr qsizetype charactersListedAtOnce = 20'000;
+
+/// How many rows a list makes at a time whose `rows` texts hold `characters` in all: as many as
+/// hold about as many characters as a screenful of short rows would, so that one of long pasted
+/// texts does not make and lay out hundreds of thousands of them in one turn of the window. At
+/// least `fewest`, which fill more than a screen, and at most `rowsListedPerTurn`.
+[[nodiscard]] int rowsListedForCharacters(qsizetype characters, qsizetype rows, int fewest);
+
 class ListedColumn : public KeyedColumn {
     Q_OBJECT
 

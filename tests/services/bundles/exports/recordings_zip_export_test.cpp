@@ -4,6 +4,7 @@
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/child_process.h"
 #include "utils/literals.h"
 #include "utils/text.h"
@@ -11,6 +12,7 @@
 #include <QDirIterator>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 
 #include <gmock/gmock.h>
@@ -227,6 +229,50 @@ private:
     bool _busy = false;
 };
 
+/// Keeps the workers of long work busy until released, so that long work handed to them
+/// meanwhile waits.
+class BusyBackground {
+public:
+    BusyBackground() {
+        // More jobs than the workers, so that every one of them is taken.
+        const int jobs = QThread::idealThreadCount() + 1;
+        for (int job = 0; job < jobs; ++job) {
+            launch(offThreadInBackground([gates = _gates] {
+                gates->running.release();
+                gates->open.acquire();
+            }));
+        }
+        _jobs = jobs;
+        _busy = _gates->running.tryAcquire(std::max(1, QThread::idealThreadCount() - 1),
+                                           int(test::patience.count()));
+    }
+    ~BusyBackground() { release(); }
+
+    [[nodiscard]] bool isBusy() const { return _busy; }
+
+    void release() { _gates->open.release(std::exchange(_jobs, 0)); }
+
+private:
+    struct Gates {
+        QSemaphore running;
+        QSemaphore open;
+    };
+    std::shared_ptr<Gates> _gates = std::make_shared<Gates>();
+    int _jobs = 0;
+    bool _busy = false;
+};
+
+// Painting hands large fills to the shared pool and waits for them: an archive that takes minutes
+// to write leaves that pool free.
+TEST_F(RecordingsZipExport, WritesWhileTheSharedPoolIsBusy) {
+    BusyPool pool;
+    ASSERT_TRUE(pool.isBusy());
+    const auto result = exportTakes({take(u"t1"_s, "first audio")});
+    pool.release();
+    EXPECT_EQ(result.recordingCount, 1);
+    EXPECT_TRUE(QFileInfo::exists(result.zipPath));
+}
+
 TEST(RecordingsZipExportCancel, StopsWhenTheServiceGoesAndLeavesNoFile) {
     test::TempProfile profile;
     const test::ManualClock clock;
@@ -239,12 +285,12 @@ TEST(RecordingsZipExportCancel, StopsWhenTheServiceGoesAndLeavesNoFile) {
         takes.append(take);
     }
     // The service goes while its archive waits for a worker.
-    BusyPool pool;
-    ASSERT_TRUE(pool.isBusy());
+    BusyBackground workers;
+    ASSERT_TRUE(workers.isBusy());
     auto exporting =
         service->exportRecordingsZip({}, test::makeProject(), recordingNumber, takes, u"en"_s);
     service.reset();
-    pool.release();
+    workers.release();
     EXPECT_THROW(std::ignore = test::await(std::move(exporting)), Cancelled);
     EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
 }
