@@ -64,6 +64,7 @@ TEST_F(BriefQuickStartTest, SavesTheFirstVersionFromTheEmptyBriefOnlyWithBothAns
 TEST_F(BriefQuickStartTest, ClosesOnlyOnceTheBriefIsOnTheDisk) {
     BriefViewScreen::push(app.context().brief);
     app->click(app.l10n().briefQuickStartButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefQuickStartTitle()));
     answer(u"Young adults"_s, u"Meaning first"_s);
     app.profile.disk().setStalled(true);
     app->click(app.l10n().briefQuickStartSave());
@@ -76,13 +77,26 @@ TEST_F(BriefQuickStartTest, ClosesOnlyOnceTheBriefIsOnTheDisk) {
 
     launch(BriefQuickStartScreen::open(app.context().brief,
                                        QPointer<QObject>(static_cast<QObject*>(&app.window()))));
+    ASSERT_TRUE(app->waitFor(app.l10n().briefQuickStartTitle()));
     answer(u"Young adults in town"_s, u"Meaning first"_s);
     app.profile.disk().setFailing(true);
     app->click(app.l10n().briefQuickStartSave());
-    ASSERT_TRUE(app->waitFor(app.l10n().briefQuickStartSaveFailed()));
+    // The bar may wait behind the window's own notice of the refusal, and time out before it is
+    // read.
+    QStringList bars;
+    ASSERT_TRUE(test::waitUntil([&] {
+        bars += app.takeSnackBars();
+        return bars.contains(app.l10n().briefQuickStartSaveFailed());
+    }));
     EXPECT_TRUE(app->shows(app.l10n().briefQuickStartTitle()));
+    EXPECT_TRUE(maySave());
+    // The refused brief is tried again and again meanwhile. Held before the disk answers, a try
+    // that would still be refused cannot overtake the recovery and answer the second request.
+    app.profile.disk().setStalled(true);
+    ASSERT_TRUE(test::waitUntil([&] { return app.profile.disk().isHoldingCommit(); }));
     app.profile.disk().setFailing(false);
     app->click(app.l10n().briefQuickStartSave());
+    app.profile.disk().setStalled(false);
     ASSERT_TRUE(app->waitFor(u"Version 2 · 33% complete"_s));
     EXPECT_EQ(app.state().assist().activeBriefVersions().size(), 2);
 }

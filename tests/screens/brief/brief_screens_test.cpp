@@ -593,7 +593,7 @@ TEST(BriefDisplay, CopiesAnyPartOfAListLineAsTheTeamWroteIt) {
             }
         }
     }
-    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    QGuiApplication::setLayoutDirection(Qt::LayoutDirectionAuto);
 }
 
 // Every message has a button that reads it aloud, and a reader going from one to the next hears

@@ -86,7 +86,7 @@ TEST_F(FileDialogsTest, ShowsWholeColumnsAndTheTextOfItsButtons) {
     for (const QAbstractButton* button : dialog().findChild<QDialogButtonBox*>()->buttons()) {
         EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
     }
-    QApplication::setLayoutDirection(Qt::LeftToRight);
+    QApplication::setLayoutDirection(Qt::LayoutDirectionAuto);
     dialogs.cancel();
     EXPECT_EQ(await(std::move(picking)), PickedFiles());
 }
