@@ -14,6 +14,7 @@
 #include "support/audio/sound.h"
 #include "support/refine/refine_stage.h"
 #include "support/ui/accessible_controls.h"
+#include "support/ui/text_line.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
@@ -432,6 +433,40 @@ TEST_F(RefineScreenTest, TextsAndQuotesFromElsewhereShowWithoutTheirOverrides) {
     EXPECT_EQ(highlighted, u"drow"_s);
     EXPECT_EQ(app.state().takes().recordingById(stored.id)->verseMarkers[1].backTranslation,
               take.verseMarkers[1].backTranslation);
+}
+
+// A line of Arabic takes the dash of a range of verses before it as its own: "3–4" would read
+// "4–3". The range is set apart, and a quote of the line still lights its own words.
+TEST_F(RefineScreenTest, ARangeOfVersesKeepsItsOrderBeforeARightToLeftTextAndItsQuote) {
+    TranslationRecording take = makeTakeWithVerses();
+    take.verseMarkers[2].verseEnd = 4;
+    openInRefine(app, take);
+    const QString quote = u"كل شيء"_s;
+    RefineComment comment = makeComment();
+    comment.textReference = quote;
+    comment.textReferenceVerseLabel = u"3–4"_s;
+    app.state().comments().addRefineComment(comment);
+
+    app->click(quote);
+    ASSERT_TRUE(app->waitFor(l10n.collapseText()));
+    app->settle();
+    const QList<QuotableText*> texts = app->all<QuotableText>();
+    const auto text = std::ranges::find_if(
+        texts, [&](const QuotableText* each) { return each->toPlainText().contains(quote); });
+    ASSERT_NE(text, texts.end());
+    const QString shown = (*text)->toPlainText();
+    EXPECT_LT(test::cursorXOnLine(shown, shown.indexOf(u'3') + 1, Qt::RightToLeft),
+              test::cursorXOnLine(shown, shown.indexOf(u'4'), Qt::RightToLeft))
+        << shown.toStdString();
+    EXPECT_EQ((*text)->highlightedWords(), quote);
+    // The words lit are those of the quote, not two letters before them.
+    QTextCursor lit((*text)->document());
+    for (const qsizetype at : {shown.indexOf(quote), shown.indexOf(quote) + quote.size() - 1}) {
+        lit.setPosition(static_cast<int>(at) + 1);
+        EXPECT_TRUE(lit.charFormat().background().style() != Qt::NoBrush) << at;
+    }
+    lit.setPosition(static_cast<int>(shown.indexOf(quote)));
+    EXPECT_EQ(lit.charFormat().background().style(), Qt::NoBrush);
 }
 
 TEST_F(RefineScreenTest, ACommentIsTakenNoLongerThanItsBubbleShows) {
