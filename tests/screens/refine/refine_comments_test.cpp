@@ -1,6 +1,7 @@
 #include "refine_screen_fixture.h"
 
 #include "app/app_navigator.h"
+#include "models/formats/time_format.h"
 #include "providers/projects/collection_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
@@ -12,6 +13,7 @@
 #include "screens/refine/status_button.h"
 #include "screens/refine/verse_item.h"
 #include "support/audio/sound.h"
+#include "support/manual_clock.h"
 #include "support/refine/refine_stage.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/text_line.h"
@@ -467,6 +469,26 @@ TEST_F(RefineScreenTest, ARangeOfVersesKeepsItsOrderBeforeARightToLeftTextAndIts
     }
     lit.setPosition(static_cast<int>(shown.indexOf(quote)));
     EXPECT_EQ(lit.charFormat().background().style(), Qt::NoBrush);
+}
+
+// A window left open overnight tells yesterday's comment by its date, though nothing else changed.
+TEST(RefineScreen, TellsACommentsTimeAgainWhenTheDayTurns) {
+    const RefineComment comment = makeComment();
+    const QDate day = comment.createdAt.toDateTime().toLocalTime().date();
+    ManualClock clock(Timestamp::fromDateTime(QDateTime(day, QTime(23, 59, 59, 900))));
+    TestApp app({.clock = &clock});
+    openInRefine(app);
+    app.state().comments().addRefineComment(comment);
+    const auto timeShown = [&] {
+        return u"  ·  "_s + formatTimestamp(comment.createdAt, clock.now(), app.l10n());
+    };
+    const QString today = timeShown();
+    ASSERT_TRUE(app->waitFor(today));
+
+    clock.advance(std::chrono::milliseconds(200));
+    ASSERT_NE(timeShown(), today);
+    EXPECT_TRUE(app->waitFor(timeShown()));
+    EXPECT_FALSE(app->shows(today));
 }
 
 TEST_F(RefineScreenTest, ACommentIsTakenNoLongerThanItsBubbleShows) {
