@@ -11,21 +11,30 @@ namespace orvel {
 
 namespace {
 
+// A line of right-to-left text takes the dash of a range of verses before it as its own, and
+// "1–3" would read "3–1": the label's ranges are set apart.
+QString shownLabel(const QString& verseLabel) {
+    return withReferencesIsolated(verseLabel);
+}
+
 SelectableRegionOptions regionFor(const QString& verseLabel, const QString& text) {
     const QString shown = shownVerseText(text);
-    return {.text = verseLabel + u' ' + shown, .direction = contentTextDirection({}, shown)};
+    return {.text = shownLabel(verseLabel) + u' ' + shown,
+            .direction = contentTextDirection({}, shown)};
 }
 
 } // namespace
 
 QuotableText::QuotableText(QString verseLabel, const QString& text)
-    : OrvelSelectableRegion(regionFor(verseLabel, text)), _verseLabel(std::move(verseLabel)) {
+    : OrvelSelectableRegion(regionFor(verseLabel, text)),
+      _shownLabelLength(shownLabel(verseLabel).size()),
+      _verseLabel(std::move(verseLabel)) {
     connect(this, &QTextEdit::selectionChanged, this, &QuotableText::announceSelection);
 }
 
 void QuotableText::restyle(const TextStyle& labelStyle, const TextStyle& textStyle,
                            const std::optional<VerseQuote>& quote) {
-    const qsizetype textStart = _verseLabel.size() + 1;
+    const qsizetype textStart = _shownLabelLength + 1;
     // The document's own text, whose line breaks may be shorter than the stored ones.
     const QString text =
         document()->toRawText().mid(textStart).replace(QChar::ParagraphSeparator, u'\n');
@@ -61,7 +70,10 @@ void QuotableText::keepSelectionOf(const std::optional<VerseQuote>& quote) {
 }
 
 std::optional<VerseQuote> QuotableText::selectedQuote() const {
-    return quoteOfSelection(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'),
+    // The text is shown without marks of direction of its own; those of the label stay out of
+    // the quote.
+    return quoteOfSelection(withoutDirectionalFormatting(textCursor().selectedText())
+                                .replace(QChar::ParagraphSeparator, u'\n'),
                             _verseLabel);
 }
 

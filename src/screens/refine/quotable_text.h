@@ -34,6 +34,8 @@ private:
     void announceSelection();
     void format(qsizetype start, qsizetype length, const TextStyle& style, const QColor& fill = {});
 
+    /// The length of the label as the text shows it, its ranges set apart.
+    qsizetype _shownLabelLength = 0;
     QString _verseLabel;
     QString _highlighted;
     bool _pressed = false;

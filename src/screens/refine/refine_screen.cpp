@@ -45,6 +45,7 @@ RefineScreen::RefineScreen(const RefineContext& app)
     createChat();
     setLayout(column({expanded(_noPassage), expanded(_noTake), expanded(_chat)}));
     connectControllers();
+    _refresher.on(&_dayTurn, &DayTurn::turned);
 }
 
 RefineScreen::~RefineScreen() {

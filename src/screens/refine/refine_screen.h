@@ -6,6 +6,7 @@
 #include "services/refine/refine_selection.h"
 #include "views/context/stage_tab.h"
 #include "views/context/state_refresher.h"
+#include "views/kit/day_turn.h"
 
 namespace orvel {
 
@@ -57,6 +58,8 @@ private:
     ComposerBar* _composerBar = nullptr;
     StateRefresher _refresher{_app, this, takeListTopics | Topic::takeSelection | Topic::comments,
                               [this] { refresh(); }};
+    /// The times of today's take and comments show alone only while they are today's.
+    DayTurn _dayTurn{_app.clock};
 };
 
 } // namespace orvel

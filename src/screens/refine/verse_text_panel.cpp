@@ -143,7 +143,7 @@ void VerseTextPanel::addActiveLine(const QString& verseLabel, const QString& tex
         _activeLines->add(line);
     } else {
         const QString shown = shownVerseText(text);
-        _activeLines->add<Label>({.text = verseLabel + u' ' + shown,
+        _activeLines->add<Label>({.text = withReferencesIsolated(verseLabel) + u' ' + shown,
                                   .style = style,
                                   .maxLines = 2,
                                   .direction = contentTextDirection({}, shown)});

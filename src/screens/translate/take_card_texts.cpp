@@ -21,14 +21,15 @@ Label* heardLine(const QColor& color) {
 }
 
 /// Each line reads in the direction of its own text, and stands where the block of lines starts.
-/// A text from another install shows without the overrides that would turn its words around.
+/// A text from another install shows without the overrides that would turn its words around, and
+/// a range of verses keeps its order before a right-to-left text.
 void showLine(Label& line, const QString& verse, const QString& text,
               Qt::LayoutDirection blockDirection) {
     const Qt::LayoutDirection direction = contentTextDirection({}, text);
     line.setTextOrHide(
-        text.isEmpty()
-            ? QString()
-            : verse + u' ' + withoutDirectionalFormatting(cutWithEllipsis(text, longestHeardText)));
+        text.isEmpty() ? QString()
+                       : withReferencesIsolated(verse) + u' ' +
+                             withoutDirectionalFormatting(cutWithEllipsis(text, longestHeardText)));
     line.setTextDirection(direction);
     line.setAlign(direction == blockDirection ? TextAlign::Start : TextAlign::End);
 }

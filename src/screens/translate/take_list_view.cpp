@@ -73,7 +73,9 @@ TakeListView::TakeListView(const TranslateContext& app, const Actions& actions)
                                               .contentColor = colors::white,
                                               .iconSize = 28,
                                               .onTap = actions.onRecord})),
-      _refresher(app, this, takeListTopics | Topic::comments, [this] { refresh(); }) {
+      _refresher(app, this, takeListTopics | Topic::comments, [this] { refresh(); }),
+      _dayTurn(app.clock) {
+    _refresher.on(&_dayTurn, &DayTurn::turned);
     setLayout(column({_passage, _images, expanded(_body)}));
     _busy->keepClearOf({_noTakesIcon, _noTakesText, _noTakesArrow});
     app.ui.snackBars.keepAbove(_record);

@@ -5,6 +5,7 @@
 #include "services/translate/take_list.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/pressable.h"
+#include "views/kit/day_turn.h"
 
 namespace orvel {
 
@@ -70,6 +71,8 @@ private:
     FloatingActionButton* _addMedia;
     FloatingActionButton* _record;
     StateRefresher _refresher;
+    /// A take's time of day shows alone only while it is today's.
+    DayTurn _dayTurn;
     /// The rest of the cards are on their way.
     bool _moreToShow = false;
     /// The passage whose takes the list shows.

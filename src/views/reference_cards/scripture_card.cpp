@@ -1,5 +1,6 @@
 #include "views/reference_cards/scripture_card.h"
 
+#include "l10n/display_text.h"
 #include "models/passages/usage_restriction.h"
 #include "utils/text.h"
 #include "views/audio_cards/audio_controls.h"
@@ -239,7 +240,9 @@ void ScriptureCard::refreshHeader() {
     } else {
         _badge->setOnTapped({});
     }
-    _reference->setText(passage.reference);
+    // The book's name comes with the installed translation, in its own script: after a name in
+    // Arabic, "1:1–45" would read "45–1:1".
+    _reference->setText(withReferencesIsolated(printableName(passage.reference)));
     const bool progressShown = showsProgress();
     const bool chosen =
         showsUsfm() && _usfmText->hasUserSelection() && _usfmText->selection().hasSelection();

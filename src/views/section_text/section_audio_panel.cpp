@@ -145,7 +145,8 @@ void SectionAudioPanel::showMarking() {
     const auto& removed = _marking.removedMarker();
     _undoBanner->setVisible(removed.has_value());
     if (removed) {
-        _removed->setText(_app.l10n().verseMarkerRemoved(removed->label()));
+        // In a right-to-left sentence "3–4" would read "4–3".
+        _removed->setText(_app.l10n().verseMarkerRemoved(withReferencesIsolated(removed->label())));
         _undo->setText(_app.l10n().undoAction());
     }
     _chips->setVisible(_marking.canEditMarkers());

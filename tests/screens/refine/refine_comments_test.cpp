@@ -1,6 +1,7 @@
 #include "refine_screen_fixture.h"
 
 #include "app/app_navigator.h"
+#include "models/formats/time_format.h"
 #include "providers/projects/collection_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
@@ -12,8 +13,10 @@
 #include "screens/refine/status_button.h"
 #include "screens/refine/verse_item.h"
 #include "support/audio/sound.h"
+#include "support/manual_clock.h"
 #include "support/refine/refine_stage.h"
 #include "support/ui/accessible_controls.h"
+#include "support/ui/text_line.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
@@ -398,6 +401,60 @@ TEST_F(RefineScreenTest, TextsAndQuotesFromElsewhereShowWithoutTheirOverrides) {
     EXPECT_EQ(highlighted, u"drow"_s);
     EXPECT_EQ(app.state().takes().recordingById(stored.id)->verseMarkers[1].backTranslation,
               take.verseMarkers[1].backTranslation);
+}
+
+// A line of Arabic takes the dash of a range of verses before it as its own: "3–4" would read
+// "4–3". The range is set apart, and a quote of the line still lights its own words.
+TEST_F(RefineScreenTest, ARangeOfVersesKeepsItsOrderBeforeARightToLeftTextAndItsQuote) {
+    TranslationRecording take = makeTakeWithVerses();
+    take.verseMarkers[2].verseEnd = 4;
+    openInRefine(app, take);
+    const QString quote = u"كل شيء"_s;
+    RefineComment comment = makeComment();
+    comment.textReference = quote;
+    comment.textReferenceVerseLabel = u"3–4"_s;
+    app.state().comments().addRefineComment(comment);
+
+    app->click(quote);
+    ASSERT_TRUE(app->waitFor(l10n.collapseText()));
+    app->settle();
+    const QList<QuotableText*> texts = app->all<QuotableText>();
+    const auto text = std::ranges::find_if(
+        texts, [&](const QuotableText* each) { return each->toPlainText().contains(quote); });
+    ASSERT_NE(text, texts.end());
+    const QString shown = (*text)->toPlainText();
+    EXPECT_LT(test::cursorXOnLine(shown, shown.indexOf(u'3') + 1, Qt::RightToLeft),
+              test::cursorXOnLine(shown, shown.indexOf(u'4'), Qt::RightToLeft))
+        << shown.toStdString();
+    EXPECT_EQ((*text)->highlightedWords(), quote);
+    // The words lit are those of the quote, not two letters before them.
+    QTextCursor lit((*text)->document());
+    for (const qsizetype at : {shown.indexOf(quote), shown.indexOf(quote) + quote.size() - 1}) {
+        lit.setPosition(static_cast<int>(at) + 1);
+        EXPECT_TRUE(lit.charFormat().background().style() != Qt::NoBrush) << at;
+    }
+    lit.setPosition(static_cast<int>(shown.indexOf(quote)));
+    EXPECT_EQ(lit.charFormat().background().style(), Qt::NoBrush);
+}
+
+// A window left open overnight tells yesterday's comment by its date, though nothing else changed.
+TEST(RefineScreen, TellsACommentsTimeAgainWhenTheDayTurns) {
+    const RefineComment comment = makeComment();
+    const QDate day = comment.createdAt.toDateTime().toLocalTime().date();
+    ManualClock clock(Timestamp::fromDateTime(QDateTime(day, QTime(23, 59, 59, 900))));
+    TestApp app({.clock = &clock});
+    openInRefine(app);
+    app.state().comments().addRefineComment(comment);
+    const auto timeShown = [&] {
+        return u"  ·  "_s + formatTimestamp(comment.createdAt, clock.now(), app.l10n());
+    };
+    const QString today = timeShown();
+    ASSERT_TRUE(app->waitFor(today));
+
+    clock.advance(std::chrono::milliseconds(200));
+    ASSERT_NE(timeShown(), today);
+    EXPECT_TRUE(app->waitFor(timeShown()));
+    EXPECT_FALSE(app->shows(today));
 }
 
 TEST_F(RefineScreenTest, ACommentIsTakenNoLongerThanItsBubbleShows) {

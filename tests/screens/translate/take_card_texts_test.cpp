@@ -1,4 +1,5 @@
 #include "screens/translate/take_card_texts.h"
+#include "support/ui/text_line.h"
 #include "utils/literals.h"
 #include "views/audio_cards/verse_text_list.h"
 #include "views/audio_cards/verse_text_view.h"
@@ -74,6 +75,36 @@ TEST(TakeCardTexts, TheHeardVerseShowsTheStartOfItsTextsWithoutTheirOverrides) {
     ASSERT_NE(heard, lines.end());
     EXPECT_LT((*heard)->text().size(), 10'010);
     EXPECT_TRUE((*heard)->text().endsWith(QChar(0x2026)));
+}
+
+// A line of Arabic takes the dash of a range of verses before it as its own, and "1–3" would read
+// "3–1".
+TEST(TakeCardTexts, TheHeardRangeOfVersesKeepsItsOrderBeforeARightToLeftText) {
+    TakeCardTexts texts;
+    TranslationRecording take;
+    take.verseMarkers = {{.verseStart = 1,
+                          .verseEnd = 3,
+                          .backTranslation = u"In the beginning"_s,
+                          .transcription = u"\u0641\u064A \u0627\u0644\u0628\u062F\u0621"_s}};
+    texts.setTake(take);
+    texts.setPosition(0);
+    qsizetype checked = 0;
+    for (const Label* line : texts.findChildren<Label*>()) {
+        const QString text = line->text();
+        const qsizetype first = text.indexOf(u'1');
+        const qsizetype last = text.indexOf(u'3');
+        if (first < 0 || last < 0) {
+            continue;
+        }
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            // Measured within the range: where it meets the text, a cursor has two places.
+            EXPECT_LT(test::cursorXOnLine(text, first + 1, direction),
+                      test::cursorXOnLine(text, last, direction))
+                << text.toStdString();
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2);
 }
 
 /// Whether the text of the line that shows `text` stands at the left of the card.

@@ -221,6 +221,25 @@ TEST(TakeCard, FollowsTheLanguageTheProjectAndTheDayThoughItsTakeIsAsItWas) {
     EXPECT_TRUE(app->shows(timeShown())) << "the next day";
 }
 
+// A window left open overnight tells yesterday's take by its date, though nothing else changed.
+TEST(TakeCard, TellsItsTimeAgainWhenTheDayTurns) {
+    const TranslationRecording take = test::makeTake();
+    const QDate day = take.createdAt.toDateTime().toLocalTime().date();
+    test::ManualClock clock(Timestamp::fromDateTime(QDateTime(day, QTime(23, 59, 59, 900))));
+    test::TestApp app({.clock = &clock});
+    app.state().selection().selectPericope(test::makePericope());
+    app.state().settings().setTabIndex(tabIndex::translate);
+    app.addTake(take);
+    const auto timeShown = [&] { return formatTimestamp(take.createdAt, clock.now(), app.l10n()); };
+    const QString today = timeShown();
+    ASSERT_TRUE(app->waitFor(today));
+
+    clock.advance(std::chrono::milliseconds(200));
+    ASSERT_NE(timeShown(), today);
+    EXPECT_TRUE(app->waitFor(timeShown()));
+    EXPECT_FALSE(app->shows(today));
+}
+
 TEST_F(TranslateTab, AnotherAuthorsTakeCanBeCopiedButNotChanged) {
     addTake(u"river-lantern-meadow"_s);
     app->longPress(app->find(u"Recording 1"_s));

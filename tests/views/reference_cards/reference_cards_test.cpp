@@ -2,7 +2,9 @@
 #include "support/app/test_app.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
+#include "support/ui/text_line.h"
 #include "utils/clock.h"
+#include "utils/text.h"
 #include "views/audio_cards/audio_controls.h"
 #include "views/audio_cards/audio_progress.h"
 #include "views/audio_cards/card_buttons.h"
@@ -173,7 +175,9 @@ TEST_F(Cards, ABadgeOfAnyLengthLeavesTheHeaderItsPassageAndControls) {
     EXPECT_TRUE(inside(card.findChild<ExpandCollapseButton*>()));
     EXPECT_TRUE(inside(card.findChild<AudioButton*>()));
     const auto labels = card.findChildren<Label*>();
-    const auto reference = std::ranges::find(labels, u"Mark 1:1–8"_s, &Label::text);
+    const auto reference = std::ranges::find_if(labels, [](const Label* label) {
+        return withoutDirectionalFormatting(label->text()) == u"Mark 1:1–8"_s;
+    });
     ASSERT_NE(reference, labels.end());
     EXPECT_TRUE(inside(*reference));
     EXPECT_GE((*reference)->width(), 72);
@@ -186,6 +190,25 @@ TEST_F(Cards, ABadgeOfAnyLengthLeavesTheHeaderItsPassageAndControls) {
                      .translationInfo = BibleTranslationInfo{.abbreviation = u"\u202EBSB"_s}});
     w.settle();
     EXPECT_EQ(badge->accessibleName(), u"BSB"_s);
+}
+
+// An installed translation names its books in its own script: after a name in Arabic, the dash of
+// a range would take the line's direction and "1:1–45" read "45–1:1".
+TEST_F(Cards, APassagesRangeKeepsItsOrderAfterARightToLeftBookName) {
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = {.reference = u"\u0645\u0631\u0642\u0633 1:1–45"_s,
+                                 .text = u"1 The start."_s}});
+    w.settle();
+    const auto labels = card.findChildren<Label*>();
+    const auto reference = std::ranges::find_if(
+        labels, [](const Label* label) { return label->text().contains(u"45"_s); });
+    ASSERT_NE(reference, labels.end());
+    const QString shown = (*reference)->text();
+    // Measured within the range: where it meets the name, a cursor has two places.
+    EXPECT_LT(test::cursorXOnLine(shown, shown.indexOf(u"1:1"_s) + 1, Qt::RightToLeft),
+              test::cursorXOnLine(shown, shown.indexOf(u"45"_s), Qt::RightToLeft))
+        << shown.toStdString();
+    EXPECT_EQ(withoutDirectionalFormatting(shown), u"\u0645\u0631\u0642\u0633 1:1–45"_s);
 }
 
 TEST_F(Cards, TheExpandButtonTellsAReaderWhetherTheCardIsOpen) {

@@ -6,8 +6,11 @@
 #include "scripture/verse_text.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
+#include "support/ui/text_line.h"
 #include "support/waiting.h"
 #include "utils/files.h"
+#include "utils/text.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/sheet.h"
@@ -15,6 +18,7 @@
 #include "views/kit/theme/motion.h"
 #include "views/section_text/verse_text_sheet.h"
 #include "views/section_text/verse_text_term_chip_line.h"
+#include "views/waveform/verse_chip_strip.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -68,6 +72,42 @@ protected:
     test::TestApp app;
     TranslationRecording take = test::makeTake();
 };
+
+// In Arabic the sentence would take the dash of the range removed as its own: "16–17" would read
+// "17–16".
+TEST(VerseTextSheet, TellsOfARemovedRangeOfVersesInOrderInARightToLeftSentence) {
+    test::TestApp app({.language = u"ar"_s});
+    TranslationRecording take = test::makeTake();
+    take.verseMarkers = test::makeMarkers(2);
+    take.verseMarkers[0].verseEnd = 17;
+    // Only a marker that held words offers itself back.
+    take.verseMarkers[0].backTranslation = u"God loved the world"_s;
+    take.verseMarkers[1].verseStart = 18;
+    showVerseTextSheet(app.context().translate.sectionTexts, app.addTake(take), {});
+    ASSERT_TRUE(app->waitFor(app.l10n().playAllTooltip()));
+    // As the strip asks when its chip is held; the strip shows only while verses are marked.
+    VerseChipStrip* strip = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        strip = strip != nullptr ? strip : window->findChild<VerseChipStrip*>();
+    }
+    ASSERT_NE(strip, nullptr);
+    emit strip->removeRequested(16);
+    const QString removed = app.l10n().verseMarkerRemoved(u"16–17"_s);
+    const Label* notice = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto labels = app->all<Label>();
+        const auto found = std::ranges::find_if(labels, [&](const Label* label) {
+            return withoutDirectionalFormatting(label->text()) == removed;
+        });
+        notice = found == labels.end() ? nullptr : *found;
+        return notice != nullptr;
+    }));
+    const QString shown = notice->text();
+    // Measured within the range: where it meets the sentence, a cursor has two places.
+    EXPECT_LT(test::cursorXOnLine(shown, shown.indexOf(u"16"_s) + 1, Qt::RightToLeft),
+              test::cursorXOnLine(shown, shown.indexOf(u"17"_s), Qt::RightToLeft))
+        << shown.toStdString();
+}
 
 TEST_F(VerseTextSheetTest, SavesBothKindsAndRemembersTheLastOneShown) {
     open(test::makeMarkers(2));
