@@ -158,10 +158,6 @@ QList<RichBlock> blocksOf(const QList<BriefTextRun>& runs) {
 
 } // namespace
 
-QString briefListLine(const QString& prefix, const QString& item) {
-    return listLine(prefix, item, QGuiApplication::layoutDirection());
-}
-
 QString briefListLine(const QString& prefix, const QString& item, Qt::LayoutDirection direction) {
     return listLine(prefix, item, direction);
 }

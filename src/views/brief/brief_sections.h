@@ -29,9 +29,7 @@ struct BriefTextRun {
 /// A line of a list, `prefix` and then `item`, whose prefix stands on the interface's side whatever
 /// the item's own direction. An item that would turn its line round is set apart, and a mark of the
 /// interface's direction leads the line; the lines of a list share one paragraph, so every one
-/// needs its own.
-[[nodiscard]] QString briefListLine(const QString& prefix, const QString& item);
-/// As above, for an interface in `direction`, as a worker makes the lines.
+/// needs its own. `direction` is the interface's, given so that a worker can make the lines.
 [[nodiscard]] QString briefListLine(const QString& prefix, const QString& item,
                                     Qt::LayoutDirection direction);
 /// Whether the lines of `items` are long enough in all to be made on a worker: setting apart each

@@ -572,9 +572,8 @@ TEST(BriefDisplay, CopiesAnyPartOfAListLineAsTheTeamWroteIt) {
                              u"\u2068\u0634\u064A\u0648\u062E\u2069 and elders"_s,
                              u"the \u2067\u0642\u0631\u064A\u0629\u2069 well"_s};
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-        QGuiApplication::setLayoutDirection(direction);
         for (const QString& item : items) {
-            const QString line = briefListLine(u"\u2212 "_s, item);
+            const QString line = briefListLine(u"\u2212 "_s, item, direction);
             const QString plain = u"\u2212 "_s + item;
             // Where each place in the shown line falls in the plain one: a line that needs them
             // has a mark before the sign and an isolate around the item.
@@ -593,7 +592,6 @@ TEST(BriefDisplay, CopiesAnyPartOfAListLineAsTheTeamWroteIt) {
             }
         }
     }
-    QGuiApplication::setLayoutDirection(Qt::LayoutDirectionAuto);
 }
 
 // Every message has a button that reads it aloud, and a reader going from one to the next hears

@@ -9,6 +9,7 @@
 #include "services/resource_root/resource_storage_state.h"
 #include "services/understand/understand_frame.h"
 #include "support/app/test_app.h"
+#include "support/content/fixture_content.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/zip/zip_reader.h"
@@ -52,6 +53,13 @@ protected:
         app.state().selection().selectPericope(passage);
         app.state().settings().setTabIndex(tabIndex::understand);
         app->settle();
+    }
+
+    /// Puts the English Bible of Mark in place, as a download from Get Content does.
+    void installMarkBible() {
+        extractBundle(test::fixtureBundle(u"ofxbible-eng-41"_s),
+                      app.profile.supportPath(u"content_bundles/ofxbible/eng/41"_s));
+        app.context().resourceStorage.bumpContentBundlesDiskGeneration();
     }
 
     TranslationRecording addSource(const QString& id, const QString& label = {}) {

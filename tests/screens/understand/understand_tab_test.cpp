@@ -94,9 +94,7 @@ TEST_F(UnderstandTab, AReviewProjectIsNotOfferedTranslatingAndOfflineNothingDown
 }
 
 TEST_F(UnderstandTab, AProjectOfAnotherKindSeesNoInstalledContent) {
-    const QString bundles = app.profile.supportPath(u"content_bundles"_s);
-    extractBundle(test::fixtureBundle(u"ofxbible-eng-41"_s), bundles + u"/ofxbible/eng/41"_s);
-    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    installMarkBible();
     ASSERT_TRUE(test::waitUntil(
         [&] { return app.context().content.bible.findPassage(markOpening).has_value(); }));
     choose(test::makePericope(u"mark"_s, markOpening));
@@ -185,9 +183,7 @@ TEST_F(UnderstandTab, ContentInstalledFromGetContentShowsOnClosing) {
     app->click(app.l10n().noResourcesDownload());
     ASSERT_TRUE(test::waitUntil([&] { return !app->shows(app.l10n().noResourcesTitle()); }));
 
-    const QString bundles = app.profile.supportPath(u"content_bundles"_s);
-    extractBundle(test::fixtureBundle(u"ofxbible-eng-41"_s), bundles + u"/ofxbible/eng/41"_s);
-    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    installMarkBible();
     app->goBack();
     ASSERT_TRUE(test::waitUntil([&] { return frame().content().biblePassages.size() == 1; }));
     EXPECT_TRUE(frame().content().sections.contains(UnderstandSection::bibles));
@@ -204,9 +200,7 @@ TEST_F(UnderstandTab, TheKeyboardGoesOnToTheContentThatReplacesThePrompt) {
     app->press(Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return !app->shows(app.l10n().noResourcesTitle()); }));
 
-    const QString bundles = app.profile.supportPath(u"content_bundles"_s);
-    extractBundle(test::fixtureBundle(u"ofxbible-eng-41"_s), bundles + u"/ofxbible/eng/41"_s);
-    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    installMarkBible();
     app->goBack();
     ASSERT_TRUE(test::waitUntil([&] { return frame().content().biblePassages.size() == 1; }));
     app->settle();

@@ -362,26 +362,6 @@ TEST(Accessibility, HearsAFieldsLabelHintAndErrorOnceEach) {
     }
 }
 
-/// The names of the alerts that showed while it lives: a reader speaks an alert as it shows.
-class ShownAlerts final : public QObject {
-public:
-    ShownAlerts() { qApp->installEventFilter(this); }
-    [[nodiscard]] const QStringList& names() const { return _names; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            if (const auto name = test::alertOf(*static_cast<QWidget*>(watched))) {
-                _names.append(*name);
-            }
-        }
-        return false;
-    }
-
-private:
-    QStringList _names;
-};
-
 // A reader on the button that checked a field hears the error that the press brought once; one on
 // the field meets it in the field's description as it types, and is not interrupted by it.
 TEST(Accessibility, SpeaksAFieldsErrorThatAPressElsewhereBringsOnce) {
@@ -394,7 +374,7 @@ TEST(Accessibility, SpeaksAFieldsErrorThatAPressElsewhereBringsOnce) {
         field->setError(text.size() > 3 ? u"Too long"_s : QString());
     });
     QWidget& top = window.show(boxed(column({field, recover})));
-    const ShownAlerts spoken;
+    const test::HeardAlerts spoken;
 
     focusStop(*recover, Qt::TabFocusReason);
     window.press(Qt::Key_Space);
@@ -436,7 +416,7 @@ TEST(Accessibility, SpeaksAFieldsErrorThatEnterBringsOnceAndNotAgainInAnotherLan
     auto* elsewhere = new Button({.text = u"Done"_s});
     QWidget& top = window.show(boxed(column({field, elsewhere})));
     window.ui().onLanguage(field, showError);
-    const ShownAlerts spoken;
+    const test::HeardAlerts spoken;
 
     focusStop(*field, Qt::TabFocusReason);
     window.type(u"abc"_s);
@@ -470,7 +450,7 @@ TEST(Accessibility, SpeaksNoAlertThatShowsBeneathAnotherLayer) {
     QWidget& top = window.show(boxed(column({beneath})));
     window.ui().sheets.open({.title = u"Explanation"_s}).add(new Button({.text = u"Close"_s}));
     window.settle();
-    const ShownAlerts spoken;
+    const test::HeardAlerts spoken;
 
     auto* hidden = label(u"Could not reach the assistant"_s);
     makeArrivalAlert(*hidden, hidden->text());

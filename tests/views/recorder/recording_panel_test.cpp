@@ -31,6 +31,16 @@ protected:
                                            host.callbacks()));
     }
 
+    /// Opens a take of three seconds of sound and selects its second one.
+    void openTakeWithSecondSelected() {
+        auto options = test::threeVerseOptions();
+        options.filePath =
+            test::writeAudioFile(app.profile.outsidePath(u"take.m4a"_s), test::tone(300, 3s));
+        open(options);
+        ASSERT_TRUE(app->waitFor(u"0:03"_s));
+        app->drag(app->find<WaveformTimeline>(), onWaveform(1s), onWaveform(2s));
+    }
+
     void clickOnceEnabled(const QString& name) {
         ASSERT_TRUE(test::waitUntil([&] { return app->find(name).isEnabled(); }));
         app->click(name);
@@ -103,12 +113,7 @@ TEST_F(PanelWithSound, RecordsThreeVersesAndMovesTheSecondToTheEnd) {
 // A Save on the way out that came while a cut rewrites the take would save nothing: the way out
 // waits, as the send button does, and saves once the cut is done.
 TEST_F(Panel, BackWaitsForACutBeforeItOffersToSave) {
-    auto options = test::threeVerseOptions();
-    options.filePath =
-        test::writeAudioFile(app.profile.outsidePath(u"take.m4a"_s), test::tone(300, 3s));
-    open(options);
-    ASSERT_TRUE(app->waitFor(u"0:03"_s));
-    app->drag(app->find<WaveformTimeline>(), onWaveform(1s), onWaveform(2s));
+    ASSERT_NO_FATAL_FAILURE(openTakeWithSecondSelected());
     clickOnceEnabled(l10n.cutButton());
     app->goBack();
     EXPECT_EQ(app.snackBarText(), l10n.takeRewriteSavingNotice());
@@ -125,12 +130,7 @@ TEST_F(Panel, BackWaitsForACutBeforeItOffersToSave) {
 // Cut and copy go grey once the selection is gone. A keyboard that cut stays with the edits, on
 // Paste, rather than going to whatever stands first on the screen.
 TEST_F(Panel, TheKeyboardGoesFromCutToPaste) {
-    auto options = test::threeVerseOptions();
-    options.filePath =
-        test::writeAudioFile(app.profile.outsidePath(u"take.m4a"_s), test::tone(300, 3s));
-    open(options);
-    ASSERT_TRUE(app->waitFor(u"0:03"_s));
-    app->drag(app->find<WaveformTimeline>(), onWaveform(1s), onWaveform(2s));
+    ASSERT_NO_FATAL_FAILURE(openTakeWithSecondSelected());
     QWidget& cut = app->find(l10n.cutButton());
     ASSERT_TRUE(test::waitUntil([&] { return cut.isEnabled(); }));
     cut.setFocus(Qt::TabFocusReason);

@@ -8,11 +8,6 @@
 
 namespace orvel {
 
-/// A `KeyedColumn` for a list that may be long: it makes rows for the first items only, and a
-/// `ListingTail` stands for the others at about their height, so that the column costs the same
-/// however long the list is. The tail lists more as it scrolls into view or takes the keyboard,
-/// and a row moved down onto the tail stays listed. A list read from its end, as a conversation,
-/// lists its last items instead, and the stand-in leads the column.
 /// What a list of texts makes at a time, about: the characters of the rows that are laid out on
 /// the window's thread.
 inline constexpr qsizetype charactersListedAtOnce = 20'000;
@@ -23,6 +18,11 @@ inline constexpr qsizetype charactersListedAtOnce = 20'000;
 /// least `fewest`, which fill more than a screen, and at most `rowsListedPerTurn`.
 [[nodiscard]] int rowsListedForCharacters(qsizetype characters, qsizetype rows, int fewest);
 
+/// A `KeyedColumn` for a list that may be long: it makes rows for the first items only, and a
+/// `ListingTail` stands for the others at about their height, so that the column costs the same
+/// however long the list is. The tail lists more as it scrolls into view or takes the keyboard,
+/// and a row moved down onto the tail stays listed. A list read from its end, as a conversation,
+/// lists its last items instead, and the stand-in leads the column.
 class ListedColumn : public KeyedColumn {
     Q_OBJECT
 

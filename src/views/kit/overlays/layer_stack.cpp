@@ -156,15 +156,7 @@ void LayerStack::focusOrKeep(QWidget& control, Qt::FocusReason reason) {
 }
 
 bool LayerStack::holdsKeyboard(const QWidget& control) {
-    if (control.window()->focusWidget() == &control) {
-        return true;
-    }
-    for (const QWidget* part = &control; part; part = part->parentWidget()) {
-        if (const auto* layer = qobject_cast<const Layer*>(part)) {
-            return layer->_focusWhenCovered == &control;
-        }
-    }
-    return false;
+    return keyboardWithin(control) == &control;
 }
 
 QWidget* LayerStack::keyboardWithin(const QWidget& part) {

@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <functional>
+
 #include <gmock/gmock.h>
 
 namespace orvel {
@@ -195,58 +197,24 @@ TEST_F(RecordingsZipExport, RefusesAnArchiveOverItsLimitsAndLeavesNoFile) {
     EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
 }
 
-/// Keeps every thread of the shared pool busy until released, so that work handed to the pool
-/// meanwhile waits.
-class BusyPool {
+/// Keeps workers busy until released, so that work handed to them meanwhile waits: `start` hands
+/// them each of `jobs` jobs, of which `running` must have begun.
+class BusyWorkers {
 public:
-    BusyPool() : _threads(QThreadPool::globalInstance()->maxThreadCount()) {
-        for (int i = 0; i < _threads; ++i) {
+    BusyWorkers(int jobs, int running, const std::function<void(std::function<void()>)>& start)
+        : _jobs(jobs) {
+        for (int job = 0; job < jobs; ++job) {
             // The semaphores outlive this object for the threads that are still leaving them.
-            QThreadPool::globalInstance()->start([gates = _gates] {
+            start([gates = _gates] {
                 gates->running.release();
                 gates->open.acquire();
             });
         }
-        _busy = _gates->running.tryAcquire(_threads, int(test::patience.count()));
+        _busy = _gates->running.tryAcquire(running, int(test::patience.count()));
     }
-    ~BusyPool() { release(); }
-
-    [[nodiscard]] bool isBusy() const { return _busy; }
-
-    void release() {
-        _gates->open.release(_threads);
-        _threads = 0;
-    }
-
-private:
-    struct Gates {
-        QSemaphore running;
-        QSemaphore open;
-    };
-
-    std::shared_ptr<Gates> _gates = std::make_shared<Gates>();
-    int _threads;
-    bool _busy = false;
-};
-
-/// Keeps the workers of long work busy until released, so that long work handed to them
-/// meanwhile waits.
-class BusyBackground {
-public:
-    BusyBackground() {
-        // More jobs than the workers, so that every one of them is taken.
-        const int jobs = QThread::idealThreadCount() + 1;
-        for (int job = 0; job < jobs; ++job) {
-            launch(offThreadInBackground([gates = _gates] {
-                gates->running.release();
-                gates->open.acquire();
-            }));
-        }
-        _jobs = jobs;
-        _busy = _gates->running.tryAcquire(std::max(1, QThread::idealThreadCount() - 1),
-                                           int(test::patience.count()));
-    }
-    ~BusyBackground() { release(); }
+    ~BusyWorkers() { release(); }
+    BusyWorkers(const BusyWorkers&) = delete;
+    BusyWorkers& operator=(const BusyWorkers&) = delete;
 
     [[nodiscard]] bool isBusy() const { return _busy; }
 
@@ -257,9 +225,30 @@ private:
         QSemaphore running;
         QSemaphore open;
     };
+
     std::shared_ptr<Gates> _gates = std::make_shared<Gates>();
-    int _jobs = 0;
+    int _jobs;
     bool _busy = false;
+};
+
+/// Every thread of the shared pool.
+class BusyPool final : public BusyWorkers {
+public:
+    BusyPool()
+        : BusyWorkers(QThreadPool::globalInstance()->maxThreadCount(),
+                      QThreadPool::globalInstance()->maxThreadCount(),
+                      [](std::function<void()> job) {
+                          QThreadPool::globalInstance()->start(std::move(job));
+                      }) {}
+};
+
+/// The workers of long work: more jobs than the workers, so that every one of them is taken.
+class BusyBackground final : public BusyWorkers {
+public:
+    BusyBackground()
+        : BusyWorkers(
+              QThread::idealThreadCount() + 1, std::max(1, QThread::idealThreadCount() - 1),
+              [](std::function<void()> job) { launch(offThreadInBackground(std::move(job))); }) {}
 };
 
 // Painting hands large fills to the shared pool and waits for them: an archive that takes minutes
