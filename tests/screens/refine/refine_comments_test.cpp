@@ -12,6 +12,7 @@
 #include "screens/refine/shown_text.h"
 #include "screens/refine/status_button.h"
 #include "screens/refine/verse_item.h"
+#include "support/app/day_turn_check.h"
 #include "support/audio/sound.h"
 #include "support/manual_clock.h"
 #include "support/refine/refine_stage.h"
@@ -440,21 +441,13 @@ TEST_F(RefineScreenTest, ARangeOfVersesKeepsItsOrderBeforeARightToLeftTextAndIts
 // A window left open overnight tells yesterday's comment by its date, though nothing else changed.
 TEST(RefineScreen, TellsACommentsTimeAgainWhenTheDayTurns) {
     const RefineComment comment = makeComment();
-    const QDate day = comment.createdAt.toDateTime().toLocalTime().date();
-    ManualClock clock(Timestamp::fromDateTime(QDateTime(day, QTime(23, 59, 59, 900))));
+    ManualClock clock(lastMomentOfTheDayOf(comment.createdAt));
     TestApp app({.clock = &clock});
     openInRefine(app);
     app.state().comments().addRefineComment(comment);
-    const auto timeShown = [&] {
+    expectToldAgainWhenTheDayTurns(app, clock, [&] {
         return u"  ·  "_s + formatTimestamp(comment.createdAt, clock.now(), app.l10n());
-    };
-    const QString today = timeShown();
-    ASSERT_TRUE(app->waitFor(today));
-
-    clock.advance(std::chrono::milliseconds(200));
-    ASSERT_NE(timeShown(), today);
-    EXPECT_TRUE(app->waitFor(timeShown()));
-    EXPECT_FALSE(app->shows(today));
+    });
 }
 
 TEST_F(RefineScreenTest, ACommentIsTakenNoLongerThanItsBubbleShows) {

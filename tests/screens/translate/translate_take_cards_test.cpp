@@ -12,6 +12,7 @@
 #include "views/audio_cards/verse_marker_progress.h"
 #include "views/audio_cards/verse_track_labels.h"
 
+#include "support/app/day_turn_check.h"
 #include "support/audio/scripted_player.h"
 #include "support/audio/sound.h"
 #include "support/key_terms/term_builders.h"
@@ -224,20 +225,13 @@ TEST(TakeCard, FollowsTheLanguageTheProjectAndTheDayThoughItsTakeIsAsItWas) {
 // A window left open overnight tells yesterday's take by its date, though nothing else changed.
 TEST(TakeCard, TellsItsTimeAgainWhenTheDayTurns) {
     const TranslationRecording take = test::makeTake();
-    const QDate day = take.createdAt.toDateTime().toLocalTime().date();
-    test::ManualClock clock(Timestamp::fromDateTime(QDateTime(day, QTime(23, 59, 59, 900))));
+    test::ManualClock clock(test::lastMomentOfTheDayOf(take.createdAt));
     test::TestApp app({.clock = &clock});
     app.state().selection().selectPericope(test::makePericope());
     app.state().settings().setTabIndex(tabIndex::translate);
     app.addTake(take);
-    const auto timeShown = [&] { return formatTimestamp(take.createdAt, clock.now(), app.l10n()); };
-    const QString today = timeShown();
-    ASSERT_TRUE(app->waitFor(today));
-
-    clock.advance(std::chrono::milliseconds(200));
-    ASSERT_NE(timeShown(), today);
-    EXPECT_TRUE(app->waitFor(timeShown()));
-    EXPECT_FALSE(app->shows(today));
+    test::expectToldAgainWhenTheDayTurns(
+        app, clock, [&] { return formatTimestamp(take.createdAt, clock.now(), app.l10n()); });
 }
 
 TEST_F(TranslateTab, AnotherAuthorsTakeCanBeCopiedButNotChanged) {
