@@ -73,6 +73,14 @@ std::optional<QString> WelcomeScreen::takeWaitingRecoveryPackage() {
 }
 
 void WelcomeScreen::showStep() {
+    // The steps come in the order of their values, so a lower one is one that the user went back
+    // to: the keyboard goes to the control that led on from it, as on a page come back to.
+    const WelcomeStep step = _flow.step();
+    const bool back = _shownStep && step < *_shownStep;
+    if (_shownStep && !back) {
+        _leftAt.insert(*_shownStep, FocusPlace(*_step));
+    }
+    _shownStep = step;
     _step = WelcomeStepView::create(_app.ui, _flow);
     _scroller->content().clear();
     _scroller->content().add(_step);
@@ -81,6 +89,9 @@ void WelcomeScreen::showStep() {
     fitWindow();
     _step->show();
     _step->setFocus();
+    if (const auto left = _leftAt.constFind(step); back && left != _leftAt.cend()) {
+        left->restoreIn(*_step);
+    }
 }
 
 void WelcomeScreen::fitWindow() {

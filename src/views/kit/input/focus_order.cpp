@@ -18,6 +18,7 @@ namespace orvel {
 namespace {
 
 constexpr const char* arrowGroupProperty = "orvelArrowGroup";
+constexpr const char* choiceGroupProperty = "orvelChoiceGroup";
 constexpr const char* focusLastProperty = "orvelFocusLast";
 constexpr const char* passedOnEntryProperty = "orvelPassedOnEntry";
 
@@ -180,7 +181,17 @@ void letArrowsMoveAcross(QWidget& scope) {
 }
 
 void enterChoicesAtChosen(QWidget& scope, std::function<QWidget*()> chosen) {
+    scope.setProperty(choiceGroupProperty, true);
     new ChosenEntry(scope, std::move(chosen));
+}
+
+const QWidget* choiceGroupOf(const QWidget& control) {
+    for (const QWidget* part = control.parentWidget(); part; part = part->parentWidget()) {
+        if (part->property(choiceGroupProperty).toBool()) {
+            return part;
+        }
+    }
+    return nullptr;
 }
 
 void markArrowGroup(QWidget& scope) {
@@ -220,6 +231,14 @@ void moveFocusWithin(QWidget& scope, const QWidget* extra, bool forward) {
     appendOrderedStops(scope, current, stops);
     if (extra) {
         appendOrderedStops(*extra, current, stops);
+    }
+    // A group of choices is one stop, as radio buttons are: Tab leaves it from whichever choice
+    // the arrows moved to, and the arrows alone move within it.
+    const QWidget* group = current ? choiceGroupOf(*current) : nullptr;
+    if (group && scope.isAncestorOf(group)) {
+        stops.removeIf([group, current](const QWidget* stop) {
+            return stop != current && group->isAncestorOf(stop);
+        });
     }
     if (stops.isEmpty()) {
         scope.setFocus();

@@ -28,10 +28,13 @@ void letArrowsMoveFocus(QWidget& scope);
 /// them too, in the reading order of the scope's direction.
 void letArrowsMoveAcross(QWidget& scope);
 
-/// Lets Tab and Shift+Tab come into the choices inside `scope` at the one that `chosen` gives, as
-/// into a group of radio buttons, rather than at whichever end they meet first. Within the choices
-/// and without a chosen one they move as ever.
+/// Makes the choices inside `scope` one stop for Tab, as a group of radio buttons is: Tab and
+/// Shift+Tab come into them at the one that `chosen` gives, rather than at whichever end they meet
+/// first, and leave them from any of them, so that only the arrows move among them. Without a
+/// chosen one they come in at the end they meet.
 void enterChoicesAtChosen(QWidget& scope, std::function<QWidget*()> chosen);
+/// The group of choices that holds `control`, if any.
+[[nodiscard]] const QWidget* choiceGroupOf(const QWidget& control);
 
 /// Marks `scope` as one stop for Tab among many controls, as a lane of marks is: one of them takes
 /// Tab, and the arrows move between them.
