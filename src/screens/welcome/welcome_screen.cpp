@@ -6,6 +6,7 @@
 #include "screens/welcome/welcome_context.h"
 #include "screens/welcome/welcome_steps.h"
 #include "views/import_failure/import_failure.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/kit/theme/colors.h"
@@ -28,7 +29,7 @@ WelcomeScreen::WelcomeScreen(const WelcomeContext& app, const std::function<void
       _scroller(new ScrollColumn) {
     _flow.recovery().setPrompts(_recoveryPrompts.get());
     setLayout(row({.align = Align::Fill}, {expanded(_art, 4), expanded(_scroller, 5)}));
-    _scroller->setFocusPolicy(Qt::ClickFocus);
+    letClicksEndTyping(*_scroller);
 
     connect(&_flow, &WelcomeFlow::stepChanged, this, &WelcomeScreen::showStep);
     connect(&_flow, &WelcomeFlow::failed, this, [this](const std::exception_ptr& error) {

@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QSet>
 #include <QWidget>
@@ -161,6 +162,32 @@ private:
     Qt::FocusReason _reason = Qt::OtherFocusReason;
 };
 
+class ClickFocus : public QObject {
+public:
+    explicit ClickFocus(QWidget& area) : QObject(&area), _area(area) {}
+
+protected:
+    // Presses that the controls inside leave reach the area as they go up to its parents, also
+    // from one that a click focuses, as a field that leaves the press to its editor.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress || _area.hasFocus()) {
+            return false;
+        }
+        const QPoint at = static_cast<const QMouseEvent*>(event)->position().toPoint();
+        for (const QWidget* hit = _area.childAt(at); hit && hit != &_area;
+             hit = hit->parentWidget()) {
+            if ((hit->focusPolicy() & Qt::ClickFocus) != 0 && hit->isEnabled()) {
+                return false;
+            }
+        }
+        _area.setFocus(Qt::MouseFocusReason);
+        return false;
+    }
+
+private:
+    QWidget& _area;
+};
+
 void installArrowFocus(QWidget& scope, bool sideways) {
     auto* filter = new ArrowFocus(scope, sideways);
     scope.installEventFilter(filter);
@@ -210,6 +237,12 @@ bool isReachedByArrows(const QWidget& control) {
         }
     }
     return false;
+}
+
+void letClicksEndTyping(QWidget& area) {
+    // A policy that takes clicks would make the area an item that a reader offers to focus.
+    area.setFocusPolicy(Qt::NoFocus);
+    area.installEventFilter(new ClickFocus(area));
 }
 
 void startFocusAt(QWidget& start) {
