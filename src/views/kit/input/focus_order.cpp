@@ -164,19 +164,28 @@ private:
 
 class ClickFocus : public QObject {
 public:
-    explicit ClickFocus(QWidget& area) : QObject(&area), _area(area) {}
+    explicit ClickFocus(QWidget& area) : QObject(&area), _area(area) {
+        qApp->installEventFilter(this);
+    }
 
 protected:
-    // Presses that the controls inside leave reach the area as they go up to its parents, also
-    // from one that a click focuses, as a field that leaves the press to its editor.
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonPress || _area.hasFocus()) {
+    // Seen before the control pressed, as the focus that a click gives comes before the press: a
+    // control that takes the focus as it is pressed takes it from the area.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) {
             return false;
         }
-        const QPoint at = static_cast<const QMouseEvent*>(event)->position().toPoint();
-        for (const QWidget* hit = _area.childAt(at); hit && hit != &_area;
-             hit = hit->parentWidget()) {
-            if ((hit->focusPolicy() & Qt::ClickFocus) != 0 && hit->isEnabled()) {
+        const auto* press = static_cast<const QMouseEvent*>(event);
+        // A press that goes up to the parents comes again, in copies with the time it was made.
+        if (std::exchange(_lastPress, press->timestamp()) == std::optional(press->timestamp())) {
+            return false;
+        }
+        auto* pressed = static_cast<QWidget*>(watched);
+        if (pressed != &_area && !_area.isAncestorOf(pressed)) {
+            return false;
+        }
+        for (const QWidget* part = pressed; part != &_area; part = part->parentWidget()) {
+            if ((part->focusPolicy() & Qt::ClickFocus) != 0 && part->isEnabled()) {
                 return false;
             }
         }
@@ -186,6 +195,7 @@ protected:
 
 private:
     QWidget& _area;
+    std::optional<quint64> _lastPress;
 };
 
 void installArrowFocus(QWidget& scope, bool sideways) {
