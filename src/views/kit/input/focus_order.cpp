@@ -184,8 +184,11 @@ protected:
         if (pressed != &_area && !_area.isAncestorOf(pressed)) {
             return false;
         }
+        // As a click gives the focus: a control that has it keeps it.
         for (const QWidget* part = pressed; part != &_area; part = part->parentWidget()) {
-            if ((part->focusPolicy() & Qt::ClickFocus) != 0 && part->isEnabled()) {
+            const QWidget* proxy = part->focusProxy() ? part->focusProxy() : part;
+            if (((part->focusPolicy() & Qt::ClickFocus) != 0 && part->isEnabled()) ||
+                proxy->hasFocus()) {
                 return false;
             }
         }
