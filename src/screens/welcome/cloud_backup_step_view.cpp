@@ -8,6 +8,7 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/input/focus_handing.h"
 #include "views/kit/overlays/snack_bar.h"
 
 namespace orvel {
@@ -68,6 +69,14 @@ private:
     }
 
     void refresh() override {
+        // A control that the change of view hides hands the keyboard to the one that takes its
+        // place, the way on or the way back, so that it is not lost to the window.
+        handFocusOn(
+            [this] { showState(); },
+            {{_setUp, _share}, {_share, _continue}, {_activate, _continue}, {_back, _setUp}});
+    }
+
+    void showState() {
         const AppLocalizations& text = l10n();
         const bool setup = _cloud.view() == WelcomeCloudBackup::View::setup;
         const bool activated = _cloud.isActivated();

@@ -6,6 +6,7 @@
 #include "screens/welcome/welcome_context.h"
 #include "screens/welcome/welcome_steps.h"
 #include "views/import_failure/import_failure.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/kit/theme/colors.h"
@@ -28,7 +29,7 @@ WelcomeScreen::WelcomeScreen(const WelcomeContext& app, const std::function<void
       _scroller(new ScrollColumn) {
     _flow.recovery().setPrompts(_recoveryPrompts.get());
     setLayout(row({.align = Align::Fill}, {expanded(_art, 4), expanded(_scroller, 5)}));
-    _scroller->setFocusPolicy(Qt::ClickFocus);
+    letClicksEndTyping(*_scroller);
 
     connect(&_flow, &WelcomeFlow::stepChanged, this, &WelcomeScreen::showStep);
     connect(&_flow, &WelcomeFlow::failed, this, [this](const std::exception_ptr& error) {
@@ -73,6 +74,14 @@ std::optional<QString> WelcomeScreen::takeWaitingRecoveryPackage() {
 }
 
 void WelcomeScreen::showStep() {
+    // The steps come in the order of their values, so a lower one is one that the user went back
+    // to: the keyboard goes to the control that led on from it, as on a page come back to.
+    const WelcomeStep step = _flow.step();
+    const bool back = _shownStep && step < *_shownStep;
+    if (_shownStep && !back) {
+        _leftAt.insert(*_shownStep, FocusPlace(*_step));
+    }
+    _shownStep = step;
     _step = WelcomeStepView::create(_app.ui, _flow);
     _scroller->content().clear();
     _scroller->content().add(_step);
@@ -81,6 +90,9 @@ void WelcomeScreen::showStep() {
     fitWindow();
     _step->show();
     _step->setFocus();
+    if (const auto left = _leftAt.constFind(step); back && left != _leftAt.cend()) {
+        left->restoreIn(*_step);
+    }
 }
 
 void WelcomeScreen::fitWindow() {

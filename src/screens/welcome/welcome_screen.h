@@ -2,8 +2,11 @@
 
 #include "screens/welcome/welcome_context.h"
 #include "services/welcome/welcome_flow.h"
+#include "views/kit/input/focus_handing.h"
 
 #include <QWidget>
+
+#include <QHash>
 
 #include <functional>
 #include <optional>
@@ -43,6 +46,9 @@ private:
     QWidget* _art;
     ScrollColumn* _scroller;
     WelcomeStepView* _step = nullptr;
+    std::optional<WelcomeStep> _shownStep;
+    /// Where the keyboard left each step that led on, for when the user comes back to it.
+    QHash<WelcomeStep, FocusPlace> _leftAt;
 };
 
 } // namespace orvel

@@ -47,8 +47,8 @@ public:
             chips->addWidget(chip);
         }
         QWidget* choices = boxed(chips);
-        // A group of choices, which the arrows move through as well as Tab, and which Tab comes
-        // into at the language in use.
+        // A group of choices, which Tab comes into at the language in use and leaves, and the
+        // arrows move through.
         letArrowsMoveAcross(*choices);
         enterChoicesAtChosen(*choices,
                              [this, &welcome] { return _chips.value(welcome.uiLanguage()); });

@@ -6,6 +6,8 @@
 #include "views/kit/layout/flow_layout.h"
 #include "views/projects/project_type_icon.h"
 
+#include <algorithm>
+
 namespace orvel {
 
 TypeChip::TypeChip(const Ui& ui, ProjectType type, Callback onTap)
@@ -53,8 +55,13 @@ ProjectTypePicker::ProjectTypePicker(const Ui& ui, Align align,
         question->setText(l10n.projectTypeLabel());
     });
     setLayout(column({.spacing = 12}, {aligned(align, question), chips}));
-    // A group of choices, which the arrows move through as well as Tab.
+    // A group of choices, which Tab comes into at the chosen one and leaves, and the arrows move
+    // through.
     letArrowsMoveAcross(*this);
+    enterChoicesAtChosen(*this, [this]() -> QWidget* {
+        const auto chosen = std::ranges::find_if(_chips, &TypeChip::isChecked);
+        return chosen == _chips.cend() ? nullptr : *chosen;
+    });
     setSelected(std::nullopt);
 }
 

@@ -98,7 +98,7 @@ public:
         panel().installEventFilter(this);
         scroller()->viewport()->installEventFilter(this);
         // A click beside the code field ends the typing in it.
-        panel().setFocusPolicy(Qt::ClickFocus);
+        letClicksEndTyping(panel());
         refresh();
     }
 

@@ -6,6 +6,7 @@
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
 #include "support/tool_exports/sample_exports.h"
+#include "support/ui/accessible_controls.h"
 #include "views/cloud_backup/cloud_status_banner.h"
 #include "views/kit/controls/label.h"
 
@@ -114,6 +115,26 @@ TEST_F(WelcomeCloudBackupTest, WaitsForTheConnectionAndCanBeLeftWithoutBackup) {
     app->click(app.l10n().welcomeCloudBackupNoSetupButton());
     EXPECT_TRUE(reachesTabs(app));
     EXPECT_TRUE(_backend.requestsTo(u"enroll-project"_s).isEmpty());
+}
+
+// By the keyboard: the setup view starts at its first action, and Back from it returns to the
+// button that opened it, rather than losing the focus with the button that hides.
+TEST_F(WelcomeCloudBackupTest, KeepsTheKeyboardBetweenItsViews) {
+    TestApp app(withBackend());
+    createProject(app);
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeCloudBackupTitle()));
+    const QString setUp = app.l10n().welcomeCloudBackupButton();
+    app->find(setUp).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->shows(app.l10n().welcomeCloudBackupSetupTitle()));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return test::focusedName() == app.l10n().cloudBackupShareIdentityCodeButton();
+    })) << test::focusedName().toStdString();
+    app->find(app.l10n().backButton()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->shows(app.l10n().welcomeCloudBackupTitle()));
+    EXPECT_TRUE(test::waitUntil([&] { return test::focusedName() == setUp; }))
+        << test::focusedName().toStdString();
 }
 
 TEST_F(WelcomeCloudBackupTest, IsLeftOnceByAQuickSecondPress) {

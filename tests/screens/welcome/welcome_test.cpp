@@ -152,9 +152,9 @@ TEST(Welcome, TheChosenLanguageShowsTheKeyboardsRingBesideItsBorder) {
     EXPECT_TRUE(shows(focused, colors::primary));
 }
 
-// Tab comes into the languages at the one in use from either side, as into a group of choices, so
-// that Enter there keeps it; within them it moves on as ever.
-TEST(Welcome, TabComesIntoTheLanguagesAtTheOneInUse) {
+// The languages are one group of choices, as radio buttons are: Tab comes into them at the one in
+// use from either side, so that Enter there keeps it, and leaves them from any of them.
+TEST(Welcome, TabComesIntoTheLanguagesAtTheOneInUseAndLeavesThem) {
     TestApp app({.install = Install::empty, .language = u"fr"_s});
     QWidget& confirm = app->find(app.l10n().continueButton());
     for (const auto& [key, modifiers] :
@@ -164,7 +164,12 @@ TEST(Welcome, TabComesIntoTheLanguagesAtTheOneInUse) {
         EXPECT_EQ(focusedName(), u"Français"_s) << (modifiers ? "backwards" : "forwards");
     }
     app->press(Qt::Key_Tab);
-    EXPECT_EQ(focusedName(), u"Hausa"_s);
+    EXPECT_EQ(focusedName(), app.l10n().continueButton()) << "from the one in use";
+    app->press(Qt::Key_Backtab, Qt::ShiftModifier);
+    app->press(Qt::Key_Right);
+    ASSERT_EQ(focusedName(), u"Hausa"_s);
+    app->press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), app.l10n().continueButton()) << "from one the arrows reached";
 }
 
 // The project's types are a group of choices too.
@@ -177,6 +182,48 @@ TEST(Welcome, TheArrowsMoveAlongTheProjectTypes) {
         app->press(key);
         EXPECT_EQ(focusedName(), localizedLabel(expected, app.l10n()));
     }
+
+    // Tab leaves the group for the name, and Shift+Tab comes back at the chosen type.
+    app->press(Qt::Key_Right);
+    app->press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), app.l10n().projectName());
+    app->click(localizedLabel(ProjectType::media, app.l10n()));
+    app->find(app.l10n().projectName()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedName(), localizedLabel(ProjectType::media, app.l10n()));
+}
+
+// Back brings the keyboard to the control that led on from the step, not to the step's first, so
+// that Enter there goes the same way again.
+TEST(Welcome, BackReturnsTheKeyboardToWhatLedOn) {
+    TestApp app({.install = Install::empty});
+    const auto leaveBy = [&app](const QString& control) {
+        app->find(control).setFocus(Qt::TabFocusReason);
+        app->press(Qt::Key_Return);
+    };
+    const auto comesBackTo = [&app](const QString& control) {
+        app->goBack();
+        return test::waitUntil([&] { return focusedName() == control; });
+    };
+    const QString restore = app.l10n().welcomeRestoreBackupButton();
+    const QString newSetup = app.l10n().welcomeStartNewButton();
+    const QString next = app.l10n().continueButton();
+
+    leaveBy(next);
+    ASSERT_TRUE(test::waitUntil([&] { return app->shows(newSetup); }));
+    EXPECT_TRUE(comesBackTo(next)) << focusedName().toStdString();
+    leaveBy(next);
+    ASSERT_TRUE(test::waitUntil([&] { return app->shows(restore); }));
+    leaveBy(restore);
+    EXPECT_TRUE(comesBackTo(restore)) << focusedName().toStdString();
+
+    // Going on afresh starts the next step at its first control again.
+    leaveBy(newSetup);
+    app->type(u"Ana"_s);
+    leaveBy(next);
+    ASSERT_TRUE(test::waitUntil([&] { return app->shows(app.l10n().projectName()); }));
+    EXPECT_TRUE(comesBackTo(next)) << focusedName().toStdString();
+    EXPECT_TRUE(comesBackTo(newSetup)) << focusedName().toStdString();
 }
 
 // The step asks first for the type, above the name: the keyboard starts there, at the chosen type

@@ -238,7 +238,12 @@ QStringList tabbingFaults(const UiDriver& driver, QWidget& top, const QList<QWid
     }
     QStringList faults;
     for (const QPointer<QWidget>& widget : stillThere) {
-        const auto reached = [&widget](const Stop& stop) { return isStill(stop.widget, widget); };
+        // Tab stops at one choice of a group, and the arrows reach the others.
+        const QWidget* group = widget ? choiceGroupOf(*widget) : nullptr;
+        const auto reached = [&widget, group](const Stop& stop) {
+            return isStill(stop.widget, widget) ||
+                   (group && stop.widget && group->isAncestorOf(stop.widget));
+        };
         if (widget && std::ranges::none_of(round, reached)) {
             faults.append(u"never focused by Tab: "_s + describeWidget(widget));
         }

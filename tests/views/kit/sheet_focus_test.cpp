@@ -8,6 +8,7 @@
 #include "views/kit/controls/text_field.h"
 #include "views/kit/input/focus_handing.h"
 #include "views/kit/input/focus_order.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/page.h"
@@ -36,6 +37,30 @@ TEST(Sheet, TrapsTheFocusInReadingOrderAndGivesItBack) {
     }
     w.goBack();
     EXPECT_TRUE(field.hasFocus());
+}
+
+// A click beside a field on a page or in an area made so ends the typing, yet neither is an item
+// that a reader offers to focus, and a click on the field itself keeps it.
+TEST(Page, EndsTheTypingOnAClickBesideAFieldWithoutBeingAnItemToFocus) {
+    test::TestWindow w;
+    auto* area = new QWidget;
+    auto* field = new TextField;
+    area->setLayout(column({field, gap(80)}));
+    letClicksEndTyping(*area);
+    w.show(boxed(column({area, gap(80)})));
+    QWidget* page = area;
+    while (!qobject_cast<Page*>(page)) {
+        page = page->parentWidget();
+    }
+    for (QWidget* holder : {area, page}) {
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(holder)->state().focusable);
+        w.click(*field);
+        ASSERT_TRUE(field->isAncestorOf(QApplication::focusWidget()));
+        // Below the field, in the room that each leaves there.
+        w.click(*holder, QPoint(4, holder->height() - 4));
+        EXPECT_FALSE(field->isAncestorOf(QApplication::focusWidget()))
+            << (holder == page ? "page" : "area");
+    }
 }
 
 // A screen reader, like the keyboard, stays in what is on top: the screen under a sheet, dialog or

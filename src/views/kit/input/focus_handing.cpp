@@ -19,6 +19,7 @@ struct Call {
     QAccessible::Role role{};
     QString name;
 
+    Call(QAccessible::Role role, QString name) : role(role), name(std::move(name)) {}
     explicit Call(QWidget& control) {
         const QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&control);
         role = node->role();
@@ -47,6 +48,12 @@ bool showsInItsLayer(const QWidget& widget) {
         }
     }
     return widget.isVisible();
+}
+
+void focusOnceShown(const QPointer<QWidget>& heir) {
+    // New controls show on the next turn of the event loop, and only a shown one takes the focus.
+    // A sheet may have opened over them by then, as one that a closing sheet's action opens.
+    QTimer::singleShot(0, heir, [heir] { LayerStack::focusOrKeep(*heir, Qt::OtherFocusReason); });
 }
 
 } // namespace
@@ -89,12 +96,33 @@ void rebuildKeepingFocus(QWidget& holder, const std::function<void()>& rebuild) 
     // What the rebuild let go of may linger, hidden, until it is deleted.
     QList<QPointer<QWidget>> made = namesakes(holder, call);
     made.removeIf([&before](const QPointer<QWidget>& part) { return before.contains(part); });
-    // New controls show on the next turn of the event loop, and only a shown one takes the focus.
-    // A sheet may have opened over them by then, as one that a closing sheet's action opens.
     if (const QPointer<QWidget> heir = made.value(before.indexOf(focused))) {
-        QTimer::singleShot(0, heir,
-                           [heir] { LayerStack::focusOrKeep(*heir, Qt::OtherFocusReason); });
+        focusOnceShown(heir);
     }
+}
+
+FocusPlace::FocusPlace(const QWidget& holder) {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !holder.isAncestorOf(focused)) {
+        return;
+    }
+    const Call call(*focused);
+    _role = call.role;
+    _name = call.name;
+    _turn = namesakes(holder, call).indexOf(focused);
+}
+
+bool FocusPlace::restoreIn(QWidget& holder) const {
+    if (_turn < 0) {
+        return false;
+    }
+    const QPointer<QWidget> heir = namesakes(holder, Call(_role, _name)).value(_turn);
+    // A control that the step now holds back, as one that waits for an entry, is no place to be.
+    if (!heir || !heir->isEnabled() || heir->isHidden()) {
+        return false;
+    }
+    focusOnceShown(heir);
+    return true;
 }
 
 } // namespace orvel

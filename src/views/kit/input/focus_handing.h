@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QAccessible>
+#include <QString>
+
 #include <functional>
 #include <initializer_list>
 
@@ -20,5 +23,23 @@ void handFocusOn(const std::function<void()>& change, std::initializer_list<Focu
 /// Runs `rebuild`, which makes the content of `holder` anew, so that the keyboard keeps its place:
 /// a control in it that had the focus hands it on to the new control that a reader calls as it did.
 void rebuildKeepingFocus(QWidget& holder, const std::function<void()>& rebuild);
+
+/// Where the keyboard stood in a view that goes, to be found again in one made anew the same way,
+/// as in a step of a flow that the user comes back to.
+class FocusPlace {
+public:
+    /// The place of the control inside `holder` that has the focus; none while it is elsewhere.
+    explicit FocusPlace(const QWidget& holder);
+
+    /// Gives the focus to the control inside `holder` that a reader calls as the one that had it,
+    /// the same in turn among its namesakes, once it shows. False, and nothing moves, when there is
+    /// no such control that takes it.
+    bool restoreIn(QWidget& holder) const;
+
+private:
+    QAccessible::Role _role{};
+    QString _name;
+    qsizetype _turn = -1;
+};
 
 } // namespace orvel

@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QSet>
 #include <QWidget>
@@ -18,6 +19,7 @@ namespace orvel {
 namespace {
 
 constexpr const char* arrowGroupProperty = "orvelArrowGroup";
+constexpr const char* choiceGroupProperty = "orvelChoiceGroup";
 constexpr const char* focusLastProperty = "orvelFocusLast";
 constexpr const char* passedOnEntryProperty = "orvelPassedOnEntry";
 
@@ -160,6 +162,45 @@ private:
     Qt::FocusReason _reason = Qt::OtherFocusReason;
 };
 
+class ClickFocus : public QObject {
+public:
+    explicit ClickFocus(QWidget& area) : QObject(&area), _area(area) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    // Seen before the control pressed, as the focus that a click gives comes before the press: a
+    // control that takes the focus as it is pressed takes it from the area.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) {
+            return false;
+        }
+        const auto* press = static_cast<const QMouseEvent*>(event);
+        // A press that goes up to the parents comes again, in copies with the time it was made.
+        if (std::exchange(_lastPress, press->timestamp()) == std::optional(press->timestamp())) {
+            return false;
+        }
+        auto* pressed = static_cast<QWidget*>(watched);
+        if (pressed != &_area && !_area.isAncestorOf(pressed)) {
+            return false;
+        }
+        // As a click gives the focus: a control that has it keeps it.
+        for (const QWidget* part = pressed; part != &_area; part = part->parentWidget()) {
+            const QWidget* proxy = part->focusProxy() ? part->focusProxy() : part;
+            if (((part->focusPolicy() & Qt::ClickFocus) != 0 && part->isEnabled()) ||
+                proxy->hasFocus()) {
+                return false;
+            }
+        }
+        _area.setFocus(Qt::MouseFocusReason);
+        return false;
+    }
+
+private:
+    QWidget& _area;
+    std::optional<quint64> _lastPress;
+};
+
 void installArrowFocus(QWidget& scope, bool sideways) {
     auto* filter = new ArrowFocus(scope, sideways);
     scope.installEventFilter(filter);
@@ -180,7 +221,17 @@ void letArrowsMoveAcross(QWidget& scope) {
 }
 
 void enterChoicesAtChosen(QWidget& scope, std::function<QWidget*()> chosen) {
+    scope.setProperty(choiceGroupProperty, true);
     new ChosenEntry(scope, std::move(chosen));
+}
+
+const QWidget* choiceGroupOf(const QWidget& control) {
+    for (const QWidget* part = control.parentWidget(); part; part = part->parentWidget()) {
+        if (part->property(choiceGroupProperty).toBool()) {
+            return part;
+        }
+    }
+    return nullptr;
 }
 
 void markArrowGroup(QWidget& scope) {
@@ -199,6 +250,12 @@ bool isReachedByArrows(const QWidget& control) {
         }
     }
     return false;
+}
+
+void letClicksEndTyping(QWidget& area) {
+    // A policy that takes clicks would make the area an item that a reader offers to focus.
+    area.setFocusPolicy(Qt::NoFocus);
+    area.installEventFilter(new ClickFocus(area));
 }
 
 void startFocusAt(QWidget& start) {
@@ -220,6 +277,14 @@ void moveFocusWithin(QWidget& scope, const QWidget* extra, bool forward) {
     appendOrderedStops(scope, current, stops);
     if (extra) {
         appendOrderedStops(*extra, current, stops);
+    }
+    // A group of choices is one stop, as radio buttons are: Tab leaves it from whichever choice
+    // the arrows moved to, and the arrows alone move within it.
+    const QWidget* group = current ? choiceGroupOf(*current) : nullptr;
+    if (group && scope.isAncestorOf(group)) {
+        stops.removeIf([group, current](const QWidget* stop) {
+            return stop != current && group->isAncestorOf(stop);
+        });
     }
     if (stops.isEmpty()) {
         scope.setFocus();

@@ -28,10 +28,13 @@ void letArrowsMoveFocus(QWidget& scope);
 /// them too, in the reading order of the scope's direction.
 void letArrowsMoveAcross(QWidget& scope);
 
-/// Lets Tab and Shift+Tab come into the choices inside `scope` at the one that `chosen` gives, as
-/// into a group of radio buttons, rather than at whichever end they meet first. Within the choices
-/// and without a chosen one they move as ever.
+/// Makes the choices inside `scope` one stop for Tab, as a group of radio buttons is: Tab and
+/// Shift+Tab come into them at the one that `chosen` gives, rather than at whichever end they meet
+/// first, and leave them from any of them, so that only the arrows move among them. Without a
+/// chosen one they come in at the end they meet.
 void enterChoicesAtChosen(QWidget& scope, std::function<QWidget*()> chosen);
+/// The group of choices that holds `control`, if any.
+[[nodiscard]] const QWidget* choiceGroupOf(const QWidget& control);
 
 /// Marks `scope` as one stop for Tab among many controls, as a lane of marks is: one of them takes
 /// Tab, and the arrows move between them.
@@ -51,6 +54,11 @@ void placeFocusLast(QWidget& control);
 void passOverOnEntry(QWidget& control);
 /// The first of `stops` that the keyboard may start at, if any.
 [[nodiscard]] std::optional<QWidget*> firstEntryStop(const QWidgetList& stops);
+
+/// Lets a click inside `area` that no control takes end the typing in a field there: `area` takes
+/// the keyboard, though it is no control that Tab, a click elsewhere or a reader counts as one that
+/// takes it.
+void letClicksEndTyping(QWidget& area);
 
 /// Once the sheet or menu that holds `start` has opened and taken the focus itself, hands it to
 /// `start`, as a group of choices starts from the chosen one.

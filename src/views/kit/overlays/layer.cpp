@@ -19,7 +19,6 @@ QCoro::Task<> endOf(QCoro::Task<std::any> outcome) {
 } // namespace
 
 Layer::Layer(const Ui& ui) : _ui(ui) {
-    setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_NoMousePropagation);
 }
 

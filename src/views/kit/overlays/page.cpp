@@ -1,5 +1,6 @@
 #include "views/kit/overlays/page.h"
 
+#include "views/kit/input/focus_order.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/afterimage.h"
 #include "views/kit/overlays/layer_stack.h"
@@ -10,6 +11,7 @@ namespace orvel {
 
 Page::Page(const Ui& ui) : Layer(ui), _appBar(new AppBar), _body(column()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    letClicksEndTyping(*this);
     setLayout(column({_appBar, expanded(_body)}));
     auto* back =
         new IconButton({.icon = Icon::ArrowBack, .onTap = [this] { this->ui().pages.goBack(); }});
