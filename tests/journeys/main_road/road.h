@@ -47,7 +47,7 @@ protected:
     /// one stop for Tab, as a strip of verse chips does, the arrows go on from there.
     void tabTo(const QWidget& target) {
         constexpr int mostStops = 80;
-        const bool byArrows = isReachedByArrows(target);
+        const bool byArrows = isReachedByArrows(target) || choiceGroupOf(target) != nullptr;
         for (int stop = 0; stop < mostStops; ++stop) {
             const QWidget* focus = QApplication::focusWidget();
             if (focus && (target.isAncestorOf(focus) || (qobject_cast<const Pressable*>(focus) &&
@@ -64,11 +64,14 @@ protected:
                                  std::string(target.metaObject()->className()));
     }
 
-    /// Moves the focus along its group with the arrows, from its first, until it is on `target`.
+    /// Moves the focus along its group with the arrows, from its first, until it is on `target`;
+    /// a group of choices, which has no first to go to, is walked one way and then the other.
     void arrowTo(const QWidget& target, int mostSteps) {
         app->press(Qt::Key_Home);
-        for (int step = 0; step < mostSteps && QApplication::focusWidget() != &target; ++step) {
-            app->press(Qt::Key_Right);
+        for (const Qt::Key arrow : {Qt::Key_Right, Qt::Key_Left}) {
+            for (int step = 0; step < mostSteps && QApplication::focusWidget() != &target; ++step) {
+                app->press(arrow);
+            }
         }
         if (QApplication::focusWidget() != &target) {
             throw std::runtime_error("The arrows cannot reach a " +
