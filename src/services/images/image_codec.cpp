@@ -104,6 +104,9 @@ QByteArray encoded(const QImage& image, const char* format, int quality) {
 
 QImage decodeImage(const QByteArray& bytes, int maxSide) {
     allowPicturesWithinTheBound();
+    // Made before the reader, so that a large picture's turn ends only once the reader is gone:
+    // the GIF decoder keeps the last frame it made, as large as the screen, until then.
+    std::unique_lock<std::mutex> turn;
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
@@ -120,7 +123,7 @@ QImage decodeImage(const QByteArray& bytes, int maxSide) {
     if (const QSize fitted = fittedInto(size, maxSide); fitted != size) {
         reader.setScaledSize(fitted);
     }
-    const auto turn = turnToDecode(decoded);
+    turn = turnToDecode(decoded);
     QImage image;
     if (reader.format() == "bmp") {
         // The decoder leaves the pixels that run-coded rows pass over as the memory held them,
