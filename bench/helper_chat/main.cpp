@@ -35,11 +35,12 @@ constexpr int turnCount = 3'000;
 /// What the longest pause may be, in frames: it takes 17 to 22 ms, with only the last turns made
 /// and the others left until they scroll into view; all of them made at once took 1.2 s.
 constexpr double manyTurnsLimit = 4;
-/// What the window may pause at most over hostile sizes. With only the last question and answer
-/// made, a conversation of long answers opens in 300 to 390 ms and one of a single huge answer in
-/// about 20 s, on two processors: each answer is parsed and laid out whole on the window's thread,
-/// at each width that it is measured at. Making its last forty turns at once took 10 s in a debug
-/// build, where it now takes 0.6 s.
+/// What the window may pause at most over hostile sizes. A long answer is made into blocks on a
+/// worker, its opening shown at once, so a conversation of long answers opens in about 20 ms, one
+/// of a single huge answer in 15 to 30 ms, and the earlier long answers come in 50 to 75 ms at a
+/// time on the way up, on two processors. Parsed and laid out whole on the window's thread, at each
+/// width they were measured at, they took 300 to 390 ms, 20 s and 620 ms. Sending a question stores
+/// the conversation again, which takes most of the 60 to 85 ms of a conversation of long answers.
 constexpr double hostileLimit = 100 / frameBudgetMs;
 /// Answers that a user pasted back in at length, and one pasted whole from a book.
 constexpr int longAnswerCount = 200;

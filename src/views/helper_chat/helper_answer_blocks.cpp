@@ -4,7 +4,6 @@
 #include "utils/text.h"
 #include "views/markdown/markdown_text.h"
 #include "views/markdown/math_spans.h"
-#include "views/speech/sentence_text.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -148,7 +147,11 @@ Piece pieceOf(const QTextBlock& block, const TextStyle& base, const StoodInMarkd
     } else {
         piece.indent = format.indent() * indentStep;
     }
-    piece.rightToLeft = SentenceText::plainTextOf(piece.spans).isRightToLeft();
+    QString text;
+    for (const SentenceSpan& span : piece.spans) {
+        text += span.text;
+    }
+    piece.rightToLeft = text.isRightToLeft();
     return piece;
 }
 
@@ -254,11 +257,28 @@ QList<RichBlock> blocksOf(const QList<Piece>& pieces, const TextStyle& base, boo
     return blocks;
 }
 
+/// The text of `block`, as a reader hears it and as it is copied: its spans have no icons.
+QString textOf(const RichBlock& block) {
+    QString text;
+    for (const SentenceSpan& span : block.spans) {
+        text += span.text;
+    }
+    return text;
+}
+
+qsizetype lengthOf(const RichBlock& block) {
+    qsizetype length = 0;
+    for (const SentenceSpan& span : block.spans) {
+        length += span.text.size();
+    }
+    return length;
+}
+
 /// Whether the window would lay out too much of `blocks` itself, or make too many of them.
 bool costsTheWindow(const QList<RichBlock>& blocks) {
     qsizetype inPlace = 0;
     for (const RichBlock& block : blocks) {
-        const qsizetype length = SentenceText::laidOutLength(block.spans);
+        const qsizetype length = lengthOf(block);
         inPlace += length <= joinedLength ? length : 0;
     }
     return blocks.size() > mostBlocks || inPlace > mostCharactersInPlace;
@@ -312,7 +332,7 @@ AnswerBlocks answerBlocks(const QString& markdown, const TextStyle& style,
     QStringList texts;
     texts.reserve(made.blocks.size());
     for (const RichBlock& block : made.blocks) {
-        texts.append(SentenceText::plainTextOf(block.spans));
+        texts.append(textOf(block));
     }
     made.plainText = texts.join(u'\n');
     return made;

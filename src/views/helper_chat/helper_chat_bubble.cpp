@@ -88,9 +88,9 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
 void HelperChatBubble::showText(const QString& text) {
     if (_plain) {
         _plain->setText(text);
-    } else if (_long) {
         // An answer is outside text: a direction override in it would turn the words around.
-        showLongAnswer(withoutDirectionalFormatting(text));
+    } else if (_long) {
+        showLongAnswer(text);
     } else {
         _formatted->setMarkdown(withoutDirectionalFormatting(text));
     }
@@ -98,7 +98,9 @@ void HelperChatBubble::showText(const QString& text) {
 }
 
 void HelperChatBubble::showLongAnswer(const QString& markdown) {
-    AnswerBlocks opening = answerBlocks(answerOpening(markdown), type::bodyLarge);
+    // Only the opening is looked through here: the whole may run to megabytes.
+    AnswerBlocks opening =
+        answerBlocks(withoutDirectionalFormatting(answerOpening(markdown)), type::bodyLarge);
     _long->setBlocks(opening.blocks);
     _longText = std::move(opening.plainText);
     _longMade = false;
@@ -113,7 +115,8 @@ QCoro::Task<> HelperChatBubble::makeLongAnswer(QString markdown, quint64 generat
     // the window's thread hands there.
     AnswerBlocks made =
         co_await guarded(this, offThreadInBackground([markdown, stopped] {
-                             return answerBlocks(markdown, type::bodyLarge, stopped.get());
+                             return answerBlocks(withoutDirectionalFormatting(markdown),
+                                                 type::bodyLarge, stopped.get());
                          }));
     if (generation != _longGeneration) {
         co_return;
