@@ -39,6 +39,7 @@ struct Piece {
     bool quoted = false;
     bool code = false;
     bool tableRow = false;
+    bool heading = false;
     bool rightToLeft = false;
     qsizetype length = 0;
 };
@@ -133,13 +134,13 @@ Piece pieceOf(const QTextBlock& block, const TextStyle& base, const StoodInMarkd
                 .code = format.hasProperty(QTextFormat::BlockCodeFence) ||
                         format.hasProperty(QTextFormat::BlockCodeLanguage) ||
                         format.nonBreakableLines()};
-    const bool heading = format.headingLevel() > 0;
+    piece.heading = format.headingLevel() > 0;
     for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
         const QTextCharFormat look = fragment.fragment().charFormat();
         // An image is never loaded: its description stands for it.
         const QString text = look.isImageFormat() ? look.stringProperty(QTextFormat::ImageAltText)
                                                   : fragment.fragment().text();
-        addText(piece, text, styleOf(look, base, heading, piece.code), stood, markdown);
+        addText(piece, text, styleOf(look, base, piece.heading, piece.code), stood, markdown);
     }
     if (const QTextList* list = block.textList()) {
         piece.marker = markerOf(block);
@@ -191,7 +192,9 @@ std::optional<QString> joinedAfter(const Piece& last, const Piece& piece, bool f
     if (!flat && !alike) {
         return std::nullopt;
     }
-    const bool lines = (last.code && piece.code) || (last.tableRow && piece.tableRow) ||
+    // A heading stands on the paragraph that it leads, as in a short answer.
+    const bool lines = last.heading || (last.code && piece.code) ||
+                       (last.tableRow && piece.tableRow) ||
                        (!last.marker.isEmpty() && !piece.marker.isEmpty());
     return lines ? u"\n"_s : u"\n\n"_s;
 }

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 
 namespace orvel {
 namespace {
@@ -99,8 +98,12 @@ void HelperChatBubble::showText(const QString& text) {
 
 void HelperChatBubble::showLongAnswer(const QString& markdown) {
     // Only the opening is looked through here: the whole may run to megabytes.
-    AnswerBlocks opening =
-        answerBlocks(withoutDirectionalFormatting(answerOpening(markdown)), type::bodyLarge);
+    const QString shownOpening = withoutDirectionalFormatting(answerOpening(markdown));
+    // The answer stands on the side of its own direction, as a short one does, whatever the
+    // interface's.
+    _longDirection = shownOpening.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    _long->setTextDirection(_longDirection);
+    AnswerBlocks opening = answerBlocks(shownOpening, type::bodyLarge);
     _long->setBlocks(opening.blocks);
     _longText = std::move(opening.plainText);
     _longMade = false;
@@ -141,8 +144,7 @@ QCoro::Task<> HelperChatBubble::makeLongAnswer(QString markdown, quint64 generat
 
 RichBlockColumn* HelperChatBubble::newLongAnswer() {
     auto* text = new RichBlockColumn;
-    // The words keep their own direction, but stand on the bubble's side.
-    text->setTextDirection(QGuiApplication::layoutDirection());
+    text->setTextDirection(_longDirection);
     text->installEventFilter(this);
     return text;
 }

@@ -81,6 +81,7 @@ private:
     /// Rises with each text given to the long answer: blocks made for an earlier one are dropped.
     quint64 _longGeneration = 0;
     bool _longMade = false;
+    Qt::LayoutDirection _longDirection = Qt::LeftToRight;
     /// Set when what a worker is making of the long answer is of no more use, so that it stops.
     std::shared_ptr<std::atomic<bool>> _longStopped = std::make_shared<std::atomic<bool>>(false);
     IconButton* _play = nullptr;

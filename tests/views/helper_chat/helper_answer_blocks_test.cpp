@@ -53,7 +53,7 @@ qsizetype laidOutInPlace(const QList<RichBlock>& blocks) {
 TEST(HelperAnswerBlocks, ShowsTheLooksOfTheFormattedAnswer) {
     const std::pair<QString, QStringList> cases[] = {
         {u"# Verse 2\n\nIt keeps **the sense** of *with God*, as [the notes](https://x.org) say."_s,
-         {u"|0|0|*Verse 2*\n\nIt keeps *the sense* of _with God_, as <the notes> say."_s}},
+         {u"|0|0|*Verse 2*\nIt keeps *the sense* of _with God_, as <the notes> say."_s}},
         {u"- one\n- two\n  - under two\n\n1. first\n2. second"_s,
          {u"\u2022|0|0|one"_s, u"\u2022|0|0|two"_s, u"\u2022|24|0|under two"_s, u"1.|0|0|first"_s,
           u"2.|0|0|second"_s}},
