@@ -6,6 +6,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/selection_menu.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/lists/listed_column.h"
 #include "views/kit/lists/listing_tail.h"
 #include "views/kit/theme/painting.h"
 #include "views/speech/auto_scroll_into_view.h"
@@ -34,6 +35,8 @@ constexpr double quoteFillOpacity = 0.3;
 constexpr double quoteBarOpacity = 0.4;
 /// About as many blocks as take a frame's time to make, on the way to the one being read.
 constexpr qsizetype blocksMadePerTurn = 100;
+/// Blocks made at a time however long they are, which fill more than a screen.
+constexpr int fewestBlocksListed = 4;
 
 /// Whether the two are drawn alike, though their actions may differ.
 bool looksAlike(const SentenceSpan& one, const SentenceSpan& other) {
@@ -160,7 +163,16 @@ void RichBlockColumn::setBlocks(const QList<RichBlock>& blocks) {
     if (!selectionFits) {
         clearSelection();
     }
-    listUpTo(rowsListedPerTurn);
+    // Blocks of tens of thousands of characters, as a book pasted whole, are made a few at a time:
+    // each is lined up on the window's thread as it is made.
+    qsizetype characters = 0;
+    for (const RichBlock& block : _blocks) {
+        for (const SentenceSpan& span : block.spans) {
+            characters += span.text.size();
+        }
+    }
+    _perListing = rowsListedForCharacters(characters, _blocks.size(), fewestBlocksListed);
+    listUpTo(_perListing);
     keepTabStop();
     listTowardsWanted();
 }
@@ -229,8 +241,9 @@ void RichBlockColumn::placeTail() {
         return;
     }
     if (!_tail) {
-        _tail = new ListingTail(
-            [this](bool all) { listUpTo(rowsListedAfter(static_cast<int>(_views.size()), all)); });
+        _tail = new ListingTail([this](bool all) {
+            listUpTo(rowsListedAfter(static_cast<int>(_views.size()), all, _perListing));
+        });
         // The keyboard goes on into the blocks by the arrows, from the one stop that they take.
         _tail->setFocusPolicy(Qt::NoFocus);
         layout.add(_tail);
