@@ -3,15 +3,18 @@
 
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
+#include "services/backup/payload_store.h"
 #include "services/backup/project_backup.h"
 #include "services/backup/recovery_package_export.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/security/identity_service.h"
 #include "support/busy_pool.h"
 #include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/files.h"
+#include "utils/hash.h"
 #include "utils/literals.h"
 
 #include <QFileInfo>
@@ -53,6 +56,19 @@ TEST(BusySharedPool, HoldsUpNeitherABackupNorARecoveryPackage) {
         await(packages.importSelectedProjects(package->path, {project.id}, keys, self));
     ASSERT_EQ(recovered.extracts.size(), 1);
     EXPECT_EQ(readFile(recovered.extracts[0].result.audioFiles.value(take.id)), "audio of p1");
+}
+
+TEST(BusySharedPool, HoldsUpNoPayloadOfAnUpload) {
+    test::TempProfile profile;
+    ManagedCloudBackupPayloadFileStore payloads(profile.supportPath());
+    const QByteArray bytes(1 << 20, 'p');
+    const CloudBackupUploadQueueEntry entry{
+        .id = u"entry"_s, .objectSha256 = sha256Hex(bytes), .objectSizeBytes = bytes.size()};
+
+    const test::BusyPool busy;
+    await(payloads.savePayload(bytes, entry));
+    await(payloads.verifyPayload(entry));
+    EXPECT_EQ(await(payloads.loadPayload(entry)), bytes);
 }
 
 } // namespace
