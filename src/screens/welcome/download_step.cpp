@@ -12,6 +12,7 @@
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/scroll_column.h"
 
 #include <QApplication>
 
@@ -29,11 +30,17 @@ enum class Phase { preparing, selecting, downloading, finished };
 class DownloadStep final : public WelcomeStepView {
 public:
     DownloadStep(const Ui& ui, WelcomeFlow& welcome)
-        : WelcomeStepView(ui, welcome), _starter(welcome.starterDownload()), _column(column({})) {
+        : WelcomeStepView(ui, welcome),
+          _starter(welcome.starterDownload()),
+          _column(column({.justify = Align::Center}, {})) {
         setLayout(_column);
         connect(&_starter, &StarterDownload::changed, this, [this] { refresh(); });
         ui.onLanguage(this, [this](const AppLocalizations&) { rebuild(); });
     }
+
+    /// A whole Bible offers 66 books, and the button that downloads them is not to be found only
+    /// below them all.
+    [[nodiscard]] bool scrollsWithin() const override { return true; }
 
 private:
     [[nodiscard]] Phase phase() const {
@@ -125,6 +132,11 @@ private:
                                .align = TextAlign::End});
         // The button keeps its whole text, which in a script without spaces cannot wrap.
         _column->add(row({.align = Align::Center}, {_toggle, expanded(_estimate)}));
+        // The list keeps the height of its books where they fit, so that a few of them stand
+        // centred with the rest of the step, and gives way to the head and the actions where not.
+        auto* books = new ScrollColumn();
+        books->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        _column->add(books);
         const QString language = uiLanguage();
         for (const QString& book : _starter.books()) {
             const int files = _starter.fileCount(book);
@@ -136,7 +148,7 @@ private:
                  .padding = {0, 4},
                  .onChanged = [this, book](bool checked) { _starter.setSelected(book, checked); }});
             _bookRows.insert(book, choice);
-            _column->add(choice);
+            books->content().add(choice);
         }
     }
 

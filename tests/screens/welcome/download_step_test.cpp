@@ -2,6 +2,7 @@
 
 #include "app/app_scope.h"
 #include "l10n/ui_locale.h"
+#include "models/projects/project_type.h"
 #include "services/welcome/starter_download.h"
 #include "services/welcome/welcome_flow.h"
 #include "services/welcome/welcome_services.h"
@@ -172,6 +173,46 @@ TEST(WelcomeDownloadStep, IsPreparedWithTheScreenKeptAwake) {
     ASSERT_EQ(flow.step(), WelcomeStep::download);
     EXPECT_FALSE(flow.starterDownload().books().isEmpty());
     EXPECT_EQ(network.keptAwake, QList<bool>{true});
+}
+
+// A whole Bible offers 66 books. In a low window only they scroll: the question above them and the
+// button below them stay in view, and the keyboard's way through the books shows each in turn.
+TEST(WelcomeDownloadStep, KeepsItsQuestionAndButtonInViewBesideManyBooks) {
+    const ScriptedHttpsServer server{[](const ReceivedRequest& request) {
+        return ScriptedResponse{.body = "audio of " + request.path};
+    }};
+    test::TestApp app({.install = test::Install::empty,
+                       .unlockDigests = {sha256Hex("stories")},
+                       .trustsTestServers = true});
+    for (int book = 1; book <= 66; ++book) {
+        writeGuide(app, server, book, u"Book %1"_s.arg(book), 1);
+    }
+    app->resize(400, 640);
+    app->click(u"Continue"_s);
+    app->click(u"New setup"_s);
+    app->type(u"Ana"_s);
+    app->click(u"Continue"_s);
+    app->fill(app->find(app.l10n().projectName()), u"Stories"_s);
+    app->click(localizedLabel(ProjectType::ancient, app.l10n()));
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeDownloadNBooks(66)));
+
+    const auto wholeInView = [&app](const QString& name) {
+        const QWidget& widget = app->find(name);
+        return widget.visibleRegion().boundingRect() == widget.rect();
+    };
+    EXPECT_TRUE(wholeInView(app.l10n().welcomeDownloadForOffline()));
+    EXPECT_TRUE(wholeInView(app.l10n().welcomeDownloadNBooks(66)));
+    EXPECT_TRUE(wholeInView(app.l10n().skipForNow()));
+    EXPECT_TRUE(wholeInView(u"Book 1"_s));
+    EXPECT_TRUE(app->find(u"Book 66"_s).visibleRegion().isEmpty());
+
+    app->find(u"Book 65"_s).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &app->find(u"Book 66"_s));
+    EXPECT_TRUE(wholeInView(u"Book 66"_s));
+    EXPECT_TRUE(wholeInView(app.l10n().welcomeDownloadNBooks(66)));
+    EXPECT_TRUE(wholeInView(app.l10n().welcomeDownloadForOffline()));
 }
 
 TEST(WelcomeDownloadStep, NamesTheBooksInTheInterfaceLanguage) {
