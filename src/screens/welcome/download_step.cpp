@@ -6,6 +6,7 @@
 #include "services/welcome/welcome_flow.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -141,7 +142,9 @@ private:
         for (const QString& book : _starter.books()) {
             const int files = _starter.fileCount(book);
             auto* choice = new CheckRow(
-                {.title = localizeBookName(book, language),
+                // A name that a bundle gives is shown without the controls that could draw it as
+                // another or as boxes.
+                {.title = printableName(localizeBookName(book, language)),
                  .subtitle = localizedFileCountSummaryForUiLanguage(
                      language, files, isolated(u"~%1 MB"_s.arg(estimateStarterSizeMb(files)))),
                  .icon = Icon::MenuBook,

@@ -46,10 +46,13 @@ void writeGuide(const test::TestApp& app, const ScriptedHttpsServer& server, int
                        .toUtf8());
 }
 
-/// The download step offering Mark and John, in the interface language given.
+/// The download step offering Mark and John, and the book of `otherBook` where given, in the
+/// interface language given.
 struct StarterStep {
-    explicit StarterStep(const QString& language)
-        : app({.language = language, .trustsTestServers = true}), flow(services, Locale(language)) {
+    explicit StarterStep(const QString& language, QString otherBook = {})
+        : otherBook(std::move(otherBook)),
+          app({.language = language, .trustsTestServers = true}),
+          flow(services, Locale(language)) {
         test::await(flow.confirmLanguage());
         EXPECT_TRUE(test::await(flow.starterDownload().prepare(flow.uiLanguage())));
         app.show(createDownloadStep(app.context().ui, flow));
@@ -58,12 +61,16 @@ struct StarterStep {
     [[nodiscard]] WelcomeServices offering() {
         writeGuide(app, server, 41, u"Mark"_s, 3);
         writeGuide(app, server, 43, u"John"_s, 2);
+        if (!otherBook.isEmpty()) {
+            writeGuide(app, server, 19, otherBook, 1);
+        }
         WelcomeServices welcome = app.context().welcome.services;
         welcome.starterDownload = {&app.context().contentCache, &readers.bible, &readers.guides,
                                    &app.network};
         return welcome;
     }
 
+    const QString otherBook;
     const ScriptedHttpsServer server{[](const ReceivedRequest& request) {
         return ScriptedResponse{.body = "audio of " + request.path};
     }};
@@ -223,6 +230,15 @@ TEST(WelcomeDownloadStep, NamesTheBooksInTheInterfaceLanguage) {
     // The choice is still of the book, whatever the name it shows.
     step.app->click(u"Marc"_s);
     EXPECT_FALSE(step.flow.starterDownload().isSelected(u"Mark"_s));
+}
+
+// A book that no language names is shown by the name that its bundle gives, which neither turns
+// around nor draws a box.
+TEST(WelcomeDownloadStep, ShowsABundlesOwnBookNameWithoutItsControls) {
+    // The bell is written as JSON escapes it.
+    StarterStep step(u"en"_s, u"Book\u202E of\\u0007 songs"_s);
+    EXPECT_TRUE(step.app->shows(u"Book of songs"_s))
+        << step.app->visibleTexts().join(u'|').toStdString();
 }
 
 } // namespace
