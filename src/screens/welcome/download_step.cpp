@@ -79,6 +79,7 @@ private:
         _toggle = nullptr;
         _estimate = nullptr;
         _download = nullptr;
+        _cancel = nullptr;
         _bookRows.clear();
         _shown = phase();
         const AppLocalizations& l10n = this->l10n();
@@ -209,17 +210,23 @@ private:
                                 .style = type::bodyMedium.muted(),
                                 .align = TextAlign::Center}));
         _column->add(gap(12));
-        _lead = new Button({.text = l10n.cancelButton(),
-                            .icon = Icon::Close,
-                            .kind = ButtonKind::Outlined,
-                            .color = colors::error,
-                            .iconSize = 20,
-                            .onTap = [this] { _starter.cancelDownload(); }});
-        _column->add(aligned(Align::Center, _lead));
+        _cancel = new Button({.text = l10n.cancelButton(),
+                              .icon = Icon::Close,
+                              .kind = ButtonKind::Outlined,
+                              .color = colors::error,
+                              .iconSize = 20,
+                              .onTap = [this] { _starter.cancelDownload(); }});
+        _lead = _cancel;
+        _column->add(aligned(Align::Center, _cancel));
         showProgress();
     }
 
     void showProgress() {
+        // The files on their way still come in after a cancel, which on a slow line takes a
+        // while: the button shows that it was heard, and keeps the keyboard for what follows.
+        const bool cancelling = _starter.isCancelling();
+        _cancel->setBusy(cancelling);
+        _cancel->setAvailable(!cancelling);
         const std::optional<double> progress = _starter.progress();
         const bool known = progress && *progress > 0;
         _ring->setValue(known ? progress : std::nullopt);
@@ -273,6 +280,7 @@ private:
     Button* _toggle = nullptr;
     Label* _estimate = nullptr;
     Button* _download = nullptr;
+    Button* _cancel = nullptr;
     QHash<QString, CheckRow*> _bookRows;
 };
 

@@ -11,6 +11,7 @@
 #include "support/readers/installed_readers.h"
 #include "support/waiting.h"
 #include "utils/hash.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ struct StarterStep {
     }
 
     const QString otherBook;
-    const ScriptedHttpsServer server{[](const ReceivedRequest& request) {
+    ScriptedHttpsServer server{[](const ReceivedRequest& request) {
         return ScriptedResponse{.body = "audio of " + request.path};
     }};
     test::TestApp app;
@@ -136,6 +137,34 @@ TEST(WelcomeDownloadStep, KeepsTheKeyboardInTheStepAsTheDownloadGoesOn) {
     EXPECT_EQ(QApplication::focusWidget(), &app->find(app.l10n().getStarted()));
     app->press(Qt::Key_Return);
     EXPECT_TRUE(step.flow.hasFinished());
+}
+
+// A cancel on a slow line is taken at once, though the files on their way still come in: the button
+// says so meanwhile, and keeps the keyboard for the outcome.
+TEST(WelcomeDownloadStep, ShowsThatACancelWasTakenWhileTheFilesOnTheirWayComeIn) {
+    StarterStep step(u"en"_s);
+    test::TestApp& app = step.app;
+    step.server.setScript([](const ReceivedRequest& request) {
+        return ScriptedResponse{
+            .body = "audio of " + request.path, .cutAfter = 1, .stallAtCut = true};
+    });
+    app->find(app.l10n().welcomeDownloadNBooks(2)).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(app.l10n().cancelButton()));
+    auto* cancel = qobject_cast<Button*>(&app->find(app.l10n().cancelButton()));
+    ASSERT_TRUE(cancel);
+    ASSERT_TRUE(test::waitUntil([&] { return step.server.requests().size() >= 3; }));
+    EXPECT_FALSE(cancel->isBusy());
+
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(cancel->isBusy());
+    EXPECT_EQ(QApplication::focusWidget(), cancel);
+    EXPECT_TRUE(step.flow.starterDownload().isDownloading());
+
+    step.server.releaseStalled();
+    ASSERT_TRUE(app->waitFor(app.l10n().getStarted()));
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(app.l10n().getStarted()));
+    EXPECT_EQ(step.flow.starterDownload().downloadedCount(), 3);
 }
 
 /// On Wi-Fi, and notes whether the screen was kept awake each time it was asked.
