@@ -1,6 +1,7 @@
 #include "screens/welcome/download_step.h"
 
 #include "app/app_scope.h"
+#include "app/main_window.h"
 #include "l10n/ui_locale.h"
 #include "models/projects/project_type.h"
 #include "services/welcome/starter_download.h"
@@ -9,6 +10,7 @@
 #include "support/app/test_app.h"
 #include "support/network/scripted_https_server.h"
 #include "support/readers/installed_readers.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/hash.h"
 #include "views/kit/controls/button.h"
@@ -242,6 +244,10 @@ TEST(WelcomeDownloadStep, KeepsItsQuestionAndButtonInViewBesideManyBooks) {
     EXPECT_TRUE(wholeInView(app.l10n().skipForNow()));
     EXPECT_TRUE(wholeInView(u"Book 1"_s));
     EXPECT_TRUE(app->find(u"Book 66"_s).visibleRegion().isEmpty());
+    // A reader names every book and the keyboard reaches each, in order, through the list.
+    const test::AccessibleReading found = test::readAccessibly(app.window());
+    EXPECT_EQ(found.faults + test::tabbingFaults(app.driver(), app.window(), found.reachable),
+              QStringList());
 
     app->find(u"Book 65"_s).setFocus(Qt::TabFocusReason);
     app->press(Qt::Key_Tab);
