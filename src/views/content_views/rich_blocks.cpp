@@ -5,6 +5,7 @@
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/selection_menu.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/lists/listed_column.h"
 #include "views/kit/lists/listing_tail.h"
@@ -128,8 +129,9 @@ private:
 
 RichBlockColumn::RichBlockColumn() {
     setLayout(column({}));
-    // As the kit's selectable text: a click gives the keyboard's copy and select-all to it.
-    setFocusPolicy(Qt::ClickFocus);
+    // As the kit's selectable text, a click gives the keyboard's copy and select-all to it; but the
+    // column holds the texts that readers read, and is no item of its own for them to focus.
+    letClicksEndTyping(*this);
 }
 
 SentenceText* RichBlockColumn::blockView(int index) const {
