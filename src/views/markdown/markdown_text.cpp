@@ -83,12 +83,18 @@ void MarkdownText::setMarkdown(const QString& markdown) {
         source.replace(spans[index].start, spans[index].length,
                        QChar(char16_t(firstPlaceholder + index)));
     }
+    // As one change: the shown document lays its paragraph out again after each change, and the
+    // reader makes one for every span, entity and cell, so that a reply of a few thousand would
+    // hold the window for minutes.
+    QTextCursor change(document());
+    change.beginEditBlock();
     document()->setMarkdown(source,
                             QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub) |
                                 QTextDocument::MarkdownNoHTML);
     boldenHeadings();
     replaceImagesWithTheirText();
     placeFormulas(spans);
+    change.endEditBlock();
     remeasure();
     for (std::size_t index = 0; index < _formulas.size(); ++index) {
         if (_formulas[index].length > 0 &&
