@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,27 @@ TEST(MarkdownText, TakesAReplyOfThousandsOfSpansEntitiesAndCellsAtOnce) {
         }
     }
     EXPECT_EQ(text->toPlainText().count(u'e'), count) << "every cell of the table";
+}
+
+// A formula that the reply repeats a thousand times is typeset once, and drawn in every place as
+// one change.
+TEST(MarkdownText, DrawsAFormulaRepeatedAThousandTimesWithoutHoldingTheWindow) {
+    constexpr int count = 1000;
+    test::TestWindow window;
+    auto* text = new MarkdownText({.style = type::bodyLarge});
+    window.show(boxed(column({.align = Align::Start}, {text})));
+    QElapsedTimer sinceLast;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longest = std::max(longest, sinceLast.restart()); });
+    sinceLast.start();
+    ticks.start();
+    text->setMarkdown(u"$x_1$ "_s.repeated(count));
+    ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(*text).size() == count; }));
+    EXPECT_LT(longest, 1000);
+    EXPECT_EQ(text->toPlainText(), u"\uFFFC "_s.repeated(count).trimmed());
 }
 
 TEST(MarkdownText, LoadsNoImageAndShowsItsTextInstead) {
