@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <set>
 
 namespace orvel {
 namespace {
@@ -70,14 +71,24 @@ void MarkdownText::setMarkdown(const QString& markdown) {
     _markdown = markdown;
     ++_generation;
     auto [source, spans] = standInForFormulas(markdown);
+    // As one change: the shown document lays its paragraph out again after each change, and the
+    // reader makes one for every span, entity and cell, so that a reply of a few thousand would
+    // hold the window for minutes.
+    QTextCursor change(document());
+    change.beginEditBlock();
     readAnswerMarkdown(*document(), source);
     boldenHeadings();
     replaceImagesWithTheirText();
     placeFormulas(spans);
+    change.endEditBlock();
     remeasure();
+    // One request for each formula that the reply repeats: its drawing goes to every place.
+    std::set<std::pair<QString, MathLayout>> asked;
     for (std::size_t index = 0; index < _formulas.size(); ++index) {
-        if (_formulas[index].length > 0 &&
-            !_typesetter.known(_formulas[index].tex, _formulas[index].layout)) {
+        const Formula& formula = _formulas[index];
+        if (formula.length > 0 && !_typesetter.known(formula.tex, formula.layout) &&
+            !asked.contains({formula.tex, formula.layout})) {
+            asked.insert({formula.tex, formula.layout});
             launch(typesetFormula(index, _generation));
         }
     }
@@ -253,8 +264,23 @@ QCoro::Task<> MarkdownText::typesetFormula(std::size_t index, quint64 generation
     const QString tex = _formulas[index].tex;
     const MathLayout layout = _formulas[index].layout;
     const MathOutcome outcome = co_await guarded(this, _typesetter.typeset(tex, layout));
-    if (generation == _generation && showsSource(index)) {
-        show(index, outcome);
+    if (generation != _generation) {
+        co_return;
+    }
+    // As one change, as the reply was taken: each would lay the paragraph out again.
+    QTextCursor change(document());
+    change.beginEditBlock();
+    bool shown = false;
+    for (std::size_t each = index; each < _formulas.size(); ++each) {
+        const Formula& formula = _formulas[each];
+        if (formula.length > 0 && formula.tex == tex && formula.layout == layout &&
+            showsSource(each)) {
+            show(each, outcome);
+            shown = true;
+        }
+    }
+    change.endEditBlock();
+    if (shown) {
         remeasure();
     }
 }

@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,55 @@ TEST(MarkdownText, ShowsBadTexAsCode) {
         return !source.isNull() && source.charFormat().fontFixedPitch();
     })) << text.toPlainText().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(text).size() == 1; }));
+}
+
+// The reader makes a change of the document for every span, entity and cell of a reply; a reply
+// of thousands of them, within the length that an answer may have, is taken at once all the same.
+TEST(MarkdownText, TakesAReplyOfThousandsOfSpansEntitiesAndCellsAtOnce) {
+    constexpr int count = 1500;
+    const struct {
+        QString markdown;
+        QString shown;
+    } cases[] = {
+        {u"*a* "_s.repeated(count), u"a "_s.repeated(count).trimmed()},
+        {u"`b` [c](d) "_s.repeated(count), u"b c "_s.repeated(count).trimmed()},
+        {u"&amp;&#x41;"_s.repeated(count), u"&A"_s.repeated(count)},
+        {u"|h|\n|-|\n"_s + u"|e|\n"_s.repeated(count), {}},
+    };
+    test::TestWindow window;
+    auto* text = new MarkdownText({.style = type::bodyLarge});
+    window.show(boxed(column({.align = Align::Start}, {text})));
+    for (const auto& [markdown, shown] : cases) {
+        QElapsedTimer taken;
+        taken.start();
+        text->setMarkdown(markdown);
+        EXPECT_LT(taken.elapsed(), 1000) << markdown.left(20).toStdString();
+        if (!shown.isEmpty()) {
+            EXPECT_EQ(text->toPlainText(), shown);
+        }
+    }
+    EXPECT_EQ(text->toPlainText().count(u'e'), count) << "every cell of the table";
+}
+
+// A formula that the reply repeats a thousand times is typeset once, and drawn in every place as
+// one change.
+TEST(MarkdownText, DrawsAFormulaRepeatedAThousandTimesWithoutHoldingTheWindow) {
+    constexpr int count = 1000;
+    test::TestWindow window;
+    auto* text = new MarkdownText({.style = type::bodyLarge});
+    window.show(boxed(column({.align = Align::Start}, {text})));
+    QElapsedTimer sinceLast;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longest = std::max(longest, sinceLast.restart()); });
+    sinceLast.start();
+    ticks.start();
+    text->setMarkdown(u"$x_1$ "_s.repeated(count));
+    ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(*text).size() == count; }));
+    EXPECT_LT(longest, 1000);
+    EXPECT_EQ(text->toPlainText(), u"\uFFFC "_s.repeated(count).trimmed());
 }
 
 TEST(MarkdownText, LoadsNoImageAndShowsItsTextInstead) {

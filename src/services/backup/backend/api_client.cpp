@@ -42,6 +42,32 @@ std::optional<QString> decodeBody(const QByteArray& bytes, const QByteArray& con
     return decoder.hasError() ? std::nullopt : std::make_optional(std::move(text));
 }
 
+QString stageOf(const Json& object) {
+    const Json& stage = jsonMember(object, "stage");
+    return stage.is_string() ? stage.get<QString>() : QString();
+}
+
+/// What a refusal says. The backend's words are stored with the project's state and shown as they
+/// are, but an answer may be megabytes long: only their start is kept.
+QString refusalMessage(const QString& name, int status, const QString& requestId,
+                       const Json& answer) {
+    const auto backendText = [](const QString& text) {
+        return shortBackendText(redactSecrets(text));
+    };
+    const Json& error = jsonMember(answer, "error");
+    QString message = error.is_string() ? backendText(error.get<QString>())
+                                        : QStringLiteral("Managed backup request failed");
+    if (status >= 500) {
+        const QString stage = stageOf(answer);
+        const Json& givenId = jsonMember(answer, "requestId");
+        message = QStringLiteral("%1%2 failed (%3): %4")
+                      .arg(name, stage.isEmpty() ? QString() : u'/' + backendText(stage),
+                           givenId.is_string() ? backendText(givenId.get<QString>()) : requestId,
+                           message);
+    }
+    return message;
+}
+
 void refuseIncompleteUpload(const CloudBackupUploadQueueEntry& entry) {
     const auto refuse = [](const char* field, const QString& value) {
         throw CloudBackupArgumentError(QString::fromLatin1(field),
@@ -192,10 +218,6 @@ QCoro::Task<Json> ManagedCloudBackupApiClient::postFunction(QString name, Json b
                                                             std::chrono::milliseconds idleTimeout) {
     const QByteArray bytes = toJsonBytes(body);
     Answer answer = co_await guarded(&_alive, sendOnce(name, bytes, idleTimeout));
-    const auto stageOf = [](const Json& object) {
-        const Json& stage = jsonMember(object, "stage");
-        return stage.is_string() ? stage.get<QString>() : QString();
-    };
     if (answer.status == 401 && stageOf(answer.object) == u"authenticate") {
         // The session is renewed as the same user where it can be: a new one would be another
         // user, to whom the backend refuses every project enrolled before.
@@ -205,23 +227,14 @@ QCoro::Task<Json> ManagedCloudBackupApiClient::postFunction(QString name, Json b
     if (answer.status >= 200 && answer.status <= 299) {
         co_return std::move(answer.object);
     }
-    // The backend's words are stored with the project's state and shown as they are, but an
-    // answer may be megabytes long: only their start is kept.
-    const auto backendText = [](const QString& text) {
-        return shortBackendText(redactSecrets(text));
-    };
-    const Json& error = jsonMember(answer.object, "error");
-    QString message = error.is_string() ? backendText(error.get<QString>())
-                                        : QStringLiteral("Managed backup request failed");
-    if (answer.status >= 500) {
-        const QString stage = stageOf(answer.object);
-        const Json& requestId = jsonMember(answer.object, "requestId");
-        message = QStringLiteral("%1%2 failed (%3): %4")
-                      .arg(name, stage.isEmpty() ? QString() : u'/' + backendText(stage),
-                           requestId.is_string() ? backendText(requestId.get<QString>())
-                                                 : answer.requestId,
-                           message);
-    }
+    // A refusal may be megabytes long: its words are found, redacted and cut away from the
+    // window's thread, which gets back only the message.
+    const QString message = co_await guarded(
+        &_alive, offThread([name, status = answer.status, requestId = answer.requestId,
+                            object = std::move(answer.object)]() mutable {
+            const Json taken = std::move(object);
+            return refusalMessage(name, status, requestId, taken);
+        }));
     throw ManagedCloudBackupApiException(answer.status, message);
 }
 
