@@ -108,6 +108,13 @@ void TakeListView::keepPlaceWhileHidden() {
     });
 }
 
+void TakeListView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (std::exchange(_scrollsToEndOnShow, false)) {
+        _scroller->scrollToEnd(newTakeScrollTime);
+    }
+}
+
 void TakeListView::hideEvent(QHideEvent* event) {
     _heldOffset = _scroller->verticalScrollBar()->value();
     QWidget::hideEvent(event);
@@ -144,6 +151,11 @@ void TakeListView::scrollToEnd() {
     _rows->listAll();
     // It follows a new take, which the state may not have told the list of yet.
     showTakes(Change::state);
+    if (!isVisible()) {
+        _heldOffset.reset();
+        _scrollsToEndOnShow = true;
+        return;
+    }
     _scroller->scrollToEnd(newTakeScrollTime);
 }
 
@@ -155,6 +167,7 @@ void TakeListView::refresh() {
         // Another passage's takes start at the top.
         if (std::exchange(_listedPassageId, passage->id) != passage->id) {
             _heldOffset.reset();
+            _scrollsToEndOnShow = false;
             _rows->listFromStart();
         }
         _images->setIndexReference(passage->indexReference);

@@ -40,6 +40,7 @@ public:
     void scrollToEnd();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -86,6 +87,8 @@ private:
     /// Where the list was scrolled to when it was last hidden, until it is scrolled anew.
     std::optional<int> _heldOffset;
     bool _restoringOffset = false;
+    /// A take came while the list was hidden, and so not laid out: it glides to it once it shows.
+    bool _scrollsToEndOnShow = false;
 };
 
 } // namespace orvel

@@ -218,6 +218,27 @@ TEST_F(TranslateTab, TheListGlidesDownToAnImportedTakeInThreeTenthsOfASecond) {
     test::expectGlideToTheEnd(animations, bar, 300ms);
 }
 
+TEST_F(TranslateTab, ATakeImportedWhileAnotherTabShowsIsInViewOnTheWayBack) {
+    for (int index = 0; index < 12; ++index) {
+        app.addTake(test::makeTake(u"take-%1"_s.arg(index)));
+    }
+    app->settle();
+    QScrollBar& bar = *app->find<TakeListView>().findChild<ScrollColumn*>()->verticalScrollBar();
+    const int place = bar.maximum();
+    bar.setValue(place);
+    upload(u"Upload audio"_s, test::writeAudioFile(outside(u"one.wav"_s), test::tone(440, 1s)));
+    setMotionEnabled(app.window(), true);
+    app.state().settings().setTabIndex(tabIndex::understand);
+    // Hidden, the list has not laid out the new take's card, and its end falls short of it.
+    ASSERT_TRUE(says(u"Add section markers for this audio?"_s));
+    app->settle();
+    app.state().settings().setTabIndex(tabIndex::translate);
+    ASSERT_TRUE(app->waitFor(u"one"_s));
+    app->settle();
+    EXPECT_TRUE(test::waitUntil([&] { return bar.value() == bar.maximum(); }));
+    EXPECT_GT(bar.value(), place);
+}
+
 TEST_F(TranslateTab, TheListIsWhereItWasWhenTheRecorderCloses) {
     for (int index = 0; index < 12; ++index) {
         app.addTake(test::makeTake(u"take-%1"_s.arg(index)));
