@@ -331,7 +331,9 @@ void ProgressSummaryScreen::addSummary(FlexLayout& content,
                        {iconView(Icon::FlagOutlined, 18, colors::tertiary),
                         expanded(new Label({.text = flag, .style = type::bodyMedium}))}));
     }
-    content.add(flags);
+    // In a box of its own that is shown once whole: every row shown by itself in the visible page
+    // would lay the page out again, and a reply of a few thousand flags would hold the window.
+    content.add(boxed(flags));
 }
 
 QWidget* ProgressSummaryScreen::checkedHeader(const ProgressSummaryCacheEntry& summary) const {

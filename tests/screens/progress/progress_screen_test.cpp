@@ -35,7 +35,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -555,6 +557,35 @@ TEST_F(ProgressScreenTest, OpensARecordedPassageOnTheTranslateTab) {
     EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
     EXPECT_EQ(app.state().selection().selectedPericope().value().indexReference,
               u"41001001-41001045"_s);
+}
+
+// Each row of a long list of flags, shown by itself in the page, would lay the whole page out
+// again.
+TEST_F(ProgressScreenTest, ShowsAThousandFlagsWithoutHoldingTheWindow) {
+    constexpr int count = 1000;
+    test::TestApp app(options());
+    test::makeAssistUsable(app);
+    app.addTake(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+    QStringList flags;
+    for (int number = 1; number <= count; ++number) {
+        flags.append(u"Flag %1"_s.arg(number));
+    }
+    Json answer = Json::object();
+    answer["narrative"] = "Many flags.";
+    answer["flags"] = flags;
+    _backend.answerAi(u"summarize_progress"_s, answer);
+    QElapsedTimer sinceLast;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longest = std::max(longest, sinceLast.restart()); });
+    sinceLast.start();
+    ticks.start();
+    openSummary(app);
+    ASSERT_TRUE(app->waitFor(u"Many flags."_s));
+    EXPECT_TRUE(app->shows(u"Flag 1000"_s));
+    EXPECT_LT(longest, 1000);
 }
 
 } // namespace
