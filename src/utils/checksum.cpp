@@ -32,9 +32,10 @@ std::optional<QByteArray> sha256DigestOfFile(const QString& path) {
 
 QCoro::Task<std::optional<QString>> sha256OfFile(QString path) {
     // Spelled out on the caller's thread: checksums are often kept for long, and each one made on
-    // a worker would pin memory that the worker's allocator could otherwise give back.
-    const auto digest =
-        co_await offThread([path = std::move(path)] { return sha256DigestOfFile(path); });
+    // a worker would pin memory that the worker's allocator could otherwise give back. A file of
+    // hundreds of megabytes takes seconds to read, beside the pool that painting waits for.
+    const auto digest = co_await offThreadInBackground(
+        [path = std::move(path)] { return sha256DigestOfFile(path); });
     co_return digest ? std::optional(encodeHex(*digest)) : std::nullopt;
 }
 

@@ -118,7 +118,7 @@ qint64 sumDirectoryBytes(const QString& folder) {
 }
 
 QCoro::Task<qint64> calculateDirectorySize(QString folder) {
-    co_return co_await offThread([folder] { return sumDirectoryBytes(folder); });
+    co_return co_await offThreadInBackground([folder] { return sumDirectoryBytes(folder); });
 }
 
 bool isSameFolder(const QString& a, const QString& b) {

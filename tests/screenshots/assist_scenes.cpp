@@ -14,6 +14,7 @@
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/promise.h"
+#include "views/helper_chat/helper_answer_blocks.h"
 #include "views/helper_chat/helper_chat_bubble.h"
 #include "views/helper_chat/helper_chat_sheet.h"
 #include "views/helper_chat/helper_input_bar.h"
@@ -95,6 +96,16 @@ void showChatEnd(TestApp& app) {
     }
 }
 
+/// The chat at its first turn.
+void showChatStart(TestApp& app) {
+    settleLayouts();
+    for (ScrollColumn* scroller : app->all<ScrollColumn>()) {
+        if (scroller->findChild<HelperChatBubble*>()) {
+            scroller->scrollTo(0, std::chrono::milliseconds::zero());
+        }
+    }
+}
+
 const Scene refineAssist(
     "refine-assist",
     [](TestApp& app, const Shoot& shoot) {
@@ -170,6 +181,34 @@ const Scene helperChat(
         app->click(app.l10n().helperPromptCheckRecording());
         app->settle();
         shoot(u"helper-chat-thinking"_s, [&app] { showChatEnd(app); });
+        app->goBack();
+
+        // An answer pasted back at length is made into blocks on a worker, in the looks of a
+        // short one; the top of it.
+        QString longAnswer;
+        while (longAnswer.size() <= longAnswerLength) {
+            longAnswer += markdownAnswer + u"\n\n"_s;
+        }
+        launch(showHelperChatSheet(
+            context, {.thread = {.conversationId = u"c4"_s,
+                                 .turns = {{.id = u"q"_s,
+                                            .role = HelperTurnRole::user,
+                                            .text = u"Say all of it again, verse by verse."_s},
+                                           {.id = u"a"_s,
+                                            .role = HelperTurnRole::assistant,
+                                            .text = longAnswer}}},
+                      .emptyHint = app.l10n().helperRefineEmptyHint(),
+                      .title = title,
+                      .threadKey = u"study:passage-2"_s}));
+        const auto whole = [&app] {
+            const auto bubbles = app->all<HelperChatBubble>();
+            return bubbles.size() == 2 && std::ranges::all_of(bubbles, &HelperChatBubble::isWhole);
+        };
+        if (!waitUntil(whole)) {
+            throw std::runtime_error("The long answer was never made whole");
+        }
+        app->settle();
+        shoot(u"helper-chat-long"_s, [&app] { showChatStart(app); });
         app->goBack();
 
         // A new conversation: the greeting is on its way.

@@ -1,7 +1,14 @@
 #pragma once
 
+#include "support/waiting.h"
+#include "utils/task.h"
+
 #include <QSemaphore>
 #include <QThreadPool>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
 
 namespace orvel::test {
 
@@ -26,5 +33,21 @@ private:
     const int _jobs;
     QSemaphore _gate;
 };
+
+/// The outcome of the task that `start` makes while the shared pool is busy, which stays busy
+/// until `reached` holds: the work before that point must not wait for the pool, as painting
+/// does, while what comes after may use it. Throws when the point is never reached.
+template <typename T>
+T awaitBesideBusyPool(const std::function<QCoro::Task<T>()>& start,
+                      const std::function<bool()>& reached) {
+    std::optional<BusyPool> busy(std::in_place);
+    QCoro::Task<T> task = start();
+    const bool wasReached = waitUntil(reached);
+    busy.reset();
+    if (!wasReached) {
+        throw std::runtime_error("The work waited for the shared pool");
+    }
+    return await(std::move(task));
+}
 
 } // namespace orvel::test

@@ -1,3 +1,4 @@
+#include "support/busy_pool.h"
 #include "support/waiting.h"
 #include "utils/checksum.h"
 #include "utils/crypto/aes_gcm.h"
@@ -30,7 +31,11 @@ TEST(Checksum, MatchesOnlyTheExactFile) {
     const QString checksum = u"cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"_s;
     writeFileDurably(path, QByteArray(1'000'000, 'a'));
 
-    EXPECT_EQ(test::await(sha256OfFile(path)), checksum);
+    {
+        // A file of hundreds of megabytes is read beside the pool that painting waits for.
+        const test::BusyPool busy;
+        EXPECT_EQ(test::await(sha256OfFile(path)), checksum);
+    }
     EXPECT_TRUE(storedFileMatchesChecksum(path, checksum));
     EXPECT_TRUE(storedFileMatchesChecksum(path, checksum, 1'000'000));
     EXPECT_FALSE(storedFileMatchesChecksum(path, checksum, 999'999));

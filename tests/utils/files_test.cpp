@@ -1,3 +1,4 @@
+#include "support/busy_pool.h"
 #include "support/child_test.h"
 #include "support/waiting.h"
 #include "utils/files.h"
@@ -171,7 +172,11 @@ TEST_F(Files, SumsTheFilesOfAFolderWithoutFollowingLinks) {
     ASSERT_TRUE(QFile::link(folder.filePath(u"outside/c"_s), tree + u"/c"_s));
 
     EXPECT_EQ(sumDirectoryBytes(tree), 8);
-    EXPECT_EQ(test::await(calculateDirectorySize(tree)), 8);
+    {
+        // A folder of gigabytes is walked beside the pool that painting waits for.
+        const test::BusyPool busy;
+        EXPECT_EQ(test::await(calculateDirectorySize(tree)), 8);
+    }
     EXPECT_EQ(sumDirectoryBytes(folder.filePath(u"missing"_s)), 0);
 }
 

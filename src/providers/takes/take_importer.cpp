@@ -51,7 +51,8 @@ QCoro::Task<RecordingImportResult> TakeImporter::importOrMergeRecording(Take inc
         bool holdsIncomingAudio = false;
         if (mergeNeedsLocalFileTest(*local, allowed, _context.localFingerprint())) {
             holdsIncomingAudio = co_await guarded(
-                this, _core.awaitGivingTurns(offThread([path = local->filePath, allowed] {
+                this,
+                _core.awaitGivingTurns(offThreadInBackground([path = local->filePath, allowed] {
                     return storedFileMatchesChecksum(path, allowed.checksum, allowed.fileSizeBytes);
                 })));
             if (generation != _table.generation()) {

@@ -76,14 +76,19 @@ FlexLayout* deviceFactRow(const AppLocalizations& l10n, const DeviceProfile& dev
                                  limits.is32Bit)});
 }
 
-QCoro::Task<> loadStorageSize(Label* label, AppFolders folders) {
+/// The size alone would leave a reader to guess what it is the size of: it hears the size as what
+/// the application's data takes on this device, in `spoken`.
+QCoro::Task<> loadStorageSize(Label* label, AppFolders folders,
+                              std::function<QString(QString size)> spoken) {
     // While the profile is away, its size is not known, as the label already says.
     const auto support = folders.applicationSupportPathOrNull();
     if (!support) {
         co_return;
     }
     const qint64 bytes = co_await guarded(label, calculateDirectorySize(*support));
-    label->setText(formatPhoneLimitsBytes(bytes));
+    const QString size = formatPhoneLimitsBytes(bytes);
+    label->setText(size);
+    label->setAccessibleName(spoken(size));
 }
 
 void addFingerprint(Sheet& sheet, const AppInfoContext& app) {
@@ -163,7 +168,9 @@ void addFacts(Sheet& sheet, const AppInfoContext& app) {
     auto* size = new FactCell(Icon::Storage, notYetKnown.toString());
     version->text().setTextDirection(Qt::LeftToRight);
     size->text().setTextDirection(Qt::LeftToRight);
-    launch(loadStorageSize(&size->text(), app.folders));
+    launch(loadStorageSize(&size->text(), app.folders, [&app](const QString& bytes) {
+        return app.l10n().totalOnThisDevice(isolated(bytes));
+    }));
 
     app.deviceCapability.invalidateCache();
     const DeviceProfile device = app.deviceCapability.loadProfile();

@@ -15,6 +15,9 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvel {
 namespace {
 
@@ -65,17 +68,32 @@ QString spokenName(const ContentRow& row, const AppLocalizations& l10n) {
     return row.subtitle.isEmpty() ? row.title : row.title + l10n.listSeparator() + row.subtitle;
 }
 
+/// How far a download has come as a reader hears it: in whole tens of per cent, as the ring's
+/// progress is written on the welcome's, so that a reader on the row is told of it ten times in a
+/// download rather than at every step the ring takes.
+QString spokenProgress(double progress) {
+    constexpr int steps = 10;
+    const int tens = std::clamp(static_cast<int>(std::floor(progress * steps)), 0, steps);
+    return isolated(QString::number(tens * (100 / steps)) + u'%');
+}
+
 /// What a reader hears of a row's download controls, which are drawn and not widgets: each as its
-/// tooltip says, with its size, in reading order.
+/// tooltip says, with how far it has come while it downloads and its size, in reading order.
 QString spokenControls(const ContentRow& row, const AppLocalizations& l10n) {
     QStringList controls;
     for (const std::optional<Affordance>* control : {&row.text, &row.audio}) {
-        if (*control && !(*control)->tooltip.isEmpty()) {
-            const Affordance& shown = **control;
-            controls.append(shown.sizeText.isEmpty()
-                                ? shown.tooltip
-                                : shown.tooltip + l10n.listSeparator() + isolated(shown.sizeText));
+        if (!*control || (*control)->tooltip.isEmpty()) {
+            continue;
         }
+        const Affordance& shown = **control;
+        QStringList parts{shown.tooltip};
+        if (shown.state == AffordanceState::downloading && shown.progress) {
+            parts.append(spokenProgress(*shown.progress));
+        }
+        if (!shown.sizeText.isEmpty()) {
+            parts.append(isolated(shown.sizeText));
+        }
+        controls.append(parts.join(l10n.listSeparator()));
     }
     return controls.join(l10n.listSeparator());
 }

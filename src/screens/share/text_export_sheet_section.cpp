@@ -59,7 +59,8 @@ QCoro::Task<> TextExportSheetSection::surveyThenPlan(ProjectTextExportRequestPtr
                                                      int generation) {
     // Every take of every passage is looked at: thousands, in a project of a whole Bible. The
     // request cannot change, so the worker may read it while the section holds it.
-    TextSurvey survey = co_await guarded(this, offThread([base] { return surveyOf(*base); }));
+    TextSurvey survey =
+        co_await guarded(this, offThreadInBackground([base] { return surveyOf(*base); }));
     if (generation != _planGeneration) {
         co_return;
     }

@@ -18,6 +18,8 @@
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 
@@ -82,10 +84,33 @@ TakeListView::TakeListView(const TranslateContext& app, const Actions& actions)
     app.ui.snackBars.keepClearOfText(_noTakesText);
     _scroller->floatBeneath(*_addMedia);
     _scroller->floatBeneath(*_record);
+    keepPlaceWhileHidden();
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         _addMedia->button().setTooltip(l10n.moreActions());
         _record->button().setTooltip(l10n.newRecording());
     });
+}
+
+void TakeListView::keepPlaceWhileHidden() {
+    QScrollBar* bar = _scroller->verticalScrollBar();
+    // Shown again, the list is laid out before the bars that the recorder hid come back. Taller for
+    // that moment, it would lose its place near its end, and come back short of it.
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (_heldOffset) {
+            const QScopedValueRollback restoring(_restoringOffset, true);
+            bar->setValue(std::min(*_heldOffset, maximum));
+        }
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!_restoringOffset && value != _heldOffset) {
+            _heldOffset.reset();
+        }
+    });
+}
+
+void TakeListView::hideEvent(QHideEvent* event) {
+    _heldOffset = _scroller->verticalScrollBar()->value();
+    QWidget::hideEvent(event);
 }
 
 QWidget* TakeListView::buildNoTakes() {
@@ -129,6 +154,7 @@ void TakeListView::refresh() {
         _passage->set({.icon = Icon::Mic, .title = heading.title, .subtitle = heading.subtitle});
         // Another passage's takes start at the top.
         if (std::exchange(_listedPassageId, passage->id) != passage->id) {
+            _heldOffset.reset();
             _rows->listFromStart();
         }
         _images->setIndexReference(passage->indexReference);

@@ -39,7 +39,11 @@ public:
     void pausePlayback();
     void scrollToEnd();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void keepPlaceWhileHidden();
     [[nodiscard]] QWidget* buildNoTakes();
     /// What has changed since the cards were last shown.
     enum class Change : std::uint8_t {
@@ -79,6 +83,9 @@ private:
     QString _listedPassageId;
     /// What the cards show, as of the last change of the state.
     QList<TakeListEntry> _entries;
+    /// Where the list was scrolled to when it was last hidden, until it is scrolled anew.
+    std::optional<int> _heldOffset;
+    bool _restoringOffset = false;
 };
 
 } // namespace orvel

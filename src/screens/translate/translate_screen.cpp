@@ -186,9 +186,11 @@ void TranslateScreen::showRecorder() {
     _recorderView = new RecorderReferenceLayout(_panel, selector);
     connect(_recorderView, &RecorderReferenceLayout::orientationChanged, this,
             &TranslateScreen::showReferences);
+    // The list goes first: laid out once more without the bars that the recorder hides, it would
+    // lose its place.
+    refresh();
     _views->add(expanded(_recorderView));
     showReferences();
-    refresh();
 }
 
 void TranslateScreen::removeRecorder() {

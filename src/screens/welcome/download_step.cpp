@@ -6,12 +6,14 @@
 #include "services/welcome/welcome_flow.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/scroll_column.h"
 
 #include <QApplication>
 
@@ -29,11 +31,17 @@ enum class Phase { preparing, selecting, downloading, finished };
 class DownloadStep final : public WelcomeStepView {
 public:
     DownloadStep(const Ui& ui, WelcomeFlow& welcome)
-        : WelcomeStepView(ui, welcome), _starter(welcome.starterDownload()), _column(column({})) {
+        : WelcomeStepView(ui, welcome),
+          _starter(welcome.starterDownload()),
+          _column(column({.justify = Align::Center}, {})) {
         setLayout(_column);
         connect(&_starter, &StarterDownload::changed, this, [this] { refresh(); });
         ui.onLanguage(this, [this](const AppLocalizations&) { rebuild(); });
     }
+
+    /// A whole Bible offers 66 books, and the button that downloads them is not to be found only
+    /// below them all.
+    [[nodiscard]] bool scrollsWithin() const override { return true; }
 
 private:
     [[nodiscard]] Phase phase() const {
@@ -71,6 +79,7 @@ private:
         _toggle = nullptr;
         _estimate = nullptr;
         _download = nullptr;
+        _cancel = nullptr;
         _bookRows.clear();
         _shown = phase();
         const AppLocalizations& l10n = this->l10n();
@@ -125,18 +134,25 @@ private:
                                .align = TextAlign::End});
         // The button keeps its whole text, which in a script without spaces cannot wrap.
         _column->add(row({.align = Align::Center}, {_toggle, expanded(_estimate)}));
+        // The list keeps the height of its books where they fit, so that a few of them stand
+        // centred with the rest of the step, and gives way to the head and the actions where not.
+        auto* books = new ScrollColumn();
+        books->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        _column->add(books);
         const QString language = uiLanguage();
         for (const QString& book : _starter.books()) {
             const int files = _starter.fileCount(book);
             auto* choice = new CheckRow(
-                {.title = localizeBookName(book, language),
+                // A name that a bundle gives is shown without the controls that could draw it as
+                // another or as boxes.
+                {.title = printableName(localizeBookName(book, language)),
                  .subtitle = localizedFileCountSummaryForUiLanguage(
                      language, files, isolated(u"~%1 MB"_s.arg(estimateStarterSizeMb(files)))),
                  .icon = Icon::MenuBook,
                  .padding = {0, 4},
                  .onChanged = [this, book](bool checked) { _starter.setSelected(book, checked); }});
             _bookRows.insert(book, choice);
-            _column->add(choice);
+            books->content().add(choice);
         }
     }
 
@@ -194,17 +210,23 @@ private:
                                 .style = type::bodyMedium.muted(),
                                 .align = TextAlign::Center}));
         _column->add(gap(12));
-        _lead = new Button({.text = l10n.cancelButton(),
-                            .icon = Icon::Close,
-                            .kind = ButtonKind::Outlined,
-                            .color = colors::error,
-                            .iconSize = 20,
-                            .onTap = [this] { _starter.cancelDownload(); }});
-        _column->add(aligned(Align::Center, _lead));
+        _cancel = new Button({.text = l10n.cancelButton(),
+                              .icon = Icon::Close,
+                              .kind = ButtonKind::Outlined,
+                              .color = colors::error,
+                              .iconSize = 20,
+                              .onTap = [this] { _starter.cancelDownload(); }});
+        _lead = _cancel;
+        _column->add(aligned(Align::Center, _cancel));
         showProgress();
     }
 
     void showProgress() {
+        // The files on their way still come in after a cancel, which on a slow line takes a
+        // while: the button shows that it was heard, and keeps the keyboard for what follows.
+        const bool cancelling = _starter.isCancelling();
+        _cancel->setBusy(cancelling);
+        _cancel->setAvailable(!cancelling);
         const std::optional<double> progress = _starter.progress();
         const bool known = progress && *progress > 0;
         _ring->setValue(known ? progress : std::nullopt);
@@ -258,6 +280,7 @@ private:
     Button* _toggle = nullptr;
     Label* _estimate = nullptr;
     Button* _download = nullptr;
+    Button* _cancel = nullptr;
     QHash<QString, CheckRow*> _bookRows;
 };
 

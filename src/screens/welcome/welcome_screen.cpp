@@ -26,9 +26,13 @@ WelcomeScreen::WelcomeScreen(const WelcomeContext& app, const std::function<void
       _flow(app.services, Locale::system()),
       _recoveryPrompts(std::make_unique<SheetRecoveryPrompts>(app.ui, this)),
       _art(new WelcomeArt),
-      _scroller(new ScrollColumn) {
+      _scroller(new ScrollColumn),
+      _filled(new QWidget),
+      _filledContent(column({})) {
     _flow.recovery().setPrompts(_recoveryPrompts.get());
-    setLayout(row({.align = Align::Fill}, {expanded(_art, 4), expanded(_scroller, 5)}));
+    _filled->setLayout(_filledContent);
+    setLayout(row({.align = Align::Fill},
+                  {expanded(_art, 4), expanded(_scroller, 5), expanded(_filled, 5)}));
     letClicksEndTyping(*_scroller);
 
     connect(&_flow, &WelcomeFlow::stepChanged, this, &WelcomeScreen::showStep);
@@ -84,7 +88,15 @@ void WelcomeScreen::showStep() {
     _shownStep = step;
     _step = WelcomeStepView::create(_app.ui, _flow);
     _scroller->content().clear();
-    _scroller->content().add(_step);
+    _filledContent->clear();
+    const bool filled = _step->scrollsWithin();
+    if (filled) {
+        _filledContent->add(expanded(_step));
+    } else {
+        _scroller->content().add(_step);
+    }
+    _scroller->setVisible(!filled);
+    _filled->setVisible(filled);
     _scroller->scrollBar().setValue(0);
     _step->setEnabled(!_flow.hasFinished());
     fitWindow();
@@ -100,9 +112,11 @@ void WelcomeScreen::fitWindow() {
     const int side = width() < leastRoomyWidth ? 24 : 32;
     _art->setVisible(width() >= leastWidthWithArt);
     _step->setCompact(compact);
-    _scroller->content().setOptions({.padding = {side, compact ? 12 : 16, side, compact ? 16 : 24},
-                                     .justify = Align::Center,
-                                     .maxWidth = stepWidth});
+    const FlexOptions options{.padding = {side, compact ? 12 : 16, side, compact ? 16 : 24},
+                              .justify = Align::Center,
+                              .maxWidth = stepWidth};
+    _scroller->content().setOptions(options);
+    _filledContent->setOptions(options);
 }
 
 void WelcomeScreen::resizeEvent(QResizeEvent*) {

@@ -13,6 +13,7 @@
 
 namespace orvel {
 
+class FlexLayout;
 class ScrollColumn;
 class WelcomeRecoveryPrompts;
 class WelcomeStepView;
@@ -45,6 +46,9 @@ private:
     std::unique_ptr<WelcomeRecoveryPrompts> _recoveryPrompts;
     QWidget* _art;
     ScrollColumn* _scroller;
+    /// Holds a step that scrolls within itself, at the height of the window.
+    QWidget* _filled;
+    FlexLayout* _filledContent;
     WelcomeStepView* _step = nullptr;
     std::optional<WelcomeStep> _shownStep;
     /// Where the keyboard left each step that led on, for when the user comes back to it.

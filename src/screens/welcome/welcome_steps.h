@@ -33,6 +33,9 @@ public:
 
     /// For a window of little height.
     virtual void setCompact(bool /*compact*/) {}
+    /// Whether the step takes the whole height and scrolls only its own list, so that its head
+    /// and its actions stay in view however long the list is.
+    [[nodiscard]] virtual bool scrollsWithin() const { return false; }
 
 protected:
     using Text = QString (AppLocalizations::*)() const;

@@ -65,7 +65,7 @@ QCoro::Task<> ManagedCloudBackupPayloadFileStore::savePayload(QByteArray bytes,
                                                               CloudBackupUploadQueueEntry entry) {
     checkAgainst(bytes.size(), sha256Hex(bytes), entry);
     const QString path = payloadPath(entry.id);
-    co_await offThread([support = _support, folder = _folder, path, bytes] {
+    co_await offThreadInBackground([support = _support, folder = _folder, path, bytes] {
         ensurePayloadFolder(support, folder);
         writeFileDurably(path, bytes);
     });
@@ -75,16 +75,17 @@ QCoro::Task<> ManagedCloudBackupPayloadFileStore::adoptPayload(MeasuredPayload p
                                                                CloudBackupUploadQueueEntry entry) {
     checkAgainst(payload.sizeBytes, payload.sha256, entry);
     const QString path = payloadPath(entry.id);
-    co_await offThread([support = _support, folder = _folder, path, from = payload.path] {
-        ensurePayloadFolder(support, folder);
-        moveFileDurably(from, path);
-    });
+    co_await offThreadInBackground(
+        [support = _support, folder = _folder, path, from = payload.path] {
+            ensurePayloadFolder(support, folder);
+            moveFileDurably(from, path);
+        });
 }
 
 QCoro::Task<QByteArray>
 ManagedCloudBackupPayloadFileStore::loadPayload(CloudBackupUploadQueueEntry entry) {
     const QString path = payloadPath(entry.id);
-    auto bytes = co_await offThread([path] { return tryReadFile(path); });
+    auto bytes = co_await offThreadInBackground([path] { return tryReadFile(path); });
     if (!bytes) {
         throw ManagedCloudBackupPayloadException(
             QStringLiteral("Managed backup payload was not found"));
@@ -131,7 +132,7 @@ void ManagedCloudBackupPayloadFileStore::deletePayload(const QString& entryId) c
 }
 
 QCoro::Task<MeasuredPayload> ManagedCloudBackupPayloadFileStore::measure(QString path) {
-    co_return co_await offThread([path] {
+    co_return co_await offThreadInBackground([path] {
         Hasher hasher;
         qint64 size = 0;
         try {

@@ -65,7 +65,8 @@ collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors acces
             files.append({take.id, take.filePath});
         }
     }
-    snapshot.recordingFiles = co_await offThread([files] {
+    // Thousands of takes on a slow disk: the shared pool stays free for painting.
+    snapshot.recordingFiles = co_await offThreadInBackground([files] {
         QHash<QString, QString> existing;
         for (const auto& [takeId, path] : files) {
             if (QFileInfo(path).isFile()) {
@@ -176,7 +177,8 @@ ManagedCloudBackupProjectBackupService::queueCheckpoint(
     }
     const ProjectMedia media = mediaOf(request.snapshot);
     const QList<UnreadableMediaFile> unreadable = co_await guarded(
-        &_alive, offThread([media] { return findUnreadableMedia(media, /*wholly=*/true); }));
+        &_alive,
+        offThreadInBackground([media] { return findUnreadableMedia(media, /*wholly=*/true); }));
     if (const std::optional<QString> audio = unreadableAudioMessage(unreadable)) {
         throw ManagedCloudBackupProjectBackupException(*audio);
     }

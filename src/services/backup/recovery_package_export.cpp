@@ -30,7 +30,7 @@ ProjectMedia mediaOf(const RecoveryPackageProjectExport& project) {
 /// The files of the request that cannot be read, looked for on a worker.
 QCoro::Task<QList<QList<UnreadableMediaFile>>> unreadableFiles(RecoveryPackageExportRequest request,
                                                                bool wholly) {
-    co_return co_await offThread([request = std::move(request), wholly] {
+    co_return co_await offThreadInBackground([request = std::move(request), wholly] {
         QList<QList<UnreadableMediaFile>> found;
         for (const RecoveryPackageProjectExport& project : request.projects) {
             found.append(findUnreadableMedia(mediaOf(project), wholly));

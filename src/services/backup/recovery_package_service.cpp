@@ -381,18 +381,18 @@ QCoro::Task<QString> RecoveryPackageService::exportPackage(RecoveryPackageExport
     const Timestamp now = _clock.now();
     const TrustMember self = selfRecipient(request.identity, now.toLocal());
     const std::shared_ptr<const PackagePathClaim> claim = co_await guarded(
-        this, offThread([folder = _folders.orvelTempDirectory(),
-                         name = recoveryPackageFileName(request.projects.size(), now),
-                         staleBefore = handoffRetentionCutoff(_clock)] {
+        this, offThreadInBackground([folder = _folders.orvelTempDirectory(),
+                                     name = recoveryPackageFileName(request.projects.size(), now),
+                                     staleBefore = handoffRetentionCutoff(_clock)] {
             return std::make_shared<const PackagePathClaim>(folder, name, staleBefore);
         }));
     const QString path = claim->path();
     // Named as a package only once it is whole.
-    std::shared_ptr<StoredZipWriter> zip =
-        co_await guarded(this, offThread([folders = _folders, name = QFileInfo(path).fileName(),
-                                          payload = request.payload.toBytes()] {
-                             return openStagedPackageWriter(folders, name, payload);
-                         }));
+    std::shared_ptr<StoredZipWriter> zip = co_await guarded(
+        this, offThreadInBackground([folders = _folders, name = QFileInfo(path).fileName(),
+                                     payload = request.payload.toBytes()] {
+            return openStagedPackageWriter(folders, name, payload);
+        }));
     const auto unstage = [staged = zip->path()] {
         deleteTreeQuietly(QFileInfo(staged).absolutePath());
     };
@@ -407,17 +407,19 @@ QCoro::Task<QString> RecoveryPackageService::exportPackage(RecoveryPackageExport
                 this, addProject(zip, std::move(project), request.identity, request.signingKeyPair,
                                  request.exchangeKeyPair, self)));
         }
-        co_await guarded(this, offThread([zip, folders = _folders, request, self] {
+        co_await guarded(this, offThreadInBackground([zip, folders = _folders, request, self] {
                              addCollaborators(*zip, folders, request, self);
                          }));
-        co_await guarded(this,
-                         offThread([zip, path, unstage, claim,
+        // A package of many projects is hundreds of megabytes to sync and move: the shared pool
+        // stays free for painting.
+        co_await guarded(this, offThreadInBackground(
+                                   [zip, path, unstage, claim,
                                     bytes = toJsonBytes(index.toJson(), JsonStyle::twoSpaces)] {
-                             zip->addBytes(indexEntryName.toString(), bytes);
-                             zip->finish();
-                             moveFileDurably(zip->path(), path);
-                             unstage();
-                         }));
+                                       zip->addBytes(indexEntryName.toString(), bytes);
+                                       zip->finish();
+                                       moveFileDurably(zip->path(), path);
+                                       unstage();
+                                   }));
     } catch (...) {
         zip->abort();
         unstage();
@@ -445,7 +447,7 @@ QCoro::Task<RecoveryPackageProjectEntry> RecoveryPackageService::addProject(
                               .recipientMembers = {bundleRecipientOf(self)}}));
     try {
         co_await withCleanup<std::exception>(
-            guarded(this, offThread([zip, bundle, name = entry.bundleFilename] {
+            guarded(this, offThreadInBackground([zip, bundle, name = entry.bundleFilename] {
                         zip->addFile(name, bundle);
                     })),
             [bundle] { return deleteExportStagingFile(bundle); });
@@ -457,7 +459,7 @@ QCoro::Task<RecoveryPackageProjectEntry> RecoveryPackageService::addProject(
 }
 
 QCoro::Task<RecoveryPackageContents> RecoveryPackageService::inspectPackage(QString path) {
-    co_return co_await guarded(this, offThread([path, now = _clock.now()] {
+    co_return co_await guarded(this, offThreadInBackground([path, now = _clock.now()] {
                                    const auto archive = openPackage(path);
                                    return checkContents(*archive, now);
                                }));
@@ -476,7 +478,7 @@ QCoro::Task<RecoveryPackageImportResult> RecoveryPackageService::importSelectedP
     try {
         std::shared_ptr<ZipReader> archive;
         std::tie(archive, result.contents) =
-            co_await guarded(this, offThread([path, now = _clock.now()] {
+            co_await guarded(this, offThreadInBackground([path, now = _clock.now()] {
                                  auto opened = openPackage(path);
                                  RecoveryPackageContents contents = checkContents(*opened, now);
                                  return std::pair(std::move(opened), std::move(contents));
@@ -521,14 +523,14 @@ RecoveryPackageService::extractProject(std::shared_ptr<ZipReader> archive,
     co_return co_await withCleanup(
         unpackProject(std::move(archive), std::move(entry), bundle, std::move(folder),
                       std::move(recovering)),
-        [bundle] { return offThread([bundle] { deleteFileQuietly(bundle); }); });
+        [bundle] { return offThreadInBackground([bundle] { deleteFileQuietly(bundle); }); });
 }
 
 QCoro::Task<BundleImportResult>
 RecoveryPackageService::unpackProject(std::shared_ptr<ZipReader> archive,
                                       RecoveryPackageProjectEntry entry, QString bundle,
                                       QString folder, RecoveringIdentity recovering) {
-    co_await guarded(this, offThread([archive, bundle, name = entry.bundleFilename] {
+    co_await guarded(this, offThreadInBackground([archive, bundle, name = entry.bundleFilename] {
                          readingPackage([&] {
                              writeArchiveEntryToFile(*archive, *archive->findFile(name), bundle);
                          });
@@ -537,7 +539,7 @@ RecoveryPackageService::unpackProject(std::shared_ptr<ZipReader> archive,
         co_await guarded(this, _bundles->importBundle(bundle, {.metadataOnly = true}));
     const ExchangePublicKey senderKey =
         ownSenderKey(probe, recovering.identity, entry.bundleFilename);
-    co_await guarded(this, offThread([folder] { ensureFolder(folder); }));
+    co_await guarded(this, offThreadInBackground([folder] { ensureFolder(folder); }));
     BundleImportResult opened = co_await guarded(
         this, _bundles->importEncryptedBundle(bundle, folder, recovering.exchangeKeyPair,
                                               recovering.identity.fingerprint, senderKey,
@@ -557,8 +559,9 @@ QCoro::Task<std::optional<RecoveryCollaborators>>
 RecoveryPackageService::readCollaboratorSnapshot(QString path, ExchangeKeyPair exchangeKeyPair,
                                                  DeviceIdentity identity) {
     co_return co_await guarded(
-        this, offThread([path, exchangeKeyPair, identity,
-                         now = _clock.now().toLocal()]() -> std::optional<RecoveryCollaborators> {
+        this,
+        offThreadInBackground([path, exchangeKeyPair, identity, now = _clock.now().toLocal()]()
+                                  -> std::optional<RecoveryCollaborators> {
             try {
                 const auto archive = openPackage(path);
                 const ZipEntry* entry = archive->findFile(collaboratorsEntryName);

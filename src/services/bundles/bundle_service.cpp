@@ -161,9 +161,12 @@ QCoro::Task<QString> BundleService::exportBundle(BundleExportRequest request,
         checkExportRequest(request, options);
         const Timestamp now = _clock.now();
         const QString temporary = _folders.orvelTempDirectory();
-        ExportPlan plan = co_await guarded(this, offThread([request, options, now, temporary] {
-                                               return planExport(request, options, now, temporary);
-                                           }));
+        // Every file of a whole project is looked at, and then copied, hashed and perhaps sealed,
+        // which on a large project is minutes: that work leaves the shared pool free for painting.
+        ExportPlan plan =
+            co_await guarded(this, offThreadInBackground([request, options, now, temporary] {
+                                 return planExport(request, options, now, temporary);
+                             }));
         emit progress(0.1);
 
         BundleArchiveWriter::Keys keys{.signing = options.signingKeyPair};
@@ -183,12 +186,13 @@ QCoro::Task<QString> BundleService::exportBundle(BundleExportRequest request,
         }
 
         writer = std::make_shared<BundleArchiveWriter>(std::move(plan), std::move(keys), _stopped);
-        co_await guarded(this, offThread([writer] { writer->begin(); }));
+        co_await guarded(this, offThreadInBackground([writer] { writer->begin(); }));
         const qsizetype mediaCount = writer->plan().media.size();
         const qsizetype takeCount = writer->plan().manifest.recordings.size();
         qsizetype takesWritten = 0;
         for (qsizetype index = 0; index < mediaCount; ++index) {
-            co_await guarded(this, offThread([writer, index] { writer->writeMedia(index); }));
+            co_await guarded(this,
+                             offThreadInBackground([writer, index] { writer->writeMedia(index); }));
             if (sealed) {
                 emit progress(0.2 + 0.7 * double(index + 1) / double(mediaCount));
             } else if (writer->plan().media[index].kind == ExportEntry::Kind::take) {
@@ -196,7 +200,7 @@ QCoro::Task<QString> BundleService::exportBundle(BundleExportRequest request,
                 emit progress(0.1 + 0.8 * double(takesWritten) / double(takeCount));
             }
         }
-        co_await guarded(this, offThread([writer] { writer->complete(); }));
+        co_await guarded(this, offThreadInBackground([writer] { writer->complete(); }));
         emit progress(1.0);
         co_return writer->path();
     } catch (...) {
@@ -204,7 +208,7 @@ QCoro::Task<QString> BundleService::exportBundle(BundleExportRequest request,
     }
     if (writer) {
         // Deleting a partial archive of gigabytes takes a second or more: not on the window's time.
-        co_await offThread([writer] { writer->abort(); });
+        co_await offThreadInBackground([writer] { writer->abort(); });
     }
     rethrowAs(failure, u"Failed to export bundle"_s);
 }
@@ -216,8 +220,8 @@ QCoro::Task<BundleImportResult> BundleService::importBundle(QString path,
         std::make_shared<ExtractAttempt>(ExtractAttempt{.folder = options.extractDir});
     std::exception_ptr failure;
     try {
-        const auto opened = std::make_shared<const OpenedBundle>(
-            co_await guarded(this, offThread([path] { return openPlainBundle(path); })));
+        const auto opened = std::make_shared<const OpenedBundle>(co_await guarded(
+            this, offThreadInBackground([path] { return openPlainBundle(path); })));
         if (opened->envelope) {
             BundleImportResult probe{.manifest = probeManifest(*opened->envelope, _clock.now()),
                                      .decrypted = false,
@@ -254,7 +258,7 @@ QCoro::Task<BundleImportResult> BundleService::importEncryptedBundle(
     std::exception_ptr failure;
     try {
         OpenedBundle opened =
-            co_await guarded(this, offThread([path] { return openEnvelope(path); }));
+            co_await guarded(this, offThreadInBackground([path] { return openEnvelope(path); }));
         emit progress(0.15);
         const auto recipientKey = opened.envelope->encryption.getKeyForRecipient(ownFingerprint);
         if (!recipientKey) {
@@ -264,9 +268,9 @@ QCoro::Task<BundleImportResult> BundleService::importEncryptedBundle(
                                                   recipientKey->encryptedKey);
         emit progress(0.25);
         auto shared = std::make_shared<OpenedBundle>(std::move(opened));
-        co_await guarded(this, offThread([shared] { decryptManifest(*shared); }));
+        co_await guarded(this, offThreadInBackground([shared] { decryptManifest(*shared); }));
         emit progress(0.3);
-        co_await guarded(this, offThread([shared] {
+        co_await guarded(this, offThreadInBackground([shared] {
                              validateManifest(shared->manifest, true);
                              validateArchiveEntries(shared->archive->entries(), shared->manifest,
                                                     true);
@@ -296,7 +300,7 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
     const QString folder = attempt->folder;
     attempt->folderHeldFiles = co_await guarded(this, extractDirAlreadyHoldsFiles(folder));
     attempt->folderCreated = true;
-    co_await guarded(this, offThread([folder] { ensureFolder(folder); }));
+    co_await guarded(this, offThreadInBackground([folder] { ensureFolder(folder); }));
 
     const QList<ExtractRow> rows = extractRows(bundle->manifest);
     const QHash<QString, ZipEntry> entries = indexFileEntries(bundle->archive->entries());
@@ -321,7 +325,8 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
                 // behind a large take, on this thread, that wait would freeze the window.
                 if (const QString parent = QFileInfo(wanted).path();
                     !madeFolders.contains(parent)) {
-                    co_await guarded(this, offThread([parent] { ensureFolder(parent); }));
+                    co_await guarded(this,
+                                     offThreadInBackground([parent] { ensureFolder(parent); }));
                     madeFolders.insert(parent);
                 }
                 // Claimed on this thread, where the caller's test of a path may run.
@@ -337,14 +342,15 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
             const auto write = [bundle, batch, stopped = _stopped] {
                 return extractEntries(*bundle->archive, batch, bundle->dataKey, *stopped);
             };
-            digests.insert(co_await guarded(this, offThread(write)));
+            // As on export, a large project's files leave the shared pool free for painting.
+            digests.insert(co_await guarded(this, offThreadInBackground(write)));
         }
         emit progress(start + (0.9 - start) * double(index) / double(rows.size()));
     }
 
     checkDigests(rows, written, digests);
-    co_await guarded(this,
-                     offThread([files = attempt->createdFiles] { syncExtractedFiles(files); }));
+    co_await guarded(this, offThreadInBackground(
+                               [files = attempt->createdFiles] { syncExtractedFiles(files); }));
     co_return result;
 }
 

@@ -521,7 +521,7 @@ QCoro::Task<bool> ContentCacheService::importLocalFile(QString url, QString path
     std::optional<qint64> length;
     try {
         length = co_await guarded(
-            this, offThread([path, target] { return copyIntoCache(path, target); }));
+            this, offThreadInBackground([path, target] { return copyIntoCache(path, target); }));
     } catch (const std::exception& error) {
         qCInfo(logCache) << "A file could not be copied into the cache:" << error.what();
         co_return false;

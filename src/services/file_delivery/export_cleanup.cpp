@@ -83,7 +83,7 @@ QString stageExportFile(const AppFolders& folders, const QString& fileName,
 }
 
 QCoro::Task<> deleteExportStagingFile(QString path) {
-    return offThread([path = std::move(path)] {
+    return offThreadInBackground([path = std::move(path)] {
         deleteFileQuietly(path);
         // A bundle is staged alone in a folder of its own, which goes with it once empty.
         const QFileInfo file(path);
@@ -101,7 +101,7 @@ QCoro::Task<FileShareResult> deliverStagedExport(FileDelivery& delivery,
 }
 
 QCoro::Task<> deleteStaleOrvelBackupExports(const AppFolders& folders, const Clock& clock) {
-    return offThread([folders, cutoff = handoffRetentionCutoff(clock)] {
+    return offThreadInBackground([folders, cutoff = handoffRetentionCutoff(clock)] {
         for (const auto& entry : listFolder(folders.orvelTempDirectory())) {
             if (isStaleBackup(entry, cutoff)) {
                 deleteFileQuietly(entry.absoluteFilePath());
@@ -120,14 +120,15 @@ QCoro::Task<> sweepAbandonedExportStagingAtStartup(const AppFolders& folders, Ti
 
 QCoro::Task<> sweepAbandonedWorkFoldersAtStartup(const AppFolders& folders, Timestamp runStart,
                                                  QLatin1StringView prefix) {
-    return ignoreFailureOf(offThread([folders, cutoff = runStart, prefix = QString(prefix)] {
-        for (const FolderEntry& entry : listFolderEntries(folders.orvelTempDirectory())) {
-            if (entry.kind == FolderEntry::Kind::folder && entry.name.startsWith(prefix) &&
-                !isTouchedSince(entry.path, cutoff)) {
-                deleteTreeQuietly(entry.path);
+    return ignoreFailureOf(
+        offThreadInBackground([folders, cutoff = runStart, prefix = QString(prefix)] {
+            for (const FolderEntry& entry : listFolderEntries(folders.orvelTempDirectory())) {
+                if (entry.kind == FolderEntry::Kind::folder && entry.name.startsWith(prefix) &&
+                    !isTouchedSince(entry.path, cutoff)) {
+                    deleteTreeQuietly(entry.path);
+                }
             }
-        }
-    }));
+        }));
 }
 
 } // namespace orvel

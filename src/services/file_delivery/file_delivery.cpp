@@ -203,8 +203,9 @@ QCoro::Task<QString> FileDelivery::copyAndRecordExportedFile(QString source, QSt
     // delete, while a recorded path that was never written is simply passed over.
     std::optional<RecordedExport> recorded =
         co_await guarded(this, _registry.recordWritten(target));
-    const CopyOutcome copy = co_await guarded(
-        this, offThread([source, target] { return copyThroughWorkingFile(source, target); }));
+    const CopyOutcome copy = co_await guarded(this, offThreadInBackground([source, target] {
+                                                  return copyThroughWorkingFile(source, target);
+                                              }));
     if (copy.failure) {
         // What is at the target then is what was there before, which may be a file that the user
         // chose to replace: no emergency delete may take that.

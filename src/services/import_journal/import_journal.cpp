@@ -323,10 +323,10 @@ QCoro::Task<ImportRecovery> recoverInterruptedImport(OrvelAppState& state,
         co_return ImportRecovery::none;
     }
     const QStringList candidates = co_await guarded(
-        &state,
-        offThread([prefixes = insidePlaces(journal->filePrefixes, placesOfImportFiles(state))] {
-            return filesWithPrefixes(prefixes);
-        }));
+        &state, offThreadInBackground(
+                    [prefixes = insidePlaces(journal->filePrefixes, placesOfImportFiles(state))] {
+                        return filesWithPrefixes(prefixes);
+                    }));
     QStringList unreferenced;
     // A file kept only while some record cannot be read, or until a removal is durable, is
     // tried again at the next start.
@@ -341,7 +341,7 @@ QCoro::Task<ImportRecovery> recoverInterruptedImport(OrvelAppState& state,
     QStringList folders = insidePlaces(journal->folders, placesOfImportFolders(state));
     // Deleted whole, so only while no record names audio in them.
     folders.removeIf([&state](const QString& folder) { return state.mustKeepAudioWithin(folder); });
-    co_await guarded(&state, offThread([unreferenced, folders] {
+    co_await guarded(&state, offThreadInBackground([unreferenced, folders] {
         for (const QString& path : unreferenced) {
             deleteFileQuietly(path);
         }

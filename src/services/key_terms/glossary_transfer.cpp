@@ -112,8 +112,8 @@ QCoro::Task<> GlossaryTransfer::exportSteps() {
     const QString languageCode = glossaryLanguageCodeForUiTag(_services.localization.language());
     const AppFolders folders = _services.folders;
     const std::optional<GlossaryFile> file = co_await guarded(
-        this, offThread([deliveryCode = newUuid(), languageCode, name = project->name, terms, audio,
-                         folders] {
+        this, offThreadInBackground([deliveryCode = newUuid(), languageCode, name = project->name,
+                                     terms, audio, folders] {
             return writeGlossaryFile(deliveryCode, languageCode, name, terms, audio, folders);
         }));
     if (!file) {
@@ -167,8 +167,9 @@ QCoro::Task<> GlossaryTransfer::importSteps(QString projectId) {
     // Only from here on is there work that the end would lose: while the file is being chosen,
     // nothing has begun.
     const WorkBeforeQuit::Turn importing = _imports.begin();
-    const bool isGlossary = co_await guarded(
-        this, offThread([file = *path] { return decodeGlossaryArchiveFile(file).has_value(); }));
+    const bool isGlossary = co_await guarded(this, offThreadInBackground([file = *path] {
+                                                 return decodeGlossaryArchiveFile(file).has_value();
+                                             }));
     if (!isGlossary) {
         _view.say(l10n.glossaryNotATermList());
         co_return;
@@ -225,10 +226,10 @@ QCoro::Task<std::optional<QString>> GlossaryTransfer::importMessage(QString fold
         // and made again when the glossary changed meanwhile, as its changed copies would
         // otherwise undo that change.
         const QList<ProjectKeyTerm> live = activeKeyTerms(_services.state);
-        plan = co_await guarded(this, offThread([folder, live, now = _services.clock.nowUtc()] {
-                                    return planGlossaryImportFromBundle(
-                                        folder, live, [] { return newUuid(); }, now);
-                                }));
+        plan = co_await guarded(
+            this, offThreadInBackground([folder, live, now = _services.clock.nowUtc()] {
+                return planGlossaryImportFromBundle(folder, live, [] { return newUuid(); }, now);
+            }));
         if (!isStillActive(projectId) || !mayEditActiveGlossary(_services.state)) {
             co_return std::nullopt;
         }

@@ -67,7 +67,7 @@ Import copyOrConvert(Ffmpeg ffmpeg, QString source, QString target) {
     }
     if (extensionOf(source) == "m4a"_L1 && info->isTakeFormat) {
         const ScratchFile copy(target);
-        co_await offThread([source, to = copy.path()] { copyFileDurably(source, to); });
+        co_await offThreadInBackground([source, to = copy.path()] { copyFileDurably(source, to); });
         co_await copy.commit();
         co_return ImportedAudio{.durationMs = wholeMilliseconds(info->duration), .path = target};
     }

@@ -61,7 +61,7 @@ qint64 resourceBytesConsumedSync(const QString& root) {
 }
 
 QCoro::Task<qint64> resourceBytesConsumed(const QString& root) {
-    return offThread([root] { return resourceBytesConsumedSync(root); });
+    return offThreadInBackground([root] { return resourceBytesConsumedSync(root); });
 }
 
 } // namespace orvel

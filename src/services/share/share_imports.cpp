@@ -178,7 +178,7 @@ QCoro::Task<> ShareImports::importToolExportFile(QString path) {
 QCoro::Task<> ShareImports::importRecognisedExport(QString path) {
     // Each test reads the archive; the order decides a file that more than one accepts.
     const auto kind =
-        co_await guarded(this, offThread([path] { return recogniseToolExport(path); }));
+        co_await guarded(this, offThreadInBackground([path] { return recogniseToolExport(path); }));
     if (kind == RecognisedExport::bttContainer) {
         endScanning();
         _view.showError(withFileEndingsIsolated(l10n().bttContainerUseZip()));
@@ -659,7 +659,8 @@ QCoro::Task<std::optional<QString>> ShareImports::pickVerifiedTextZip(QString te
         co_return std::nullopt;
     }
     const QSet<QString> types = co_await guarded(
-        this, offThread([path = *path] { return UsfmTextImportService::textTypesIn(path); }));
+        this,
+        offThreadInBackground([path = *path] { return UsfmTextImportService::textTypesIn(path); }));
     if (types.isEmpty()) {
         _view.showError(withFileEndingsIsolated(l10n().importUnrecognizedFile()));
         co_return std::nullopt;

@@ -143,9 +143,10 @@ QCoro::Task<ToolExportImports::Found> ToolExportImports::scanExport(ToolExportKi
     co_await guarded(this, journal.noteFolder(staging));
     // Hashing every take's audio takes longer than a frame.
     found.scan = co_await guarded(
-        this, offThread([kind, path, fingerprint = state.identities().localFingerprint(), staging] {
-            return scanBlocking(kind, path, fingerprint, staging);
-        }));
+        this, offThreadInBackground(
+                  [kind, path, fingerprint = state.identities().localFingerprint(), staging] {
+                      return scanBlocking(kind, path, fingerprint, staging);
+                  }));
     co_await guarded(this, journal.settle());
     if (!rules.endsScanningAfterCoverage || found.scan.sourceIds.isEmpty()) {
         _road.endScanning();

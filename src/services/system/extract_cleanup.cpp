@@ -18,7 +18,7 @@ bool holdsFiles(const QString& folder) {
 } // namespace
 
 QCoro::Task<bool> extractDirAlreadyHoldsFiles(QString folder) {
-    return offThread([folder = std::move(folder)] {
+    return offThreadInBackground([folder = std::move(folder)] {
         try {
             return holdsFiles(folder);
         } catch (const FileError&) {
@@ -28,11 +28,11 @@ QCoro::Task<bool> extractDirAlreadyHoldsFiles(QString folder) {
 }
 
 QCoro::Task<> reapUnadoptedExtractDir(QString folder) {
-    return offThread([folder = std::move(folder)] { deleteTreeQuietly(folder); });
+    return offThreadInBackground([folder = std::move(folder)] { deleteTreeQuietly(folder); });
 }
 
 QCoro::Task<> deleteExtractAttemptFiles(QStringList paths) {
-    return offThread(
+    return offThreadInBackground(
         [paths = std::move(paths)] { std::ranges::for_each(paths, deleteFileQuietly); });
 }
 

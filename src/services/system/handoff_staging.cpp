@@ -93,12 +93,13 @@ bool handoffInstantIsStale(Timestamp instant, const Clock& clock) {
 }
 
 QCoro::Task<> sweepStaleHandoffStaging(const QString& parent, const Clock& clock) {
-    return offThread([parent, cutoff = handoffRetentionCutoff(clock)] { sweep(parent, cutoff); });
+    return offThreadInBackground(
+        [parent, cutoff = handoffRetentionCutoff(clock)] { sweep(parent, cutoff); });
 }
 
 QCoro::Task<> sweepStaleHandoffStagingAtStartup(const AppFolders& folders, const Clock& clock,
                                                 Timestamp runStart) {
-    return offThread([folders, cutoff = handoffRetentionCutoff(clock), runStart] {
+    return offThreadInBackground([folders, cutoff = handoffRetentionCutoff(clock), runStart] {
         try {
             const QDir temporary(folders.orvelTempDirectory());
             sweep(temporary.filePath(shareStagingName), cutoff);
@@ -117,7 +118,7 @@ QCoro::Task<> sweepStaleHandoffStagingAtStartup(const AppFolders& folders, const
 }
 
 QCoro::Task<QString> allocateRetainedStagingDirectory(const QString& parent, const Clock& clock) {
-    return offThread([parent, now = clock.now()] {
+    return offThreadInBackground([parent, now = clock.now()] {
         sweep(parent, now - handoffRetention);
         ensureFolder(parent);
         const QDir folder(parent);

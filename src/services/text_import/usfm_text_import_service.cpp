@@ -150,7 +150,7 @@ QCoro::Task<UsfmTextImportResult> UsfmTextImportService::importZip(OrvelAppState
                                                                    QString path) {
     // The store may be gone with its application by the time the file is read.
     const QList<ImportedVerseText> verses =
-        co_await guarded(&state, offThread([path] { return readTextExport(path); }));
+        co_await guarded(&state, offThreadInBackground([path] { return readTextExport(path); }));
     const Project* active = state.projects().activeProject();
     if (!active) {
         co_return UsfmTextImportResult{};
@@ -158,8 +158,10 @@ QCoro::Task<UsfmTextImportResult> UsfmTextImportService::importZip(OrvelAppState
     // Placed where the takes are once the file is read, so that no edit made meanwhile is
     // overwritten; off the window's thread, as a whole Bible's takes take a while to place.
     const UsfmTextPlacement placement = co_await guarded(
-        &state, offThread([project = *active, takes = state.takes().takesInProject(active->id),
-                           verses] { return placeImportedVerseTexts(project, takes, verses); }));
+        &state, offThreadInBackground(
+                    [project = *active, takes = state.takes().takesInProject(active->id), verses] {
+                        return placeImportedVerseTexts(project, takes, verses);
+                    }));
     QElapsedTimer sinceTurn;
     sinceTurn.start();
     for (const PlacedVerseTextEdit& placed : placement.edits) {

@@ -109,8 +109,8 @@ struct VoiceConversions {
 
 QCoro::Task<> convertVoice(const VoiceConversions* voices, qsizetype index) {
     AudioJob& job = (*voices->jobs)[index];
-    co_await offThread([archive = voices->input->archive, reading = voices->reading,
-                        entry = job.entry, path = job.stagedPath] {
+    co_await offThreadInBackground([archive = voices->input->archive, reading = voices->reading,
+                                    entry = job.entry, path = job.stagedPath] {
         const std::scoped_lock lock(*reading);
         writeArchiveEntryToFile(*archive, entry, path);
         hideWavCuesFromConversion(path);
@@ -242,8 +242,8 @@ QCoro::Task<> planVoice(OrvelAppState& state, Planning* planning, Prepared* item
             planning->voicePath(apmCommentAudioToken(key, item->comment.id, crc, entry.size));
         if (earlier != path && QFileInfo::exists(earlier)) {
             if (!QFileInfo::exists(path)) {
-                co_await guarded(&state,
-                                 offThread([earlier, path] { copyFileDurably(earlier, path); }));
+                co_await guarded(&state, offThreadInBackground(
+                                             [earlier, path] { copyFileDurably(earlier, path); }));
             }
             foundEarlier = true;
             break;

@@ -148,7 +148,7 @@ QCoro::Task<QList<QList<TranslationVerseMarker>>> markersOfNewTakes(QList<ApmTak
     if (std::ranges::none_of(staged, isNew)) {
         co_return QList<QList<TranslationVerseMarker>>(batch.size());
     }
-    co_return co_await offThread([batch, staged, isNew] {
+    co_return co_await offThreadInBackground([batch, staged, isNew] {
         QList<QList<TranslationVerseMarker>> markers(batch.size());
         for (qsizetype index = 0; index < batch.size(); ++index) {
             if (isNew(staged[index])) {
@@ -309,8 +309,9 @@ QCoro::Task<QSet<QString>> takesOfExport(OrvelAppState& state, const ApmImportRu
     }
     if (!unread.isEmpty()) {
         takeIds += co_await guarded(
-            &state, offThread([archive = apm->archive, entryByKey, unread,
-                               staging = QDir(apm->run->stagingFolder()).filePath(u"held"_s)] {
+            &state,
+            offThreadInBackground([archive = apm->archive, entryByKey, unread,
+                                   staging = QDir(apm->run->stagingFolder()).filePath(u"held"_s)] {
                 return candidatesHeldByAudio(*archive, entryByKey, unread, staging);
             }));
     }
@@ -464,8 +465,8 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     const auto run = co_await guarded(
         &_state,
         _state.awaitGivingTurns(beginRun(u"ptf_import_"_s, options.onProgress, options.journal)));
-    const auto opened = co_await guarded(
-        &_state, _state.awaitGivingTurns(offThread([path] { return openExport(path); })));
+    const auto opened = co_await guarded(&_state, _state.awaitGivingTurns(offThreadInBackground(
+                                                      [path] { return openExport(path); })));
     if (!opened.contents) {
         co_return ApmImportResult{.errors = {unrecognizedExportImportError}};
     }

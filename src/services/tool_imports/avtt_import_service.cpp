@@ -72,13 +72,14 @@ QCoro::Task<std::optional<ToolImportJob>> stageAvttGroup(OrvelAppState& state,
     // A label track may hold a million lines, and a name hundreds of words: they are read, and the
     // reference and the title drawn from them, off the interface's thread.
     const auto [timecodes, ref, cleaned] = co_await guarded(
-        &state, state.awaitGivingTurns(offThread([archive = staging.archive,
-                                                  timecodesEntry = files.timecodes, stem] {
-            const std::optional<QString> text =
-                timecodesEntry ? std::optional(timecodesText(*archive, *timecodesEntry))
-                               : std::nullopt;
-            return std::tuple(text, deriveAvttPassageRef(stem, text), avttTitleFromStem(stem));
-        })));
+        &state, state.awaitGivingTurns(offThreadInBackground(
+                    [archive = staging.archive, timecodesEntry = files.timecodes, stem] {
+                        const std::optional<QString> text =
+                            timecodesEntry ? std::optional(timecodesText(*archive, *timecodesEntry))
+                                           : std::nullopt;
+                        return std::tuple(text, deriveAvttPassageRef(stem, text),
+                                          avttTitleFromStem(stem));
+                    })));
     const QString title = avttPassageTitle(cleaned, number);
     const QString indexReference = ref ? ref->indexReference : QString();
     // An earlier import gave such a passage the name that shows nothing.
@@ -99,7 +100,8 @@ QCoro::Task<std::optional<ToolImportJob>> stageAvttGroup(OrvelAppState& state,
     QList<TranslationVerseMarker> markers;
     if (ref && timecodes) {
         markers = co_await guarded(
-            &state, state.awaitGivingTurns(offThread([text = *timecodes, indexReference] {
+            &state,
+            state.awaitGivingTurns(offThreadInBackground([text = *timecodes, indexReference] {
                 return parseSectionMarkers(avttTimecodesInsideIndexReference(text, indexReference),
                                            indexReference)
                     .markers;
@@ -161,8 +163,8 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
     const auto run = co_await guarded(
         &_state,
         _state.awaitGivingTurns(beginRun(u"import_"_s, options.onProgress, options.journal)));
-    const auto opened = co_await guarded(
-        &_state, _state.awaitGivingTurns(offThread([path] { return openExport(path); })));
+    const auto opened = co_await guarded(&_state, _state.awaitGivingTurns(offThreadInBackground(
+                                                      [path] { return openExport(path); })));
     ImportPassageLookup passages(_preferences, projectId, _state.clock(), run->journal());
     int total = 0;
     for (const auto& [key, files] : opened.contents) {

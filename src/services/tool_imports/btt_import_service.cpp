@@ -122,7 +122,7 @@ QCoro::Task<std::optional<ToolImportJob>> stageBttTake(OrvelAppState& state, Btt
     }
     const bool marksVerses = !place.indexReference.isEmpty() && take.endVerse > take.startVerse;
     const auto [markers, peaks] = co_await guarded(
-        &state, state.awaitGivingTurns(offThread([path = staged.path, marksVerses] {
+        &state, state.awaitGivingTurns(offThreadInBackground([path = staged.path, marksVerses] {
             return readStagedWav(path, marksVerses);
         })));
     const Timestamp modified = take.entry.modifiedAt.toLocal();
@@ -207,15 +207,15 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
     const auto run = co_await guarded(
         &_state,
         _state.awaitGivingTurns(beginRun(u"tr_import_"_s, options.onProgress, options.journal)));
-    const auto opened = co_await guarded(
-        &_state, _state.awaitGivingTurns(offThread([path] { return openExport(path); })));
+    const auto opened = co_await guarded(&_state, _state.awaitGivingTurns(offThreadInBackground(
+                                                      [path] { return openExport(path); })));
     if (!opened.contents) {
         co_return BttImportResult{.errors = {unrecognizedExportImportError}};
     }
     const BttManifest& manifest = *opened.contents;
     const QList<BttTake> takes = co_await guarded(
-        &_state, _state.awaitGivingTurns(
-                     offThread([archive = opened.archive, manifest, all = options.importAllTakes] {
+        &_state, _state.awaitGivingTurns(offThreadInBackground(
+                     [archive = opened.archive, manifest, all = options.importAllTakes] {
                          return resolveBttTakes(*archive, manifest, all);
                      })));
     validateStagedBytes(takes, bttExportBounds);

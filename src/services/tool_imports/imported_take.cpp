@@ -114,7 +114,7 @@ QCoro::Task<QList<StagedSource>> stageImportSources(OrvelAppState& state,
         present.append(state.takes().recordingsFor(source.passageId));
     }
     co_return co_await guarded(
-        &state, offThread([archive, sources, present, folder, firstJobIndex] {
+        &state, offThreadInBackground([archive, sources, present, folder, firstJobIndex] {
             QList<StagedSource> staged;
             staged.reserve(sources.size());
             int jobIndex = firstJobIndex;

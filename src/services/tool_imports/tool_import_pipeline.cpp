@@ -55,8 +55,9 @@ QCoro::Task<> convertOne(Converting* run, qsizetype index) {
     const QString target = claimPathThatDoesNotReplace(
         convertedPrefix(*run) + u"%1.m4a"_s.arg(index), run->claimed,
         [&media](const QString& path) { return media.isAudioFileReferenced(path); });
-    co_await guarded(&run->pipeline.state,
-                     offThread([path = job.stagedPath] { hideWavCuesFromConversion(path); }));
+    co_await guarded(&run->pipeline.state, offThreadInBackground([path = job.stagedPath] {
+        hideWavCuesFromConversion(path);
+    }));
     run->converted[index] = co_await guarded(
         &run->pipeline.state,
         importAudioFileToM4a(run->pipeline.ffmpeg, {.sourcePath = job.stagedPath,
@@ -167,7 +168,7 @@ QCoro::Task<std::unique_ptr<ToolImportRun>> ToolImportRun::begin(const AppFolder
     std::unique_ptr<ToolImportRun> run(new ToolImportRun(
         staging, QDir(folders.orvelApplicationSupportDirectory()).filePath(u"recordings"_s),
         std::move(onProgress), journal));
-    co_await offThread([staging] {
+    co_await offThreadInBackground([staging] {
         if (!QDir().mkpath(staging)) {
             throw FileError(staging, u"The staging folder could not be made"_s);
         }
@@ -176,7 +177,7 @@ QCoro::Task<std::unique_ptr<ToolImportRun>> ToolImportRun::begin(const AppFolder
 }
 
 QCoro::Task<> ToolImportRun::beginTakes(int total) {
-    co_await offThread([folder = _recordingsFolder] { ensureFolder(folder); });
+    co_await offThreadInBackground([folder = _recordingsFolder] { ensureFolder(folder); });
     _total = total;
     _done = 0;
 }

@@ -230,12 +230,13 @@ QCoro::Task<> StarterDownload::startDownload() {
 }
 
 void StarterDownload::cancelDownload() {
-    if (!_isDownloading || !_services.cache) {
+    if (!_isDownloading || _cancelled || !_services.cache) {
         return;
     }
     _cancelled = true;
     _services.cache->cancelDownload(taskId.toString());
     say(_localization.l10n().welcomeDownloadCancelledTts());
+    emit changed();
 }
 
 void StarterDownload::replayPrompt() {

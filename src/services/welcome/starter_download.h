@@ -49,6 +49,8 @@ public:
     [[nodiscard]] bool isDownloading() const { return _isDownloading; }
     [[nodiscard]] bool isFinished() const { return _downloadFinished; }
     [[nodiscard]] bool isBusy() const { return _isPreparing || _isDownloading; }
+    /// A cancel was asked for, and the files already on their way are still coming in.
+    [[nodiscard]] bool isCancelling() const { return _isDownloading && _cancelled; }
     /// The offered books in canonical order.
     [[nodiscard]] QStringList books() const;
     [[nodiscard]] int fileCount(const QString& book) const {

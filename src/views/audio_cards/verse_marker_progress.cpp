@@ -189,8 +189,9 @@ void VerseMarkerProgress::layOut() {
                       .textDirection = _ui.l10n().layoutDirection()};
     if (showsLane()) {
         lane.marks = _track.termMarks;
+        const qint64 end = std::max<qint64>(_track.durationMs, 0);
         for (const auto& mark : std::as_const(_track.termMarks)) {
-            lane.xs.append(contentXOf(mark.positionMs));
+            lane.xs.append(contentXOf(std::clamp<qint64>(mark.positionMs, 0, end)));
         }
     }
     _lane->setGeometry(0, trackHeight(), width(), termMarkLaneHeight);
@@ -215,9 +216,11 @@ void VerseMarkerProgress::updateLabels() {
                             .activeIndex = verseIndexAt(_track, _positionMs).value_or(-1),
                             .range = selectedMarkers(_track)};
     if (_track.durationMs >= 1) {
+        // A damaged record may place a marker before the take or far past it, where it would be
+        // drawn further away than a pixel can be counted: it stands at the nearer end.
         for (const auto& marker : std::as_const(_track.markers)) {
             labels.texts.append(marker.label);
-            labels.xs.append(contentXOf(marker.offsetMs));
+            labels.xs.append(contentXOf(std::clamp<qint64>(marker.offsetMs, 0, _track.durationMs)));
         }
     }
     _labels.setLabels(labels);

@@ -5,7 +5,9 @@
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/selection_menu.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/lists/listed_column.h"
 #include "views/kit/lists/listing_tail.h"
 #include "views/kit/theme/painting.h"
 #include "views/speech/auto_scroll_into_view.h"
@@ -34,6 +36,8 @@ constexpr double quoteFillOpacity = 0.3;
 constexpr double quoteBarOpacity = 0.4;
 /// About as many blocks as take a frame's time to make, on the way to the one being read.
 constexpr qsizetype blocksMadePerTurn = 100;
+/// Blocks made at a time however long they are, which fill more than a screen.
+constexpr int fewestBlocksListed = 4;
 
 /// Whether the two are drawn alike, though their actions may differ.
 bool looksAlike(const SentenceSpan& one, const SentenceSpan& other) {
@@ -125,8 +129,9 @@ private:
 
 RichBlockColumn::RichBlockColumn() {
     setLayout(column({}));
-    // As the kit's selectable text: a click gives the keyboard's copy and select-all to it.
-    setFocusPolicy(Qt::ClickFocus);
+    // As the kit's selectable text, a click gives the keyboard's copy and select-all to it; but the
+    // column holds the texts that readers read, and is no item of its own for them to focus.
+    letClicksEndTyping(*this);
 }
 
 SentenceText* RichBlockColumn::blockView(int index) const {
@@ -160,7 +165,16 @@ void RichBlockColumn::setBlocks(const QList<RichBlock>& blocks) {
     if (!selectionFits) {
         clearSelection();
     }
-    listUpTo(rowsListedPerTurn);
+    // Blocks of tens of thousands of characters, as a book pasted whole, are made a few at a time:
+    // each is lined up on the window's thread as it is made.
+    qsizetype characters = 0;
+    for (const RichBlock& block : _blocks) {
+        for (const SentenceSpan& span : block.spans) {
+            characters += span.text.size();
+        }
+    }
+    _perListing = rowsListedForCharacters(characters, _blocks.size(), fewestBlocksListed);
+    listUpTo(_perListing);
     keepTabStop();
     listTowardsWanted();
 }
@@ -229,8 +243,9 @@ void RichBlockColumn::placeTail() {
         return;
     }
     if (!_tail) {
-        _tail = new ListingTail(
-            [this](bool all) { listUpTo(rowsListedAfter(static_cast<int>(_views.size()), all)); });
+        _tail = new ListingTail([this](bool all) {
+            listUpTo(rowsListedAfter(static_cast<int>(_views.size()), all, _perListing));
+        });
         // The keyboard goes on into the blocks by the arrows, from the one stop that they take.
         _tail->setFocusPolicy(Qt::NoFocus);
         layout.add(_tail);

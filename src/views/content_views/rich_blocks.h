@@ -109,6 +109,8 @@ private:
     /// Of the first blocks; the tail stands for the others.
     std::vector<class RichBlockFrame*> _views;
     ListingTail* _tail = nullptr;
+    /// How many blocks are made at first, and how many more each time the tail shows.
+    int _perListing = 0;
     /// While the blocks up to the one being read are still being made.
     bool _listingOn = false;
     /// The block that Tab stops at; -1 while none has a span to tap.

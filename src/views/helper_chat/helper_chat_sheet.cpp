@@ -12,6 +12,7 @@
 #include "utils/text.h"
 #include "views/assist/ai_wait_indicator.h"
 #include "views/assist/helper_offline_note.h"
+#include "views/helper_chat/helper_answer_blocks.h"
 #include "views/helper_chat/helper_attribution.h"
 #include "views/helper_chat/helper_chat_bubble.h"
 #include "views/helper_chat/helper_connecting.h"
@@ -43,12 +44,18 @@ constexpr double sheetHeight = 0.85;
 /// length fills more than a screen.
 constexpr int fewestTurnsListed = 2;
 
-/// How many of `turns` the conversation makes at a time: an answer is laid out whole on the
-/// window's thread, so a conversation of long ones makes only a few.
+/// What a long answer costs the window's thread, about, as the characters of an ordinary answer:
+/// its opening laid out at the widths it is measured at, and its blocks once they come.
+constexpr qsizetype longAnswerCost = charactersListedAtOnce / 4;
+
+/// How many of `turns` the conversation makes at a time: an ordinary answer is laid out whole on
+/// the window's thread, so a conversation of ones near the length of a long answer makes only a
+/// few. A long answer is made on a worker, whatever its length.
 int turnsListedAtOnce(const QList<HelperTurn>& turns) {
     const qsizetype characters = std::accumulate(
-        turns.cbegin(), turns.cend(), qsizetype(0),
-        [](qsizetype sum, const HelperTurn& turn) { return sum + turn.text.size(); });
+        turns.cbegin(), turns.cend(), qsizetype(0), [](qsizetype sum, const HelperTurn& turn) {
+            return sum + (turn.text.size() <= longAnswerLength ? turn.text.size() : longAnswerCost);
+        });
     return rowsListedForCharacters(characters, turns.size(), fewestTurnsListed);
 }
 

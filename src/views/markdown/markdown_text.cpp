@@ -16,11 +16,6 @@
 namespace orvel {
 namespace {
 
-/// Stands in the Markdown for a formula while the reader reads it, so that nothing in TeX is
-/// taken for Markdown. The reader takes characters for private use as letters.
-constexpr char16_t firstPlaceholder = 0xE000;
-constexpr std::size_t placeholderCount = 0xF8FF - firstPlaceholder + 1;
-
 /// A document that loads no resource at all: no file, nothing from the network.
 class ClosedDocument : public QTextDocument {
 public:
@@ -42,6 +37,12 @@ QTextCharFormat codeFormat(QTextCharFormat format) {
 }
 
 } // namespace
+
+void readAnswerMarkdown(QTextDocument& document, const QString& source) {
+    document.setMarkdown(source,
+                         QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub) |
+                             QTextDocument::MarkdownNoHTML);
+}
 
 MarkdownText::MarkdownText(const Options& options)
     : OrvelSelectableRegion(options), _typesetter(MathTypesetter::forApplication()) {
@@ -69,29 +70,13 @@ void MarkdownText::setMarkdown(const QString& markdown) {
     }
     _markdown = markdown;
     ++_generation;
-    std::vector<MathSpan> spans = findMath(markdown);
-    spans.resize(std::min(spans.size(), placeholderCount));
-    // The reply's own characters of private use have no agreed picture, and would be taken for
-    // formulas.
-    QString source = markdown;
-    for (QChar& character : source) {
-        if (character.unicode() >= firstPlaceholder &&
-            character.unicode() < firstPlaceholder + placeholderCount) {
-            character = QChar::ReplacementCharacter;
-        }
-    }
-    for (std::size_t index = spans.size(); index-- > 0;) {
-        source.replace(spans[index].start, spans[index].length,
-                       QChar(char16_t(firstPlaceholder + index)));
-    }
+    auto [source, spans] = standInForFormulas(markdown);
     // As one change: the shown document lays its paragraph out again after each change, and the
     // reader makes one for every span, entity and cell, so that a reply of a few thousand would
     // hold the window for minutes.
     QTextCursor change(document());
     change.beginEditBlock();
-    document()->setMarkdown(source,
-                            QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub) |
-                                QTextDocument::MarkdownNoHTML);
+    readAnswerMarkdown(*document(), source);
     boldenHeadings();
     replaceImagesWithTheirText();
     placeFormulas(spans);
@@ -173,8 +158,7 @@ void MarkdownText::placeFormulas(const std::vector<MathSpan>& spans) {
         Formula formula{.source = _markdown.sliced(span.start, span.length),
                         .tex = span.tex,
                         .layout = span.layout};
-        QTextCursor place =
-            document()->find(QString(QChar(char16_t(firstPlaceholder + index))), from);
+        QTextCursor place = document()->find(QString(formulaStandIn(index)), from);
         if (place.isNull()) {
             // Where the reader kept no text, such as in a link's address, there is none to show.
             _formulas.push_back(std::move(formula));

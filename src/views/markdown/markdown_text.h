@@ -14,6 +14,10 @@ namespace orvel {
 class MathObjects;
 class MathTypesetter;
 
+/// Reads `source` into `document` as an answer is read: GitHub's dialect, without raw HTML. A
+/// document of its own may be read so on a worker.
+void readAnswerMarkdown(QTextDocument& document, const QString& source);
+
 /// An assistant's reply: Markdown read without raw HTML and without loading images, headings in
 /// bold, mathematics ($…$, $$…$$, \(…\), \[…\]) typeset. The user can select and copy it; it is as
 /// tall as its text.

@@ -273,4 +273,38 @@ std::vector<MathSpan> findMath(const QString& markdown) {
     return Scanner(markdown).spans();
 }
 
+namespace {
+
+/// The reader takes characters for private use as letters.
+constexpr char16_t firstStandIn = 0xE000;
+constexpr std::size_t standInCount = 0xF8FF - firstStandIn + 1;
+
+} // namespace
+
+StoodInMarkdown standInForFormulas(const QString& markdown) {
+    StoodInMarkdown stood{.source = markdown, .formulas = findMath(markdown)};
+    stood.formulas.resize(std::min(stood.formulas.size(), standInCount));
+    for (QChar& character : stood.source) {
+        if (formulaStoodFor(character)) {
+            character = QChar::ReplacementCharacter;
+        }
+    }
+    for (std::size_t index = stood.formulas.size(); index-- > 0;) {
+        stood.source.replace(stood.formulas[index].start, stood.formulas[index].length,
+                             formulaStandIn(index));
+    }
+    return stood;
+}
+
+QChar formulaStandIn(std::size_t index) {
+    return QChar(char16_t(firstStandIn + index));
+}
+
+std::optional<std::size_t> formulaStoodFor(QChar unit) {
+    if (unit.unicode() < firstStandIn || unit.unicode() >= firstStandIn + standInCount) {
+        return std::nullopt;
+    }
+    return unit.unicode() - firstStandIn;
+}
+
 } // namespace orvel

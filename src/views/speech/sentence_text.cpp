@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace orvel {
 namespace {
@@ -141,10 +142,21 @@ SentenceText::LinedUp SentenceText::lineUp(const QList<SentenceSpan>& spans) {
     lines.reserve(length);
     formats.reserve(spans.size() * 2);
     spanRanges.reserve(spans.size());
-    const SentenceSpan* before = nullptr;
-    QTextCharFormat format;
-    const auto looksAsBefore = [&before](const SentenceSpan& span) {
-        return before && before->style == span.style && before->background == span.background;
+    // Most spans look as one of the few looks before them, and making a look is what costs here.
+    constexpr std::size_t looksKept = 16;
+    std::vector<std::pair<const SentenceSpan*, QTextCharFormat>> looks;
+    const auto formatFor = [&looks](const SentenceSpan& span) {
+        const auto known = std::ranges::find_if(looks, [&span](const auto& look) {
+            return look.first->style == span.style && look.first->background == span.background;
+        });
+        if (known != looks.end()) {
+            return known->second;
+        }
+        QTextCharFormat format = formatOf(span);
+        if (looks.size() < looksKept) {
+            looks.emplace_back(&span, format);
+        }
+        return format;
     };
     for (const SentenceSpan& span : spans) {
         const int start = static_cast<int>(lines.size());
@@ -153,13 +165,8 @@ SentenceText::LinedUp SentenceText::lineUp(const QList<SentenceSpan>& spans) {
             icons.append({start, span.icon, span.style.color, iconSizeFor(span.style)});
             lines += QChar::Nbsp;
         }
-        // Most spans look as the one before, and making a look is what costs here.
-        if (!looksAsBefore(span)) {
-            format = formatOf(span);
-            before = &span;
-        }
         formats.append(
-            {static_cast<int>(lines.size()), static_cast<int>(span.text.size()), format});
+            {static_cast<int>(lines.size()), static_cast<int>(span.text.size()), formatFor(span)});
         text += span.text;
         appendDrawn(lines, span.text);
         spanRanges.append({start, static_cast<int>(lines.size()) - start});

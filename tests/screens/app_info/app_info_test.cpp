@@ -79,6 +79,8 @@ TEST(AppInfoSheet, MeasuresTheDataAndStoresTheAudioChoice) {
     app->click(app.l10n().infoTooltip());
     EXPECT_TRUE(app->waitFor(u"2 KB"_s));
     EXPECT_FALSE(app->shows(app.l10n().phoneLimits64Bit()));
+    EXPECT_EQ(test::accessibleNameOf(&app->find(u"2 KB"_s)), u"2 KB on this device"_s)
+        << "a reader hears what the size is of";
 
     for (const auto stored :
          {AudioSourcePreference::prefersRecorded, AudioSourcePreference::recordedOnWifi}) {

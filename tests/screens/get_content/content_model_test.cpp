@@ -3,6 +3,7 @@
 #include "l10n/ui_locale.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/content_rows.h"
+#include "support/ui/told_changes.h"
 #include "utils/literals.h"
 #include "views/kit/lists/list_view.h"
 
@@ -11,6 +12,8 @@
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <list>
 
 namespace orvel {
 namespace {
@@ -438,6 +441,49 @@ TEST(ContentList, WorksOutHeadersAsTheyShowAndTellsWhenAShownOneChanges) {
     list.setRows(builderOf(sections));
     ASSERT_FALSE(list.rows().at(0).hasMore);
     EXPECT_FALSE(offersMenu(0));
+}
+
+// A reader on a row hears how far its download has come in tens of per cent, is told of each such
+// step and of the end, and is not told of the steps between.
+TEST(ContentList, TellsAReaderOnARowHowItsDownloadGoesInTensOfPerCent) {
+    if (!test::ToldChanges::canListen()) {
+        GTEST_SKIP() << "this build cannot hear what readers are told";
+    }
+    Fixture fixture;
+    fixture.catalogue = {entry(u"1"_s, ContentType::bibleText, u"eng"_s, 1, u"Web"_s)};
+    const AppLocalizations l10n;
+    ScriptedActivity activity;
+    // Sections point into the index they were built from, and a list into both.
+    std::list<ContentIndex> indexes;
+    QList<ContentSection> sections;
+    ContentList list;
+    const auto show = [&] {
+        sections = buildContentSections(indexes.emplace_back(fixture.index()).inScope({}, {}), l10n,
+                                        {.contentLanguage = u"eng"_s});
+        list.setRows(std::make_shared<const ContentRowBuilder>(
+            ContentRowsInput{
+                .sections = &sections, .expandedSections = {sections[0].id}, .activity = &activity},
+            l10n));
+    };
+    activity.downloads[u"1"_s] = 0.43;
+    show();
+    QAccessibleInterface* book = QAccessible::queryAccessibleInterface(&list.view())->child(1);
+    ASSERT_TRUE(book);
+    const QString size = isolated(u"1000 B"_s);
+    EXPECT_EQ(book->text(QAccessible::Description),
+              l10n.downloading() + u", "_s + isolated(u"40%"_s) + u", "_s + size);
+
+    const test::ToldChanges told;
+    activity.downloads[u"1"_s] = 0.47;
+    show();
+    activity.downloads[u"1"_s] = 0.52;
+    show();
+    activity.downloads.clear();
+    fixture.installed = fixture.catalogue;
+    show();
+    EXPECT_EQ(told.descriptions(),
+              QStringList({l10n.downloading() + u", "_s + isolated(u"50%"_s) + u", "_s + size,
+                           l10n.availableOfflineTooltip() + u", "_s + size}));
 }
 
 } // namespace

@@ -218,6 +218,24 @@ TEST_F(TranslateTab, TheListGlidesDownToAnImportedTakeInThreeTenthsOfASecond) {
     test::expectGlideToTheEnd(animations, bar, 300ms);
 }
 
+TEST_F(TranslateTab, TheListIsWhereItWasWhenTheRecorderCloses) {
+    for (int index = 0; index < 12; ++index) {
+        app.addTake(test::makeTake(u"take-%1"_s.arg(index)));
+    }
+    app->settle();
+    QScrollBar& bar = *app->find<TakeListView>().findChild<ScrollColumn*>()->verticalScrollBar();
+    // The recorder hides the app bar and the navigation, so the tab it leaves is taller.
+    for (const int place : {bar.maximum(), bar.maximum() / 2}) {
+        bar.setValue(place);
+        app->click(app.l10n().newRecording());
+        ASSERT_TRUE(app->waitFor(app.l10n().closeButton()));
+        app->goBack();
+        ASSERT_TRUE(app->waitFor(app.l10n().recordingNumber(1)));
+        app->settle();
+        EXPECT_EQ(bar.value(), place);
+    }
+}
+
 TEST_F(TranslateTab, TheKeyboardNeverStopsOnAControlUnderTheFloatingButtons) {
     // In the narrowest window the floating buttons stand over the second card.
     app.window().resize(360, 560);

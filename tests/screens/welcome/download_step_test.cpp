@@ -1,15 +1,19 @@
 #include "screens/welcome/download_step.h"
 
 #include "app/app_scope.h"
+#include "app/main_window.h"
 #include "l10n/ui_locale.h"
+#include "models/projects/project_type.h"
 #include "services/welcome/starter_download.h"
 #include "services/welcome/welcome_flow.h"
 #include "services/welcome/welcome_services.h"
 #include "support/app/test_app.h"
 #include "support/network/scripted_https_server.h"
 #include "support/readers/installed_readers.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/hash.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 
 #include <QApplication>
@@ -45,10 +49,13 @@ void writeGuide(const test::TestApp& app, const ScriptedHttpsServer& server, int
                        .toUtf8());
 }
 
-/// The download step offering Mark and John, in the interface language given.
+/// The download step offering Mark and John, and the book of `otherBook` where given, in the
+/// interface language given.
 struct StarterStep {
-    explicit StarterStep(const QString& language)
-        : app({.language = language, .trustsTestServers = true}), flow(services, Locale(language)) {
+    explicit StarterStep(const QString& language, QString otherBook = {})
+        : otherBook(std::move(otherBook)),
+          app({.language = language, .trustsTestServers = true}),
+          flow(services, Locale(language)) {
         test::await(flow.confirmLanguage());
         EXPECT_TRUE(test::await(flow.starterDownload().prepare(flow.uiLanguage())));
         app.show(createDownloadStep(app.context().ui, flow));
@@ -57,13 +64,17 @@ struct StarterStep {
     [[nodiscard]] WelcomeServices offering() {
         writeGuide(app, server, 41, u"Mark"_s, 3);
         writeGuide(app, server, 43, u"John"_s, 2);
+        if (!otherBook.isEmpty()) {
+            writeGuide(app, server, 19, otherBook, 1);
+        }
         WelcomeServices welcome = app.context().welcome.services;
         welcome.starterDownload = {&app.context().contentCache, &readers.bible, &readers.guides,
                                    &app.network};
         return welcome;
     }
 
-    const ScriptedHttpsServer server{[](const ReceivedRequest& request) {
+    const QString otherBook;
+    ScriptedHttpsServer server{[](const ReceivedRequest& request) {
         return ScriptedResponse{.body = "audio of " + request.path};
     }};
     test::TestApp app;
@@ -130,6 +141,34 @@ TEST(WelcomeDownloadStep, KeepsTheKeyboardInTheStepAsTheDownloadGoesOn) {
     EXPECT_TRUE(step.flow.hasFinished());
 }
 
+// A cancel on a slow line is taken at once, though the files on their way still come in: the button
+// says so meanwhile, and keeps the keyboard for the outcome.
+TEST(WelcomeDownloadStep, ShowsThatACancelWasTakenWhileTheFilesOnTheirWayComeIn) {
+    StarterStep step(u"en"_s);
+    test::TestApp& app = step.app;
+    step.server.setScript([](const ReceivedRequest& request) {
+        return ScriptedResponse{
+            .body = "audio of " + request.path, .cutAfter = 1, .stallAtCut = true};
+    });
+    app->find(app.l10n().welcomeDownloadNBooks(2)).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(app.l10n().cancelButton()));
+    auto* cancel = qobject_cast<Button*>(&app->find(app.l10n().cancelButton()));
+    ASSERT_TRUE(cancel);
+    ASSERT_TRUE(test::waitUntil([&] { return step.server.requests().size() >= 3; }));
+    EXPECT_FALSE(cancel->isBusy());
+
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(cancel->isBusy());
+    EXPECT_EQ(QApplication::focusWidget(), cancel);
+    EXPECT_TRUE(step.flow.starterDownload().isDownloading());
+
+    step.server.releaseStalled();
+    ASSERT_TRUE(app->waitFor(app.l10n().getStarted()));
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(app.l10n().getStarted()));
+    EXPECT_EQ(step.flow.starterDownload().downloadedCount(), 3);
+}
+
 /// On Wi-Fi, and notes whether the screen was kept awake each time it was asked.
 class WatchedNetwork final : public NetworkMonitor {
 public:
@@ -174,6 +213,50 @@ TEST(WelcomeDownloadStep, IsPreparedWithTheScreenKeptAwake) {
     EXPECT_EQ(network.keptAwake, QList<bool>{true});
 }
 
+// A whole Bible offers 66 books. In a low window only they scroll: the question above them and the
+// button below them stay in view, and the keyboard's way through the books shows each in turn.
+TEST(WelcomeDownloadStep, KeepsItsQuestionAndButtonInViewBesideManyBooks) {
+    const ScriptedHttpsServer server{[](const ReceivedRequest& request) {
+        return ScriptedResponse{.body = "audio of " + request.path};
+    }};
+    test::TestApp app({.install = test::Install::empty,
+                       .unlockDigests = {sha256Hex("stories")},
+                       .trustsTestServers = true});
+    for (int book = 1; book <= 66; ++book) {
+        writeGuide(app, server, book, u"Book %1"_s.arg(book), 1);
+    }
+    app->resize(400, 640);
+    app->click(u"Continue"_s);
+    app->click(u"New setup"_s);
+    app->type(u"Ana"_s);
+    app->click(u"Continue"_s);
+    app->fill(app->find(app.l10n().projectName()), u"Stories"_s);
+    app->click(localizedLabel(ProjectType::ancient, app.l10n()));
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeDownloadNBooks(66)));
+
+    const auto wholeInView = [&app](const QString& name) {
+        const QWidget& widget = app->find(name);
+        return widget.visibleRegion().boundingRect() == widget.rect();
+    };
+    EXPECT_TRUE(wholeInView(app.l10n().welcomeDownloadForOffline()));
+    EXPECT_TRUE(wholeInView(app.l10n().welcomeDownloadNBooks(66)));
+    EXPECT_TRUE(wholeInView(app.l10n().skipForNow()));
+    EXPECT_TRUE(wholeInView(u"Book 1"_s));
+    EXPECT_TRUE(app->find(u"Book 66"_s).visibleRegion().isEmpty());
+    // A reader names every book and the keyboard reaches each, in order, through the list.
+    const test::AccessibleReading found = test::readAccessibly(app.window());
+    EXPECT_EQ(found.faults + test::tabbingFaults(app.driver(), app.window(), found.reachable),
+              QStringList());
+
+    app->find(u"Book 65"_s).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &app->find(u"Book 66"_s));
+    EXPECT_TRUE(wholeInView(u"Book 66"_s));
+    EXPECT_TRUE(wholeInView(app.l10n().welcomeDownloadNBooks(66)));
+    EXPECT_TRUE(wholeInView(app.l10n().welcomeDownloadForOffline()));
+}
+
 TEST(WelcomeDownloadStep, NamesTheBooksInTheInterfaceLanguage) {
     StarterStep step(u"fr"_s);
     EXPECT_TRUE(step.app->shows(u"Marc"_s));
@@ -182,6 +265,15 @@ TEST(WelcomeDownloadStep, NamesTheBooksInTheInterfaceLanguage) {
     // The choice is still of the book, whatever the name it shows.
     step.app->click(u"Marc"_s);
     EXPECT_FALSE(step.flow.starterDownload().isSelected(u"Mark"_s));
+}
+
+// A book that no language names is shown by the name that its bundle gives, which neither turns
+// around nor draws a box.
+TEST(WelcomeDownloadStep, ShowsABundlesOwnBookNameWithoutItsControls) {
+    // The bell is written as JSON escapes it.
+    StarterStep step(u"en"_s, u"Book\u202E of\\u0007 songs"_s);
+    EXPECT_TRUE(step.app->shows(u"Book of songs"_s))
+        << step.app->visibleTexts().join(u'|').toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "services/file_delivery/export_names.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/security/exported_file_registry.h"
+#include "support/busy_pool.h"
 #include "support/delivery/delivery_rig.h"
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cstdarg>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -142,6 +144,18 @@ TEST_F(Delivery, SavesRecordsAndRevealsTheChosenTarget) {
     source = makeFile(profile.supportPath(u"report.HTML"_s));
     EXPECT_FALSE(deliver(saveToDevice).failed());
     EXPECT_EQ(view->notices, QList{DeliveryNotice::saved});
+}
+
+// An export of hundreds of megabytes is copied beside the pool that painting waits for.
+TEST_F(Delivery, CopiesWhileTheSharedPoolIsBusy) {
+    const QString target = profile.outsidePath(u"chosen.orvel"_s);
+    rig.dialogs.saveTargets = {target};
+    view->destination = saveToDevice;
+    const FileShareResult result = test::awaitBesideBusyPool<FileShareResult>(
+        [&] { return rig.delivery.shareOrSaveFile(view, source, {.confirmPlainSave = false}); },
+        [&] { return QFileInfo(target).size() == qint64(std::strlen("payload")); });
+    EXPECT_EQ(result, FileShareResult{.savedPath = target});
+    EXPECT_EQ(readFile(target), "payload");
 }
 
 // What only its owner may read, as a package that holds the identity's seeds, stays so when it is

@@ -1,5 +1,6 @@
 #include "services/resource_root/resource_contents.h"
 #include "services/resource_root/resource_root.h"
+#include "support/busy_pool.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
@@ -85,6 +86,9 @@ TEST_F(ResourceRoot, CountsOnlyItsOwnEntries) {
     makeFile(root + u"/content_cache/deep/a.mp3"_s, "1234");
     EXPECT_TRUE(resourceTreesHaveContentSync(root));
     EXPECT_EQ(resourceBytesConsumedSync(root), 9);
+    // A content folder of gigabytes is walked beside the pool that painting waits for.
+    const test::BusyPool busy;
+    EXPECT_EQ(test::await(resourceBytesConsumed(root)), 9);
 }
 
 TEST_F(ResourceRoot, CountsNothingThatALinkInAContentFoldersPlaceLeadsTo) {

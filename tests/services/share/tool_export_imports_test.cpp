@@ -9,6 +9,7 @@
 #include "services/share/share_import_rig.h"
 #include "services/share/tool_export_samples.h"
 #include "services/share/tool_import_messages.h"
+#include "support/busy_pool.h"
 #include "support/records/builders.h"
 #include "support/tool_exports/sample_exports.h"
 #include "support/tool_exports/tool_export_fixtures.h"
@@ -104,6 +105,17 @@ TEST_F(ToolExportImport, ApmGoesIntoANewProjectAndASecondRunSaysWhereItIs) {
     await(imports.importFromPath(ptf));
     EXPECT_THAT(view.successes, ElementsAre(u"Imported 1 recording into 1 passage."_s));
     EXPECT_EQ(takesIn(luke->id), 3);
+}
+
+// An export of hundreds of megabytes is recognised and scanned, every take hashed, beside the pool
+// that painting waits for.
+TEST_F(ToolExportImport, ScansWhileTheSharedPoolIsBusy) {
+    const QString ptf = sample(u"apm_two_passages.ptf"_s);
+    view.targetChoice = ImportTargetChoice{.newProjectName = u"Luke — Hausa"_s};
+    test::awaitBesideBusyPool<void>([&] { return imports.importFromPath(ptf); },
+                                    [&] { return !view.targetQuestions.isEmpty(); });
+    ASSERT_EQ(view.targetQuestions.size(), 1);
+    EXPECT_EQ(view.targetQuestions.first().takeCount, 2);
 }
 
 TEST_F(ToolExportImport, AvttOffersItsTextsAndGoesStraightToTheProjectThatHoldsIt) {

@@ -1,5 +1,6 @@
 #include "services/system/extract_cleanup.h"
 #include "services/system/handoff_staging.h"
+#include "support/busy_pool.h"
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
@@ -53,6 +54,8 @@ TEST(HandoffStaging, SweepsAtOnceAPackThatAnEarlierRunDidNotFinish) {
                            // An export of this run may be writing its pack now.
                            stage(-1s, u"8f0d.part"_s)};
 
+    // Gigabytes are deleted beside the pool that painting waits for.
+    const test::BusyPool busy;
     await(sweepStaleHandoffStagingAtStartup(profile.folders(), clock, clock.now()));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(cutShort).path()));
     for (const QString& file : kept) {

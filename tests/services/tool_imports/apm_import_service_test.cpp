@@ -10,6 +10,7 @@
 #include "services/tool_imports/tool_export_import.h"
 #include "services/tool_imports/tool_import_journal.h"
 #include "services/tool_imports/tool_import_service.h"
+#include "support/busy_pool.h"
 #include "support/child_test.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
@@ -143,6 +144,17 @@ TEST_F(ApmImport, ImportsTheNewestVersionsIntoPassagesAndFindsThemAgain) {
     EXPECT_TRUE(both[1].verseMarkers.isEmpty());
     // A recording dated 1999 is no date to trust: the archive entry's time stands in.
     EXPECT_EQ(both[1].createdAt, ZipReader(path).find(u"media/one.mp3")->modifiedAt);
+}
+
+// Painting waits for the shared pool: an export of hundreds of megabytes is read beside it.
+TEST_F(ApmImport, ImportsWhileTheSharedPoolIsBusy) {
+    const QString path = writeExport(twoPassages());
+    ApmImportService service(install.state(), install.preferences(), install.folders(),
+                             Ffmpeg::locate());
+    EXPECT_EQ(test::awaitBesideBusyPool<ApmImportResult>(
+                  [&] { return service.importPtf(path, {}); },
+                  test::convertingInto(install.folders().orvelApplicationSupportDirectory())),
+              (ApmImportResult{.takesImported = 2, .passagesTouched = 2}));
 }
 
 TEST_F(ApmImport, ReportsMissingAudioAndRefusesWhatIsNoExport) {

@@ -7,6 +7,7 @@
 #include "providers/takes/take_store.h"
 #include "services/tool_imports/avtt_import_service.h"
 #include "services/tool_imports/interrupted_imports.h"
+#include "support/busy_pool.h"
 #include "support/child_test.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
@@ -161,6 +162,21 @@ TEST_F(AvttImport, ATakeKeepsNoMoreMarkersThanABookHasVerses) {
     // The earliest are kept.
     EXPECT_EQ(markers.first().positionMs, 0);
     EXPECT_EQ(markers.last().positionMs, 25);
+}
+
+// Painting waits for the shared pool: an export of hundreds of megabytes is read beside it.
+TEST_F(AvttImport, ImportsWhileTheSharedPoolIsBusy) {
+    const QString path = writeExport(
+        u"AVTT-Busy_2024_05_01T10_20_30Z.zip"_s,
+        {{u"Luke 1.1-4-audio.mp3"_s,
+          test::encodedAudio(test::spokenWords(u"Many have set out"_s), u"a.mp3"_s)},
+         {u"Luke 1.1-4-timecodes.txt"_s, "0.000\t0.400\tLUK 1:1\n0.400\t0.9\tLUK 1:2\n"}});
+    AvttImportService service(install.state(), install.preferences(), install.folders(),
+                              Ffmpeg::locate());
+    EXPECT_EQ(test::awaitBesideBusyPool<AvttImportResult>(
+                  [&] { return service.importZip(path, {}); },
+                  test::convertingInto(install.folders().orvelApplicationSupportDirectory())),
+              (AvttImportResult{.takesImported = 1, .takesWithMarkers = 1, .passagesTouched = 1}));
 }
 
 TEST_F(AvttImport, LeavesNoFileBehindWhenFfmpegCannotRun) {

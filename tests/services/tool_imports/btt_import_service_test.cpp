@@ -9,6 +9,7 @@
 #include "services/tool_imports/btt_import_service.h"
 #include "services/tool_imports/interrupted_imports.h"
 #include "services/tool_imports/tool_export_import.h"
+#include "support/busy_pool.h"
 #include "support/child_test.h"
 #include "support/heap_peak.h"
 #include "support/records/builders.h"
@@ -118,6 +119,23 @@ TEST_F(BttImport, ImportsTheChosenTakeWithItsCueMarkers) {
     EXPECT_EQ(import(path), (BttImportResult{.takesSkipped = 2}));
     const BttImportResult all = import(path, {.importAllTakes = true});
     EXPECT_EQ(all, (BttImportResult{.takesImported = 1, .takesSkipped = 2, .passagesTouched = 1}));
+}
+
+// Painting waits for the shared pool: an export of hundreds of megabytes is read beside it.
+TEST_F(BttImport, ImportsWhileTheSharedPoolIsBusy) {
+    const QString path = writeExport({
+        {u"manifest.json"_s, R"({"language": {"slug": "sw", "name": "Kiswahili"},
+            "book": {"slug": "mrk", "number": 41},
+            "manifest": [{"chapter": 1, "chunks": [
+                {"startv": 6, "takes": [{"name": "mrk_c01_v06_t1.wav"}]}]}]})"},
+        {u"takes/mrk_c01_v06_t1.wav"_s, cuedWav(test::tone(500, 500ms), {{1, 0, u"6"_s}})},
+    });
+    BttImportService service(install.state(), install.preferences(), install.folders(),
+                             Ffmpeg::locate());
+    EXPECT_EQ(test::awaitBesideBusyPool<BttImportResult>(
+                  [&] { return service.importZip(path, {}); },
+                  test::convertingInto(install.folders().orvelApplicationSupportDirectory())),
+              (BttImportResult{.takesImported = 1, .passagesTouched = 1}));
 }
 
 TEST_F(BttImport, RefusesAnArchiveWithoutAManifest) {

@@ -5,6 +5,7 @@
 #include "utils/literals.h"
 #include "utils/zip/zip_writer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,6 +14,12 @@
 #include <stdexcept>
 
 namespace orvel::test {
+
+std::function<bool()> convertingInto(const QString& supportFolder) {
+    return [recordings = supportFolder + u"/recordings"_s] {
+        return !QDir(recordings).isEmpty(QDir::Files);
+    };
+}
 
 Sound spokenWords(const QString& text) {
     QProcess speech;

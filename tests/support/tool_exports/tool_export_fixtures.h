@@ -7,9 +7,15 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Small exports of other recording tools, laid out as those tools write them, with real audio.
 
 namespace orvel::test {
+
+/// Whether an import into the install whose support folder is `supportFolder` has begun to write
+/// the audio of a take.
+[[nodiscard]] std::function<bool()> convertingInto(const QString& supportFolder);
 
 /// Words spoken by the speech synthesiser, at 48 kHz.
 [[nodiscard]] Sound spokenWords(const QString& text);

@@ -31,10 +31,13 @@ void read(QAccessibleInterface& node, AccessibleReading& found) {
         // A field that is read-only for now is still a field; text that only reads is not.
         if (child->role() == QAccessible::EditableText && child->state().readOnly && !tabbable) {
             found.faults.append(u"text that only reads offered as a field: "_s + describe(*child));
-        } else if (!isControl(child->role()) && tabbable && child->state().focusable &&
+        } else if (!isControl(child->role()) && child->state().focusable &&
                    child->text(QAccessible::Name).trimmed().isEmpty()) {
-            // A reader that walks the tree meets it as a blank item that Tab can take.
-            found.faults.append(u"a stop for Tab without a name: "_s + describe(*child));
+            // A reader that walks the tree meets it as a blank item that it may focus, whether
+            // Tab or only a click takes it there.
+            found.faults.append((tabbable ? u"a stop for Tab without a name: "_s
+                                          : u"an item to focus without a name: "_s) +
+                                describe(*child));
         } else if (isControl(child->role())) {
             if (child->text(QAccessible::Name).trimmed().isEmpty()) {
                 found.faults.append(u"no name: "_s + describe(*child));

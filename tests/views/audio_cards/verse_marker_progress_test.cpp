@@ -14,6 +14,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace orvel {
 namespace {
@@ -240,6 +241,16 @@ TEST_F(VerseMarkerProgressTest, ACrowdedTrackKeepsTheLabelTheKeyboardIsOnInView)
     track.markers.resize(3);
     view->setTrack(track);
     EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+// A damaged record may put a marker anywhere: it stands at the nearer end of the track.
+TEST_F(VerseMarkerProgressTest, AMarkerOutsideTheTakeStandsAtItsNearerEnd) {
+    track.markers = {{u"1"_s, std::numeric_limits<qint64>::min()},
+                     {u"2"_s, 30'000},
+                     {u"3"_s, std::numeric_limits<qint64>::max()}};
+    view->setTrack(track);
+    EXPECT_EQ(tapAt(1), u"marker 0"_s);
+    EXPECT_EQ(tapAt(599), u"marker 2"_s);
 }
 
 TEST_F(VerseMarkerProgressTest, FollowsTheVersesOfAVeryLongTakeWithoutHoldingTheWindow) {

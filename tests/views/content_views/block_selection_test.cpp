@@ -7,6 +7,7 @@
 #include "views/content_views/otn_rich_content.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/listing_tail.h"
 #include "views/speech/sentence_text.h"
 
 #include <QAccessible>
@@ -290,6 +291,23 @@ TEST_F(BlockSelection, ALongNoteMakesItsBlocksAsTheyAreReadOrScrollIntoView) {
     }
     ASSERT_NE(blocks.blockView(299), nullptr);
     EXPECT_EQ(blocks.selectedText(), lines.join(u'\n'));
+}
+
+// Blocks as long as a book's chapters are made a few at a time, as each is lined up on the window's
+// thread as it is made; short ones a screenful and more at a time.
+TEST_F(BlockSelection, MakesLongBlocksAFewAtATime) {
+    const auto madeAtFirst = [](qsizetype words) {
+        const QList<RichBlock> blocks(100, {.spans = {{.text = u"Word "_s.repeated(words)}}});
+        RichBlockColumn column;
+        column.setBlocks(blocks);
+        int made = 0;
+        while (column.blockView(made) != nullptr) {
+            ++made;
+        }
+        return made;
+    };
+    EXPECT_EQ(madeAtFirst(6), rowsListedPerTurn);
+    EXPECT_LE(madeAtFirst(4'000), 4);
 }
 
 // A screen reader walks the blocks that are made: while one is on, a long text makes them all, a

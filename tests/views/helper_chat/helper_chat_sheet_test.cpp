@@ -14,6 +14,7 @@
 #include "utils/async.h"
 #include "utils/json_codec.h"
 #include "views/assist/ai_wait_indicator.h"
+#include "views/content_views/rich_blocks.h"
 #include "views/helper_chat/helper_chat_bubble.h"
 #include "views/helper_chat/helper_chat_sheet.h"
 #include "views/helper_chat/helper_connecting.h"
@@ -35,6 +36,7 @@
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -90,6 +92,43 @@ TEST(HelperChatBubble, GivesItsActionsWholeTouchTargets) {
         EXPECT_GE(button->width(), 48) << button->toolTip().toStdString();
         EXPECT_GE(button->height(), 48) << button->toolTip().toStdString();
     }
+}
+
+// A long answer shows its first paragraphs at once, and the whole once a worker has made it: a
+// reader hears it whole, and selecting all copies it whole.
+TEST(HelperChatBubble, ShowsALongAnswerAtOnceAndWholeOnceMade) {
+    const AppLocalizations l10n;
+    QStringList paragraphs;
+    QStringList lines;
+    for (int line = 0; line < 2'000; ++line) {
+        paragraphs.append(u"Line %1 keeps **the sense**."_s.arg(line));
+        lines.append(u"Line %1 keeps the sense."_s.arg(line));
+    }
+    const HelperTurn turn{
+        .id = u"a"_s, .role = HelperTurnRole::assistant, .text = paragraphs.join(u"\n\n"_s)};
+    HelperChatBubble reply(turn, {});
+    reply.announceWhenShown();
+    reply.update(turn, false, l10n);
+    const auto shownLines = [&reply] { return reply.shownText().split(u'\n', Qt::SkipEmptyParts); };
+    const QStringList opening = shownLines();
+    ASSERT_GT(opening.size(), 10);
+    EXPECT_LT(opening.size(), lines.size() / 10);
+    EXPECT_EQ(opening, lines.first(opening.size()));
+    ASSERT_TRUE(test::waitUntil([&] { return shownLines().size() == lines.size(); }));
+    EXPECT_EQ(shownLines(), lines);
+    EXPECT_EQ(test::alertOf(reply), reply.shownText());
+    for (IconButton* button : reply.findChildren<IconButton*>()) {
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description),
+                  lines.first());
+    }
+
+    reply.resize(600, 400);
+    reply.show();
+    auto& text = *reply.findChild<RichBlockColumn*>();
+    text.setFocus();
+    QTest::keySequence(&text, QKeySequence::SelectAll);
+    QTest::keySequence(&text, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), reply.shownText());
 }
 
 // Every turn has a button of its actions, and a reader going from one to the next hears whose it
@@ -399,8 +438,9 @@ TEST_F(HelperChatSheetTest, AConversationOfManyTurnsOpensAtItsEndAndMakesTheEarl
     EXPECT_EQ(bubbles.last()->findChild<QTextEdit*>()->toPlainText(), u"The last word."_s);
 }
 
-// Each answer is laid out whole as it is made, so a conversation of answers pasted at length makes
-// only its last question and answer as it opens, and the earlier ones on the way up.
+// An answer short of a long one is laid out whole as it is made, so a conversation of answers
+// pasted at nearly that length makes only its last question and answer as it opens, and the
+// earlier ones on the way up.
 TEST_F(HelperChatSheetTest, AConversationOfLongAnswersOpensWithOnlyItsLastAnswerMade) {
     test::TestApp app(options());
     makeAssistUsable(app);
@@ -413,7 +453,7 @@ TEST_F(HelperChatSheetTest, AConversationOfLongAnswersOpensWithOnlyItsLastAnswer
         turns.append(
             {.id = u"a%1"_s.arg(pair),
              .role = HelperTurnRole::assistant,
-             .text = u"Answer %1. "_s.arg(pair) + u"The elders said so. "_s.repeated(1'500)});
+             .text = u"Answer %1. "_s.arg(pair) + u"The elders said so. "_s.repeated(950)});
     }
     assist.saveHelperThread(
         key, {.conversationId = assist.ensureHelperThread(key)->conversationId, .turns = turns});
@@ -423,7 +463,7 @@ TEST_F(HelperChatSheetTest, AConversationOfLongAnswersOpensWithOnlyItsLastAnswer
     app->settle();
     const auto opened = app->all<HelperChatBubble>();
     ASSERT_EQ(opened.size(), 2);
-    EXPECT_TRUE(opened.last()->findChild<QTextEdit*>()->toPlainText().startsWith(u"Answer 9."_s));
+    EXPECT_TRUE(opened.last()->shownText().startsWith(u"Answer 9."_s));
 
     scrollColumnAround(*opened.first())->scrollTo(0, std::chrono::milliseconds(0));
     EXPECT_TRUE(

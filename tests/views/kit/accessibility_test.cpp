@@ -19,6 +19,7 @@
 #include "views/kit/input/focus_order.h"
 #include "views/kit/lists/list_accessibility.h"
 #include "views/kit/overlays/layer_stack.h"
+#include "views/kit/overlays/page.h"
 #include "views/kit/overlays/sheet.h"
 
 #include <QAccessible>
@@ -289,6 +290,60 @@ TEST(Accessibility, HearsATitleThatNamesAFieldOnlyAsTheFieldsName) {
     EXPECT_EQ(heard(), QStringList{u"Source word"_s});
     field->hide();
     EXPECT_EQ(heard(), QStringList{u"Source word"_s}) << "the title alone";
+}
+
+// A reader hears the title of a sheet, a dialog or a page once, as the name of what it comes into,
+// and a text whose tooltip says what it shows once: a text elsewhere that says the same is still
+// heard, and so is a title that the layer is not named by.
+TEST(Accessibility, HearsATitleOfASheetDialogOrPageOnlyAsItsName) {
+    test::TestWindow w;
+    w.show(boxed(column({label(u"Projects"_s)})));
+    const std::function<void(QAccessibleInterface*, QStringList&)> walk =
+        [&walk](QAccessibleInterface* node, QStringList& heard) {
+            if (!node || node->state().invisible) {
+                return;
+            }
+            for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
+                if (const QString text = node->text(kind); !text.isEmpty()) {
+                    heard.append(text);
+                }
+            }
+            for (int index = 0; index < node->childCount(); ++index) {
+                walk(node->child(index), heard);
+            }
+        };
+    const auto heardIn = [&walk](QWidget* layer) {
+        QStringList heard;
+        walk(QAccessible::queryAccessibleInterface(layer), heard);
+        return heard;
+    };
+
+    Sheet& dialog = w.ui().sheets.openDialog(
+        {.title = u"Delete?"_s, .message = u"Its recordings go for good."_s});
+    w.settle();
+    EXPECT_EQ(heardIn(&dialog), QStringList({u"Delete?"_s, u"Its recordings go for good."_s}));
+    dialog.dismiss();
+    w.settle();
+
+    Sheet& sheet = w.ui().sheets.open({.title = u"Rename"_s});
+    auto* stage = sheet.add<Label>({.text = u"Team"_s});
+    stage->setToolTip(u"Team"_s);
+    sheet.add<Label>({.text = u"Rename"_s});
+    w.settle();
+    EXPECT_EQ(heardIn(&sheet), QStringList({u"Rename"_s, u"Team"_s, u"Rename"_s}))
+        << "a text below the title that says the same is heard";
+    sheet.setAccessibleName(u"Rename the project"_s);
+    EXPECT_EQ(heardIn(&sheet),
+              QStringList({u"Rename the project"_s, u"Rename"_s, u"Team"_s, u"Rename"_s}));
+    sheet.dismiss();
+    w.settle();
+
+    auto* page = new Page(w.ui());
+    page->appBar().setTitle(u"Projects"_s);
+    w.ui().pages.push(page);
+    w.settle();
+    const QStringList onPage = heardIn(page);
+    EXPECT_EQ(onPage.count(u"Projects"_s), 1) << onPage.join(u" | "_s).toStdString();
 }
 
 TEST(Accessibility, TheApplicationsWindowIsAWindowToAReader) {

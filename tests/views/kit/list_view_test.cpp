@@ -1,4 +1,5 @@
 #include "support/ui/test_window.h"
+#include "support/ui/told_changes.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -347,6 +348,37 @@ TEST(ListView, AReaderHearsALockedButtonOfARowAsUnavailable) {
     w.press(Qt::Key_Right);
     EXPECT_EQ(reader.child(1)->text(QAccessible::Name), u"Delete, free"_s);
     EXPECT_FALSE(isDisabled(1));
+}
+
+// A row that changes while a reader is on it, as a download that moves on or ends does, is told
+// once for each change of what the reader hears of it, and a change it would not hear is not told.
+TEST(ListView, TellsAReaderOfWhatChangesInARowItHasMet) {
+    QStandardItemModel model;
+    for (const QString& name : {u"Genesis"_s, u"Exodus"_s}) {
+        auto* item = new QStandardItem(name);
+        item->setData(u"Download"_s, Qt::AccessibleDescriptionRole);
+        model.appendRow(item);
+    }
+    if (!test::ToldChanges::canListen()) {
+        GTEST_SKIP() << "this build cannot hear what readers are told";
+    }
+    test::TestWindow w;
+    auto& list = w.show(new ListView(&model, new RowWithButton));
+    const test::ToldChanges told;
+    QAccessibleInterface& reader = *QAccessible::queryAccessibleInterface(&list);
+    ASSERT_EQ(reader.child(0)->text(QAccessible::Description), u"Download"_s);
+
+    QStandardItem& genesis = *model.item(0);
+    genesis.setData(u"Downloading, 40%"_s, Qt::AccessibleDescriptionRole);
+    genesis.setData(u"Downloading, 40%"_s, Qt::AccessibleDescriptionRole);
+    genesis.setData(QColor(Qt::red), Qt::ForegroundRole);
+    genesis.setData(u"Available offline"_s, Qt::AccessibleDescriptionRole);
+    genesis.setText(u"Genesis, on this device"_s);
+    model.item(1)->setText(u"Exodus, on this device"_s);
+
+    EXPECT_EQ(told.descriptions(), QStringList({u"Downloading, 40%"_s, u"Available offline"_s}));
+    EXPECT_EQ(told.names(), QStringList{u"Genesis, on this device"_s})
+        << "a row the reader never met is told when it meets it";
 }
 
 /// As many rows of 20 as the text has lines.

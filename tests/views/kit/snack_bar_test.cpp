@@ -324,8 +324,9 @@ TEST(SnackBar, RestsAboveTheSheetOnTopAndHoldsStillAsItRises) {
     EXPECT_GE(bar.top(), 0);
 }
 
-// A dialog has its buttons at its foot and a warning at the top of the window matters: the bar
-// rests at the foot of the window beside a dialog, and under the warning above a tall sheet.
+// A dialog has its buttons at its foot, a sheet's title says what it is, and a warning at the top
+// of the window matters: the bar rests at the foot of the window beside a dialog, and over a tall
+// sheet under both the warning and the sheet's title.
 TEST(SnackBar, RestsWhereItCoversNeitherAPanelsButtonsNorTheWarningsAtTheTop) {
     test::TestWindow w;
     w.resize(360, 560);
@@ -350,12 +351,32 @@ TEST(SnackBar, RestsWhereItCoversNeitherAPanelsButtonsNorTheWarningsAtTheTop) {
     Sheet& tall = w.ui().sheets.open({.title = u"New project"_s, .fillsHeight = true});
     tall.addPrimaryAction(u"Create"_s, [] {});
     w.settle();
-    bar = inWindow(*bars.view());
-    EXPECT_GE(bar.top(), inWindow(*warning).bottom());
-    EXPECT_FALSE(bar.intersects(inWindow(w.find(u"Create"_s))));
-    warning->hide();
+    const QRect title = inWindow(w.find(u"New project"_s));
+    for (const bool warns : {true, false}) {
+        warning->setVisible(warns);
+        w.settle();
+        bar = inWindow(*bars.view());
+        EXPECT_GE(bar.top(), warns ? inWindow(*warning).bottom() : 0);
+        EXPECT_GT(bar.top(), title.bottom()) << warns;
+        EXPECT_FALSE(bar.intersects(inWindow(w.find(u"Create"_s)))) << warns;
+    }
+}
+
+// In a window too low for a bar above a dialog, the bar rests under its title.
+TEST(SnackBar, RestsUnderTheTitleOfADialogThatLeavesNoRoomAbove) {
+    test::TestWindow w;
+    w.resize(360, 560);
+    w.show(new QWidget);
+    SnackBarHost& bars = w.ui().snackBars;
+    bars.show({.text = u"Saved on this device"_s, .duration = SnackBar::untilDismissed});
+    Sheet& dialog = w.ui().sheets.openDialog(
+        {.title = u"Delete?"_s, .message = QString(u"Gone for good. "_s).repeated(60)});
+    dialog.addPrimaryAction(u"Delete"_s, [] {});
     w.settle();
-    EXPECT_LT(inWindow(*bars.view()).top(), inWindow(*warning).bottom()) << "the warning went";
+    ASSERT_LT(inWindow(dialog.panel()).top(), 80) << "the dialog fills the window";
+    const QRect bar = inWindow(*bars.view());
+    EXPECT_GT(bar.top(), inWindow(w.find(u"Delete?"_s)).bottom());
+    EXPECT_FALSE(bar.intersects(inWindow(w.find(u"Delete"_s))));
 }
 
 // An empty state's words are what the screen has to say, and a bar is read and gone: in a low

@@ -147,7 +147,7 @@ private:
         // A full state under another project's id would overwrite that project: such a bundle
         // carries no full state at all.
         // A whole glossary takes many frames to read.
-        _fullState = co_await guarded(&_state, offThread([in = _in] {
+        _fullState = co_await guarded(&_state, offThreadInBackground([in = _in] {
             return readFullState(in->manifest.fullProjectState);
         }));
         if (_fullState && _fullState->id != _projectId) {
@@ -475,8 +475,8 @@ private:
     QCoro::Task<> applyKeyTerms(const OrderedMap<QString, QString>& termAudio) {
         ProjectImporter& imports = _state.projectImports();
         if (_fullStateRestore) {
-            auto [missing, project] =
-                co_await guarded(&_state, offThread([in = _in, state = *_fullState, termAudio] {
+            auto [missing, project] = co_await guarded(
+                &_state, offThreadInBackground([in = _in, state = *_fullState, termAudio] {
                     return rehomeKeyTermAudio(state, in->manifest, termAudio);
                 }));
             co_await guarded(&_state, prepareKeyTerms(project.keyTerms));
@@ -497,7 +497,7 @@ private:
             co_return;
         }
         auto [missing, project] =
-            co_await guarded(&_state, offThread([in = _in, id = _projectId, termAudio] {
+            co_await guarded(&_state, offThreadInBackground([in = _in, id = _projectId, termAudio] {
                 return incomingProjectKeyTerms(id, in->manifest, termAudio);
             }));
         co_await guarded(&_state, prepareKeyTerms(project.keyTerms));
@@ -610,12 +610,13 @@ QCoro::Task<> BundleImportApplyService::sweepExtractedImportFiles(OrvelAppState&
                                                                   QSet<QString> imagePaths) {
     // The tests are made once, as each looks at every file that the records name, and are then
     // safe on any thread: a large import leaves thousands of files to look at.
-    co_await guarded(
-        &state, offThread([audioPaths = std::move(audioPaths), imagePaths = std::move(imagePaths),
-                           keepAudio = state.media().audioReferencePredicate(),
-                           keepImage = state.media().imageReferencePredicate()] {
-            deleteUnreferencedFiles(audioPaths, imagePaths, keepAudio, keepImage);
-        }));
+    co_await guarded(&state,
+                     offThreadInBackground([audioPaths = std::move(audioPaths),
+                                            imagePaths = std::move(imagePaths),
+                                            keepAudio = state.media().audioReferencePredicate(),
+                                            keepImage = state.media().imageReferencePredicate()] {
+                         deleteUnreferencedFiles(audioPaths, imagePaths, keepAudio, keepImage);
+                     }));
 }
 
 } // namespace orvel

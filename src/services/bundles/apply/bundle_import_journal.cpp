@@ -124,11 +124,12 @@ QCoro::Task<bool> resolveUnfinishedBundleImports(OrvelAppState& state,
     for (const QString& folder : folders) {
         // Only an import's own folder, whatever the note says.
         if (isImportFolder(state.supportFolder(), folder)) {
-            const Swept swept = co_await guarded(&state, offThread([folder, keepAudio, keepImage] {
-                return deleteUnclaimedFiles(folder, [&](const QString& path) {
-                    return keepAudio(path) || keepImage(path);
-                });
-            }));
+            const Swept swept =
+                co_await guarded(&state, offThreadInBackground([folder, keepAudio, keepImage] {
+                    return deleteUnclaimedFiles(folder, [&](const QString& path) {
+                        return keepAudio(path) || keepImage(path);
+                    });
+                }));
             // The takes, comments and pictures of a bundle are stored together: once one of
             // its files is named, the import went through, and what it left is only swept.
             if (swept.kept == 0 && swept.deleted > 0) {

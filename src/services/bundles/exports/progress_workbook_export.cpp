@@ -70,7 +70,8 @@ QCoro::Task<> ProgressWorkbookExport::deliverRows(Source source, QList<Row> (*bu
                                                   std::shared_ptr<DeliveryView> view) {
     // A large project's rows take long to make: a worker makes them from copies of the state.
     QList<Row> rows = co_await guarded(
-        &_owner, offThread([source = std::move(source), build] { return build(source); }));
+        &_owner,
+        offThreadInBackground([source = std::move(source), build] { return build(source); }));
     if (rows.isEmpty() || !_host.workbookScope()) {
         co_return;
     }

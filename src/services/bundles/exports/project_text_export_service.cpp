@@ -38,7 +38,7 @@ ProjectTextExportService::built(ProjectTextExportRequestPtr request) {
         co_return _cachedBuild;
     }
     // The request cannot change, so the worker may read it while the caller holds it.
-    Build build = co_await guarded(this, offThread([request] {
+    Build build = co_await guarded(this, offThreadInBackground([request] {
                                        return std::make_shared<const TextExportBuild>(
                                            buildProjectTextExport(*request));
                                    }));
@@ -51,8 +51,8 @@ QCoro::Task<ProjectTextExportPlan>
 ProjectTextExportService::plan(ProjectTextExportRequestPtr request) {
     const Build build = co_await built(request);
     // Every take of every passage is looked at again.
-    QSet<QString> types =
-        co_await guarded(this, offThread([request] { return textTypesWithText(*request); }));
+    QSet<QString> types = co_await guarded(
+        this, offThreadInBackground([request] { return textTypesWithText(*request); }));
     co_return ProjectTextExportPlan{.textTypesWithText = std::move(types),
                                     .summary = build->summary,
                                     .hasFiles = !build->files.isEmpty()};
@@ -72,7 +72,7 @@ ProjectTextExportService::write(ProjectTextExportRequestPtr request) {
     const QString archiveName =
         buildOrvelExportName({u"text"_s}, u"zip", request->exportedAt, request->project.name);
     const AppFolders folders = _folders;
-    co_return co_await guarded(this, offThread([folders, build, archiveName] {
+    co_return co_await guarded(this, offThreadInBackground([folders, build, archiveName] {
                                    return ProjectTextExportResult{
                                        .path = stageTextExport(folders, *build, archiveName)};
                                }));

@@ -93,9 +93,10 @@ TrackingExportService::writeWorkbook(QString part, QString name, Timestamp time,
     const QString fileName = buildOrvelExportName({part}, u"xlsx", time, name);
     // Thousands of rows of texts from elsewhere take long to write out: the sheet is made on the
     // worker too.
-    co_return co_await offThread([folders, fileName, buildSheet = std::move(buildSheet)] {
-        return stageExportFile(folders, fileName, buildXlsx({buildSheet()}));
-    });
+    co_return co_await offThreadInBackground(
+        [folders, fileName, buildSheet = std::move(buildSheet)] {
+            return stageExportFile(folders, fileName, buildXlsx({buildSheet()}));
+        });
 }
 
 } // namespace orvel

@@ -216,7 +216,7 @@ private:
     /// Read and rehomed on a worker: a glossary of thousands of terms takes a while.
     QCoro::Task<KeyTermMap> incomingKeyTerms(QString projectId) {
         co_return co_await guarded(
-            &_state, _state.awaitGivingTurns(offThread([in = _in, projectId] {
+            &_state, _state.awaitGivingTurns(offThreadInBackground([in = _in, projectId] {
                 return incomingProjectKeyTerms(projectId, in->manifest, in->keyTermFiles)
                     .project.keyTerms;
             })));
@@ -260,9 +260,10 @@ private:
     /// On a worker: the files of the takes here may have to be hashed.
     QCoro::Task<QHash<PassageChecksum, QString>> takesHereByPassageChecksum(QString projectId) {
         co_return co_await guarded(
-            &_state, _state.awaitGivingTurns(
-                         offThread([takes = _state.takes().recordingsForProjectId(projectId),
-                                    in = _in] { return firstTakeByPassageChecksum(takes, *in); })));
+            &_state, _state.awaitGivingTurns(offThreadInBackground(
+                         [takes = _state.takes().recordingsForProjectId(projectId), in = _in] {
+                             return firstTakeByPassageChecksum(takes, *in);
+                         })));
     }
 
     QCoro::Task<std::pair<int, QHash<QString, QString>>> applyRecordings(QString projectId,

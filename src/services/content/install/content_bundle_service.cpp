@@ -331,14 +331,15 @@ QCoro::Task<> ContentBundleService::extractToStaging(std::shared_ptr<ZipReader> 
         if (!path || *path == manifestName) {
             continue;
         }
-        co_await whileInstalled(offThread([archive, entry, target = staging + u'/' + *path] {
-            extractArchiveEntryUnsynced(*archive, entry, target);
-        }));
+        co_await whileInstalled(
+            offThreadInBackground([archive, entry, target = staging + u'/' + *path] {
+                extractArchiveEntryUnsynced(*archive, entry, target);
+            }));
     }
     // Last, so that a staging folder with a manifest holds all its files. The staging folder
     // replaces nothing until the swap, so one sync of it all before the swap keeps the old copy
     // until the new one is on the disk.
-    co_await whileInstalled(offThread([staging, manifest] {
+    co_await whileInstalled(offThreadInBackground([staging, manifest] {
         writeFileUnsynced(staging + u'/' + manifestName.toString(),
                           [&manifest](QIODevice& file) { file.write(manifest); });
         syncTreeDurably(staging);
@@ -364,7 +365,7 @@ QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool
     const QStringList& books = listed.books;
     QList<CatalogEntry> entries;
     if (!includeSize) {
-        entries = co_await whileInstalled(offThread([books] {
+        entries = co_await whileInstalled(offThreadInBackground([books] {
             QList<CatalogEntry> found;
             for (const QString& book : books) {
                 if (auto entry = installedContentBundleEntry(book, false)) {
@@ -375,8 +376,8 @@ QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool
         }));
     } else {
         for (const QString& book : books) {
-            if (auto entry = co_await whileInstalled(
-                    offThread([book] { return installedContentBundleEntry(book, true); }))) {
+            if (auto entry = co_await whileInstalled(offThreadInBackground(
+                    [book] { return installedContentBundleEntry(book, true); }))) {
                 entries.append(std::move(*entry));
             }
         }
@@ -437,7 +438,7 @@ QCoro::Task<bool> ContentBundleService::deleteContentBundle(QString publisher, Q
     }));
     std::exception_ptr failure;
     try {
-        co_await guarded(&storage, offThread([target = *folder] {
+        co_await guarded(&storage, offThreadInBackground([target = *folder] {
             deleteBundleFolder(target);
             deleteEmptyBundleParents(target);
         }));

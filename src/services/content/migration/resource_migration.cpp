@@ -209,7 +209,7 @@ QCoro::Task<bool> ResourceMigration::Run::writeJournal(QStringView phase) {
 QCoro::Task<bool> ResourceMigration::Run::prepareDestRoot() {
     const QString probe =
         u"%1/.migrate_probe_%2"_s.arg(_dest).arg(_deps.clock.now().microsecondsSinceEpoch());
-    co_return co_await guarded(&_deps.storage, offThread([dest = _dest, probe] {
+    co_return co_await guarded(&_deps.storage, offThreadInBackground([dest = _dest, probe] {
         if (!QFileInfo(QFileInfo(dest).absolutePath()).isDir()) {
             return false;
         }
@@ -238,13 +238,14 @@ QCoro::Task<> ResourceMigration::Run::copyAll(Plan plan) {
         }
         const QString from = QDir(_source).filePath(op.relativePath);
         const QString to = QDir(_dest).filePath(op.relativePath);
-        co_await guarded(&_deps.storage, offThread([dest = _dest, from, to, control = _signals] {
-            // The plan found no link on the way; one made since must not lead the copy out.
-            if (const auto link = linkOnTheWay(dest, to)) {
-                throw FileError(*link, u"A link at the destination may lead out of it"_s);
-            }
-            copyOne(from, to, *control);
-        }));
+        co_await guarded(
+            &_deps.storage, offThreadInBackground([dest = _dest, from, to, control = _signals] {
+                // The plan found no link on the way; one made since must not lead the copy out.
+                if (const auto link = linkOnTheWay(dest, to)) {
+                    throw FileError(*link, u"A link at the destination may lead out of it"_s);
+                }
+                copyOne(from, to, *control);
+            }));
         _copied.append(to);
     }
     report(plan.totalBytes, plan.totalBytes);
@@ -257,23 +258,25 @@ QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
     if (cancelled()) {
         throw MigrationCancelled();
     }
-    if (auto gap = co_await guarded(&_deps.storage, offThread([source = _source, dest = _dest] {
-            return adoptionGap(source, dest);
-        }))) {
+    if (auto gap = co_await guarded(&_deps.storage,
+                                    offThreadInBackground([source = _source, dest = _dest] {
+                                        return adoptionGap(source, dest);
+                                    }))) {
         co_return gap;
     }
     // Measured on the worker too: thousands of files on a slow card would hold the window.
-    const QList<FileOp> files = co_await guarded(&_deps.storage, offThread([source = _source] {
-        QList<FileOp> kept;
-        for (const QString& file : resourceFiles(source)) {
-            const QString relative = QDir(source).relativeFilePath(file);
-            if (!isOutsideRoot(relative) && !isRegenerableResourceRootFile(relative) &&
-                !isContentCacheManifestRelative(relative)) {
-                kept.append({.relativePath = relative, .size = QFileInfo(file).size()});
+    const QList<FileOp> files =
+        co_await guarded(&_deps.storage, offThreadInBackground([source = _source] {
+            QList<FileOp> kept;
+            for (const QString& file : resourceFiles(source)) {
+                const QString relative = QDir(source).relativeFilePath(file);
+                if (!isOutsideRoot(relative) && !isRegenerableResourceRootFile(relative) &&
+                    !isContentCacheManifestRelative(relative)) {
+                    kept.append({.relativePath = relative, .size = QFileInfo(file).size()});
+                }
             }
-        }
-        return kept;
-    }));
+            return kept;
+        }));
     const qint64 total =
         std::accumulate(files.cbegin(), files.cend(), qint64(0),
                         [](qint64 sum, const FileOp& file) { return sum + file.size; });
@@ -290,9 +293,9 @@ QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
             throw MigrationCancelled();
         }
         const bool same = co_await guarded(
-            &_deps.storage,
-            offThread([from = QDir(_source).filePath(file.relativePath),
-                       to = QDir(_dest).filePath(file.relativePath), control = _signals] {
+            &_deps.storage, offThreadInBackground([from = QDir(_source).filePath(file.relativePath),
+                                                   to = QDir(_dest).filePath(file.relativePath),
+                                                   control = _signals] {
                 const QFileInfo copy(to);
                 return copy.isFile() && copy.size() == QFileInfo(from).size() &&
                        hashOf(from, *control) == hashOf(to, *control);
@@ -372,9 +375,10 @@ QCoro::Task<> ResourceMigration::Run::cleanUp(bool keepJournal) {
         co_return;
     }
     try {
-        const bool stillPresent = co_await guarded(
-            &_deps.storage, offThread([dest = _dest, copied = _copied, planned = _plan.copies(),
-                                       destWasEmpty = _destWasEmpty] {
+        const bool stillPresent =
+            co_await guarded(&_deps.storage, offThreadInBackground([dest = _dest, copied = _copied,
+                                                                    planned = _plan.copies(),
+                                                                    destWasEmpty = _destWasEmpty] {
                 if (destWasEmpty) {
                     deleteResourceContentFilesBlocking(dest);
                     return resourceContentStillPresent(dest);
@@ -410,7 +414,7 @@ QCoro::Task<> ResourceMigration::Run::cleanUpUnlessSwitched() {
 QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
     // Another name for the active root, through a link on the way to either, holds the content
     // already: a move would take the copy for a whole one, and then delete both with the source.
-    if (co_await guarded(&_deps.storage, offThread([source = _source, dest = _dest] {
+    if (co_await guarded(&_deps.storage, offThreadInBackground([source = _source, dest = _dest] {
             return isSameFolder(source, dest);
         }))) {
         co_return ResourceMigrationOutcome{};
@@ -454,9 +458,10 @@ QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::che
         co_return end(ResourceMigrationStatus::storageRemoved);
     }
     try {
-        _plan = co_await guarded(
-            &_deps.storage, offThread([source = _source, dest = _dest, kind = _request.destKind,
-                                       free = _request.destFreeBytes] {
+        _plan =
+            co_await guarded(&_deps.storage, offThreadInBackground([source = _source, dest = _dest,
+                                                                    kind = _request.destKind,
+                                                                    free = _request.destFreeBytes] {
                 return makePlan(source, dest, kind, free);
             }));
     } catch (const ScanFailure& error) {
@@ -481,8 +486,9 @@ QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::cop
     if (!co_await guarded(&_deps.storage, prepareDestRoot())) {
         co_return end(Status::storageRemoved);
     }
-    _destWasEmpty = co_await guarded(
-        &_deps.storage, offThread([dest = _dest] { return resourceBytesConsumedSync(dest) == 0; }));
+    _destWasEmpty = co_await guarded(&_deps.storage, offThreadInBackground([dest = _dest] {
+        return resourceBytesConsumedSync(dest) == 0;
+    }));
     if (!co_await guarded(&_deps.storage, writeJournal(migration_phase::copy))) {
         co_await guarded(&_deps.storage, cleanUp());
         co_return end(Status::phoneStorageFull);
@@ -518,9 +524,10 @@ QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::che
     std::optional<QString> gap;
     std::optional<ResourceMigrationStatus> failure;
     try {
-        gap = co_await guarded(&_deps.storage, offThread([source = _source, dest = _dest] {
-            return adoptionGap(source, dest);
-        }));
+        gap = co_await guarded(&_deps.storage,
+                               offThreadInBackground([source = _source, dest = _dest] {
+                                   return adoptionGap(source, dest);
+                               }));
     } catch (const std::exception& error) {
         failure = resourceMigrationStatusForIo(error);
     }
@@ -600,7 +607,7 @@ QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::swi
 QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::deleteSource() {
     co_await guarded(&_deps.storage, enter(ResourceMigrationPhase::deleteSource));
     if (co_await guarded(&_deps.storage, sourceReachable())) {
-        co_await guarded(&_deps.storage, offThread([source = _source] {
+        co_await guarded(&_deps.storage, offThreadInBackground([source = _source] {
             deleteResourceContentFilesBlocking(source);
         }));
         _deps.storage.bumpContentBundlesDiskGeneration();
@@ -609,7 +616,7 @@ QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::deleteSource() {
     if (!co_await guarded(&_deps.storage, sourceReachable())) {
         co_return end(ResourceMigrationStatus::storageRemoved);
     }
-    if (co_await guarded(&_deps.storage, offThread([source = _source] {
+    if (co_await guarded(&_deps.storage, offThreadInBackground([source = _source] {
             return resourceContentStillPresent(source);
         }))) {
         co_return end(ResourceMigrationStatus::deleteFailed);
@@ -620,11 +627,11 @@ QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::deleteSource() {
 }
 
 QCoro::Task<bool> ResourceMigration::Run::sourceReachable() const {
-    return offThread([source = _source] { return resourceRootIsReachable(source); });
+    return offThreadInBackground([source = _source] { return resourceRootIsReachable(source); });
 }
 
 QCoro::Task<> ResourceMigration::Run::markDestForMediaScanners() const {
-    return offThread([dest = _dest] { ensureResourceRootNomedia(dest); });
+    return offThreadInBackground([dest = _dest] { ensureResourceRootNomedia(dest); });
 }
 
 ResourceMigration::ResourceMigration(ResourceMigrationDependencies dependencies)

@@ -172,7 +172,7 @@ QCoro::Task<std::optional<ResourcePackResource>>
 ResourcePackExportService::packBundle(CatalogEntry entry, QString folder,
                                       std::shared_ptr<PackWriting> pack) {
     // The cache is the application's, which may go while the pack is written.
-    const BundleContent content = co_await guarded(&_cache, offThread([folder] {
+    const BundleContent content = co_await guarded(&_cache, offThreadInBackground([folder] {
         if (folderManifestIsAppOnly(folder)) {
             return BundleContent{.appOnly = true, .files = {}, .bytes = 0, .urls = {}};
         }
@@ -217,16 +217,16 @@ ResourcePackExportService::packMedia(QStringList urls, std::shared_ptr<PackWriti
         }
     }
     const QList<MediaFile> present = co_await guarded(
-        &_cache, offThread([resourceRoot = QFileInfo(_cache.cacheRoot()).path(), cached] {
-            return presentFiles(resourceRoot, cached);
-        }));
+        &_cache, offThreadInBackground([resourceRoot = QFileInfo(_cache.cacheRoot()).path(),
+                                        cached] { return presentFiles(resourceRoot, cached); }));
     QList<ResourcePackMedia> named;
     for (const MediaFile& media : present) {
         // A file that several bundles name goes in, and is hashed, once.
         const QString name = u"media/"_s + QFileInfo(media.path).fileName();
         if (!pack->media.contains(name)) {
             const auto checksum = co_await guarded(
-                &_cache, offThread([path = media.path] { return sha256OfFileBlocking(path); }));
+                &_cache,
+                offThreadInBackground([path = media.path] { return sha256OfFileBlocking(path); }));
             if (!checksum) {
                 throw FileError(media.path, u"The media file cannot be read"_s);
             }
@@ -244,7 +244,7 @@ QCoro::Task<> ResourcePackExportService::finishPack(QByteArray manifest,
                                                     std::shared_ptr<PackWriting> pack) {
     pack->writer.addBytes(resourcePackManifestName.toString(), manifest);
     requireImportableSize(pack->writer, pack->bytes + manifest.size());
-    co_await offThread([pack] { pack->writer.finish(); });
+    co_await offThreadInBackground([pack] { pack->writer.finish(); });
 }
 
 QCoro::Task<std::optional<ResourcePackExportResult>>

@@ -272,8 +272,8 @@ QCoro::Task<> ResourcePackImportService::Import::extractBundleFile(ZipEntry entr
         bundle.manifest = entry;
         co_return;
     }
-    co_await _owner.whileInstalled(
-        offThread([archive = _pack.archive, entry, path = bundle.staging + u'/' + inside] {
+    co_await _owner.whileInstalled(offThreadInBackground(
+        [archive = _pack.archive, entry, path = bundle.staging + u'/' + inside] {
             extractArchiveEntryUnsynced(*archive, entry, path);
         }));
 }
@@ -290,10 +290,11 @@ QCoro::Task<std::optional<bool>> ResourcePackImportService::Import::restockMedia
     std::exception_ptr failure;
     std::optional<QString> checksum;
     try {
-        checksum = co_await _owner.whileInstalled(offThread([archive = _pack.archive, entry, file] {
-            writeArchiveEntryToFile(*archive, entry, file);
-            return sha256OfFileBlocking(file);
-        }));
+        checksum = co_await _owner.whileInstalled(
+            offThreadInBackground([archive = _pack.archive, entry, file] {
+                writeArchiveEntryToFile(*archive, entry, file);
+                return sha256OfFileBlocking(file);
+            }));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -324,7 +325,7 @@ QCoro::Task<> ResourcePackImportService::Import::commitBundles() {
             continue;
         }
         // The staging folder replaces nothing until the swap: one sync of it all comes first.
-        co_await _owner.whileInstalled(offThread(
+        co_await _owner.whileInstalled(offThreadInBackground(
             [archive = _pack.archive, entry = *bundle.manifest, staging = bundle.staging] {
                 extractArchiveEntryUnsynced(*archive, entry, staging + u"/manifest.json"_s);
                 syncTreeDurably(staging);

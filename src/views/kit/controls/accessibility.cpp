@@ -111,6 +111,38 @@ bool repeatsItsAlert(const Label& label) {
     return false;
 }
 
+/// The layer that holds `label`, unless a control holds it first: a text of a control is the
+/// control's own.
+const Layer* layerHeadedBy(const Label& label) {
+    for (const QWidget* part = label.parentWidget(); part; part = part->parentWidget()) {
+        if (qobject_cast<const Pressable*>(part)) {
+            return nullptr;
+        }
+        if (const auto* layer = qobject_cast<const Layer*>(part)) {
+            return layer;
+        }
+    }
+    return nullptr;
+}
+
+/// Whether `label` only says again the name of the sheet, dialog or page that it heads, which a
+/// reader hears as it comes into it: its title, or the heading that names a dialog without one. A
+/// text further down that says the same is heard.
+bool repeatsItsLayer(const Label& label, const QString& name) {
+    const Layer* layer = layerHeadedBy(label);
+    QAccessibleInterface* node =
+        layer ? QAccessible::queryAccessibleInterface(const_cast<Layer*>(layer)) : nullptr;
+    if (!node || node->text(QAccessible::Name) != name) {
+        return false;
+    }
+    for (const Label* text : layer->findChildren<Label*>()) {
+        if (!text->text().isEmpty() && text->isVisibleTo(layer) && layerHeadedBy(*text) == layer) {
+            return text == &label;
+        }
+    }
+    return false;
+}
+
 /// Kit texts paint themselves; a reader must find them as static text that says what it shows.
 /// One that is a showing control's buddy is heard as that control's name, and is no item of its
 /// own.
@@ -130,9 +162,11 @@ public:
         // what shows in its place. A text that keeps its room while it says nothing, as a hint
         // that comes and goes, is nothing to meet.
         const QWidget* buddy = buddyOf(*widget());
+        const auto& label = *static_cast<const Label*>(widget());
+        const QString name = text(QAccessible::Name);
         state.invisible = state.invisible || (buddy && buddy->isVisible()) ||
-                          text(QAccessible::Name).trimmed().isEmpty() ||
-                          repeatsItsAlert(*static_cast<const Label*>(widget()));
+                          name.trimmed().isEmpty() || repeatsItsAlert(label) ||
+                          repeatsItsLayer(label, name);
         return state;
     }
     [[nodiscard]] QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
@@ -150,6 +184,9 @@ public:
             const QString name = widget()->accessibleName();
             return withoutDirectionalFormatting(spokenIn(
                 *widget(), name.isEmpty() ? static_cast<const Label*>(widget())->text() : name));
+        }
+        if (kind == QAccessible::Description) {
+            return besideName(*widget(), QAccessibleWidget::text(kind), text(QAccessible::Name));
         }
         return QAccessibleWidget::text(kind);
     }

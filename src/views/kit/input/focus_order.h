@@ -55,9 +55,9 @@ void passOverOnEntry(QWidget& control);
 /// The first of `stops` that the keyboard may start at, if any.
 [[nodiscard]] std::optional<QWidget*> firstEntryStop(const QWidgetList& stops);
 
-/// Lets a click inside `area` that no control takes end the typing in a field there: `area` takes
-/// the keyboard, though it is no control that Tab, a click elsewhere or a reader counts as one that
-/// takes it.
+/// Lets a click inside `area` that no control takes end the typing in a field there, or give the
+/// keyboard to what `area` does with it, such as copying: `area` takes the keyboard, though it is
+/// no control that Tab, a click elsewhere or a reader counts as one that takes it.
 void letClicksEndTyping(QWidget& area);
 
 /// Once the sheet or menu that holds `start` has opened and taken the focus itself, hands it to

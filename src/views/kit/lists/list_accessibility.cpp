@@ -17,7 +17,11 @@ namespace orvel {
 class ListRowAccessibility final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     ListRowAccessibility(ListView& list, const QModelIndex& index)
-        : _list(&list), _index(index), _expanded(expandedState()) {}
+        : _list(&list),
+          _index(index),
+          _expanded(expandedState()),
+          _toldName(text(QAccessible::Name)),
+          _toldDescription(text(QAccessible::Description)) {}
 
     [[nodiscard]] bool isValid() const override { return _list && _index.isValid(); }
     [[nodiscard]] QObject* object() const override { return nullptr; }
@@ -122,17 +126,12 @@ public:
 
     [[nodiscard]] QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
-    /// Tells a reader that the row opened or closed, once it did.
-    void announceExpansion() {
-        const auto expanded = expandedState();
-        if (std::exchange(_expanded, expanded) == expanded || !expanded) {
-            return;
-        }
-        QAccessible::State changed;
-        changed.expanded = true;
-        changed.collapsed = true;
-        QAccessibleStateChangeEvent event(this, changed);
-        QAccessible::updateAccessibility(&event);
+    /// Tells a reader what changed of the row that it hears: its name, its description, and
+    /// whether it is open. The model says only that something changed, as a colour may have.
+    void announceChanges() {
+        announceText(QAccessible::Name, _toldName, QAccessible::NameChanged);
+        announceText(QAccessible::Description, _toldDescription, QAccessible::DescriptionChanged);
+        announceExpansion();
     }
 
 private:
@@ -149,6 +148,26 @@ private:
         return std::nullopt;
     }
 
+    void announceText(QAccessible::Text kind, QString& told, QAccessible::Event change) {
+        if (QString now = text(kind); now != told) {
+            told = std::move(now);
+            QAccessibleEvent event(this, change);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+
+    void announceExpansion() {
+        const auto expanded = expandedState();
+        if (std::exchange(_expanded, expanded) == expanded || !expanded) {
+            return;
+        }
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+
     [[nodiscard]] bool isEnabled() const {
         return _index.flags().testFlag(Qt::ItemIsEnabled) && _list->isEnabled();
     }
@@ -161,6 +180,8 @@ private:
     QPointer<ListView> _list;
     QPersistentModelIndex _index;
     std::optional<bool> _expanded;
+    QString _toldName;
+    QString _toldDescription;
 };
 
 namespace {
@@ -182,7 +203,7 @@ public:
                          [this](const QModelIndex& first, const QModelIndex& last) {
                              for (int row = first.row(); row <= last.row(); ++row) {
                                  if (ListRowAccessibility* known = knownRow(row)) {
-                                     known->announceExpansion();
+                                     known->announceChanges();
                                  }
                              }
                          });

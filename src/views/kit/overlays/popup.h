@@ -14,6 +14,9 @@ public:
     [[nodiscard]] Surface& panel() const { return *_panel; }
     /// Where the panel comes to rest, wherever its entrance or a drag holds it meanwhile.
     [[nodiscard]] QRect panelRestingPlace() const { return _restingPlace; }
+    /// How much of the panel's top its heading takes, which says what the panel is and which a
+    /// message over the panel leaves clear.
+    [[nodiscard]] virtual int headingHeight() const { return 0; }
 
 protected:
     Popup(const Ui& ui, const Decoration& panel, const QColor& scrim);

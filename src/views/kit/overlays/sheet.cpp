@@ -251,6 +251,11 @@ void Sheet::addTitleAction(QWidget* button) {
     _titleRow->add(button);
 }
 
+int Sheet::headingHeight() const {
+    const QWidget* holder = _header->parentWidget();
+    return holder ? holder->mapTo(&panel(), _header->geometry().bottomLeft()).y() + 1 : 0;
+}
+
 QRect Sheet::restingPlace() const {
     if (_isDialog) {
         const int room =

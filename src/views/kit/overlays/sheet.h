@@ -103,6 +103,7 @@ public:
     [[nodiscard]] FlexLayout& body() const { return *_body; }
     /// Columns that stay in place above and below the scrolling rows.
     [[nodiscard]] FlexLayout& header() const { return *_header; }
+    [[nodiscard]] int headingHeight() const override;
     [[nodiscard]] FlexLayout& footer() const { return *_footer; }
     /// Null when the sheet does not scroll.
     [[nodiscard]] ScrollColumn* scroller() const { return _scroller; }

@@ -233,7 +233,7 @@ bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-std::optional<QRect> SnackBarHost::topPanelPlace() const {
+std::optional<SnackBarHost::PanelPlace> SnackBarHost::topPanelPlace() const {
     // The panel on top is the one whose buttons show; it is judged where it comes to rest, so
     // that a bar holds still while the panel rises, falls or is dragged.
     const Popup* top = nullptr;
@@ -250,7 +250,8 @@ std::optional<QRect> SnackBarHost::topPanelPlace() const {
         return std::nullopt;
     }
     const QRect place = top->panelRestingPlace();
-    return QRect(top->mapTo(_window, place.topLeft()), place.size());
+    return PanelPlace{.panel = QRect(top->mapTo(_window, place.topLeft()), place.size()),
+                      .headingHeight = top->headingHeight()};
 }
 
 int SnackBarHost::topClearOfTexts(QRect place, int highest) const {
@@ -294,11 +295,16 @@ void SnackBarHost::place() {
     }
     const int left = (_window->width() - width) / 2;
     int top = floor - margin - height;
-    // A sheet's or dialog's buttons are at its foot. Where there is no room above the panel, the
-    // bar covers its heading rather than its buttons or the warnings at the top of the window.
-    if (const std::optional<QRect> panel = topPanelPlace();
-        panel && QRect(left, top, width, height).intersects(*panel)) {
-        top = std::min(top, std::max(panel->top() - margin - height, ceiling + margin));
+    // A sheet's or dialog's buttons are at its foot, and its heading says what it is. Where there
+    // is no room above the panel, the bar rests under the heading, over the panel's content rather
+    // than its buttons or the warnings at the top of the window.
+    if (const std::optional<PanelPlace> panel = topPanelPlace();
+        panel && QRect(left, top, width, height).intersects(panel->panel)) {
+        const int abovePanel = panel->panel.top() - margin - height;
+        const int underHeading = panel->panel.top() + panel->headingHeight + margin;
+        top = std::min(top, abovePanel >= ceiling + margin
+                                ? abovePanel
+                                : std::max(underHeading, ceiling + margin));
     } else if (!panel) {
         top = topClearOfTexts(QRect(left, top, width, height), ceiling + margin);
     }

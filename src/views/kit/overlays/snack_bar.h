@@ -89,8 +89,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    /// Where the panel on top of those of `keepClearOf` that show comes to rest, in the window.
-    [[nodiscard]] std::optional<QRect> topPanelPlace() const;
+    /// Where the panel on top of those of `keepClearOf` that show comes to rest, in the window,
+    /// and how much of its top its heading takes.
+    struct PanelPlace {
+        QRect panel;
+        int headingHeight = 0;
+    };
+    [[nodiscard]] std::optional<PanelPlace> topPanelPlace() const;
     /// The top of a bar at `place` once it has risen above the texts of `keepClearOfText` that
     /// it would cover, but no higher than `highest`.
     [[nodiscard]] int topClearOfTexts(QRect place, int highest) const;

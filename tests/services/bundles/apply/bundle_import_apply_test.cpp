@@ -16,6 +16,7 @@
 #include "services/bundles/apply/incoming_work.h"
 #include "support/audio/scripted_ffmpeg.h"
 #include "support/audio/sound.h"
+#include "support/busy_pool.h"
 #include "support/platform/folder_snapshot.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
@@ -37,6 +38,19 @@ using test::await;
 
 // A peer's marker whose end is not after its start covers its start verse alone, rather than
 // read as a range backwards.
+// A whole project's bundle is read, checked and swept beside the pool that painting waits for.
+TEST_F(BundleApply, AppliesWhileTheSharedPoolIsBusy) {
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s)};
+    BundleImportResult result = extracted(manifest);
+    result.signatureValid = true;
+    // Up to the audio's conversion, which writes a second file beside the extracted one.
+    std::ignore = test::awaitBesideBusyPool<BundleImportApplyResult>(
+        [&] { return service.applyImportResult(result, {}, {}); },
+        [&] { return QDir(extractionFolder(1) + u"/audio"_s).entryList(QDir::Files).size() > 1; });
+    EXPECT_TRUE(install->takes().recordingById(u"a"_s));
+}
+
 TEST_F(BundleApply, APeersMarkerEndsNoEarlierThanItStarts) {
     const std::pair<int, std::optional<int>> ends[] = {
         {5, std::nullopt}, {0, std::nullopt}, {4, std::nullopt}, {7, 7}};

@@ -1,4 +1,5 @@
 #include "services/bundles/exports/project_text_export_service.h"
+#include "support/busy_pool.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/child_process.h"
@@ -106,6 +107,20 @@ TEST_F(ProjectTextExport, WritesBothTypesOfAPassageAsUsfmInOneArchive) {
     EXPECT_TRUE(backTranslation.endsWith(u"\\v 45\n"_s));
     EXPECT_THAT(unzip({u"-p"_s, path, u"transcription/MRK.usfm"_s}).toStdString(),
                 HasSubstr("\\v 1 spoken 1\n"));
+}
+
+// A whole Bible's takes are read and written beside the shared pool, which painting waits for.
+TEST_F(ProjectTextExport, PlansAndWritesWhileTheSharedPoolIsBusy) {
+    const QTemporaryDir temporary;
+    ProjectTextExportService service(AppFolders({.systemTemporary = temporary.path()}));
+    const auto mark = addPassage(u"mark-1"_s, u"41001001-41001002"_s);
+    addTake(u"t1"_s, mark, {verse(1, u"said"_s, u"spoken"_s)});
+    choose({mark.id});
+
+    const test::BusyPool busy;
+    const auto exported = shared();
+    EXPECT_TRUE(test::await(service.plan(exported)).hasFiles);
+    EXPECT_TRUE(QFileInfo::exists(test::await(service.write(exported)).path));
 }
 
 TEST_F(ProjectTextExport, NamesFilesAfterProjectTypeAndTime) {

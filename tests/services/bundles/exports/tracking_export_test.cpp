@@ -3,6 +3,7 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "services/bundles/exports/tracking_export_service.h"
+#include "support/busy_pool.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
@@ -314,6 +315,25 @@ TEST_F(TrackingExport, WritesTextsFromElsewhereToWhatACellTakesWhileTheWindowGoe
     EXPECT_EQ(cut.size(), 32'767);
     EXPECT_TRUE(cut.startsWith(u"Line break Line break"_s));
     EXPECT_TRUE(cut.endsWith(u'…'));
+}
+
+// Painting hands large fills to the shared pool and waits for them: a workbook of a whole Bible's
+// takes is written beside that pool.
+TEST_F(TrackingExport, WritesBothWorkbooksWhileTheSharedPoolIsBusy) {
+    const QTemporaryDir temporary;
+    const TrackingExportService service(AppFolders({.systemTemporary = temporary.path()}));
+    install.addTake(addTake(u"t1"_s, u"a"_s, u"41001001-41001045"_s));
+    const Timestamp time = test::at("2025-03-07T14:05:00Z");
+    const auto rows = buildTrackingRows(
+        install.state(), {test::makePericope(u"a"_s, u"41001001-41001045"_s)}, scope);
+    const auto chapterRows = buildChapterProgressRows(install.state(), u"Kano Team"_s, scope);
+
+    const test::BusyPool busy;
+    const QString takes = test::await(service.exportTrackingXlsx(u"Kano Team"_s, time, rows));
+    const QString chapters =
+        test::await(service.exportChapterProgressXlsx(u"Kano Team"_s, time, chapterRows));
+    EXPECT_EQ(test::readWorkbook(takes).at(0)["rows"].size(), 2u);
+    EXPECT_EQ(test::readWorkbook(chapters).at(0)["rows"].size(), 1u + 16u);
 }
 
 } // namespace

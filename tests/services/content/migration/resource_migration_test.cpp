@@ -3,6 +3,7 @@
 #include "services/resource_root/resource_migration_journal.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/busy_pool.h"
 #include "support/platform/folder_snapshot.h"
 #include "support/platform/qt_texts.h"
 #include "support/platform/temp_profile.h"
@@ -148,6 +149,14 @@ TEST_F(ResourceMove, MovesToAFolderAndBackAndLeavesNothingBehind) {
     EXPECT_EQ(readFile(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s).size(), 700'000);
     EXPECT_EQ(resourceBytesConsumedSync(cardRoot), 0);
     EXPECT_EQ(rootChanges, 2);
+}
+
+// Gigabytes of content are copied, hashed and deleted beside the pool that painting waits for.
+TEST_F(ResourceMove, MovesWhileTheSharedPoolIsBusy) {
+    ensureFolder(card);
+    const test::BusyPool busy;
+    EXPECT_EQ(move(toCard()).status, Status::succeeded);
+    EXPECT_EQ(readFile(cardRoot + u"/content_bundles/qv/eng/40/audio/1.mp3"_s).size(), 700'000);
 }
 
 TEST_F(ResourceMove, RefusesBeforeWritingAnything) {

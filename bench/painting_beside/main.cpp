@@ -1,0 +1,212 @@
+// The longest pause of the window's thread on two processors while it paints a large picture as
+// the raster engine does, which hands the fills to the shared pool and waits for them, and long
+// jobs run on a large project: a recovery package of 3,000 takes, a text export of a whole Bible
+// and a recordings export of other tools with a long take, each beside a hash of a large file.
+// Each is judged against a pause that a user notices.
+
+#include "bench/harness/benchmark.h"
+#include "bench/harness/take_files.h"
+#include "platform/audio/ffmpeg.h"
+#include "providers/projects/project_store.h"
+#include "scripture/versification.h"
+#include "services/backup/recovery_package_export.h"
+#include "services/backup/recovery_package_service.h"
+#include "services/bundles/exports/project_text_export_service.h"
+#include "services/security/identity_service.h"
+#include "services/tool_imports/btt_import_service.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/tool_exports/riff_wave.h"
+#include "support/waiting.h"
+#include "support/window_beat.h"
+#include "utils/checksum.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+#include "utils/zip/zip_writer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTimer>
+#include <QtEndian>
+
+#include <stdexcept>
+
+namespace orvel::bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int packageTakes = 3'000;
+constexpr qint64 packageTakeBytes = 256 * 1024;
+constexpr qint64 hashedBytes = qint64(300) << 20;
+constexpr qint64 longTakeBytes = qint64(64) << 20;
+/// A pause that a user notices.
+constexpr double noticedPauseMs = 100;
+
+/// Paints as a window does at every frame: a large picture scaled smoothly, whose rows the raster
+/// engine fills on the shared pool while the window's thread waits.
+class Painter {
+public:
+    Painter() {
+        _picture.fill(Qt::darkCyan);
+        QObject::connect(&_frames, &QTimer::timeout, [this] {
+            const QImage shown = _picture.scaled(_picture.size() / 2, Qt::IgnoreAspectRatio,
+                                                 Qt::SmoothTransformation);
+            Q_UNUSED(shown);
+        });
+        _frames.start(16ms);
+    }
+
+private:
+    QImage _picture{2400, 2400, QImage::Format_ARGB32_Premultiplied};
+    QTimer _frames;
+};
+
+/// The longest pause of the window's thread while it paints and `job` runs beside a hash of a large
+/// file, as a second long job would be.
+Milliseconds pauseDuring(const QString& largeFile, const std::function<void()>& job) {
+    const Painter painter;
+    test::WindowBeat beat;
+    auto hashing = sha256OfFile(largeFile);
+    job();
+    if (!test::await(std::move(hashing))) {
+        throw std::runtime_error("The large file was not hashed");
+    }
+    beat.stop();
+    return Milliseconds(double(beat.longestPause()));
+}
+
+Milliseconds recoveryPackagePause(test::TestInstall& install, const QString& largeFile) {
+    test::ScriptedSecureStore secrets;
+    IdentityService identity{secrets, install.clock()};
+    Project project = test::makeProject(u"p1"_s);
+    project.creatorFingerprint =
+        test::await(identity.createIdentity(u"Amina"_s, u"en"_s)).fingerprint;
+    install->projects().createProject(project);
+    QList<TranslationRecording> takes;
+    writeRandomTakes(install.supportPath(u"takes"_s), packageTakes, packageTakeBytes, takes);
+    for (TranslationRecording& take : takes) {
+        take.projectId = project.id;
+        install.addTake(take);
+    }
+    install.settle();
+    RecoveryPackageService packages{install.folders(), install.clock()};
+    const RecoveryExportSources sources{.state = install.state(),
+                                        .identity = identity,
+                                        .secrets = secrets,
+                                        .preferences = install.preferences(),
+                                        .clock = install.clock()};
+    return pauseDuring(largeFile, [&] {
+        if (!test::await(exportRecoveryPackageOfAllProjects(packages, sources, {}))) {
+            throw std::runtime_error("No recovery package was written");
+        }
+    });
+}
+
+/// Every verse of the Bible, with a back translation, in takes of a chapter each.
+std::shared_ptr<const ProjectTextExportRequest> wholeBible() {
+    auto request = std::make_shared<ProjectTextExportRequest>();
+    request->project = test::makeProject(u"bible"_s);
+    request->textTypes = {u"back_translation"_s};
+    request->typeLabels = {{u"back_translation"_s, u"Back Translation"_s}};
+    for (int book = 1; book <= 66; ++book) {
+        const std::span<const int> verses = chapterVerseCounts(book);
+        for (int chapter = 1; chapter <= int(verses.size()); ++chapter) {
+            const int first = book * 1'000'000 + chapter * 1000 + 1;
+            const int last = first + verses[chapter - 1] - 1;
+            const QString reference =
+                u"%1-%2"_s.arg(first, 8, 10, QChar(u'0')).arg(last, 8, 10, QChar(u'0'));
+            Pericope passage = test::makePericope(u"p%1"_s.arg(first), reference);
+            TranslationRecording take =
+                test::makeTake(u"t%1"_s.arg(first), passage.id, request->project.id);
+            take.indexReference = reference;
+            for (int verse = 1; verse <= verses[chapter - 1]; ++verse) {
+                take.verseMarkers.append({.verseStart = verse,
+                                          .positionMs = verse * 1000,
+                                          .backTranslation = u"And it came to pass"_s});
+            }
+            request->selectedPassageIds.insert(passage.id);
+            request->pericopes.append(std::move(passage));
+            request->recordings.append(std::move(take));
+        }
+    }
+    return request;
+}
+
+Milliseconds textExportPause(const test::TestInstall& install, const QString& largeFile) {
+    ProjectTextExportService service(install.folders());
+    const auto request = wholeBible();
+    return pauseDuring(largeFile, [&] {
+        if (!test::await(service.plan(request)).hasFiles ||
+            test::await(service.write(request)).path.isEmpty()) {
+            throw std::runtime_error("The text export wrote nothing");
+        }
+    });
+}
+
+/// An export of another recording tool whose one take is a long silence.
+QString longTakeExport(const test::TestInstall& install) {
+    const QString wav = install.outsidePath(u"long.wav"_s);
+    QFile file(wav);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw std::runtime_error("The long take could not be written");
+    }
+    QByteArray header = test::RiffWave{.sampleRate = 48000}.bytes();
+    qToLittleEndian<quint32>(quint32(header.size() - 8 + longTakeBytes), header.data() + 4);
+    qToLittleEndian<quint32>(quint32(longTakeBytes), header.data() + header.size() - 4);
+    file.write(header);
+    file.resize(header.size() + longTakeBytes);
+    file.close();
+    const QString path = install.outsidePath(u"export.zip"_s);
+    ZipWriter writer(path);
+    writer.addBytes(u"manifest.json"_s, R"({"book": {"slug": "mrk"}, "manifest": [{"chapter": 1,
+        "chunks": [{"startv": 1, "endv": 3, "takes": [{"name": "mrk_c01_v01-03_t1.wav"}]}]}]})");
+    writer.addFile(u"mrk_c01_v01-03_t1.wav"_s, wav);
+    writer.finish();
+    QFile::remove(wav);
+    return path;
+}
+
+Milliseconds toolImportPause(test::TestInstall& install, const QString& largeFile) {
+    install->projects().createProject(test::makeProject(u"imported"_s));
+    install->projects().setActiveProject(u"imported"_s);
+    const QString path = longTakeExport(install);
+    BttImportService service(install.state(), install.preferences(), install.folders(),
+                             Ffmpeg::locate());
+    return pauseDuring(largeFile, [&] {
+        if (test::await(service.importZip(path, {})).takesImported != 1) {
+            throw std::runtime_error("The long take was not imported");
+        }
+    });
+}
+
+void run(Report& report) {
+    test::TestInstall install;
+    const QString largeFile = install.outsidePath(u"large.bin"_s);
+    ensureFolder(install.outsidePath(u""_s));
+    {
+        QFile file(largeFile);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(hashedBytes)) {
+            throw std::runtime_error("The large file could not be written");
+        }
+    }
+    const auto judge = [&report](const QString& name, Milliseconds pause) {
+        report({.name = name, .measured = pause.count(), .baseline = noticedPauseMs});
+    };
+    judge(u"the longest pause painting while a recovery package of 3,000 takes is written"_s,
+          recoveryPackagePause(install, largeFile));
+    judge(u"the longest pause painting while a whole Bible's text is exported"_s,
+          textExportPause(install, largeFile));
+    judge(u"the longest pause painting while another tool's export of a long take is imported"_s,
+          toolImportPause(install, largeFile));
+}
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    return orvel::bench::runBenchmark(argc, argv, {.onALaptop = "painting_beside"},
+                                      orvel::bench::run);
+}
