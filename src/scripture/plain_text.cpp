@@ -95,7 +95,7 @@ VerseTextImportResult parsePlainText(QStringView text, QStringView indexReferenc
             continue;
         }
         if (++lineCount > mostImportedVerses) {
-            return {};
+            return {.isCut = true};
         }
         const auto cited = readLine(trim(line));
         if (const auto verse = cited ? fitter.fit(cited->cited, trim(cited->rest)) : std::nullopt) {

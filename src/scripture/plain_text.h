@@ -13,7 +13,7 @@ namespace orvel {
                                          const QList<VerseText>& verses);
 
 /// Reads lines that begin with a reference: "JHN 3:16", "John 3:16-18", "3:16" or "16". A text of
-/// more than `mostImportedVerses` lines that are not blank gives none.
+/// more than `mostImportedVerses` lines that are not blank gives none, and says that it was cut.
 [[nodiscard]] VerseTextImportResult parsePlainText(QStringView text, QStringView indexReference);
 
 } // namespace orvel

@@ -182,7 +182,7 @@ UsfmVerses readUsfmVerses(QStringView usfm, UsfmReadBounds bounds) {
 VerseTextImportResult parseUsfm(QStringView usfm, QStringView indexReference) {
     const auto found = readUsfmVerses(usfm);
     if (found.isCut) {
-        return {};
+        return {.isCut = true};
     }
     PassageFitter fitter(indexReference);
     VerseTextImportResult result{.skipped = found.unreadable};

@@ -36,7 +36,8 @@ struct UsfmVerses {
 [[nodiscard]] UsfmVerses readUsfmVerses(QStringView usfm, UsfmReadBounds bounds = {});
 
 /// The verses of a USFM text that lie in the chapters of a passage, as its chip values. A text of
-/// more than `mostImportedVerses` verses or `mostReadUsfmMarkers` markers gives none.
+/// more than `mostImportedVerses` verses or `mostReadUsfmMarkers` markers gives none, and says
+/// that it was cut.
 [[nodiscard]] VerseTextImportResult parseUsfm(QStringView usfm, QStringView indexReference);
 
 } // namespace orvel

@@ -37,6 +37,8 @@ struct VerseTextImportResult {
     QList<VerseText> verses;
     /// The verses that could not be read, or that belong to another book or chapter.
     int skipped = 0;
+    /// The text held more than an import reads, and none of it was taken.
+    bool isCut = false;
 
     bool operator==(const VerseTextImportResult&) const = default;
 };

@@ -13,6 +13,7 @@
 #include "services/passages/division_passage_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/text.h"
 #include "views/assist/ai_wait_indicator.h"
 #include "views/branding/logo.h"
 #include "views/brief/brief_unlock_card.h"
@@ -316,8 +317,10 @@ void ProgressSummaryScreen::addSummary(FlexLayout& content,
         content.add(checkedHeader(summary));
         content.add(gap(16));
     }
+    // The summary is the assistant's text: a direction override in it would turn the words around.
     if (!summary.narrative.isEmpty()) {
-        content.add(new Label({.text = summary.narrative, .style = type::bodyLarge}));
+        content.add(new Label(
+            {.text = withoutDirectionalFormatting(summary.narrative), .style = type::bodyLarge}));
     }
     if (summary.flags.isEmpty()) {
         return;
@@ -329,9 +332,12 @@ void ProgressSummaryScreen::addSummary(FlexLayout& content,
     for (const QString& flag : summary.flags) {
         flags->add(row({.spacing = 8, .align = Align::Start},
                        {iconView(Icon::FlagOutlined, 18, colors::tertiary),
-                        expanded(new Label({.text = flag, .style = type::bodyMedium}))}));
+                        expanded(new Label({.text = withoutDirectionalFormatting(flag),
+                                            .style = type::bodyMedium}))}));
     }
-    content.add(flags);
+    // In a box of its own that is shown once whole: every row shown by itself in the visible page
+    // would lay the page out again, and a reply of a few thousand flags would hold the window.
+    content.add(boxed(flags));
 }
 
 QWidget* ProgressSummaryScreen::checkedHeader(const ProgressSummaryCacheEntry& summary) const {

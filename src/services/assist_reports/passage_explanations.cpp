@@ -13,6 +13,7 @@
 #include "services/system/connectivity_provider.h"
 #include "utils/async.h"
 #include "utils/html_build.h"
+#include "utils/text.h"
 
 #include <QLoggingCategory>
 
@@ -44,12 +45,21 @@ QString assistKey(const QString& pericopeId) {
 QString passageExplanationHtml(const ExplainPassageResult& result,
                                const QString& keyTermNotesHeading,
                                const QString& culturalNotesHeading) {
+    // The explanation is the assistant's text: a direction override in it would turn the words
+    // around.
+    const auto shown = [](QStringList items) {
+        for (QString& item : items) {
+            item = withoutDirectionalFormatting(std::move(item));
+        }
+        return items;
+    };
     QString html;
-    if (const QString summary = result.summary.trimmed(); !summary.isEmpty()) {
+    if (const QString summary = withoutDirectionalFormatting(result.summary).trimmed();
+        !summary.isEmpty()) {
         html += u"<p>"_s + escapeHtmlText(summary) + u"</p>"_s;
     }
-    writeHtmlListSection(html, keyTermNotesHeading, result.keyTermNotes);
-    writeHtmlListSection(html, culturalNotesHeading, result.culturalNotes);
+    writeHtmlListSection(html, keyTermNotesHeading, shown(result.keyTermNotes));
+    writeHtmlListSection(html, culturalNotesHeading, shown(result.culturalNotes));
     return html;
 }
 

@@ -5,6 +5,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "utils/text.h"
 
 #include <QHash>
 
@@ -72,8 +73,9 @@ ProgressScan scanProjectProgress(const OrvelAppState& state) {
 
 QString progressSummaryPlainText(const ProgressSummary& summary, const AppLocalizations& l10n) {
     QString text;
+    // As shown: without the direction overrides that would turn the assistant's words around.
     if (!summary.narrative.isEmpty()) {
-        text += summary.narrative + u'\n';
+        text += withoutDirectionalFormatting(summary.narrative) + u'\n';
     }
     if (!summary.flags.isEmpty()) {
         if (!text.isEmpty()) {
@@ -82,7 +84,7 @@ QString progressSummaryPlainText(const ProgressSummary& summary, const AppLocali
         text += l10n.progressFlagsHeader() + u'\n';
         for (const QString& flag : summary.flags) {
             text += u"\u2022 ";
-            text += flag + u'\n';
+            text += withoutDirectionalFormatting(flag) + u'\n';
         }
     }
     while (!text.isEmpty() && text.back().isSpace()) {

@@ -120,6 +120,10 @@ QCoro::Task<TextImportOutcome> SectionTextTransfer::importText(QString text, QSt
         co_await guarded(this, offThread([text, fileName, reference = _take.indexReference] {
                              return readVerses(text, fileName, reference);
                          }));
+    if (parsed.isCut) {
+        qCWarning(transferLog) << "Did not import a text of over" << mostImportedVerses << "verses";
+        co_return {ImportStatus::failed};
+    }
     if (parsed.verses.isEmpty()) {
         co_return {ImportStatus::noVerses};
     }

@@ -24,6 +24,7 @@
 #include "support/workbooks.h"
 #include "utils/clock.h"
 #include "utils/promise.h"
+#include "utils/text.h"
 #include "views/assist/ai_wait_indicator.h"
 #include "views/coverage/passage_coverage_view.h"
 #include "views/kit/controls/label.h"
@@ -33,9 +34,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -96,6 +99,9 @@ TEST(ProgressSummaryText, PutsTheFlagsUnderTheirHeadingWithoutALeadingEmptyLine)
         {{u"Half done."_s, {u"Chapter 3"_s}},
          u"Half done.\n\n"_s + heading + u"\n\u2022 Chapter 3"_s},
         {{}, {}},
+        // Without the assistant's direction overrides, as shown.
+        {{u"\u202EHalf\u202C done."_s, {u"\u2067Chapter 3\u2069"_s}},
+         u"Half done.\n\n"_s + heading + u"\n\u2022 Chapter 3"_s},
     };
     for (const auto& [summary, text] : cases) {
         EXPECT_EQ(progressSummaryPlainText(summary, l10n), text) << text.toStdString();
@@ -555,6 +561,56 @@ TEST_F(ProgressScreenTest, OpensARecordedPassageOnTheTranslateTab) {
     EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
     EXPECT_EQ(app.state().selection().selectedPericope().value().indexReference,
               u"41001001-41001045"_s);
+}
+
+// Each row of a long list of flags, shown by itself in the page, would lay the whole page out
+// again.
+TEST_F(ProgressScreenTest, ShowsAThousandFlagsWithoutHoldingTheWindow) {
+    constexpr int count = 1000;
+    test::TestApp app(options());
+    test::makeAssistUsable(app);
+    app.addTake(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+    QStringList flags;
+    for (int number = 1; number <= count; ++number) {
+        flags.append(u"Flag %1"_s.arg(number));
+    }
+    Json answer = Json::object();
+    answer["narrative"] = "Many flags.";
+    answer["flags"] = flags;
+    _backend.answerAi(u"summarize_progress"_s, answer);
+    QElapsedTimer sinceLast;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longest = std::max(longest, sinceLast.restart()); });
+    sinceLast.start();
+    ticks.start();
+    openSummary(app);
+    ASSERT_TRUE(app->waitFor(u"Many flags."_s));
+    EXPECT_TRUE(app->shows(u"Flag 1000"_s));
+    EXPECT_LT(longest, 1000);
+}
+
+// An override in the assistant's words would show them turned around.
+TEST_F(ProgressScreenTest, ShowsTheSummaryWithoutItsDirectionOverrides) {
+    test::TestApp app(options());
+    test::makeAssistUsable(app);
+    app.addTake(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+    _backend.answerAi(u"summarize_progress"_s,
+                      test::json("{\"narrative\":\"\u202EMark\u202C is under way.\","
+                                 "\"flags\":[\"\u2067Chapter 2\u2069 waits\"]}"));
+    openSummary(app);
+    ASSERT_TRUE(app->waitFor(u"Mark is under way."_s));
+    QStringList shown;
+    for (const Label* label : app->all<Label>()) {
+        shown.append(label->text());
+    }
+    EXPECT_TRUE(shown.contains(u"Mark is under way."_s));
+    EXPECT_TRUE(shown.contains(u"Chapter 2 waits"_s));
+    EXPECT_FALSE(std::ranges::any_of(shown, [](const QString& text) {
+        return std::ranges::any_of(text, [](QChar unit) { return isDirectionalFormatting(unit); });
+    }));
 }
 
 } // namespace

@@ -227,5 +227,14 @@ TEST_F(PassageExplanationsTest, AFailureIsKeptUntilTheNextAttempt) {
     EXPECT_FALSE(unconfigured.isGenerating(key));
 }
 
+TEST(PassageExplanationHtml, LeavesOutTheOverridesThatWouldTurnTheWordsAround) {
+    const QString html = passageExplanationHtml({.summary = u"\u202EJesus\u202C is baptised"_s,
+                                                 .keyTermNotes = {u"\u2067Spirit\u2069"_s},
+                                                 .culturalNotes = {u"\u202BJordan\u202C"_s}},
+                                                u"Terms"_s, u"Culture"_s);
+    EXPECT_EQ(html, u"<p>Jesus is baptised</p><h3>Terms</h3><ul><li>Spirit</li></ul>"
+                    u"<h3>Culture</h3><ul><li>Jordan</li></ul>"_s);
+}
+
 } // namespace
 } // namespace orvel

@@ -386,6 +386,9 @@ TEST_F(VerseTextSheetTest, RefusesAFileThatWouldHoldTheWindowOrThatIsNoText) {
     const QByteArray unbroken(60'000, 'w');
     const std::pair<const char*, QByteArray> files[] = {
         {"huge.txt", QByteArray(40 * 1024 * 1024, '1')},
+        // More verses than any Bible holds: refused, not taken for a text without verses.
+        {"many.txt", QByteArray("16 a\n").repeated(mostImportedVerses + 1)},
+        {"many.usfm", "\\c 3\n" + QByteArray("\\v 16 a\n").repeated(mostImportedVerses + 1)},
         {"unbroken.txt", "16 " + unbroken},
         {"unbroken.usfm", "\\c 3\n\\v 17 " + unbroken},
         {"picture.txt", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
