@@ -23,6 +23,7 @@
 #include "services/content/packs/resource_pack_import.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
+#include "services/share/discarded_project.h"
 #include "services/share/export_recognition.h"
 #include "services/system/extract_cleanup.h"
 #include "services/system/screen_wake_service.h"
@@ -46,6 +47,24 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto textImportAttentionDuration = 8s;
+
+/// The project that applying the bundle makes, when there is none of its id here yet. A resource
+/// bundle fills the resource project that it shares with the others of its source.
+std::optional<QString> projectThisBundleWouldMake(const OrvelAppState& state,
+                                                  const BundleManifest& manifest) {
+    if (manifest.bundleType == BundleType::resources ||
+        state.projects().findProject(manifest.project.id)) {
+        return std::nullopt;
+    }
+    return manifest.project.id;
+}
+
+/// Whether the bundle hands over more than takes, which a project holds without any: passages to
+/// record, pictures, or the project's own state and key terms.
+bool keepsProjectWithoutTakes(const BundleManifest& manifest) {
+    return !manifest.customPassages.isEmpty() || !manifest.imageReferences.isEmpty() ||
+           manifest.fullProjectState || manifest.projectKeyTerms;
+}
 
 } // namespace
 
@@ -381,6 +400,10 @@ QCoro::Task<> ShareImports::importSharingBundle(QString path) {
 }
 
 QCoro::Task<> ShareImports::applySharingBundle(BundleImportResult result, QString folder) {
+    // Noted before the apply, which makes the bundle's project when it is new here.
+    const QString previous = _services.state.projects().activeProjectId();
+    const std::optional<QString> created =
+        projectThisBundleWouldMake(_services.state, result.manifest);
     BundleImportApplyResult applied;
     std::exception_ptr failure;
     try {
@@ -403,6 +426,12 @@ QCoro::Task<> ShareImports::applySharingBundle(BundleImportResult result, QStrin
     if (failure) {
         _view.showImportFailure(failure, l10n().importFailed());
         co_return;
+    }
+    if (created && !keepsProjectWithoutTakes(result.manifest) &&
+        _services.state.takes()
+            .recordingsForProjectId(*created, {.includeDeleted = true, .includeSource = true})
+            .isEmpty()) {
+        discardProjectCreatedByImport(_services.state, *created, previous);
     }
     // The sheet lists each take with its length: the one stored here, which was measured, and
     // not the one the bundle declared.

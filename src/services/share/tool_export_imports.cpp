@@ -8,6 +8,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "services/share/discarded_project.h"
 #include "services/share/share_view.h"
 #include "services/share/tool_import_messages.h"
 #include "services/tool_imports/apm_import_report.h"
@@ -339,7 +340,7 @@ void ToolExportImports::countAndDiscardEmpty(Run& run, const QString& previous) 
         run.takes = int(takes.size());
         run.passages = int(passages.size());
         if (takes.isEmpty()) {
-            discardProjectCreatedByThisImport(run.createdId, previous);
+            discardProjectCreatedByImport(_services.state, *run.createdId, previous);
             run.discarded = true;
         }
     } else if (run.outcome) {
@@ -479,20 +480,6 @@ void ToolExportImports::createProject(const QString& id, const QString& name) {
                             .createdAt = now,
                             .updatedAt = now,
                             .creatorFingerprint = _services.state.identities().localFingerprint()});
-}
-
-void ToolExportImports::discardProjectCreatedByThisImport(const std::optional<QString>& created,
-                                                          const QString& previous) {
-    if (!created) {
-        return;
-    }
-    OrvelAppState& state = _services.state;
-    state.discardProjectRow(*created);
-    ProjectStore& projects = state.projects();
-    if (!previous.isEmpty() && previous != *created && projects.projectById(previous) &&
-        projects.activeProjectId() != previous) {
-        projects.setActiveProject(previous);
-    }
 }
 
 QList<Project> ToolExportImports::projectsOf(const QStringList& ids) const {

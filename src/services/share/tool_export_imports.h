@@ -121,8 +121,6 @@ private:
     /// Nothing came in because every take is here: says where.
     [[nodiscard]] QCoro::Task<> showAlreadyImported(QList<Project> projects);
     void createProject(const QString& id, const QString& name);
-    void discardProjectCreatedByThisImport(const std::optional<QString>& created,
-                                           const QString& previous);
     /// The projects of the ids, those in the bin too, each as it is now.
     [[nodiscard]] QList<Project> projectsOf(const QStringList& ids) const;
     [[nodiscard]] const AppLocalizations& l10n() const;

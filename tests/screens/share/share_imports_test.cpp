@@ -17,6 +17,8 @@
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "utils/async.h"
+#include "utils/hash.h"
+#include "utils/json.h"
 #include "utils/zip/zip_reader.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/lists/list_view.h"
@@ -182,6 +184,49 @@ TEST_F(ShareScreenTest, NamesATakeOfAPassageThatTheBundleLeftOutByThePassageKnow
     EXPECT_THAT(app->visibleTexts(), Contains(u"The lost sheep"_s));
     EXPECT_THAT(app->visibleTexts(),
                 testing::Not(Contains(app.l10n().customPassageFallbackTitle())));
+}
+
+// A bundle whose takes have no place here, such as those of the oldest installs, which name no
+// passage, makes no empty project to open in place of the one that was open. One that hands over
+// passages to record makes its project, takes or none.
+TEST_F(ShareScreenTest, TakesBackTheProjectABundleMadeWhenNothingCameIntoIt) {
+    const QByteArray audio = QByteArray(64, 'a');
+    const Json oldestManifest = {
+        {"id", "old-project"},
+        {"name", "Old project"},
+        {"items", Json::array({{{"id", "old_take"},
+                                {"filename", "audio/old_take.m4a"},
+                                {"fileSizeBytes", audio.size()},
+                                {"checksum", jsonUtf8(sha256Hex(audio))}}})}};
+    const Json assignment = {
+        {"version", 2},
+        {"bundleType", "contribute"},
+        {"id", "assignment"},
+        {"project", {{"id", "assigned-project"}, {"name", "Assigned"}}},
+        {"customPassages", Json::array({{{"id", "custom-1"}, {"title", "The lost coin"}}})}};
+    const struct {
+        QString project;
+        QList<ArchiveEntry> entries;
+        bool kept;
+    } cases[] = {
+        {u"old-project"_s,
+         {{u"manifest.json"_s, toJsonBytes(oldestManifest)}, {u"audio/old_take.m4a"_s, audio}},
+         false},
+        {u"assigned-project"_s, {{u"manifest.json"_s, toJsonBytes(assignment)}}, true},
+    };
+    const QString open = app.state().projects().activeProjectId();
+    for (const auto& [project, entries, kept] : cases) {
+        SCOPED_TRACE(project.toStdString());
+        app.fileDialogs.filesToPick.append(
+            {writeArchive(app.profile.outsidePath(project + u".orvel"_s), entries)});
+        app->click(u"share-import"_s);
+        ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+        EXPECT_EQ(app.state().projects().findProject(project) != nullptr, kept);
+        EXPECT_EQ(app.state().projects().activeProjectId(), kept ? project : open);
+        app->press(Qt::Key_Escape);
+        ASSERT_TRUE(app->waitForGone(u"share-import-result"_s));
+        app.state().projects().setActiveProject(open);
+    }
 }
 
 // This install already has an identity, so its own recovery package is only explained.
