@@ -1,7 +1,8 @@
 // The longest pause of the window's thread on two processors while it paints a large picture as
 // the raster engine does, which hands the fills to the shared pool and waits for them, and long
-// jobs run on a large project: a recovery package of 3,000 takes, a text export of a whole Bible
-// and a recordings export of other tools with a long take, each beside a hash of a large file.
+// jobs run on a large project: a backup's list of 3,000 takes and their recovery package, a text
+// export and a workbook of a whole Bible, and a recordings export of another tool with a long take,
+// each beside a hash of a large file.
 // Each is judged against a pause that a user notices.
 
 #include "bench/harness/benchmark.h"
@@ -9,9 +10,11 @@
 #include "platform/audio/ffmpeg.h"
 #include "providers/projects/project_store.h"
 #include "scripture/versification.h"
+#include "services/backup/project_backup.h"
 #include "services/backup/recovery_package_export.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/bundles/exports/project_text_export_service.h"
+#include "services/bundles/exports/tracking_export_service.h"
 #include "services/security/identity_service.h"
 #include "services/tool_imports/btt_import_service.h"
 #include "support/platform/scripted_secure_store.h"
@@ -78,7 +81,10 @@ Milliseconds pauseDuring(const QString& largeFile, const std::function<void()>& 
     return Milliseconds(double(beat.longestPause()));
 }
 
-Milliseconds recoveryPackagePause(test::TestInstall& install, const QString& largeFile) {
+/// The pauses while a backup lists the files of a project of 3,000 takes, and while a recovery
+/// package of it is written.
+std::pair<Milliseconds, Milliseconds> backupPauses(test::TestInstall& install,
+                                                   const QString& largeFile) {
     test::ScriptedSecureStore secrets;
     IdentityService identity{secrets, install.clock()};
     Project project = test::makeProject(u"p1"_s);
@@ -92,17 +98,25 @@ Milliseconds recoveryPackagePause(test::TestInstall& install, const QString& lar
         install.addTake(take);
     }
     install.settle();
+    const Milliseconds listing = pauseDuring(largeFile, [&] {
+        const auto snapshot = test::await(collectProjectSnapshot(
+            project, cloudBackupAccessorsOf(install.state(), install.preferences())));
+        if (snapshot.recordingFiles.size() != packageTakes) {
+            throw std::runtime_error("The backup did not list every take's file");
+        }
+    });
     RecoveryPackageService packages{install.folders(), install.clock()};
     const RecoveryExportSources sources{.state = install.state(),
                                         .identity = identity,
                                         .secrets = secrets,
                                         .preferences = install.preferences(),
                                         .clock = install.clock()};
-    return pauseDuring(largeFile, [&] {
+    const Milliseconds package = pauseDuring(largeFile, [&] {
         if (!test::await(exportRecoveryPackageOfAllProjects(packages, sources, {}))) {
             throw std::runtime_error("No recovery package was written");
         }
     });
+    return {listing, package};
 }
 
 /// Every verse of the Bible, with a back translation, in takes of a chapter each.
@@ -142,6 +156,31 @@ Milliseconds textExportPause(const test::TestInstall& install, const QString& la
         if (!test::await(service.plan(request)).hasFiles ||
             test::await(service.write(request)).path.isEmpty()) {
             throw std::runtime_error("The text export wrote nothing");
+        }
+    });
+}
+
+Milliseconds trackingExportPause(test::TestInstall& install, const QString& largeFile) {
+    const TrackingExportService service(install.folders());
+    const auto request = wholeBible();
+    // Every take of a whole Bible recorded five times over.
+    QList<TrackingRow> rows;
+    for (int version = 0; version < 5; ++version) {
+        for (const TranslationRecording& take : request->recordings) {
+            TrackingRow row;
+            row.projectName = u"Bible"_s;
+            row.passage = take.pericopeId;
+            row.reference = take.indexReference;
+            row.status = u"draft"_s;
+            row.durationSeconds = 60;
+            row.recordingId = take.id;
+            rows.append(std::move(row));
+        }
+    }
+    return pauseDuring(largeFile, [&] {
+        if (test::await(service.exportTrackingXlsx(u"Bible"_s, install.clock().now(), rows))
+                .isEmpty()) {
+            throw std::runtime_error("The tracking export wrote nothing");
         }
     });
 }
@@ -195,10 +234,14 @@ void run(Report& report) {
     const auto judge = [&report](const QString& name, Milliseconds pause) {
         report({.name = name, .measured = pause.count(), .baseline = noticedPauseMs});
     };
+    const auto [listing, package] = backupPauses(install, largeFile);
+    judge(u"the longest pause painting while a backup lists the files of 3,000 takes"_s, listing);
     judge(u"the longest pause painting while a recovery package of 3,000 takes is written"_s,
-          recoveryPackagePause(install, largeFile));
+          package);
     judge(u"the longest pause painting while a whole Bible's text is exported"_s,
           textExportPause(install, largeFile));
+    judge(u"the longest pause painting while a whole Bible's takes are listed in a workbook"_s,
+          trackingExportPause(install, largeFile));
     judge(u"the longest pause painting while another tool's export of a long take is imported"_s,
           toolImportPause(install, largeFile));
 }

@@ -95,7 +95,7 @@ bool makeRootForWrite(const QString& root, const std::optional<QString>& parent)
 
 QCoro::Task<bool> ensureResourceRootForWrite(const QString& root,
                                              const PreferenceStore& preferences) {
-    return offThread([root, parent = configuredResourceRootParent(preferences)] {
+    return offThreadInBackground([root, parent = configuredResourceRootParent(preferences)] {
         return makeRootForWrite(root, parent);
     });
 }

@@ -5,6 +5,7 @@
 #include "services/content/content_cache_service.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/busy_pool.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
 #include "support/platform/temp_profile.h"
@@ -272,6 +273,18 @@ TEST_F(ContentCacheTest, ImportsALocalFilePinned) {
     EXPECT_EQ(entry->localPath,
               cacheRoot() + u"/audio/"_s + sha256Hex(QStringView(address)) + u".m4a"_s);
     EXPECT_FALSE(test::await(_cache->importLocalFile(url(u"/other.mp3"_s), file + u"x"_s)));
+}
+
+// A video of hundreds of megabytes is copied in beside the pool that painting waits for, up to its
+// place in the cache; the cache's list is written after.
+TEST_F(ContentCacheTest, CopiesALocalFileInWhileTheSharedPoolIsBusy) {
+    const QString file = test::makeFile(_profile.outsidePath(u"Step.M4A"_s), "aac");
+    const QString address = url(u"/step.mp3"_s);
+    const QString cached = cacheRoot() + u"/audio/"_s + sha256Hex(QStringView(address)) + u".m4a"_s;
+    EXPECT_TRUE(
+        test::awaitBesideBusyPool<bool>([&] { return _cache->importLocalFile(address, file); },
+                                        [&] { return QFileInfo(cached).size() == 3; }));
+    EXPECT_EQ(readFile(cached), "aac");
 }
 
 TEST_F(ContentCacheTest, DownloadsABatchThreeAtATime) {

@@ -4,6 +4,7 @@
 #include "models/recording/waveform_samples.h"
 #include "services/recording/audio_import.h"
 #include "services/recording/audio_probe.h"
+#include "support/busy_pool.h"
 #include "utils/files.h"
 
 #include <QDataStream>
@@ -83,6 +84,22 @@ TEST_F(AudioFiles, EveryImportableFormatIsConvertedSideBySide) {
     }
     EXPECT_TRUE(isImportableAudioPath(u"a.b/C.MP3"_s));
     EXPECT_FALSE(isImportableAudioPath(u"a.mp3/file."_s));
+}
+
+// A take of hundreds of megabytes is copied beside the pool that painting waits for, up to its
+// whole copy beside the target.
+TEST_F(AudioFiles, ATakeIsCopiedWhileTheSharedPoolIsBusy) {
+    const QString take = writeAudioFile(path(u"take.m4a"_s), tone(600, 1s));
+    const qint64 bytes = QFileInfo(take).size();
+    const auto copied = awaitBesideBusyPool<std::optional<ImportedAudio>>(
+        [&] { return import(take, u"copied"_s); },
+        [&] {
+            const QFileInfoList files = QDir(path(u"imports"_s)).entryInfoList(QDir::Files);
+            return std::ranges::any_of(files,
+                                       [&](const QFileInfo& file) { return file.size() == bytes; });
+        });
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(readFile(copied->path), readFile(take));
 }
 
 TEST_F(AudioFiles, ATakeIsCopiedButCoverArtIsDroppedEvenInPlace) {

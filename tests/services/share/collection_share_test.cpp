@@ -11,6 +11,7 @@
 #include "services/share/collection_share_filter.h"
 #include "services/share/scripted_share_view.h"
 #include "support/audio/sound.h"
+#include "support/busy_pool.h"
 #include "support/platform/scripted_desktop.h"
 #include "support/platform/scripted_file_dialogs.h"
 #include "support/platform/scripted_secure_store.h"
@@ -230,6 +231,20 @@ TEST_F(CollectionShareExportsTest, TheProgressWorkbookOfTheCollectionIsSaved) {
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_THAT(view.messages, ElementsAre(u"Progress data exported"_s));
     EXPECT_FALSE(exports.isExporting());
+}
+
+// A whole Bible's rows are made and written beside the pool that painting waits for, up to the
+// saved file.
+TEST_F(CollectionShareExportsTest, BothWorkbooksAreMadeWhileTheSharedPoolIsBusy) {
+    const QString perRecording = viewLake();
+    test::awaitBesideBusyPool<void>([&] { return exports.exportPerRecording(); },
+                                    [&] { return QFileInfo::exists(perRecording); });
+    const QString chapters = install.outsidePath(u"Lake chapters.xlsx"_s);
+    dialogs.saveTargets.append(chapters);
+    test::awaitBesideBusyPool<void>([&] { return exports.exportChapterProgress(); },
+                                    [&] { return QFileInfo::exists(chapters); });
+    EXPECT_THAT(view.messages,
+                ElementsAre(u"Progress data exported"_s, u"Progress data exported"_s));
 }
 
 TEST_F(CollectionShareExportsTest, AWorkbookWhoseSaveIsCancelledClearsTheMessagesAndSaysNothing) {

@@ -7,6 +7,7 @@
 #include "scripture/verse_key.h"
 #include "scripture/verse_text.h"
 #include "services/bundles/exports/project_text_export_service.h"
+#include "support/busy_pool.h"
 #include "support/heap_peak.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
@@ -176,6 +177,17 @@ TEST_F(UsfmTextImport, AnExportComesBackIntoTheSameTakes) {
     EXPECT_EQ(again.recordingsUpdated, 1);
     EXPECT_EQ(install->takes().recordingById(u"rec_a"_s)->btEditCount, take.btEditCount)
         << "the same text again changes nothing";
+}
+
+// A whole Bible's texts are read and placed beside the pool that painting waits for.
+TEST_F(UsfmTextImport, ReadsAndPlacesWhileTheSharedPoolIsBusy) {
+    addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, u"Old"_s)});
+    const QString path =
+        zipOf({{u"backTranslation/MRK.usfm"_s, u"\\id MRK\n\\c 1\n\\v 1 New\n"_s}});
+    const test::BusyPool busy;
+    EXPECT_EQ(await(UsfmTextImportService::importZip(install.state(), path)).recordingsUpdated, 1);
+    EXPECT_EQ(install->takes().recordingById(u"rec_a"_s)->verseMarkers[0].backTranslation,
+              u"New"_s);
 }
 
 TEST_F(UsfmTextImport, AnImportThatOutlivesItsStoreEndsQuietly) {

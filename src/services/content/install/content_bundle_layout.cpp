@@ -268,7 +268,7 @@ void discardBundleExtractStaging(const QString& target, const QString& staging) 
 
 QCoro::Task<QString> prepareBundleExtractStaging(QString target, ResourceStorageState& state) {
     const QString staging = bundleExtractStagingDirectory(target);
-    if (co_await guarded(&state, offThread([target, staging] {
+    if (co_await guarded(&state, offThreadInBackground([target, staging] {
             const bool changed = clearBundleExtractLeftovers(target);
             deleteTreeQuietly(staging);
             ensureFolder(staging);
@@ -327,8 +327,8 @@ QCoro::Task<> commitBundleExtractStaging(QString target, QString staging,
                                          ResourceStorageState& state) {
     std::exception_ptr failure;
     try {
-        co_await guarded(&state,
-                         offThread([target, staging] { swapStagingIntoPlace(target, staging); }));
+        co_await guarded(&state, offThreadInBackground(
+                                     [target, staging] { swapStagingIntoPlace(target, staging); }));
     } catch (const Cancelled&) {
         // The folders are as the swap left them, which a later import puts right.
         throw;

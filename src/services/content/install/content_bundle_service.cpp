@@ -246,12 +246,12 @@ ContentBundleService::importContentBundle(QString zipPath) {
 QCoro::Task<std::optional<ContentBundleImportResult>>
 ContentBundleService::importFromArchive(QString zipPath) {
     const auto opened =
-        co_await whileInstalled(offThread([zipPath] { return openBundle(zipPath); }));
+        co_await whileInstalled(offThreadInBackground([zipPath] { return openBundle(zipPath); }));
     if (!opened) {
         co_return std::nullopt;
     }
     const ReadManifest manifest = co_await whileInstalled(
-        offThread([bytes = opened->manifest] { return readManifest(bytes); }));
+        offThreadInBackground([bytes = opened->manifest] { return readManifest(bytes); }));
     if (!manifest.isObject) {
         co_return std::nullopt;
     }
@@ -282,8 +282,8 @@ ContentBundleService::importFromArchive(QString zipPath) {
     if (!folder) {
         co_return std::nullopt;
     }
-    co_await whileInstalled(
-        offThread([root, folder = *folder, bytes = declaredFileBytes(*opened->archive)] {
+    co_await whileInstalled(offThreadInBackground(
+        [root, folder = *folder, bytes = declaredFileBytes(*opened->archive)] {
             requireNoLinkInContentFolder(root, folder);
             requireRoomForContent(root, bytes);
         }));
@@ -316,8 +316,8 @@ QCoro::Task<> ContentBundleService::installThroughStaging(std::shared_ptr<ZipRea
     }
     if (failure) {
         // An installed older copy stays as it was; a first copy leaves no empty folders.
-        co_await whileInstalled(
-            offThread([folder, staging] { discardBundleExtractStaging(folder, staging); }));
+        co_await whileInstalled(offThreadInBackground(
+            [folder, staging] { discardBundleExtractStaging(folder, staging); }));
         std::rethrow_exception(failure);
     }
 }
@@ -357,7 +357,7 @@ QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool
     const qint64 diskGeneration = _dependencies.storage.contentBundlesDiskGeneration();
     // A chosen place that is gone, as a card taken out, holds what it held: its bundles are unread.
     const bool chosen = configuredResourceRoot(_dependencies.preferences).has_value();
-    const BookFolders listed = co_await whileInstalled(offThread([root, chosen] {
+    const BookFolders listed = co_await whileInstalled(offThreadInBackground([root, chosen] {
         BookFolders found = bookFolders(root + u'/' + contentBundlesFolder.toString());
         found.unlisted = found.unlisted || (chosen && !resourceRootIsReachable(root));
         return found;

@@ -292,7 +292,7 @@ ResourcePackExportService::exportResources(QList<CatalogEntry> entries, QString 
     }
     if (failure || manifest.resources.isEmpty()) {
         pack.reset();
-        co_await offThread([packPath] { QFile::remove(packPath); });
+        co_await offThreadInBackground([packPath] { QFile::remove(packPath); });
         if (failure) {
             std::rethrow_exception(failure);
         }

@@ -177,7 +177,7 @@ QString newWorkFolder(const AppFolders& folders) {
 
 QCoro::Task<bool> isResourcePack(QString path) {
     try {
-        co_return co_await offThread([path] { return openPack(path).has_value(); });
+        co_return co_await offThreadInBackground([path] { return openPack(path).has_value(); });
     } catch (const std::exception&) {
         co_return false;
     }
@@ -257,7 +257,7 @@ QCoro::Task<> ResourcePackImportService::Import::extractBundleFile(ZipEntry entr
             co_return;
         }
         co_await _owner.whileInstalled(
-            offThread([root = QFileInfo(_contentRoot).path(), folder = *target] {
+            offThreadInBackground([root = QFileInfo(_contentRoot).path(), folder = *target] {
                 requireNoLinkInContentFolder(root, folder);
             }));
         const QString staging =
@@ -320,7 +320,7 @@ QCoro::Task<> ResourcePackImportService::Import::commitBundles() {
         BundleExtract& bundle = _bundles[key];
         // Without its manifest the folder would be no bundle, and would replace one that is.
         if (!bundle.manifest) {
-            co_await _owner.whileInstalled(offThread(
+            co_await _owner.whileInstalled(offThreadInBackground(
                 [bundle] { discardBundleExtractStaging(bundle.target, bundle.staging); }));
             continue;
         }
@@ -344,7 +344,7 @@ QCoro::Task<> ResourcePackImportService::Import::commitBundles() {
 
 QCoro::Task<> ResourcePackImportService::Import::checkTargets() const {
     const QString root = QFileInfo(_contentRoot).path();
-    co_await _owner.whileInstalled(offThread(
+    co_await _owner.whileInstalled(offThreadInBackground(
         [root, importable = _importable, hasMedia = !_media.isEmpty(), archive = _pack.archive] {
             for (const ResourcePackResource& resource : importable) {
                 // A resource that the layout gives no folder is never written, so it needs no
@@ -426,7 +426,7 @@ QCoro::Task<> ResourcePackImportService::Import::discardStaging() {
             discarded.append(_bundles[key]);
         }
     }
-    co_await offThread([discarded] {
+    co_await offThreadInBackground([discarded] {
         for (const BundleExtract& bundle : discarded) {
             discardBundleExtractStaging(bundle.target, bundle.staging);
         }
@@ -474,7 +474,7 @@ ResourcePackImportService::importPack(QString path) {
     std::unique_ptr<Import> import;
     try {
         auto opened = co_await whileInstalled(
-            offThread([path]() -> std::optional<std::pair<OpenedPack, ImportPlan>> {
+            offThreadInBackground([path]() -> std::optional<std::pair<OpenedPack, ImportPlan>> {
                 auto pack = openPack(path);
                 if (!pack) {
                     return std::nullopt;
@@ -496,7 +496,7 @@ ResourcePackImportService::importPack(QString path) {
         co_await import->discardStaging();
     }
     // Also the pack's manifest goes on the worker: one of thousands of resources takes frames.
-    co_await offThread([work, done = std::move(import)]() mutable {
+    co_await offThreadInBackground([work, done = std::move(import)]() mutable {
         done.reset();
         deleteTreeQuietly(work);
     });

@@ -5,6 +5,7 @@
 #include "services/content/install/content_bundle_service.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/busy_pool.h"
 #include "support/child_test.h"
 #include "support/content/test_archive.h"
 #include "support/platform/folder_snapshot.h"
@@ -55,6 +56,16 @@ TEST_F(ContentBundleInstall, LaysTheBundleOutByItsManifest) {
     EXPECT_EQ(listFolder(bundles() + u"/qv/eng"_s).size(), 1) << "no staging or parking left";
     EXPECT_EQ(storage.contentBundlesDiskGeneration(), 1);
     EXPECT_EQ(migrations, (QList<std::pair<QString, QString>>{{guide(), {}}}));
+}
+
+// A bundle of gigabytes is read, extracted and synced beside the pool that painting waits for.
+TEST_F(ContentBundleInstall, InstallsWhileTheSharedPoolIsBusy) {
+    const QString zip =
+        test::writeArchive(profile.outsidePath(u"bundle.zip"_s),
+                           {{u"manifest.json"_s, guideManifest}, {u"audio/step1.mp3"_s, "mp3"}});
+    const test::BusyPool busy;
+    EXPECT_TRUE(test::await(service().importContentBundle(zip)));
+    EXPECT_EQ(readFile(guide() + u"/audio/step1.mp3"_s), "mp3");
 }
 
 TEST_F(ContentBundleInstall, ReadsALargeManifestWhileTheWindowGoesOn) {

@@ -7,6 +7,7 @@
 #include "services/content/packs/resource_pack_import.h"
 #include "services/content/packs/resource_pack_manifest.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/busy_pool.h"
 #include "support/content/test_archive.h"
 #include "support/json/zero_list.h"
 #include "support/platform/folder_snapshot.h"
@@ -100,6 +101,40 @@ TEST(ResourcePack, CarriesBundlesAndTheirMediaToAnEmptyInstall) {
     EXPECT_EQ(readFile(*receiver.cache.localPath(stepUrl)), "step audio");
     EXPECT_EQ(readFile(*receiver.cache.localPath(termUrl)), "term audio");
     EXPECT_TRUE(receiver.cache.entry(stepUrl)->pinned);
+}
+
+// A pack of gigabytes is hashed, written, read and extracted beside the pool that painting waits
+// for.
+TEST(ResourcePack, TravelsWhileTheSharedPoolIsBusy) {
+    Install sender;
+    sender.install({{u"manifest.json"_s, manifestOf("Qv", 40)},
+                    {u"book.json"_s, ("{\"steps\":[{\"audio\":\"" + stepUrl + "\"}]}").toUtf8()}});
+    test::await(sender.cache.initialize());
+    const QString step = test::makeFile(sender.profile.outsidePath(u"step1.mp3"_s), "step audio");
+    ASSERT_TRUE(test::await(sender.cache.importLocalFile(stepUrl, step)));
+    ResourcePackExportService exporter(sender.bundles(), sender.cache, sender.profile.folders(),
+                                       sender.clock);
+    const auto entries = test::await(sender.bundles().listInstalledEntries(false));
+    std::optional<ResourcePackExportResult> exported;
+    {
+        const test::BusyPool busy;
+        exported = test::await(exporter.exportResources(entries, u"resources"_s));
+    }
+    ASSERT_TRUE(exported);
+
+    // Up to the bundle's landing in its place; the media cache's own list is written after.
+    Install receiver;
+    ResourcePackImportService service({.preferences = receiver.profile.preferences(),
+                                       .folders = receiver.profile.folders(),
+                                       .storage = receiver.storage,
+                                       .cache = receiver.cache,
+                                       .ledger = {}});
+    const QString landed = receiver.profile.supportPath(u"content_bundles/qv/eng/40/book.json"_s);
+    const auto imported = test::awaitBesideBusyPool<std::optional<ResourcePackImportResult>>(
+        [&] { return service.importPack(exported->path); },
+        [&] { return QFileInfo::exists(landed); });
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->installedBundleCount, 1);
 }
 
 QByteArray packJson(const QString& resources) {
