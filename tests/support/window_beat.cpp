@@ -16,6 +16,10 @@ WindowBeat::WindowBeat() {
 }
 
 void WindowBeat::stop() {
+    if (!_beat.isActive()) {
+        return;
+    }
+    _longestPause = std::max(_longestPause, _sinceBeat.elapsed());
     _tookInAll = _took.elapsed();
     _beat.stop();
 }

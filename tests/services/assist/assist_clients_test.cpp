@@ -9,10 +9,10 @@
 #include "support/network/test_authority.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/json_codec.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -258,19 +258,13 @@ BackendFunctionCaller answering(Json answer) {
 /// gives ran.
 template <typename Start>
 std::chrono::milliseconds longestHold(Start start) {
-    QElapsedTimer sinceLast;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout,
-                     [&] { longest = std::max(longest, sinceLast.restart()); });
-    sinceLast.start();
-    ticks.start();
+    test::WindowBeat beat;
     try {
         std::ignore = test::await(start());
     } catch (const JsonError&) {
     }
-    return std::chrono::milliseconds(std::max(longest, sinceLast.elapsed()));
+    beat.stop();
+    return std::chrono::milliseconds(beat.longestPause());
 }
 
 // An answer of many megabytes, refused as too long to show, leaves the window free meanwhile.

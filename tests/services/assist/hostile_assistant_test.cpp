@@ -12,11 +12,11 @@
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -66,16 +66,10 @@ Ending endingOf(QCoro::Task<> task) {
 /// to its events meanwhile.
 template <typename Start>
 std::pair<Ending, std::chrono::milliseconds> timed(Start start) {
-    QElapsedTimer sinceLast;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout,
-                     [&] { longest = std::max(longest, sinceLast.restart()); });
-    sinceLast.start();
-    ticks.start();
+    test::WindowBeat beat;
     Ending ending = endingOf(start());
-    return {ending, std::chrono::milliseconds(std::max(longest, sinceLast.elapsed()))};
+    beat.stop();
+    return {ending, std::chrono::milliseconds(beat.longestPause())};
 }
 
 QByteArray jsonBody(const QByteArray& inside) {

@@ -3,6 +3,7 @@
 #include "support/ui/selectable_text.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/literals.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/theme/text_style.h"
@@ -17,7 +18,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -246,17 +246,11 @@ TEST(MarkdownText, DrawsAFormulaRepeatedAThousandTimesWithoutHoldingTheWindow) {
     test::TestWindow window;
     auto* text = new MarkdownText({.style = type::bodyLarge});
     window.show(boxed(column({.align = Align::Start}, {text})));
-    QElapsedTimer sinceLast;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout,
-                     [&] { longest = std::max(longest, sinceLast.restart()); });
-    sinceLast.start();
-    ticks.start();
+    test::WindowBeat beat;
     text->setMarkdown(u"$x_1$ "_s.repeated(count));
     ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(*text).size() == count; }));
-    EXPECT_LT(longest, 1000);
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), 1000);
     EXPECT_EQ(text->toPlainText(), u"\uFFFC "_s.repeated(count).trimmed());
 }
 
