@@ -21,6 +21,7 @@
 #include "support/records/builders.h"
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "support/workbooks.h"
 #include "utils/clock.h"
 #include "utils/promise.h"
@@ -34,11 +35,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -578,18 +577,12 @@ TEST_F(ProgressScreenTest, ShowsAThousandFlagsWithoutHoldingTheWindow) {
     answer["narrative"] = "Many flags.";
     answer["flags"] = flags;
     _backend.answerAi(u"summarize_progress"_s, answer);
-    QElapsedTimer sinceLast;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout,
-                     [&] { longest = std::max(longest, sinceLast.restart()); });
-    sinceLast.start();
-    ticks.start();
+    test::WindowBeat beat;
     openSummary(app);
     ASSERT_TRUE(app->waitFor(u"Many flags."_s));
     EXPECT_TRUE(app->shows(u"Flag 1000"_s));
-    EXPECT_LT(longest, 1000);
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), 1000);
 }
 
 // An override in the assistant's words would show them turned around.
