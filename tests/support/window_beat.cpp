@@ -16,7 +16,9 @@ WindowBeat::WindowBeat() {
 }
 
 void WindowBeat::stop() {
-    // A pause that lasts up to the stop has had no beat to end it.
+    if (!_beat.isActive()) {
+        return;
+    }
     _longestPause = std::max(_longestPause, _sinceBeat.elapsed());
     _tookInAll = _took.elapsed();
     _beat.stop();

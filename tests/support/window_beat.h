@@ -11,7 +11,8 @@ class WindowBeat {
 public:
     WindowBeat();
 
-    /// Ends the measure, so that what follows counts no more.
+    /// Ends the measure, so that what follows counts no more. The pause running until now counts:
+    /// work that holds the thread to its end leaves no turn after it.
     void stop();
 
     /// The longest time between two turns, in milliseconds.

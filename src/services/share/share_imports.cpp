@@ -48,24 +48,6 @@ using namespace std::chrono_literals;
 
 constexpr auto textImportAttentionDuration = 8s;
 
-/// The project that applying the bundle makes, when there is none of its id here yet. A resource
-/// bundle fills the resource project that it shares with the others of its source.
-std::optional<QString> projectThisBundleWouldMake(const OrvelAppState& state,
-                                                  const BundleManifest& manifest) {
-    if (manifest.bundleType == BundleType::resources ||
-        state.projects().findProject(manifest.project.id)) {
-        return std::nullopt;
-    }
-    return manifest.project.id;
-}
-
-/// Whether the bundle hands over more than takes, which a project holds without any: passages to
-/// record, pictures, or the project's own state and key terms.
-bool keepsProjectWithoutTakes(const BundleManifest& manifest) {
-    return !manifest.customPassages.isEmpty() || !manifest.imageReferences.isEmpty() ||
-           manifest.fullProjectState || manifest.projectKeyTerms;
-}
-
 } // namespace
 
 ShareImports::ShareImports(ShareImportServices services, ShareView& view)
@@ -427,11 +409,8 @@ QCoro::Task<> ShareImports::applySharingBundle(BundleImportResult result, QStrin
         _view.showImportFailure(failure, l10n().importFailed());
         co_return;
     }
-    if (created && !keepsProjectWithoutTakes(result.manifest) &&
-        _services.state.takes()
-            .recordingsForProjectId(*created, {.includeDeleted = true, .includeSource = true})
-            .isEmpty()) {
-        discardProjectCreatedByImport(_services.state, *created, previous);
+    if (created) {
+        discardBundleProjectLeftEmpty(_services.state, result.manifest, *created, previous);
     }
     // The sheet lists each take with its length: the one stored here, which was measured, and
     // not the one the bundle declared.

@@ -87,10 +87,10 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
 void HelperChatBubble::showText(const QString& text) {
     if (_plain) {
         _plain->setText(text);
-        // An answer is outside text: a direction override in it would turn the words around.
     } else if (_long) {
         showLongAnswer(text);
     } else {
+        // An answer is outside text: a direction override in it would turn the words around.
         _formatted->setMarkdown(withoutDirectionalFormatting(text));
     }
     nameFor(shownText());

@@ -35,11 +35,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -583,6 +581,7 @@ TEST_F(ProgressScreenTest, ShowsAThousandFlagsWithoutHoldingTheWindow) {
     openSummary(app);
     ASSERT_TRUE(app->waitFor(u"Many flags."_s));
     EXPECT_TRUE(app->shows(u"Flag 1000"_s));
+    beat.stop();
     EXPECT_LT(beat.longestPause(), 1000);
 }
 

@@ -13,7 +13,6 @@
 #include "utils/json_codec.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 

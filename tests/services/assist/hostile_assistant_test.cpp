@@ -17,9 +17,9 @@
 #include "utils/literals.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace orvel {
 namespace {
@@ -108,6 +108,58 @@ protected:
         return endingOf(explainThrough(api(http, at)));
     }
 
+    /// An answer that no honest backend gives, and how the call must end.
+    struct Broken {
+        const char* name;
+        ScriptedResponse reply;
+        Ending::Kind kind;
+        /// Both attempts of the chat, where the failure may pass.
+        qsizetype chatAttempts;
+    };
+
+    std::vector<Broken> brokenAnswers() const {
+        using Kind = Ending::Kind;
+        const QByteArray errorWords(10 * 1024 * 1024, 'e');
+        // The stand-in shares the window's thread: it sends a large body in pieces, so that only
+        // the client's work is measured.
+        constexpr qsizetype piece = 256 * 1024;
+        const QByteArray hugeText(17 * 1024 * 1024, 'a');
+        // "é" is two bytes: the cut falls between them.
+        const QByteArray accented = jsonBody("caf\xc3\xa9 au lait");
+        return {
+            {"truncated JSON", {.body = R"({"summary":"Jes)"}, Kind::refused, 1},
+            {"cut inside a character",
+             {.body = accented, .cutAfter = accented.indexOf('\xc3') + 1},
+             Kind::transport,
+             2},
+            {"invalid UTF-8",
+             {.body = jsonBody("\xff\xfe\xc0\xaf"),
+              .headers = {{"Content-Type", "application/json"}}},
+             Kind::refused,
+             1},
+            {"no JSON object", {.body = R"(["a"])"}, Kind::refused, 1},
+            {"100 MB said, more than any answer sent",
+             {.body = jsonBody(hugeText),
+              .declaredLength = 100 * 1024 * 1024,
+              .dripEvery = 1ms,
+              .dripBytes = piece},
+             Kind::transport,
+             2},
+            {"10 MB error",
+             {.status = 500,
+              .body = R"({"error":")" + errorWords + R"("})",
+              .dripEvery = 1ms,
+              .dripBytes = piece},
+             Kind::refused,
+             2},
+            {"redirect elsewhere",
+             {.status = 302,
+              .headers = {{"Location", _elsewhere.url(u"/functions/v1/ai-assist"_s).toEncoded()}}},
+             Kind::refused,
+             1},
+        };
+    }
+
     test::ManualClock _clock;
     ScriptedResponse _reply;
     test::ScriptedHttpsServer _server{[this](const test::ReceivedRequest&) { return _reply; }};
@@ -117,53 +169,7 @@ protected:
 };
 
 TEST_F(HostileAssistant, EndsEveryBrokenAnswerAsAFailureWithoutHoldingTheWindow) {
-    using Kind = Ending::Kind;
-    const QByteArray errorWords(10 * 1024 * 1024, 'e');
-    // The stand-in shares the window's thread: it sends a large body in pieces, so that only the
-    // client's work is measured.
-    constexpr qsizetype piece = 256 * 1024;
-    const QByteArray hugeText(17 * 1024 * 1024, 'a');
-    // "é" is two bytes: the cut falls between them.
-    const QByteArray accented = jsonBody("caf\xc3\xa9 au lait");
-    struct Case {
-        const char* name;
-        ScriptedResponse reply;
-        Kind kind;
-        /// Both attempts of the chat, where the failure may pass.
-        qsizetype chatAttempts;
-    };
-    const Case cases[] = {
-        {"truncated JSON", {.body = R"({"summary":"Jes)"}, Kind::refused, 1},
-        {"cut inside a character",
-         {.body = accented, .cutAfter = accented.indexOf('\xc3') + 1},
-         Kind::transport,
-         2},
-        {"invalid UTF-8",
-         {.body = jsonBody("\xff\xfe\xc0\xaf"), .headers = {{"Content-Type", "application/json"}}},
-         Kind::refused,
-         1},
-        {"no JSON object", {.body = R"(["a"])"}, Kind::refused, 1},
-        {"100 MB said, more than any answer sent",
-         {.body = jsonBody(hugeText),
-          .declaredLength = 100 * 1024 * 1024,
-          .dripEvery = 1ms,
-          .dripBytes = piece},
-         Kind::transport,
-         2},
-        {"10 MB error",
-         {.status = 500,
-          .body = R"({"error":")" + errorWords + R"("})",
-          .dripEvery = 1ms,
-          .dripBytes = piece},
-         Kind::refused,
-         2},
-        {"redirect elsewhere",
-         {.status = 302,
-          .headers = {{"Location", _elsewhere.url(u"/functions/v1/ai-assist"_s).toEncoded()}}},
-         Kind::refused,
-         1},
-    };
-    for (const Case& item : cases) {
+    for (const Broken& item : brokenAnswers()) {
         SCOPED_TRACE(item.name);
         _reply = item.reply;
         const qsizetype before = _server.requests().size();

@@ -248,9 +248,13 @@ TEST_F(VerseMarkerProgressTest, AMarkerOutsideTheTakeStandsAtItsNearerEnd) {
     track.markers = {{u"1"_s, std::numeric_limits<qint64>::min()},
                      {u"2"_s, 30'000},
                      {u"3"_s, std::numeric_limits<qint64>::max()}};
+    track.termMarks = {{.termId = u"before"_s, .positionMs = std::numeric_limits<qint64>::min()},
+                       {.termId = u"after"_s, .positionMs = std::numeric_limits<qint64>::max()}};
     view->setTrack(track);
     EXPECT_EQ(tapAt(1), u"marker 0"_s);
     EXPECT_EQ(tapAt(599), u"marker 2"_s);
+    EXPECT_EQ(tapAt(1, 60), u"before"_s);
+    EXPECT_EQ(tapAt(599, 60), u"after"_s);
 }
 
 TEST_F(VerseMarkerProgressTest, FollowsTheVersesOfAVeryLongTakeWithoutHoldingTheWindow) {

@@ -18,7 +18,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +249,7 @@ TEST(MarkdownText, DrawsAFormulaRepeatedAThousandTimesWithoutHoldingTheWindow) {
     test::WindowBeat beat;
     text->setMarkdown(u"$x_1$ "_s.repeated(count));
     ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(*text).size() == count; }));
+    beat.stop();
     EXPECT_LT(beat.longestPause(), 1000);
     EXPECT_EQ(text->toPlainText(), u"\uFFFC "_s.repeated(count).trimmed());
 }
