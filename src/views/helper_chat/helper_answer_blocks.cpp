@@ -342,7 +342,14 @@ AnswerBlocks answerBlocks(const QString& markdown, const TextStyle& style,
 }
 
 QString answerOpening(const QString& markdown) {
-    return markdown.first(partEnd(markdown, 0, answerOpeningLength));
+    const qsizetype end = partEnd(markdown, 0, answerOpeningLength);
+    // A line or a block of code that runs on for megabytes is cut where it must be, but not inside
+    // a pair of surrogates.
+    constexpr qsizetype longest = 4 * answerOpeningLength;
+    if (end <= longest) {
+        return markdown.first(end);
+    }
+    return markdown.first(longest - (markdown[longest].isLowSurrogate() ? 1 : 0));
 }
 
 } // namespace orvel

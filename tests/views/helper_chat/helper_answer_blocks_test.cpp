@@ -122,6 +122,12 @@ TEST(HelperAnswerBlocks, OpensWithTheFirstBlocksOfAScreenfulAndMore) {
         EXPECT_LT(opening.size(), answer.size() / 2);
     }
     EXPECT_EQ(answerOpening(paragraph), paragraph);
+    // A line of megabytes is cut all the same, and never inside a pair of surrogates.
+    for (const QString& line : {u"word "_s.repeated(100'000), u"\U0001D11E"_s.repeated(100'000)}) {
+        const QString opening = answerOpening(line);
+        EXPECT_LE(opening.size(), 4 * answerOpeningLength);
+        EXPECT_FALSE(opening.back().isHighSurrogate());
+    }
 }
 
 } // namespace
