@@ -63,6 +63,7 @@ TEST(HelperAnswerBlocks, ShowsTheLooksOfTheFormattedAnswer) {
          {u"|0|0|Two of three: `$\\frac{6}{9}$`, and `$5`."_s}},
         {u"A map ![of the hills](file:///etc/hostname) and <b>markup</b>."_s,
          {u"|0|0|A map of the hills and <b>markup</b>."_s}},
+        {u"- "_s.repeated(2'000) + u"deep"_s, {u"\u2022|144|0|deep"_s}},
     };
     for (const auto& [markdown, blocks] : cases) {
         EXPECT_EQ(described(answerBlocks(markdown, type::bodyLarge).blocks), blocks)
