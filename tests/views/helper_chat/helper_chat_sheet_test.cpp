@@ -547,6 +547,34 @@ TEST_F(HelperChatSheetTest, AnAnswerThatComesUnderATurnsActionsLeavesTheKeyboard
     EXPECT_TRUE(app->find<HelperInputBar>().field().hasFocus());
 }
 
+// A long answer that comes is made on a worker: once whole it is heard whole, a secondary click on
+// it opens the turn's actions, and the keyboard and a screen reader reach every control around it.
+TEST_F(HelperChatSheetTest, ALongAnswerThatComesIsHeardWholeAndLeavesEveryControlReached) {
+    test::TestApp app(options());
+    ASSERT_TRUE(openGreetedChat(app));
+    QStringList paragraphs;
+    for (int line = 0; line < 1'500; ++line) {
+        paragraphs.append(u"Line %1 keeps **the sense**."_s.arg(line));
+    }
+    _backend.answerChat(answer(paragraphs.join(u"\n\n"_s)));
+    ask(app, u"All of it?"_s);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto bubbles = app->all<HelperChatBubble>();
+        return bubbles.size() == 3 && bubbles.last()->isWhole();
+    }));
+    HelperChatBubble& reply = *app->all<HelperChatBubble>().last();
+    EXPECT_TRUE(reply.shownText().endsWith(u"Line 1499 keeps the sense."_s));
+    EXPECT_EQ(test::alertOf(reply), reply.shownText());
+
+    app->settle();
+    QWidget* top = static_cast<KitWindow&>(app.window()).layers().top();
+    const test::AccessibleReading found = test::readAccessibly(*top);
+    EXPECT_EQ(found.faults + test::tabbingFaults(app.driver(), *top, found.reachable),
+              QStringList());
+    app->rightClick(*reply.findChild<RichBlockColumn*>());
+    EXPECT_TRUE(app->waitFor(app.l10n().helperStar()));
+}
+
 TEST_F(HelperChatSheetTest, AScreenReaderAndTheKeyboardReachEveryControlInEachDirection) {
     for (const QString& language : {u"en"_s, u"ar"_s}) {
         test::TestAppOptions withLanguage = options();
