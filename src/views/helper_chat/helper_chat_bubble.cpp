@@ -87,17 +87,18 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
 void HelperChatBubble::showText(const QString& text) {
     if (_plain) {
         _plain->setText(text);
-        // An answer is outside text: a direction override in it would turn the words around.
     } else if (_long) {
         showLongAnswer(text);
     } else {
+        // An answer is outside text: a direction override in it would turn the words around.
         _formatted->setMarkdown(withoutDirectionalFormatting(text));
     }
     nameFor(shownText());
 }
 
 void HelperChatBubble::showLongAnswer(const QString& markdown) {
-    // Only the opening is looked through here: the whole may run to megabytes.
+    // Only the opening is looked through here for the overrides that would turn its words around:
+    // the whole may run to megabytes.
     const QString shownOpening = withoutDirectionalFormatting(answerOpening(markdown));
     // The answer stands on the side of its own direction, as a short one does, whatever the
     // interface's.
