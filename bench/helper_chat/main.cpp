@@ -1,7 +1,7 @@
 // The longest pause of the window's thread while the helper chat opens on a conversation of
 // thousands of turns kept from earlier sessions, on one of hundreds of long pasted answers and on
 // one whose single answer is megabytes long; while the first is scrolled to its top; and while a
-// new question is sent under the huge answer, on two processors.
+// new question is sent in either, on two processors.
 
 #include "app/main_window.h"
 #include "bench/harness/benchmark.h"
@@ -39,10 +39,9 @@ constexpr double manyTurnsLimit = 4;
 /// worker, its opening shown at once, so a conversation of long answers opens in 20 to 50 ms, one
 /// of a single huge answer in 15 to 30 ms, and the earlier long answers come in 50 to 75 ms at a
 /// time on the way up, on two processors. Parsed and laid out whole on the window's thread, at each
-/// width they were measured at, they took 300 to 390 ms, 20 s and 620 ms. A question sent under the
-/// huge answer holds the window 15 to 30 ms, where it held it about 1 s. Sent in the conversation
-/// of long answers it holds it 70 to 120 ms, nearly all of it spent encoding the conversation's
-/// 20 MB again as it is stored, so that case is not measured here.
+/// width they were measured at, they took 300 to 390 ms, 20 s and 620 ms. A question sent under
+/// them holds the window 15 to 30 ms, where it held it 60 to 120 ms and about 1 s, most of it
+/// spent encoding the whole conversation again as it was stored.
 constexpr double hostileLimit = 100 / frameBudgetMs;
 /// Answers that a user pasted back in at length, and one pasted whole from a book.
 constexpr int longAnswerCount = 200;
@@ -178,6 +177,10 @@ void run(Report& report) {
             .limit = hostileLimit});
     report({.name = u"helper-chat/long-answers-to-top"_s,
             .measured = scrollToTop(longTurns).count(),
+            .baseline = frameBudgetMs,
+            .limit = hostileLimit});
+    report({.name = u"helper-chat/long-answers-send"_s,
+            .measured = send(longTurns).count(),
             .baseline = frameBudgetMs,
             .limit = hostileLimit});
     report({.name = u"helper-chat/huge-answer-send"_s,
