@@ -547,6 +547,39 @@ TEST_F(HelperChatSheetTest, AnAnswerThatComesUnderATurnsActionsLeavesTheKeyboard
     EXPECT_TRUE(app->find<HelperInputBar>().field().hasFocus());
 }
 
+// A stored answer of a book's length opens at its end once a worker has made it, with the list
+// held there while its blocks are made on the way.
+TEST_F(HelperChatSheetTest, AConversationThatEndsInAHugeAnswerOpensAtItsEnd) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    const QString key = refineThreadKey(u"mark-1"_s, u"take-1"_s);
+    AssistStore& assist = app.state().assist();
+    QStringList paragraphs;
+    for (int line = 0; line < 6'000; ++line) {
+        paragraphs.append(u"Line %1 keeps **the sense** of *with God*."_s.arg(line));
+    }
+    assist.saveHelperThread(
+        key, {.conversationId = assist.ensureHelperThread(key)->conversationId,
+              .turns = {{.id = u"q"_s, .role = HelperTurnRole::user, .text = u"All?"_s},
+                        {.id = u"a"_s,
+                         .role = HelperTurnRole::assistant,
+                         .text = paragraphs.join(u"\n\n"_s)}}});
+    openRefineChat(app);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto bubbles = app->all<HelperChatBubble>();
+        return bubbles.size() == 2 && bubbles.last()->isWhole();
+    }));
+    const RichBlockColumn& answer =
+        *app->all<HelperChatBubble>().last()->findChild<RichBlockColumn*>();
+    ASSERT_GT(answer.blockCount(), 4);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return answer.blockView(answer.blockCount() - 1) != nullptr; }));
+    app->settle();
+    const QScrollBar& bar = *scrollColumnAround(answer)->verticalScrollBar();
+    EXPECT_GT(bar.maximum(), 0);
+    EXPECT_EQ(bar.value(), bar.maximum());
+}
+
 // A long answer that comes is made on a worker: once whole it is heard whole, a secondary click on
 // it opens the turn's actions, and the keyboard and a screen reader reach every control around it.
 TEST_F(HelperChatSheetTest, ALongAnswerThatComesIsHeardWholeAndLeavesEveryControlReached) {
