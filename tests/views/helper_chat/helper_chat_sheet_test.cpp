@@ -28,6 +28,7 @@
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/theme/text_style.h"
 #include "views/speech/auto_scroll_into_view.h"
+#include "views/speech/sentence_text.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -572,8 +573,16 @@ TEST_F(HelperChatSheetTest, AConversationThatEndsInAHugeAnswerOpensAtItsEnd) {
     const RichBlockColumn& answer =
         *app->all<HelperChatBubble>().last()->findChild<RichBlockColumn*>();
     ASSERT_GT(answer.blockCount(), 4);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return answer.blockView(answer.blockCount() - 1) != nullptr; }));
+    // Each block is laid out on a worker, and has its height once that is done.
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (int block = 0; block < answer.blockCount(); ++block) {
+            const SentenceText* text = answer.blockView(block);
+            if (text == nullptr || !text->isLaidOut()) {
+                return false;
+            }
+        }
+        return true;
+    }));
     app->settle();
     const QScrollBar& bar = *scrollColumnAround(answer)->verticalScrollBar();
     EXPECT_GT(bar.maximum(), 0);
