@@ -1,7 +1,7 @@
 // The longest pause of the window's thread while the helper chat opens on a conversation of
 // thousands of turns kept from earlier sessions, on one of hundreds of long pasted answers and on
-// one whose single answer is megabytes long; while such a conversation is scrolled to its top;
-// and while a new question is sent in it, on two processors.
+// one whose single answer is megabytes long; while the first is scrolled to its top; and while a
+// new question is sent in either, on two processors.
 
 #include "app/main_window.h"
 #include "bench/harness/benchmark.h"
@@ -36,11 +36,12 @@ constexpr int turnCount = 3'000;
 /// and the others left until they scroll into view; all of them made at once took 1.2 s.
 constexpr double manyTurnsLimit = 4;
 /// What the window may pause at most over hostile sizes. A long answer is made into blocks on a
-/// worker, its opening shown at once, so a conversation of long answers opens in about 20 ms, one
+/// worker, its opening shown at once, so a conversation of long answers opens in 20 to 50 ms, one
 /// of a single huge answer in 15 to 30 ms, and the earlier long answers come in 50 to 75 ms at a
 /// time on the way up, on two processors. Parsed and laid out whole on the window's thread, at each
-/// width they were measured at, they took 300 to 390 ms, 20 s and 620 ms. Sending a question stores
-/// the conversation again, which takes most of the 60 to 85 ms of a conversation of long answers.
+/// width they were measured at, they took 300 to 390 ms, 20 s and 620 ms. A question sent under
+/// them holds the window 15 to 30 ms, where it held it 60 to 120 ms and about 1 s, most of it
+/// spent encoding the whole conversation again as it was stored.
 constexpr double hostileLimit = 100 / frameBudgetMs;
 /// Answers that a user pasted back in at length, and one pasted whole from a book.
 constexpr int longAnswerCount = 200;

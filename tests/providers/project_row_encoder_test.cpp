@@ -16,6 +16,8 @@ using test::makeProject;
 
 const QString support = u"/support"_s;
 
+using HelperThreads = OrderedMap<QString, HelperChatThread>;
+
 /// A project with some of each part that is encoded on its own, and a recording in its glossary.
 Project fullProject() {
     const Timestamp time = Timestamp::fromMilliseconds(1'700'000'000'000);
@@ -158,6 +160,63 @@ TEST(ProjectRowEncoder, EncodesOnlyTheBriefVersionsAddedSinceTheLastSave) {
     project.briefVersions.removeFirst();
     EXPECT_EQ(decoded(encoder.encode(project)).briefVersions, QList<BriefVersion>{second})
         << "a list that lost a version is encoded again";
+}
+
+TEST(ProjectRowEncoder, EncodesOnlyTheTurnsAddedToAConversationSinceTheLastSave) {
+    Project project = fullProject();
+    const auto turn = [](const QString& id, const QString& text) {
+        return HelperTurn{.id = id, .role = HelperTurnRole::assistant, .text = text};
+    };
+    project.helperThreads.insert(u"refine:]\"odd\""_s, {.conversationId = u"c]2"_s});
+    project.helperThreads.insert(u"refine:3"_s, {.conversationId = u"c3"_s,
+                                                 .turns = {turn(u"a"_s, u"First ]"_s)},
+                                                 .lastSentBriefRevision = 2});
+    project.helperThreads.find(u"study:1"_s)->turns = {turn(u"b"_s, u"Hello"_s)};
+    // A text that no encoding of the turns would give shows where it was used again.
+    Project marked = project;
+    marked.helperThreads.find(u"refine:3"_s)->turns.first().text = u"Marked"_s;
+    ProjectRowEncoder::LargeTexts before = ProjectRowEncoder::largeTextsOf(marked, support);
+    before.source.helperThreads = project.helperThreads;
+    ProjectRowEncoder encoder(support);
+    encoder.adopt(project.id, before);
+
+    using Edit = std::function<void(HelperThreads&)>;
+    const std::pair<const char*, Edit> edits[] = {
+        {"a turn added",
+         [&](HelperThreads& t) { t.find(u"refine:3"_s)->turns.append(turn(u"c"_s, u"Next"_s)); }},
+        {"turns added to two",
+         [&](HelperThreads& t) {
+             t.find(u"study:1"_s)->turns.append(turn(u"d"_s, u"Two \"more\""_s));
+             t.find(u"refine:3"_s)->turns.append(turn(u"e"_s, u"And more"_s));
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        edit(project.helperThreads);
+        HelperThreads expected = project.helperThreads;
+        expected.find(u"refine:3"_s)->turns.first().text = u"Marked"_s;
+        EXPECT_EQ(decoded(encoder.encode(project)).helperThreads, expected) << name;
+    }
+
+    const std::pair<const char*, Edit> redone[] = {
+        {"a turn starred",
+         [](HelperThreads& t) { t.find(u"refine:3"_s)->turns.first().pinned = true; }},
+        {"the first turns of one",
+         [&](HelperThreads& t) {
+             t.find(u"refine:]\"odd\""_s)->turns.append(turn(u"f"_s, u"Hi"_s));
+         }},
+        {"a turn added as the brief went along",
+         [&](HelperThreads& t) {
+             t.find(u"refine:3"_s)->turns.append(turn(u"g"_s, u"Sent"_s));
+             t.find(u"refine:3"_s)->lastSentBriefRevision = 3;
+         }},
+        {"a turn deleted", [](HelperThreads& t) { t.find(u"study:1"_s)->turns.removeFirst(); }},
+        {"a turn added after",
+         [&](HelperThreads& t) { t.find(u"study:1"_s)->turns.append(turn(u"h"_s, u"Last"_s)); }},
+    };
+    for (const auto& [name, edit] : redone) {
+        edit(project.helperThreads);
+        EXPECT_EQ(decoded(encoder.encode(project)).helperThreads, project.helperThreads) << name;
+    }
 }
 
 /// An entry that no encoding of its term would give, which shows where a text was used again.

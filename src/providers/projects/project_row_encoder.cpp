@@ -71,6 +71,84 @@ std::optional<QByteArray> withAppendedVersions(const QList<BriefVersion>& versio
     return grown;
 }
 
+bool isHelperThreads(const LargeMember& member) {
+    return std::string_view(member.key) == "helperThreads";
+}
+
+using HelperThreads = OrderedMap<QString, HelperChatThread>;
+
+/// The text of `threads`, and in `ends` where each thread's list of turns closes in it, or -1 for a
+/// thread without turns.
+QByteArray threadsText(const HelperThreads& threads, QList<qsizetype>& ends) {
+    ends.clear();
+    if (threads.isEmpty()) {
+        return {};
+    }
+    QByteArray text = "{";
+    for (const auto& [key, thread] : threads) {
+        if (text.size() > 1) {
+            text += ',';
+        }
+        text += toJsonBytes(encodeJson(key));
+        text += ':';
+        const QByteArray entry = toJsonBytes(encodeJson(thread));
+        // The turns are followed by nothing but a number, so their list is the last one closed.
+        ends.append(thread.turns.isEmpty() ? -1 : text.size() + entry.lastIndexOf(']'));
+        text += entry;
+    }
+    text += '}';
+    return text;
+}
+
+/// Whether `thread` is `before` with turns added after its own, and nothing else changed.
+bool onlyGrew(const HelperChatThread& thread, const HelperChatThread& before) {
+    return thread.conversationId == before.conversationId &&
+           thread.lastSentBriefRevision == before.lastSentBriefRevision &&
+           !before.turns.isEmpty() && thread.turns.size() > before.turns.size() &&
+           std::equal(before.turns.cbegin(), before.turns.cend(), thread.turns.cbegin());
+}
+
+/// The text of `threads` made from `text`, that of `encoded`, when threads have only gained turns
+/// since: a conversation may hold megabytes, and each question and answer adds one turn.
+std::optional<QByteArray> withAppendedTurns(const HelperThreads& threads,
+                                            const HelperThreads& encoded, const QByteArray& text,
+                                            QList<qsizetype>& ends) {
+    if (threads.isEmpty() || threads.size() != encoded.size() || ends.size() != threads.size()) {
+        return std::nullopt;
+    }
+    QList<qsizetype> grown;
+    auto before = encoded.begin();
+    for (const auto& [key, thread] : threads) {
+        const qsizetype index = before - encoded.begin();
+        if (key != before->first) {
+            return std::nullopt;
+        }
+        if (thread != before->second) {
+            if (ends.at(index) < 0 || !onlyGrew(thread, before->second)) {
+                return std::nullopt;
+            }
+            grown.append(index);
+        }
+        ++before;
+    }
+    QByteArray made = text;
+    // From the last, so that the places of those before stay as they are.
+    for (auto index = grown.crbegin(); index != grown.crend(); ++index) {
+        const HelperChatThread& thread = (threads.begin() + *index)->second;
+        const HelperChatThread& old = (encoded.begin() + *index)->second;
+        QByteArray added;
+        for (const HelperTurn& turn : thread.turns.sliced(old.turns.size())) {
+            added += ',';
+            added += toJsonBytes(encodeJson(turn));
+        }
+        made.insert(ends.at(*index), added);
+        for (qsizetype later = *index; later < ends.size(); ++later) {
+            ends[later] += ends.at(later) >= 0 ? added.size() : 0;
+        }
+    }
+    return made;
+}
+
 } // namespace
 
 const std::array<LargeMember, 6> ProjectRowEncoder::largeMembers{
@@ -299,6 +377,11 @@ void ProjectRowEncoder::encodeMember(size_t index, const Project& project, Large
     const LargeMember& member = largeMembers.at(index);
     if (isKeyTerms(member)) {
         encodeKeyTerms(project.keyTerms, large, large.texts.at(index), ahead, supportFolder);
+    } else if (isHelperThreads(member)) {
+        QByteArray& text = large.texts.at(index);
+        const auto grown = withAppendedTurns(project.helperThreads, large.source.helperThreads,
+                                             text, large.turnsEnds);
+        text = grown ? *grown : threadsText(project.helperThreads, large.turnsEnds);
     } else if (const auto grown =
                    isBriefVersions(member)
                        ? withAppendedVersions(project.briefVersions, large.source.briefVersions,

@@ -40,6 +40,9 @@ public:
         TermTexts terms;
         /// Where each term's entry begins in the glossary's text, in the glossary's order.
         QList<qsizetype> termStarts;
+        /// Where each helper thread's list of turns closes in its text, in their order; -1 for one
+        /// without turns.
+        QList<qsizetype> turnsEnds;
     };
 
     /// `supportFolder` is what the glossary's recordings are stored relative to.

@@ -190,7 +190,9 @@ void RichBlockColumn::listTowardsWanted() {
     const qsizetype wanted = std::max<qsizetype>(
         {reading == _blocks.cend() ? 0 : reading - _blocks.cbegin() + 1, _tabStop + 1,
          _passing ? _passing->block + 1 : 0, screenReaderOn() ? _blocks.size() : 0});
-    listUpTo(std::min(wanted, std::ssize(_views) + blocksMadePerTurn));
+    // Long blocks, each lined up as it is made, are made as few at a turn as they are listed.
+    const qsizetype slice = _perListing < rowsListedPerTurn ? _perListing : blocksMadePerTurn;
+    listUpTo(std::min(wanted, std::ssize(_views) + slice));
     goOnPassing();
     if (std::ssize(_views) < wanted && !std::exchange(_listingOn, true)) {
         QMetaObject::invokeMethod(

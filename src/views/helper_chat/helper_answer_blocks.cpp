@@ -18,6 +18,9 @@ namespace {
 
 /// Of each level of a list or indent.
 constexpr int indentStep = 24;
+/// A list nested deeper stands at this level: one nested thousands of times would push its words
+/// out of the bubble.
+constexpr int mostIndentLevels = 6;
 /// Above and below a block of paragraphs, which a list item or quotation follows.
 constexpr int paragraphSpace = 8;
 /// Paragraphs of one look are joined while their block is shorter than this: a block that is
@@ -142,12 +145,12 @@ Piece pieceOf(const QTextBlock& block, const TextStyle& base, const StoodInMarkd
                                                   : fragment.fragment().text();
         addText(piece, text, styleOf(look, base, piece.heading, piece.code), stood, markdown);
     }
-    if (const QTextList* list = block.textList()) {
+    const QTextList* list = block.textList();
+    if (list) {
         piece.marker = markerOf(block);
-        piece.indent = (std::max(list->format().indent(), 1) - 1) * indentStep;
-    } else {
-        piece.indent = format.indent() * indentStep;
     }
+    const int level = list ? std::max(list->format().indent(), 1) - 1 : format.indent();
+    piece.indent = std::min(level, mostIndentLevels) * indentStep;
     QString text;
     for (const SentenceSpan& span : piece.spans) {
         text += span.text;
@@ -342,7 +345,14 @@ AnswerBlocks answerBlocks(const QString& markdown, const TextStyle& style,
 }
 
 QString answerOpening(const QString& markdown) {
-    return markdown.first(partEnd(markdown, 0, answerOpeningLength));
+    const qsizetype end = partEnd(markdown, 0, answerOpeningLength);
+    // A line or a block of code that runs on for megabytes is cut where it must be, but not inside
+    // a pair of surrogates.
+    constexpr qsizetype longest = 4 * answerOpeningLength;
+    if (end <= longest) {
+        return markdown.first(end);
+    }
+    return markdown.first(longest - (markdown[longest].isLowSurrogate() ? 1 : 0));
 }
 
 } // namespace orvel

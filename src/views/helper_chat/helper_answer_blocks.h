@@ -31,8 +31,8 @@ struct AnswerBlocks {
                                         const std::atomic<bool>* stopped = nullptr);
 
 /// The first paragraphs of `markdown`, about a screenful, which show at once while the whole answer
-/// is made: `answerOpeningLength` characters or a little more. Cut where a worker would cut it in
-/// parts too, so that it shows as it will.
+/// is made: `answerOpeningLength` characters or a little more, and at most four times as many. Cut
+/// where a worker would cut it in parts too, so that it shows as it will.
 [[nodiscard]] QString answerOpening(const QString& markdown);
 
 } // namespace orvel

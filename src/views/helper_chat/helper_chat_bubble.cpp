@@ -97,7 +97,8 @@ void HelperChatBubble::showText(const QString& text) {
 }
 
 void HelperChatBubble::showLongAnswer(const QString& markdown) {
-    // Only the opening is looked through here: the whole may run to megabytes.
+    // Only the opening is looked through here for the overrides that would turn its words around:
+    // the whole may run to megabytes.
     const QString shownOpening = withoutDirectionalFormatting(answerOpening(markdown));
     // The answer stands on the side of its own direction, as a short one does, whatever the
     // interface's.

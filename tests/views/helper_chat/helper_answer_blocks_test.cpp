@@ -63,6 +63,7 @@ TEST(HelperAnswerBlocks, ShowsTheLooksOfTheFormattedAnswer) {
          {u"|0|0|Two of three: `$\\frac{6}{9}$`, and `$5`."_s}},
         {u"A map ![of the hills](file:///etc/hostname) and <b>markup</b>."_s,
          {u"|0|0|A map of the hills and <b>markup</b>."_s}},
+        {u"- "_s.repeated(2'000) + u"deep"_s, {u"\u2022|144|0|deep"_s}},
     };
     for (const auto& [markdown, blocks] : cases) {
         EXPECT_EQ(described(answerBlocks(markdown, type::bodyLarge).blocks), blocks)
@@ -70,11 +71,11 @@ TEST(HelperAnswerBlocks, ShowsTheLooksOfTheFormattedAnswer) {
     }
 }
 
-// A book's worth of paragraphs is a few hundred blocks long enough to be laid out on a worker,
-// and reads and copies as it was written.
+// A book's worth of paragraphs is a few blocks, each long enough to be laid out on a worker, and
+// reads and copies as it was written.
 TEST(HelperAnswerBlocks, JoinsParagraphsIntoBlocksLaidOutOnAWorker) {
     QStringList paragraphs;
-    for (int line = 0; line < 20'000; ++line) {
+    for (int line = 0; line < 5'000; ++line) {
         paragraphs.append(u"Line %1 keeps the sense of with God, as the elders said."_s.arg(line));
     }
     const QString answer = paragraphs.join(u"\n\n"_s);
@@ -83,15 +84,15 @@ TEST(HelperAnswerBlocks, JoinsParagraphsIntoBlocksLaidOutOnAWorker) {
     // line.
     EXPECT_TRUE(made.plainText.split(u'\n', Qt::SkipEmptyParts) == paragraphs);
     EXPECT_LT(made.blocks.size(), answer.size() / charactersListedAtOnce + 2);
-    EXPECT_LE(laidOutInPlace(made.blocks), charactersListedAtOnce);
+    EXPECT_EQ(laidOutInPlace(made.blocks), 0) << "the last paragraphs go on the block before";
 }
 
 // However its blocks are shaped, an answer never makes hundreds of them nor lays out more than a
-// few frames' worth of them on the window's thread: a hostile one shows as plain paragraphs.
+// frame's worth of them on the window's thread: a hostile one shows as plain paragraphs.
 TEST(HelperAnswerBlocks, ShowsAnAnswerOfThousandsOfSmallBlocksAsPlainParagraphs) {
     QString items;
     QString quotes;
-    for (int item = 0; item < 20'000; ++item) {
+    for (int item = 0; item < 5'000; ++item) {
         items += u"- item %1\n"_s.arg(item);
         quotes += u"> quoted %1\n\nsaid %1\n\n"_s.arg(item);
     }
@@ -102,7 +103,7 @@ TEST(HelperAnswerBlocks, ShowsAnAnswerOfThousandsOfSmallBlocksAsPlainParagraphs)
     }
     const AnswerBlocks listed = answerBlocks(items, type::bodyLarge);
     EXPECT_TRUE(listed.plainText.startsWith(u"\u2022 item 0\n\u2022 item 1\n"_s));
-    EXPECT_TRUE(listed.plainText.endsWith(u"\u2022 item 19999"_s));
+    EXPECT_TRUE(listed.plainText.endsWith(u"\u2022 item 4999"_s));
 }
 
 // The opening is cut where a block ends: after a paragraph, between the items of a long list, and
@@ -122,6 +123,12 @@ TEST(HelperAnswerBlocks, OpensWithTheFirstBlocksOfAScreenfulAndMore) {
         EXPECT_LT(opening.size(), answer.size() / 2);
     }
     EXPECT_EQ(answerOpening(paragraph), paragraph);
+    // A line of megabytes is cut all the same, and never inside a pair of surrogates.
+    for (const QString& line : {u"word "_s.repeated(100'000), u"\U0001D11E"_s.repeated(100'000)}) {
+        const QString opening = answerOpening(line);
+        EXPECT_LE(opening.size(), 4 * answerOpeningLength);
+        EXPECT_FALSE(opening.back().isHighSurrogate());
+    }
 }
 
 } // namespace

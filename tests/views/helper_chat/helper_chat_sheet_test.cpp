@@ -26,6 +26,7 @@
 #include "views/kit/overlays/layer.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/speech/auto_scroll_into_view.h"
+#include "views/speech/sentence_text.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -434,6 +435,75 @@ TEST_F(HelperChatSheetTest, AnAnswerThatComesUnderATurnsActionsLeavesTheKeyboard
     app->press(Qt::Key_Escape);
     ASSERT_TRUE(app->waitForGone(app.l10n().helperStar()));
     EXPECT_TRUE(app->find<HelperInputBar>().field().hasFocus());
+}
+
+// A stored answer of a book's length opens at its end once a worker has made it, with the list
+// held there while its blocks are made on the way.
+TEST_F(HelperChatSheetTest, AConversationThatEndsInAHugeAnswerOpensAtItsEnd) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    const QString key = refineThreadKey(u"mark-1"_s, u"take-1"_s);
+    AssistStore& assist = app.state().assist();
+    QStringList paragraphs;
+    for (int line = 0; line < 6'000; ++line) {
+        paragraphs.append(u"Line %1 keeps **the sense** of *with God*."_s.arg(line));
+    }
+    assist.saveHelperThread(
+        key, {.conversationId = assist.ensureHelperThread(key)->conversationId,
+              .turns = {{.id = u"q"_s, .role = HelperTurnRole::user, .text = u"All?"_s},
+                        {.id = u"a"_s,
+                         .role = HelperTurnRole::assistant,
+                         .text = paragraphs.join(u"\n\n"_s)}}});
+    openRefineChat(app);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto bubbles = app->all<HelperChatBubble>();
+        return bubbles.size() == 2 && bubbles.last()->isWhole();
+    }));
+    const RichBlockColumn& answer =
+        *app->all<HelperChatBubble>().last()->findChild<RichBlockColumn*>();
+    ASSERT_GT(answer.blockCount(), 4);
+    // Each block is laid out on a worker, and has its height once that is done.
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (int block = 0; block < answer.blockCount(); ++block) {
+            const SentenceText* text = answer.blockView(block);
+            if (text == nullptr || !text->isLaidOut()) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    app->settle();
+    const QScrollBar& bar = *scrollColumnAround(answer)->verticalScrollBar();
+    EXPECT_GT(bar.maximum(), 0);
+    EXPECT_EQ(bar.value(), bar.maximum());
+}
+
+// A long answer that comes is made on a worker: once whole it is heard whole, a secondary click on
+// it opens the turn's actions, and the keyboard and a screen reader reach every control around it.
+TEST_F(HelperChatSheetTest, ALongAnswerThatComesIsHeardWholeAndLeavesEveryControlReached) {
+    test::TestApp app(options());
+    ASSERT_TRUE(openGreetedChat(app));
+    QStringList paragraphs;
+    for (int line = 0; line < 1'500; ++line) {
+        paragraphs.append(u"Line %1 keeps **the sense**."_s.arg(line));
+    }
+    _backend.answerChat(answer(paragraphs.join(u"\n\n"_s)));
+    ask(app, u"All of it?"_s);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto bubbles = app->all<HelperChatBubble>();
+        return bubbles.size() == 3 && bubbles.last()->isWhole();
+    }));
+    HelperChatBubble& reply = *app->all<HelperChatBubble>().last();
+    EXPECT_TRUE(reply.shownText().endsWith(u"Line 1499 keeps the sense."_s));
+    EXPECT_EQ(test::alertOf(reply), reply.shownText());
+
+    app->settle();
+    QWidget* top = static_cast<KitWindow&>(app.window()).layers().top();
+    const test::AccessibleReading found = test::readAccessibly(*top);
+    EXPECT_EQ(found.faults + test::tabbingFaults(app.driver(), *top, found.reachable),
+              QStringList());
+    app->rightClick(*reply.findChild<RichBlockColumn*>());
+    EXPECT_TRUE(app->waitFor(app.l10n().helperStar()));
 }
 
 TEST_F(HelperChatSheetTest, AScreenReaderAndTheKeyboardReachEveryControlInEachDirection) {
