@@ -14,6 +14,7 @@
 #include "utils/async.h"
 #include "utils/json_codec.h"
 #include "views/assist/ai_wait_indicator.h"
+#include "views/content_views/rich_blocks.h"
 #include "views/helper_chat/helper_chat_bubble.h"
 #include "views/helper_chat/helper_chat_sheet.h"
 #include "views/helper_chat/helper_connecting.h"
