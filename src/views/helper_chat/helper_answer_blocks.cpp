@@ -1,5 +1,6 @@
 #include "views/helper_chat/helper_answer_blocks.h"
 
+#include "services/assist/ai_service.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "views/markdown/markdown_text.h"
@@ -316,6 +317,11 @@ qsizetype partEnd(QStringView markdown, qsizetype from, qsizetype length) {
 }
 
 } // namespace
+
+bool showsAsBlocks(const QString& answer) {
+    return answer.size() > longAnswerLength &&
+           (answer.size() > assistantAnswerLimit || findMath(answer).empty());
+}
 
 AnswerBlocks answerBlocks(const QString& markdown, const TextStyle& style,
                           const std::atomic<bool>* stopped) {

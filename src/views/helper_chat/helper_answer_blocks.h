@@ -12,6 +12,11 @@ namespace orvel {
 /// window for many seconds.
 inline constexpr qsizetype longAnswerLength = charactersListedAtOnce;
 
+/// Whether `answer` shows as blocks made on a worker: a long answer does, unless it holds formulas
+/// and is no longer than the assistant answers, for blocks cannot typeset them. Longer ones come
+/// only from conversations stored before answers had a limit.
+[[nodiscard]] bool showsAsBlocks(const QString& answer);
+
 /// About how long the opening of a long answer is, which is laid out on the window's thread.
 inline constexpr qsizetype answerOpeningLength = 2'000;
 

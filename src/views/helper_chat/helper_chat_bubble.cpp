@@ -34,7 +34,7 @@ HelperChatBubble::HelperChatBubble(const HelperTurn& turn, HelperChatBubbleActio
     if (_isUser) {
         _plain = new OrvelSelectableRegion({.style = type::bodyLarge});
         text = _plain;
-    } else if (turn.text.size() > longAnswerLength) {
+    } else if (showsAsBlocks(turn.text)) {
         _long = newLongAnswer();
         text = _long;
     } else {

@@ -54,7 +54,7 @@ constexpr qsizetype longAnswerCost = charactersListedAtOnce / 4;
 int turnsListedAtOnce(const QList<HelperTurn>& turns) {
     const qsizetype characters = std::accumulate(
         turns.cbegin(), turns.cend(), qsizetype(0), [](qsizetype sum, const HelperTurn& turn) {
-            return sum + (turn.text.size() <= longAnswerLength ? turn.text.size() : longAnswerCost);
+            return sum + (showsAsBlocks(turn.text) ? longAnswerCost : turn.text.size());
         });
     return rowsListedForCharacters(characters, turns.size(), fewestTurnsListed);
 }

@@ -7,6 +7,7 @@
 #include "views/content_views/rich_blocks.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/theme/text_style.h"
+#include "views/markdown/markdown_text.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -93,6 +94,27 @@ TEST(HelperChatBubble, ShowsALongAnswerAtOnceAndWholeOnceMade) {
     QTest::keySequence(&text, QKeySequence::SelectAll);
     QTest::keySequence(&text, QKeySequence::Copy);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), reply.shownText());
+}
+
+// Blocks cannot typeset formulas, so an answer with formulas is typeset whole up to the longest the
+// assistant gives; only a longer one, stored before answers had a limit, shows as blocks.
+TEST(HelperChatBubble, TypesetsTheFormulasOfAnyAnswerThatTheAssistantGives) {
+    const QString prose = u"A verse of the sense. "_s.repeated(2'000);
+    const struct {
+        const char* what;
+        QString text;
+        bool blocks;
+    } cases[] = {
+        {"long, without formulas", prose, true},
+        {"long, with a formula", prose + u"$x^2$"_s, false},
+        {"longer than any answer, with a formula", prose.repeated(3) + u"$x^2$"_s, true},
+    };
+    for (const auto& [what, text, blocks] : cases) {
+        const HelperTurn turn{.id = u"a"_s, .role = HelperTurnRole::assistant, .text = text};
+        const HelperChatBubble reply(turn, {});
+        EXPECT_EQ(reply.findChild<RichBlockColumn*>() != nullptr, blocks) << what;
+        EXPECT_EQ(reply.findChild<MarkdownText*>() != nullptr, !blocks) << what;
+    }
 }
 
 // Every turn has a button of its actions, and a reader going from one to the next hears whose it
