@@ -234,6 +234,26 @@ QStringList itemsInside(QWidget* widget) {
     return names;
 }
 
+/// The names and descriptions that a reader meets going down through `top`, in order.
+QStringList heardIn(QWidget* top) {
+    QStringList heard;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node || node->state().invisible) {
+            return;
+        }
+        for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
+            if (const QString text = node->text(kind); !text.isEmpty()) {
+                heard.append(text);
+            }
+        }
+        for (int index = 0; index < node->childCount(); ++index) {
+            walk(node->child(index));
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(top));
+    return heard;
+}
+
 // The texts a control shows are its name and description: a reader does not meet them again as
 // texts of their own. A card that holds controls keeps its texts, and so does a control for the
 // texts that it does not speak.
@@ -260,6 +280,16 @@ TEST(Accessibility, HearsTheTextsOfAControlOnlyAsItsNameAndDescription) {
         widget->setParent(&owner);
         EXPECT_EQ(itemsInside(widget), items) << test::accessibleNameOf(widget).toStdString();
     }
+
+    // Beside a control's own buttons, its name is still not heard again.
+    auto* take = new Tappable(
+        {.onTap = [] {}},
+        row({boxed(row({label(u"Recording 1"_s),
+                        new IconButton({.icon = Icon::PlayArrow, .tooltip = u"Play"_s})}))}));
+    take->setAccessibleName(u"Recording 1"_s);
+    test::TestWindow w;
+    w.show(take);
+    EXPECT_EQ(heardIn(take), QStringList({u"Recording 1"_s, u"Play"_s}));
 }
 
 // A title that names the field below it is heard once, as the field's name, while the field
@@ -298,25 +328,6 @@ TEST(Accessibility, HearsATitleThatNamesAFieldOnlyAsTheFieldsName) {
 TEST(Accessibility, HearsATitleOfASheetDialogOrPageOnlyAsItsName) {
     test::TestWindow w;
     w.show(boxed(column({label(u"Projects"_s)})));
-    const std::function<void(QAccessibleInterface*, QStringList&)> walk =
-        [&walk](QAccessibleInterface* node, QStringList& heard) {
-            if (!node || node->state().invisible) {
-                return;
-            }
-            for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
-                if (const QString text = node->text(kind); !text.isEmpty()) {
-                    heard.append(text);
-                }
-            }
-            for (int index = 0; index < node->childCount(); ++index) {
-                walk(node->child(index), heard);
-            }
-        };
-    const auto heardIn = [&walk](QWidget* layer) {
-        QStringList heard;
-        walk(QAccessible::queryAccessibleInterface(layer), heard);
-        return heard;
-    };
 
     Sheet& dialog = w.ui().sheets.openDialog(
         {.title = u"Delete?"_s, .message = u"Its recordings go for good."_s});

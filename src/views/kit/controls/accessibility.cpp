@@ -143,6 +143,29 @@ bool repeatsItsLayer(const Label& label, const QString& name) {
     return false;
 }
 
+/// Whether `label` only says again what the control that holds it speaks as its name or
+/// description, deep among the control's own buttons, where the control cannot leave it out as it
+/// does a text that is wholly its own.
+bool repeatsItsControl(const Label& label, const QString& name) {
+    for (const QWidget* part = label.parentWidget(); part; part = part->parentWidget()) {
+        if (qobject_cast<const Layer*>(part)) {
+            return false;
+        }
+        if (qobject_cast<const Pressable*>(part)) {
+            QAccessibleInterface* control =
+                QAccessible::queryAccessibleInterface(const_cast<QWidget*>(part));
+            if (!control || control->role() == QAccessible::Grouping ||
+                control->role() == QAccessible::Graphic) {
+                return false;
+            }
+            return (control->text(QAccessible::Name) + u'\n' +
+                    control->text(QAccessible::Description))
+                .contains(name);
+        }
+    }
+    return false;
+}
+
 /// Kit texts paint themselves; a reader must find them as static text that says what it shows.
 /// One that is a showing control's buddy is heard as that control's name, and is no item of its
 /// own.
@@ -166,7 +189,7 @@ public:
         const QString name = text(QAccessible::Name);
         state.invisible = state.invisible || (buddy && buddy->isVisible()) ||
                           name.trimmed().isEmpty() || repeatsItsAlert(label) ||
-                          repeatsItsLayer(label, name);
+                          repeatsItsLayer(label, name) || repeatsItsControl(label, name);
         return state;
     }
     [[nodiscard]] QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
