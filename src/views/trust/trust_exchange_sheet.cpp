@@ -221,6 +221,8 @@ private:
                                  .onTap = [this] {
                                      _exchange.clearInFlightExchange();
                                      _exchange.setMode(ExchangeMode::enterCode);
+                                     // As with the mode toggle: starting over is typing anew.
+                                     focusStop(*_field, Qt::OtherFocusReason);
                                  }});
         _addPeer = new Button({.icon = Icon::GroupAdd, .fullWidth = true, .onTap = [this] {
                                    launch(addToCircle());

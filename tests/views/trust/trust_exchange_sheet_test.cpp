@@ -416,6 +416,13 @@ TEST_F(TrustExchangeSheetTest, ChoosingToEnterACodeTypesIntoTheField) {
     window.press(Qt::Key_Space);
     window.type(u"x"_s);
     EXPECT_EQ(field.text(), u"orvel:x"_s);
+
+    // Starting over from a verified code is choosing to type another.
+    enterCode(buildPublicIdentityTextCode(peer));
+    ASSERT_TRUE(window.waitFor(window.l10n().codeVerified()));
+    window.click(window.l10n().enterCode());
+    window.type(u"y"_s);
+    EXPECT_EQ(field.text(), u"y"_s);
     leaveWithoutMember(std::move(sheet));
 }
 
