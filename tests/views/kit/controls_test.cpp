@@ -628,6 +628,29 @@ TEST(SwitchRow, KeepsItsWholeTitleAndExplanationInANarrowWindow) {
     }
 }
 
+// A switch row flush with a sheet's padding draws its focus ring just inside its edge, where the
+// track must not lie under it, in either reading direction.
+TEST(SwitchRow, KeepsItsSwitchClearOfItsFocusRing) {
+    // The ring's dark line and light line inside it.
+    constexpr int ringWidth = 3;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        for (const int side : {0, 4, 16}) {
+            SCOPED_TRACE(testing::Message() << direction << " padding " << side);
+            test::TestWindow w;
+            w.window.setLayoutDirection(direction);
+            auto* toggle = new SwitchRow({.title = u"Mobile data"_s, .padding = {side, 8}});
+            w.show(boxed(column({toggle})));
+            w.settle();
+            const auto* track = toggle->findChild<Toggle*>();
+            ASSERT_NE(track, nullptr);
+            const QRect place(track->mapTo(toggle, QPoint()), track->size());
+            const int clearance =
+                direction == Qt::LeftToRight ? toggle->width() - 1 - place.right() : place.left();
+            EXPECT_GT(clearance, ringWidth);
+        }
+    }
+}
+
 } // namespace
 
 } // namespace orvel

@@ -156,6 +156,38 @@ TEST(SegmentedButton, WritesEverySegmentInTheSameSizeOfLetters) {
     EXPECT_NE(secondSegment(u"Enregistrer"_s), secondSegment(u"Ch"_s));
 }
 
+// The focus ring of a segment is closed all round: at an inner end, where the segment meets its
+// neighbour, as well as at the round ends of the whole button.
+TEST(SegmentedButton, ClosesTheFocusRingOfEachSegmentAtBothEnds) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        test::TestWindow w;
+        w.window.setLayoutDirection(direction);
+        const QStringList names{u"One"_s, u"Two"_s, u"Three"_s};
+        auto* segments = new SegmentedButton({.segments = {{names[0]}, {names[1]}, {names[2]}}});
+        w.show(boxed(column({segments})));
+        segments->focusChoice();
+        const Qt::Key onward = direction == Qt::LeftToRight ? Qt::Key_Right : Qt::Key_Left;
+        const Qt::Key backward = direction == Qt::LeftToRight ? Qt::Key_Left : Qt::Key_Right;
+        // Only a window steered by keyboard shows the ring.
+        w.press(onward);
+        w.press(backward);
+        for (int index = 0; index < 3; ++index) {
+            SCOPED_TRACE(testing::Message() << direction << " segment " << index);
+            if (index > 0) {
+                w.press(onward);
+            }
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_EQ(qobject_cast<Pressable*>(focused)->text(), names[index]);
+            const QImage picture = focused->grab().toImage();
+            const int middle = picture.height() / 2;
+            for (const int x : {0, picture.width() - 1}) {
+                // The ring is drawn in the dark content colour; fill and outline are lighter.
+                EXPECT_LT(picture.pixelColor(x, middle).lightness(), 70) << "column " << x;
+            }
+        }
+    }
+}
+
 } // namespace
 
 } // namespace orvel

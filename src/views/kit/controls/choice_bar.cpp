@@ -2,6 +2,7 @@
 
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/theme/painting.h"
 #include "views/kit/theme/text_block.h"
 
 #include <QKeyEvent>
@@ -153,7 +154,8 @@ protected:
         _bar.paintChoice(painter, {choice(), _index, rect(), _selected.value(),
                                    [&](const QRectF& shape, double radius) {
                                        drawInk(painter, shape, radius, colors::onSurface);
-                                   }});
+                                   },
+                                   showsFocus()});
     }
 
 private:
@@ -304,6 +306,16 @@ void ChoiceBar::drawSegment(QPainter& painter, const ChoicePaint& paint, const Q
     paint.drawInk(pill, fullyRound);
     if (!isLeftmost) {
         painter.fillRect(QRect(0, 0, 1, paint.rect.height()), colors::outline);
+    }
+    if (paint.showsFocus) {
+        // The ring follows the pill, which runs on past an inner end, where the ring would be
+        // open: it closes square there, as the segment's own shape does.
+        const int roundEnd = paint.rect.height() / 2;
+        painter.save();
+        painter.setClipRect(
+            paint.rect.adjusted(isLeftmost ? roundEnd : 0, 0, isRightmost ? -roundEnd : 0, 0));
+        drawControlFocus(painter, paint.rect, 0);
+        painter.restore();
     }
 }
 

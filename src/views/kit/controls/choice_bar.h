@@ -69,6 +69,8 @@ protected:
         double selected;
         /// Lays the hover, press and focus looks over a shape.
         std::function<void(const QRectF& shape, double radius)> drawInk;
+        /// Whether the choice shows that it holds the keyboard.
+        bool showsFocus = false;
 
         [[nodiscard]] Icon icon() const {
             return selected > 0.5 && choice.selectedIcon != Icon::None ? choice.selectedIcon

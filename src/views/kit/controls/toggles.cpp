@@ -7,6 +7,8 @@ namespace orvel {
 namespace {
 
 constexpr QSizeF switchSize{52, 32};
+/// How far a row's focus ring, drawn just inside its edge, needs its content to keep away.
+constexpr int focusRingRoom = 8;
 
 void drawSwitch(QPainter& painter, const QRectF& rect, double on, const QColor& color) {
     const QRectF track = centeredIn(rect, switchSize);
@@ -93,6 +95,11 @@ ToggleRow::ToggleRow(ToggleKind kind, const Options& options)
         mark->setFixedWidth(qRound(switchSize.width()));
         setIcon(options.icon, options.iconColor);
         addTrailing(mark);
+        // A row flush with a sheet's own padding has its edge right at the track's end, where the
+        // focus ring would lie over the track.
+        if (options.padding.end < focusRingRoom) {
+            addTrailing(gap(focusRingRoom - options.padding.end));
+        }
     } else {
         mark->setFixedWidth(24);
         addLeading(mark);
