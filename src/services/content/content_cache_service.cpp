@@ -321,7 +321,8 @@ QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QStr
     const auto overtaken = [this, epoch] {
         return epoch != _rootEpoch || !_initialized || _storage.wipeStarted();
     };
-    if (!length || overtaken()) {
+    // An empty answer holds no media: cached, it would stand for the file until it is removed.
+    if (!length || *length == 0 || overtaken()) {
         co_await guarded(this, offThread([incoming] { QFile::remove(incoming); }));
         co_return std::nullopt;
     }

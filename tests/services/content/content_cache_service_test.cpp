@@ -55,6 +55,9 @@ protected:
               if (request.path.startsWith("/endless")) {
                   return ScriptedResponse{.body = QByteArray(1 << 20, 'e'), .withoutLength = true};
               }
+              if (request.path.startsWith("/empty")) {
+                  return ScriptedResponse{};
+              }
               if (request.path.startsWith("/garbled")) {
                   return ScriptedResponse{.body = "not compressed",
                                           .headers = {{"Content-Encoding", "gzip"}}};
@@ -165,6 +168,8 @@ TEST_F(ContentCacheTest, LeavesNothingOfAFailedOrCancelledDownload) {
               std::nullopt);
     // A body that cannot be decompressed gives nothing of the picture.
     EXPECT_EQ(test::await(_cache->downloadUrl(url(u"/garbled.png"_s))), std::nullopt);
+    // An empty answer is no picture either, and taking it would keep the real one away for good.
+    EXPECT_EQ(test::await(_cache->downloadUrl(url(u"/empty.png"_s))), std::nullopt);
     EXPECT_EQ(_cache->cachedFileCount(), 0);
     EXPECT_TRUE(QDir(cacheRoot() + u"/images"_s).isEmpty());
     EXPECT_TRUE(QDir(cacheRoot() + u"/incoming"_s).isEmpty());
