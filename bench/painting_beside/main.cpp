@@ -20,19 +20,17 @@
 #include "support/platform/scripted_secure_store.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
-#include "support/tool_exports/riff_wave.h"
+#include "support/tool_exports/tool_export_fixtures.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "utils/checksum.h"
 #include "utils/files.h"
 #include "utils/literals.h"
-#include "utils/zip/zip_writer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTimer>
-#include <QtEndian>
 
 #include <stdexcept>
 
@@ -187,24 +185,8 @@ Milliseconds trackingExportPause(test::TestInstall& install, const QString& larg
 
 /// An export of another recording tool whose one take is a long silence.
 QString longTakeExport(const test::TestInstall& install) {
-    const QString wav = install.outsidePath(u"long.wav"_s);
-    QFile file(wav);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw std::runtime_error("The long take could not be written");
-    }
-    QByteArray header = test::RiffWave{.sampleRate = 48000}.bytes();
-    qToLittleEndian<quint32>(quint32(header.size() - 8 + longTakeBytes), header.data() + 4);
-    qToLittleEndian<quint32>(quint32(longTakeBytes), header.data() + header.size() - 4);
-    file.write(header);
-    file.resize(header.size() + longTakeBytes);
-    file.close();
     const QString path = install.outsidePath(u"export.zip"_s);
-    ZipWriter writer(path);
-    writer.addBytes(u"manifest.json"_s, R"({"book": {"slug": "mrk"}, "manifest": [{"chapter": 1,
-        "chunks": [{"startv": 1, "endv": 3, "takes": [{"name": "mrk_c01_v01-03_t1.wav"}]}]}]})");
-    writer.addFile(u"mrk_c01_v01-03_t1.wav"_s, wav);
-    writer.finish();
-    QFile::remove(wav);
+    test::writeSilentBttExport(path, install.outsidePath(u"long.wav"_s), longTakeBytes);
     return path;
 }
 

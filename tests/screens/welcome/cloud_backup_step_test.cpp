@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/new_team_welcome.h"
 #include "l10n/display_text.h"
+#include "screens/welcome/welcome_walk.h"
 #include "support/app/test_app.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
@@ -32,12 +33,7 @@ protected:
     }
 
     static void createProject(TestApp& app) {
-        app->click(u"Continue"_s);
-        app->click(u"New setup"_s);
-        app->type(u"Ana"_s);
-        app->click(u"Continue"_s);
-        app->fill(app->find(app.l10n().projectName()), u"Stories"_s);
-        app->click(localizedLabel(ProjectType::media, app.l10n()));
+        test::enterProject(app);
         app->click(u"Continue"_s);
     }
 

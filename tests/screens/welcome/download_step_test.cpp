@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "l10n/ui_locale.h"
 #include "models/projects/project_type.h"
+#include "screens/welcome/welcome_walk.h"
 #include "services/welcome/starter_download.h"
 #include "services/welcome/welcome_flow.h"
 #include "services/welcome/welcome_services.h"
@@ -226,12 +227,7 @@ TEST(WelcomeDownloadStep, KeepsItsQuestionAndButtonInViewBesideManyBooks) {
         writeGuide(app, server, book, u"Book %1"_s.arg(book), 1);
     }
     app->resize(400, 640);
-    app->click(u"Continue"_s);
-    app->click(u"New setup"_s);
-    app->type(u"Ana"_s);
-    app->click(u"Continue"_s);
-    app->fill(app->find(app.l10n().projectName()), u"Stories"_s);
-    app->click(localizedLabel(ProjectType::ancient, app.l10n()));
+    test::enterProject(app, ProjectType::ancient);
     app->click(u"Continue"_s);
     ASSERT_TRUE(app->waitFor(app.l10n().welcomeDownloadNBooks(66)));
 

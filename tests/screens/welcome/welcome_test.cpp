@@ -5,6 +5,7 @@
 #include "platform/preferences/preference_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "screens/welcome/welcome_walk.h"
 #include "services/security/identity_service.h"
 #include "services/welcome/welcome_flow.h"
 #include "support/app/test_app.h"
@@ -26,24 +27,13 @@ namespace orvel {
 namespace {
 
 /// What a screen reader calls the control that has the keyboard.
+using test::enterProject;
 using test::focusedName;
+using test::goToProjectStep;
 using test::Install;
 using test::TestApp;
 
 const QString setupError = u"Couldn't set up this device. Please try again."_s;
-
-void goToProjectStep(TestApp& app) {
-    app->click(u"Continue"_s);
-    app->click(u"New setup"_s);
-    app->type(u"Ana"_s);
-    app->click(u"Continue"_s);
-}
-
-void enterProject(TestApp& app) {
-    goToProjectStep(app);
-    app->fill(app->find(app.l10n().projectName()), u"Stories"_s);
-    app->click(localizedLabel(ProjectType::media, app.l10n()));
-}
 
 bool reachesTabs(const TestApp& app) {
     return test::waitUntil([&] { return app.window().phase() == StartupPhase::tabs; });

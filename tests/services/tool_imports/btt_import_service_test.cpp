@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -159,25 +158,9 @@ TEST_F(BttImport, AnImportThatOutlivesItsStoreEndsQuietly) {
 
 TEST_F(BttImport, AWavThatInflatesToHundredsOfMegabytesIsNeverHeldInMemory) {
     constexpr qint64 silenceBytes = qint64(256) << 20;
-    const QString wav = install.outsidePath(u"silence.wav"_s);
     ASSERT_TRUE(QDir().mkpath(install.outsidePath(u""_s)));
-    {
-        QFile file(wav);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        QByteArray header = test::RiffWave{.sampleRate = 48000}.bytes();
-        qToLittleEndian<quint32>(quint32(header.size() - 8 + silenceBytes), header.data() + 4);
-        qToLittleEndian<quint32>(quint32(silenceBytes), header.data() + header.size() - 4);
-        file.write(header);
-        // Sparse: the test holds none of it either.
-        ASSERT_TRUE(file.resize(header.size() + silenceBytes));
-    }
     const QString path = install.outsidePath(u"bomb.zip"_s);
-    ZipWriter writer(path);
-    writer.addBytes(u"manifest.json"_s, R"({"book": {"slug": "mrk"}, "manifest": [{"chapter": 1,
-        "chunks": [{"startv": 1, "endv": 3, "takes": [{"name": "mrk_c01_v01-03_t1.wav"}]}]}]})");
-    writer.addFile(u"mrk_c01_v01-03_t1.wav"_s, wav);
-    writer.finish();
-    QFile::remove(wav);
+    test::writeSilentBttExport(path, install.outsidePath(u"silence.wav"_s), silenceBytes);
     ASSERT_LT(QFileInfo(path).size(), 4 << 20);
 
     constexpr qint64 allowance = 64 << 20;

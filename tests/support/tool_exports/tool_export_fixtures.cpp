@@ -1,5 +1,7 @@
 #include "support/tool_exports/tool_export_fixtures.h"
 
+#include "support/tool_exports/riff_wave.h"
+
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/literals.h"
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <stdexcept>
 
@@ -108,6 +111,29 @@ void writeSoundlessAvttExport(const QString& path) {
     ZipWriter zip(path);
     zip.addBytes(u"Mark 1.3-4-audio.mp3"_s, "this is no sound at all");
     zip.finish();
+}
+
+void writeSilentBttExport(const QString& path, const QString& scratch, qint64 silenceBytes) {
+    {
+        QFile file(scratch);
+        if (!file.open(QIODevice::WriteOnly)) {
+            throw std::runtime_error("The silent take could not be written");
+        }
+        QByteArray header = RiffWave{.sampleRate = 48000}.bytes();
+        qToLittleEndian<quint32>(quint32(header.size() - 8 + silenceBytes), header.data() + 4);
+        qToLittleEndian<quint32>(quint32(silenceBytes), header.data() + header.size() - 4);
+        file.write(header);
+        // Sparse: neither the disk nor the caller holds the silence.
+        if (!file.resize(header.size() + silenceBytes)) {
+            throw std::runtime_error("The silent take could not be grown");
+        }
+    }
+    ZipWriter writer(path);
+    writer.addBytes(u"manifest.json"_s, R"({"book": {"slug": "mrk"}, "manifest": [{"chapter": 1,
+        "chunks": [{"startv": 1, "endv": 3, "takes": [{"name": "mrk_c01_v01-03_t1.wav"}]}]}]})");
+    writer.addFile(u"mrk_c01_v01-03_t1.wav"_s, scratch);
+    writer.finish();
+    QFile::remove(scratch);
 }
 
 } // namespace orvel::test

@@ -31,6 +31,11 @@ void writeArchiveOfManyEntries(const QString& path,
 /// Writes at `path` an AVTT export whose only take, of Mark 1:3-4, is no sound at all.
 void writeSoundlessAvttExport(const QString& path);
 
+/// Writes at `path` a BTT export whose only take, of Mark 1:1-3, is a WAV of `silenceBytes` of
+/// silence that its archive stores in a few kilobytes. The WAV is made as a sparse file at
+/// `scratch` on the way, and removed.
+void writeSilentBttExport(const QString& path, const QString& scratch, qint64 silenceBytes);
+
 /// An APM project export: JSON:API tables in "data/" and audio in "media/".
 class ApmExportFixture {
 public:
