@@ -310,7 +310,8 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
     QHash<QString, QString> digests;
     for (qsizetype index = 0; index < rows.size();) {
         // Two trips off this thread and back for each take were a quarter of an import of small
-        // takes, so the entries go a few megabytes, or a few dozen, at a time.
+        // takes, so the entries go a few megabytes, or a few dozen, at a time; as on export, beside
+        // the shared pool that painting waits for.
         QList<EntryToExtract> batch;
         qint64 batchBytes = 0;
         for (; index < rows.size() && batchBytes < extractBatchBytes &&
@@ -342,7 +343,6 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
             const auto write = [bundle, batch, stopped = _stopped] {
                 return extractEntries(*bundle->archive, batch, bundle->dataKey, *stopped);
             };
-            // As on export, a large project's files leave the shared pool free for painting.
             digests.insert(co_await guarded(this, offThreadInBackground(write)));
         }
         emit progress(start + (0.9 - start) * double(index) / double(rows.size()));

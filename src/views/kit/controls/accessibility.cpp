@@ -4,6 +4,7 @@
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/label_repeats.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/controls/timeline_accessibility.h"
@@ -106,61 +107,6 @@ bool repeatsItsAlert(const Label& label) {
          part = part->parentWidget()) {
         if (part->property(alertProperty).toBool()) {
             return part->accessibleName() == text;
-        }
-    }
-    return false;
-}
-
-/// The layer that holds `label`, unless a control holds it first: a text of a control is the
-/// control's own.
-const Layer* layerHeadedBy(const Label& label) {
-    for (const QWidget* part = label.parentWidget(); part; part = part->parentWidget()) {
-        if (qobject_cast<const Pressable*>(part)) {
-            return nullptr;
-        }
-        if (const auto* layer = qobject_cast<const Layer*>(part)) {
-            return layer;
-        }
-    }
-    return nullptr;
-}
-
-/// Whether `label` only says again the name of the sheet, dialog or page that it heads, which a
-/// reader hears as it comes into it: its title, or the heading that names a dialog without one. A
-/// text further down that says the same is heard.
-bool repeatsItsLayer(const Label& label, const QString& name) {
-    const Layer* layer = layerHeadedBy(label);
-    QAccessibleInterface* node =
-        layer ? QAccessible::queryAccessibleInterface(const_cast<Layer*>(layer)) : nullptr;
-    if (!node || node->text(QAccessible::Name) != name) {
-        return false;
-    }
-    for (const Label* text : layer->findChildren<Label*>()) {
-        if (!text->text().isEmpty() && text->isVisibleTo(layer) && layerHeadedBy(*text) == layer) {
-            return text == &label;
-        }
-    }
-    return false;
-}
-
-/// Whether `label` only says again what the control that holds it speaks as its name or
-/// description, deep among the control's own buttons, where the control cannot leave it out as it
-/// does a text that is wholly its own.
-bool repeatsItsControl(const Label& label, const QString& name) {
-    for (const QWidget* part = label.parentWidget(); part; part = part->parentWidget()) {
-        if (qobject_cast<const Layer*>(part)) {
-            return false;
-        }
-        if (qobject_cast<const Pressable*>(part)) {
-            QAccessibleInterface* control =
-                QAccessible::queryAccessibleInterface(const_cast<QWidget*>(part));
-            if (!control || control->role() == QAccessible::Grouping ||
-                control->role() == QAccessible::Graphic) {
-                return false;
-            }
-            return (control->text(QAccessible::Name) + u'\n' +
-                    control->text(QAccessible::Description))
-                .contains(name);
         }
     }
     return false;
