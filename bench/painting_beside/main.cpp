@@ -19,6 +19,7 @@
 #include "services/tool_imports/btt_import_service.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/records/builders.h"
+#include "support/state/recovery_sources.h"
 #include "support/state/test_install.h"
 #include "support/tool_exports/tool_export_fixtures.h"
 #include "support/waiting.h"
@@ -104,11 +105,7 @@ std::pair<Milliseconds, Milliseconds> backupPauses(test::TestInstall& install,
         }
     });
     RecoveryPackageService packages{install.folders(), install.clock()};
-    const RecoveryExportSources sources{.state = install.state(),
-                                        .identity = identity,
-                                        .secrets = secrets,
-                                        .preferences = install.preferences(),
-                                        .clock = install.clock()};
+    const RecoveryExportSources sources = test::recoverySourcesOf(install, identity, secrets);
     const Milliseconds package = pauseDuring(largeFile, [&] {
         if (!test::await(exportRecoveryPackageOfAllProjects(packages, sources, {}))) {
             throw std::runtime_error("No recovery package was written");

@@ -11,6 +11,7 @@
 #include "support/busy_pool.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
+#include "support/state/recovery_sources.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/files.h"
@@ -37,11 +38,7 @@ TEST(BusySharedPool, HoldsUpNeitherABackupNorARecoveryPackage) {
     take.filePath = test::makeFile(install.supportPath(u"files/rec_1.m4a"_s), "audio of p1");
     install.addTake(take);
     RecoveryPackageService packages{install.folders(), install.clock()};
-    const RecoveryExportSources sources{.state = install.state(),
-                                        .identity = identity,
-                                        .secrets = secrets,
-                                        .preferences = install.preferences(),
-                                        .clock = install.clock()};
+    const RecoveryExportSources sources = test::recoverySourcesOf(install, identity, secrets);
 
     const test::BusyPool busy;
     const auto snapshot = await(collectProjectSnapshot(

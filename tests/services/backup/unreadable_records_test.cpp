@@ -7,6 +7,7 @@
 #include "services/backup/recovery_package_service.h"
 #include "services/security/identity_service.h"
 #include "support/platform/scripted_secure_store.h"
+#include "support/state/recovery_sources.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
@@ -31,11 +32,7 @@ TEST(UnreadableComments, KeepABackupAndARecoveryPackageFromGoingOut) {
     install->projects().createProject(project);
     install.addTake(test::makeTake(u"rec_1"_s, u"passage-1"_s, project.id));
     RecoveryPackageService packages{install.folders(), install.clock()};
-    const RecoveryExportSources sources{.state = install.state(),
-                                        .identity = identity,
-                                        .secrets = secrets,
-                                        .preferences = install.preferences(),
-                                        .clock = install.clock()};
+    const RecoveryExportSources sources = test::recoverySourcesOf(install, identity, secrets);
     const auto backup = cloudBackupAccessorsOf(install.state(), install.preferences());
     const auto packagesLeft = [&install] {
         return QDir(install.folders().orvelTempDirectory())
