@@ -1,6 +1,9 @@
 #include "screenshots/layout_probe.h"
 
 #include "utils/literals.h"
+#include "views/kit/controls/app_bar.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/chip.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/layout/scroll_column.h"
@@ -16,6 +19,16 @@ namespace {
 bool isViewport(const QWidget& widget) {
     const auto* area = qobject_cast<const QAbstractScrollArea*>(widget.parentWidget());
     return area && area->viewport() == &widget;
+}
+
+template <typename T>
+bool hasAncestor(const QWidget& widget) {
+    for (const QWidget* parent = widget.parentWidget(); parent; parent = parent->parentWidget()) {
+        if (qobject_cast<const T*>(parent)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 /// Names a widget by its class and object name, and its text when it is a label.
@@ -61,8 +74,29 @@ void probeLabel(const Label& label, const QWidget& window, QStringList& findings
                             .arg(needed)
                             .arg(describe(label)));
     }
+    // An app bar keeps its title to one line beside its actions, so a long one ends early there
+    // by design.
+    if (label.isElided() && !hasAncestor<AppBar>(label)) {
+        findings.append(u"ends in an ellipsis: %1"_s.arg(describe(label)));
+    }
     if (const QWidget* ancestor = cuttingAncestor(label, window)) {
         findings.append(u"cut by %1: %2"_s.arg(describe(*ancestor), describe(label)));
+    }
+}
+
+/// A button wraps its text, and a chip keeps it on one line: given less room than that takes,
+/// either ends it in an ellipsis.
+void probeControlText(const Pressable& control, QStringList& findings) {
+    const auto* button = qobject_cast<const Button*>(&control);
+    const bool cut = button ? button->heightForWidth(button->width()) > button->height() + 1
+                            : control.sizeHint().width() > control.width() + 1;
+    if (cut) {
+        findings.append(
+            u"text cut short (%1 × %2 of %3 × %4): %5 \"%6\""_s.arg(control.width())
+                .arg(control.height())
+                .arg(control.sizeHint().width())
+                .arg(button ? button->heightForWidth(button->width()) : control.sizeHint().height())
+                .arg(describe(control), control.text()));
     }
 }
 
@@ -120,6 +154,13 @@ QStringList probeLayout(const QWidget& window) {
     for (const Label* label : window.findChildren<Label*>()) {
         if (label->isVisibleTo(&window)) {
             probeLabel(*label, window, findings);
+        }
+    }
+    for (const Pressable* control : window.findChildren<Pressable*>()) {
+        const bool showsText =
+            qobject_cast<const Button*>(control) || qobject_cast<const Chip*>(control);
+        if (showsText && !control->text().isEmpty() && control->isVisibleTo(&window)) {
+            probeControlText(*control, findings);
         }
     }
     for (const ScrollColumn* column : window.findChildren<ScrollColumn*>()) {

@@ -1,6 +1,7 @@
 #include "screenshots/scene.h"
 #include "support/recorder/recorder_host.h"
 #include "views/kit/input/pan_scroller.h"
+#include "views/kit/overlays/page.h"
 #include "views/recorder/pending_take_recovery_sheet.h"
 #include "views/recorder/recording_panel.h"
 #include "views/waveform/waveform_timeline.h"
@@ -79,6 +80,8 @@ const Scene recorder("recorder", [](TestApp& app, const Shoot& shoot) {
     app->click(l10n.discardButton());
     std::ignore = waitUntil([&] { return host.cancelled > 0; });
     delete &panel;
+    // The question comes at the start, over the Translate tab, not over the recorder's own page.
+    app.context().ui.pages.returnHome();
     auto choice = showPendingTakeRecoverySheet(app.context().ui);
     shoot(u"recorder-recovery"_s);
     app->goBack();

@@ -25,7 +25,6 @@ ActionCard::ActionCard(const Options& options)
       _spinner(new ProgressRing({.size = cardIconSize, .thickness = 3, .color = options.color})),
       _label(new Label({.text = options.label,
                         .style = type::bodyLarge.bold().colored(options.color),
-                        .maxLines = 2,
                         .align = TextAlign::Center})) {
     _spinner->hide();
     setText(options.label);

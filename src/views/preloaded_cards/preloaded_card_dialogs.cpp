@@ -51,7 +51,7 @@ public:
         if (fitsSideBySide(width)) {
             return std::max(_keep->sizeHint().height(), _use->heightForWidth(useWidth(width)));
         }
-        return _use->heightForWidth(width) + answersSpacing + _keep->sizeHint().height();
+        return _use->heightForWidth(width) + answersSpacing + keepHeight(width);
     }
     void setGeometry(const QRect& rect) override {
         QLayout::setGeometry(rect);
@@ -70,12 +70,16 @@ public:
         const int keepWidth = std::min(keep.width(), rect.width());
         place(_keep, rect,
               {rect.x() + (rect.width() - keepWidth) / 2, rect.y() + useHeight + answersSpacing,
-               keepWidth, keep.height()});
+               keepWidth, keepHeight(rect.width())});
     }
 
 private:
     [[nodiscard]] bool fitsSideBySide(int width) const {
         return _keep->sizeHint().width() + answersSpacing + _use->sizeHint().width() <= width;
+    }
+    /// On a line of its own, a long answer narrower than its text wraps onto more lines.
+    [[nodiscard]] int keepHeight(int width) const {
+        return _keep->heightForWidth(std::min(_keep->sizeHint().width(), width));
     }
     [[nodiscard]] int useWidth(int width) const {
         return width - _keep->sizeHint().width() - answersSpacing;

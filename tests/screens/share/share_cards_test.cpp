@@ -3,6 +3,7 @@
 #include "providers/settings/settings_store.h"
 #include "screens/share/action_card.h"
 #include "support/waiting.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
 
 #include <QAccessible>
@@ -11,19 +12,27 @@
 namespace orvel::test {
 namespace {
 
-TEST_F(ShareScreenTest, ActionCardsOfARowKeepOneHeightWhenALabelWraps) {
-    // In Arabic, in a narrow window, the starter card's label takes two lines.
-    app.state().settings().setUiLanguage(u"ar"_s);
+TEST_F(ShareScreenTest, ActionCardsOfARowShowTheirLabelsWholeInOneHeightWhenALabelWraps) {
+    // In a narrow window, the starter card's label takes two lines in Arabic and three in
+    // Bislama.
     app->resize(360, 560);
-    const QWidget& window = *app->find(u"share-export"_s).window();
-    const auto placeOf = [&](const QString& name) {
-        const QWidget& card = app->find(name);
-        return QRect(card.mapTo(&window, QPoint()), card.size());
-    };
-    const QRect exportCard = placeOf(u"share-export"_s);
-    for (const QString& name : {u"share-import"_s, u"share-starter"_s}) {
-        EXPECT_EQ(placeOf(name).top(), exportCard.top()) << name.toStdString();
-        EXPECT_EQ(placeOf(name).height(), exportCard.height()) << name.toStdString();
+    for (const QString& language : {u"ar"_s, u"bi"_s}) {
+        app.state().settings().setUiLanguage(language);
+        app->settle();
+        const QWidget& window = *app->find(u"share-export"_s).window();
+        const auto placeOf = [&](const QString& name) {
+            const QWidget& card = app->find(name);
+            return QRect(card.mapTo(&window, QPoint()), card.size());
+        };
+        const QRect exportCard = placeOf(u"share-export"_s);
+        for (const QString& name : {u"share-import"_s, u"share-starter"_s}) {
+            EXPECT_EQ(placeOf(name).top(), exportCard.top()) << name << language;
+            EXPECT_EQ(placeOf(name).height(), exportCard.height()) << name << language;
+            const auto* label = app->find(name).findChild<Label*>();
+            ASSERT_TRUE(label);
+            EXPECT_FALSE(label->isElided()) << name << language;
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name << language;
+        }
     }
 }
 

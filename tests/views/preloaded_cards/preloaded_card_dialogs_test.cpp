@@ -22,8 +22,12 @@ TEST(PreloadedCardOffer, ShowsBothAnswersWholeAtEveryWidthAndInEitherDirection) 
         int width;
         bool stacked;
     };
-    const Case cases[] = {
-        {"en", 1280, false}, {"ar", 1280, false}, {"en", 360, true}, {"ar", 360, true}};
+    // The Hausa answer of the phone is wider than a narrow dialog and takes two lines.
+    const Case cases[] = {{"en", 1280, false},
+                          {"ar", 1280, false},
+                          {"en", 360, true},
+                          {"ar", 360, true},
+                          {"ha", 360, true}};
     for (const auto& [language, width, stacked] : cases) {
         test::TestApp app({.language = QString::fromLatin1(language)});
         app->resize(width, 740);
@@ -35,7 +39,7 @@ TEST(PreloadedCardOffer, ShowsBothAnswersWholeAtEveryWidthAndInEitherDirection) 
         const QString label = QString::fromLatin1(language) + u' ' + QString::number(width);
 
         for (const Button* button : {&keep, &use}) {
-            EXPECT_GE(button->width(), button->sizeHint().width())
+            EXPECT_GE(button->height(), button->heightForWidth(button->width()))
                 << "cut short: " << qPrintable(button->text()) << ' ' << qPrintable(label);
         }
         const QRect keepAt(keep.mapTo(keep.window(), QPoint()), keep.size());
