@@ -29,8 +29,11 @@
 #include "views/kit/controls/progress.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/listed_column.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/snack_bar.h"
+
+#include <numeric>
 
 namespace orvel {
 namespace {
@@ -66,6 +69,49 @@ DivisionType defaultCoverageDivision(const SelectionStore& selection) {
     const DivisionType current = selection.divisionType();
     return isCoverageDivision(current) ? current : selection.lastStructuralDivision();
 }
+
+/// Fewer flags than this fill more than a screen, however long each is.
+constexpr int fewestFlagsListed = 8;
+
+/// The summary's flags, of which a reply of thousands makes rows only as they come into view.
+class FlagRows final : public ListedColumn {
+public:
+    explicit FlagRows(const QStringList& flags)
+        : ListedColumn([this] { list(); }, {.spacing = 8}, From::start, perListingOf(flags)),
+          _flags(flags) {
+        // Two flags may read the same: a row is known by its place.
+        _order.resize(flags.size());
+        std::iota(_order.begin(), _order.end(), 0);
+        list();
+    }
+
+private:
+    [[nodiscard]] static int perListingOf(const QStringList& flags) {
+        qsizetype characters = 0;
+        for (const QString& flag : flags) {
+            characters += flag.size();
+        }
+        return rowsListedForCharacters(characters, flags.size(), fewestFlagsListed);
+    }
+
+    void list() {
+        syncListed(
+            _order, [](qsizetype index) { return QString::number(index); },
+            [this](qsizetype index) { return flagRow(_flags.at(index)); },
+            [](QWidget&, qsizetype) {});
+    }
+
+    // The summary is the assistant's text: a direction override in it would turn the words around.
+    [[nodiscard]] static QWidget* flagRow(const QString& flag) {
+        return boxed(row({.spacing = 8, .align = Align::Start},
+                         {iconView(Icon::FlagOutlined, 18, colors::tertiary),
+                          expanded(new Label({.text = withoutDirectionalFormatting(flag),
+                                              .style = type::bodyMedium}))}));
+    }
+
+    QStringList _flags;
+    QList<qsizetype> _order;
+};
 
 constexpr Topics summaryTopics = Topic::takes | Topic::projects | Topic::activeProject |
                                  Topic::assist | Topic::settings | Topic::identities;
@@ -328,16 +374,7 @@ void ProgressSummaryScreen::addSummary(FlexLayout& content,
     content.add(gap(24));
     content.add(new Label({.text = l10n.progressFlagsHeader(), .style = type::labelLarge}));
     content.add(gap(8));
-    FlexLayout* flags = column({.spacing = 8}, {});
-    for (const QString& flag : summary.flags) {
-        flags->add(row({.spacing = 8, .align = Align::Start},
-                       {iconView(Icon::FlagOutlined, 18, colors::tertiary),
-                        expanded(new Label({.text = withoutDirectionalFormatting(flag),
-                                            .style = type::bodyMedium}))}));
-    }
-    // In a box of its own that is shown once whole: every row shown by itself in the visible page
-    // would lay the page out again, and a reply of a few thousand flags would hold the window.
-    content.add(boxed(flags));
+    content.add(new FlagRows(summary.flags));
 }
 
 QWidget* ProgressSummaryScreen::checkedHeader(const ProgressSummaryCacheEntry& summary) const {

@@ -19,9 +19,6 @@ namespace {
 
 /// Of each level of a list or indent.
 constexpr int indentStep = 24;
-/// A list nested deeper stands at this level: one nested thousands of times would push its words
-/// out of the bubble.
-constexpr int mostIndentLevels = 6;
 /// Above and below a block of paragraphs, which a list item or quotation follows.
 constexpr int paragraphSpace = 8;
 /// Paragraphs of one look are joined while their block is shorter than this: a block that is
@@ -151,7 +148,7 @@ Piece pieceOf(const QTextBlock& block, const TextStyle& base, const StoodInMarkd
         piece.marker = markerOf(block);
     }
     const int level = list ? std::max(list->format().indent(), 1) - 1 : format.indent();
-    piece.indent = std::min(level, mostIndentLevels) * indentStep;
+    piece.indent = std::min(level, mostListLevels) * indentStep;
     QString text;
     for (const SentenceSpan& span : piece.spans) {
         text += span.text;

@@ -77,6 +77,7 @@ void MarkdownText::setMarkdown(const QString& markdown) {
     QTextCursor change(document());
     change.beginEditBlock();
     readAnswerMarkdown(*document(), source);
+    flattenDeepLists();
     boldenHeadings();
     replaceImagesWithTheirText();
     placeFormulas(spans);
@@ -96,6 +97,31 @@ void MarkdownText::setMarkdown(const QString& markdown) {
 
 QVariant MarkdownText::loadResource(int, const QUrl&) {
     return {};
+}
+
+void MarkdownText::flattenDeepLists() {
+    QTextCursor cursor(document());
+    for (QTextBlock block = document()->begin(); block.isValid();) {
+        QTextList* list = block.textList();
+        if (!list || list->format().indent() <= mostListLevels) {
+            block = block.next();
+            continue;
+        }
+        const QTextBlock next = block.next();
+        if (block.length() <= 1 && next.isValid() && next.textList()) {
+            // An empty item that only holds the level below it goes, and that level takes its
+            // place.
+            cursor.setPosition(block.position());
+            cursor.setPosition(next.position(), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            block = cursor.block();
+            continue;
+        }
+        QTextListFormat format = list->format();
+        format.setIndent(mostListLevels);
+        list->setFormat(format);
+        block = block.next();
+    }
 }
 
 void MarkdownText::boldenHeadings() {

@@ -14,6 +14,11 @@ namespace orvel {
 class MathObjects;
 class MathTypesetter;
 
+/// A list nested deeper stands at this level: one nested thousands of times would push its words
+/// out of the reply, and the empty items that hold its deeper levels would make it thousands of
+/// lines tall.
+inline constexpr int mostListLevels = 6;
+
 /// Reads `source` into `document` as an answer is read: GitHub's dialect, without raw HTML. A
 /// document of its own may be read so on a worker.
 void readAnswerMarkdown(QTextDocument& document, const QString& source);
@@ -52,6 +57,8 @@ private:
         int length = 0;
     };
 
+    /// Lists nested deeper than `mostListLevels` stand at that level.
+    void flattenDeepLists();
     void boldenHeadings();
     void replaceImagesWithTheirText();
     void placeFormulas(const std::vector<MathSpan>& spans);

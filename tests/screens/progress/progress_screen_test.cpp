@@ -30,7 +30,10 @@
 #include "views/coverage/passage_coverage_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/fades.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/list_view.h"
+#include "views/kit/lists/listing_tail.h"
+#include "views/speech/auto_scroll_into_view.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -38,6 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 
 #include <gmock/gmock.h>
 
@@ -562,27 +566,43 @@ TEST_F(ProgressScreenTest, OpensARecordedPassageOnTheTranslateTab) {
               u"41001001-41001045"_s);
 }
 
-// Each row of a long list of flags, shown by itself in the page, would lay the whole page out
-// again.
-TEST_F(ProgressScreenTest, ShowsAThousandFlagsWithoutHoldingTheWindow) {
-    constexpr int count = 1000;
+// A reply of thousands of flags makes rows for those in view only, and the rest as the page
+// scrolls down to them.
+TEST_F(ProgressScreenTest, MakesRowsForTheFlagsInViewOnly) {
+    // As many as the cap on an answer's length lets through.
+    constexpr int count = 6'000;
     test::TestApp app(options());
     test::makeAssistUsable(app);
     app.addTake(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     QStringList flags;
     for (int number = 1; number <= count; ++number) {
-        flags.append(u"Flag %1"_s.arg(number));
+        flags.append(u"F%1"_s.arg(number));
     }
+    const QSet<QString> flagTexts(flags.begin(), flags.end());
     Json answer = Json::object();
     answer["narrative"] = "Many flags.";
     answer["flags"] = flags;
     _backend.answerAi(u"summarize_progress"_s, answer);
+    const auto flagRows = [&] {
+        return std::ranges::count_if(app->all<Label>(), [&](const Label* label) {
+            return flagTexts.contains(label->text());
+        });
+    };
     test::WindowBeat beat;
     openSummary(app);
     ASSERT_TRUE(app->waitFor(u"Many flags."_s));
-    EXPECT_TRUE(app->shows(u"Flag 1000"_s));
     beat.stop();
+    EXPECT_TRUE(app->shows(u"F1"_s));
+    EXPECT_LE(flagRows(), rowsListedPerTurn);
+    EXPECT_FALSE(app->shows(u"F%1"_s.arg(count)));
     EXPECT_LT(beat.longestPause(), 1000);
+
+    const auto before = flagRows();
+    ScrollColumn* page = scrollColumnAround(app->find(u"F1"_s));
+    ASSERT_NE(page, nullptr);
+    page->scrollToEnd(0ms);
+    EXPECT_TRUE(test::waitUntil([&] { return flagRows() > before; }));
+    EXPECT_TRUE(app->shows(u"F%1"_s.arg(before + 1)));
 }
 
 // An override in the assistant's words would show them turned around.

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -252,6 +253,30 @@ TEST(MarkdownText, DrawsAFormulaRepeatedAThousandTimesWithoutHoldingTheWindow) {
     beat.stop();
     EXPECT_LT(beat.longestPause(), 1000);
     EXPECT_EQ(text->toPlainText(), u"\uFFFC "_s.repeated(count).trimmed());
+}
+
+// A list nested thousands of times in a short reply stands at the deepest level that a list
+// shows, its words on one line rather than under thousands of empty bullets.
+TEST(MarkdownText, ShowsAListNestedThousandsDeepAtItsDeepestLevel) {
+    test::TestWindow window;
+    auto* text = new MarkdownText({.style = type::bodyLarge});
+    window.show(boxed(column({.align = Align::Start}, {text})));
+    const QString deep = u"- "_s.repeated(5000);
+    text->setMarkdown(deep + u"deep\n"_s + deep + u"again"_s);
+    int blocks = 0;
+    for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+        ++blocks;
+        // The reader leads with an empty paragraph, which no list holds.
+        if (block.textList()) {
+            EXPECT_LE(block.textList()->format().indent(), mostListLevels);
+        }
+    }
+    EXPECT_LE(blocks, 2 * (mostListLevels + 2));
+    EXPECT_EQ(text->toPlainText().simplified(), u"deep again"_s);
+    EXPECT_LT(text->heightForWidth(320), blocks * 2 * QFontMetrics(text->font()).height());
+
+    text->setMarkdown(u"- a\n  - b\n    - c"_s);
+    EXPECT_EQ(text->document()->blockCount(), 3) << "a list of few levels keeps each";
 }
 
 TEST(MarkdownText, LoadsNoImageAndShowsItsTextInstead) {
