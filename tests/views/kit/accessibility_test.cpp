@@ -281,15 +281,33 @@ TEST(Accessibility, HearsTheTextsOfAControlOnlyAsItsNameAndDescription) {
         EXPECT_EQ(itemsInside(widget), items) << test::accessibleNameOf(widget).toStdString();
     }
 
-    // Beside a control's own buttons, its name is still not heard again.
-    auto* take = new Tappable(
-        {.onTap = [] {}},
-        row({boxed(row({label(u"Recording 1"_s),
-                        new IconButton({.icon = Icon::PlayArrow, .tooltip = u"Play"_s})}))}));
-    take->setAccessibleName(u"Recording 1"_s);
+    // Beside a control's own buttons, its name is still not heard again, but only words it says
+    // whole go unheard: a count "5" is no part of "Comments, 15".
+    struct Deep {
+        QString name;
+        QStringList texts;
+        QStringList heard;
+    };
+    const Deep deep[] = {
+        {u"Recording 1"_s, {u"Recording 1"_s}, {u"Recording 1"_s, u"Play"_s}},
+        {u"Recording 10"_s, {u"Recording 1"_s}, {u"Recording 10"_s, u"Recording 1"_s, u"Play"_s}},
+        {u"Comments, 15"_s,
+         {u"Comments"_s, u"5"_s, u"15"_s},
+         {u"Comments, 15"_s, u"5"_s, u"Play"_s}},
+        {u"تسجيل ١"_s, {u"تسجيل"_s, u"تسجي"_s}, {u"تسجيل ١"_s, u"تسجي"_s, u"Play"_s}},
+    };
     test::TestWindow w;
-    w.show(take);
-    EXPECT_EQ(heardIn(take), QStringList({u"Recording 1"_s, u"Play"_s}));
+    for (const auto& [name, texts, heard] : deep) {
+        FlexLayout* parts = row();
+        for (const QString& text : texts) {
+            parts->add(label(text));
+        }
+        parts->add(new IconButton({.icon = Icon::PlayArrow, .tooltip = u"Play"_s}));
+        auto* take = new Tappable({.onTap = [] {}}, row({boxed(parts)}));
+        take->setAccessibleName(name);
+        w.show(take);
+        EXPECT_EQ(heardIn(take), heard) << name.toStdString();
+    }
 }
 
 // A title that names the field below it is heard once, as the field's name, while the field

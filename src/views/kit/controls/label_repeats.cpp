@@ -24,6 +24,28 @@ const Layer* layerHeadedBy(const Label& label) {
     return nullptr;
 }
 
+bool isWordPart(QChar character) {
+    return character.isLetterOrNumber() || character.isMark();
+}
+
+/// Whether `words` stand in `text` as words of their own: a count "5" is not said by "15", nor
+/// "Recording 1" by "Recording 10".
+bool saysAsWords(const QString& text, const QString& words) {
+    if (words.isEmpty()) {
+        return false;
+    }
+    for (qsizetype at = text.indexOf(words); at >= 0; at = text.indexOf(words, at + 1)) {
+        const qsizetype end = at + words.size();
+        const bool startsAWord = at == 0 || !isWordPart(words.front()) || !isWordPart(text[at - 1]);
+        const bool endsAWord =
+            end == text.size() || !isWordPart(words.back()) || !isWordPart(text[end]);
+        if (startsAWord && endsAWord) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool repeatsItsLayer(const Label& label, const QString& name) {
@@ -53,9 +75,9 @@ bool repeatsItsControl(const Label& label, const QString& name) {
                 control->role() == QAccessible::Graphic) {
                 return false;
             }
-            return (control->text(QAccessible::Name) + u'\n' +
-                    control->text(QAccessible::Description))
-                .contains(name);
+            return saysAsWords(control->text(QAccessible::Name) + u'\n' +
+                                   control->text(QAccessible::Description),
+                               name);
         }
     }
     return false;
