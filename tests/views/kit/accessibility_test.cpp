@@ -268,21 +268,22 @@ TEST(Accessibility, HearsTheTextsOfAControlOnlyAsItsNameAndDescription) {
                      .onTap = [] {}});
     auto* named = new Tappable({.onTap = [] {}}, row({label(u"3 takes"_s)}));
     named->setAccessibleName(u"Open the passage"_s);
+    // Only what the name says as whole words goes unheard: a count "5" is no part of "15".
+    auto* counted = new Tappable({.onTap = [] {}}, row({label(u"Comments"_s), label(u"5"_s)}));
+    counted->setAccessibleName(u"Comments, 15"_s);
     auto* card = new Tappable({}, row({label(u"Genesis 1"_s), new Button({.text = u"Play"_s})}));
     card->setInteractive(false);
     const std::pair<QWidget*, QStringList> cases[] = {
-        {sound, {}},
-        {download, {u"Remove"_s}},
-        {named, {u"3 takes"_s}},
-        {card, {u"Genesis 1"_s, u"Play"_s}},
+        {sound, {}},         {download, {u"Remove"_s}},           {named, {u"3 takes"_s}},
+        {counted, {u"5"_s}}, {card, {u"Genesis 1"_s, u"Play"_s}},
     };
     for (const auto& [widget, items] : cases) {
         widget->setParent(&owner);
         EXPECT_EQ(itemsInside(widget), items) << test::accessibleNameOf(widget).toStdString();
     }
 
-    // Beside a control's own buttons, its name is still not heard again, but only words it says
-    // whole go unheard: a count "5" is no part of "Comments, 15".
+    // Beside a control's own buttons, what its name says is still not heard again, and here too
+    // only as whole words.
     struct Deep {
         QString name;
         QStringList texts;

@@ -28,8 +28,8 @@ bool isWordPart(QChar character) {
     return character.isLetterOrNumber() || character.isMark();
 }
 
-/// Whether `words` stand in `text` as words of their own: a count "5" is not said by "15", nor
-/// "Recording 1" by "Recording 10".
+} // namespace
+
 bool saysAsWords(const QString& text, const QString& words) {
     if (words.isEmpty()) {
         return false;
@@ -45,8 +45,6 @@ bool saysAsWords(const QString& text, const QString& words) {
     }
     return false;
 }
-
-} // namespace
 
 bool repeatsItsLayer(const Label& label, const QString& name) {
     const Layer* layer = layerHeadedBy(label);
