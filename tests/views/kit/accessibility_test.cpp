@@ -296,6 +296,8 @@ TEST(Accessibility, HearsTheTextsOfAControlOnlyAsItsNameAndDescription) {
          {u"Comments"_s, u"5"_s, u"15"_s},
          {u"Comments, 15"_s, u"5"_s, u"Play"_s}},
         {u"تسجيل ١"_s, {u"تسجيل"_s, u"تسجي"_s}, {u"تسجيل ١"_s, u"تسجي"_s, u"Play"_s}},
+        {u"录音1"_s, {u"录音"_s}, {u"录音1"_s, u"Play"_s}},
+        {u"ບັນທຶກສຽງ 1"_s, {u"ບັນທຶກ"_s, u"ບັນທຶກສຽງ"_s}, {u"ບັນທຶກສຽງ 1"_s, u"Play"_s}},
     };
     test::TestWindow w;
     for (const auto& [name, texts, heard] : deep) {

@@ -5,6 +5,7 @@
 #include "views/kit/overlays/layer.h"
 
 #include <QAccessible>
+#include <QTextBoundaryFinder>
 
 namespace orvel {
 
@@ -24,22 +25,20 @@ const Layer* layerHeadedBy(const Label& label) {
     return nullptr;
 }
 
-bool isWordPart(QChar character) {
-    return character.isLetterOrNumber() || character.isMark();
-}
-
 } // namespace
 
 bool saysAsWords(const QString& text, const QString& words) {
     if (words.isEmpty()) {
         return false;
     }
+    // Word bounds as the script has them: in a script written without spaces, as Chinese, each
+    // character may start a word, while the digits of "15" stay one.
+    QTextBoundaryFinder bounds(QTextBoundaryFinder::Word, text);
     for (qsizetype at = text.indexOf(words); at >= 0; at = text.indexOf(words, at + 1)) {
-        const qsizetype end = at + words.size();
-        const bool startsAWord = at == 0 || !isWordPart(words.front()) || !isWordPart(text[at - 1]);
-        const bool endsAWord =
-            end == text.size() || !isWordPart(words.back()) || !isWordPart(text[end]);
-        if (startsAWord && endsAWord) {
+        bounds.setPosition(at);
+        const bool starts = bounds.isAtBoundary();
+        bounds.setPosition(at + words.size());
+        if (starts && bounds.isAtBoundary()) {
             return true;
         }
     }
