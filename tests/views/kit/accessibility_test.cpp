@@ -268,28 +268,49 @@ TEST(Accessibility, HearsTheTextsOfAControlOnlyAsItsNameAndDescription) {
                      .onTap = [] {}});
     auto* named = new Tappable({.onTap = [] {}}, row({label(u"3 takes"_s)}));
     named->setAccessibleName(u"Open the passage"_s);
+    // Only what the name says as whole words goes unheard: a count "5" is no part of "15".
+    auto* counted = new Tappable({.onTap = [] {}}, row({label(u"Comments"_s), label(u"5"_s)}));
+    counted->setAccessibleName(u"Comments, 15"_s);
     auto* card = new Tappable({}, row({label(u"Genesis 1"_s), new Button({.text = u"Play"_s})}));
     card->setInteractive(false);
     const std::pair<QWidget*, QStringList> cases[] = {
-        {sound, {}},
-        {download, {u"Remove"_s}},
-        {named, {u"3 takes"_s}},
-        {card, {u"Genesis 1"_s, u"Play"_s}},
+        {sound, {}},         {download, {u"Remove"_s}},           {named, {u"3 takes"_s}},
+        {counted, {u"5"_s}}, {card, {u"Genesis 1"_s, u"Play"_s}},
     };
     for (const auto& [widget, items] : cases) {
         widget->setParent(&owner);
         EXPECT_EQ(itemsInside(widget), items) << test::accessibleNameOf(widget).toStdString();
     }
 
-    // Beside a control's own buttons, its name is still not heard again.
-    auto* take = new Tappable(
-        {.onTap = [] {}},
-        row({boxed(row({label(u"Recording 1"_s),
-                        new IconButton({.icon = Icon::PlayArrow, .tooltip = u"Play"_s})}))}));
-    take->setAccessibleName(u"Recording 1"_s);
+    // Beside a control's own buttons, what its name says is still not heard again, and here too
+    // only as whole words.
+    struct Deep {
+        QString name;
+        QStringList texts;
+        QStringList heard;
+    };
+    const Deep deep[] = {
+        {u"Recording 1"_s, {u"Recording 1"_s}, {u"Recording 1"_s, u"Play"_s}},
+        {u"Recording 10"_s, {u"Recording 1"_s}, {u"Recording 10"_s, u"Recording 1"_s, u"Play"_s}},
+        {u"Comments, 15"_s,
+         {u"Comments"_s, u"5"_s, u"15"_s},
+         {u"Comments, 15"_s, u"5"_s, u"Play"_s}},
+        {u"تسجيل ١"_s, {u"تسجيل"_s, u"تسجي"_s}, {u"تسجيل ١"_s, u"تسجي"_s, u"Play"_s}},
+        {u"录音1"_s, {u"录音"_s}, {u"录音1"_s, u"Play"_s}},
+        {u"ບັນທຶກສຽງ 1"_s, {u"ບັນທຶກ"_s, u"ບັນທຶກສຽງ"_s}, {u"ບັນທຶກສຽງ 1"_s, u"Play"_s}},
+    };
     test::TestWindow w;
-    w.show(take);
-    EXPECT_EQ(heardIn(take), QStringList({u"Recording 1"_s, u"Play"_s}));
+    for (const auto& [name, texts, heard] : deep) {
+        FlexLayout* parts = row();
+        for (const QString& text : texts) {
+            parts->add(label(text));
+        }
+        parts->add(new IconButton({.icon = Icon::PlayArrow, .tooltip = u"Play"_s}));
+        auto* take = new Tappable({.onTap = [] {}}, row({boxed(parts)}));
+        take->setAccessibleName(name);
+        w.show(take);
+        EXPECT_EQ(heardIn(take), heard) << name.toStdString();
+    }
 }
 
 // A title that names the field below it is heard once, as the field's name, while the field

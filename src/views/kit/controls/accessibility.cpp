@@ -38,7 +38,7 @@ QString besideName(const QWidget& widget, const QString& description, const QStr
         return {};
     }
     const bool ownDescription = !widget.accessibleDescription().isEmpty();
-    return !ownDescription && name.contains(description) ? QString() : description;
+    return !ownDescription && saysAsWords(name, description) ? QString() : description;
 }
 
 constexpr const char* standInProperty = "orvelStandIn";
@@ -312,7 +312,7 @@ public:
             }
             // A name that a screen made to say the detail already is not followed by it again.
             const QString detail = spokenIn(button, button.shownDetail());
-            return name.contains(detail) ? QString() : detail;
+            return saysAsWords(name, detail) ? QString() : detail;
         }
         return QAccessibleWidget::text(kind);
     }
@@ -425,7 +425,7 @@ private:
         case QAccessible::StaticText: {
             const QString text = item.text(QAccessible::Name);
             return qobject_cast<const Label*>(item.object()) &&
-                   (text.isEmpty() || spoken.contains(text));
+                   (text.isEmpty() || saysAsWords(spoken, text));
         }
         case QAccessible::Graphic:
             return item.text(QAccessible::Name).isEmpty() && item.childCount() == 0;

@@ -5,6 +5,7 @@
 #include "views/kit/overlays/layer.h"
 
 #include <QAccessible>
+#include <QTextBoundaryFinder>
 
 namespace orvel {
 
@@ -25,6 +26,24 @@ const Layer* layerHeadedBy(const Label& label) {
 }
 
 } // namespace
+
+bool saysAsWords(const QString& text, const QString& words) {
+    if (words.isEmpty()) {
+        return false;
+    }
+    // Word bounds as the script has them: in a script written without spaces, as Chinese, each
+    // character may start a word, while the digits of "15" stay one.
+    QTextBoundaryFinder bounds(QTextBoundaryFinder::Word, text);
+    for (qsizetype at = text.indexOf(words); at >= 0; at = text.indexOf(words, at + 1)) {
+        bounds.setPosition(at);
+        const bool starts = bounds.isAtBoundary();
+        bounds.setPosition(at + words.size());
+        if (starts && bounds.isAtBoundary()) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool repeatsItsLayer(const Label& label, const QString& name) {
     const Layer* layer = layerHeadedBy(label);
@@ -53,9 +72,9 @@ bool repeatsItsControl(const Label& label, const QString& name) {
                 control->role() == QAccessible::Graphic) {
                 return false;
             }
-            return (control->text(QAccessible::Name) + u'\n' +
-                    control->text(QAccessible::Description))
-                .contains(name);
+            return saysAsWords(control->text(QAccessible::Name) + u'\n' +
+                                   control->text(QAccessible::Description),
+                               name);
         }
     }
     return false;

@@ -6,6 +6,10 @@ namespace orvel {
 
 class Label;
 
+/// Whether `words` stand in `text` as words of their own: a count "5" is not said by "Comments,
+/// 15", nor "Recording 1" by "Recording 10".
+[[nodiscard]] bool saysAsWords(const QString& text, const QString& words);
+
 // Whether a kit text only says again what a reader hears already from what holds it; such a text
 // is no item of its own.
 
