@@ -310,8 +310,7 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
     QHash<QString, QString> digests;
     for (qsizetype index = 0; index < rows.size();) {
         // Two trips off this thread and back for each take were a quarter of an import of small
-        // takes, so the entries go a few megabytes, or a few dozen, at a time; as on export, beside
-        // the shared pool that painting waits for.
+        // takes, so the entries go a few megabytes, or a few dozen, at a time.
         QList<EntryToExtract> batch;
         qint64 batchBytes = 0;
         for (; index < rows.size() && batchBytes < extractBatchBytes &&
