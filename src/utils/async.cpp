@@ -45,11 +45,7 @@ Q_GLOBAL_STATIC(QThreadPool, backgroundPool)
 QThreadPool& backgroundLane() {
     static const bool prepared = [] {
         backgroundPool()->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        // What has not started yet is dropped, which ends its waiters.
-        qAddPostRoutine([] {
-            backgroundPool()->clear();
-            backgroundPool()->waitForDone();
-        });
+        qAddPostRoutine(endLongWork);
         return true;
     }();
     Q_UNUSED(prepared);
@@ -85,6 +81,11 @@ QCoro::Task<> runIn(QThreadPool& pool, std::function<void()> work) {
 }
 
 } // namespace
+
+void endLongWork() {
+    backgroundPool()->clear();
+    backgroundPool()->waitForDone();
+}
 
 void detail::logEscaped(const std::exception_ptr& error, const std::source_location& origin) {
     try {

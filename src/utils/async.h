@@ -129,6 +129,10 @@ template <typename Work, typename T = std::invoke_result_t<Work&>>
     }
 }
 
+/// Drops the long work of `offThreadInBackground` that has not begun, which ends its waiters, and
+/// waits for what runs: what the application's end does, for one that ends without it.
+void endLongWork();
+
 /// As `offThread`, for a short write that a crash must find done, such as the note of a running
 /// recording: it runs on workers of its own, so that no queue of other work holds it back, and
 /// what was given runs to its end before the application does.

@@ -13,6 +13,7 @@
 #include "support/network/test_authority.h"
 #include "support/records/builders.h"
 #include "support/ui/snack_bar_log.h"
+#include "utils/async.h"
 #include "utils/crypto/curve25519.h"
 #include "utils/files.h"
 #include "views/kit/overlays/page.h"
@@ -159,6 +160,8 @@ void TestApp::start() {
 
 void TestApp::stop() {
     _running.reset();
+    // As the process's end would: a restart must not meet the last run's copies half made.
+    endLongWork();
     QThreadPool::globalInstance()->waitForDone();
     drainEvents();
     profile.closePreferences();
