@@ -135,6 +135,12 @@ UnderstandView::UnderstandView(const UnderstandContext& app, UnderstandViewOptio
     _refresher.on(_frame, &UnderstandFrame::collapsedChanged);
     _refresher.on(_frame, &UnderstandFrame::connectivityChanged);
     connect(_frame, &UnderstandFrame::focusChanged, this, &UnderstandView::followFocus);
+    if (_scroller) {
+        // Another passage or project is read from its beginning, not from where the last one
+        // was left.
+        connect(_frame, &UnderstandFrame::viewChanged, _scroller,
+                [scroller = _scroller] { scroller->scrollTo(0, std::chrono::milliseconds(0)); });
+    }
 }
 
 void UnderstandView::showEvent(QShowEvent* event) {

@@ -41,7 +41,8 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] { return !frame().isLoading(); }));
     }
 
-    UnderstandFrame& frame() const { return _screen->view().frame(); }
+    UnderstandView& view() const { return _screen->view(); }
+    UnderstandFrame& frame() const { return view().frame(); }
 
     void makeAncient() {
         Project project = *app.state().projects().activeProject();

@@ -21,12 +21,14 @@
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "views/kit/input/focus_order.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/list_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
+#include <QScrollBar>
 
 #include <functional>
 
@@ -174,6 +176,29 @@ TEST_F(UnderstandTab, TensOfThousandsOfNotesAreGroupedApartAndShownInTheirSectio
     EXPECT_EQ(first.reference, u"0-1"_s);
     EXPECT_EQ(first.notes.size(), count / sections);
     EXPECT_EQ(first.label, u"Mark 1:0\u2013"_s + QString::number(count - sections));
+}
+
+TEST_F(UnderstandTab, AnotherPassageIsShownFromItsBeginning) {
+    // Two passages that both hold every note of a long list.
+    makeAncient();
+    test::writeManyTranslatorNotes(app.profile.supportPath(u"content_bundles/ofxotn/eng/41"_s), 70,
+                                   7);
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    launch(frame().reloadServices());
+    choose(test::makePericope(u"first"_s, u"41001001-41999999"_s));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return frame().content().translatorNoteGroups.size() == 7; }));
+    app->settle();
+    QScrollBar& offset = *view().scroller()->verticalScrollBar();
+    ASSERT_GT(offset.maximum(), 0) << "the list is to be longer than the window";
+    view().scroller()->scrollToEnd(std::chrono::milliseconds(0));
+    ASSERT_TRUE(test::waitUntil([&] { return offset.value() == offset.maximum(); }));
+
+    choose(test::makePericope(u"second"_s, u"41001001-41999998"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return frame().content().pericope.id == u"second"_s; }));
+    app->settle();
+    EXPECT_GT(offset.maximum(), 0);
+    EXPECT_EQ(offset.value(), 0);
 }
 
 TEST_F(UnderstandTab, ContentInstalledFromGetContentShowsOnClosing) {
