@@ -83,13 +83,9 @@ struct Walk {
 };
 
 void walk(QAccessibleInterface& node, Walk& found) {
-    for (int index = 0; index < node.childCount(); ++index) {
-        QAccessibleInterface* child = node.child(index);
-        if (child && !child->state().invisible) {
-            found.controls += isControl(child->role()) ? 1 : 0;
-            checkNode(*child, found.faults);
-            walk(*child, found);
-        }
+    for (const test::ShownNode& shown : test::shownNodesBelow(node)) {
+        found.controls += isControl(shown.node->role()) ? 1 : 0;
+        checkNode(*shown.node, found.faults);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "providers/settings/settings_store.h"
 #include "support/app/test_app.h"
 #include "support/refine/refine_stage.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
@@ -25,15 +26,10 @@ namespace {
 /// The names and descriptions of what a reader meets on the layer on top, or in the whole window
 /// when nothing covers it.
 void hear(QAccessibleInterface& node, QStringList& heard) {
-    for (int index = 0; index < node.childCount(); ++index) {
-        QAccessibleInterface* child = node.child(index);
-        if (!child || child->state().invisible) {
-            continue;
-        }
+    for (const test::ShownNode& shown : test::shownNodesBelow(node)) {
         for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
-            heard += child->text(kind).split(u'\n', Qt::SkipEmptyParts);
+            heard += shown.node->text(kind).split(u'\n', Qt::SkipEmptyParts);
         }
-        hear(*child, heard);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "screens/get_content/dialogs/get_content_dialogs.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
+#include "services/content/content_cache_service.h"
 #include "services/content/end_user_terms.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/content/packs/resource_pack_export.h"
@@ -19,6 +20,7 @@
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "support/network/scripted_https_server.h"
+#include "support/platform/temp_profile.h"
 #include "support/readers/installed_readers.h"
 #include "support/ui/snack_bar_log.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -177,6 +179,12 @@ protected:
         return std::make_shared<ContentDownloads>(next);
     }
 
+    /// Puts `_orphan` in the cache; false where the cache refuses it.
+    [[nodiscard]] bool cacheOrphan() {
+        return test::await(_app.context().contentCacheService.importLocalFile(
+            _orphan, test::makeFile(_app.profile.outsidePath(u"a.mp3"_s))));
+    }
+
     [[nodiscard]] CatalogEntry entry(const QString& id) const { return _entries.value(id); }
     [[nodiscard]] QString root() const { return _app.profile.supportPath(); }
     [[nodiscard]] QStringList downloadsLeft() const {
@@ -197,6 +205,8 @@ protected:
         }));
     }
 
+    /// Cached audio that no bundle refers to.
+    const QString _orphan = u"https://media.orvel.test/orphan.mp3"_s;
     QString _card;
     std::optional<qint64> _internalFreeBytes;
     QSet<QString> _corrupt;

@@ -182,28 +182,24 @@ TEST_F(TranslationPins, RemovingABookKeepsThePinsWhileABookLeftCannotBeRead) {
 
 TEST_F(ContentEngines, ReclaimLeavesTheCacheAloneAfterAListingThatSkippedABundle) {
     ContentCacheService& cache = _app.context().contentCacheService;
-    const QString address = u"https://media.orvel.test/orphan.mp3"_s;
-    ASSERT_TRUE(test::await(
-        cache.importLocalFile(address, test::makeFile(_app.profile.outsidePath(u"a.mp3"_s)))));
+    ASSERT_TRUE(cacheOrphan());
     test::makeFile(root() + u"/content_bundles/ofxbible/eng/41/manifest.json"_s, "{ broken");
     test::await(listInstalled());
     ASSERT_TRUE(_bundles->lastListingSkippedFolders());
     test::await(_removal->reclaimOrphanCache(true));
-    EXPECT_TRUE(cache.isCached(address));
+    EXPECT_TRUE(cache.isCached(_orphan));
 
     QDir(root() + u"/content_bundles"_s).removeRecursively();
     test::await(listInstalled());
     test::await(_removal->reclaimOrphanCache(true));
-    EXPECT_FALSE(cache.isCached(address)) << "with nothing installed, nothing is referenced";
+    EXPECT_FALSE(cache.isCached(_orphan)) << "with nothing installed, nothing is referenced";
 }
 
 TEST_F(ContentEngines, ReclaimKeepsTheAudioOfABundleThatCameInAfterTheListing) {
     ASSERT_EQ(test::await(_downloads->download(entry(u"ofxguide-eng-41"_s), false)).kind,
               DownloadKind::succeeded);
     ContentCacheService& cache = _app.context().contentCacheService;
-    const QString orphan = u"https://media.orvel.test/orphan.mp3"_s;
-    ASSERT_TRUE(test::await(
-        cache.importLocalFile(orphan, test::makeFile(_app.profile.outsidePath(u"a.mp3"_s)))));
+    ASSERT_TRUE(cacheOrphan());
     test::await(listInstalled());
     // As a download does while the reclaim gathers what the listed bundles refer to.
     const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
@@ -218,19 +214,17 @@ TEST_F(ContentEngines, ReclaimKeepsTheAudioOfABundleThatCameInAfterTheListing) {
 
     test::await(_removal->reclaimOrphanCache(true));
     EXPECT_TRUE(_provider.allCached(audio)) << "the listing did not name the new bundle";
-    EXPECT_TRUE(cache.isCached(orphan));
+    EXPECT_TRUE(cache.isCached(_orphan));
 
     test::await(listInstalled());
     test::await(_removal->reclaimOrphanCache(true));
     EXPECT_TRUE(_provider.allCached(audio));
-    EXPECT_FALSE(cache.isCached(orphan)) << "the next listing names it, and reclaims";
+    EXPECT_FALSE(cache.isCached(_orphan)) << "the next listing names it, and reclaims";
 }
 
 TEST_F(ContentEngines, AListingThatEndsWhileAReclaimRunsIsReclaimedAfterIt) {
     ContentCacheService& cache = _app.context().contentCacheService;
-    const QString orphan = u"https://media.orvel.test/orphan.mp3"_s;
-    ASSERT_TRUE(test::await(
-        cache.importLocalFile(orphan, test::makeFile(_app.profile.outsidePath(u"a.mp3"_s)))));
+    ASSERT_TRUE(cacheOrphan());
     test::await(listInstalled());
     ResourceStorageState& storage = _app.context().resourceStorage;
     // An install holds its turn, so that the reclaim of the first listing waits for it.
@@ -244,7 +238,7 @@ TEST_F(ContentEngines, AListingThatEndsWhileAReclaimRunsIsReclaimedAfterIt) {
     install.reset();
 
     test::await(std::move(first));
-    EXPECT_FALSE(cache.isCached(orphan)) << "the second listing is not lost";
+    EXPECT_FALSE(cache.isCached(_orphan)) << "the second listing is not lost";
 }
 
 /// A pack takes its media into the cache before its bundles are in place: until then neither the

@@ -16,14 +16,21 @@ namespace orvel::test {
 
 namespace {
 
-void read(QAccessibleInterface& node, AccessibleReading& found) {
+void addShownBelow(QAccessibleInterface& node, QList<ShownNode>& shown) {
     for (int index = 0; index < node.childCount(); ++index) {
         QAccessibleInterface* child = node.child(index);
         if (!child || child->state().invisible) {
             continue;
         }
+        shown.append({.node = child, .parent = &node, .index = index});
+        addShownBelow(*child, shown);
+    }
+}
+
+void read(QAccessibleInterface& top, AccessibleReading& found) {
+    for (const auto& [child, parent, index] : shownNodesBelow(top)) {
         // A reader that goes up from a node must meet what it came down through.
-        if (child->parent() != &node || node.indexOfChild(child) != index) {
+        if (child->parent() != parent || parent->indexOfChild(child) != index) {
             found.faults.append(u"not its parent's child: "_s + describe(*child));
         }
         auto* widget = qobject_cast<QWidget*>(child->object());
@@ -50,7 +57,6 @@ void read(QAccessibleInterface& node, AccessibleReading& found) {
                 }
             }
         }
-        read(*child, found);
     }
 }
 
@@ -179,6 +185,12 @@ QString describe(QAccessibleInterface& node) {
                                 object ? object->objectName() + u' ' +
                                              QString::fromLatin1(object->metaObject()->className())
                                        : QString());
+}
+
+QList<ShownNode> shownNodesBelow(QAccessibleInterface& top) {
+    QList<ShownNode> shown;
+    addShownBelow(top, shown);
+    return shown;
 }
 
 AccessibleReading readAccessibly(QWidget& top) {

@@ -65,6 +65,17 @@ private:
 /// A node as a fault names it: its name, object name and class.
 [[nodiscard]] QString describe(QAccessibleInterface& node);
 
+/// A node that a reader meets going down the tree, with the node that lists it and its place in
+/// that list, which a reader going up again must find it at.
+struct ShownNode {
+    QAccessibleInterface* node = nullptr;
+    QAccessibleInterface* parent = nullptr;
+    int index = 0;
+};
+/// The nodes below `top` that show, in the order in which a reader goes down the tree: a node
+/// that is invisible is passed over with all that it holds.
+[[nodiscard]] QList<ShownNode> shownNodesBelow(QAccessibleInterface& top);
+
 /// What a keyboard and a screen reader find of what shows below `top`: controls, and other stops
 /// for Tab, without a name,
 /// enabled controls that the keyboard cannot reach, text that can only be read but is offered

@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTextEdit>
-#include <functional>
 #include <gtest/gtest.h>
 #include <span>
 
@@ -234,24 +233,30 @@ QStringList itemsInside(QWidget* widget) {
     return names;
 }
 
-/// The names and descriptions that a reader meets going down through `top`, in order.
-QStringList heardIn(QWidget* top) {
+/// The texts of `kinds` that a reader meets going down through `top`, from `top` itself, in order.
+QStringList heardFrom(QWidget* top, std::initializer_list<QAccessible::Text> kinds) {
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(top);
+    if (!root || root->state().invisible) {
+        return {};
+    }
+    QList<QAccessibleInterface*> nodes{root};
+    for (const test::ShownNode& shown : test::shownNodesBelow(*root)) {
+        nodes.append(shown.node);
+    }
     QStringList heard;
-    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
-        if (!node || node->state().invisible) {
-            return;
-        }
-        for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
+    for (QAccessibleInterface* node : nodes) {
+        for (const QAccessible::Text kind : kinds) {
             if (const QString text = node->text(kind); !text.isEmpty()) {
                 heard.append(text);
             }
         }
-        for (int index = 0; index < node->childCount(); ++index) {
-            walk(node->child(index));
-        }
-    };
-    walk(QAccessible::queryAccessibleInterface(top));
+    }
     return heard;
+}
+
+/// The names and descriptions that a reader meets going down through `top`, in order.
+QStringList heardIn(QWidget* top) {
+    return heardFrom(top, {QAccessible::Name, QAccessible::Description});
 }
 
 // The texts a control shows are its name and description: a reader does not meet them again as
@@ -321,23 +326,7 @@ TEST(Accessibility, HearsATitleThatNamesAFieldOnlyAsTheFieldsName) {
     auto* field = new TextField({.hint = u"Type a word"_s, .name = u"Source word"_s});
     makeBuddy(*title, *field);
     w.show(boxed(column({title, field})));
-    const std::function<void(QAccessibleInterface*, QStringList&)> walk =
-        [&walk](QAccessibleInterface* node, QStringList& names) {
-            if (!node || node->state().invisible) {
-                return;
-            }
-            if (const QString name = node->text(QAccessible::Name); !name.isEmpty()) {
-                names.append(name);
-            }
-            for (int index = 0; index < node->childCount(); ++index) {
-                walk(node->child(index), names);
-            }
-        };
-    const auto heard = [&] {
-        QStringList names;
-        walk(QAccessible::queryAccessibleInterface(title->parentWidget()), names);
-        return names;
-    };
+    const auto heard = [title] { return heardFrom(title->parentWidget(), {QAccessible::Name}); };
     EXPECT_EQ(heard(), QStringList{u"Source word"_s});
     field->hide();
     EXPECT_EQ(heard(), QStringList{u"Source word"_s}) << "the title alone";

@@ -442,15 +442,10 @@ TEST(SourcePill, SitsAtTheStartOfItsRowInEitherDirection) {
 /// The texts that a reader meets below `node`, in the order of the tree.
 QStringList staticTextsBelow(QAccessibleInterface& node) {
     QStringList texts;
-    for (int index = 0; index < node.childCount(); ++index) {
-        QAccessibleInterface* child = node.child(index);
-        if (!child || child->state().invisible) {
-            continue;
+    for (const test::ShownNode& shown : test::shownNodesBelow(node)) {
+        if (shown.node->role() == QAccessible::StaticText) {
+            texts.append(shown.node->text(QAccessible::Name));
         }
-        if (child->role() == QAccessible::StaticText) {
-            texts.append(child->text(QAccessible::Name));
-        }
-        texts += staticTextsBelow(*child);
     }
     return texts;
 }

@@ -195,27 +195,25 @@ QWidget* SnackBarHost::buildView(const Entry& entry) {
 }
 
 void SnackBarHost::keepAbove(QWidget* bar) {
-    _floors.removeIf([](const QPointer<QWidget>& floor) { return floor.isNull(); });
-    _floors.append(bar);
-    bar->installEventFilter(this);
+    watch(_floors, bar);
 }
 
 void SnackBarHost::keepBelow(QWidget* banner) {
-    _ceilings.removeIf([](const QPointer<QWidget>& ceiling) { return ceiling.isNull(); });
-    _ceilings.append(banner);
-    banner->installEventFilter(this);
+    watch(_ceilings, banner);
 }
 
 void SnackBarHost::keepClearOf(QWidget* panel) {
-    _panels.removeIf([](const QPointer<QWidget>& shown) { return shown.isNull(); });
-    _panels.append(panel);
-    panel->installEventFilter(this);
+    watch(_panels, panel);
 }
 
 void SnackBarHost::keepClearOfText(QWidget* text) {
-    _texts.removeIf([](const QPointer<QWidget>& shown) { return shown.isNull(); });
-    _texts.append(text);
-    text->installEventFilter(this);
+    watch(_texts, text);
+}
+
+void SnackBarHost::watch(QList<QPointer<QWidget>>& widgets, QWidget* widget) {
+    widgets.removeIf([](const QPointer<QWidget>& shown) { return shown.isNull(); });
+    widgets.append(widget);
+    widget->installEventFilter(this);
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {

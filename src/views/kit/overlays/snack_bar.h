@@ -99,6 +99,9 @@ private:
     /// The top of a bar at `place` once it has risen above the texts of `keepClearOfText` that
     /// it would cover, but no higher than `highest`.
     [[nodiscard]] int topClearOfTexts(QRect place, int highest) const;
+    /// Adds `widget` to `widgets`, letting go of those gone meanwhile: the bar is placed again
+    /// whenever one of them shows, hides, moves or changes its size.
+    void watch(QList<QPointer<QWidget>>& widgets, QWidget* widget);
 
     struct Entry {
         SnackBar bar;
