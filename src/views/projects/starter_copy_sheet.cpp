@@ -1,5 +1,6 @@
 #include "views/projects/starter_copy_sheet.h"
 
+#include "models/projects/project.h"
 #include "views/kit/overlays/action_sheet.h"
 
 namespace orvel {
@@ -15,7 +16,9 @@ QCoro::Task<std::optional<StarterExistingCopyChoice>> showStarterExistingCopyShe
                               {.icon = Icon::ContentCopy,
                                .label = ui.l10n().starterMakeAnotherCopy(),
                                .action = [&choice] { choice = StarterExistingCopyChoice::copy; }}},
-                             title);
+                             // The name came with a starter from elsewhere, and is shown as every
+                             // project's name is: on one line, the right way round.
+                             shownProjectName(ui.l10n(), title));
     co_return choice;
 }
 

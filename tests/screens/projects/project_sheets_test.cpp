@@ -600,7 +600,11 @@ TEST(CollectionSheet, SaysThatAnEditOfACollectionDeletedMeanwhileWasNotSaved) {
 
 TEST(StarterCopySheet, GivesTheChoiceOrNone) {
     test::TestWindow window;
-    auto answer = showStarterExistingCopySheet(window.ui(), u"Luke"_s);
+    // The name came with a starter from elsewhere: it shows the right way round, on one line.
+    auto answer = showStarterExistingCopySheet(window.ui(), u"\u202Eekul\u202C\nstories"_s);
+    window.settle();
+    EXPECT_TRUE(window.visibleTexts().contains(u"ekul stories"_s))
+        << window.visibleTexts().join(u'|').toStdString();
     window.click(u"Update this copy"_s);
     EXPECT_EQ(test::await(std::move(answer)), StarterExistingCopyChoice::update);
 

@@ -300,7 +300,9 @@ std::optional<QString> passageBlock(ExportContext& context, const Pericope& pass
         return std::nullopt;
     }
     // A title is one line of the file: a line break in it would read as the passage's first line.
-    return printableLine(passage.title) + u'\n' + lines;
+    // The isolate that orders a reference beside a book's name on screen is left out, as from
+    // every text a file gives another program.
+    return printableLine(withoutDirectionalFormatting(passage.title)) + u'\n' + lines;
 }
 
 QString linesOfFile(const QStringList& lines) {

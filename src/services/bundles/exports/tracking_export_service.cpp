@@ -25,6 +25,13 @@ XlsxCell textCell(const QString& text) {
         longestCellText - 1));
 }
 
+/// A passage as the interface names it, without the isolate that keeps a reference in order beside
+/// a book's name in right-to-left text: in a cell it would only stop a search or a filter from
+/// finding the passage as it is typed.
+XlsxCell passageCell(const QString& text) {
+    return textCell(withoutDirectionalFormatting(text));
+}
+
 XlsxCell stageCell(std::optional<int> stage) {
     return stage ? XlsxCell::number(*stage) : XlsxCell::text({});
 }
@@ -48,8 +55,8 @@ XlsxSheet TrackingExportService::buildTrackingSheet(const QList<TrackingRow>& ro
                             u"Last Updated"_s, u"Comments"_s, u"Duration (s)"_s, u"Label"_s,
                             u"Recording ID"_s, u"Stage"_s, u"Stage Name"_s})}};
     for (const auto& row : rows) {
-        sheet.rows.append({textCell(row.projectName), textCell(row.passage),
-                           textCell(row.reference), textCell(row.status), textCell(row.created),
+        sheet.rows.append({textCell(row.projectName), passageCell(row.passage),
+                           passageCell(row.reference), textCell(row.status), textCell(row.created),
                            textCell(row.lastUpdated), XlsxCell::number(row.commentCount),
                            XlsxCell::number(row.durationSeconds), textCell(row.label),
                            textCell(row.recordingId), stageCell(row.stage),

@@ -101,6 +101,18 @@ StarterGift readGift(const Json& gift) {
             .briefLanguage = giftText(gift, "briefLanguage")};
 }
 
+/// The type of a copy made from a starter. A copy is the receiver's own work, which a resource
+/// project never holds: such a project is never made active nor backed up, so the type of
+/// published resources counts as none given.
+ProjectType ownedCopyType(const QString& giftType, const QString& manifestType) {
+    for (const QString& code : {giftType, manifestType}) {
+        if (!code.isEmpty() && projectTypeFromCode(code) != ProjectType::resource) {
+            return projectTypeFromCode(code);
+        }
+    }
+    return projectTypeFromCode({});
+}
+
 bool carriesKeyTerm(const ProjectKeyTerm& term) {
     if (!term.deletedAt) {
         return true;
@@ -170,13 +182,12 @@ public:
         const BundleProject& incoming = _manifest.project;
         const QString& name = _gift.name;
         const QStringList& bookCodes = _gift.bookCodes;
-        const QString& type = _gift.projectType;
         Project project{
             .id = id,
             .name = name.isEmpty() ? incoming.name : name,
             .bookCodes = bookCodes.isEmpty() ? incoming.bookCodes : bookCodes,
             .colorIndex = _state.projects().nextProjectColorIndex(incoming.colorIndex),
-            .projectType = projectTypeFromCode(type.isEmpty() ? incoming.projectType : type),
+            .projectType = ownedCopyType(_gift.projectType, incoming.projectType),
             .createdAt = _now,
             .updatedAt = _now,
             .creatorFingerprint = _localFingerprint,

@@ -1,3 +1,4 @@
+#include "scripture/reference_format.h"
 #include "services/bundles/exports/project_text_export_service.h"
 #include "support/busy_pool.h"
 #include "support/records/builders.h"
@@ -279,14 +280,23 @@ TEST_F(ProjectTextExport, KeepsPassagesWithoutVersesOutOfUsfmButInPlainText) {
     EXPECT_EQ(result.files[1].content, u"The lost coin\n1\tA woman had ten coins.\n"_s);
 }
 
-TEST_F(ProjectTextExport, WritesATitleOnItsOwnLineWhateverBreaksItHolds) {
+TEST_F(ProjectTextExport, WritesATitleAsOnePlainLineWhateverItHolds) {
     request.format = ProjectTextExportFormat::plainText;
-    const auto story = addPassage(u"story"_s, {}, u"The lost\ncoin\u2029again"_s);
-    addTake(u"t1"_s, story, {verse(1, u"A woman had ten coins."_s)});
-    choose({story.id});
     request.textTypes = {u"back_translation"_s};
-
-    EXPECT_EQ(build().files[0].content, u"The lost coin again\n1\tA woman had ten coins.\n"_s);
+    // A title as an Arabic interface shows it holds an isolate that only orders it on screen.
+    const std::pair<QString, QString> titles[] = {
+        {u"The lost\ncoin\u2029again"_s, u"The lost coin again"_s},
+        {bookWithReference(u"مرقس"_s, u"1:1–8"_s), u"مرقس 1:1–8"_s},
+    };
+    for (const auto& [title, written] : titles) {
+        request.pericopes.clear();
+        request.recordings.clear();
+        const auto story = addPassage(u"story"_s, {}, title);
+        addTake(u"t1"_s, story, {verse(1, u"A woman had ten coins."_s)});
+        choose({story.id});
+        EXPECT_EQ(build().files[0].content, written + u"\n1\tA woman had ten coins.\n"_s)
+            << written.toStdString();
+    }
 }
 
 TEST_F(ProjectTextExport, WritesOtherProjectsPassageByPassage) {

@@ -2,6 +2,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "scripture/reference_format.h"
 #include "services/bundles/exports/tracking_export_service.h"
 #include "support/busy_pool.h"
 #include "support/state/test_install.h"
@@ -276,6 +277,8 @@ TEST_F(TrackingExport, WritesWorkbooksThatSpreadsheetProgramsRead) {
                                  {test::makePericope(u"a"_s, u"41001001-41001045"_s)}, scope)
                    .value(0);
     row.label = u"  first\r\n\tdraft "_s;
+    // As an Arabic interface names the passage: the isolate around the reference is for the screen.
+    row.passage = row.reference = bookWithReference(u"مرقس"_s, u"1:1–45"_s);
     const QString takes = test::await(service.exportTrackingXlsx(u"Kano Team"_s, time, {row}));
     EXPECT_EQ(QFileInfo(takes).fileName(), u"orvel_kano-team_progress_2025-03-07_1405Z.xlsx"_s);
     const Json recordings = test::readWorkbook(takes).at(0);
@@ -284,6 +287,8 @@ TEST_F(TrackingExport, WritesWorkbooksThatSpreadsheetProgramsRead) {
         recordings["rows"][0],
         Json::array({"Project", "Passage", "Reference", "Status", "Created", "Last Updated",
                      "Comments", "Duration (s)", "Label", "Recording ID", "Stage", "Stage Name"}));
+    EXPECT_EQ(recordings["rows"][1][1], "مرقس 1:1–45");
+    EXPECT_EQ(recordings["rows"][1][2], "مرقس 1:1–45");
     EXPECT_EQ(recordings["rows"][1][7], 10);
     EXPECT_EQ(recordings["rows"][1][8], "first draft");
     EXPECT_EQ(recordings["rows"][1][9], "t1");

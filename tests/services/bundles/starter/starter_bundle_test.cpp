@@ -168,6 +168,21 @@ TEST_F(StarterBundles, TheReceiverOwnsACopyAndAnUpdateAddsOnlyWhatItLacks) {
     EXPECT_EQ(gone.recordingsImported, 2);
 }
 
+// A copy is the receiver's own work: as a resource project it would never be made active, nor be
+// backed up.
+TEST_F(StarterBundles, MakesNoResourceProjectOfACopy) {
+    Project resource = *sender->projects().findProject(u"p1"_s);
+    resource.projectType = ProjectType::resource;
+    sender->projects().updateProject(resource);
+    importInto(exportStarter(), StarterImportMode::create);
+
+    const QString origin = sender->projects().findProject(u"p1"_s)->starterOriginId;
+    const auto copy = StarterBundleService::liveProjectForOrigin(receiver.state.state(), origin);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->projectType, ProjectType::tradition);
+    EXPECT_EQ(receiver->projects().activeProjectId(), copy->id);
+}
+
 // The update gives the window turns while its takes go in, and the user may delete a take of the
 // copy that an incoming one was matched to: its comments then have nowhere to go.
 TEST_F(StarterBundles, AnUpdateLeavesNoCommentOnATakeDeletedWhileItRan) {
