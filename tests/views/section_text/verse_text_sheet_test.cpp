@@ -8,6 +8,7 @@
 #include "support/records/builders.h"
 #include "support/ui/text_line.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/files.h"
 #include "utils/text.h"
 #include "views/kit/controls/label.h"
@@ -281,6 +282,25 @@ TEST_F(VerseTextSheetTest, ShowsItsRowsWhilePlaybackCrossesThousandsOfSections) 
     }
 }
 
+TEST_F(VerseTextSheetTest, SavesTheTextsOfTenThousandSectionsWithoutHoldingTheWindow) {
+    constexpr int sections = 10'000;
+    app->click(app.l10n().navTranslate());
+    open(test::makeMarkers(sections, 1, 0));
+    app->fill(field(0), u"first"_s);
+    app->settle();
+
+    test::WindowBeat beat;
+    app->click(u"Save"_s);
+    // What is typed now would not be saved.
+    EXPECT_FALSE(field(0).isEnabled());
+    ASSERT_TRUE(isClosed());
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 2) << "of " << beat.elapsed() << " ms";
+    EXPECT_EQ(stored().verseMarkers.size(), sections);
+    EXPECT_EQ(stored().verseMarkers.first().backTranslation, u"first"_s);
+    EXPECT_EQ(stored().btEditCount, 1);
+}
+
 TEST_F(VerseTextSheetTest, TheKeyboardAloneGoesThroughEverySectionOfALongTake) {
     constexpr int sections = 100;
     const Markers markers = test::makeMarkers(sections);
@@ -530,8 +550,10 @@ TEST_F(VerseTextSheetTest, KeepsTypedTextWhenTheTakeChangesOrGoes) {
 
     app.state().takes().permanentlyDeleteRecording(take.id);
     app->click(u"Save"_s);
+    ASSERT_TRUE(test::waitUntil([this] { return !app.snackBarText().isEmpty(); }));
     EXPECT_EQ(app.snackBarText(), app.l10n().takeAudioMissing());
     EXPECT_EQ(field(0).text(), u"typed"_s);
+    EXPECT_TRUE(field(0).isEnabled());
 }
 
 // A peer's text may come in while the sheet is open: it takes the place of every text that was
