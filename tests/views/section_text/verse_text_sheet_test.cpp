@@ -9,6 +9,7 @@
 #include "support/ui/text_line.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
+#include "utils/async.h"
 #include "utils/files.h"
 #include "utils/text.h"
 #include "views/kit/controls/label.h"
@@ -26,7 +27,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTextEdit>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -158,6 +161,30 @@ TEST_F(VerseTextSheetTest, AShutdownKeepsUnsavedTextWithoutAsking) {
     app.window().closeForShutdown();
     ASSERT_TRUE(test::waitUntil([this] { return app.hasEnded(); }));
     const Markers kept{{16, {}, 0, u"Typed before the shutdown"_s}};
+    EXPECT_EQ(stored().verseMarkers, kept);
+}
+
+// A save waits for a worker, which long work elsewhere may hold: a window closed meanwhile must
+// not take the texts with it.
+TEST_F(VerseTextSheetTest, ClosingTheWindowWhileASaveWaitsKeepsTheTexts) {
+    open({{16, {}, 0, u"Before"_s}});
+    app->fill(field(0), u"Saved as the window closed"_s);
+    QSemaphore gate;
+    std::vector<QCoro::Task<>> longWork;
+    for (int worker = 0; worker < std::max(1, QThread::idealThreadCount() - 1); ++worker) {
+        longWork.push_back(offThreadInBackground([&gate] { gate.acquire(); }));
+    }
+    app->click(u"Save"_s);
+    EXPECT_FALSE(field(0).isEnabled());
+
+    app.requestClose();
+    const bool ended = test::waitUntil([this] { return app.hasEnded(); });
+    gate.release(static_cast<int>(longWork.size()));
+    for (QCoro::Task<>& work : longWork) {
+        test::await(std::move(work));
+    }
+    ASSERT_TRUE(ended);
+    const Markers kept{{16, {}, 0, u"Saved as the window closed"_s}};
     EXPECT_EQ(stored().verseMarkers, kept);
 }
 
