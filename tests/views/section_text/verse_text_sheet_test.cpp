@@ -576,11 +576,19 @@ TEST_F(VerseTextSheetTest, KeepsTypedTextWhenTheTakeChangesOrGoes) {
     EXPECT_EQ(field(0).text(), u"typed"_s);
 
     app.state().takes().permanentlyDeleteRecording(take.id);
-    app->click(u"Save"_s);
+    // By the keyboard alone, which must find the button where it was after a failed save.
+    QWidget* const save = &app->find(u"Save"_s);
+    app->click(field(0));
+    for (int press = 0; press < 20 && QApplication::focusWidget() != save; ++press) {
+        app->press(Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), save);
+    app->press(Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([this] { return !app.snackBarText().isEmpty(); }));
     EXPECT_EQ(app.snackBarText(), app.l10n().takeAudioMissing());
     EXPECT_EQ(field(0).text(), u"typed"_s);
     EXPECT_TRUE(field(0).isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), save);
 }
 
 // A peer's text may come in while the sheet is open: it takes the place of every text that was
