@@ -309,12 +309,22 @@ TEST_F(VerseTextSheetTest, ShowsItsRowsWhilePlaybackCrossesThousandsOfSections) 
     }
 }
 
-TEST_F(VerseTextSheetTest, SavesTheTextsOfTenThousandSectionsWithoutHoldingTheWindow) {
+TEST_F(VerseTextSheetTest, CopiesAndSavesTheTextsOfTenThousandSectionsWithoutHoldingTheWindow) {
     constexpr int sections = 10'000;
     app->click(app.l10n().navTranslate());
-    open(test::makeMarkers(sections, 1, 0));
+    Markers markers = test::makeMarkers(sections, 1, 0);
+    markers.last().backTranslation = u"last"_s;
+    open(markers);
     app->fill(field(0), u"first"_s);
     app->settle();
+
+    test::WindowBeat copying;
+    EXPECT_EQ(choose({u"Copy text"_s}), u"Copied to clipboard"_s);
+    copying.stop();
+    EXPECT_LT(copying.longestPause(), copying.elapsed() / 2) << "of " << copying.elapsed() << " ms";
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(u"JHN 3:1\tfirst"_s) && copied.trimmed().endsWith(u"\tlast"_s))
+        << copied.left(40).toStdString();
 
     test::WindowBeat beat;
     app->click(u"Save"_s);
