@@ -1,6 +1,7 @@
 // The longest pause of the window's thread in the heavy flows of a whole-Bible profile, on two
-// processors: moving between its books and chapters, searching it, changing the interface language
-// and making the window narrow while the list of passages is full.
+// processors: moving between its books and chapters, searching it, changing the interface language,
+// making the window narrow while the list of passages is full and saving the texts of a take of
+// ten thousand sections.
 
 #include "app/tab_shell.h"
 #include "bench/harness/benchmark.h"
@@ -8,12 +9,16 @@
 #include "bench/profile/generated_profile.h"
 #include "l10n/ui_locale.h"
 #include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
 #include "screens/choose/passage_list.h"
 #include "screens/choose/passage_list_model.h"
 #include "screens/choose/passage_search_row.h"
 #include "support/ui/ui_driver.h"
+#include "views/kit/controls/text_field.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/page.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/section_text/verse_text_sheet.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -27,6 +32,8 @@ constexpr int timeoutMs = 120'000;
 constexpr double frameBudgetMs = 17;
 /// Long enough for what a step started in the background to come back and be shown.
 constexpr int settleMs = 400;
+/// A label track may give a take as many.
+constexpr int longTakeSections = 10'000;
 
 /// The window of a whole-Bible profile, with its tabs, shown on the desktop.
 class Window {
@@ -129,16 +136,41 @@ Milliseconds narrow(Window& window) {
     });
 }
 
+/// Types into the first section of a take of ten thousand and saves, from the Translate tab.
+Milliseconds saveSectionTexts(Window& window) {
+    AppScope& app = window.app();
+    const QString id = generatedTakeId(0);
+    QList<TranslationVerseMarker> markers;
+    for (int verse = 1; verse <= longTakeSections; ++verse) {
+        markers.append({.verseStart = verse, .positionMs = verse});
+    }
+    app.state.takes().setRecordingMarkers(id, markers);
+    window.window().resize(1100, 760);
+    window.ui().click(app.l10n().navTranslate());
+    showVerseTextSheet(app.translate.sectionTexts, *app.state.takes().recordingById(id), {});
+    window.ui().fill(*window.ui().find<Sheet>().findChild<TextField*>(), u"first"_qs);
+    QTest::qWait(settleMs);
+    const Milliseconds pause = longestPause(settleMs, [&] {
+        window.ui().click(app.l10n().saveButton());
+        if (!window.ui().waitForGone(app.l10n().saveButton())) {
+            qFatal("The section text editor did not close");
+        }
+    });
+    if (app.state.takes().recordingById(id)->verseMarkers.first().backTranslation != u"first"_qs) {
+        qFatal("The section texts were not saved");
+    }
+    return pause;
+}
+
 void run(Report& report) {
     const QTemporaryDir root;
     generateProfile(foldersIn(root.path()), wholeBible);
     Window window(root.path());
 
     const std::pair<const char*, Milliseconds (*)(Window&)> flows[] = {
-        {"stalls/books-and-chapters", moveBetweenBooks},
-        {"stalls/search", search},
-        {"stalls/languages", switchLanguages},
-        {"stalls/narrowing", narrow},
+        {"stalls/books-and-chapters", moveBetweenBooks}, {"stalls/search", search},
+        {"stalls/languages", switchLanguages},           {"stalls/narrowing", narrow},
+        {"stalls/section-texts", saveSectionTexts},
     };
     // Told against a frame, and not judged: a tab's first layout and painting of a new screen
     // cannot go to a worker, and no limit is set for them. What can go, goes.

@@ -131,6 +131,10 @@ QString trim(QStringView text) {
     return withoutOuterSpace(text).toString();
 }
 
+QStringView trimmedView(QStringView text) {
+    return withoutOuterSpace(text);
+}
+
 QString trimStart(QStringView text) {
     return withoutLeadingSpace(text).toString();
 }

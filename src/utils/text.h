@@ -17,6 +17,8 @@ namespace orvel {
 [[nodiscard]] bool hasVisibleText(QStringView text);
 
 [[nodiscard]] QString trim(QStringView text);
+/// The same without a copy, for comparing thousands of texts.
+[[nodiscard]] QStringView trimmedView(QStringView text);
 [[nodiscard]] QString trimStart(QStringView text);
 [[nodiscard]] QString trimEnd(QStringView text);
 

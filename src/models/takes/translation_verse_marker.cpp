@@ -51,6 +51,11 @@ TranslationVerseMarker TranslationVerseMarker::fromJson(const Json& json) {
 
 QList<TranslationVerseMarker>
 sortTranslationVerseMarkersByPosition(QList<TranslationVerseMarker> markers) {
+    // Markers mostly come sorted, and a take may have thousands: a list that is left as it was
+    // costs neither a copy nor a sort.
+    if (std::ranges::is_sorted(markers, {}, structureKey)) {
+        return markers;
+    }
     std::stable_sort(markers.begin(), markers.end(), [](const auto& a, const auto& b) {
         return structureKey(a) < structureKey(b);
     });

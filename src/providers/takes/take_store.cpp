@@ -266,6 +266,34 @@ bool TakeStore::setRecordingVerseText(const QString& takeId, const VerseTextEdit
     return edit(takeId, [&](const Take& take) { return withVerseText(take, textEdit, editor()); });
 }
 
+QCoro::Task<bool> TakeStore::setRecordingVerseTextInBackground(QString takeId,
+                                                               VerseTextEdit textEdit) {
+    const Take* take = table().find(takeId);
+    if (!take) {
+        co_return false;
+    }
+    const Take before = *take;
+    const Editor writer = editor();
+    auto [edited, encodedRow] = co_await guarded(
+        this, offThreadInBackground([before, textEdit, writer, folder = _core.supportFolder()] {
+            Take edited = withVerseText(before, textEdit, writer);
+            QByteArray encodedRow = TakeTable::encodeRow(edited, folder);
+            return std::pair{std::move(edited), std::move(encodedRow)};
+        }));
+    const Take* current = table().find(takeId);
+    if (current && *current != before) {
+        co_return edit(takeId,
+                       [&](const Take& take) { return withVerseText(take, textEdit, writer); });
+    }
+    if (!current) {
+        co_return false;
+    }
+    if (table().replace(edited, std::move(encodedRow))) {
+        _core.notify(Topic::takes);
+    }
+    co_return true;
+}
+
 bool TakeStore::setRecordingStatus(const QString& takeId, RecordingStatus status,
                                    std::optional<int> stage) {
     const Take* current = table().find(takeId);

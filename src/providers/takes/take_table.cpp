@@ -256,7 +256,7 @@ void TakeTable::append(const TranslationRecording& take) {
         hold(std::make_unique<Row>(take, take.pericopeId, MediaIndex::countedPath(take.filePath))));
 }
 
-bool TakeTable::replace(const TranslationRecording& take) {
+bool TakeTable::replace(const TranslationRecording& take, QByteArray encodedRow) {
     const auto found = _rows.find(take.id);
     if (found == _rows.end() || found->second->take == take) {
         return false;
@@ -271,7 +271,7 @@ bool TakeTable::replace(const TranslationRecording& take) {
     }
     row.take = take;
     setIndexed(row, true);
-    save(row);
+    save(row, std::move(encodedRow));
     return true;
 }
 
@@ -476,7 +476,7 @@ QList<int> TakeTable::setLookedUp(Lookups& lookups, const Row& row, bool listed)
     return books;
 }
 
-void TakeTable::save(Row& row) {
+void TakeTable::save(Row& row, QByteArray encodedRow) {
     if (row.storedWaveform.isNull()) {
         row.storedWaveform = sideValueFromWaveform(row.take.waveformSamples);
         if (!row.take.waveformSamples.isNull() && !row.take.waveformSamples.source()) {
@@ -487,9 +487,15 @@ void TakeTable::save(Row& row) {
             _core.saveSideValueAhead(row.storedWaveform);
         }
     }
-    TranslationRecording stored = row.take;
-    stored.filePath = toStoredPath(stored.filePath, _core.supportFolder());
-    _stored.put({stored.id, row.passageId}, stored.toJsonWithoutWaveform(), row.storedWaveform);
+    if (encodedRow.isEmpty()) {
+        encodedRow = encodeRow(row.take, _core.supportFolder());
+    }
+    _stored.putEncoded({row.take.id, row.passageId}, std::move(encodedRow), row.storedWaveform);
+}
+
+QByteArray TakeTable::encodeRow(TranslationRecording take, const QString& supportFolder) {
+    take.filePath = toStoredPath(take.filePath, supportFolder);
+    return toJsonBytes(take.toJsonWithoutWaveform());
 }
 
 } // namespace orvel

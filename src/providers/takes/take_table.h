@@ -57,7 +57,12 @@ public:
     /// Files the take last under its own passage, in place of any take with its id.
     void append(const TranslationRecording& take);
     /// Replaces the take with the same id where it is. Returns whether that changed anything.
-    bool replace(const TranslationRecording& take);
+    /// `encodedRow`, when given, is the take's `encodeRow`, made beforehand on a worker.
+    bool replace(const TranslationRecording& take, QByteArray encodedRow = {});
+    /// The stored text of the take's row. It needs nothing of the table, so that a worker can make
+    /// it for a take of thousands of sections.
+    [[nodiscard]] static QByteArray encodeRow(TranslationRecording take,
+                                              const QString& supportFolder);
     /// Leaves the audio file alone.
     std::optional<TranslationRecording> remove(const QString& id);
     /// The take with the id that the load kept aside because its audio was away, if any.
@@ -138,7 +143,7 @@ private:
     /// Lists the take in the lookups, or takes it out of them, and gives the books of its
     /// reference.
     static QList<int> setLookedUp(Lookups& lookups, const Row& row, bool listed);
-    void save(Row& row);
+    void save(Row& row, QByteArray encodedRow = {});
 
     StoreCore& _core;
     RowList _stored;

@@ -100,6 +100,20 @@ bool SectionTextEditor::save() {
     return !_readOnly && _state.takes().setRecordingVerseText(_take.id, _texts.edit());
 }
 
+QCoro::Task<bool> SectionTextEditor::saveInBackground() {
+    if (_readOnly || _isSaving) {
+        co_return false;
+    }
+    _isSaving = true;
+    const bool saved = co_await guarded(
+        this, _state.takes().setRecordingVerseTextInBackground(_take.id, _texts.edit()));
+    _isSaving = false;
+    if (!saved) {
+        followStoredTake();
+    }
+    co_return saved;
+}
+
 SectionTexts::Markers SectionTextEditor::sectionsOfTake() const {
     if (_take.verseMarkers.isEmpty() && _chipLayout.verses.isEmpty()) {
         return {TranslationVerseMarker{.verseStart = 1}};
@@ -108,6 +122,11 @@ SectionTexts::Markers SectionTextEditor::sectionsOfTake() const {
 }
 
 void SectionTextEditor::followStoredTake() {
+    // Reading back thousands of sections just saved would hold the window for nothing: the
+    // session ends with the save.
+    if (_isSaving) {
+        return;
+    }
     const auto stored = _state.takes().recordingById(_take.id);
     if (!stored || *stored == _take) {
         return;

@@ -53,6 +53,10 @@ public:
 
     /// False when nothing was stored: the session is read-only, or the take is gone.
     [[nodiscard]] bool save();
+    /// The same, with the long part of the work on a worker, after which the session ends: the
+    /// texts as saved are not shown again.
+    QCoro::Task<bool> saveInBackground();
+    [[nodiscard]] bool isSaving() const { return _isSaving; }
 
 signals:
     void takeChanged();
@@ -73,6 +77,7 @@ private:
     SectionTextTransfer _transfer;
     std::optional<TakeTermMark> _lastTermMark;
     int _tab;
+    bool _isSaving = false;
 };
 
 } // namespace orvel

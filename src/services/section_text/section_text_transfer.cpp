@@ -72,17 +72,20 @@ bool SectionTextTransfer::isUsfmAvailable() const {
     return _projects.activeProjectType() == ProjectType::ancient && !isBlank(_take.indexReference);
 }
 
-QString SectionTextTransfer::serialize(VerseTextFormat format) const {
-    const QString kind = codeOf(_texts.kind());
-    return format == VerseTextFormat::usfm
-               ? serializeUsfm(_take.indexReference, _texts.currentMarkers(), kind)
-               : serializePlainText(_take.indexReference, _texts.currentMarkers(), kind);
+QCoro::Task<QString> SectionTextTransfer::serialize(VerseTextFormat format) const {
+    co_return co_await guarded(
+        this,
+        offThreadInBackground([format, reference = _take.indexReference,
+                               markers = _texts.currentMarkers(), kind = codeOf(_texts.kind())] {
+            return format == VerseTextFormat::usfm ? serializeUsfm(reference, markers, kind)
+                                                   : serializePlainText(reference, markers, kind);
+        }));
 }
 
 QCoro::Task<TextExportOutcome> SectionTextTransfer::exportText(VerseTextFormat format,
                                                                QString kindLabel,
                                                                std::shared_ptr<DeliveryView> view) {
-    const QString text = serialize(format);
+    const QString text = co_await serialize(format);
     if (isBlank(text)) {
         co_return TextExportOutcome::nothingToExport;
     }

@@ -30,13 +30,22 @@ QString Marker::* fieldOf(SectionTextKind kind) {
                                                   : &Marker::backTranslation;
 }
 
-/// What is written for which verses. A section without text, or one that moved, changes nothing.
-std::multimap<MarkerKey, QString> writtenTexts(const QList<Marker>& markers, SectionTextKind kind) {
-    std::multimap<MarkerKey, QString> texts;
+/// What is written for which verses, in the order of the verses and, for one verse, of the
+/// sections. A section without text, or one that moved, changes nothing. It is asked at every
+/// keystroke, of takes of thousands of sections: it copies no text, and markers mostly come in the
+/// order of their verses already.
+std::vector<std::pair<MarkerKey, QStringView>> writtenTexts(const QList<Marker>& markers,
+                                                            SectionTextKind kind) {
+    std::vector<std::pair<MarkerKey, QStringView>> texts;
+    texts.reserve(markers.size());
     for (const Marker& marker : markers) {
-        if (const QString text = trim(marker.*fieldOf(kind)); !text.isEmpty()) {
-            texts.emplace(keyOf(marker), text);
+        if (const QStringView text = trimmedView(marker.*fieldOf(kind)); !text.isEmpty()) {
+            texts.emplace_back(keyOf(marker), text);
         }
+    }
+    const auto byVerses = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::ranges::is_sorted(texts, byVerses)) {
+        std::ranges::stable_sort(texts, byVerses);
     }
     return texts;
 }

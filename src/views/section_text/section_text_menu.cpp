@@ -44,7 +44,7 @@ SectionTextMenu::SectionTextMenu(const Ui& ui, SectionTextEditor& editor)
 
 void SectionTextMenu::open() {
     const AppLocalizations& l10n = _ui.l10n();
-    const auto copyAs = [this](VerseTextFormat format) { copy(format); };
+    const auto copyAs = [this](VerseTextFormat format) { launch(copy(format)); };
     const auto exportAs = [this](VerseTextFormat format) { launch(exportText(format)); };
     QList<SheetAction> actions{{.icon = Icon::ContentCopy,
                                 .label = l10n.copyVerseText(),
@@ -87,8 +87,9 @@ void SectionTextMenu::chooseImportSource() {
           .action = fromClipboard}}));
 }
 
-void SectionTextMenu::copy(VerseTextFormat format) {
-    if (const QString text = _editor.transfer().serialize(format); isBlank(text)) {
+QCoro::Task<> SectionTextMenu::copy(VerseTextFormat format) {
+    if (const QString text = co_await guarded(this, _editor.transfer().serialize(format));
+        isBlank(text)) {
         _ui.snackBars.show(_ui.l10n().nothingToCopy());
     } else {
         copyToClipboard(_ui, text);

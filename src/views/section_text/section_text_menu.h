@@ -24,7 +24,7 @@ public:
 private:
     void withFormat(const std::function<void(VerseTextFormat)>& action);
     void chooseImportSource();
-    void copy(VerseTextFormat format);
+    QCoro::Task<> copy(VerseTextFormat format);
     QCoro::Task<> exportText(VerseTextFormat format);
     QCoro::Task<> report(QCoro::Task<TextImportOutcome> importing);
 

@@ -50,9 +50,11 @@ private:
     void showKinds();
     void showLastUpdate();
     void showHelp();
-    void showDirtyState() { _save->setEnabled(_editor.isDirty()); }
+    void showDirtyState() { _save->setEnabled(_editor.isDirty() && !_editor.isSaving()); }
     void openTermMark(const TakeTermMark& mark);
-    void save();
+    QCoro::Task<> save();
+    /// What is typed while a save runs would not be saved, so nothing can be typed then.
+    void setEditable(bool editable);
     /// Whether the sheet may go. If not, the user is asked what to do with the texts.
     [[nodiscard]] bool mayLeave();
     [[nodiscard]] ExitAnswer answerExitRequest();
@@ -73,8 +75,10 @@ private:
     VerseTextWholeTakeHelpRow* _help = new VerseTextWholeTakeHelpRow(_app.readAloud, {}, {});
     Button* _save = new Button(
         {.icon = Icon::Check, .height = 48, .iconSize = 20, .fullWidth = true, .onTap = [this] {
-             save();
+             launch(save());
          }});
+    QWidget* _top = nullptr;
+    QWidget* _sections = nullptr;
     bool _isAsking = false;
     StateRefresher _refresher{_app, this, Topic::projects | Topic::activeProject,
                               [this] { refresh(); }};
@@ -104,13 +108,15 @@ VerseTextSheet::VerseTextSheet(const SectionTextContext& app,
 }
 
 void VerseTextSheet::layOut() {
-    header().add(
+    _top = boxed(
         column({.padding = {16, 0, 16, 8}, .spacing = 8},
                {column({.spacing = 6}, {row({.spacing = 4}, {expanded(_kinds), _more}),
                                         row({.spacing = 4}, {_updatedBy, _updateDot, _updatedAt})}),
                 new SectionAudioPanel(_app, _editor), _help}));
+    header().add(_top);
     auto* sections = new SectionList(_app, _editor, *scroller());
     connect(sections, &SectionList::termMarkHeld, this, &VerseTextSheet::openTermMark);
+    _sections = sections;
     add(sections);
     footer().add(padded({16, 8, 16, 12}, _save));
     _save->setVisible(!_editor.isReadOnly());
@@ -187,18 +193,32 @@ void VerseTextSheet::openTermMark(const TakeTermMark& mark) {
     }
 }
 
-void VerseTextSheet::save() {
-    if (_editor.save()) {
-        dismiss();
-    } else {
-        // The texts stay on screen, from where they can still be copied.
-        ui().snackBars.showError(_app.l10n().takeAudioMissing());
+QCoro::Task<> VerseTextSheet::save() {
+    if (_editor.isSaving()) {
+        co_return;
     }
+    setEditable(false);
+    if (co_await guarded(this, _editor.saveInBackground())) {
+        dismiss();
+        co_return;
+    }
+    setEditable(true);
+    // The texts stay on screen, from where they can still be copied.
+    ui().snackBars.showError(_app.l10n().takeAudioMissing());
+}
+
+void VerseTextSheet::setEditable(bool editable) {
+    _top->setEnabled(editable);
+    _sections->setEnabled(editable);
+    showDirtyState();
 }
 
 bool VerseTextSheet::mayLeave() {
     if (!isOpen() || !_editor.isDirty()) {
         return true;
+    }
+    if (_editor.isSaving()) {
+        return false;
     }
     if (!std::exchange(_isAsking, true)) {
         launch(askAboutUnsavedText());
@@ -207,8 +227,10 @@ bool VerseTextSheet::mayLeave() {
 }
 
 ExitAnswer VerseTextSheet::answerExitRequest() {
-    if (_app.lifecycle.isExitUnattended() && isOpen() && _editor.isDirty()) {
-        // Nobody will answer the question, and the texts would go with the application.
+    const bool keepsNow = _app.lifecycle.isExitUnattended() || _editor.isSaving();
+    if (keepsNow && isOpen() && _editor.isDirty()) {
+        // Nobody will answer the question, or the save asked for would end with the application:
+        // the texts would go with it.
         if (!_editor.save()) {
             qCWarning(lcSectionText) << "Unsaved texts could not be kept as the application ended";
         }
@@ -228,7 +250,7 @@ QCoro::Task<> VerseTextSheet::askAboutUnsavedText() {
     const auto answer = co_await guarded(this, dialog.result<UnsavedAction>());
     _isAsking = false;
     if (answer == UnsavedAction::save) {
-        save();
+        co_await save();
     } else if (answer == UnsavedAction::discard) {
         dismiss();
     }

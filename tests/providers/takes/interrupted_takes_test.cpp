@@ -424,7 +424,8 @@ QString backTranslationOf(int turn) {
 }
 
 /// In the child: each turn, a label track gives the take new sections, and then their two texts
-/// are saved, both saying the turn. It then says the turn once all of it is durable.
+/// are saved, both saying the turn, every other turn as the section text editor saves them, with
+/// the record made on a worker. It then says the turn once all of it is durable.
 TEST(InterruptedTakes, ChildGivesATakeSectionsAndTextsTurnAfterTurn) {
     ORVEL_CHILD_TEST_VALUE(base, sectionTextVariable);
     Install install(base);
@@ -440,9 +441,11 @@ TEST(InterruptedTakes, ChildGivesATakeSectionsAndTextsTurnAfterTurn) {
             marker.backTranslation = backTranslationOf(turn);
             marker.transcription = QString::number(turn);
         }
-        ASSERT_TRUE(takes.setRecordingVerseText(
-            u"texts"_s,
-            {.markers = markers, .backTranslationEdited = true, .transcriptionEdited = true}));
+        const VerseTextEdit edit{
+            .markers = markers, .backTranslationEdited = true, .transcriptionEdited = true};
+        ASSERT_TRUE(turn % 2 == 0
+                        ? test::await(takes.setRecordingVerseTextInBackground(u"texts"_s, edit))
+                        : takes.setRecordingVerseText(u"texts"_s, edit));
         EXPECT_TRUE(test::await(install.core.flush()));
         test::tellParent(turn);
     }

@@ -161,6 +161,32 @@ TEST_F(Takes, TheRefineTakeFollowsEditsAndEndsWithTheTake) {
     EXPECT_EQ(idsOf(takes().currentRecordings()), "a");
 }
 
+// The texts of a long take are made into its record on a worker; what changed on the take in the
+// meantime must not be lost to the record made from the take as it was.
+TEST_F(Takes, TextsSavedOnAWorkerKeepWhatChangedMeanwhile) {
+    addTake(a, [](Take& take) { take.verseMarkers = {{16, {}, 0}, {17, {}, 3000}}; });
+    QList<TranslationVerseMarker> markers = stored(a).verseMarkers;
+    markers[1].backTranslation = u"typed"_s;
+    const VerseTextEdit edit{.markers = markers, .backTranslationEdited = true};
+
+    auto saving = takes().setRecordingVerseTextInBackground(a, edit);
+    takes().renameRecording(a, b);
+    EXPECT_TRUE(test::await(std::move(saving)));
+    EXPECT_EQ(stored(a).label, b);
+    EXPECT_EQ(stored(a).verseMarkers, markers);
+    EXPECT_EQ(stored(a).btEditCount, 1);
+
+    flush();
+    restart();
+    EXPECT_EQ(stored(a).label, b);
+    EXPECT_EQ(stored(a).verseMarkers, markers);
+
+    saving = takes().setRecordingVerseTextInBackground(a, edit);
+    takes().permanentlyDeleteRecording(a);
+    EXPECT_FALSE(test::await(std::move(saving)));
+    EXPECT_FALSE(test::await(takes().setRecordingVerseTextInBackground(a, edit)));
+}
+
 TEST_F(Takes, AdoptsOnlyWhatWasMadeOnThisInstall) {
     context.fingerprint = u"old"_s;
     addTake(a, [](Take& take) { take.btUpdatedBy = u"old"_s; });

@@ -8,6 +8,8 @@
 #include "support/records/builders.h"
 #include "support/ui/text_line.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
+#include "utils/async.h"
 #include "utils/files.h"
 #include "utils/text.h"
 #include "views/kit/controls/label.h"
@@ -25,7 +27,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTextEdit>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -160,6 +164,30 @@ TEST_F(VerseTextSheetTest, AShutdownKeepsUnsavedTextWithoutAsking) {
     EXPECT_EQ(stored().verseMarkers, kept);
 }
 
+// A save waits for a worker, which long work elsewhere may hold: a window closed meanwhile must
+// not take the texts with it.
+TEST_F(VerseTextSheetTest, ClosingTheWindowWhileASaveWaitsKeepsTheTexts) {
+    open({{16, {}, 0, u"Before"_s}});
+    app->fill(field(0), u"Saved as the window closed"_s);
+    QSemaphore gate;
+    std::vector<QCoro::Task<>> longWork;
+    for (int worker = 0; worker < std::max(1, QThread::idealThreadCount() - 1); ++worker) {
+        longWork.push_back(offThreadInBackground([&gate] { gate.acquire(); }));
+    }
+    app->click(u"Save"_s);
+    EXPECT_FALSE(field(0).isEnabled());
+
+    app.requestClose();
+    const bool ended = test::waitUntil([this] { return app.hasEnded(); });
+    gate.release(static_cast<int>(longWork.size()));
+    for (QCoro::Task<>& work : longWork) {
+        test::await(std::move(work));
+    }
+    ASSERT_TRUE(ended);
+    const Markers kept{{16, {}, 0, u"Saved as the window closed"_s}};
+    EXPECT_EQ(stored().verseMarkers, kept);
+}
+
 TEST_F(VerseTextSheetTest, ReadOnlyOffersNothingThatWrites) {
     open({{16, {}, 0, u"Theirs"_s}}, {.readOnly = true});
     app->click(field(0));
@@ -279,6 +307,35 @@ TEST_F(VerseTextSheetTest, ShowsItsRowsWhilePlaybackCrossesThousandsOfSections) 
         app->settle();
         ASSERT_GT(rowsInView(), 0) << ms;
     }
+}
+
+TEST_F(VerseTextSheetTest, CopiesAndSavesTheTextsOfTenThousandSectionsWithoutHoldingTheWindow) {
+    constexpr int sections = 10'000;
+    app->click(app.l10n().navTranslate());
+    Markers markers = test::makeMarkers(sections, 1, 0);
+    markers.last().backTranslation = u"last"_s;
+    open(markers);
+    app->fill(field(0), u"first"_s);
+    app->settle();
+
+    test::WindowBeat copying;
+    EXPECT_EQ(choose({u"Copy text"_s}), u"Copied to clipboard"_s);
+    copying.stop();
+    EXPECT_LT(copying.longestPause(), copying.elapsed() / 2) << "of " << copying.elapsed() << " ms";
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(u"JHN 3:1\tfirst"_s) && copied.trimmed().endsWith(u"\tlast"_s))
+        << copied.left(40).toStdString();
+
+    test::WindowBeat beat;
+    app->click(u"Save"_s);
+    // What is typed now would not be saved.
+    EXPECT_FALSE(field(0).isEnabled());
+    ASSERT_TRUE(isClosed());
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 2) << "of " << beat.elapsed() << " ms";
+    EXPECT_EQ(stored().verseMarkers.size(), sections);
+    EXPECT_EQ(stored().verseMarkers.first().backTranslation, u"first"_s);
+    EXPECT_EQ(stored().btEditCount, 1);
 }
 
 TEST_F(VerseTextSheetTest, TheKeyboardAloneGoesThroughEverySectionOfALongTake) {
@@ -529,9 +586,19 @@ TEST_F(VerseTextSheetTest, KeepsTypedTextWhenTheTakeChangesOrGoes) {
     EXPECT_EQ(field(0).text(), u"typed"_s);
 
     app.state().takes().permanentlyDeleteRecording(take.id);
-    app->click(u"Save"_s);
+    // By the keyboard alone, which must find the button where it was after a failed save.
+    QWidget* const save = &app->find(u"Save"_s);
+    app->click(field(0));
+    for (int press = 0; press < 20 && QApplication::focusWidget() != save; ++press) {
+        app->press(Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), save);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([this] { return !app.snackBarText().isEmpty(); }));
     EXPECT_EQ(app.snackBarText(), app.l10n().takeAudioMissing());
     EXPECT_EQ(field(0).text(), u"typed"_s);
+    EXPECT_TRUE(field(0).isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), save);
 }
 
 // A peer's text may come in while the sheet is open: it takes the place of every text that was
