@@ -266,8 +266,8 @@ bool TakeStore::setRecordingVerseText(const QString& takeId, const VerseTextEdit
     return edit(takeId, [&](const Take& take) { return withVerseText(take, textEdit, editor()); });
 }
 
-QCoro::Task<bool> TakeStore::setRecordingVerseTextInBackground(QString takeId,
-                                                               VerseTextEdit textEdit) {
+QCoro::Task<bool> TakeStore::setRecordingVerseTextOffThread(QString takeId,
+                                                            VerseTextEdit textEdit) {
     const Take* take = table().find(takeId);
     if (!take) {
         co_return false;
@@ -275,7 +275,7 @@ QCoro::Task<bool> TakeStore::setRecordingVerseTextInBackground(QString takeId,
     const Take before = *take;
     const Editor writer = editor();
     auto [edited, encodedRow] = co_await guarded(
-        this, offThreadInBackground([before, textEdit, writer, folder = _core.supportFolder()] {
+        this, offThread([before, textEdit, writer, folder = _core.supportFolder()] {
             Take edited = withVerseText(before, textEdit, writer);
             QByteArray encodedRow = TakeTable::encodeRow(edited, folder);
             return std::pair{std::move(edited), std::move(encodedRow)};

@@ -79,9 +79,10 @@ public:
     /// the store next opens.
     [[nodiscard]] Waveform waveformWrittenAhead(const QList<double>& samples);
     bool setRecordingVerseText(const QString& takeId, const VerseTextEdit& textEdit);
-    /// The same, with the new record made and encoded on a worker: a take may have thousands of
-    /// sections. A change that came to the take meanwhile is kept, the texts going onto it.
-    QCoro::Task<bool> setRecordingVerseTextInBackground(QString takeId, VerseTextEdit textEdit);
+    /// The same, with the new record made and encoded on the pool: a take may have thousands of
+    /// sections. It is a part of a second, waited for, so it takes no place behind long work. A
+    /// change that came to the take meanwhile is kept, the texts going onto it.
+    QCoro::Task<bool> setRecordingVerseTextOffThread(QString takeId, VerseTextEdit textEdit);
     /// Also false when neither the status nor the stage changes. No stage keeps the take's own.
     bool setRecordingStatus(const QString& takeId, RecordingStatus status,
                             std::optional<int> stage = {});

@@ -100,13 +100,13 @@ bool SectionTextEditor::save() {
     return !_readOnly && _state.takes().setRecordingVerseText(_take.id, _texts.edit());
 }
 
-QCoro::Task<bool> SectionTextEditor::saveInBackground() {
+QCoro::Task<bool> SectionTextEditor::saveOffThread() {
     if (_readOnly || _isSaving) {
         co_return false;
     }
     _isSaving = true;
     const bool saved = co_await guarded(
-        this, _state.takes().setRecordingVerseTextInBackground(_take.id, _texts.edit()));
+        this, _state.takes().setRecordingVerseTextOffThread(_take.id, _texts.edit()));
     _isSaving = false;
     if (!saved) {
         followStoredTake();

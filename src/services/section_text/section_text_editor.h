@@ -53,9 +53,9 @@ public:
 
     /// False when nothing was stored: the session is read-only, or the take is gone.
     [[nodiscard]] bool save();
-    /// The same, with the long part of the work on a worker, after which the session ends: the
+    /// The same, with the long part of the work on the pool, after which the session ends: the
     /// texts as saved are not shown again.
-    QCoro::Task<bool> saveInBackground();
+    QCoro::Task<bool> saveOffThread();
     [[nodiscard]] bool isSaving() const { return _isSaving; }
 
 signals:

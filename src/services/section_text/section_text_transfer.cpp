@@ -74,9 +74,8 @@ bool SectionTextTransfer::isUsfmAvailable() const {
 
 QCoro::Task<QString> SectionTextTransfer::serialize(VerseTextFormat format) const {
     co_return co_await guarded(
-        this,
-        offThreadInBackground([format, reference = _take.indexReference,
-                               markers = _texts.currentMarkers(), kind = codeOf(_texts.kind())] {
+        this, offThread([format, reference = _take.indexReference,
+                         markers = _texts.currentMarkers(), kind = codeOf(_texts.kind())] {
             return format == VerseTextFormat::usfm ? serializeUsfm(reference, markers, kind)
                                                    : serializePlainText(reference, markers, kind);
         }));

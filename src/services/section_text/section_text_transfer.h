@@ -47,8 +47,8 @@ public:
                         const TranslationRecording& take, SectionTexts& texts);
 
     [[nodiscard]] bool isUsfmAvailable() const;
-    /// Blank when there is no text. The texts are taken as they are now, and written out on a
-    /// worker: a take may have thousands of sections.
+    /// Blank when there is no text. The texts are taken as they are now, and written out on the
+    /// pool: a take may have thousands of sections.
     [[nodiscard]] QCoro::Task<QString> serialize(VerseTextFormat format) const;
 
     /// `kindLabel` becomes part of the file's name.

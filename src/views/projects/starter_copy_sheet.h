@@ -8,8 +8,8 @@
 
 namespace orvel {
 
-/// Asks what to do with a starter whose project, named `title` as it is stored, is already here. None when the
-/// sheet is dismissed.
+/// Asks what to do with a starter whose project, named `title` as it is stored, is already here.
+/// None when the sheet is dismissed.
 [[nodiscard]] QCoro::Task<std::optional<StarterExistingCopyChoice>>
 showStarterExistingCopySheet(Ui ui, QString title);
 

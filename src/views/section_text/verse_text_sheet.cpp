@@ -198,7 +198,7 @@ QCoro::Task<> VerseTextSheet::save() {
         co_return;
     }
     setEditable(false);
-    if (co_await guarded(this, _editor.saveInBackground())) {
+    if (co_await guarded(this, _editor.saveOffThread())) {
         dismiss();
         co_return;
     }

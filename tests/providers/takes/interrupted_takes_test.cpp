@@ -444,7 +444,7 @@ TEST(InterruptedTakes, ChildGivesATakeSectionsAndTextsTurnAfterTurn) {
         const VerseTextEdit edit{
             .markers = markers, .backTranslationEdited = true, .transcriptionEdited = true};
         ASSERT_TRUE(turn % 2 == 0
-                        ? test::await(takes.setRecordingVerseTextInBackground(u"texts"_s, edit))
+                        ? test::await(takes.setRecordingVerseTextOffThread(u"texts"_s, edit))
                         : takes.setRecordingVerseText(u"texts"_s, edit));
         EXPECT_TRUE(test::await(install.core.flush()));
         test::tellParent(turn);

@@ -169,7 +169,7 @@ TEST_F(Takes, TextsSavedOnAWorkerKeepWhatChangedMeanwhile) {
     markers[1].backTranslation = u"typed"_s;
     const VerseTextEdit edit{.markers = markers, .backTranslationEdited = true};
 
-    auto saving = takes().setRecordingVerseTextInBackground(a, edit);
+    auto saving = takes().setRecordingVerseTextOffThread(a, edit);
     takes().renameRecording(a, b);
     EXPECT_TRUE(test::await(std::move(saving)));
     EXPECT_EQ(stored(a).label, b);
@@ -181,10 +181,10 @@ TEST_F(Takes, TextsSavedOnAWorkerKeepWhatChangedMeanwhile) {
     EXPECT_EQ(stored(a).label, b);
     EXPECT_EQ(stored(a).verseMarkers, markers);
 
-    saving = takes().setRecordingVerseTextInBackground(a, edit);
+    saving = takes().setRecordingVerseTextOffThread(a, edit);
     takes().permanentlyDeleteRecording(a);
     EXPECT_FALSE(test::await(std::move(saving)));
-    EXPECT_FALSE(test::await(takes().setRecordingVerseTextInBackground(a, edit)));
+    EXPECT_FALSE(test::await(takes().setRecordingVerseTextOffThread(a, edit)));
 }
 
 TEST_F(Takes, AdoptsOnlyWhatWasMadeOnThisInstall) {

@@ -9,7 +9,6 @@
 #include "support/ui/text_line.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
-#include "utils/async.h"
 #include "utils/files.h"
 #include "utils/text.h"
 #include "views/kit/controls/label.h"
@@ -27,15 +26,34 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
-#include <QSemaphore>
 #include <QTextEdit>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace orvel {
 namespace {
 
 using Markers = QList<TranslationVerseMarker>;
+
+/// Posts `act` as `widget` comes to be disabled: it runs before anything posted later, such as
+/// what a worker that starts then hands back.
+class WhenDisabled : public QObject {
+public:
+    WhenDisabled(QWidget& widget, std::function<void()> act) : _act(std::move(act)) {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange &&
+            !static_cast<QWidget*>(watched)->isEnabled() && _act) {
+            QMetaObject::invokeMethod(this, std::exchange(_act, {}), Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _act;
+};
 
 class VerseTextSheetTest : public testing::Test {
 protected:
@@ -164,26 +182,15 @@ TEST_F(VerseTextSheetTest, AShutdownKeepsUnsavedTextWithoutAsking) {
     EXPECT_EQ(stored().verseMarkers, kept);
 }
 
-// A save waits for a worker, which long work elsewhere may hold: a window closed meanwhile must
-// not take the texts with it.
-TEST_F(VerseTextSheetTest, ClosingTheWindowWhileASaveWaitsKeepsTheTexts) {
+// A save's record is made on the pool: a window closed before it comes back must not take the
+// texts with it.
+TEST_F(VerseTextSheetTest, ClosingTheWindowWhileASaveRunsKeepsTheTexts) {
     open({{16, {}, 0, u"Before"_s}});
     app->fill(field(0), u"Saved as the window closed"_s);
-    QSemaphore gate;
-    std::vector<QCoro::Task<>> longWork;
-    for (int worker = 0; worker < std::max(1, QThread::idealThreadCount() - 1); ++worker) {
-        longWork.push_back(offThreadInBackground([&gate] { gate.acquire(); }));
-    }
+    // The close comes once the save has begun, before its record can come back.
+    const WhenDisabled closing(field(0), [this] { app.requestClose(); });
     app->click(u"Save"_s);
-    EXPECT_FALSE(field(0).isEnabled());
-
-    app.requestClose();
-    const bool ended = test::waitUntil([this] { return app.hasEnded(); });
-    gate.release(static_cast<int>(longWork.size()));
-    for (QCoro::Task<>& work : longWork) {
-        test::await(std::move(work));
-    }
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(test::waitUntil([this] { return app.hasEnded(); }));
     const Markers kept{{16, {}, 0, u"Saved as the window closed"_s}};
     EXPECT_EQ(stored().verseMarkers, kept);
 }
