@@ -231,6 +231,8 @@ TEST_F(UnderstandPlaybackTest, CancelStopsTheOneFileOfAStepAtOnce) {
         ASSERT_TRUE(waitUntil([&] { return server.requests().size() > requests; }));
         settle();
         EXPECT_TRUE(controller->stepDownloads().isDownloading(key));
+        // The one file of a step tells nothing of its share until it is in: the ring spins.
+        EXPECT_EQ(controller->stepDownloads().progress(key), std::nullopt);
         controller->stepDownloads().cancel(key);
         EXPECT_TRUE(waitUntil([&] { return !controller->stepDownloads().isDownloading(key); }))
             << "the stalled transfer went on";
