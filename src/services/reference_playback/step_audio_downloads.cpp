@@ -28,7 +28,10 @@ bool StepAudioDownloads::isDownloading(const QString& key) const {
 }
 
 std::optional<double> StepAudioDownloads::progress(const QString& key) const {
-    return _cache.downloadProgress(key);
+    // A step is one file, counted only once it is in: until then the share is not known, and
+    // the ring spins rather than stand empty.
+    const std::optional<double> share = _cache.downloadProgress(key);
+    return share > 0.0 ? share : std::nullopt;
 }
 
 QCoro::Task<> StepAudioDownloads::download(QString key, QString audioUrl) {

@@ -133,7 +133,16 @@ QCoro::Task<> StepAudioPlayback::positionSource(AudioSource source, qint64 ms, b
         if (overtaken()) {
             co_return;
         }
-        co_await guarded(this, engine.play(std::move(source), at));
+        try {
+            co_await guarded(this, engine.play(std::move(source), at));
+        } catch (const std::exception&) {
+            // A stream may take a minute to fail. The user who paused the step meanwhile, or
+            // played another card, is not read the step aloud nor told that it failed.
+            if (!overtaken() && !_engine.landsPaused(generation)) {
+                throw;
+            }
+            qCInfo(lcUnderstandPlayback) << "A study step failed to open once no longer wanted";
+        }
     } else {
         co_await guarded(this, engine.setSource(std::move(source)));
         if (!overtaken()) {

@@ -57,6 +57,7 @@ void KeyTermAudio::togglePlay() {
     }
     const milliseconds from = replaySafeStartPosition(_position, _duration);
     if (_state == PlayerState::playing) {
+        ++_starts;
         launch(_options.engine->pause());
         return;
     }
@@ -94,6 +95,7 @@ QCoro::Task<> KeyTermAudio::start(milliseconds from) {
     }
     _owner.claimPlayback();
     const int page = _pagesLeft;
+    const int attempt = ++_starts;
     bool failed = false;
     try {
         // Set every time: the engine keeps the rate of the last source, which another speed may
@@ -103,7 +105,9 @@ QCoro::Task<> KeyTermAudio::start(milliseconds from) {
             co_await guarded(this, _options.engine->play(*source, from));
         }
     } catch (const PlaybackException&) {
-        failed = page == _pagesLeft;
+        // A stream may take a minute to fail: paused meanwhile, or overtaken by another player,
+        // the term is no longer waited for, and nothing is read aloud in its place.
+        failed = page == _pagesLeft && attempt == _starts;
     }
     if (failed) {
         co_await fail();
@@ -195,6 +199,7 @@ void KeyTermAudio::cycleSpeed() {
 
 QCoro::Task<> KeyTermAudio::pauseForInterruption(bool releaseFocus) {
     if (_state == PlayerState::playing && _options.engine) {
+        ++_starts;
         co_await guarded(this, _options.engine->pause());
         _state = PlayerState::paused;
         emit changed();

@@ -90,6 +90,8 @@ private:
     bool _failed = false;
     /// Raised as a page is left, so that a start still under way for its term ends there.
     int _pagesLeft = 0;
+    /// Raised by each start and each pause, so that a start paused while under way fails quietly.
+    int _starts = 0;
 };
 
 } // namespace orvel

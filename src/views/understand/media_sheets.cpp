@@ -143,7 +143,7 @@ MediaSheet::MediaSheet(const Ui& ui, MediaSheetServices services, qsizetype page
       _pages(new PagedSheetState([pageCount] { return int(pageCount); }, std::move(onLeavePage),
                                  this)),
       _title(sheetTitle()),
-      _area(boxed(column({}))),
+      _area(boxed(column({.justify = Align::Center}, {}))),
       _pager(whitePager(*_pages, pageCount)) {
     _pages->initPageIndex(index);
     setLayout(
@@ -189,7 +189,10 @@ void MediaSheet::showInArea(QWidget* next) {
         _inArea->deleteLater();
     }
     _inArea = next;
-    static_cast<FlexLayout*>(_area->layout())->add(expanded(next));
+    // A placeholder of its own height, as the ring of a picture on its way, stands in the middle
+    // of the area; the rest fill it.
+    const bool ownHeight = next->minimumHeight() == next->maximumHeight();
+    static_cast<FlexLayout*>(_area->layout())->add(ownHeight ? FlexItem(next) : expanded(next));
 }
 
 // The picture sheet.

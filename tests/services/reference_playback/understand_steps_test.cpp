@@ -150,6 +150,44 @@ TEST_F(UnderstandPlaybackTest, AStepThatFailsAfterAnotherPlayerTookOverLeavesTha
     EXPECT_TRUE(owns(otherPlayer));
 }
 
+// A stream may take a minute to fail. By then the user may have paused the step, or played
+// another card of the tab: the failure then starts no reading and says nothing.
+TEST_F(UnderstandPlaybackTest, AStreamThatFailsOnceNoLongerWantedStartsNoReading) {
+    QStringList notices;
+    QObject::connect(controller.get(), &UnderstandPlaybackController::audioUnavailable,
+                     [&](const QString& language) { notices.append(language); });
+    const StepAudio stalled = step(remote(u"/step2.mp3"_s));
+    run(controller->steps().play(step()));
+    run(controller->focus().stopAudio());
+    for (const bool anotherCard : {false, true}) {
+        SCOPED_TRACE(anotherCard ? "another card played" : "paused");
+        Promise<> opening = device().holdOpening();
+        launch(controller->steps().play(stalled));
+        settle();
+        ASSERT_EQ(controller->card().state(), PlayerState::playing);
+        if (anotherCard) {
+            run(controller->scripture().play(passage()));
+        } else {
+            run(controller->steps().play(stalled));
+            ASSERT_EQ(controller->card().state(), PlayerState::paused);
+        }
+        opening.reject(PlaybackException(u"The stream never answered"_s));
+        settle();
+        EXPECT_FALSE(tts.isActive());
+        EXPECT_TRUE(notices.isEmpty());
+        EXPECT_EQ(controller->card().isScripture(), anotherCard);
+        EXPECT_EQ(device().state() == PlayerState::playing, anotherCard);
+        run(controller->focus().stopAudio());
+    }
+    // Still waiting for it when it fails, the user hears the step read aloud.
+    Promise<> opening = device().holdOpening();
+    launch(controller->steps().play(stalled));
+    settle();
+    opening.reject(PlaybackException(u"The stream never answered"_s));
+    ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_EQ(speech.speech.spoken.last(), noteText);
+}
+
 TEST_F(UnderstandPlaybackTest, DownloadsAStepForOfflineAndReportsFailedFiles) {
     const QString url = remote(u"/step2.mp3"_s);
     const QString key = step().key;
@@ -193,6 +231,8 @@ TEST_F(UnderstandPlaybackTest, CancelStopsTheOneFileOfAStepAtOnce) {
         ASSERT_TRUE(waitUntil([&] { return server.requests().size() > requests; }));
         settle();
         EXPECT_TRUE(controller->stepDownloads().isDownloading(key));
+        // The one file of a step tells nothing of its share until it is in: the ring spins.
+        EXPECT_EQ(controller->stepDownloads().progress(key), std::nullopt);
         controller->stepDownloads().cancel(key);
         EXPECT_TRUE(waitUntil([&] { return !controller->stepDownloads().isDownloading(key); }))
             << "the stalled transfer went on";

@@ -25,6 +25,12 @@ protected:
         return static_cast<test::ScriptedPlayer&>(*rig.devices().player());
     }
     [[nodiscard]] PlaybackCoordinator& coordinator() { return rig.playback().coordinator(); }
+    /// Lets what the player told, and what that set off, run out.
+    static void settle() {
+        for (int turn = 0; turn < 10; ++turn) {
+            test::drainEvents();
+        }
+    }
 
     test::AudioRig rig;
     bool playable = true;
@@ -88,6 +94,36 @@ TEST_F(KeyTermAudioTest, AStartLeftBehindByAPageChangeEndsThere) {
         EXPECT_EQ(failures, 0);
         EXPECT_FALSE(audio.failed());
     }
+}
+
+// A stream may take a minute to fail. By then the user may have paused the term, or another
+// player may have taken over: the failure then reads nothing aloud in its place.
+TEST_F(KeyTermAudioTest, AStreamThatFailsOnceNoLongerWantedIsNotReadAloud) {
+    int failures = 0;
+    QObject::connect(&audio, &KeyTermAudio::startFailed, [&failures] { ++failures; });
+    audio.showTerm(graceAudio, graceOwner);
+    for (const bool anotherPlayer : {false, true}) {
+        SCOPED_TRACE(anotherPlayer ? "another player took over" : "paused");
+        Promise<> opening = player().holdOpening();
+        audio.togglePlay();
+        ASSERT_TRUE(test::waitUntil([&] { return audio.state() == PlayerState::playing; }));
+        if (anotherPlayer) {
+            coordinator().activate(u"understand:shared:1"_s);
+        } else {
+            audio.togglePlay();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return audio.state() == PlayerState::paused; }));
+        opening.reject(PlaybackException(u"The stream never answered"_s));
+        settle();
+        EXPECT_EQ(failures, 0);
+        EXPECT_FALSE(audio.failed());
+        EXPECT_EQ(audio.state(), PlayerState::paused);
+    }
+    // Still waited for when it fails, the term is read aloud instead.
+    Promise<> opening = player().holdOpening();
+    audio.togglePlay();
+    opening.reject(PlaybackException(u"The stream never answered"_s));
+    EXPECT_TRUE(test::waitUntil([&] { return failures == 1; }));
 }
 
 // A recording that cannot play gives playback up and says so, until the page turns.

@@ -82,6 +82,10 @@ QCoro::Task<> ScriptedPlayer::open(const char* call, AudioSource source, PlayerS
         post([this, duration = *_duration] { emit durationChanged(duration); });
     }
     enter(fails ? PlayerState::stopped : state);
+    if (_openingHold) {
+        _calls.append(QString::fromLatin1(call));
+        return std::exchange(_openingHold, std::nullopt)->task();
+    }
     return finish(call, fails);
 }
 

@@ -33,6 +33,9 @@ public:
     void failNextPlay() { _failsNextPlay = true; }
     /// Operations from now on take effect, but end only as the promise does.
     [[nodiscard]] Promise<> stall() { return _stall.emplace(); }
+    /// The next source opened takes effect, but its opening ends only as the promise does, as a
+    /// stream that has not answered yet; other operations end as usual meanwhile.
+    [[nodiscard]] Promise<> holdOpening() { return _openingHold.emplace(); }
 
     [[nodiscard]] PlayerState state() const override { return _state; }
     [[nodiscard]] std::optional<std::chrono::milliseconds> getDuration() const override;
@@ -64,6 +67,7 @@ private:
     std::optional<std::pair<AudioSource, std::chrono::milliseconds>> _preloaded;
     bool _failsNextPlay = false;
     std::optional<Promise<>> _stall;
+    std::optional<Promise<>> _openingHold;
 };
 
 } // namespace orvel::test

@@ -15,6 +15,7 @@
 #include "utils/clock.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/progress.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/scroll_column.h"
@@ -272,6 +273,22 @@ TEST_F(MediaTest, APictureWhoseFetchEndsAtOnceShowsItsOutcome) {
     app->settle();
     EXPECT_EQ(sheet.shownState(), u"gate"_s);
     EXPECT_TRUE(app->shows(app.l10n().retryButton()));
+}
+
+TEST_F(MediaTest, APictureOnItsWayShowsItsRingInTheMiddleOfItsArea) {
+    test::ScriptedHttpsServer server(
+        [](const test::ReceivedRequest&) { return test::ScriptedResponse{.silent = true}; });
+    auto& sheet = app.show(new MediaPreviewSheet(
+        app.context().ui, sheetServices(),
+        {{.title = u"Remote"_s, .imageUrl = server.url(u"/a.png"_s).toString()}}, 0,
+        {.online = true}));
+    app->settle();
+    ASSERT_EQ(sheet.shownState(), u"loading"_s);
+    const auto* ring = sheet.findChild<ProgressRing*>();
+    ASSERT_NE(ring, nullptr);
+    const QWidget& area = *ring->parentWidget()->parentWidget();
+    ASSERT_GT(area.height(), ring->height() * 2) << "the area is a share of the window";
+    EXPECT_NEAR(ring->mapTo(&area, ring->rect().center()).y(), area.rect().center().y(), 2);
 }
 
 TEST(PictureSheet, EachPageShownCountsItsPictureAsUsedAgain) {
