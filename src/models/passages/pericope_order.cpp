@@ -39,10 +39,13 @@ int comparePericopesCanonically(const Pericope& a, const Pericope& b) {
 }
 
 bool pericopeMatchesSearchQuery(const Pericope& pericope, const QString& query) {
-    const QString wanted = foldedForSearch(query);
-    return wanted.isEmpty() || foldedForSearch(pericope.title).contains(wanted) ||
-           foldedForSearch(pericope.reference).contains(wanted) ||
-           foldedForSearch(pericope.book).contains(wanted);
+    return pericopeMatchesFoldedQuery(pericope, foldedForSearch(query));
+}
+
+bool pericopeMatchesFoldedQuery(const Pericope& pericope, const QString& folded) {
+    return folded.isEmpty() || foldedForSearch(pericope.title).contains(folded) ||
+           foldedForSearch(pericope.reference).contains(folded) ||
+           foldedForSearch(pericope.book).contains(folded);
 }
 
 } // namespace orvel
