@@ -38,10 +38,6 @@ int comparePericopesCanonically(const Pericope& a, const Pericope& b) {
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
-bool pericopeMatchesSearchQuery(const Pericope& pericope, const QString& query) {
-    return pericopeMatchesFoldedQuery(pericope, foldedForSearch(query));
-}
-
 bool pericopeMatchesFoldedQuery(const Pericope& pericope, const QString& folded) {
     return folded.isEmpty() || foldedForSearch(pericope.title).contains(folded) ||
            foldedForSearch(pericope.reference).contains(folded) ||
