@@ -32,6 +32,7 @@
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/uuid.h"
+#include "views/kit/controls/text_field.h"
 #include "views/kit/lists/keyed_column.h"
 #include <QElapsedTimer>
 #include <QTest>
@@ -42,10 +43,8 @@ namespace {
 constexpr int rounds = 9;
 constexpr double frameBudgetMs = 17;
 
-/// The times of a refresh of Mine in organise mode, and of moving a passage down there by the
-/// keyboard, with so many own passages; each until the window has done all that it caused.
-std::pair<Milliseconds, Milliseconds> organizingCosts(int passageCount) {
-    test::TestApp app({.install = test::Install::withIdentity});
+/// A scripture project on Mine, which holds so many own passages.
+void openOwnPassages(test::TestApp& app, int passageCount) {
     {
         // A new project takes the passages kept outside any project over.
         CustomPassageService global(app.context().preferences);
@@ -67,6 +66,13 @@ std::pair<Milliseconds, Milliseconds> organizingCosts(int passageCount) {
         throw std::runtime_error("Mine never showed");
     }
     app->click(u"Mine"_s);
+}
+
+/// The times of a refresh of Mine in organise mode, and of moving a passage down there by the
+/// keyboard, with so many own passages; each until the window has done all that it caused.
+std::pair<Milliseconds, Milliseconds> organizingCosts(int passageCount) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    openOwnPassages(app, passageCount);
     app->click(u"Organize passages"_s);
     app->settle();
     auto& organizer = app->find<PassageOrganizer>();
@@ -85,6 +91,23 @@ std::pair<Milliseconds, Milliseconds> organizingCosts(int passageCount) {
         });
     });
     return {refresh, move};
+}
+
+/// The time of a letter typed at the end of a search, until it holds so many letters, among 6,000
+/// own passages that none of them matches.
+Milliseconds searchKeyCost(int queryLength) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    openOwnPassages(app, 6'000);
+    auto& field = app->find<TextField>();
+    field.setText(QString(queryLength - rounds, u'x'));
+    app->click(field.focusProxy() ? *field.focusProxy() : field);
+    app->press(Qt::Key_End);
+    return median(rounds, [&] {
+        return timeOf([&] {
+            app->type(u"x"_s);
+            app->settle();
+        });
+    });
 }
 
 QList<ProjectKeyTerm> glossary(int termCount) {
@@ -351,6 +374,13 @@ void run(Report& report) {
             .measured = moved.count(),
             .baseline = fewMoved.count(),
             .limit = 10});
+    // The query is folded once for the whole list, where each passage folded it again: a letter
+    // typed near the field's 10,000 cost some 60 times one typed near 10.
+    report(
+        {.name = u"letter typed in a search of 10,000 letters against 10, in 6,000 own passages"_s,
+         .measured = searchKeyCost(10'000).count(),
+         .baseline = searchKeyCost(10).count(),
+         .limit = 5});
     // The glossary's stored text takes the term's new entry in place, rather than being put
     // together again from every term's: about half of what that cost, which was a hundred times.
     report({.name = u"one key term saved, of 40,000 against 400"_s,

@@ -4,6 +4,7 @@
 #include "l10n/display_text.h"
 #include "scripture/book_names.h"
 #include "scripture/reference_format.h"
+#include "utils/text.h"
 
 namespace orvel {
 
@@ -20,8 +21,10 @@ QString localizePericopeBookL10n(const QString& book, const AppLocalizations& l1
 
 QString formatPericopeBookReference(const QString& book, const AppLocalizations& l10n,
                                     const QString& reference) {
-    const QString bookPart = localizePericopeBookL10n(book, l10n);
-    const QString trimmed = reference.trimmed();
+    // Either may come from another install, with an override that would turn the whole line
+    // around; the line sets its own parts apart below.
+    const QString bookPart = localizePericopeBookL10n(withoutDirectionalFormatting(book), l10n);
+    const QString trimmed = withoutDirectionalFormatting(reference).trimmed();
     // Alone in a right-to-left line, the reference keeps the order of its numbers as it does after
     // a book's name.
     if (bookPart.isEmpty() && !trimmed.isEmpty() && l10n.layoutDirection() == Qt::RightToLeft) {

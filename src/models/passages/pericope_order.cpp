@@ -38,11 +38,10 @@ int comparePericopesCanonically(const Pericope& a, const Pericope& b) {
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
-bool pericopeMatchesSearchQuery(const Pericope& pericope, const QString& query) {
-    const QString wanted = foldedForSearch(query);
-    return wanted.isEmpty() || foldedForSearch(pericope.title).contains(wanted) ||
-           foldedForSearch(pericope.reference).contains(wanted) ||
-           foldedForSearch(pericope.book).contains(wanted);
+bool pericopeMatchesFoldedQuery(const Pericope& pericope, const QString& folded) {
+    return folded.isEmpty() || foldedForSearch(pericope.title).contains(folded) ||
+           foldedForSearch(pericope.reference).contains(folded) ||
+           foldedForSearch(pericope.book).contains(folded);
 }
 
 } // namespace orvel

@@ -13,7 +13,8 @@ namespace orvel {
 [[nodiscard]] int comparePericopesCanonically(const Pericope& a, const Pericope& b);
 
 /// Whether the title, reference or book holds the query, in any case and in the digits of any
-/// script. An empty query matches.
-[[nodiscard]] bool pericopeMatchesSearchQuery(const Pericope& pericope, const QString& query);
+/// script. The query comes as `foldedForSearch` gives it, so that a long list is looked through
+/// with one fold of it, however long it is. An empty query matches.
+[[nodiscard]] bool pericopeMatchesFoldedQuery(const Pericope& pericope, const QString& folded);
 
 } // namespace orvel

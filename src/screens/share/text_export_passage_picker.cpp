@@ -4,6 +4,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/takes/take_store.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/kit/controls/button.h"
 #include "views/passages/passage_multi_select_list.h"
 
@@ -40,8 +41,9 @@ TextExportPassagePicker::TextExportPassagePicker(const Ui& ui, const OrvelAppSta
 
 void TextExportPassagePicker::refresh() {
     QList<PassageMultiSelectItem> items;
+    const QString query = foldedForSearch(_query);
     for (const Pericope& passage : _passages) {
-        if (pericopeMatchesSearchQuery(passage, _query)) {
+        if (pericopeMatchesFoldedQuery(passage, query)) {
             items.append(PassageMultiSelectItem::fromPassage(
                 passage, _state.takes().recordingsForPericope(passage)));
         }

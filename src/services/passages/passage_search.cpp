@@ -40,8 +40,9 @@ QList<Pericope> searchPassages(const QList<Pericope>& pericopes, const QString& 
         found = findByReference(pericopes, *reference);
     }
     if (found.isEmpty()) {
+        const QString folded = foldedForSearch(query);
         std::ranges::copy_if(pericopes, std::back_inserter(found), [&](const Pericope& pericope) {
-            return pericopeMatchesSearchQuery(pericope, query);
+            return pericopeMatchesFoldedQuery(pericope, folded);
         });
     }
     return found;

@@ -5,6 +5,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "utils/text.h"
 
 namespace orvel {
 
@@ -123,12 +124,13 @@ collectionSharePassages(const OrvelAppState& state, const QList<Pericope>& passa
                         const QSet<QString>& scope, const CollectionShareFilter& filter,
                         const QSet<QString>& selectedIds, const QString& search) {
     CollectionSharePassages result;
+    const QString query = foldedForSearch(search);
     for (const Pericope& passage : passages) {
         if (matchingCollectionTakes(state, passage, scope, filter).isEmpty()) {
             continue;
         }
         result.somethingToExport = result.somethingToExport || selectedIds.contains(passage.id);
-        if (pericopeMatchesSearchQuery(passage, search)) {
+        if (pericopeMatchesFoldedQuery(passage, query)) {
             result.shown.append(passage);
         }
     }

@@ -74,6 +74,16 @@ void drawWork(QPainter& painter, const QRect& rect, const PassageRowTile& tile) 
              printableLine(tile.detail), detailStyle);
 }
 
+/// What a row shows of a title: cut, and without the marks that steer direction. Most titles show
+/// whole, and looking one through costs less than cutting it.
+QString shownTitle(const QString& title) {
+    const bool isPlain =
+        title.size() <= longestShownName && std::ranges::none_of(title, [](QChar unit) {
+            return isDirectionMark(unit) || unit.category() == QChar::Other_Control;
+        });
+    return isPlain ? title : readableName(title);
+}
+
 void drawTitled(QPainter& painter, const QRect& rect, const PassageRowTile& tile) {
     const int below = tile.reference.isEmpty() ? 0 : referenceGap + referenceStyle.lineHeight();
     const int lines =
@@ -97,10 +107,12 @@ void drawRowRule(QPainter& painter, const QRect& row) {
 }
 
 int PassageRowTile::titledHeight(const QString& title, bool hasReference, int width) {
-    // Every row of a long list is measured, so the title's length stands in for its width.
+    // Every row of a long list is measured, so the length of what shows of the title stands in
+    // for its width.
+    const QString shown = shownTitle(title);
     const double titleWidth =
-        static_cast<double>(title.size()) * largeTitle.size *
-        (!title.isEmpty() && title[0].script() == QChar::Script_Han ? 1 : 0.56);
+        static_cast<double>(shown.size()) * largeTitle.size *
+        (!shown.isEmpty() && shown[0].script() == QChar::Script_Han ? 1 : 0.56);
     const int lines = titleWidth > width - startPadding - endPadding - usualBadgesWidth ? 2 : 1;
     const int below = hasReference ? referenceGap + referenceStyle.lineHeight() : 0;
     return std::max(chipHeight, 2 * titledPadding + lines * largeTitle.lineHeight() + below);

@@ -4,6 +4,7 @@
 #include "models/passages/project_pericope_id.h"
 #include "models/passages/usage_restriction.h"
 #include "support/records/round_trip.h"
+#include "utils/text.h"
 
 #include <gtest/gtest.h>
 
@@ -83,11 +84,11 @@ TEST(PassageOrder, IsByBookThenByTheFirstVerseInThatBook) {
     EXPECT_LT(comparePericopesCanonically(sorted[4], sorted[5]), 0);
     EXPECT_EQ(pericopeVerseSortKey(sorted[5]), 1001001);
 
-    EXPECT_TRUE(pericopeMatchesSearchQuery(sorted[4], u"OH"_s));
-    EXPECT_FALSE(pericopeMatchesSearchQuery(sorted[4], u" john"_s));
+    EXPECT_TRUE(pericopeMatchesFoldedQuery(sorted[4], foldedForSearch(u"OH"_s)));
+    EXPECT_FALSE(pericopeMatchesFoldedQuery(sorted[4], foldedForSearch(u" john"_s)));
     // A title whose reference is set apart from the right-to-left name before it.
     const Pericope arabic{.title = u"التكوين \u20683:1–24\u2069"_s};
-    EXPECT_TRUE(pericopeMatchesSearchQuery(arabic, u"التكوين ٣"_s));
+    EXPECT_TRUE(pericopeMatchesFoldedQuery(arabic, foldedForSearch(u"التكوين ٣"_s)));
 }
 
 TEST(ProjectPassageIds, NameOneRangeOfACompositePassage) {

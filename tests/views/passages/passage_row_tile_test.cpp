@@ -67,6 +67,18 @@ TEST(PassageRowTile, TellsAReaderTheTitleAsItShows) {
               u"Ruth 1:1–5"_s);
 }
 
+// A row is as tall as what shows of its title: marks of direction and what the cut leaves out
+// would otherwise leave a blank line above and below a title of one line.
+TEST(PassageRowTile, IsAsTallAsWhatShowsOfItsTitle) {
+    constexpr int wide = 1'200;
+    const int oneLine = PassageRowTile::titledHeight(u"Amina"_s, true, wide);
+    for (const QString& title :
+         {u"Amina"_s + u"\u2067\u200F\u2069"_s.repeated(100), u"word "_s.repeated(1'000)}) {
+        EXPECT_EQ(PassageRowTile::titledHeight(title, true, wide), oneLine) << title.left(10);
+    }
+    EXPECT_GT(PassageRowTile::titledHeight(u"word "_s.repeated(1'000), true, 480), oneLine);
+}
+
 TEST(PassageRowTile, TellsAReaderItsPartsApartWithTheLanguagesOwnComma) {
     const struct {
         const char* language;
