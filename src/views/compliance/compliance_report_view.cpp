@@ -158,23 +158,25 @@ void ComplianceReportView::refresh() {
 
 void ComplianceReportView::refreshBody() {
     const ComplianceCheck::Body body = _check->body();
-    QString detail;
+    BodyShape shape{.body = body};
     if (body == ComplianceCheck::Body::report) {
-        detail = _check->reportLanguage() + u'\n' + reportHtml();
+        shape.report = _check->report();
+        shape.language = _check->reportLanguage();
     } else if (body == ComplianceCheck::Body::error) {
-        detail = failureText();
+        shape.failure = failureText();
     }
-    auto shape = std::pair(body, detail);
     if (_bodyShape == shape) {
         return;
     }
     // What ends a wait is heard, as the eye sees the wait end.
-    const bool afterWait = _bodyShape && _bodyShape->first == ComplianceCheck::Body::loading;
+    const bool afterWait = _bodyShape && _bodyShape->body == ComplianceCheck::Body::loading;
     _bodyShape = std::move(shape);
     _bodyBox->clear();
-    if (QWidget* shown = makeBody(body)) {
+    // A report may hold thousands of findings: its text is made once for all that shows it.
+    const QString html = body == ComplianceCheck::Body::report ? reportHtml() : QString();
+    if (QWidget* shown = makeBody(body, html)) {
         if (afterWait) {
-            makeArrivalAlert(*shown, heardText(body));
+            makeArrivalAlert(*shown, heardText(body, html));
         }
         _bodyBox->add(_options.fillsHeight && body == ComplianceCheck::Body::report
                           ? expanded(shown)
@@ -182,7 +184,7 @@ void ComplianceReportView::refreshBody() {
     }
 }
 
-QWidget* ComplianceReportView::makeBody(ComplianceCheck::Body body) {
+QWidget* ComplianceReportView::makeBody(ComplianceCheck::Body body, const QString& html) {
     const AppLocalizations& l10n = _app.l10n();
     switch (body) {
     case ComplianceCheck::Body::loading:
@@ -206,7 +208,6 @@ QWidget* ComplianceReportView::makeBody(ComplianceCheck::Body body) {
                                       .kind = ButtonKind::Text,
                                       .onTap = [this] { _check->regenerate(); }})}));
     case ComplianceCheck::Body::report: {
-        const QString html = reportHtml();
         const QString& language = _check->reportLanguage();
         return new AssistReadAloud(_app, _app.speech.sharedRuntimeInstance(),
                                    {.html = html,
@@ -224,11 +225,11 @@ QWidget* ComplianceReportView::makeBody(ComplianceCheck::Body body) {
     return nullptr;
 }
 
-QString ComplianceReportView::heardText(ComplianceCheck::Body body) const {
+QString ComplianceReportView::heardText(ComplianceCheck::Body body, const QString& html) const {
     const AppLocalizations& l10n = _app.l10n();
     switch (body) {
     case ComplianceCheck::Body::report:
-        return htmlToPlainText(reportHtml(), {.forSpeech = false});
+        return htmlToPlainText(html, {.forSpeech = false});
     case ComplianceCheck::Body::error:
         return failureText();
     case ComplianceCheck::Body::offlineEmpty:

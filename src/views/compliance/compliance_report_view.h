@@ -50,9 +50,10 @@ private:
     [[nodiscard]] QCoro::Task<> start();
     void refresh();
     void refreshBody();
-    [[nodiscard]] QWidget* makeBody(ComplianceCheck::Body body);
+    /// `html`: the report's, when the body shows one.
+    [[nodiscard]] QWidget* makeBody(ComplianceCheck::Body body, const QString& html);
     /// What a reader hears of the body when it ends a wait.
-    [[nodiscard]] QString heardText(ComplianceCheck::Body body) const;
+    [[nodiscard]] QString heardText(ComplianceCheck::Body body, const QString& html) const;
     [[nodiscard]] QString reportHtml() const;
     /// What went wrong, in the interface language of the moment; empty when nothing did.
     [[nodiscard]] QString failureText() const;
@@ -69,7 +70,15 @@ private:
     Button* _regenerateInLanguage;
     FlexLayout* _bodyBox;
     /// What the body shows, so that it is made again only when that changes.
-    std::optional<std::pair<ComplianceCheck::Body, QString>> _bodyShape;
+    struct BodyShape {
+        ComplianceCheck::Body body = ComplianceCheck::Body::nothing;
+        std::optional<ComplianceReport> report;
+        QString language;
+        QString failure;
+
+        bool operator==(const BodyShape&) const = default;
+    };
+    std::optional<BodyShape> _bodyShape;
     std::optional<bool> _toldHasReport;
 };
 
