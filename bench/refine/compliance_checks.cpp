@@ -24,7 +24,10 @@ namespace orvel::bench {
 namespace {
 
 constexpr double frameBudgetMs = 17;
-/// What the window may pause at most while a check of thousands of findings comes in or opens.
+/// What the window may pause at most while a check of thousands of findings comes in or opens. A
+/// check that comes in holds it 27 to 39 ms, with only the new report encoded as it is kept, and
+/// where every report kept in the project was encoded again, 56 to 65 ms; a saved one opens in 17
+/// to 22 ms, its text made once.
 constexpr double longCheckLimit = 100 / frameBudgetMs;
 constexpr int findingCount = 4'000;
 /// A whole Bible's takes, each checked once.
