@@ -25,11 +25,14 @@ namespace {
 
 constexpr double frameBudgetMs = 17;
 /// What the window may pause at most while a check of thousands of findings comes in or opens. A
-/// check that comes in holds it 27 to 39 ms, with only the new report encoded as it is kept, and
-/// where every report kept in the project was encoded again, 56 to 65 ms; a saved one opens in 17
-/// to 22 ms, its text made once.
+/// check that comes in holds it 15 to 30 ms, with only the new report encoded as it is kept, and
+/// where every report kept in the project was encoded again, 56 to 65 ms; a saved one opens in 14
+/// to 15 ms, and one of 40,000 findings in 60 to 75 ms with its texts made on a worker, where made
+/// here they took 180 to 230 ms.
 constexpr double longCheckLimit = 100 / frameBudgetMs;
 constexpr int findingCount = 4'000;
+/// As many as a peer's project may bring, though the assistant never answers so many.
+constexpr int hostileFindingCount = 40'000;
 /// A whole Bible's takes, each checked once.
 constexpr int checkedTakeCount = 5'000;
 /// Long enough for what the card started in the background to come back and be shown.
@@ -52,7 +55,7 @@ Json terseAnswer() {
 }
 
 /// A check of thousands of findings that say what they mean, as a peer's project may bring.
-ComplianceReport longReport() {
+ComplianceReport longReport(int findingCount) {
     ComplianceReport report{.overallNote = u"Close to the brief, with a few words to weigh."_s};
     for (int number = 0; number < findingCount; ++number) {
         report.findings.append(
@@ -141,10 +144,10 @@ Milliseconds answerComes() {
     return longestPause(settleMs, [&] { rig.openCard(u"Info — 999"_s); });
 }
 
-Milliseconds savedOpens() {
+Milliseconds savedOpens(int findingCount) {
     Rig rig;
-    rig.save(longReport());
-    return longestPause(settleMs, [&] { rig.openCard(u"Finding 3999"_s); });
+    rig.save(longReport(findingCount));
+    return longestPause(settleMs, [&] { rig.openCard(u"Finding %1:"_s.arg(findingCount - 1)); });
 }
 
 } // namespace
@@ -155,7 +158,11 @@ void reportComplianceChecks(Report& report) {
             .baseline = frameBudgetMs,
             .limit = longCheckLimit});
     report({.name = u"the longest pause while a saved check of 4,000 findings opens"_s,
-            .measured = savedOpens().count(),
+            .measured = savedOpens(findingCount).count(),
+            .baseline = frameBudgetMs,
+            .limit = longCheckLimit});
+    report({.name = u"the longest pause while a saved check of 40,000 findings opens"_s,
+            .measured = savedOpens(hostileFindingCount).count(),
             .baseline = frameBudgetMs,
             .limit = longCheckLimit});
 }
