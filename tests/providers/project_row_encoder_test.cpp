@@ -219,6 +219,50 @@ TEST(ProjectRowEncoder, EncodesOnlyTheTurnsAddedToAConversationSinceTheLastSave)
     }
 }
 
+TEST(ProjectRowEncoder, EncodesOnlyTheAnswersThatChangedSinceTheLastSave) {
+    Project project = fullProject();
+    project.complianceReports.insert(u"v \"odd\"|fr"_s, {.report = {.overallNote = u"Bien"_s}});
+    // Texts that no encoding of their answers would give show where they were used again.
+    ProjectRowEncoder::LargeTexts before = ProjectRowEncoder::largeTextsOf(project, support);
+    for (const QString& key : {u"t|en"_s, u"u|en"_s}) {
+        before.reportEntries[key] =
+            toJsonBytes(encodeJson(key)) + R"(:{"report":{"overallNote":"Marked"}})";
+    }
+    before.explanationEntries[u"1|en"_s] = R"("1|en":{"briefFingerprint":"marked"})";
+    ProjectRowEncoder encoder(support);
+    encoder.adopt(project.id, before);
+    const auto notes = [&] {
+        QStringList shown;
+        for (const auto& [key, entry] : decoded(encoder.encode(project)).complianceReports) {
+            shown.append(key + u' ' + entry.report.overallNote);
+        }
+        return shown;
+    };
+
+    project.complianceReports.insert(u"w|en"_s, {.report = {.overallNote = u"New"_s}});
+    EXPECT_EQ(notes(), (QStringList{u"t|en Marked"_s, u"u|en Marked"_s, u"v \"odd\"|fr Bien"_s,
+                                    u"w|en New"_s}));
+    project.complianceReports.find(u"u|en"_s)->report.overallNote = u"Redone"_s;
+    EXPECT_EQ(notes(), (QStringList{u"t|en Marked"_s, u"u|en Redone"_s, u"v \"odd\"|fr Bien"_s,
+                                    u"w|en New"_s}));
+    project.complianceReports.remove(u"t|en"_s);
+    project.complianceReports.insert(u"t|en"_s, {.report = {.overallNote = u"Fine"_s}});
+    EXPECT_EQ(notes(), (QStringList{u"u|en Redone"_s, u"v \"odd\"|fr Bien"_s, u"w|en New"_s,
+                                    u"t|en Marked"_s}))
+        << "an answer that moved keeps its text and the map its order";
+
+    project.passageExplanations.insert(u"2|en"_s, {.briefFingerprint = u"def"_s});
+    const auto explanations = decoded(encoder.encode(project)).passageExplanations;
+    EXPECT_EQ(explanations.keys(), (QStringList{u"1|en"_s, u"2|en"_s}));
+    EXPECT_EQ(explanations.get(u"1|en"_s)->briefFingerprint, u"marked");
+    EXPECT_EQ(explanations.get(u"2|en"_s)->briefFingerprint, u"def");
+    project.passageExplanations.find(u"1|en"_s)->language = u"fr"_s;
+    EXPECT_EQ(decoded(encoder.encode(project)).passageExplanations, project.passageExplanations);
+    project.complianceReports = {};
+    EXPECT_FALSE(encoder.encode(project).contains("complianceReports"))
+        << "an empty map is left out, as the record leaves it out";
+}
+
 /// An entry that no encoding of its term would give, which shows where a text was used again.
 ProjectRowEncoder::TermText marked(const ProjectKeyTerm& term) {
     return {.term = term, .text = "\"" + term.id.toUtf8() + "\":{\"term\":{\"label\":\"Marked\"}}"};

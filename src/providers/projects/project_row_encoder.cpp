@@ -149,6 +149,45 @@ std::optional<QByteArray> withAppendedTurns(const HelperThreads& threads,
     return made;
 }
 
+/// The text of `answers`, made of the entries in `entries` of those unchanged since `encoded` and
+/// new ones for the rest; `entries` holds those of `answers` alone from then on.
+template <typename Answer>
+QByteArray answersText(const OrderedMap<QString, Answer>& answers,
+                       const OrderedMap<QString, Answer>& encoded,
+                       QHash<QString, QByteArray>& entries) {
+    if (answers.isEmpty()) {
+        entries.clear();
+        return {};
+    }
+    QHash<QString, QByteArray> kept;
+    kept.reserve(answers.size());
+    QList<QByteArray> parts;
+    parts.reserve(answers.size());
+    qsizetype size = 1;
+    for (const auto& [key, answer] : answers) {
+        const Answer* before = encoded.find(key);
+        const auto made = entries.constFind(key);
+        const auto entry = kept.insert(key, before && *before == answer && made != entries.cend()
+                                                ? *made
+                                                : toJsonBytes(encodeJson(key)) + ':' +
+                                                      toJsonBytes(encodeJson(answer)));
+        parts.append(*entry);
+        size += entry->size() + 1;
+    }
+    QByteArray text;
+    text.reserve(size);
+    text += '{';
+    for (const QByteArray& part : std::as_const(parts)) {
+        if (text.size() > 1) {
+            text += ',';
+        }
+        text += part;
+    }
+    text += '}';
+    entries = std::move(kept);
+    return text;
+}
+
 } // namespace
 
 const std::array<LargeMember, 6> ProjectRowEncoder::largeMembers{
@@ -377,6 +416,13 @@ void ProjectRowEncoder::encodeMember(size_t index, const Project& project, Large
     const LargeMember& member = largeMembers.at(index);
     if (isKeyTerms(member)) {
         encodeKeyTerms(project.keyTerms, large, large.texts.at(index), ahead, supportFolder);
+    } else if (std::string_view(member.key) == "complianceReports") {
+        large.texts.at(index) = answersText(project.complianceReports,
+                                            large.source.complianceReports, large.reportEntries);
+    } else if (std::string_view(member.key) == "passageExplanations") {
+        large.texts.at(index) =
+            answersText(project.passageExplanations, large.source.passageExplanations,
+                        large.explanationEntries);
     } else if (isHelperThreads(member)) {
         QByteArray& text = large.texts.at(index);
         const auto grown = withAppendedTurns(project.helperThreads, large.source.helperThreads,

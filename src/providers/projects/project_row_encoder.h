@@ -11,8 +11,8 @@ namespace orvel {
 /// Makes the stored text of a project's record. The assistant's answers, the brief's versions and
 /// the glossary may be megabytes that an edit of anything else leaves alone: each is encoded once
 /// and its text used again while it is unchanged, as encoding them all at every edit would hold
-/// the window for longer than a frame. The glossary's text is made of one text for each term, so
-/// that the save of a term encodes that term alone.
+/// the window for longer than a frame. The glossary's text is made of one text for each term, and
+/// the kept answers' of one for each answer, so that the save of one encodes that one alone.
 class ProjectRowEncoder {
 public:
     /// A term's entry in the glossary's text, `"id":{...}`, with the term that it was made from.
@@ -43,6 +43,10 @@ public:
         /// Where each helper thread's list of turns closes in its text, in their order; -1 for one
         /// without turns.
         QList<qsizetype> turnsEnds;
+        /// Each kept explanation's and compliance report's entry in its map's text, `"key":{...}`,
+        /// by key: a project may keep one for each of thousands of takes, and a save adds one.
+        QHash<QString, QByteArray> explanationEntries;
+        QHash<QString, QByteArray> reportEntries;
     };
 
     /// `supportFolder` is what the glossary's recordings are stored relative to.

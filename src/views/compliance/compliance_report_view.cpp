@@ -30,6 +30,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcReportView, "orvel.assist.report")
 
+/// A report of this many findings has its texts made on a worker: a peer's project may bring tens
+/// of thousands, which made here would hold the window for frames. A shorter one shows in the turn
+/// that it came in.
+constexpr qsizetype findingsMadeAside = 1'000;
+
 /// An icon over a short centred text, for a body that has nothing to show yet.
 QWidget* centeredHint(Icon icon, const QString& text) {
     return boxed(column(
@@ -110,10 +115,12 @@ void ComplianceReportView::setInputs(ComplianceCheckInputs inputs) {
     refresh();
 }
 
-QString ComplianceReportView::reportHtml() const {
-    const auto& report = _check->report();
-    return report ? complianceReportHtml(*report, l10nForUiLanguage(_check->reportLanguage()))
-                  : QString();
+ComplianceReportView::ReportTexts ComplianceReportView::reportTexts(const ComplianceReport& report,
+                                                                    const QString& language) {
+    QString html = complianceReportHtml(report, l10nForUiLanguage(language));
+    QString spoken = htmlToPlainText(html, {.contentLanguage = language});
+    QString shown = htmlToPlainText(html, {.forSpeech = false});
+    return {.html = std::move(html), .spoken = std::move(spoken), .shown = std::move(shown)};
 }
 
 QString ComplianceReportView::failureText() const {
@@ -133,8 +140,11 @@ void ComplianceReportView::showReportActions() {
             }
         };
     }
-    launch(showAssistActions(_app.ui, this, htmlToPlainText(reportHtml(), {.forSpeech = false}),
-                             std::move(regenerate)));
+    // A long report's texts may still be on their way.
+    const QString text = _reportTexts
+                             ? _reportTexts->shown
+                             : reportTexts(*_check->report(), _check->reportLanguage()).shown;
+    launch(showAssistActions(_app.ui, this, text, std::move(regenerate)));
 }
 
 void ComplianceReportView::refresh() {
@@ -158,19 +168,44 @@ void ComplianceReportView::refresh() {
 
 void ComplianceReportView::refreshBody() {
     const ComplianceCheck::Body body = _check->body();
-    QString detail;
+    BodyShape shape{.body = body};
     if (body == ComplianceCheck::Body::report) {
-        detail = _check->reportLanguage() + u'\n' + reportHtml();
+        shape.report = _check->report();
+        shape.language = _check->reportLanguage();
     } else if (body == ComplianceCheck::Body::error) {
-        detail = failureText();
+        shape.failure = failureText();
     }
-    auto shape = std::pair(body, detail);
     if (_bodyShape == shape) {
         return;
     }
     // What ends a wait is heard, as the eye sees the wait end.
-    const bool afterWait = _bodyShape && _bodyShape->first == ComplianceCheck::Body::loading;
-    _bodyShape = std::move(shape);
+    const bool afterWait = _bodyShape && _bodyShape->body == ComplianceCheck::Body::loading;
+    _bodyShape = shape;
+    const int generation = ++_bodyGeneration;
+    _reportTexts.reset();
+    if (body != ComplianceCheck::Body::report) {
+        placeBody(body, afterWait);
+    } else if (shape.report->findings.size() < findingsMadeAside) {
+        _reportTexts = reportTexts(*shape.report, shape.language);
+        placeBody(body, afterWait);
+    } else {
+        launch(showLongReport(generation, *shape.report, shape.language, afterWait));
+    }
+}
+
+QCoro::Task<> ComplianceReportView::showLongReport(int generation, ComplianceReport report,
+                                                   QString language, bool afterWait) {
+    ReportTexts texts = co_await guarded(
+        this, offThreadInBackground([report = std::move(report), language = std::move(language)] {
+            return reportTexts(report, language);
+        }));
+    if (generation == _bodyGeneration) {
+        _reportTexts = std::move(texts);
+        placeBody(ComplianceCheck::Body::report, afterWait);
+    }
+}
+
+void ComplianceReportView::placeBody(ComplianceCheck::Body body, bool afterWait) {
     _bodyBox->clear();
     if (QWidget* shown = makeBody(body)) {
         if (afterWait) {
@@ -206,11 +241,11 @@ QWidget* ComplianceReportView::makeBody(ComplianceCheck::Body body) {
                                       .kind = ButtonKind::Text,
                                       .onTap = [this] { _check->regenerate(); }})}));
     case ComplianceCheck::Body::report: {
-        const QString html = reportHtml();
         const QString& language = _check->reportLanguage();
         return new AssistReadAloud(_app, _app.speech.sharedRuntimeInstance(),
-                                   {.html = html,
-                                    .text = htmlToPlainText(html, {.contentLanguage = language}),
+                                   {.html = _reportTexts->html,
+                                    .text = _reportTexts->spoken,
+                                    .shownText = _reportTexts->shown,
                                     .contentLanguage = language,
                                     .color = colors::primary,
                                     .contentType = PlaybackTextContentType::assist,
@@ -228,7 +263,7 @@ QString ComplianceReportView::heardText(ComplianceCheck::Body body) const {
     const AppLocalizations& l10n = _app.l10n();
     switch (body) {
     case ComplianceCheck::Body::report:
-        return htmlToPlainText(reportHtml(), {.forSpeech = false});
+        return _reportTexts->shown;
     case ComplianceCheck::Body::error:
         return failureText();
     case ComplianceCheck::Body::offlineEmpty:

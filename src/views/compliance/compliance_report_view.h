@@ -47,13 +47,26 @@ public:
     void showReportActions();
 
 private:
+    /// A report's texts, made together, once for all that shows or copies it.
+    struct ReportTexts {
+        QString html;
+        QString spoken;
+        QString shown;
+    };
+    [[nodiscard]] static ReportTexts reportTexts(const ComplianceReport& report,
+                                                 const QString& language);
+
     [[nodiscard]] QCoro::Task<> start();
     void refresh();
     void refreshBody();
+    /// Shows a long report once its texts are made on a worker, unless the body has changed since.
+    [[nodiscard]] QCoro::Task<> showLongReport(int generation, ComplianceReport report,
+                                               QString language, bool afterWait);
+    /// Shows `body`, from the report's texts made for it when it is a report.
+    void placeBody(ComplianceCheck::Body body, bool afterWait);
     [[nodiscard]] QWidget* makeBody(ComplianceCheck::Body body);
     /// What a reader hears of the body when it ends a wait.
     [[nodiscard]] QString heardText(ComplianceCheck::Body body) const;
-    [[nodiscard]] QString reportHtml() const;
     /// What went wrong, in the interface language of the moment; empty when nothing did.
     [[nodiscard]] QString failureText() const;
     void tellActions();
@@ -69,7 +82,19 @@ private:
     Button* _regenerateInLanguage;
     FlexLayout* _bodyBox;
     /// What the body shows, so that it is made again only when that changes.
-    std::optional<std::pair<ComplianceCheck::Body, QString>> _bodyShape;
+    struct BodyShape {
+        ComplianceCheck::Body body = ComplianceCheck::Body::nothing;
+        std::optional<ComplianceReport> report;
+        QString language;
+        QString failure;
+
+        bool operator==(const BodyShape&) const = default;
+    };
+    std::optional<BodyShape> _bodyShape;
+    /// Counts the changes of the body, so that the texts of a report that has gone are dropped.
+    int _bodyGeneration = 0;
+    /// Those of the report shown.
+    std::optional<ReportTexts> _reportTexts;
     std::optional<bool> _toldHasReport;
 };
 

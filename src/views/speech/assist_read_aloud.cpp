@@ -17,7 +17,8 @@ namespace orvel {
 namespace {
 
 ReadAloudText textsOf(const AssistReadAloudOptions& options) {
-    const QString shown = htmlToPlainText(options.html, {.forSpeech = false});
+    const QString shown = options.shownText ? *options.shownText
+                                            : htmlToPlainText(options.html, {.forSpeech = false});
     return {shown, options.text, options.contentLanguage,
             htmlToSpokenRewriteMap(options.contentLanguage, shown, options.html, options.text)};
 }

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace orvel {
 
 class TtsControls;
@@ -21,6 +23,8 @@ struct AssistReadAloudOptions {
     QString html;
     /// What is read aloud.
     QString text;
+    /// The shown HTML as plain text, when it has been made already; else it is made from `html`.
+    std::optional<QString> shownText;
     QString contentLanguage;
     QColor color = colors::primary;
     /// Whose setting decides whether the text is shown.

@@ -18,6 +18,9 @@
 #include "views/kit/overlays/layer_stack.h"
 #include "views/speech/sentence_text.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace orvel {
 namespace {
 
@@ -218,6 +221,30 @@ TEST_F(ComplianceReportCardTest, OfflineItShowsTheSavedCheckOrSaysToConnect) {
     ASSERT_TRUE(showsReport(u"An older check."_s));
     EXPECT_TRUE(app->shows(app.l10n().assistOfflineCached()));
     EXPECT_TRUE(backend.requestsTo(u"ai-assist"_s).isEmpty());
+}
+
+// A peer's project may bring a report of thousands of findings, whose texts are made on a worker.
+TEST_F(ComplianceReportCardTest, ALongSavedReportShowsAndCopiesWhole) {
+    ComplianceReport report{.overallNote = u"Close to the brief."_s};
+    for (int index = 0; index < 1'500; ++index) {
+        report.findings.append({.severity = ComplianceSeverity::minor,
+                                .note = u"Finding %1"_s.arg(index),
+                                .excerpt = u"turn back"_s});
+    }
+    app.state().assist().saveComplianceReport(
+        u"rec_1"_s,
+        {.report = report,
+         .briefFingerprint = brief.contentFingerprint(),
+         .backTranslationFingerprint = CachedComplianceReport::fingerprintOf(backTranslation),
+         .language = u"en"_s});
+    showCard().setExpanded(true);
+    ASSERT_TRUE(showsReport(u"Minor — Finding 1499 “turn back”"_s));
+    ASSERT_TRUE(app->waitFor(app.l10n().moreActions()));
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().copyButton());
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(u"Close to the brief.\n"_s)) << copied.left(100);
+    EXPECT_TRUE(copied.endsWith(u"Minor — Finding 1499 “turn back”"_s)) << copied.right(100);
 }
 
 TEST_F(ComplianceReportCardTest, WithoutABackTranslationItSaysHowToGetOne) {

@@ -1,0 +1,170 @@
+#include "bench/refine/compliance_checks.h"
+
+#include "app/main_window.h"
+#include "bench/harness/benchmark.h"
+#include "providers/assist/assist_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "screens/refine/ai_tools_bar.h"
+#include "support/assist/assist_setup.h"
+#include "support/backend/stand_in_backend.h"
+#include "support/manual_clock.h"
+#include "support/refine/refine_stage.h"
+#include "support/waiting.h"
+#include "utils/json.h"
+#include "views/compliance/compliance_report_card.h"
+#include "views/speech/sentence_text.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+namespace orvel::bench {
+namespace {
+
+constexpr double frameBudgetMs = 17;
+/// What the window may pause at most while a check of thousands of findings comes in or opens. A
+/// check that comes in holds it 15 to 30 ms, with only the new report encoded as it is kept, and
+/// where every report kept in the project was encoded again, 56 to 65 ms; a saved one opens in 14
+/// to 15 ms, and one of 40,000 findings in 60 to 75 ms with its texts made on a worker, where made
+/// here they took 180 to 230 ms.
+constexpr double longCheckLimit = 100 / frameBudgetMs;
+constexpr int findingCount = 4'000;
+/// As many as a peer's project may bring, though the assistant never answers so many.
+constexpr int hostileFindingCount = 40'000;
+/// A whole Bible's takes, each checked once.
+constexpr int checkedTakeCount = 5'000;
+/// Long enough for what the card started in the background to come back and be shown.
+constexpr int settleMs = 1500;
+
+TranslationBrief brief() {
+    return {.targetAudience = u"Families along the river"_s,
+            .translationPhilosophy = u"Meaning first"_s,
+            .keyTerms = {u"repent"_s},
+            .completenessScore = 67};
+}
+
+/// A check as long as the assistant may answer: its findings say little each.
+Json terseAnswer() {
+    Json findings = Json::array();
+    for (int number = 0; number < findingCount; ++number) {
+        findings.push_back(Json{{"note", QString::number(number % 1000).toStdString()}});
+    }
+    return Json{{"overallNote", "Close to the brief."}, {"findings", std::move(findings)}};
+}
+
+/// A check of thousands of findings that say what they mean, as a peer's project may bring.
+ComplianceReport longReport(int findingCount) {
+    ComplianceReport report{.overallNote = u"Close to the brief, with a few words to weigh."_s};
+    for (int number = 0; number < findingCount; ++number) {
+        report.findings.append(
+            {.category = u"keyTerm"_s,
+             .severity = static_cast<ComplianceSeverity>(number % 3),
+             .note = u"Finding %1: the word for repent is missing here"_s.arg(number),
+             .excerpt = u"turn back"_s});
+    }
+    return report;
+}
+
+/// The checks of a whole Bible's other takes, a few findings each.
+OrderedMap<QString, CachedComplianceReport> otherChecks() {
+    OrderedMap<QString, CachedComplianceReport> checks;
+    for (int number = 0; number < checkedTakeCount; ++number) {
+        ComplianceReport report{.overallNote = u"Close to the brief, with a few words to weigh."_s};
+        for (int finding = 0; finding < 5; ++finding) {
+            report.findings.append(
+                {.category = u"keyTerm"_s,
+                 .severity = ComplianceSeverity::minor,
+                 .note = u"The word for repent is missing in verse %1"_s.arg(finding + 1),
+                 .excerpt = u"turn back"_s});
+        }
+        checks.insert(u"take-%1|en"_s.arg(number),
+                      {.report = report,
+                       .briefFingerprint = brief().contentFingerprint(),
+                       .backTranslationFingerprint = u"0"_s.repeated(40)});
+    }
+    return checks;
+}
+
+/// The Refine tab on a take with a back translation, in a project with a brief and the assistant
+/// switched on, whose other takes have all been checked; the take's compliance card is folded.
+struct Rig {
+    Rig() {
+        test::makeAssistUsable(app);
+        Project project = *app.state().projects().activeProject();
+        project.translationBrief = brief();
+        project.complianceReports = otherChecks();
+        app.state().projects().updateProject(project);
+        // The report's text shows beside its reading aloud.
+        app.state().settings().toggleShowPlaybackText(PlaybackTextContentType::assist);
+        app.window().resize(1100, 760);
+        showOnScreen(app.window());
+        take = test::openInRefine(app);
+        if (!app->waitFor(app.l10n().refineCheckBackTranslationTitle())) {
+            throw std::runtime_error("the Refine tab offers no check");
+        }
+        QTest::qWait(settleMs);
+    }
+
+    /// Saves a check of the take as it stands.
+    void save(const ComplianceReport& report) {
+        app.state().assist().saveComplianceReport(
+            take.id, {.report = report,
+                      .briefFingerprint = brief().contentFingerprint(),
+                      .backTranslationFingerprint = CachedComplianceReport::fingerprintOf(
+                          backTranslationText(take).trimmed()),
+                      .language = u"en"_s});
+        QTest::qWait(settleMs);
+    }
+
+    /// Opens the card and waits until its report shows, to its last finding.
+    void openCard(const QString& last) {
+        app->find<ComplianceReportCard>().setExpanded(true);
+        const bool shown = test::waitUntil([&] {
+            return std::ranges::any_of(app->all<SentenceText>(), [&](const SentenceText* text) {
+                return text->accessibleName().contains(last);
+            });
+        });
+        if (!shown) {
+            throw std::runtime_error("the report was not shown whole");
+        }
+    }
+
+    test::ManualClock clock;
+    test::StandInBackend backend{clock};
+    test::TestApp app{
+        {.clock = &clock, .cloudBackup = backend.config(), .trustsTestServers = true}};
+    TranslationRecording take;
+};
+
+Milliseconds answerComes() {
+    Rig rig;
+    rig.backend.answerAi(u"assess_back_translation"_s, terseAnswer());
+    return longestPause(settleMs, [&] { rig.openCard(u"Info — 999"_s); });
+}
+
+Milliseconds savedOpens(int findingCount) {
+    Rig rig;
+    rig.save(longReport(findingCount));
+    return longestPause(settleMs, [&] { rig.openCard(u"Finding %1:"_s.arg(findingCount - 1)); });
+}
+
+} // namespace
+
+void reportComplianceChecks(Report& report) {
+    report({.name = u"the longest pause while a check of 4,000 findings comes in"_s,
+            .measured = answerComes().count(),
+            .baseline = frameBudgetMs,
+            .limit = longCheckLimit});
+    report({.name = u"the longest pause while a saved check of 4,000 findings opens"_s,
+            .measured = savedOpens(findingCount).count(),
+            .baseline = frameBudgetMs,
+            .limit = longCheckLimit});
+    report({.name = u"the longest pause while a saved check of 40,000 findings opens"_s,
+            .measured = savedOpens(hostileFindingCount).count(),
+            .baseline = frameBudgetMs,
+            .limit = longCheckLimit});
+}
+
+} // namespace orvel::bench
