@@ -40,7 +40,7 @@ Q_LOGGING_CATEGORY(logServices, "orvel.services")
 constexpr auto startupSweepWait = std::chrono::seconds(2);
 
 QCoro::Task<> mergeCacheManifestsOffThread(QString destinationRoot, QString sourceRoot) {
-    co_await offThread([destinationRoot, sourceRoot] {
+    co_await offThreadInBackground([destinationRoot, sourceRoot] {
         mergeResourceContentCacheManifests(destinationRoot, sourceRoot);
     });
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/task.h"
 
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -32,6 +35,25 @@ private:
     QThreadPool& _pool;
     const int _jobs;
     QSemaphore _gate;
+};
+
+/// Fills the long-work workers of `offThreadInBackground` as `BusyPool` fills the shared pool.
+class BusyLongWork {
+public:
+    BusyLongWork() {
+        for (int job = 0; job < jobs; ++job) {
+            // The gate outlives this for the workers that are still leaving it.
+            launch(offThreadInBackground([gate = _gate] { gate->acquire(); }));
+        }
+    }
+    ~BusyLongWork() { _gate->release(jobs); }
+    BusyLongWork(const BusyLongWork&) = delete;
+    BusyLongWork& operator=(const BusyLongWork&) = delete;
+
+private:
+    /// More than there are workers, as there are never more than the processors.
+    static inline const int jobs = QThread::idealThreadCount() + 4;
+    std::shared_ptr<QSemaphore> _gate = std::make_shared<QSemaphore>();
 };
 
 /// The outcome of the task that `start` makes while the shared pool is busy, which stays busy

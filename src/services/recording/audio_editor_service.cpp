@@ -40,8 +40,10 @@ int lastFileNumberIn(const QString& folder) {
     return last;
 }
 
+/// A take may be of hundreds of MB. Work on a copy that a quit leaves unmade loses nothing: the
+/// session is not opened, and the next start sweeps its folder.
 QCoro::Task<> copyFile(QString from, QString to) {
-    return offThread([from, to] { copyFileDurably(from, to); });
+    return offThreadInBackground([from, to] { copyFileDurably(from, to); });
 }
 
 QCoro::Task<Duration> measure(Ffmpeg ffmpeg, QString path) {
