@@ -3,8 +3,8 @@
 // jobs run on a large project: a backup's list of 3,000 takes and their recovery package, a text
 // export and a workbook of a whole Bible, a recordings export of another tool with a long take, the
 // deletion of one take of 3,000, the copies of a take of 300 MB, the start's sweep of 3,000
-// recording sessions and the emptying of a media cache of 3,000 files, each beside a hash of a
-// large file.
+// recording sessions, and the merge and the emptying of media caches of 3,000 files, each beside
+// hashes of a large file on the shared pool.
 // Each is judged against a pause that a user notices.
 
 #include "bench/harness/benchmark.h"
@@ -196,6 +196,8 @@ void run(Report& report) {
           work.editorCopy);
     judge(u"the longest pause painting while 3,000 recording sessions are swept at start"_s,
           work.sessionScans);
+    judge(u"the longest pause painting while the lists of two media caches of 3,000 files merge"_s,
+          work.cacheMerge);
     judge(u"the longest pause painting while a media cache of 3,000 files is emptied"_s,
           work.cacheRemoval);
 }

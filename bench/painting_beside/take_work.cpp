@@ -10,6 +10,8 @@
 #include "services/content/content_cache_service.h"
 #include "services/recording/audio_editor_service.h"
 #include "services/recording/pending_take_recovery_service.h"
+#include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/audio/audio_rig.h"
 #include "support/platform/temp_profile.h"
@@ -18,7 +20,13 @@
 #include "utils/files.h"
 #include "utils/literals.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace orvel::bench {
@@ -89,7 +97,25 @@ Milliseconds sessionScansPause(test::TestInstall& install, const QString& largeF
     });
 }
 
-Milliseconds cacheRemovalPause(test::TestInstall& install, const QString& largeFile) {
+/// A copy of the cache's folder of the resource root `root` in `otherRoot`, as a move leaves it.
+void copyCacheFolder(const QString& root, const QString& otherRoot) {
+    const QDir from(QDir(root).filePath(contentCacheFolder.toString()));
+    const QDir to(QDir(otherRoot).filePath(contentCacheFolder.toString()));
+    QDirIterator files(from.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString copy = to.filePath(from.relativeFilePath(file));
+        ensureFolder(QFileInfo(copy).path());
+        if (!QFile::copy(file, copy)) {
+            throw std::runtime_error("The cache could not be copied");
+        }
+    }
+}
+
+/// The pauses while the lists of two media caches of 3,000 files merge, as a move of the content
+/// folder ends, and while one is emptied.
+std::pair<Milliseconds, Milliseconds> mediaCachePauses(test::TestInstall& install,
+                                                       const QString& largeFile) {
     ResourceStorageState storage;
     HttpClient http;
     ContentCacheService cache(install.preferences(), install.folders(), storage, http,
@@ -108,11 +134,24 @@ Milliseconds cacheRemovalPause(test::TestInstall& install, const QString& largeF
         }
     }
     test::await(cache.flushManifest());
-    return pauseDuring(largeFile, [&] {
+    const QString root = orvelResourceRootDirectory(install.preferences(), install.folders());
+    const QString otherRoot = install.outsidePath(u"moved"_s);
+    copyCacheFolder(root, otherRoot);
+    const QString cacheFolder = QDir(otherRoot).filePath(contentCacheFolder.toString());
+    const Milliseconds merge = pauseDuring(
+        largeFile, [&] { test::await(mergeContentCacheManifestsOfMove(otherRoot, root)); });
+    // Read once the pause is measured: the reading holds the thread that it is measured on.
+    const auto merged = readContentCacheManifest(
+        QDir(cacheFolder).filePath(contentCacheManifestName.toString()), cacheFolder);
+    if (!merged || merged->size() != cachedFiles) {
+        throw std::runtime_error("The lists were not merged");
+    }
+    const Milliseconds removal = pauseDuring(largeFile, [&] {
         if (test::await(cache.clearAll()) != 0) {
             throw std::runtime_error("The cache was not emptied");
         }
     });
+    return {merge, removal};
 }
 
 } // namespace
@@ -123,7 +162,7 @@ TakeWorkPauses takeWorkPauses(test::TestInstall& install, const QString& largeFi
     pauses.takeCopy = takeCopyPause(install, largeFile, take);
     pauses.editorCopy = editorCopyPause(install, largeFile, take);
     pauses.sessionScans = sessionScansPause(install, largeFile);
-    pauses.cacheRemoval = cacheRemovalPause(install, largeFile);
+    std::tie(pauses.cacheMerge, pauses.cacheRemoval) = mediaCachePauses(install, largeFile);
     return pauses;
 }
 

@@ -21,6 +21,9 @@ struct TakeWorkPauses {
     Milliseconds editorCopy;
     /// The start's sweep of thousands of recording sessions, and its look for a take to recover.
     Milliseconds sessionScans;
+    /// Merging the lists of two media caches of thousands of files, as a move of the content
+    /// folder ends.
+    Milliseconds cacheMerge;
     /// Emptying a media cache of thousands of files.
     Milliseconds cacheRemoval;
 };

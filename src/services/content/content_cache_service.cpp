@@ -670,6 +670,12 @@ QCoro::Task<> ContentCacheService::writeManifestWhileDirty() {
     writing.resolve();
 }
 
+QCoro::Task<> mergeContentCacheManifestsOfMove(QString destinationRoot, QString sourceRoot) {
+    co_await offThreadInBackground([destinationRoot, sourceRoot] {
+        mergeResourceContentCacheManifests(destinationRoot, sourceRoot);
+    });
+}
+
 QCoro::Task<bool> ContentCacheService::flushManifest() {
     // A write that failed is made again: nothing else may ask for one.
     if (!_manifestStored) {
