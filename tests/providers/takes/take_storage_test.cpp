@@ -542,6 +542,7 @@ TEST_F(TakeStorage, TheFileOfACopyCutShortBeforeItsRecordGoesAtTheNextStart) {
     const Take theirs = addTake(a, [](Take& take) { take.authorFingerprint = u"other"_s; });
     flush();
     std::optional<test::BusyLongWork> busy(std::in_place);
+    ASSERT_TRUE(busy->isFilled());
     auto copying = takes().copyRecordingToMine(theirs);
     ASSERT_TRUE(test::waitUntil([&] { return !profile.preferences().hasPendingWrites(); }));
     profile.disk().setFailing(true);

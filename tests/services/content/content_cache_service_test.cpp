@@ -592,6 +592,7 @@ TEST_F(ContentCacheTest, RemovesNothingWhileTheRootIsBeingMoved) {
         QCoro::Task<int> removing = remove();
         // A removal that went ahead would have deleted the file on a worker by now.
         test::finishPoolWork();
+        ASSERT_TRUE(test::finishLongWork());
         EXPECT_FALSE(removing.isReady());
         EXPECT_TRUE(QFile::exists(*file)) << "deleted from the root being copied";
         _storage.setMigrationRunning(false);
