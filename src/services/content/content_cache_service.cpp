@@ -670,12 +670,6 @@ QCoro::Task<> ContentCacheService::writeManifestWhileDirty() {
     writing.resolve();
 }
 
-QCoro::Task<> mergeContentCacheManifestsOfMove(QString destinationRoot, QString sourceRoot) {
-    co_await offThreadInBackground([destinationRoot, sourceRoot] {
-        mergeResourceContentCacheManifests(destinationRoot, sourceRoot);
-    });
-}
-
 QCoro::Task<bool> ContentCacheService::flushManifest() {
     // A write that failed is made again: nothing else may ask for one.
     if (!_manifestStored) {
@@ -685,6 +679,12 @@ QCoro::Task<bool> ContentCacheService::flushManifest() {
         co_await guarded(this, _manifestWrite->task());
     }
     co_return _manifestStored;
+}
+
+QCoro::Task<> mergeContentCacheManifestsOfMove(QString destinationRoot, QString sourceRoot) {
+    co_await offThreadInBackground([destinationRoot, sourceRoot] {
+        mergeResourceContentCacheManifests(destinationRoot, sourceRoot);
+    });
 }
 
 } // namespace orvel
