@@ -1,12 +1,16 @@
 // The longest pause of the window's thread on two processors while it paints a large picture as
 // the raster engine does, which hands the fills to the shared pool and waits for them, and long
 // jobs run on a large project: a backup's list of 3,000 takes and their recovery package, a text
-// export and a workbook of a whole Bible, and a recordings export of another tool with a long take,
-// each beside a hash of a large file.
+// export and a workbook of a whole Bible, a recordings export of another tool with a long take, the
+// deletion of one take of 3,000, the copies of a take of 300 MB, the start's sweep of 3,000
+// recording sessions, and the merge and the emptying of media caches of 3,000 files, each beside
+// hashes of a large file on the shared pool.
 // Each is judged against a pause that a user notices.
 
 #include "bench/harness/benchmark.h"
 #include "bench/harness/take_files.h"
+#include "bench/painting_beside/pause.h"
+#include "bench/painting_beside/take_work.h"
 #include "platform/audio/ffmpeg.h"
 #include "providers/projects/project_store.h"
 #include "scripture/versification.h"
@@ -23,15 +27,10 @@
 #include "support/state/test_install.h"
 #include "support/tool_exports/tool_export_fixtures.h"
 #include "support/waiting.h"
-#include "support/window_beat.h"
-#include "utils/checksum.h"
 #include "utils/files.h"
 #include "utils/literals.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
-#include <QTimer>
 
 #include <stdexcept>
 
@@ -46,39 +45,6 @@ constexpr qint64 hashedBytes = qint64(300) << 20;
 constexpr qint64 longTakeBytes = qint64(64) << 20;
 /// A pause that a user notices.
 constexpr double noticedPauseMs = 100;
-
-/// Paints as a window does at every frame: a large picture scaled smoothly, whose rows the raster
-/// engine fills on the shared pool while the window's thread waits.
-class Painter {
-public:
-    Painter() {
-        _picture.fill(Qt::darkCyan);
-        QObject::connect(&_frames, &QTimer::timeout, [this] {
-            const QImage shown = _picture.scaled(_picture.size() / 2, Qt::IgnoreAspectRatio,
-                                                 Qt::SmoothTransformation);
-            Q_UNUSED(shown);
-        });
-        _frames.start(16ms);
-    }
-
-private:
-    QImage _picture{2400, 2400, QImage::Format_ARGB32_Premultiplied};
-    QTimer _frames;
-};
-
-/// The longest pause of the window's thread while it paints and `job` runs beside a hash of a large
-/// file, as a second long job would be.
-Milliseconds pauseDuring(const QString& largeFile, const std::function<void()>& job) {
-    const Painter painter;
-    test::WindowBeat beat;
-    auto hashing = sha256OfFile(largeFile);
-    job();
-    if (!test::await(std::move(hashing))) {
-        throw std::runtime_error("The large file was not hashed");
-    }
-    beat.stop();
-    return Milliseconds(double(beat.longestPause()));
-}
 
 /// The pauses while a backup lists the files of a project of 3,000 takes, and while a recovery
 /// package of it is written.
@@ -223,6 +189,17 @@ void run(Report& report) {
           trackingExportPause(install, largeFile));
     judge(u"the longest pause painting while another tool's export of a long take is imported"_s,
           toolImportPause(install, largeFile));
+    const TakeWorkPauses work = takeWorkPauses(install, largeFile);
+    judge(u"the longest pause painting while a take of 3,000 is deleted"_s, work.linkSearch);
+    judge(u"the longest pause painting while a take of 300 MB is copied"_s, work.takeCopy);
+    judge(u"the longest pause painting while a take of 300 MB is opened in the editor"_s,
+          work.editorCopy);
+    judge(u"the longest pause painting while 3,000 recording sessions are swept at start"_s,
+          work.sessionScans);
+    judge(u"the longest pause painting while the lists of two media caches of 3,000 files merge"_s,
+          work.cacheMerge);
+    judge(u"the longest pause painting while a media cache of 3,000 files is emptied"_s,
+          work.cacheRemoval);
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 #include "services/backup/recovery_package_service.h"
 #include "services/bundles/exports/recordings_zip_export_service.h"
 #include "services/bundles/exports/tracking_export_service.h"
-#include "services/content/content_cache_manifest.h"
+#include "services/content/content_cache_service.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/images/unsent_image_journal.h"
 #include "services/passages/passage_catalog.h"
@@ -38,12 +38,6 @@ Q_LOGGING_CATEGORY(logServices, "orvel.services")
 
 /// How long the start's sweeps wait for the first picture at most, from the window's showing.
 constexpr auto startupSweepWait = std::chrono::seconds(2);
-
-QCoro::Task<> mergeCacheManifestsOffThread(QString destinationRoot, QString sourceRoot) {
-    co_await offThread([destinationRoot, sourceRoot] {
-        mergeResourceContentCacheManifests(destinationRoot, sourceRoot);
-    });
-}
 
 /// The storage section resolves again a move that the start could not, as one whose card was
 /// out; the start alone tells of a move that it took back.
@@ -247,7 +241,7 @@ ResourceStorageContext AppServices::resourceStorageContext() {
                         .clock = _platform.clock,
                         .isCancelled = std::move(isCancelled),
                         .onProgress = std::move(onProgress),
-                        .mergeCacheManifests = mergeCacheManifestsOffThread});
+                        .mergeCacheManifests = mergeContentCacheManifestsOfMove});
                 }};
 }
 

@@ -206,7 +206,9 @@ QCoro::Task<> StoreCore::deleteOnceLinksAreFound() {
     _deletionsHeld = true;
     _searchEnded = {};
     try {
-        co_await guarded(this, offThread(_media.linkSearch()));
+        // Thousands of takes make it long, and the quit's flush waits for it: on workers of its
+        // own it leaves painting the shared pool and queues behind no long work.
+        co_await guarded(this, offThreadPromptly(_media.linkSearch()));
     } catch (const std::exception& error) {
         qCWarning(storeLog) << "The links among the named files were not found:" << error.what();
     }

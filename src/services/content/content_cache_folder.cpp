@@ -163,6 +163,29 @@ QString incomingPathOf(const QString& path) {
                            file.fileName() + u'.' + newUuid());
 }
 
+CacheFileDeletion deleteCachedFile(const QString& path) {
+    if (QFile::remove(path)) {
+        return CacheFileDeletion::deleted;
+    }
+    return QFileInfo::exists(path) ? CacheFileDeletion::failed : CacheFileDeletion::missing;
+}
+
+std::pair<QSet<QString>, qint64> deleteUntilWithin(const std::vector<CacheEntry>& candidates,
+                                                   qint64 total, qint64 target) {
+    QSet<QString> gone;
+    qint64 left = total;
+    for (const CacheEntry& candidate : candidates) {
+        if (left <= target) {
+            break;
+        }
+        if (deleteCachedFile(candidate.localPath) != CacheFileDeletion::failed) {
+            gone.insert(candidate.url);
+            left -= candidate.sizeBytes;
+        }
+    }
+    return {gone, left};
+}
+
 void moveIntoCache(const QString& incoming, const QString& path) {
     ensureKindFolderOf(path);
     moveFileDurably(incoming, path);

@@ -3,9 +3,12 @@
 #include "services/content/content_cache_manifest.h"
 
 #include <QFile>
+#include <QSet>
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace orvel {
 
@@ -33,6 +36,14 @@ void moveIntoCache(const QString& incoming, const QString& path);
 /// that a copy that a kill cuts short is left nowhere else. Its size, or none when there is no such
 /// file. Throws `FileError`.
 [[nodiscard]] std::optional<qint64> copyIntoCache(const QString& source, const QString& path);
+
+enum class CacheFileDeletion { deleted, missing, failed };
+
+[[nodiscard]] CacheFileDeletion deleteCachedFile(const QString& path);
+/// Deletes the copies in turn until what is left of `total` bytes is within `target`, and gives the
+/// addresses of those that are gone, and what is left.
+[[nodiscard]] std::pair<QSet<QString>, qint64>
+deleteUntilWithin(const std::vector<CacheEntry>& candidates, qint64 total, qint64 target);
 
 /// A copy on its way into the cache, written on workers one call after the other. Each call throws
 /// `FileError` when the disk refuses.

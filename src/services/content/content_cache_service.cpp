@@ -35,13 +35,24 @@ constexpr qint64 unpinnedSecondTarget = 1LL * 1024 * 1024 * 1024;
 constexpr int batchWidth = 3;
 
 const QStringList audioExtensions{u".mp3"_s, u".m4a"_s, u".aac"_s, u".wav"_s, u".ogg"_s};
-enum class Deletion { deleted, missing, failed };
 
-Deletion deleteFile(const QString& path) {
-    if (QFile::remove(path)) {
-        return Deletion::deleted;
+/// What was removed of the files, and the addresses of those that are gone.
+std::pair<CacheRemoval, QSet<QString>> deleteAll(const std::vector<CacheEntry>& targets) {
+    CacheRemoval done;
+    QSet<QString> removed;
+    for (const CacheEntry& target : targets) {
+        const CacheFileDeletion deletion = deleteCachedFile(target.localPath);
+        if (deletion == CacheFileDeletion::failed) {
+            ++done.undeletable;
+            continue;
+        }
+        if (deletion == CacheFileDeletion::deleted) {
+            done.bytes += target.sizeBytes;
+        }
+        ++done.removed;
+        removed.insert(target.url);
     }
-    return QFileInfo::exists(path) ? Deletion::failed : Deletion::missing;
+    return {done, removed};
 }
 
 /// Waits for the headers unless the transfer is over; false, having ended it, when it is. The wipe
@@ -411,21 +422,10 @@ QCoro::Task<qint64> ContentCacheService::evict(qint64 total, qint64 target,
     std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
         return a.lastAccessedAt < b.lastAccessedAt;
     });
-    const auto [removed, remaining] =
-        co_await guarded(this, offThread([candidates = std::move(candidates), total, target] {
-                             QSet<QString> gone;
-                             qint64 left = total;
-                             for (const CacheEntry& candidate : candidates) {
-                                 if (left <= target) {
-                                     break;
-                                 }
-                                 if (deleteFile(candidate.localPath) != Deletion::failed) {
-                                     gone.insert(candidate.url);
-                                     left -= candidate.sizeBytes;
-                                 }
-                             }
-                             return std::pair(gone, left);
-                         }));
+    const auto [removed, remaining] = co_await guarded(
+        this, offThreadInBackground([candidates = std::move(candidates), total, target] {
+            return deleteUntilWithin(candidates, total, target);
+        }));
     dropEntries(removed);
     co_return remaining;
 }
@@ -585,24 +585,8 @@ QCoro::Task<CacheRemoval> ContentCacheService::removeKeys(QStringList keys) {
             targets.push_back(located(key, *found));
         }
     }
-    const auto [removal, gone] = co_await guarded(this, offThread([targets = std::move(targets)] {
-                                                      CacheRemoval done;
-                                                      QSet<QString> removed;
-                                                      for (const CacheEntry& target : targets) {
-                                                          const Deletion deletion =
-                                                              deleteFile(target.localPath);
-                                                          if (deletion == Deletion::failed) {
-                                                              ++done.undeletable;
-                                                              continue;
-                                                          }
-                                                          if (deletion == Deletion::deleted) {
-                                                              done.bytes += target.sizeBytes;
-                                                          }
-                                                          ++done.removed;
-                                                          removed.insert(target.url);
-                                                      }
-                                                      return std::pair(done, removed);
-                                                  }));
+    const auto [removal, gone] = co_await guarded(
+        this, offThreadInBackground([targets = std::move(targets)] { return deleteAll(targets); }));
     if (removal.removed == 0) {
         co_return CacheRemoval{.undeletable = removal.undeletable};
     }
@@ -695,6 +679,12 @@ QCoro::Task<bool> ContentCacheService::flushManifest() {
         co_await guarded(this, _manifestWrite->task());
     }
     co_return _manifestStored;
+}
+
+QCoro::Task<> mergeContentCacheManifestsOfMove(QString destinationRoot, QString sourceRoot) {
+    co_await offThreadInBackground([destinationRoot, sourceRoot] {
+        mergeResourceContentCacheManifests(destinationRoot, sourceRoot);
+    });
 }
 
 } // namespace orvel

@@ -183,4 +183,9 @@ private:
     std::optional<Promise<>> _manifestWrite;
 };
 
+/// `mergeResourceContentCacheManifests` on the long-work workers, as the copy of the move that it
+/// ends: the manifests may name thousands of files.
+[[nodiscard]] QCoro::Task<> mergeContentCacheManifestsOfMove(QString destinationRoot,
+                                                             QString sourceRoot);
+
 } // namespace orvel

@@ -40,6 +40,13 @@ int lastFileNumberIn(const QString& folder) {
     return last;
 }
 
+/// A take that is opened may be of hundreds of MB. A copy that a quit leaves unmade loses nothing:
+/// the session is not opened, and the next start sweeps its folder.
+QCoro::Task<> copyTake(QString from, QString to) {
+    return offThreadInBackground([from, to] { copyFileDurably(from, to); });
+}
+
+/// A pasted part is short, and the edits after it wait for it: no long work may hold it up.
 QCoro::Task<> copyFile(QString from, QString to) {
     return offThread([from, to] { copyFileDurably(from, to); });
 }
@@ -140,7 +147,7 @@ QCoro::Task<> AudioEditorService::loadExistingRecording(QString path,
     const OpenSessions::Hold filling = _services.openSessions.hold(folder);
     const QString extension = file.suffix().isEmpty() ? u"m4a"_s : file.suffix();
     const QString copy = QDir(folder).filePath("segment_1."_L1 + extension);
-    co_await guarded(this, copyFile(path, copy));
+    co_await guarded(this, copyTake(path, copy));
 
     const bool settlesLater = duration > Duration::zero();
     if (!settlesLater) {

@@ -275,7 +275,7 @@ PendingTakeRecoveryService::loadRecoverable(ReferenceTest isReferencedWithin) co
     if (auto take = co_await self.loadMarked(isReferencedWithin)) {
         co_return take;
     }
-    const auto waiting = co_await offThread(
+    const auto waiting = co_await offThreadInBackground(
         [folder = self._recordingsFolder] { return findWaitingSessions(folder); });
     for (const auto& folder : waiting) {
         if (self._openSessions.isOpen(folder) ||
@@ -345,7 +345,7 @@ PendingTakeRecoveryService::recover(PendingTake take) const {
             co_await mergeSegments(self._ffmpeg, scanned.take.segments, take.sessionDirectory);
         if (merged.duration >= aacFrameDuration) {
             // As many markers as the scan moved, on a worker for the same reason.
-            co_return co_await offThread(
+            co_return co_await offThreadInBackground(
                 [take = scanned.take, merged] { return recoveredFrom(take, merged); });
         }
     } catch (const std::exception& error) {
@@ -374,7 +374,8 @@ PendingTakeRecoveryService::runRecordingSessionMaintenanceOnLaunch(ReferenceTest
     // The clock is read before the first wait: the sweep may go on after its clock is gone.
     const QDateTime abandonedBefore = (self._clock->now() - abandonedAfter).toDateTime();
     co_await deleteUnreferencedFiles(
-        isReferencedWithin, co_await offThread([folder = self._recordingsFolder, abandonedBefore] {
+        isReferencedWithin,
+        co_await offThreadInBackground([folder = self._recordingsFolder, abandonedBefore] {
             return findAbandonedScratchFiles(folder, abandonedBefore);
         }));
     const auto marked = co_await self.readTakeMarker();
@@ -415,16 +416,16 @@ PendingTakeRecoveryService::sweepAbandonedSessions(ReferenceTest isReferencedWit
                                                    QStringList kept, QDateTime abandonedBefore,
                                                    bool isMarkerUnreadable) const {
     const auto self = *this;
-    const auto sessions =
-        co_await offThread([folder = self._recordingsFolder, aside = self._unreadableMarker,
-                            abandonedBefore, isMarkerUnreadable] {
-            SessionsToSweep found{.abandoned = findAbandonedSessions(folder, abandonedBefore),
-                                  .isMarkerAside = QFileInfo::exists(aside)};
-            if (isMarkerUnreadable || found.isMarkerAside) {
-                found.unsaved = findUnsavedRecordings(folder);
-            }
-            return found;
-        });
+    const auto sessions = co_await offThreadInBackground([folder = self._recordingsFolder,
+                                                          aside = self._unreadableMarker,
+                                                          abandonedBefore, isMarkerUnreadable] {
+        SessionsToSweep found{.abandoned = findAbandonedSessions(folder, abandonedBefore),
+                              .isMarkerAside = QFileInfo::exists(aside)};
+        if (isMarkerUnreadable || found.isMarkerAside) {
+            found.unsaved = findUnsavedRecordings(folder);
+        }
+        return found;
+    });
     // The age of its files says nothing of a session that is open: the recorder may have opened
     // it while the sweep ran, and file times may lag the clock.
     const auto isKept = [&](const QString& folder) {

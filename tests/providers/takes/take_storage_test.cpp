@@ -522,11 +522,27 @@ TEST_F(TakeStorage, ACopyHasItsOwnAudioOrIsNotMade) {
     EXPECT_FALSE(profile.preferences().containsKey(takeCopyJournalKey));
 }
 
+// A take of hundreds of MB is copied beside the pool that painting waits for.
+TEST_F(TakeStorage, ACopyIsMadeWhileTheSharedPoolIsBusy) {
+    const Take theirs = addTake(a, [](Take& take) { take.authorFingerprint = u"other"_s; });
+    const auto wholeFiles = [folder = QFileInfo(theirs.filePath).path()] {
+        const QStringList names = QDir(folder).entryList(QDir::Files);
+        return std::ranges::count_if(
+            names, [](const QString& name) { return !isDurableWriteTemporary(name); });
+    };
+    const auto before = wholeFiles();
+    const auto copied = [&] { return wholeFiles() == before + 1; };
+    const Take copy = test::awaitBesideBusyPool<Take>(
+        [&] { return takes().copyRecordingToMine(theirs); }, copied);
+    EXPECT_EQ(readFile(copy.filePath), readFile(theirs.filePath));
+}
+
 // The copy's file is whole on the disk, and the kill comes before its record is.
 TEST_F(TakeStorage, TheFileOfACopyCutShortBeforeItsRecordGoesAtTheNextStart) {
     const Take theirs = addTake(a, [](Take& take) { take.authorFingerprint = u"other"_s; });
     flush();
-    std::optional<test::BusyPool> busy(std::in_place);
+    std::optional<test::BusyLongWork> busy(std::in_place);
+    ASSERT_TRUE(busy->isFilled());
     auto copying = takes().copyRecordingToMine(theirs);
     ASSERT_TRUE(test::waitUntil([&] { return !profile.preferences().hasPendingWrites(); }));
     profile.disk().setFailing(true);

@@ -557,6 +557,18 @@ TEST_F(ContentCacheTest, RemovesEntriesAndCountsWhatWasFreed) {
     EXPECT_EQ(_cache->totalCachedBytes(), 0);
 }
 
+// Thousands of files are deleted beside the pool that painting waits for; the list is written
+// after.
+TEST_F(ContentCacheTest, RemovesFilesWhileTheSharedPoolIsBusy) {
+    test::await(_cache->initialize());
+    const QString address = url(u"/a.mp3"_s);
+    const QString file = test::await(_cache->downloadUrl(address)).value();
+    const CacheRemoval removal = test::awaitBesideBusyPool<CacheRemoval>(
+        [&] { return _cache->removeUrls({address}); }, [&] { return !QFile::exists(file); });
+    EXPECT_EQ(removal.removed, 1);
+    EXPECT_FALSE(_cache->isCached(address));
+}
+
 // A file deleted from the root while a move copies it would come back with the copy: each way of
 // removing waits for the move to end.
 TEST_F(ContentCacheTest, RemovesNothingWhileTheRootIsBeingMoved) {
@@ -580,6 +592,7 @@ TEST_F(ContentCacheTest, RemovesNothingWhileTheRootIsBeingMoved) {
         QCoro::Task<int> removing = remove();
         // A removal that went ahead would have deleted the file on a worker by now.
         test::finishPoolWork();
+        ASSERT_TRUE(test::finishLongWork());
         EXPECT_FALSE(removing.isReady());
         EXPECT_TRUE(QFile::exists(*file)) << "deleted from the root being copied";
         _storage.setMigrationRunning(false);

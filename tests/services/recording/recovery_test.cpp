@@ -140,6 +140,25 @@ TEST_F(Recovery, TheMarkerIsWrittenWhileOtherWorkFillsThePool) {
     EXPECT_TRUE(waitUntil([this] { return hasMarker(); }));
 }
 
+// A take of hours may hold a million markers, which are moved along beside the pool that painting
+// waits for.
+TEST_F(Recovery, AnUnsavedTakeIsFoundWhileOtherWorkFillsThePool) {
+    record(tone(400, 1s));
+    PendingTake take = openSession();
+    take.verseMarkers = {{.verseStart = 1, .positionMs = 200}};
+    await(service.persistOpenSession(take));
+    bool found = false;
+    const auto offered = awaitBesideBusyPool<std::optional<PendingTake>>(
+        [&]() -> QCoro::Task<std::optional<PendingTake>> {
+            auto waiting = co_await service.loadRecoverable(never);
+            found = true;
+            co_return waiting;
+        },
+        [&] { return found; });
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->verseMarkers.value(0).positionMs, 200);
+}
+
 TEST_F(Recovery, TheNewestTakeOfATurnIsWrittenOnceTheTurnEndsAndADroppedOneNever) {
     const QString folder = session(u"translations_1"_s);
     PendingTake first = takeIn(folder);

@@ -1,5 +1,6 @@
 #include "services/recording/editor_fixture.h"
 
+#include "support/busy_pool.h"
 #include "support/platform/temp_profile.h"
 #include "utils/async.h"
 #include "utils/files.h"
@@ -163,6 +164,14 @@ TEST_F(TakeEditing, OnlyNewAudioIsBroughtToLevelEvenWhenPasted) {
 TEST_F(TakeEditing, SilenceCanBeSent) {
     record(silence(1s));
     EXPECT_NEAR(lengthOf(send()).count(), 1000, 25);
+}
+
+// A take of hundreds of MB is copied for its editing beside the pool that painting waits for.
+TEST_F(TakeEditing, ATakeIsOpenedWhileTheSharedPoolIsBusy) {
+    const QString saved = writeAudioFile(profile.outsidePath(u"saved.m4a"_s), tone(500, 2s));
+    awaitBesideBusyPool<void>([&] { return editor->loadExistingRecording(saved, 1900ms); },
+                              [&] { return editor->totalDuration() == 1900ms; });
+    EXPECT_EQ(readFile(editor->segments().value(0).filePath), readFile(saved));
 }
 
 TEST_F(TakeEditing, AnUntouchedTakeSettlesAndIsCopiedByteForByte) {
