@@ -26,6 +26,14 @@ namespace orvel {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
+namespace {
+
+/// A stream may end a little before the end that its verse timings give; one that ends sooner
+/// lost its connection.
+constexpr auto cutShortMargin = 2000ms;
+
+} // namespace
+
 PassageAudio::PassageAudio(PlaybackCoreServices services, LivePlayhead& playhead,
                            SharedEngine& engine, PassageAudioHost& host, QObject* parent)
     : QObject(parent), _services(services), _playhead(playhead), _engine(engine), _host(host) {
@@ -286,11 +294,27 @@ QCoro::Task<> PassageAudio::advanceSegment() {
 }
 
 bool PassageAudio::playNextFileIfAny() {
+    if (streamWasCutShort()) {
+        qCInfo(lcPassageAudio) << "A stream ended before its segment did";
+        launch(fallBack());
+        return true;
+    }
     if (_playhead.segment() + 1 >= _timeline.segmentCount()) {
         return false;
     }
     launch(advanceSegment());
     return true;
+}
+
+bool PassageAudio::streamWasCutShort() const {
+    const int segment = _playhead.segment();
+    if (segment < 0 || segment >= _timeline.segmentCount() || _timeline.isOpenEnded(segment) ||
+        _services.sources.playsOffline(_timeline.audioUrl(segment))) {
+        return false;
+    }
+    const qint64 segmentEnd =
+        _timeline.segmentStartOffsetMs(segment) + _timeline.segmentLengthMs(segment);
+    return _playhead.position().count() < segmentEnd - cutShortMargin.count();
 }
 
 // The engine's positions

@@ -100,7 +100,8 @@ public:
     /// Plays the next chapter file from its start, or stops after the last.
     [[nodiscard]] QCoro::Task<> advanceSegment();
     /// The engine played a chapter file to its end: the next one plays from its start. False after
-    /// the last, where the host ends the passage in its own way.
+    /// the last, where the host ends the passage in its own way. A stream that ended well before
+    /// its segment did was cut off, and the passage is read on aloud as after a dead stream.
     [[nodiscard]] bool playNextFileIfAny();
     /// An engine position of the passage's current chapter file.
     void handlePosition(std::chrono::milliseconds position);
@@ -128,6 +129,8 @@ private:
     void noteStreamStart(const QString& address, bool starts);
     /// Gives the stream up as dead unless it starts in time.
     void watchStreamStart(const QString& address);
+    /// The stream of the current segment ended well before the segment's end.
+    [[nodiscard]] bool streamWasCutShort() const;
     /// Opens the file after `segment` while that one plays, so that the join is not heard.
     void preloadAfter(const PassageTimeline& timeline, int segment);
     /// The passage's timeline with the file lengths learnt so far.

@@ -174,7 +174,8 @@ void RecordingReferenceCard::refresh() {
     const Derived d = derive();
     const bool expanded = controller.states().isExpanded();
 
-    // The play button makes way for the player it starts, and comes back once that has ended.
+    // The play button makes way for the player it starts, and comes back once that has ended,
+    // whichever of the player's controls the keyboard was on.
     handFocusOn(
         [&] {
             refreshHeader(d, expanded);
@@ -182,7 +183,10 @@ void RecordingReferenceCard::refresh() {
             setShown(*_controls, d.active && !(d.hasVerseText && !expanded));
             refreshControls(d);
         },
-        {{_play, _controls->playPause()}, {_controls->playPause(), _play}});
+        {{_play, _controls->playPause()},
+         {_controls, _play},
+         {_markerRow, _play},
+         {_plainProgress, _play}});
     setShown(*_verseTexts, d.hasVerseText && controller.showText() && expanded);
     if (reference.recording) {
         _verseTexts->setMarkers(reference.recording->verseMarkers);

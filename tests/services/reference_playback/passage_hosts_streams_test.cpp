@@ -119,6 +119,37 @@ TYPED_TEST(PassageHostTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {
     }
 }
 
+TYPED_TEST(PassageHostTest, AStreamCutOffLongBeforeItsStretchEndsIsReadOnAloud) {
+    const QString stream = this->remote(u"/mrk_002.mp3"_s);
+    this->host.open(this->passage(stream));
+    this->run(this->host.seek(4000ms));
+    this->run(this->host.play());
+    ASSERT_EQ(this->device().source(), AudioSource::url(stream));
+    this->device().advanceTo(600ms);
+    this->settle();
+    this->device().complete(); // The server went away with most of the stretch unsent.
+
+    ASSERT_TRUE(waitUntil([&] { return !this->speech.speech.spoken.isEmpty(); }));
+    EXPECT_EQ(this->speech.speech.spoken.first(), u"A voice of one calling in the wilderness."_s);
+    EXPECT_TRUE(this->host.readsAloud());
+    EXPECT_EQ(this->host.state(), PlayerState::playing);
+}
+
+TYPED_TEST(PassageHostTest, AStreamThatEndsNearItsStretchsEndEndsThePassage) {
+    const QString stream = this->remote(u"/mrk_002.mp3"_s);
+    this->host.open(this->passage(stream));
+    this->run(this->host.seek(4000ms));
+    this->run(this->host.play());
+    this->device().advanceTo(2500ms);
+    this->settle();
+    this->device().complete();
+    this->settle();
+    EXPECT_EQ(this->host.state(), PlayerState::stopped);
+    EXPECT_EQ(this->host.position(), 0ms);
+    EXPECT_FALSE(this->host.readsAloud());
+    EXPECT_TRUE(this->speech.speech.spoken.isEmpty());
+}
+
 TYPED_TEST(PassageHostTest, AStreamThatHasStartedIsNotGivenUp) {
     const QString stream = this->remote(u"/mrk_002.mp3"_s);
     const ScripturePassage mark = this->passage(stream);

@@ -5,6 +5,7 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/input/focus_handing.h"
 #include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/lazy_column.h"
@@ -228,6 +229,27 @@ TEST(AdaptiveControlRow, GoesWithTheWindowWhileItsSheetIsOpen) {
     w.resize(300, 560);
     w.click(w.l10n().moreActions());
     EXPECT_TRUE(w.shows(u"wide"_s));
+}
+
+// A player's controls close and hand the keyboard back to the play button in the row above,
+// which the row shows only once it has placed it again.
+TEST(AdaptiveControlRow, AControlItShowsInPlaceOfOneThatHadTheKeyboardTakesIt) {
+    test::TestWindow w;
+    auto* play = new IconButton({.icon = Icon::PlayArrow, .tooltip = u"play"_s});
+    auto* forward = new IconButton({.icon = Icon::Forward5, .tooltip = u"forward"_s});
+    auto* next = new IconButton({.icon = Icon::Mic, .tooltip = u"record"_s});
+    play->hide();
+    w.show(boxed(column({new AdaptiveControlRow({}, {{.view = play}}), forward, next})));
+    forward->setFocus(Qt::TabFocusReason);
+
+    handFocusOn(
+        [&] {
+            forward->hide();
+            play->show();
+        },
+        {{forward, play}});
+    w.settle();
+    EXPECT_EQ(QApplication::focusWidget(), play);
 }
 
 // A badge that marks the title stays beside it when the title takes a line above the controls.

@@ -24,6 +24,7 @@
 #include "views/reference_player/step_reference_card.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -150,6 +151,33 @@ TEST_F(PlayerCards, PlayOpensACollapsedTakeOnceAndNeverAPlainRecording) {
     app->settle();
     EXPECT_FALSE(plain.controller().states().isExpanded());
     await(plain.controller().transport().stop());
+}
+
+// The keyboard stays on the card when its player closes at the end of the take: it would
+// otherwise fall on whatever comes next, as the recorder's button beside the card does.
+TEST_F(PlayerCards, AKeyThatEndsATakeLeavesTheFocusOnItsCard) {
+    ReferenceAudioPlayer& take = gallery->playerOf(references.source);
+    AudioButton* play = shown<AudioButton>(take);
+    ASSERT_NE(play, nullptr);
+    app->click(*play);
+    ASSERT_TRUE(
+        waitUntil([&] { return take.controller().playhead().state() == PlayerState::playing; }));
+    app->settle();
+    AudioControls* controls = shown<AudioControls>(take);
+    ASSERT_NE(controls, nullptr);
+    AudioSeekButton* forward = nullptr;
+    for (AudioSeekButton* button : controls->findChildren<AudioSeekButton*>()) {
+        if (button->isVisibleTo(controls)) {
+            forward = button;
+        }
+    }
+    ASSERT_NE(forward, nullptr);
+    forward->setFocus(Qt::TabFocusReason);
+
+    await(take.controller().transport().stop());
+    app->settle();
+    ASSERT_EQ(shown<AudioControls>(take), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), play);
 }
 
 TEST_F(PlayerCards, ANoteIsReadAloudFromTheCollapsedCardAndOpensItself) {

@@ -56,6 +56,14 @@ void focusOnceShown(const QPointer<QWidget>& heir) {
     QTimer::singleShot(0, heir, [heir] { LayerStack::focusOrKeep(*heir, Qt::OtherFocusReason); });
 }
 
+/// Gives the keyboard to `heir`; one that holds controls, as a player does, hands it on to its
+/// first.
+void handTo(QWidget& heir) {
+    const QWidgetList stops =
+        (heir.focusPolicy() & Qt::TabFocus) != 0 ? QWidgetList{&heir} : focusStops(heir);
+    LayerStack::focusOrKeep(*stops.value(0, &heir), Qt::OtherFocusReason);
+}
+
 } // namespace
 
 void handFocusOn(const std::function<void()>& change, std::initializer_list<FocusHeir> heirs) {
@@ -70,15 +78,31 @@ void handFocusOn(const std::function<void()>& change, std::initializer_list<Focu
         }
     }
     change();
+    QList<QPointer<QWidget>> waiting;
     for (const auto& [control, heir] : holders) {
-        if (control && heir && !showsInItsLayer(*control) && showsInItsLayer(*heir)) {
-            // An heir that holds controls, as a player does, hands it on to its first.
-            const QWidgetList stops =
-                (heir->focusPolicy() & Qt::TabFocus) != 0 ? QWidgetList{heir} : focusStops(*heir);
-            LayerStack::focusOrKeep(*stops.value(0, heir), Qt::OtherFocusReason);
+        if (!control || !heir || showsInItsLayer(*control) || heir->isHidden()) {
+            continue;
+        }
+        if (showsInItsLayer(*heir)) {
+            handTo(*heir);
             return;
         }
+        waiting.append(heir);
     }
+    if (waiting.isEmpty()) {
+        return;
+    }
+    // An heir shown inside a row that places its controls on the next turn, as a card's header
+    // does, shows only then: meanwhile the keyboard would stay wherever Qt moved it, which may be
+    // a control that acts on the next key.
+    QTimer::singleShot(0, waiting.first(), [waiting] {
+        for (const QPointer<QWidget>& heir : waiting) {
+            if (heir && showsInItsLayer(*heir)) {
+                handTo(*heir);
+                return;
+            }
+        }
+    });
 }
 
 void rebuildKeepingFocus(QWidget& holder, const std::function<void()>& rebuild) {

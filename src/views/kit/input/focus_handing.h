@@ -17,7 +17,8 @@ struct FocusHeir {
     QWidget* heir;
 };
 /// Runs `change`; a control of `heirs` that had the focus, or held what had it, and hides meanwhile
-/// hands it to the first of its heirs that shows, and not to whatever follows it. An heir that
+/// hands it to the first of its heirs that shows, and not to whatever follows it; when none shows
+/// yet, to the first that shows on the next turn, as one placed anew by its row. An heir that
 /// takes no Tab itself hands it on to the first control within it.
 void handFocusOn(const std::function<void()>& change, std::initializer_list<FocusHeir> heirs);
 /// Runs `rebuild`, which makes the content of `holder` anew, so that the keyboard keeps its place:

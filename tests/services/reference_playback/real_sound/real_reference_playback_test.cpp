@@ -216,6 +216,48 @@ TEST_F(RealReferencePlayback, AStreamThatStallsMidwayStillPausesAndGivesWayToThe
     EXPECT_LT(beat.longestPause(), 500);
 }
 
+TEST_F(RealReferencePlayback, AStreamWhoseServerGoesAwayMidwayIsReadOnAloudFromTheVerseReached) {
+    // The server sends the first two seconds of a twenty-second chapter, and then goes away.
+    const QByteArray chapter =
+        readFile(writeAudioFile(folder.filePath(u"whole.mp3"_s), tone(440, 20s)));
+    auto server = std::make_unique<StallingServer>(chapter, chapter.size() / 10);
+    ReferenceAudio remote =
+        streamedScripture(server->url(u"/mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}},
+                                                           {2, 1000, u"2 Two is cut off."_s, {}},
+                                                           {3, 15000, u"3 Three."_s, {}}});
+    remote.passage->audioSegments = {{remote.passage->audioSegments.first().audioUrl, 0.0, 20.0}};
+
+    const auto owned = playerOf(remote);
+    ReferenceAudioPlayerController& player = *owned;
+    await(player.transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return player.playhead().position() >= 1000ms; }));
+    server.reset();
+
+    // Rather than end the passage at its start as if it had all been heard.
+    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }));
+    EXPECT_EQ(speech.speech.spoken.first(), u"Two is cut off."_s);
+    EXPECT_TRUE(player.isScriptureTtsMode());
+    EXPECT_EQ(player.playhead().state(), PlayerState::playing);
+}
+
+TEST_F(RealReferencePlayback, AStreamSentWholeEndsThePassageWithoutReadingItAloud) {
+    const QByteArray chapter =
+        readFile(writeAudioFile(folder.filePath(u"whole.mp3"_s), tone(440, 3s)));
+    const StallingServer server(chapter, chapter.size());
+    ReferenceAudio remote = streamedScripture(
+        server.url(u"/mrk_001.mp3"_s), {{1, 0, u"1 One."_s, {}}, {2, 1500, u"2 Two."_s, {}}});
+    remote.passage->audioSegments = {{remote.passage->audioSegments.first().audioUrl, 0.0, 3.0}};
+
+    const auto owned = playerOf(remote);
+    ReferenceAudioPlayerController& player = *owned;
+    await(player.transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return player.playhead().position() >= 1000ms; }));
+    ASSERT_TRUE(waitUntil([&] { return player.playhead().state() == PlayerState::stopped; }));
+    EXPECT_EQ(player.playhead().position(), 0ms);
+    EXPECT_FALSE(player.isScriptureTtsMode());
+    EXPECT_TRUE(speech.speech.spoken.isEmpty());
+}
+
 TEST_F(RealReferencePlayback, ATakeWhoseFileIsNoAudioEndsStoppedAndHoldsNoPlayback) {
     const std::pair<QString, QByteArray> files[] = {
         {u"empty.m4a"_s, {}},
