@@ -111,5 +111,37 @@ const Scene progress(
     },
     {.cloudBackup = closedBackendConfig()});
 
+/// The stage lens over a community's stages, with takes that stand at three of them.
+const Scene stageLens("progress-stage-lens", [](TestApp& app, const Shoot& shoot) {
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    project.stages = {.mode = StageListMode::community};
+    app.state().projects().updateProject(project);
+    const struct {
+        int chapter;
+        int lastVerse;
+        RecordingStatus status;
+        int stage;
+    } placed[] = {{1, 45, RecordingStatus::affirmed, 3},
+                  {2, 28, RecordingStatus::refined, 2},
+                  {3, 20, RecordingStatus::draft, 1},
+                  {4, 41, RecordingStatus::draft, 2}};
+    for (const auto& [chapter, lastVerse, status, stage] : placed) {
+        TranslationRecording take =
+            markTake(u"rec_"_s + QString::number(chapter), chapter, lastVerse, status);
+        take.stage = stage;
+        app.state().takes().addRecording(take);
+    }
+    app.navigator().showTab(tabIndex::translate);
+    app->click(app.l10n().briefProjectProgressButton());
+    app->click(app.l10n().divisionChapter());
+    app->click(app.l10n().coverageLensStage());
+    shoot(u"progress-stage-lens"_s);
+    app->click(u"coverage-stage-row-2"_s);
+    shoot(u"progress-stage-lens-one-stage"_s);
+    // Left as it was found: the lens is kept across views and restarts.
+    app->click(app.l10n().coverageLensStatus());
+});
+
 } // namespace
 } // namespace orvel::test
