@@ -132,8 +132,10 @@ void ReferenceAudioPlayer::rebuildCard() {
 
 void ReferenceAudioPlayer::fitCardToColumn() {
     // A collapsed card is only its header, which a whole column would leave as an empty box.
-    static_cast<FlexLayout&>(*layout()).setFlex(
-        _card, _options.fillsAvailableHeight && isExpanded() ? 1 : 0);
+    const bool fills = _options.fillsAvailableHeight && isExpanded();
+    static_cast<FlexLayout&>(*layout()).setFlex(_card, fills ? 1 : 0);
+    // The column the player stands in gives it the free height only while the card takes it.
+    setSizePolicy(QSizePolicy::Preferred, fills ? QSizePolicy::Expanding : QSizePolicy::Preferred);
 }
 
 void ReferenceAudioPlayer::refreshCard() {

@@ -139,8 +139,24 @@ TEST_F(UnderstandContent, TheRefinePanelShowsOnlyWhatIsPinned) {
 }
 
 TEST_F(UnderstandContent, AScriptureCardOpensInTheFocusViewAndABibleCollapsesForEveryPassage) {
+    SettingsStore& settings = app.state().settings();
+    if (settings.showPlaybackText(PlaybackTextContentType::scripture)) {
+        settings.toggleShowPlaybackText(PlaybackTextContentType::scripture);
+    }
     frame().enterFocus(scriptureKey());
     ASSERT_TRUE(test::waitUntil([&] { return !app->all<ImmersiveSheetLayer>().isEmpty(); }));
+    const ImmersiveSheetLayer& sheet = *app->all<ImmersiveSheetLayer>().front();
+    ScriptureCard* card = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        card = sheet.findChild<ScriptureCard*>();
+        return card != nullptr && card->isVisible() && sheet.height() > 0;
+    }));
+    // With its text hidden the card keeps to its header and controls; with it, it fills the view.
+    EXPECT_TRUE(test::waitUntil([&] { return card->height() < sheet.height() / 2; }))
+        << card->height() << " of " << sheet.height();
+    settings.toggleShowPlaybackText(PlaybackTextContentType::scripture);
+    EXPECT_TRUE(test::waitUntil([&] { return card->height() > sheet.height() * 3 / 4; }))
+        << card->height() << " of " << sheet.height();
     app->goBack();
     ASSERT_TRUE(test::waitUntil([&] { return !frame().focusKey(); }));
 
