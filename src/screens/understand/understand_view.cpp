@@ -416,7 +416,9 @@ void UnderstandView::followFocus() {
         return;
     }
     Sheet& sheet = _app.ui.sheets.show(new ImmersiveSheetLayer(_app.ui, accent));
-    sheet.add(expanded(padded(16, card)));
+    // A card whose text fills the view says so by its size policy; with its text hidden it keeps
+    // to its own height rather than framing an empty body.
+    sheet.add(expanded(column({.padding = 16}, {card})));
     _focusSheet = &sheet;
     const auto whenClosed = [](QPointer<UnderstandFrame> frame, QCoro::Task<> closed,
                                QString shown) -> QCoro::Task<> {

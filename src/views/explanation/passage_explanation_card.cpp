@@ -90,6 +90,10 @@ PassageExplanationCard::PassageExplanationCard(const ExplanationCardContext& app
                               _immersive->headerControl(),
                               {.view = _expand, .gapBefore = 0}}))}));
     header->setInteractive(!focused);
+    if (focused) {
+        // Its answer, or what stands in for it, fills the focus view.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    }
     auto& content = static_cast<FlexLayout&>(*layout()->itemAt(0)->layout());
     content.add(header);
     content.add(focused ? expanded(boxed(_bodyBox)) : FlexItem(boxed(_bodyBox)));

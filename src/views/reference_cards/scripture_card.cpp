@@ -314,6 +314,8 @@ void ScriptureCard::refreshBody() {
 void ScriptureCard::refreshText() {
     const bool shown = _state.isExpanded && _state.showText;
     setShown(*_textArea, shown);
+    setSizePolicy(QSizePolicy::Preferred,
+                  _content.fillHeight && shown ? QSizePolicy::Expanding : QSizePolicy::Preferred);
     if (!shown) {
         return;
     }

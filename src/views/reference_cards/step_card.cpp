@@ -280,6 +280,9 @@ void StepCard::refreshBody() {
         setShown(*_readAloudPlayer, open && !_content.hasAudio);
     }
     setShown(*_textScroll, open && _state.showText);
+    setSizePolicy(QSizePolicy::Preferred, _content.fillHeight && open && _state.showText
+                                              ? QSizePolicy::Expanding
+                                              : QSizePolicy::Preferred);
 }
 
 void StepCard::refreshText() {

@@ -128,6 +128,9 @@ void NotesReferenceCard::refreshText(const QString& spoken, bool textShown) {
     // Each text is shown and hidden with the box that holds its margin.
     setShown(*_richScroll->parentWidget(), textShown && rich);
     setShown(*_plain->parentWidget(), textShown && !rich);
+    _card->setSizePolicy(QSizePolicy::Preferred, options.fillsAvailableHeight && textShown
+                                                     ? QSizePolicy::Expanding
+                                                     : QSizePolicy::Preferred);
     const auto onSentenceTap = [&host, spoken](int sentence) { host.readFrom(spoken, sentence); };
     const auto onBlockTap = [&host, spoken](const QString& block) {
         host.readFrom(spoken, sentenceIndexForBlockText(spoken, block));

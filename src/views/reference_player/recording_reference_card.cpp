@@ -187,7 +187,12 @@ void RecordingReferenceCard::refresh() {
          {_controls, _play},
          {_markerRow, _play},
          {_plainProgress, _play}});
-    setShown(*_verseTexts, d.hasVerseText && controller.showText() && expanded);
+    const bool textShown = d.hasVerseText && controller.showText() && expanded;
+    setShown(*_verseTexts, textShown);
+    _card->setSizePolicy(QSizePolicy::Preferred,
+                         player().options().fillsAvailableHeight && textShown
+                             ? QSizePolicy::Expanding
+                             : QSizePolicy::Preferred);
     if (reference.recording) {
         _verseTexts->setMarkers(reference.recording->verseMarkers);
     }

@@ -131,9 +131,12 @@ void ReferenceAudioPlayer::rebuildCard() {
 }
 
 void ReferenceAudioPlayer::fitCardToColumn() {
-    // A collapsed card is only its header, which a whole column would leave as an empty box.
-    static_cast<FlexLayout&>(*layout()).setFlex(
-        _card, _options.fillsAvailableHeight && isExpanded() ? 1 : 0);
+    // Only the text of an open card fills the column: a card without it is its header and
+    // controls, which a whole column would leave as an empty box.
+    const bool fills = _options.fillsAvailableHeight && _card->fillsColumn();
+    static_cast<FlexLayout&>(*layout()).setFlex(_card, fills ? 1 : 0);
+    // The column the player stands in gives it the free height only while the card takes it.
+    setSizePolicy(QSizePolicy::Preferred, fills ? QSizePolicy::Expanding : QSizePolicy::Preferred);
 }
 
 void ReferenceAudioPlayer::refreshCard() {

@@ -19,6 +19,9 @@ public:
     /// The part that shows the card's title, by whose name a reader knows the card; the card
     /// itself where no part does.
     [[nodiscard]] virtual QWidget& heading() { return *this; }
+    /// Whether the card's text is shown to take the free height of a column, as the drawn card
+    /// says by its size policy.
+    [[nodiscard]] bool fillsColumn() const;
 
 protected:
     /// `card` is the one widget that the card is drawn as.
@@ -28,6 +31,7 @@ protected:
 
 private:
     ReferenceAudioPlayer& _player;
+    QWidget* _drawn;
 };
 
 } // namespace orvel

@@ -189,6 +189,8 @@ private:
             _textScroll->close();
         }
         setShown(*_textScroll, textShown);
+        setSizePolicy(QSizePolicy::Preferred,
+                      _focused && textShown ? QSizePolicy::Expanding : QSizePolicy::Preferred);
         if (textShown) {
             refreshText();
             _textScroll->fit();

@@ -107,6 +107,8 @@ public:
         if (state != _card->state()) {
             _card->setState(state);
         }
+        // The view is the card to the column it stands in.
+        setSizePolicy(_card->sizePolicy());
         if (shape.speakable) {
             refreshReadAloudBar(live, state.isExpanded);
         }

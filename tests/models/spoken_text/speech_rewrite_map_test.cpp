@@ -1,4 +1,5 @@
 #include "models/spoken_text/display_sentences.h"
+#include "models/spoken_text/sentences.h"
 #include "models/spoken_text/speech_rewrites.h"
 #include "utils/literals.h"
 
@@ -43,6 +44,32 @@ TEST(DisplaySentences, ACitationListIsOneShownSentenceButTwoSpokenOnes) {
 
     text.spokenText = u"Edited. By. Hand."_s;
     EXPECT_EQ(ttsSpokenSentenceIndexForDisplay(text, ranges, 1), -1);
+}
+
+// Right-to-left words, stacked combining marks and a joined emoji before the rewritten citation
+// keep every offset in its place.
+TEST(DisplaySentences, MixedScriptsMapEachSpokenSentenceToItsShownOne) {
+    const QString display = u"\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627 "
+                            u"e\u0301\u0301 \U0001F469\u200D\U0001F467 see "
+                            u"Gen. 1:1\u20133; Rom 2:3. 4 \u2014 5 ok!"_s;
+    const QString spoken = u"\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627 e\u0301\u0301 "
+                           u"\U0001F469\u200D\U0001F467 see "
+                           u"Genesis 1:1 to 3; Romans 2:3. 4 to 5 ok!"_s;
+    const ReadAloudText text{display, spoken, u"eng"_s};
+    const auto ranges = ttsSentenceRangesForDisplay(spoken, display, computeSentences(spoken));
+    ASSERT_EQ(ranges.size(), 2);
+    EXPECT_EQ(display.sliced(ranges[1].start, ranges[1].end - ranges[1].start),
+              u"4 \u2014 5 ok!"_s);
+    const auto spokenRanges = computeSentences(spoken);
+    ASSERT_EQ(spokenRanges.size(), 3);
+    const int shown[] = {0, 0, 1};
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_EQ(displaySentenceIndexForSpokenOffset(text, ranges, spokenRanges[index].start),
+                  shown[index])
+            << index;
+    }
+    EXPECT_EQ(ttsSpokenSentenceIndexForDisplay(text, ranges, 0), 0);
+    EXPECT_EQ(ttsSpokenSentenceIndexForDisplay(text, ranges, 1), 2);
 }
 
 TEST(DisplaySentences, NeverOverlapOrLeaveTheText) {

@@ -293,7 +293,11 @@ TEST_F(TranslateTab, AReferenceThatGoesWhileTheKeyboardIsOnItHandsItToAnother) {
 }
 
 TEST_F(TranslateTab, TheReferencePlayerGoesBesideTheRecorderInAWideWindow) {
-    addTwoTakes();
+    TranslationRecording told = test::makeTake(u"take-1"_s);
+    told.verseMarkers = {{.verseStart = 1, .positionMs = 0, .backTranslation = u"Light came."_s}};
+    app.addTake(told);
+    app.addTake(test::makeTake(u"take-2"_s));
+    app->settle();
     app->click(*app->all<FloatingActionButton>().front());
     ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
     auto& layout = app->find<RecorderReferenceLayout>();
@@ -310,14 +314,23 @@ TEST_F(TranslateTab, TheReferencePlayerGoesBesideTheRecorderInAWideWindow) {
     EXPECT_TRUE(test::waitUntil([&] {
         return player.isVisible() && player.mapTo(&layout, QPoint(player.width(), 0)).x() < 460;
     }));
-    // Collapsed, the card is only its header; open, it takes the height of its pane.
+    // Collapsed, the card is only its header; open, its verse text takes the height of its pane,
+    // and with the text hidden the card keeps to its header and controls.
     ASSERT_FALSE(player.isExpanded());
     const auto cardHeight = [&] { return player.card()->height(); };
     EXPECT_TRUE(test::waitUntil([&] { return cardHeight() < player.height() / 3; }))
         << cardHeight() << " of " << player.height();
+    SettingsStore& settings = app.state().settings();
+    if (!settings.showPlaybackText(PlaybackTextContentType::recording)) {
+        settings.toggleShowPlaybackText(PlaybackTextContentType::recording);
+    }
     player.toggleExpanded();
     EXPECT_TRUE(test::waitUntil([&] { return cardHeight() > player.height() * 9 / 10; }))
         << cardHeight() << " of " << player.height();
+    settings.toggleShowPlaybackText(PlaybackTextContentType::recording);
+    EXPECT_TRUE(test::waitUntil([&] { return cardHeight() < player.height() / 2; }))
+        << cardHeight() << " of " << player.height();
+    settings.toggleShowPlaybackText(PlaybackTextContentType::recording);
     player.toggleExpanded();
 
     // Back in a narrow window, the box above the recorder hugs the card; the recorder takes the

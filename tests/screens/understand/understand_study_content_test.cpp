@@ -14,6 +14,7 @@
 #include "views/audio_cards/verse_marker_progress.h"
 #include "views/content_views/expanded_content.h"
 #include "views/kit/controls/info_bars.h"
+#include "views/kit/layout/elevated_card.h"
 #include "views/kit/overlays/immersive_sheet.h"
 #include "views/kit/overlays/paged_sheet.h"
 #include "views/reference_cards/scripture_card.h"
@@ -148,6 +149,42 @@ TEST_F(UnderstandContent, AScriptureCardOpensInTheFocusViewAndABibleCollapsesFor
     choose(test::makePericope(u"mark-2"_s, u"41001001-41001004"_s));
     ASSERT_TRUE(test::waitUntil([&] { return frame().content().pericope.id == u"mark-2"; }));
     EXPECT_TRUE(scripture().isCollapsed());
+}
+
+// With its text hidden a focused card keeps to its header and controls; with it, it fills the view.
+TEST_F(UnderstandContent, AFocusedCardFillsTheViewOnlyWithItsTextShown) {
+    const UnderstandView& view = app->find<UnderstandScreen>().view();
+    const struct {
+        QString key;
+        PlaybackTextContentType type;
+    } cases[] = {
+        {scriptureKey(), PlaybackTextContentType::scripture},
+        {view.findChild<StudyGuideSection*>()->cardKeys().value(0), PlaybackTextContentType::fia},
+        {view.findChild<NotesSection*>()->cardKeys().value(0), PlaybackTextContentType::otn},
+    };
+    SettingsStore& settings = app.state().settings();
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.key.isEmpty());
+        if (settings.showPlaybackText(c.type)) {
+            settings.toggleShowPlaybackText(c.type);
+        }
+        frame().enterFocus(c.key);
+        const ImmersiveSheetLayer* sheet = nullptr;
+        const ElevatedCard* card = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto sheets = app->all<ImmersiveSheetLayer>();
+            sheet = sheets.isEmpty() ? nullptr : sheets.front();
+            card = sheet ? sheet->findChild<ElevatedCard*>() : nullptr;
+            return card != nullptr && card->isVisible() && sheet->height() > 0;
+        })) << c.key.toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return card->height() < sheet->height() / 2; }))
+            << c.key.toStdString() << ": " << card->height() << " of " << sheet->height();
+        settings.toggleShowPlaybackText(c.type);
+        EXPECT_TRUE(test::waitUntil([&] { return card->height() > sheet->height() * 3 / 4; }))
+            << c.key.toStdString() << ": " << card->height() << " of " << sheet->height();
+        app->goBack();
+        ASSERT_TRUE(test::waitUntil([&] { return app->all<ImmersiveSheetLayer>().isEmpty(); }));
+    }
 }
 
 // The verse labels of a scripture card take the keyboard: one for Tab, arrows between them.
