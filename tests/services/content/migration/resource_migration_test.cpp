@@ -1,3 +1,4 @@
+#include "services/content/content_cache_manifest.h"
 #include "services/content/migration/resource_migration.h"
 #include "services/resource_root/resource_contents.h"
 #include "services/resource_root/resource_migration_journal.h"
@@ -157,6 +158,24 @@ TEST_F(ResourceMove, MovesWhileTheSharedPoolIsBusy) {
     const test::BusyPool busy;
     EXPECT_EQ(move(toCard()).status, Status::succeeded);
     EXPECT_EQ(readFile(cardRoot + u"/content_bundles/qv/eng/40/audio/1.mp3"_s).size(), 700'000);
+}
+
+TEST_F(ResourceMove, MovesACacheWhoseListAKillLeftStaged) {
+    // The staged list is what a kill between a write and its rename leaves, and what the cache
+    // reads when the manifest is cut short: the merge writes the list of the new place, and the
+    // staged file is no content to check there.
+    ensureFolder(card);
+    const QByteArray list =
+        R"({"https://a/s.mp3":{"url":"https://a/s.mp3","local_path":"ab12.mp3"}})";
+    makeFile(internal + u"/content_cache/manifest.json.tmp"_s, list);
+    makeFile(internal + u"/content_cache/manifest.json"_s, list.first(20));
+    afterCopy = [this] { mergeResourceContentCacheManifests(cardRoot, internal); };
+    EXPECT_EQ(move(toCard()).status, Status::succeeded);
+    const QString cache = cardRoot + u"/content_cache"_s;
+    const auto merged = readContentCacheManifest(cache + u"/manifest.json"_s, cache);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->value(u"https://a/s.mp3"_s).localPath, cache + u"/ab12.mp3"_s);
+    EXPECT_FALSE(QFile::exists(internal + u"/content_cache"_s));
 }
 
 TEST_F(ResourceMove, RefusesBeforeWritingAnything) {
