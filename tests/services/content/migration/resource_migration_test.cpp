@@ -593,6 +593,47 @@ TEST_F(ResourceMove, ACopyCutShortInAPlaceWithContentOfItsOwnIsUndoneAtTheNextSt
     EXPECT_EQ(readFile(internal + u"/content_cache/ab12.mp3"_s), "cached");
 }
 
+TEST_F(ResourceMove, AMoveTakenBackTakesTheCacheListThatItsMergeMadeInAPlaceWithContent) {
+    // Cancelled once the lists are merged, and cut short there, to be undone at the next start.
+    for (const bool killed : {false, true}) {
+        deleteTreeQuietly(cardRoot);
+        makeFile(cardRoot + u"/content_cache/cd34.mp3"_s, "its own");
+        const QByteArray list =
+            R"({"https://a/s.mp3":{"url":"https://a/s.mp3","local_path":"ab12.mp3"}})";
+        makeFile(internal + u"/content_cache/manifest.json"_s, list);
+        ResourceStorageState install;
+        bool merged = false;
+        ResourceMigration migration(
+            {.preferences = profile.preferences(),
+             .storage = install,
+             .activity = activity,
+             .clock = clock,
+             .isCancelled = [&merged] { return merged; },
+             .mergeCacheManifests = [&](QString dest, QString source) -> QCoro::Task<> {
+                 mergeResourceContentCacheManifests(dest, source);
+                 merged = true;
+                 if (killed) {
+                     throw Cancelled();
+                 }
+                 co_return;
+             }});
+        if (killed) {
+            EXPECT_THROW(std::ignore = test::await(migration.run(toCard())), Cancelled);
+            ResourceStorageState next;
+            std::ignore = test::await(recoverInterruptedResourceMigration(profile.preferences(),
+                                                                          profile.folders(), next));
+        } else {
+            EXPECT_EQ(test::await(migration.run(toCard())).status, Status::cancelled);
+        }
+        EXPECT_TRUE(merged);
+        EXPECT_EQ(activeRoot(), internal);
+        EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+        EXPECT_EQ(test::filesBelow(cardRoot + u"/content_cache"_s), QStringList{u"cd34.mp3"_s})
+            << "killed: " << killed;
+        EXPECT_EQ(readFile(internal + u"/content_cache/manifest.json"_s), list);
+    }
+}
+
 TEST_F(ResourceMove, SaysWhenThePlaceFillsUpHalfWay) {
     ensureFolder(card);
     // The place takes the first part of the largest file and then no more, as a full card does.
