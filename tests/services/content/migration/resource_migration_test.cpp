@@ -658,6 +658,39 @@ TEST_F(ResourceMove, SaysWhenThePlaceFillsUpHalfWay) {
     EXPECT_EQ(readFile(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s).size(), 700'000);
 }
 
+TEST_F(ResourceMove, SaysWhenThePlaceHasNoRoomForTheMergedCacheList) {
+    // Every copy fits, and the list of a cache of thousands of copies then does not.
+    ensureFolder(card);
+    CacheManifest cached;
+    const QString cache = internal + u"/content_cache"_s;
+    for (int index = 0; index < 4'500; ++index) {
+        const QString url = u"https://media/%1.mp3"_s.arg(index);
+        cached.insert(url, {.url = url, .localPath = cache + u"/ab12.mp3"_s, .sizeBytes = 6});
+    }
+    writeContentCacheManifest(cached, cache, cache + u"/manifest.json"_s);
+    ASSERT_GT(QFileInfo(cache + u"/manifest.json"_s).size(), 800'000);
+    afterCopy = [this] { mergeResourceContentCacheManifests(cardRoot, internal); };
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction earlier{};
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &earlier), 0);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit full{.rlim_cur = 750'000, .rlim_max = limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const auto outcome = move(toCard());
+    setrlimit(RLIMIT_FSIZE, &limit);
+    sigaction(SIGXFSZ, &earlier, nullptr);
+
+    EXPECT_EQ(outcome.status, Status::storageFull);
+    EXPECT_EQ(outcome.failedPhase, Phase::copy);
+    EXPECT_EQ(test::filesBelow(cardRoot), QStringList{u".nomedia"_s})
+        << "no copy, nor the list or its staged form, is left half made";
+    EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+    EXPECT_EQ(activeRoot(), internal);
+    EXPECT_EQ(readContentCacheManifest(cache + u"/manifest.json"_s, cache), cached);
+}
+
 TEST(ResourceMoveFailures, TellAFullDiskFromAGoneOne) {
     const std::pair<const char*, ResourceMigrationStatus> cases[] = {
         {"/card/a: No space left on device", ResourceMigrationStatus::storageFull},
