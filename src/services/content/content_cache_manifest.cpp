@@ -309,16 +309,27 @@ void writeContentCacheManifest(const CacheManifest& entries, const QString& cach
     replaceContentCacheManifest(serializeContentCacheManifest(entries, cacheRoot), manifestPath);
 }
 
+namespace {
+
+/// The entries of the cache in `cacheRoot` as its own load finds them: a kill between the staged
+/// write and its rename, or a manifest cut short, leaves the whole list in the staged file.
+CacheManifest entriesOfCache(const QString& cacheRoot) {
+    const QString manifest = QDir(cacheRoot).filePath(contentCacheManifestName.toString());
+    auto read = readContentCacheManifest(manifest, cacheRoot);
+    if (!read) {
+        read = readContentCacheManifest(manifest + u".tmp"_s, cacheRoot);
+    }
+    return read.value_or(CacheManifest());
+}
+
+} // namespace
+
 void mergeResourceContentCacheManifests(const QString& destinationRoot, const QString& sourceRoot) {
     const QString sourceCache = QDir(sourceRoot).filePath(contentCacheFolder.toString());
     const QString destinationCache = QDir(destinationRoot).filePath(contentCacheFolder.toString());
     const QString manifestName = contentCacheManifestName.toString();
-    const CacheManifest source =
-        readContentCacheManifest(QDir(sourceCache).filePath(manifestName), sourceCache)
-            .value_or(CacheManifest());
-    CacheManifest merged =
-        readContentCacheManifest(QDir(destinationCache).filePath(manifestName), destinationCache)
-            .value_or(CacheManifest());
+    const CacheManifest source = entriesOfCache(sourceCache);
+    CacheManifest merged = entriesOfCache(destinationCache);
     if (source.isEmpty() && merged.isEmpty()) {
         return;
     }

@@ -37,7 +37,10 @@ bool isRegenerableResourceRootFile(const QString& relativePath) {
 }
 
 bool isContentCacheManifestRelative(const QString& relativePath) {
-    return QDir::cleanPath(relativePath) == u"content_cache/manifest.json";
+    // The staged list is the manifest too, as a kill before its rename left it: the merge reads
+    // it, and writes the list of the new place through a staged file of its own.
+    const QString path = QDir::cleanPath(relativePath);
+    return path == u"content_cache/manifest.json" || path == u"content_cache/manifest.json.tmp";
 }
 
 bool resourceTreesHaveContentSync(const QString& root) {

@@ -31,6 +31,8 @@ inline constexpr std::array<QStringView, 3> regenerableResourceFiles{
 
 /// Whether the file is a copy of the catalogue, which can be fetched again.
 [[nodiscard]] bool isRegenerableResourceRootFile(const QString& relativePath);
+/// Whether the file is the cache's list of its copies, or that list staged: a move merges it into
+/// the list of the new place rather than copy it.
 [[nodiscard]] bool isContentCacheManifestRelative(const QString& relativePath);
 
 /// Whether the bundles or the cache hold a file that is not empty. Blocks.

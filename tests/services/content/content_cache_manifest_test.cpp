@@ -248,6 +248,34 @@ TEST(CacheManifestMerge, MovesTheSourceEntriesOntoTheDestination) {
     EXPECT_TRUE(readFile(destinationCache + u"/manifest.json"_s).contains("\"video/v.mp4\""));
 }
 
+TEST(CacheManifestMerge, TakesTheStagedListOfAManifestCutShortAsTheCacheDoes) {
+    // The source's cache lists its copies from the staged file; a move into a root with a list of
+    // its own would otherwise leave them there unlisted, where no removal or clear reaches them.
+    QTemporaryDir folder;
+    const QString source = folder.filePath(u"source"_s);
+    const QString destination = folder.filePath(u"destination"_s);
+    const QString sourceCache = source + u"/content_cache"_s;
+    const QString destinationCache = destination + u"/content_cache"_s;
+    ensureFolder(sourceCache);
+    ensureFolder(destinationCache);
+    const auto entry = [](const QString& cache, const QString& name) {
+        return CacheEntry{.url = u"https://a/"_s + name, .localPath = cache + u"/audio/"_s + name};
+    };
+    const QByteArray sourceList = serializeContentCacheManifest(
+        {{u"https://a/s.mp3"_s, entry(sourceCache, u"s.mp3"_s)}}, sourceCache);
+    writeFileDurably(sourceCache + u"/manifest.json.tmp"_s, sourceList);
+    writeFileDurably(sourceCache + u"/manifest.json"_s, sourceList.first(sourceList.size() / 2));
+    writeContentCacheManifest({{u"https://a/d.mp3"_s, entry(destinationCache, u"d.mp3"_s)}},
+                              destinationCache, destinationCache + u"/manifest.json"_s);
+
+    mergeResourceContentCacheManifests(destination, source);
+    const auto merged =
+        readContentCacheManifest(destinationCache + u"/manifest.json"_s, destinationCache);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->value(u"https://a/s.mp3"_s).localPath, destinationCache + u"/audio/s.mp3"_s);
+    EXPECT_EQ(merged->value(u"https://a/d.mp3"_s).localPath, destinationCache + u"/audio/d.mp3"_s);
+}
+
 TEST(CacheManifestMerge, MovesEntriesOfASourceRootInsideAFolderNamedLikeTheCache) {
     // The first "content_cache" of such a path is not the cache's own folder.
     QTemporaryDir folder;

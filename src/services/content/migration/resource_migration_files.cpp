@@ -119,7 +119,7 @@ QStringList Plan::copies() const {
             paths.append(op.relativePath);
         }
     }
-    return paths;
+    return paths + cacheListsMade;
 }
 
 Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind kind,
@@ -165,6 +165,12 @@ Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind ki
         }
         plan.ops.append({.relativePath = relative, .size = size, .replaces = existing.exists()});
         plan.totalBytes += size;
+    }
+    const QString cacheList = contentCacheFolder.toString() + u"/manifest.json"_s;
+    for (const QString& list : {cacheList, cacheList + u".tmp"_s}) {
+        if (!QFileInfo::exists(QDir(dest).filePath(list))) {
+            plan.cacheListsMade.append(list);
+        }
     }
     if (freeBytes) {
         const qint64 needed =

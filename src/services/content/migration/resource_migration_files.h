@@ -57,6 +57,10 @@ struct Plan {
     /// The file that refused the move.
     QString detail;
 
+    /// The cache's list and its staged form, where the destination had neither of its own: the
+    /// merge after the copy makes them, and undoing the move takes them back.
+    QStringList cacheListsMade;
+
     /// The files that the move brings where none was, by their paths in the root.
     [[nodiscard]] QStringList copies() const;
 };

@@ -1,8 +1,11 @@
 // Kills a process in the middle of moving the content, and in the middle of the recovery after it,
-// at random moments, and checks after each restart that exactly one root is active and whole.
+// at random moments, and checks after each restart that exactly one root is active and whole, its
+// cache listing every copy that it holds.
 
 #include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_store.h"
+#include "services/content/content_cache_manifest.h"
+#include "services/content/content_cache_service.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/content/migration/resource_migration.h"
 #include "services/resource_root/resource_contents.h"
@@ -85,7 +88,29 @@ QMap<QString, QString> fillWithBooks(const QString& root, QRandomGenerator& rand
                            .toUtf8());
     }
     test::makeFile(root + u"/catalog_cache.enc"_s, "catalogue");
+    // The media cache's copies, and the list of them that the move merges into the new place.
+    const QString cache = root + u"/content_cache"_s;
+    CacheManifest cached;
+    for (int index = 0; index < 30; ++index) {
+        const QString url = u"https://media/%1.mp3"_s.arg(index);
+        const QString path = u"%1/audio/%2.mp3"_s.arg(cache).arg(index);
+        test::makeFile(path, QByteArray(20'000 + index, char('a' + index % 26)));
+        cached.insert(url, {.url = url, .localPath = path, .sizeBytes = 20'000 + index});
+    }
+    writeContentCacheManifest(cached, cache, cache + u"/manifest.json"_s);
     return contentOf(root);
+}
+
+/// The copies that the cache in `root` lists, by address, with their paths in the cache: each one
+/// that the list names, whether it is there or not.
+QMap<QString, QString> cacheListOf(const QString& root) {
+    const QString cache = root + u"/content_cache"_s;
+    QMap<QString, QString> listed;
+    const auto read = readContentCacheManifest(cache + u"/manifest.json"_s, cache);
+    for (const auto& [key, entry] : read.value_or(CacheManifest())) {
+        listed.insert(key, QDir(cache).relativeFilePath(entry.localPath));
+    }
+    return listed;
 }
 
 QString activeRootOf(const AppFolders& folders) {
@@ -144,7 +169,8 @@ struct MovingChild {
     ResourceMigration migration{{.preferences = profile.preferences,
                                  .storage = storage,
                                  .activity = activity,
-                                 .clock = clock}};
+                                 .clock = clock,
+                                 .mergeCacheManifests = mergeContentCacheManifestsOfMove}};
 };
 
 /// The move, in the child: out to the card, or back in when the card is active.
@@ -177,6 +203,7 @@ TEST(InterruptedMove, LeavesExactlyOneWholeRootWhereverItIsKilled) {
     ensureFolder(cardOf(base.path()));
     QRandomGenerator random(QRandomGenerator::global()->generate());
     const QMap<QString, QString> whole = fillWithBooks(internal, random);
+    const QMap<QString, QString> listed = cacheListOf(internal);
 
     const auto runChild = [&base](std::optional<std::chrono::milliseconds> killAfter) {
         return runMove(base.path(), killAfter);
@@ -217,7 +244,8 @@ TEST(InterruptedMove, LeavesExactlyOneWholeRootWhereverItIsKilled) {
         outcomes.insert(active);
         EXPECT_EQ(contentOf(active), whole)
             << "round " << round << ", killed at " << moment.count();
-        EXPECT_EQ(contentOf(other), (QMap<QString, QString>())) << "round " << round;
+        EXPECT_EQ(cacheListOf(active), listed) << "round " << round;
+        EXPECT_EQ(contentOf(other).keys(), QStringList()) << "round " << round;
         EXPECT_FALSE(migratingTempExists(other)) << "round " << round;
         EXPECT_EQ(readResourceMigrationJournal(preferences), std::nullopt) << "round " << round;
         if (HasFailure()) {
