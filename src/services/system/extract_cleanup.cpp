@@ -15,15 +15,30 @@ bool holdsFiles(const QString& folder) {
     });
 }
 
+bool holdsFilesOrCannotTell(const QString& folder) {
+    try {
+        return holdsFiles(folder);
+    } catch (const FileError&) {
+        return true;
+    }
+}
+
 } // namespace
 
 QCoro::Task<bool> extractDirAlreadyHoldsFiles(QString folder) {
-    return offThreadInBackground([folder = std::move(folder)] {
-        try {
-            return holdsFiles(folder);
-        } catch (const FileError&) {
-            return true;
+    return offThreadInBackground(
+        [folder = std::move(folder)] { return holdsFilesOrCannotTell(folder); });
+}
+
+QCoro::Task<QStringList> extractDirsWithoutFiles(QStringList folders) {
+    return offThreadInBackground([folders = std::move(folders)] {
+        QStringList empty;
+        for (const QString& folder : folders) {
+            if (!holdsFilesOrCannotTell(folder)) {
+                empty.append(folder);
+            }
         }
+        return empty;
     });
 }
 

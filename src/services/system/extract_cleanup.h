@@ -13,6 +13,10 @@ namespace orvel {
 /// owns the folder only when this is false.
 [[nodiscard]] QCoro::Task<bool> extractDirAlreadyHoldsFiles(QString folder);
 
+/// The same for many folders at once, in one pass on a worker: those of `folders`, in order, that
+/// hold no file.
+[[nodiscard]] QCoro::Task<QStringList> extractDirsWithoutFiles(QStringList folders);
+
 /// Deletes a folder that the import owned.
 [[nodiscard]] QCoro::Task<> reapUnadoptedExtractDir(QString folder);
 

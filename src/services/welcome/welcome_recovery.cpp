@@ -270,19 +270,21 @@ QCoro::Task<> WelcomeRecovery::noteRestore(QString path, QStringList chosen, QSt
                            .packagePath = path,
                            .fingerprint = fingerprint};
     const QString base = recoveredImportsFolder(_install.folders);
+    QSet<QString> noted;
+    QStringList folders;
     for (const QString& id : chosen) {
-        if (!attempt->previousProjects->contains(id) && !journal.projectIds.contains(id)) {
+        if (!attempt->previousProjects->contains(id) && !noted.contains(id)) {
+            noted.insert(id);
             journal.projectIds.append(id);
         }
         try {
-            const QString folder = resolveRecoveredImportDir(base, id);
-            if (!co_await guarded(this, extractDirAlreadyHoldsFiles(folder))) {
-                journal.folders.append(folder);
-            }
+            folders.append(resolveRecoveredImportDir(base, id));
         } catch (const RecoveryPackageException&) {
             // The import refuses such an id before it writes anything.
         }
     }
+    // One look at the disk for them all: a package may list tens of thousands of projects.
+    journal.folders = co_await guarded(this, extractDirsWithoutFiles(std::move(folders)));
     co_await guarded(this, _circles->initialize());
     journal.hadTrustCircles = !_circles->circles().isEmpty();
     // Nothing changes before the note is on the disk: a crash must find it.

@@ -86,6 +86,12 @@ TEST(ExtractCleanup, RemovesOnlyWhatTheImportWrote) {
     EXPECT_FALSE(await(extractDirAlreadyHoldsFiles(folder)));
     const QString before = makeFile(folder + u"/a/b/.before"_s);
     EXPECT_TRUE(await(extractDirAlreadyHoldsFiles(folder)));
+    // Asked of many at once, the same answers, in the order asked.
+    const QString gone = profile.supportPath(u"gone"_s);
+    const QString bare = profile.supportPath(u"bare/c"_s);
+    QDir().mkpath(bare);
+    EXPECT_EQ(await(extractDirsWithoutFiles({bare, folder, gone, bare})),
+              (QStringList{bare, gone, bare}));
 
     const QString written = makeFile(folder + u"/a/written"_s);
     await(deleteExtractAttemptFiles({u" "_s, folder, written}));
