@@ -44,6 +44,17 @@ TEST_F(ContentEngines, APausedBatchFinishesTheCurrentEntryAndStaysQuiet) {
     EXPECT_TRUE(snackBars().isEmpty()) << "a pause without failures says nothing";
 }
 
+TEST_F(ContentEngines, APausedBatchStillSaysWhatFailedBeforeThePause) {
+    _corrupt.insert(u"/bundles/ofxguide-eng-41.zip"_s);
+    const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxtn-eng-41"_s)};
+    _downloads->downloadOrPauseSection(section, u"s"_s, u"Mark"_s);
+    _downloads->downloadOrPauseSection(section, u"s"_s, u"Mark"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !_downloads->isSectionDownloading(u"s"_s); }));
+    EXPECT_EQ(status(u"ofxtn-eng-41"_s), BundleStatus::available);
+    EXPECT_EQ(snackBars(), QStringList{u"Mark — 1 of 1 resources did not download. Downloaded "
+                                       u"file is corrupted. Please try again."_s});
+}
+
 TEST_F(ContentEngines, APausedRunResumesWhileItsEntryIsStillUnderWay) {
     struct Case {
         int tapsWhileRunning;
