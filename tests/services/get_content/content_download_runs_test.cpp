@@ -195,6 +195,26 @@ TEST_F(ContentEngines, BookAudioWithoutAPackFetchesEachAddressAndCountsWhatFaile
     EXPECT_FALSE(_audio->isAudioFullyCached(guide.id));
 }
 
+// Without addresses and without a pack there is nothing to fetch: audio that the catalogue
+// promises failed to come, and audio it never promised is not there to download. The text comes
+// all the same.
+TEST_F(ContentEngines, BookAudioWithNothingToFetchSaysWhetherAudioWasPromised) {
+    CatalogEntry promised = entry(u"ofxtn-eng-41"_s);
+    promised.audioFileCount = 2;
+    const struct {
+        CatalogEntry entry;
+        QString message;
+    } cases[] = {{entry(u"ofxotn-eng-41"_s), _app.l10n().audioDownloadUnavailable()},
+                 {promised, _app.l10n().catalogDownloadFailed()}};
+    for (const auto& [book, message] : cases) {
+        SCOPED_TRACE(book.id.toStdString());
+        EXPECT_EQ(test::await(_audio->downloadBookAudio(book)), DownloadResult::failed(message));
+        EXPECT_EQ(snackBars(), QStringList{message});
+        EXPECT_EQ(status(book.id), BundleStatus::installed);
+    }
+    EXPECT_EQ(requestsFor("/media/"), 0);
+}
+
 TEST_F(ContentEngines, BookAudioSaysWhyItsTextFailed) {
     _corrupt.insert(u"/bundles/ofxbible-eng-41.zip"_s);
     const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
