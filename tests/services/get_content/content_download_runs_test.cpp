@@ -55,6 +55,27 @@ TEST_F(ContentEngines, APausedBatchStillSaysWhatFailedBeforeThePause) {
                                        u"file is corrupted. Please try again."_s});
 }
 
+// Terms declined once in a batch skip its other app-only entries without asking again, and the
+// batch, having tried nothing, says nothing; the next tap asks anew.
+TEST_F(ContentEngines, ABatchAsksForTheTermsOnceAndTheNextTapAsksAgain) {
+    const CatalogEntry locked = entry(u"ofxlocked-eng-43"_s);
+    ASSERT_TRUE(locked.isAppOnly());
+    CatalogEntry another = locked;
+    another.id = u"ofxlocked-eng-44"_s;
+    another.bookNumber = 44;
+    auto batch = _downloads->downloadAll({locked, another}, u"s"_s, u"Mark"_s);
+    _app->clickWhenReady(_app.l10n().endUserTermsDecline());
+    test::await(std::move(batch));
+    EXPECT_FALSE(_app->shows(_app.l10n().endUserTermsDecline())) << "asked once";
+    EXPECT_TRUE(snackBars().isEmpty());
+    EXPECT_EQ(requestsFor("/bundles/"), 0);
+
+    auto single = _downloads->download(locked);
+    _app->clickWhenReady(_app.l10n().endUserTermsDecline());
+    EXPECT_EQ(test::await(std::move(single)), DownloadResult::skipped());
+    EXPECT_TRUE(snackBars().isEmpty());
+}
+
 TEST_F(ContentEngines, APausedRunResumesWhileItsEntryIsStillUnderWay) {
     struct Case {
         int tapsWhileRunning;
