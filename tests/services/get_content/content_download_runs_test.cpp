@@ -44,6 +44,38 @@ TEST_F(ContentEngines, APausedBatchFinishesTheCurrentEntryAndStaysQuiet) {
     EXPECT_TRUE(snackBars().isEmpty()) << "a pause without failures says nothing";
 }
 
+TEST_F(ContentEngines, APausedBatchStillSaysWhatFailedBeforeThePause) {
+    _corrupt.insert(u"/bundles/ofxguide-eng-41.zip"_s);
+    const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxtn-eng-41"_s)};
+    _downloads->downloadOrPauseSection(section, u"s"_s, u"Mark"_s);
+    _downloads->downloadOrPauseSection(section, u"s"_s, u"Mark"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !_downloads->isSectionDownloading(u"s"_s); }));
+    EXPECT_EQ(status(u"ofxtn-eng-41"_s), BundleStatus::available);
+    EXPECT_EQ(snackBars(), QStringList{u"Mark — 1 of 1 resources did not download. Downloaded "
+                                       u"file is corrupted. Please try again."_s});
+}
+
+// Terms declined once in a batch skip its other app-only entries without asking again, and the
+// batch, having tried nothing, says nothing; the next tap asks anew.
+TEST_F(ContentEngines, ABatchAsksForTheTermsOnceAndTheNextTapAsksAgain) {
+    const CatalogEntry locked = entry(u"ofxlocked-eng-43"_s);
+    ASSERT_TRUE(locked.isAppOnly());
+    CatalogEntry another = locked;
+    another.id = u"ofxlocked-eng-44"_s;
+    another.bookNumber = 44;
+    auto batch = _downloads->downloadAll({locked, another}, u"s"_s, u"Mark"_s);
+    _app->clickWhenReady(_app.l10n().endUserTermsDecline());
+    test::await(std::move(batch));
+    EXPECT_FALSE(_app->shows(_app.l10n().endUserTermsDecline())) << "asked once";
+    EXPECT_TRUE(snackBars().isEmpty());
+    EXPECT_EQ(requestsFor("/bundles/"), 0);
+
+    auto single = _downloads->download(locked);
+    _app->clickWhenReady(_app.l10n().endUserTermsDecline());
+    EXPECT_EQ(test::await(std::move(single)), DownloadResult::skipped());
+    EXPECT_TRUE(snackBars().isEmpty());
+}
+
 TEST_F(ContentEngines, APausedRunResumesWhileItsEntryIsStillUnderWay) {
     struct Case {
         int tapsWhileRunning;
@@ -182,6 +214,26 @@ TEST_F(ContentEngines, BookAudioWithoutAPackFetchesEachAddressAndCountsWhatFaile
     EXPECT_EQ(snackBars(), QStringList{u"1 of 3 files failed"_s});
     EXPECT_EQ(requestsFor("/media/"), 3);
     EXPECT_FALSE(_audio->isAudioFullyCached(guide.id));
+}
+
+// Without addresses and without a pack there is nothing to fetch: audio that the catalogue
+// promises failed to come, and audio it never promised is not there to download. The text comes
+// all the same.
+TEST_F(ContentEngines, BookAudioWithNothingToFetchSaysWhetherAudioWasPromised) {
+    CatalogEntry promised = entry(u"ofxtn-eng-41"_s);
+    promised.audioFileCount = 2;
+    const struct {
+        CatalogEntry entry;
+        QString message;
+    } cases[] = {{entry(u"ofxotn-eng-41"_s), _app.l10n().audioDownloadUnavailable()},
+                 {promised, _app.l10n().catalogDownloadFailed()}};
+    for (const auto& [book, message] : cases) {
+        SCOPED_TRACE(book.id.toStdString());
+        EXPECT_EQ(test::await(_audio->downloadBookAudio(book)), DownloadResult::failed(message));
+        EXPECT_EQ(snackBars(), QStringList{message});
+        EXPECT_EQ(status(book.id), BundleStatus::installed);
+    }
+    EXPECT_EQ(requestsFor("/media/"), 0);
 }
 
 TEST_F(ContentEngines, BookAudioSaysWhyItsTextFailed) {

@@ -7,6 +7,7 @@
 #include "services/get_content/running_content_work.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/child_test.h"
 #include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 #include "views/resource_storage/resource_storage_section.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -338,6 +340,81 @@ TEST_F(ContentEngines, OffersACardOnceARunIsShortOfSpace) {
     EXPECT_EQ(snackBars(), (QStringList{u"Using resources from Kit"_s, u"ofxguide-eng-41 ✓"_s}));
     EXPECT_TRUE(
         QFile::exists(_card + u"/orvel_resources/content_bundles/ofxguide/eng/41/book.json"_s));
+}
+
+constexpr const char* fullDiskVariable = "ORVEL_FULL_DISK_CONTENT_DOWNLOAD";
+constexpr int fullDiskMegabytes = 1;
+
+// In the child, whose resource root lies on a small disk that a download fills: the room was
+// there when the download began and ran out while it wrote. The card is offered then, and once
+// taken the download runs again on it, once. An entry of no known size asks for no card.
+TEST_F(ContentEngines, DISABLED_FillsTheDiskThenTakesTheCard) {
+    ORVEL_CHILD_TEST_VALUE(top, fullDiskVariable);
+    const QString disk = top + u"/disk"_s;
+    _card = top + u"/card"_s;
+    ASSERT_TRUE(QDir().mkpath(_card));
+    test::await(_location->selectPath(disk));
+    // Less room left than the bundle takes.
+    const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
+    const qint64 room = QStorageInfo(disk).bytesAvailable() - bible.sizeBytes / 3;
+    ASSERT_GT(room, 0);
+    test::makeFile(disk + u"/filler"_s, QByteArray(room, 'f'));
+    _internalFreeBytes = 1024;
+    CatalogEntry unsized = bible;
+    unsized.sizeBytes = 0;
+    const QString full = _app.l10n().catalogErrorDiskFull();
+    struct Case {
+        const char* name;
+        CatalogEntry entry;
+        std::optional<QString> answer;
+        DownloadResult result;
+        QStringList bars;
+        int requests;
+    };
+    // The card is taken last, as the root is the card's from then on.
+    const Case cases[] = {
+        {"no size known",
+         unsized,
+         {},
+         DownloadResult::failed(full),
+         {bible.id + u" — "_s + full},
+         1},
+        {"card declined",
+         bible,
+         _app.l10n().preloadedCardLowSpaceDismiss(),
+         DownloadResult::failed(full),
+         {bible.id + u" — "_s + full},
+         1},
+        {"card taken",
+         bible,
+         _app.l10n().preloadedCardLowSpaceConfirm(),
+         DownloadResult::succeeded(),
+         {u"Using resources from Kit"_s, bible.id + u" ✓"_s},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = requestsFor("/bundles/");
+        _roomyInternalAnswers = 1;
+        auto running = _downloads->download(c.entry);
+        if (c.answer) {
+            _app->clickWhenReady(*c.answer);
+        }
+        EXPECT_EQ(test::await(std::move(running)), c.result);
+        EXPECT_FALSE(_app->shows(_app.l10n().preloadedCardLowSpaceTitle()));
+        EXPECT_EQ(snackBars(), c.bars);
+        EXPECT_EQ(requestsFor("/bundles/") - before, c.requests);
+    }
+    EXPECT_EQ(status(bible.id), BundleStatus::installed);
+    EXPECT_TRUE(QFileInfo::exists(_card + u"/orvel_resources/content_bundles"_s));
+}
+
+TEST(ContentDownloadsOnAFullDisk, OfferTheCardOnceTheDiskFillsAndRunOnceMoreOnIt) {
+    const QTemporaryDir top;
+    ASSERT_TRUE(QDir(top.path()).mkdir(u"disk"_s));
+    test::runChildTestOnSmallDisk(u"ContentEngines.DISABLED_FillsTheDiskThenTakesTheCard"_s,
+                                  fullDiskVariable, top.path(), top.path() + u"/disk"_s,
+                                  fullDiskMegabytes);
 }
 
 // A move under way settles the root first: a card taken for a download meanwhile becomes the root

@@ -107,9 +107,14 @@ protected:
                     },
                 .readFreeBytes =
                     [this](const QString& path) {
-                        return givenFreeBytes(path.startsWith(_card) && !_card.isEmpty()
-                                                  ? std::optional<qint64>(1LL << 40)
-                                                  : _internalFreeBytes);
+                        if (!_card.isEmpty() && path.startsWith(_card)) {
+                            return givenFreeBytes(1LL << 40);
+                        }
+                        if (_roomyInternalAnswers > 0) {
+                            --_roomyInternalAnswers;
+                            return givenFreeBytes(1LL << 40);
+                        }
+                        return givenFreeBytes(_internalFreeBytes);
                     }});
         GetContentServices services = scope.getContent.services;
         services.cacheProvider = &_provider;
@@ -209,6 +214,9 @@ protected:
     const QString _orphan = u"https://media.orvel.test/orphan.mp3"_s;
     QString _card;
     std::optional<qint64> _internalFreeBytes;
+    /// How many of the next looks at the internal root find plenty of room before
+    /// `_internalFreeBytes` holds: a disk that fills while a download writes to it.
+    int _roomyInternalAnswers = 0;
     QSet<QString> _corrupt;
     /// Half sent, then held until the server releases them.
     QSet<QString> _stalled;

@@ -2,6 +2,7 @@
 #include "support/app/test_app.h"
 #include "utils/async.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/overlays/sheet.h"
 #include "views/preloaded_cards/preloaded_card_dialogs.h"
 
 #include <QAccessible>
@@ -80,6 +81,20 @@ TEST(PreloadedCardOffer, AnswersFromTheKeyboardAndNamesItsAnswersToAReader) {
         EXPECT_EQ(*answer, expected) << key;
         ASSERT_TRUE(app->waitForGone(app.l10n().preloadedCardOfferConfirm()));
     }
+}
+
+// A tap beside the offer closes it with no answer, which its caller takes as keeping the phone.
+TEST(PreloadedCardOffer, ClosesWithNoAnswerOnATapBesideIt) {
+    test::TestApp app;
+    auto answer = std::make_shared<std::optional<bool>>(false);
+    launch(ask(app.context().ui, answer));
+    std::ignore = app->find(app.l10n().preloadedCardOfferConfirm());
+    app->settle();
+    auto& dialog = app->find<Sheet>();
+    app->click(dialog, QPoint(2, 2));
+    ASSERT_TRUE(test::waitUntil([&] { return *answer != std::optional(false); }));
+    EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_TRUE(app->waitForGone(app.l10n().preloadedCardOfferConfirm()));
 }
 
 } // namespace
