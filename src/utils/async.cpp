@@ -54,11 +54,11 @@ QThreadPool& backgroundLane() {
 
 Q_GLOBAL_STATIC(QThreadPool, promptPool)
 
-/// The writes that use it are short and few; two workers keep one slow disk from holding up a
-/// write to another.
+/// For the writes that a crash must find done, and the copies and removals that someone waits for,
+/// which no backup or export may hold up.
 QThreadPool& promptLane() {
     static const bool prepared = [] {
-        promptPool()->setMaxThreadCount(2);
+        promptPool()->setMaxThreadCount(detail::promptWorkers);
         qAddPostRoutine([] { promptPool()->waitForDone(); });
         return true;
     }();

@@ -23,6 +23,9 @@ public:
 
 namespace detail {
 
+/// The workers of `offThreadPromptly`: two keep one slow disk from holding up a write to another.
+inline constexpr int promptWorkers = 2;
+
 void logEscaped(const std::exception_ptr& error, const std::source_location& origin);
 [[nodiscard]] QCoro::Task<> runOnPool(std::function<void()> work);
 [[nodiscard]] QCoro::Task<> runInBackground(std::function<void()> work);
@@ -134,8 +137,9 @@ template <typename Work, typename T = std::invoke_result_t<Work&>>
 void endLongWork();
 
 /// As `offThread`, for a short write that a crash must find done, such as the note of a running
-/// recording: it runs on workers of its own, so that no queue of other work holds it back, and
-/// what was given runs to its end before the application does.
+/// recording, or for work that someone waits for and that may take seconds, such as the copy of a
+/// take that is opened: it runs on workers of its own, so that no queue of other work holds it
+/// back, and what was given runs to its end before the application does.
 template <typename Work, typename T = std::invoke_result_t<Work&>>
 [[nodiscard]] QCoro::Task<T> offThreadPromptly(Work work) {
     if constexpr (std::is_void_v<T>) {

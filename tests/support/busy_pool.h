@@ -38,24 +38,26 @@ private:
     QSemaphore _gate;
 };
 
-/// Fills the long-work workers of `offThreadInBackground` as `BusyPool` fills the shared pool. They
-/// take work in the order given, so once each holds a job of this, the long work given before has
-/// ended.
-class BusyLongWork {
+/// Fills a lane of workers as `BusyPool` fills the shared pool. They take work in the order given,
+/// so once each holds a job of this, the work given to that lane before has ended.
+class BusyWorkers {
 public:
-    BusyLongWork() {
-        for (int job = 0; job < jobs; ++job) {
+    /// Runs a job on the lane's workers and ends when it has run.
+    using Run = std::function<QCoro::Task<>(std::function<void()>)>;
+
+    BusyWorkers(int workers, const Run& run) : _jobs(workers + 4) {
+        for (int job = 0; job < _jobs; ++job) {
             // The gates outlive this for the workers that are still leaving them.
-            launch(offThreadInBackground([gates = _gates] {
+            launch(run([gates = _gates] {
                 gates->running.release();
                 gates->open.acquire();
             }));
         }
         _isFilled = _gates->running.tryAcquire(workers, int(patience.count()));
     }
-    ~BusyLongWork() { _gates->open.release(jobs); }
-    BusyLongWork(const BusyLongWork&) = delete;
-    BusyLongWork& operator=(const BusyLongWork&) = delete;
+    ~BusyWorkers() { _gates->open.release(_jobs); }
+    BusyWorkers(const BusyWorkers&) = delete;
+    BusyWorkers& operator=(const BusyWorkers&) = delete;
 
     /// False when the workers did not all take a job of this within the patience.
     [[nodiscard]] bool isFilled() const { return _isFilled; }
@@ -66,12 +68,27 @@ private:
         QSemaphore open;
     };
 
-    /// As many as the application gives long work: one fewer than the processors.
-    static inline const int workers = std::max(1, QThread::idealThreadCount() - 1);
     /// More than the workers, so that the ones left over hold up what comes after, too.
-    static inline const int jobs = workers + 4;
+    const int _jobs;
     std::shared_ptr<Gates> _gates = std::make_shared<Gates>();
     bool _isFilled = false;
+};
+
+/// The long-work workers of `offThreadInBackground`, held as a backup or an export holds them.
+class BusyLongWork : public BusyWorkers {
+public:
+    // As many as the application gives long work: one fewer than the processors.
+    BusyLongWork()
+        : BusyWorkers(std::max(1, QThread::idealThreadCount() - 1),
+                      [](std::function<void()> job) { return offThreadInBackground(job); }) {}
+};
+
+/// The workers of `offThreadPromptly`, held.
+class BusyPromptWork : public BusyWorkers {
+public:
+    BusyPromptWork()
+        : BusyWorkers(orvel::detail::promptWorkers,
+                      [](std::function<void()> job) { return offThreadPromptly(job); }) {}
 };
 
 /// Waits until the long work given so far has ended, or false after the patience.
@@ -94,6 +111,18 @@ T awaitBesideBusyPool(const std::function<QCoro::Task<T>()>& start,
         throw std::runtime_error("The work waited for the shared pool");
     }
     return await(std::move(task));
+}
+
+/// As `awaitBesideBusyPool`, for work that someone waits for: the long-work workers stay held
+/// throughout, as a backup or an export may hold them for minutes, and the work must end anyway.
+template <typename T>
+T awaitBesideBusyLanes(const std::function<QCoro::Task<T>()>& start,
+                       const std::function<bool()>& reached) {
+    const BusyLongWork longWork;
+    if (!longWork.isFilled()) {
+        throw std::runtime_error("The long-work workers were not filled");
+    }
+    return awaitBesideBusyPool<T>(start, reached);
 }
 
 } // namespace orvel::test

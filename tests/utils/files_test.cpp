@@ -1,5 +1,6 @@
 #include "support/busy_pool.h"
 #include "support/child_test.h"
+#include "support/platform/file_size_limit.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/folder_tree.h"
@@ -10,30 +11,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace orvel {
 namespace {
 
-/// A disk that takes no file beyond `bytes`, while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &_usual);
-        const rlimit tight{.rlim_cur = bytes, .rlim_max = _usual.rlim_max};
-        std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &tight);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &_usual); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit _usual{};
-};
+using test::FileSizeLimit;
 
 class Files : public testing::Test {
 protected:

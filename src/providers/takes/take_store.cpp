@@ -162,7 +162,7 @@ QCoro::Task<Take> TakeStore::copyRecordingToMine(Take take) {
     std::ignore = co_await guarded(
         this, noteTakeCopyBegun(preferences, {.takeId = copy.id, .filePath = copy.filePath}));
     try {
-        co_await guarded(this, offThreadInBackground([from = take.filePath, to = copy.filePath] {
+        co_await guarded(this, offThreadPromptly([from = take.filePath, to = copy.filePath] {
                              copyFileDurably(from, to);
                          }));
     } catch (const std::exception&) {

@@ -109,7 +109,7 @@ LoadedCacheManifest loadCacheFolder(const QString& cacheRoot, const QString& man
     LoadedCacheManifest loaded;
     auto read = readContentCacheManifest(manifestPath);
     if (!read) {
-        read = readContentCacheManifest(manifestPath + u".tmp"_s);
+        read = readContentCacheManifest(stagedContentCacheManifestPath(manifestPath));
         loaded.needsSave = read.has_value();
     }
     if (!read) {

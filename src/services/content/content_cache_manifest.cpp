@@ -288,8 +288,12 @@ QByteArray serializeContentCacheManifest(const CacheManifest& entries, const QSt
     return serializeStoredContentCacheManifest(stored);
 }
 
+QString stagedContentCacheManifestPath(const QString& manifestPath) {
+    return manifestPath + u".tmp"_s;
+}
+
 void replaceContentCacheManifest(const QByteArray& bytes, const QString& manifestPath) {
-    const QString staged = manifestPath + u".tmp"_s;
+    const QString staged = stagedContentCacheManifestPath(manifestPath);
     writeFileDurably(staged, bytes);
     // In one step where the system can, so that no moment is left without a manifest.
     try {
@@ -317,7 +321,7 @@ CacheManifest entriesOfCache(const QString& cacheRoot) {
     const QString manifest = QDir(cacheRoot).filePath(contentCacheManifestName.toString());
     auto read = readContentCacheManifest(manifest, cacheRoot);
     if (!read) {
-        read = readContentCacheManifest(manifest + u".tmp"_s, cacheRoot);
+        read = readContentCacheManifest(stagedContentCacheManifestPath(manifest), cacheRoot);
     }
     return read.value_or(CacheManifest());
 }

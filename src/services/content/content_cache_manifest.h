@@ -57,6 +57,9 @@ readContentCacheManifest(const QString& path,
                                                        const QString& cacheRoot);
 /// Of entries whose paths are already in their stored form.
 [[nodiscard]] QByteArray serializeStoredContentCacheManifest(const CacheManifest& entries);
+/// Where the manifest at `manifestPath` is written before its rename, and where a kill between the
+/// two leaves the whole list.
+[[nodiscard]] QString stagedContentCacheManifestPath(const QString& manifestPath);
 /// Through "manifest.json.tmp" and a rename. Throws `FileError`.
 void replaceContentCacheManifest(const QByteArray& bytes, const QString& manifestPath);
 /// Of entries with absolute paths, as `replaceContentCacheManifest` does.

@@ -585,8 +585,9 @@ QCoro::Task<CacheRemoval> ContentCacheService::removeKeys(QStringList keys) {
             targets.push_back(located(key, *found));
         }
     }
+    // The one who asked for the removal waits for its message: no backup or export may hold it up.
     const auto [removal, gone] = co_await guarded(
-        this, offThreadInBackground([targets = std::move(targets)] { return deleteAll(targets); }));
+        this, offThreadPromptly([targets = std::move(targets)] { return deleteAll(targets); }));
     if (removal.removed == 0) {
         co_return CacheRemoval{.undeletable = removal.undeletable};
     }

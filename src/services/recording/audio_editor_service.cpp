@@ -40,10 +40,10 @@ int lastFileNumberIn(const QString& folder) {
     return last;
 }
 
-/// A take that is opened may be of hundreds of MB. A copy that a quit leaves unmade loses nothing:
-/// the session is not opened, and the next start sweeps its folder.
+/// A take that is opened may be of hundreds of MB, and the editor waits for its copy: beside the
+/// pool that painting waits for, and behind no backup or export that holds the long-work workers.
 QCoro::Task<> copyTake(QString from, QString to) {
-    return offThreadInBackground([from, to] { copyFileDurably(from, to); });
+    return offThreadPromptly([from, to] { copyFileDurably(from, to); });
 }
 
 /// A pasted part is short, and the edits after it wait for it: no long work may hold it up.

@@ -345,7 +345,7 @@ PendingTakeRecoveryService::recover(PendingTake take) const {
             co_await mergeSegments(self._ffmpeg, scanned.take.segments, take.sessionDirectory);
         if (merged.duration >= aacFrameDuration) {
             // As many markers as the scan moved, on a worker for the same reason.
-            co_return co_await offThreadInBackground(
+            co_return co_await offThreadPromptly(
                 [take = scanned.take, merged] { return recoveredFrom(take, merged); });
         }
     } catch (const std::exception& error) {

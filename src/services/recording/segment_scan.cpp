@@ -75,15 +75,15 @@ QCoro::Task<ScannedTake> scanPendingTake(Ffmpeg ffmpeg, PendingTake take) {
     take.segments = EditList(kept).segments();
     if (!isInconclusive) {
         // A pending take may hold a million markers, which would hold the window for a second.
-        take = co_await offThreadInBackground(
-            [timeline = std::move(timeline), take = std::move(take)] {
-                PendingTake moved = take;
-                moved.verseMarkers = timeline.mapAll(take.verseMarkers);
-                if (take.termMarks) {
-                    moved.termMarks = timeline.mapAll(*take.termMarks);
-                }
-                return moved;
-            });
+        // The one who chose to recover the take waits for it, so no long work may hold it up.
+        take = co_await offThreadPromptly([timeline = std::move(timeline), take = std::move(take)] {
+            PendingTake moved = take;
+            moved.verseMarkers = timeline.mapAll(take.verseMarkers);
+            if (take.termMarks) {
+                moved.termMarks = timeline.mapAll(*take.termMarks);
+            }
+            return moved;
+        });
     }
     co_return ScannedTake{std::move(take), isInconclusive};
 }

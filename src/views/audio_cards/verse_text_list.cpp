@@ -2,6 +2,7 @@
 
 #include "l10n/display_text.h"
 #include "views/audio_cards/verse_text_view.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/scroll_column.h"
 
 namespace orvel {
@@ -54,9 +55,7 @@ void VerseTextList::setMarkers(const QList<TranslationVerseMarker>& markers) {
     // Shown before the texts go in, for the same reason: the column is laid out as it shows.
     _scroll->setVisible(!entries.isEmpty());
     _text->setEntries(entries);
-    setSizePolicy(QSizePolicy::Preferred, _fillsHeight && !entries.isEmpty()
-                                              ? QSizePolicy::Expanding
-                                              : QSizePolicy::Preferred);
+    setTakesFreeHeight(*this, _fillsHeight && !entries.isEmpty());
     if (!entries.isEmpty()) {
         const TranslationVerseMarker& first = entries.constFirst();
         setLayoutDirection(contentTextDirection(

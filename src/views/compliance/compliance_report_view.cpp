@@ -195,8 +195,9 @@ void ComplianceReportView::refreshBody() {
 
 QCoro::Task<> ComplianceReportView::showLongReport(int generation, ComplianceReport report,
                                                    QString language, bool afterWait) {
+    // The reader waits for it: no backup or export may hold it up.
     ReportTexts texts = co_await guarded(
-        this, offThreadInBackground([report = std::move(report), language = std::move(language)] {
+        this, offThreadPromptly([report = std::move(report), language = std::move(language)] {
             return reportTexts(report, language);
         }));
     if (generation == _bodyGeneration) {

@@ -10,6 +10,7 @@
 #include "views/kit/controls/pills.h"
 #include "views/kit/input/focus_handing.h"
 #include "views/kit/layout/adaptive_control_row.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/thin_scroll_bar.h"
 #include "views/reference_cards/card_header.h"
@@ -314,8 +315,7 @@ void ScriptureCard::refreshBody() {
 void ScriptureCard::refreshText() {
     const bool shown = _state.isExpanded && _state.showText;
     setShown(*_textArea, shown);
-    setSizePolicy(QSizePolicy::Preferred,
-                  _content.fillHeight && shown ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+    setTakesFreeHeight(*this, _content.fillHeight && shown);
     if (!shown) {
         return;
     }

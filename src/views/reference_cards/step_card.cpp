@@ -8,6 +8,7 @@
 #include "views/kit/controls/pills.h"
 #include "views/kit/input/focus_handing.h"
 #include "views/kit/layout/adaptive_control_row.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/reference_cards/card_header.h"
 #include "views/reference_cards/step_download_ring.h"
@@ -280,9 +281,7 @@ void StepCard::refreshBody() {
         setShown(*_readAloudPlayer, open && !_content.hasAudio);
     }
     setShown(*_textScroll, open && _state.showText);
-    setSizePolicy(QSizePolicy::Preferred, _content.fillHeight && open && _state.showText
-                                              ? QSizePolicy::Expanding
-                                              : QSizePolicy::Preferred);
+    setTakesFreeHeight(*this, _content.fillHeight && open && _state.showText);
 }
 
 void StepCard::refreshText() {

@@ -10,6 +10,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/input/focus_handing.h"
 #include "views/kit/layout/elevated_card.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/reference_player/reference_audio_player.h"
 #include "views/speech/tts_controls.h"
@@ -128,9 +129,7 @@ void NotesReferenceCard::refreshText(const QString& spoken, bool textShown) {
     // Each text is shown and hidden with the box that holds its margin.
     setShown(*_richScroll->parentWidget(), textShown && rich);
     setShown(*_plain->parentWidget(), textShown && !rich);
-    _card->setSizePolicy(QSizePolicy::Preferred, options.fillsAvailableHeight && textShown
-                                                     ? QSizePolicy::Expanding
-                                                     : QSizePolicy::Preferred);
+    setTakesFreeHeight(*_card, options.fillsAvailableHeight && textShown);
     const auto onSentenceTap = [&host, spoken](int sentence) { host.readFrom(spoken, sentence); };
     const auto onBlockTap = [&host, spoken](const QString& block) {
         host.readFrom(spoken, sentenceIndexForBlockText(spoken, block));

@@ -12,6 +12,7 @@
 #include "views/kit/input/focus_handing.h"
 #include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/elevated_card.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/reference_player/card_host.h"
 #include "views/reference_player/reference_audio_player.h"
 #include "views/reference_player/source_pill_badge.h"
@@ -189,10 +190,7 @@ void RecordingReferenceCard::refresh() {
          {_plainProgress, _play}});
     const bool textShown = d.hasVerseText && controller.showText() && expanded;
     setShown(*_verseTexts, textShown);
-    _card->setSizePolicy(QSizePolicy::Preferred,
-                         player().options().fillsAvailableHeight && textShown
-                             ? QSizePolicy::Expanding
-                             : QSizePolicy::Preferred);
+    setTakesFreeHeight(*_card, player().options().fillsAvailableHeight && textShown);
     if (reference.recording) {
         _verseTexts->setMarkers(reference.recording->verseMarkers);
     }

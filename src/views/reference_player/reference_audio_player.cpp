@@ -136,7 +136,7 @@ void ReferenceAudioPlayer::fitCardToColumn() {
     const bool fills = _options.fillsAvailableHeight && _card->fillsColumn();
     static_cast<FlexLayout&>(*layout()).setFlex(_card, fills ? 1 : 0);
     // The column the player stands in gives it the free height only while the card takes it.
-    setSizePolicy(QSizePolicy::Preferred, fills ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+    setTakesFreeHeight(*this, fills);
 }
 
 void ReferenceAudioPlayer::refreshCard() {

@@ -20,6 +20,7 @@
 #include "views/kit/input/focus_handing.h"
 #include "views/kit/layout/elevated_card.h"
 #include "views/kit/layout/fitting_scroll_column.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/lists/listing_tail.h"
 #include "views/speech/tts_controls.h"
@@ -189,8 +190,7 @@ private:
             _textScroll->close();
         }
         setShown(*_textScroll, textShown);
-        setSizePolicy(QSizePolicy::Preferred,
-                      _focused && textShown ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+        setTakesFreeHeight(*this, _focused && textShown);
         if (textShown) {
             refreshText();
             _textScroll->fit();

@@ -522,8 +522,9 @@ TEST_F(TakeStorage, ACopyHasItsOwnAudioOrIsNotMade) {
     EXPECT_FALSE(profile.preferences().containsKey(takeCopyJournalKey));
 }
 
-// A take of hundreds of MB is copied beside the pool that painting waits for.
-TEST_F(TakeStorage, ACopyIsMadeWhileTheSharedPoolIsBusy) {
+// A take of hundreds of MB is copied beside the pool that painting waits for, and behind no long
+// work.
+TEST_F(TakeStorage, ACopyIsMadeWhileOtherWorkFillsTheWorkers) {
     const Take theirs = addTake(a, [](Take& take) { take.authorFingerprint = u"other"_s; });
     const auto wholeFiles = [folder = QFileInfo(theirs.filePath).path()] {
         const QStringList names = QDir(folder).entryList(QDir::Files);
@@ -532,7 +533,7 @@ TEST_F(TakeStorage, ACopyIsMadeWhileTheSharedPoolIsBusy) {
     };
     const auto before = wholeFiles();
     const auto copied = [&] { return wholeFiles() == before + 1; };
-    const Take copy = test::awaitBesideBusyPool<Take>(
+    const Take copy = test::awaitBesideBusyLanes<Take>(
         [&] { return takes().copyRecordingToMine(theirs); }, copied);
     EXPECT_EQ(readFile(copy.filePath), readFile(theirs.filePath));
 }
@@ -541,7 +542,7 @@ TEST_F(TakeStorage, ACopyIsMadeWhileTheSharedPoolIsBusy) {
 TEST_F(TakeStorage, TheFileOfACopyCutShortBeforeItsRecordGoesAtTheNextStart) {
     const Take theirs = addTake(a, [](Take& take) { take.authorFingerprint = u"other"_s; });
     flush();
-    std::optional<test::BusyLongWork> busy(std::in_place);
+    std::optional<test::BusyPromptWork> busy(std::in_place);
     ASSERT_TRUE(busy->isFilled());
     auto copying = takes().copyRecordingToMine(theirs);
     ASSERT_TRUE(test::waitUntil([&] { return !profile.preferences().hasPendingWrites(); }));

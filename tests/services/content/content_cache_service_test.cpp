@@ -557,13 +557,13 @@ TEST_F(ContentCacheTest, RemovesEntriesAndCountsWhatWasFreed) {
     EXPECT_EQ(_cache->totalCachedBytes(), 0);
 }
 
-// Thousands of files are deleted beside the pool that painting waits for; the list is written
-// after.
-TEST_F(ContentCacheTest, RemovesFilesWhileTheSharedPoolIsBusy) {
+// Thousands of files are deleted beside the pool that painting waits for, and behind no long work;
+// the list is written after.
+TEST_F(ContentCacheTest, RemovesFilesWhileOtherWorkFillsTheWorkers) {
     test::await(_cache->initialize());
     const QString address = url(u"/a.mp3"_s);
     const QString file = test::await(_cache->downloadUrl(address)).value();
-    const CacheRemoval removal = test::awaitBesideBusyPool<CacheRemoval>(
+    const CacheRemoval removal = test::awaitBesideBusyLanes<CacheRemoval>(
         [&] { return _cache->removeUrls({address}); }, [&] { return !QFile::exists(file); });
     EXPECT_EQ(removal.removed, 1);
     EXPECT_FALSE(_cache->isCached(address));

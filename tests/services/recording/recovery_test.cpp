@@ -141,8 +141,8 @@ TEST_F(Recovery, TheMarkerIsWrittenWhileOtherWorkFillsThePool) {
 }
 
 // A take of hours may hold a million markers, which are moved along beside the pool that painting
-// waits for.
-TEST_F(Recovery, AnUnsavedTakeIsFoundWhileOtherWorkFillsThePool) {
+// waits for, and behind no long work: the one who chose to recover it waits.
+TEST_F(Recovery, AnUnsavedTakeIsFoundAndRecoveredWhileOtherWorkFillsTheWorkers) {
     record(tone(400, 1s));
     PendingTake take = openSession();
     take.verseMarkers = {{.verseStart = 1, .positionMs = 200}};
@@ -157,6 +157,12 @@ TEST_F(Recovery, AnUnsavedTakeIsFoundWhileOtherWorkFillsThePool) {
         [&] { return found; });
     ASSERT_TRUE(offered);
     EXPECT_EQ(offered->verseMarkers.value(0).positionMs, 200);
+
+    const BusyLongWork longWork;
+    ASSERT_TRUE(longWork.isFilled());
+    const auto recovered = await(service.recover(*offered));
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(recovered->verseMarkers.value(0).positionMs, 200);
 }
 
 TEST_F(Recovery, TheNewestTakeOfATurnIsWrittenOnceTheTurnEndsAndADroppedOneNever) {

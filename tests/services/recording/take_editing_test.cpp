@@ -166,11 +166,12 @@ TEST_F(TakeEditing, SilenceCanBeSent) {
     EXPECT_NEAR(lengthOf(send()).count(), 1000, 25);
 }
 
-// A take of hundreds of MB is copied for its editing beside the pool that painting waits for.
-TEST_F(TakeEditing, ATakeIsOpenedWhileTheSharedPoolIsBusy) {
+// A take of hundreds of MB is copied for its editing beside the pool that painting waits for, and
+// behind no long work.
+TEST_F(TakeEditing, ATakeIsOpenedWhileOtherWorkFillsTheWorkers) {
     const QString saved = writeAudioFile(profile.outsidePath(u"saved.m4a"_s), tone(500, 2s));
-    awaitBesideBusyPool<void>([&] { return editor->loadExistingRecording(saved, 1900ms); },
-                              [&] { return editor->totalDuration() == 1900ms; });
+    awaitBesideBusyLanes<void>([&] { return editor->loadExistingRecording(saved, 1900ms); },
+                               [&] { return editor->totalDuration() == 1900ms; });
     EXPECT_EQ(readFile(editor->segments().value(0).filePath), readFile(saved));
 }
 

@@ -6,6 +6,7 @@
 #include "providers/assist/assist_store.h"
 #include "providers/settings/settings_store.h"
 #include "support/assist/assist_rig.h"
+#include "support/busy_pool.h"
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/json.h"
@@ -223,8 +224,11 @@ TEST_F(ComplianceReportCardTest, OfflineItShowsTheSavedCheckOrSaysToConnect) {
     EXPECT_TRUE(backend.requestsTo(u"ai-assist"_s).isEmpty());
 }
 
-// A peer's project may bring a report of thousands of findings, whose texts are made on a worker.
+// A peer's project may bring a report of thousands of findings, whose texts are made on a worker
+// that no long work holds up.
 TEST_F(ComplianceReportCardTest, ALongSavedReportShowsAndCopiesWhole) {
+    const test::BusyLongWork longWork;
+    ASSERT_TRUE(longWork.isFilled());
     ComplianceReport report{.overallNote = u"Close to the brief."_s};
     for (int index = 0; index < 1'500; ++index) {
         report.findings.append({.severity = ComplianceSeverity::minor,

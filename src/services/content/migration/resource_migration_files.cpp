@@ -1,5 +1,6 @@
 #include "services/content/migration/resource_migration_files.h"
 
+#include "services/content/content_cache_manifest.h"
 #include "services/resource_root/resource_contents.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "utils/files.h"
@@ -166,8 +167,9 @@ Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind ki
         plan.ops.append({.relativePath = relative, .size = size, .replaces = existing.exists()});
         plan.totalBytes += size;
     }
-    const QString cacheList = contentCacheFolder.toString() + u"/manifest.json"_s;
-    for (const QString& list : {cacheList, cacheList + u".tmp"_s}) {
+    const QString cacheList =
+        contentCacheFolder.toString() + u'/' + contentCacheManifestName.toString();
+    for (const QString& list : {cacheList, stagedContentCacheManifestPath(cacheList)}) {
         if (!QFileInfo::exists(QDir(dest).filePath(list))) {
             plan.cacheListsMade.append(list);
         }

@@ -501,6 +501,11 @@ FlexItem expanded(FlexItem child, int flex) {
     return child;
 }
 
+void setTakesFreeHeight(QWidget& widget, bool takes) {
+    widget.setSizePolicy(QSizePolicy::Preferred,
+                         takes ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+}
+
 FlexItem aligned(Align align, FlexItem child) {
     child.align = align;
     return child;

@@ -179,6 +179,10 @@ using FlexItems = std::initializer_list<FlexItem>;
 /// A plain widget around a layout, for a group that is shown and hidden as one.
 [[nodiscard]] QWidget* boxed(QLayout* layout);
 
+/// Whether `widget` asks the column it stands in for the free height, as a card does while its text
+/// shows and not while only its header does.
+void setTakesFreeHeight(QWidget& widget, bool takes);
+
 /// The height that `widget` asks for at `width`.
 [[nodiscard]] int naturalHeight(const QWidget& widget, int width);
 

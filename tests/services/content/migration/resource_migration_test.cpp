@@ -5,6 +5,7 @@
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/busy_pool.h"
+#include "support/platform/file_size_limit.h"
 #include "support/platform/folder_snapshot.h"
 #include "support/platform/qt_texts.h"
 #include "support/platform/temp_profile.h"
@@ -22,7 +23,6 @@
 #include <memory>
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -72,6 +72,13 @@ protected:
         auto outcome = test::await(migration.run(request));
         activity.end();
         return outcome;
+    }
+
+    /// A move to a place that takes no file beyond `bytes`, as a full card does.
+    ResourceMigrationOutcome moveWithin(rlim_t bytes, const ResourceMigrationRequest& request) {
+        const test::FileSizeLimit full(bytes);
+        EXPECT_TRUE(full.isSet());
+        return move(request);
     }
 
     [[nodiscard]] ResourceMigrationRequest toCard(std::optional<qint64> free = {}) const {
@@ -637,17 +644,7 @@ TEST_F(ResourceMove, AMoveTakenBackTakesTheCacheListThatItsMergeMadeInAPlaceWith
 TEST_F(ResourceMove, SaysWhenThePlaceFillsUpHalfWay) {
     ensureFolder(card);
     // The place takes the first part of the largest file and then no more, as a full card does.
-    struct sigaction ignore{};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction earlier{};
-    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &earlier), 0);
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit full{.rlim_cur = 600'000, .rlim_max = limit.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    const auto outcome = move(toCard());
-    setrlimit(RLIMIT_FSIZE, &limit);
-    sigaction(SIGXFSZ, &earlier, nullptr);
+    const auto outcome = moveWithin(600'000, toCard());
 
     EXPECT_EQ(outcome.status, Status::storageFull);
     EXPECT_EQ(outcome.failedPhase, Phase::copy);
@@ -670,17 +667,7 @@ TEST_F(ResourceMove, SaysWhenThePlaceHasNoRoomForTheMergedCacheList) {
     writeContentCacheManifest(cached, cache, cache + u"/manifest.json"_s);
     ASSERT_GT(QFileInfo(cache + u"/manifest.json"_s).size(), 800'000);
     afterCopy = [this] { mergeResourceContentCacheManifests(cardRoot, internal); };
-    struct sigaction ignore{};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction earlier{};
-    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &earlier), 0);
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit full{.rlim_cur = 750'000, .rlim_max = limit.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    const auto outcome = move(toCard());
-    setrlimit(RLIMIT_FSIZE, &limit);
-    sigaction(SIGXFSZ, &earlier, nullptr);
+    const auto outcome = moveWithin(750'000, toCard());
 
     EXPECT_EQ(outcome.status, Status::storageFull);
     EXPECT_EQ(outcome.failedPhase, Phase::copy);
