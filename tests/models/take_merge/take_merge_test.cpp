@@ -107,6 +107,57 @@ TEST(TakeMerge, ReportsOnlyChangesThatMatterToTheUser) {
     EXPECT_EQ(mergeTakeById(deleted, local, author), deleted);
 }
 
+// One copy is ahead on some groups and behind on others, with equal clocks on a third, and each
+// group must go its own way: a label won by count, a status kept by count although its change is
+// later, markers kept in place on equal times while a new verse joins, a text emptied by the
+// winner that stays, a text stamp without an editor that loses.
+TEST(TakeMerge, EachGroupGoesItsOwnWay) {
+    const Take local = takeWith(
+        "'checksum':'c','label':'L','labelEditCount':2,'labelUpdatedAt':@5,'labelUpdatedBy':'"
+        "author',"
+        "'status':'refined','statusEditCount':4,'statusChangedAt':@1,'statusChangedBy':'author',"
+        "'indexReference':'A','verseMarkersEditCount':3,'verseMarkersUpdatedAt':@2,"
+        "'verseMarkers':[{'verseStart':1,'positionMs':100,'backTranslation':'ours',"
+        "'transcription':'t1'},{'verseStart':2,'positionMs':200}],'verseMarkersUpdatedBy':'author',"
+        "'btEditCount':1,'btUpdatedAt':@2,'btUpdatedBy':'author',"
+        "'txEditCount':1,'txUpdatedAt':@2,'txUpdatedBy':'author',"
+        "'sourceExportedAt':@3,'sourceExportedBy':'author','sourceExportedEditCount':1");
+    const Take incoming = takeWith(
+        "'label':'X','labelEditCount':3,'labelUpdatedAt':@1,'labelUpdatedBy':'helper',"
+        "'status':'affirmed','statusEditCount':3,'statusChangedAt':@6,'statusChangedBy':'helper',"
+        "'indexReference':'B','verseMarkersUpdatedBy':'helper',"
+        "'verseMarkers':[{'verseStart':1,'positionMs':900,'transcription':'t2'},"
+        "{'verseStart':3,'positionMs':300,'backTranslation':'new3'}],"
+        "'btEditCount':2,'btUpdatedAt':@1,'btUpdatedBy':'helper','txUpdatedAt':@4,'txUpdatedBy':"
+        "null,"
+        "'sourceExportedBy':'helper'",
+        local);
+    const std::string merged =
+        "'label':'X','labelEditCount':3,'labelUpdatedAt':@1,'labelUpdatedBy':'helper',"
+        "'indexReference':'B','verseMarkers':[{'verseStart':1,'positionMs':100,"
+        "'backTranslation':'ours','transcription':'t1'},{'verseStart':2,'positionMs':200},"
+        "{'verseStart':3,'positionMs':300,'backTranslation':'new3'}],"
+        "'btEditCount':2,'btUpdatedAt':@1,'btUpdatedBy':'helper',";
+    // One's own take credits the markers back to oneself, and only the author's exports count on
+    // it; on someone else's take the helper keeps both credits.
+    const struct {
+        QString me;
+        std::string bySourceId, byId;
+    } cases[] = {
+        {author, merged + "'verseMarkersUpdatedBy':'author'",
+         merged + "'verseMarkersUpdatedBy':'author'"},
+        {other, merged + "'verseMarkersUpdatedBy':'helper','sourceExportedBy':'helper'",
+         merged + "'verseMarkersUpdatedBy':'helper'"},
+    };
+    for (const auto& [me, bySourceId, byId] : cases) {
+        SCOPED_TRACE(me.toStdString());
+        const auto merge = mergeTakeBySourceId(local, incoming, me);
+        EXPECT_EQ(merge.take, takeWith(bySourceId, local));
+        EXPECT_TRUE(merge.countsAsUpdate);
+        EXPECT_EQ(mergeTakeById(local, incoming, me), takeWith(byId, local));
+    }
+}
+
 // What the stored row says of its audio must hold for the file that it keeps.
 TEST(TakeMerge, AnIdMergeDescribesTheAudioOfTheFileItKeeps) {
     const std::string known =
