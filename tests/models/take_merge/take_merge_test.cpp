@@ -158,6 +158,35 @@ TEST(TakeMerge, EachGroupGoesItsOwnWay) {
     }
 }
 
+// Which changes are written, and which of them the import counts as an update, on one's own take
+// and on someone else's.
+TEST(TakeMerge, CountsAnUpdateOnlyForWhatTheUserSees) {
+    const Take local = takeWith("'checksum':'c','sourceExportedAt':@2,'sourceExportedEditCount':1,"
+                                "'verseMarkersUpdatedAt':@2,'verseMarkersUpdatedBy':'author'");
+    const struct {
+        QString me;
+        std::string incoming;
+        bool written, update;
+    } cases[] = {
+        {other, "'countsTowardProgress':false", true, false},
+        {author, "'countsTowardProgress':false", true, true},
+        {other, "'sourceExportedEditCount':2", true, false},
+        {author, "'sourceExportedEditCount':2", true, true},
+        {author, "'sourceExportedAt':@3,'sourceExportedBy':'author'", false, false},
+        {other, "'verseMarkersUpdatedBy':'helper'", true, true},
+        {author, "'verseMarkersUpdatedBy':'helper'", false, false},
+        {author, "'status':'affirmed','statusChangedAt':@3,'statusChangedBy':'helper'", true, true},
+        {other, "'labelUpdatedAt':@3,'labelUpdatedBy':'helper'", true, true},
+        {other, "'verseMarkersUpdatedAt':@1,'verseMarkersUpdatedBy':'helper'", false, false},
+    };
+    for (const auto& [me, incoming, written, update] : cases) {
+        SCOPED_TRACE(me.toStdString() + ' ' + incoming);
+        const auto merge = mergeTakeBySourceId(local, takeWith(incoming, local), me);
+        EXPECT_EQ(merge.take != local, written);
+        EXPECT_EQ(merge.countsAsUpdate, update);
+    }
+}
+
 // What the stored row says of its audio must hold for the file that it keeps.
 TEST(TakeMerge, AnIdMergeDescribesTheAudioOfTheFileItKeeps) {
     const std::string known =
