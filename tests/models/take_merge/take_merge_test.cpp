@@ -1,3 +1,4 @@
+#include "models/take_merge/helper_text.h"
 #include "models/take_merge/take_edits.h"
 #include "models/take_merge/take_matching.h"
 #include "models/take_merge/take_merge.h"
@@ -185,6 +186,30 @@ TEST(TakeMerge, CountsAnUpdateOnlyForWhatTheUserSees) {
         EXPECT_EQ(merge.take != local, written);
         EXPECT_EQ(merge.countsAsUpdate, update);
     }
+}
+
+// The helper worked on the old audio, where the markers had more edits than the author's new take
+// has yet: the helper's texts and new verse come over, and the author's own verses stay.
+TEST(HelperText, KeepsTheOwnTakesVersesWhenTheHelpersMarkersWin) {
+    const Take own =
+        takeWith("'id':'own','durationMs':9000,'verseMarkersEditCount':1,'verseMarkers':["
+                 "{'verseStart':1,'positionMs':1000},{'verseStart':3,'positionMs':5000,"
+                 "'backTranslation':'mine'}]");
+    const Take helpers = takeWith(
+        "'authorFingerprint':'helper','btEditCount':1,'btUpdatedAt':@1,'btUpdatedBy':'helper',"
+        "'verseMarkersEditCount':4,'verseMarkersUpdatedBy':'helper','verseMarkers':["
+        "{'verseStart':1,'positionMs':300,'backTranslation':'one'},"
+        "{'verseStart':2,'positionMs':600,'backTranslation':'two'}]");
+    const auto helped = withHelperText(own, helpers, author);
+    ASSERT_TRUE(helped);
+    const QList<TranslationVerseMarker> expected{
+        {.verseStart = 1, .positionMs = 1000, .backTranslation = u"one"_s},
+        {.verseStart = 2, .positionMs = 3000, .backTranslation = u"two"_s},
+        {.verseStart = 3, .positionMs = 5000, .backTranslation = u"mine"_s}};
+    EXPECT_EQ(helped->verseMarkers, expected);
+    EXPECT_EQ(helped->verseMarkersEditCount, 4);
+    EXPECT_EQ(helped->verseMarkersUpdatedBy, author);
+    EXPECT_EQ(withHelperText(*helped, helpers, author), std::nullopt);
 }
 
 // What the stored row says of its audio must hold for the file that it keeps.
