@@ -3,6 +3,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "screenshots/scene.h"
+#include "support/records/builders.h"
 #include "views/context/navigator.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/identity/identity_label.h"
@@ -64,6 +65,15 @@ const Scene incomingFile("shell-incoming", [](TestApp& app, const Shoot& shoot) 
     app.window().openFile(makeFile(app.profile.outsidePath(u"notes.txt"_s)));
     std::ignore = waitUntil([&app] { return !app.snackBarText().isEmpty(); });
     shoot(u"shell-unrecognized-file"_s);
+});
+
+const Scene orphanedWork("shell-orphaned-work", [](TestApp& app, const Shoot& shoot) {
+    TranslationRecording take = makeTake();
+    take.authorFingerprint = u"Old-Lost-Words"_s;
+    app.addTake(take);
+    app.restart();
+    std::ignore = app->find(app.l10n().adoptWorkConfirm());
+    shoot(u"shell-orphaned-work"_s);
 });
 
 const Scene quitWaits("shell-quit", [](TestApp& app, const Shoot& shoot) {

@@ -34,6 +34,9 @@ std::optional<TranslationRecording> withHelperText(const TranslationRecording& o
                                                    const QString& localFingerprint) {
     TranslationRecording take = own;
     mergeVerseText(take, incoming, MergeMode::keep);
+    // The helper's markers may win by their count, but they were placed on the old audio: a verse
+    // that the author has marked on the new audio since is not the helper's to drop, nor its text.
+    take.verseMarkers = mergeVerseMarkers(take.verseMarkers, own.verseMarkers, {});
     take.verseMarkers =
         withoutForeignMarkerTiming(take.verseMarkers, own.verseMarkers, own.durationMs);
 

@@ -1,3 +1,4 @@
+#include "models/take_merge/helper_text.h"
 #include "models/take_merge/take_edits.h"
 #include "models/take_merge/take_matching.h"
 #include "models/take_merge/take_merge.h"
@@ -105,6 +106,110 @@ TEST(TakeMerge, ReportsOnlyChangesThatMatterToTheUser) {
         EXPECT_TRUE(merge.countsAsUpdate);
     }
     EXPECT_EQ(mergeTakeById(deleted, local, author), deleted);
+}
+
+// One copy is ahead on some groups and behind on others, with equal clocks on a third, and each
+// group must go its own way: a label won by count, a status kept by count although its change is
+// later, markers kept in place on equal times while a new verse joins, a text emptied by the
+// winner that stays, a text stamp without an editor that loses.
+TEST(TakeMerge, EachGroupGoesItsOwnWay) {
+    const Take local = takeWith(
+        "'checksum':'c','label':'L','labelEditCount':2,'labelUpdatedAt':@5,'labelUpdatedBy':'"
+        "author',"
+        "'status':'refined','statusEditCount':4,'statusChangedAt':@1,'statusChangedBy':'author',"
+        "'indexReference':'A','verseMarkersEditCount':3,'verseMarkersUpdatedAt':@2,"
+        "'verseMarkers':[{'verseStart':1,'positionMs':100,'backTranslation':'ours',"
+        "'transcription':'t1'},{'verseStart':2,'positionMs':200}],'verseMarkersUpdatedBy':'author',"
+        "'btEditCount':1,'btUpdatedAt':@2,'btUpdatedBy':'author',"
+        "'txEditCount':1,'txUpdatedAt':@2,'txUpdatedBy':'author',"
+        "'sourceExportedAt':@3,'sourceExportedBy':'author','sourceExportedEditCount':1");
+    const Take incoming = takeWith(
+        "'label':'X','labelEditCount':3,'labelUpdatedAt':@1,'labelUpdatedBy':'helper',"
+        "'status':'affirmed','statusEditCount':3,'statusChangedAt':@6,'statusChangedBy':'helper',"
+        "'indexReference':'B','verseMarkersUpdatedBy':'helper',"
+        "'verseMarkers':[{'verseStart':1,'positionMs':900,'transcription':'t2'},"
+        "{'verseStart':3,'positionMs':300,'backTranslation':'new3'}],"
+        "'btEditCount':2,'btUpdatedAt':@1,'btUpdatedBy':'helper','txUpdatedAt':@4,'txUpdatedBy':"
+        "null,"
+        "'sourceExportedBy':'helper'",
+        local);
+    const std::string merged =
+        "'label':'X','labelEditCount':3,'labelUpdatedAt':@1,'labelUpdatedBy':'helper',"
+        "'indexReference':'B','verseMarkers':[{'verseStart':1,'positionMs':100,"
+        "'backTranslation':'ours','transcription':'t1'},{'verseStart':2,'positionMs':200},"
+        "{'verseStart':3,'positionMs':300,'backTranslation':'new3'}],"
+        "'btEditCount':2,'btUpdatedAt':@1,'btUpdatedBy':'helper',";
+    // One's own take credits the markers back to oneself, and only the author's exports count on
+    // it; on someone else's take the helper keeps both credits.
+    const struct {
+        QString me;
+        std::string bySourceId, byId;
+    } cases[] = {
+        {author, merged + "'verseMarkersUpdatedBy':'author'",
+         merged + "'verseMarkersUpdatedBy':'author'"},
+        {other, merged + "'verseMarkersUpdatedBy':'helper','sourceExportedBy':'helper'",
+         merged + "'verseMarkersUpdatedBy':'helper'"},
+    };
+    for (const auto& [me, bySourceId, byId] : cases) {
+        SCOPED_TRACE(me.toStdString());
+        const auto merge = mergeTakeBySourceId(local, incoming, me);
+        EXPECT_EQ(merge.take, takeWith(bySourceId, local));
+        EXPECT_TRUE(merge.countsAsUpdate);
+        EXPECT_EQ(mergeTakeById(local, incoming, me), takeWith(byId, local));
+    }
+}
+
+// Which changes are written, and which of them the import counts as an update, on one's own take
+// and on someone else's.
+TEST(TakeMerge, CountsAnUpdateOnlyForWhatTheUserSees) {
+    const Take local = takeWith("'checksum':'c','sourceExportedAt':@2,'sourceExportedEditCount':1,"
+                                "'verseMarkersUpdatedAt':@2,'verseMarkersUpdatedBy':'author'");
+    const struct {
+        QString me;
+        std::string incoming;
+        bool written, update;
+    } cases[] = {
+        {other, "'countsTowardProgress':false", true, false},
+        {author, "'countsTowardProgress':false", true, true},
+        {other, "'sourceExportedEditCount':2", true, false},
+        {author, "'sourceExportedEditCount':2", true, true},
+        {author, "'sourceExportedAt':@3,'sourceExportedBy':'author'", false, false},
+        {other, "'verseMarkersUpdatedBy':'helper'", true, true},
+        {author, "'verseMarkersUpdatedBy':'helper'", false, false},
+        {author, "'status':'affirmed','statusChangedAt':@3,'statusChangedBy':'helper'", true, true},
+        {other, "'labelUpdatedAt':@3,'labelUpdatedBy':'helper'", true, true},
+        {other, "'verseMarkersUpdatedAt':@1,'verseMarkersUpdatedBy':'helper'", false, false},
+    };
+    for (const auto& [me, incoming, written, update] : cases) {
+        SCOPED_TRACE(me.toStdString() + ' ' + incoming);
+        const auto merge = mergeTakeBySourceId(local, takeWith(incoming, local), me);
+        EXPECT_EQ(merge.take != local, written);
+        EXPECT_EQ(merge.countsAsUpdate, update);
+    }
+}
+
+// The helper worked on the old audio, where the markers had more edits than the author's new take
+// has yet: the helper's texts and new verse come over, and the author's own verses stay.
+TEST(HelperText, KeepsTheOwnTakesVersesWhenTheHelpersMarkersWin) {
+    const Take own =
+        takeWith("'id':'own','durationMs':9000,'verseMarkersEditCount':1,'verseMarkers':["
+                 "{'verseStart':1,'positionMs':1000},{'verseStart':3,'positionMs':5000,"
+                 "'backTranslation':'mine'}]");
+    const Take helpers = takeWith(
+        "'authorFingerprint':'helper','btEditCount':1,'btUpdatedAt':@1,'btUpdatedBy':'helper',"
+        "'verseMarkersEditCount':4,'verseMarkersUpdatedBy':'helper','verseMarkers':["
+        "{'verseStart':1,'positionMs':300,'backTranslation':'one'},"
+        "{'verseStart':2,'positionMs':600,'backTranslation':'two'}]");
+    const auto helped = withHelperText(own, helpers, author);
+    ASSERT_TRUE(helped);
+    const QList<TranslationVerseMarker> expected{
+        {.verseStart = 1, .positionMs = 1000, .backTranslation = u"one"_s},
+        {.verseStart = 2, .positionMs = 3000, .backTranslation = u"two"_s},
+        {.verseStart = 3, .positionMs = 5000, .backTranslation = u"mine"_s}};
+    EXPECT_EQ(helped->verseMarkers, expected);
+    EXPECT_EQ(helped->verseMarkersEditCount, 4);
+    EXPECT_EQ(helped->verseMarkersUpdatedBy, author);
+    EXPECT_EQ(withHelperText(*helped, helpers, author), std::nullopt);
 }
 
 // What the stored row says of its audio must hold for the file that it keeps.

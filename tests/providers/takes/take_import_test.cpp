@@ -194,6 +194,37 @@ TEST_F(TakeImport, AHelpersFirstCopyBringsItsTextToTheReRecordedTake) {
     EXPECT_TRUE(takes().imports().helperWorkArrivedOn(a));
 }
 
+// An export is covered when each of its takes is here, and the projects that hold them are named
+// once each, in the order found; a take of a project not known here names none.
+TEST_F(TakeImport, CoverageNamesEachProjectOnce) {
+    context.projects.insert(u"p2"_s, test::makeProject(u"p2"_s));
+    const std::pair<QString, QString> stored[] = {{u"s1"_s, context.activeId},
+                                                  {u"s2"_s, u"p2"_s},
+                                                  {u"s3"_s, context.activeId},
+                                                  {u"s4"_s, u"unknown"_s}};
+    for (const auto& [sourceId, projectId] : stored) {
+        addTake(sourceId, [&](Take& take) {
+            take.sourceRecordingId = sourceId;
+            take.projectId = projectId;
+        });
+    }
+    const struct {
+        QStringList sourceIds;
+        bool allPresent;
+        QStringList projectIds;
+    } cases[] = {
+        {{}, true, {}},
+        {{u"s2"_s, u"s1"_s, u"s3"_s}, true, {u"p2"_s, context.activeId}},
+        {{u"s4"_s}, true, {}},
+        {{u"s1"_s, u"gone"_s}, false, {context.activeId}},
+    };
+    for (const auto& [sourceIds, allPresent, projectIds] : cases) {
+        const ImportCoverage coverage = takes().importCoverageForSourceIds(sourceIds);
+        EXPECT_EQ(coverage.allPresent, allPresent) << sourceIds.join(u' ').toStdString();
+        EXPECT_EQ(coverage.projectIds, projectIds) << sourceIds.join(u' ').toStdString();
+    }
+}
+
 TEST_F(TakeImport, RepairsChecksumsUnlessTheIdentityChanges) {
     const QString ofSource = sha256Hex(QByteArrayView("source"));
     addTake(a, [&](Take& take) {
