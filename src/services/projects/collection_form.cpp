@@ -16,7 +16,11 @@ CollectionMembers collectionMembers(const ProjectStore& projects, const QStringL
     for (const QString& id : chosen) {
         const Project* project = projects.findProject(id);
         // A damaged row may name a project twice, which still makes one member.
-        if (project && mayJoinCollection(*project) && !live.ids.contains(id)) {
+        if (!project || project->projectType == ProjectType::resource || live.kept.contains(id)) {
+            continue;
+        }
+        live.kept.append(id);
+        if (mayJoinCollection(*project)) {
             live.ids.append(id);
             live.lockedType = live.lockedType.value_or(project->projectType);
         }
@@ -33,7 +37,7 @@ std::optional<Collection> collectionFromForm(const std::optional<Collection>& ex
     }
     Collection collection = existing.value_or(Collection{.id = newUuid(), .createdAt = now});
     collection.name = kept;
-    collection.projectIds = members.ids;
+    collection.projectIds = members.kept;
     collection.projectType = members.lockedType.value_or(ProjectType::tradition);
     return collection;
 }

@@ -19,6 +19,9 @@ inline constexpr int fewestCollectionMembers = 2;
 /// first of them fixes for the others.
 struct CollectionMembers {
     QStringList ids;
+    /// What the collection stores: `ids` with the chosen projects that are in the bin, in the order
+    /// of choosing, so that an edit made meanwhile leaves one restored later in its collection.
+    QStringList kept;
     std::optional<ProjectType> lockedType;
 
     /// Whether the collection has as many members as it needs.

@@ -536,6 +536,34 @@ TEST(CollectionSheet, NeedsTwoOfOneTypeAndWarnsOfATwin) {
     EXPECT_TRUE(test::waitUntil([&] { return collections.collections().size() == 2; }));
 }
 
+// A member in the bin is not shown, but comes back with its project; one deleted for good goes.
+TEST(CollectionSheet, AnEditKeepsAMemberThatIsInTheBin) {
+    TestApp app({.install = test::Install::withIdentity});
+    for (const QString& name : {u"Hill"_s, u"River"_s, u"Lake"_s, u"Gone"_s}) {
+        app.state().projects().putProject(namedProject(name));
+    }
+    CollectionStore& collections = app.state().collections();
+    collections.createCollection(
+        {.id = u"c"_s,
+         .name = u"Teams"_s,
+         .projectIds = {u"id-Hill"_s, u"id-Lake"_s, u"id-Gone"_s, u"id-River"_s},
+         .projectType = ProjectType::ancient});
+    app.state().projects().softDeleteProject(u"id-Lake"_s);
+    app.state().deleteProject(u"id-Gone"_s);
+
+    showCollectionSheet(app.context().projects, *collections.collectionById(u"c"_s));
+    EXPECT_FALSE(app->shows(u"Lake"_s));
+    app->fill(app->find(app.l10n().collectionNameLabel()), u"Our teams"_s);
+    app->click(u"Save"_s);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return collections.collectionById(u"c"_s)->name == u"Our teams"_s; }));
+    EXPECT_EQ(collections.collectionById(u"c"_s)->projectIds,
+              (QStringList{u"id-Hill"_s, u"id-Lake"_s, u"id-River"_s}));
+
+    app.state().projects().restoreProject(u"id-Lake"_s);
+    EXPECT_EQ(collections.projectsInCollection(u"c"_s).size(), 3);
+}
+
 // A name from elsewhere may carry line breaks, bells, spaces and marks of direction.
 TEST(CollectionSheet, ShowsAStoredNameOnOneLineAndEachBadgeWithTheFirstLetterThatShows) {
     TestApp app;
