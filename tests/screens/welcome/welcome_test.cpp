@@ -302,7 +302,8 @@ TEST(Welcome, StaysOnTheLanguageWhileItCannotBeSaved) {
     // While it is being saved there is nothing to go on to yet.
     app.profile.disk().setFailing(false);
     app.profile.disk().setStalled(true);
-    app->click(u"Continue"_s);
+    // The failed save may still be giving the button back when its message shows.
+    app->clickWhenReady(u"Continue"_s);
     EXPECT_FALSE(dynamic_cast<Pressable&>(app->find(u"Continue"_s)).isAvailable());
     const FingerprintLanguage other = orderedSupportedLanguages().at(1);
     EXPECT_FALSE(dynamic_cast<Pressable&>(app->find(other.nativeName)).isAvailable());
