@@ -21,6 +21,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <limits>
 
 namespace orvel {
 namespace {
@@ -38,6 +39,20 @@ std::optional<QString> holderAmong(const TakeList& takes, const QString& checksu
         return recordingMatchesImportSource(take, checksum);
     });
     return found == takes.cend() ? std::nullopt : std::optional(found->id);
+}
+
+/// The markers that an export gives, at most a few thousand. A position before the take's start
+/// or past its end marks no sound: it is brought to the nearer end, as a peer's markers are. A
+/// take of unknown length has no end to keep.
+QList<TranslationVerseMarker> markersInside(const QList<TranslationVerseMarker>& markers,
+                                            qint64 durationMs) {
+    QList<TranslationVerseMarker> kept =
+        markers.first(std::min(markers.size(), mostImportedVerseMarkers));
+    const qint64 last = durationMs > 0 ? durationMs : std::numeric_limits<qint64>::max();
+    for (TranslationVerseMarker& marker : kept) {
+        marker.positionMs = std::clamp<qint64>(marker.positionMs, 0, last);
+    }
+    return kept;
 }
 
 } // namespace
@@ -148,7 +163,7 @@ std::optional<QString> importSourceHolder(const OrvelAppState& state, const QStr
     return holderAmong(state.takes().recordingsFor(passageId), checksum);
 }
 
-TranslationRecording importedTake(const ImportedTakeFacts& facts) {
+TranslationRecording importedTake(const ImportedTakeFacts& facts, qint64 durationMs) {
     const bool hasTranscription = std::any_of(
         facts.markers.cbegin(), facts.markers.cend(),
         [](const TranslationVerseMarker& marker) { return !isBlank(marker.transcription); });
@@ -162,8 +177,8 @@ TranslationRecording importedTake(const ImportedTakeFacts& facts) {
     take.createdAt = facts.createdAt;
     take.label = facts.label;
     take.indexReference = facts.indexReference;
-    take.verseMarkers =
-        facts.markers.first(std::min(facts.markers.size(), mostImportedVerseMarkers));
+    take.durationMs = durationMs;
+    take.verseMarkers = markersInside(facts.markers, durationMs);
     take.sourceFileChecksum = facts.sourceChecksum;
     take.sourceRecordingId = facts.sourceId;
     take.authorFingerprint = facts.fingerprint;

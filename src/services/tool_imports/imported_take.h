@@ -118,7 +118,8 @@ struct ImportedTakeFacts {
     QString fingerprint;
 };
 
-[[nodiscard]] TranslationRecording importedTake(const ImportedTakeFacts& facts);
+/// The record of a take whose converted audio lasts `durationMs` (0 when its length is unknown).
+[[nodiscard]] TranslationRecording importedTake(const ImportedTakeFacts& facts, qint64 durationMs);
 
 /// Whether a time can be an export's: tools write zero dates where they know none.
 [[nodiscard]] bool isPlausibleImportTime(const std::optional<Timestamp>& time);

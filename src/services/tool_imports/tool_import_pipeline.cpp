@@ -104,9 +104,8 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
                                          [path = converted->path] { QFile::remove(path); })));
             continue;
         }
-        TranslationRecording take = importedTake(job.take);
+        TranslationRecording take = importedTake(job.take, converted->durationMs);
         take.filePath = converted->path;
-        take.durationMs = converted->durationMs;
         take.checksum = *checksum;
         take.orderIndex = int(state.takes().recordingsFor(take.pericopeId).size());
         if (!job.peaks.isNull()) {

@@ -204,6 +204,30 @@ TEST_F(BttImport, AWavThatListsHundredsOfThousandsOfCuesConvertsAtOnce) {
     EXPECT_NEAR(takes.first().durationMs, 500, 50);
 }
 
+// A cue that points far past the audio marks no sound of the take: the marker stands at its end.
+TEST_F(BttImport, ACuePastTheEndOfItsTakeStandsAtItsEnd) {
+    const QByteArray manifest = R"({"book": {"slug": "mrk"}, "manifest": [{"chapter": 1, "chunks": [
+        {"startv": 3, "endv": 5, "takes": [{"name": "mrk_c01_v03-05_t1.wav"}]}]}]})";
+    const QString path = writeExport({
+        {u"manifest.json"_s, manifest},
+        {u"mrk_c01_v03-05_t1.wav"_s,
+         cuedWav(test::tone(300, 500ms), {{1, 0, u"3"_s}, {2, 4000000000U, u"4"_s}})},
+    });
+    ASSERT_EQ(import(path).takesImported, 1);
+
+    CustomPassageService passages(install.preferences());
+    passages.load(u"p1"_s);
+    ASSERT_EQ(passages.passages().size(), 1);
+    const TakeList takes = install->takes().recordingsFor(passages.passages()[0].id);
+    ASSERT_EQ(takes.size(), 1);
+    ASSERT_GT(takes[0].durationMs, 0);
+    QList<std::pair<int, qint64>> markers;
+    for (const auto& marker : takes[0].verseMarkers) {
+        markers.append({marker.verseStart, marker.positionMs});
+    }
+    EXPECT_EQ(markers, (QList<std::pair<int, qint64>>{{3, 0}, {4, takes[0].durationMs}}));
+}
+
 TEST(BttWavPeaks, FollowTheLengthWithinBounds) {
     const auto peaksOf = [](std::chrono::milliseconds length, int bits = 16) {
         const auto samples = qsizetype(length.count() * 8);
