@@ -123,6 +123,24 @@ QStringList Plan::copies() const {
     return paths + cacheListsMade;
 }
 
+namespace {
+
+/// The media cache's list and its staged form, as far as `dest` lacks them: the move's merge makes
+/// what is missing, and taking the move back removes just that.
+QStringList cacheListsMissingAt(const QString& dest) {
+    const QString cacheList =
+        contentCacheFolder.toString() + u'/' + contentCacheManifestName.toString();
+    QStringList missing;
+    for (const QString& list : {cacheList, stagedContentCacheManifestPath(cacheList)}) {
+        if (!QFileInfo::exists(QDir(dest).filePath(list))) {
+            missing.append(list);
+        }
+    }
+    return missing;
+}
+
+} // namespace
+
 Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind kind,
               std::optional<qint64> freeBytes) {
     Plan plan;
@@ -167,13 +185,7 @@ Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind ki
         plan.ops.append({.relativePath = relative, .size = size, .replaces = existing.exists()});
         plan.totalBytes += size;
     }
-    const QString cacheList =
-        contentCacheFolder.toString() + u'/' + contentCacheManifestName.toString();
-    for (const QString& list : {cacheList, stagedContentCacheManifestPath(cacheList)}) {
-        if (!QFileInfo::exists(QDir(dest).filePath(list))) {
-            plan.cacheListsMade.append(list);
-        }
-    }
+    plan.cacheListsMade = cacheListsMissingAt(dest);
     if (freeBytes) {
         const qint64 needed =
             plan.totalBytes + (kind == ResourceStorageKind::internal ? internalHeadroomBytes : 0);

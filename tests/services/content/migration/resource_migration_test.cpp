@@ -1,3 +1,5 @@
+#include "resource_move_fixture.h"
+
 #include "services/content/content_cache_manifest.h"
 #include "services/content/migration/resource_migration.h"
 #include "services/resource_root/resource_contents.h"
@@ -35,97 +37,6 @@ namespace {
 using test::makeFile;
 using Status = ResourceMigrationStatus;
 using Phase = ResourceMigrationPhase;
-
-const QByteArray bundleManifest =
-    R"({"publisher":"qv","languageCode":"eng","bookNumber":40,"version":"2"})";
-
-class ResourceMove : public testing::Test {
-protected:
-    ResourceMove() {
-        makeFile(internal + u"/content_bundles/qv/eng/40/manifest.json"_s, bundleManifest);
-        makeFile(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s, QByteArray(700'000, 'a'));
-        makeFile(internal + u"/content_cache/ab12.mp3"_s, "cached");
-        makeFile(internal + u"/content_cache/manifest.json"_s, "{}");
-        makeFile(internal + u"/catalog_cache.enc"_s, "catalogue");
-        makeFile(internal + u"/recordings/take.m4a"_s, "not content");
-    }
-
-    ResourceMigrationOutcome move(const ResourceMigrationRequest& request) {
-        ResourceMigration migration(
-            {.preferences = profile.preferences(),
-             .storage = storage,
-             .activity = activity,
-             .clock = clock,
-             .isCancelled = [this] { return isCancelled(); },
-             .onProgress = [this](qint64 copied,
-                                  qint64 total) { progress.append({copied, total}); },
-             .changeRoot = [this] { return changeRoot(); },
-             .mergeCacheManifests =
-                 [this](QString dest, QString source) {
-                     merges.append({dest, source});
-                     if (afterCopy) {
-                         afterCopy();
-                     }
-                     return readyTask();
-                 }});
-        activity.begin();
-        auto outcome = test::await(migration.run(request));
-        activity.end();
-        return outcome;
-    }
-
-    /// A move to a place that takes no file beyond `bytes`, as a full card does.
-    ResourceMigrationOutcome moveWithin(rlim_t bytes, const ResourceMigrationRequest& request) {
-        const test::FileSizeLimit full(bytes);
-        EXPECT_TRUE(full.isSet());
-        return move(request);
-    }
-
-    [[nodiscard]] ResourceMigrationRequest toCard(std::optional<qint64> free = {}) const {
-        return {.sourceContentRoot = internal,
-                .destContentRoot = cardRoot,
-                .destParentPath = card,
-                .destKind = ResourceStorageKind::custom,
-                .destFreeBytes = free};
-    }
-    [[nodiscard]] ResourceMigrationRequest toInternal(std::optional<qint64> free = {}) const {
-        return {.sourceContentRoot = cardRoot,
-                .destContentRoot = internal + u'/',
-                .destParentPath = internal,
-                .destKind = ResourceStorageKind::internal,
-                .destFreeBytes = free};
-    }
-
-    QCoro::Task<> changeRoot() {
-        ++rootChanges;
-        if (onRootChange) {
-            onRootChange();
-        }
-        if (failRootChange) {
-            throw std::runtime_error("The catalogue could not reload");
-        }
-        return readyTask();
-    }
-
-    QString activeRoot() {
-        return orvelResourceRootDirectory(profile.preferences(), profile.folders());
-    }
-
-    test::TempProfile profile;
-    ResourceStorageState storage;
-    ResourceMigrationActivity activity;
-    const SystemClock clock{};
-    const QString internal = profile.folders().orvelApplicationSupportDirectory();
-    const QString card = profile.outsidePath(u"card"_s);
-    const QString cardRoot = card + u"/orvel_resources"_s;
-    std::function<bool()> isCancelled = [] { return false; };
-    std::function<void()> afterCopy;
-    std::function<void()> onRootChange;
-    bool failRootChange = false;
-    int rootChanges = 0;
-    QList<std::pair<qint64, qint64>> progress;
-    QList<std::pair<QString, QString>> merges;
-};
 
 TEST_F(ResourceMove, MovesToAFolderAndBackAndLeavesNothingBehind) {
     ensureFolder(card);
@@ -165,24 +76,6 @@ TEST_F(ResourceMove, MovesWhileTheSharedPoolIsBusy) {
     const test::BusyPool busy;
     EXPECT_EQ(move(toCard()).status, Status::succeeded);
     EXPECT_EQ(readFile(cardRoot + u"/content_bundles/qv/eng/40/audio/1.mp3"_s).size(), 700'000);
-}
-
-TEST_F(ResourceMove, MovesACacheWhoseListAKillLeftStaged) {
-    // The staged list is what a kill between a write and its rename leaves, and what the cache
-    // reads when the manifest is cut short: the merge writes the list of the new place, and the
-    // staged file is no content to check there.
-    ensureFolder(card);
-    const QByteArray list =
-        R"({"https://a/s.mp3":{"url":"https://a/s.mp3","local_path":"ab12.mp3"}})";
-    makeFile(internal + u"/content_cache/manifest.json.tmp"_s, list);
-    makeFile(internal + u"/content_cache/manifest.json"_s, list.first(20));
-    afterCopy = [this] { mergeResourceContentCacheManifests(cardRoot, internal); };
-    EXPECT_EQ(move(toCard()).status, Status::succeeded);
-    const QString cache = cardRoot + u"/content_cache"_s;
-    const auto merged = readContentCacheManifest(cache + u"/manifest.json"_s, cache);
-    ASSERT_TRUE(merged);
-    EXPECT_EQ(merged->value(u"https://a/s.mp3"_s).localPath, cache + u"/ab12.mp3"_s);
-    EXPECT_FALSE(QFile::exists(internal + u"/content_cache"_s));
 }
 
 TEST_F(ResourceMove, RefusesBeforeWritingAnything) {
@@ -600,47 +493,6 @@ TEST_F(ResourceMove, ACopyCutShortInAPlaceWithContentOfItsOwnIsUndoneAtTheNextSt
     EXPECT_EQ(readFile(internal + u"/content_cache/ab12.mp3"_s), "cached");
 }
 
-TEST_F(ResourceMove, AMoveTakenBackTakesTheCacheListThatItsMergeMadeInAPlaceWithContent) {
-    // Cancelled once the lists are merged, and cut short there, to be undone at the next start.
-    for (const bool killed : {false, true}) {
-        deleteTreeQuietly(cardRoot);
-        makeFile(cardRoot + u"/content_cache/cd34.mp3"_s, "its own");
-        const QByteArray list =
-            R"({"https://a/s.mp3":{"url":"https://a/s.mp3","local_path":"ab12.mp3"}})";
-        makeFile(internal + u"/content_cache/manifest.json"_s, list);
-        ResourceStorageState install;
-        bool merged = false;
-        ResourceMigration migration(
-            {.preferences = profile.preferences(),
-             .storage = install,
-             .activity = activity,
-             .clock = clock,
-             .isCancelled = [&merged] { return merged; },
-             .mergeCacheManifests = [&](QString dest, QString source) -> QCoro::Task<> {
-                 mergeResourceContentCacheManifests(dest, source);
-                 merged = true;
-                 if (killed) {
-                     throw Cancelled();
-                 }
-                 co_return;
-             }});
-        if (killed) {
-            EXPECT_THROW(std::ignore = test::await(migration.run(toCard())), Cancelled);
-            ResourceStorageState next;
-            std::ignore = test::await(recoverInterruptedResourceMigration(profile.preferences(),
-                                                                          profile.folders(), next));
-        } else {
-            EXPECT_EQ(test::await(migration.run(toCard())).status, Status::cancelled);
-        }
-        EXPECT_TRUE(merged);
-        EXPECT_EQ(activeRoot(), internal);
-        EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
-        EXPECT_EQ(test::filesBelow(cardRoot + u"/content_cache"_s), QStringList{u"cd34.mp3"_s})
-            << "killed: " << killed;
-        EXPECT_EQ(readFile(internal + u"/content_cache/manifest.json"_s), list);
-    }
-}
-
 TEST_F(ResourceMove, SaysWhenThePlaceFillsUpHalfWay) {
     ensureFolder(card);
     // The place takes the first part of the largest file and then no more, as a full card does.
@@ -653,29 +505,6 @@ TEST_F(ResourceMove, SaysWhenThePlaceFillsUpHalfWay) {
     EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
     EXPECT_EQ(activeRoot(), internal);
     EXPECT_EQ(readFile(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s).size(), 700'000);
-}
-
-TEST_F(ResourceMove, SaysWhenThePlaceHasNoRoomForTheMergedCacheList) {
-    // Every copy fits, and the list of a cache of thousands of copies then does not.
-    ensureFolder(card);
-    CacheManifest cached;
-    const QString cache = internal + u"/content_cache"_s;
-    for (int index = 0; index < 4'500; ++index) {
-        const QString url = u"https://media/%1.mp3"_s.arg(index);
-        cached.insert(url, {.url = url, .localPath = cache + u"/ab12.mp3"_s, .sizeBytes = 6});
-    }
-    writeContentCacheManifest(cached, cache, cache + u"/manifest.json"_s);
-    ASSERT_GT(QFileInfo(cache + u"/manifest.json"_s).size(), 800'000);
-    afterCopy = [this] { mergeResourceContentCacheManifests(cardRoot, internal); };
-    const auto outcome = moveWithin(750'000, toCard());
-
-    EXPECT_EQ(outcome.status, Status::storageFull);
-    EXPECT_EQ(outcome.failedPhase, Phase::copy);
-    EXPECT_EQ(test::filesBelow(cardRoot), QStringList{u".nomedia"_s})
-        << "no copy, nor the list or its staged form, is left half made";
-    EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
-    EXPECT_EQ(activeRoot(), internal);
-    EXPECT_EQ(readContentCacheManifest(cache + u"/manifest.json"_s, cache), cached);
 }
 
 TEST(ResourceMoveFailures, TellAFullDiskFromAGoneOne) {
