@@ -56,12 +56,13 @@ TEST_F(ShareScreenTest, ACardThatHoldsTheKeyboardAsItsWorkStartsKeepsItAndTakesN
 // only the card that was pressed spins, the others of its kind wait unavailable.
 TEST_F(ShareScreenTest, OnlyTheCardThatStartedTheWorkSpins) {
     // What shows and what a screen reader hears.
-    const auto spins = [&](const QString& name) {
-        QWidget& card = app->find(name);
+    const auto spinning = [](QWidget& card) {
         const bool heard = QAccessible::queryAccessibleInterface(&card)->state().busy;
-        EXPECT_EQ(card.findChild<ProgressRing*>()->isVisible(), heard) << name.toStdString();
+        EXPECT_EQ(card.findChild<ProgressRing*>()->isVisible(), heard)
+            << card.accessibleName().toStdString();
         return heard;
     };
+    const auto spins = [&](const QString& name) { return spinning(app->find(name)); };
     const auto available = [&](const QString& name) {
         return static_cast<ActionCard&>(app->find(name)).isAvailable();
     };
@@ -80,12 +81,15 @@ TEST_F(ShareScreenTest, OnlyTheCardThatStartedTheWorkSpins) {
         EXPECT_FALSE(spins(pressed));
     }
 
-    // The starter run holds the project's export flag till its file is delivered.
+    // The starter run holds the project's export flag till its file is delivered, and the sheet
+    // that asks where it goes may already stand over the cards.
+    auto& exporting = static_cast<ActionCard&>(app->find(u"share-export"_s));
+    QWidget& starter = app->find(u"share-starter"_s);
     app.fileDialogs.keepsPickersOpen = false;
-    app->click(u"share-starter"_s);
-    ASSERT_TRUE(waitUntil([&] { return spins(u"share-starter"_s); }));
-    EXPECT_FALSE(spins(u"share-export"_s));
-    EXPECT_FALSE(available(u"share-export"_s));
+    app->click(starter);
+    ASSERT_TRUE(waitUntil([&] { return spinning(starter); }));
+    EXPECT_FALSE(spinning(exporting));
+    EXPECT_FALSE(exporting.isAvailable());
 }
 
 } // namespace
