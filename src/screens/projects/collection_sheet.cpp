@@ -128,13 +128,15 @@ private:
     }
 
     QCoro::Task<> save() {
+        const CollectionMembers chosen = members();
         const auto collection =
-            collectionFromForm(_existing, _name->text(), members(), _app.clock.now());
+            collectionFromForm(_existing, _name->text(), chosen, _app.clock.now());
         if (!collection) {
             co_return;
         }
         CollectionStore& collections = _app.state.collections();
-        if (collections.hasCollectionWithProjects(collection->projectIds, collection->id) &&
+        // A twin is one that shows the same projects: a member in the bin shows nowhere.
+        if (collections.hasCollectionWithProjects(chosen.ids, collection->id) &&
             !co_await guarded(this, confirmDuplicate())) {
             co_return;
         }

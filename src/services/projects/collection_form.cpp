@@ -13,16 +13,23 @@ bool mayJoinCollection(const Project& project) {
 
 CollectionMembers collectionMembers(const ProjectStore& projects, const QStringList& chosen) {
     CollectionMembers live;
+    QList<const Project*> known;
     for (const QString& id : chosen) {
         const Project* project = projects.findProject(id);
         // A damaged row may name a project twice, which still makes one member.
-        if (!project || project->projectType == ProjectType::resource || live.kept.contains(id)) {
+        if (!project || project->projectType == ProjectType::resource || known.contains(project)) {
             continue;
         }
-        live.kept.append(id);
+        known.append(project);
         if (mayJoinCollection(*project)) {
             live.ids.append(id);
             live.lockedType = live.lockedType.value_or(project->projectType);
+        }
+    }
+    // One in the bin stays only while it is of the members' type: restored, it must not mix types.
+    for (const Project* project : std::as_const(known)) {
+        if (live.ids.contains(project->id) || project->projectType == live.lockedType) {
+            live.kept.append(project->id);
         }
     }
     return live;

@@ -19,8 +19,9 @@ inline constexpr int fewestCollectionMembers = 2;
 /// first of them fixes for the others.
 struct CollectionMembers {
     QStringList ids;
-    /// What the collection stores: `ids` with the chosen projects that are in the bin, in the order
-    /// of choosing, so that an edit made meanwhile leaves one restored later in its collection.
+    /// What the collection stores: `ids` with the chosen projects in the bin that are of their
+    /// type, in the order of choosing, so that an edit made meanwhile leaves one restored later in
+    /// its collection.
     QStringList kept;
     std::optional<ProjectType> lockedType;
 

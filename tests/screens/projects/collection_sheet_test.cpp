@@ -75,12 +75,17 @@ TEST(CollectionSheet, NeedsTwoOfOneTypeAndWarnsOfATwin) {
 }
 
 // A member in the bin is not shown, but comes back with its project; one deleted for good goes.
+// The collection then shows what another shows, which makes it a twin.
 TEST(CollectionSheet, AnEditKeepsAMemberThatIsInTheBin) {
     TestApp app({.install = test::Install::withIdentity});
     for (const QString& name : {u"Hill"_s, u"River"_s, u"Lake"_s, u"Gone"_s}) {
         app.state().projects().putProject(namedProject(name));
     }
     CollectionStore& collections = app.state().collections();
+    collections.createCollection({.id = u"pair"_s,
+                                  .name = u"Pair"_s,
+                                  .projectIds = {u"id-River"_s, u"id-Hill"_s},
+                                  .projectType = ProjectType::ancient});
     collections.createCollection(
         {.id = u"c"_s,
          .name = u"Teams"_s,
@@ -93,6 +98,7 @@ TEST(CollectionSheet, AnEditKeepsAMemberThatIsInTheBin) {
     EXPECT_FALSE(app->shows(u"Lake"_s));
     app->fill(app->find(app.l10n().collectionNameLabel()), u"Our teams"_s);
     app->click(u"Save"_s);
+    app->click(u"Create anyway"_s);
     ASSERT_TRUE(test::waitUntil(
         [&] { return collections.collectionById(u"c"_s)->name == u"Our teams"_s; }));
     EXPECT_EQ(collections.collectionById(u"c"_s)->projectIds,
@@ -100,6 +106,33 @@ TEST(CollectionSheet, AnEditKeepsAMemberThatIsInTheBin) {
 
     app.state().projects().restoreProject(u"id-Lake"_s);
     EXPECT_EQ(collections.projectsInCollection(u"c"_s).size(), 3);
+}
+
+// Once the members are all of another type, one in the bin would mix the types when it came back.
+TEST(CollectionSheet, AnEditOfTheTypeLeavesAMemberInTheBinOfTheOldType) {
+    TestApp app({.install = test::Install::withIdentity});
+    for (const Project& project :
+         {namedProject(u"Hill"_s), namedProject(u"River"_s), namedProject(u"Lake"_s),
+          namedProject(u"Water"_s, ProjectType::health),
+          namedProject(u"Well"_s, ProjectType::health)}) {
+        app.state().projects().putProject(project);
+    }
+    CollectionStore& collections = app.state().collections();
+    collections.createCollection({.id = u"c"_s,
+                                  .name = u"Teams"_s,
+                                  .projectIds = {u"id-Hill"_s, u"id-Lake"_s, u"id-River"_s},
+                                  .projectType = ProjectType::ancient});
+    app.state().projects().softDeleteProject(u"id-Lake"_s);
+
+    showCollectionSheet(app.context().projects, *collections.collectionById(u"c"_s));
+    for (const QString& name : {u"Hill"_s, u"River"_s, u"Water"_s, u"Well"_s}) {
+        app->click(name);
+    }
+    app->click(u"Save"_s);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return collections.collectionById(u"c"_s)->projectType == ProjectType::health; }));
+    EXPECT_EQ(collections.collectionById(u"c"_s)->projectIds,
+              (QStringList{u"id-Water"_s, u"id-Well"_s}));
 }
 
 // A name from elsewhere may carry line breaks, bells, spaces and marks of direction.
