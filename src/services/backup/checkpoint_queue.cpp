@@ -17,7 +17,7 @@ namespace {
 
 const QString expectedBaseKey = QStringLiteral("expectedBaseCheckpointId");
 
-void refuseIncomplete(const ManagedCloudBackupCheckpointRequest& request) {
+void validateInputs(const ManagedCloudBackupCheckpointRequest& request) {
     refuseBlankArgument("orgId", request.orgId);
     refuseBlankArgument("backupProjectId", request.backupProjectId);
     if (request.recipientMembers.isEmpty()) {
@@ -29,8 +29,8 @@ void refuseIncomplete(const ManagedCloudBackupCheckpointRequest& request) {
 /// The id asked for, or one made from the time, after `lastMoment` even when the clock has not
 /// moved on since: the queue and the backend take a second checkpoint of one id for the first.
 /// Either way one that is safe in an object path.
-QString checkpointIdFor(const ManagedCloudBackupCheckpointRequest& request, Timestamp now,
-                        qint64& lastMoment) {
+QString resolveCheckpointId(const ManagedCloudBackupCheckpointRequest& request, Timestamp now,
+                            qint64& lastMoment) {
     QString checkpointId = request.checkpointId.value_or(QString()).trimmed();
     if (checkpointId.isEmpty()) {
         lastMoment = std::max(now.microsecondsSinceEpoch(), lastMoment + 1);
@@ -93,9 +93,9 @@ ManagedCloudBackupCheckpointPayloadBuilder::ManagedCloudBackupCheckpointPayloadB
 QCoro::Task<ManagedCloudBackupPreparedPayload>
 ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
     ManagedCloudBackupCheckpointRequest request) {
-    refuseIncomplete(request);
+    validateInputs(request);
     const Timestamp now = _clock.nowUtc();
-    const QString checkpointId = checkpointIdFor(request, now, _lastIdMoment);
+    const QString checkpointId = resolveCheckpointId(request, now, _lastIdMoment);
     QList<BundleRecipient> recipients;
     for (const TrustMember& member : request.recipientMembers) {
         recipients.append(bundleRecipientOf(member));
@@ -134,7 +134,7 @@ ManagedCloudBackupCheckpointQueueService::ManagedCloudBackupCheckpointQueueServi
     : _queue(queue), _payloads(payloads), _builder(builder) {}
 
 std::optional<ManagedCloudBackupCheckpointQueueResult>
-ManagedCloudBackupCheckpointQueueService::existing(const QString& id) const {
+ManagedCloudBackupCheckpointQueueService::existingQueuedResult(const QString& id) const {
     auto entry = queuedEntryWithPayload(_queue, _payloads, id, u"checkpoint");
     if (!entry) {
         return std::nullopt;
@@ -147,7 +147,7 @@ ManagedCloudBackupCheckpointQueueService::queueSyncCheckpoint(
     ManagedCloudBackupCheckpointRequest request) {
     _queue.ensureInitialized();
     if (const QString id = request.checkpointId.value_or(QString()).trimmed(); !id.isEmpty()) {
-        if (auto found = existing(id)) {
+        if (auto found = existingQueuedResult(id)) {
             co_return std::move(*found);
         }
     }
@@ -166,7 +166,7 @@ ManagedCloudBackupCheckpointQueueService::queueSyncCheckpoint(
 QCoro::Task<ManagedCloudBackupCheckpointQueueResult>
 ManagedCloudBackupCheckpointQueueService::queuePrepared(
     ManagedCloudBackupPreparedPayload prepared) {
-    if (auto found = existing(prepared.entry.id)) {
+    if (auto found = existingQueuedResult(prepared.entry.id)) {
         co_return std::move(*found);
     }
     co_await guarded(&_alive, &_queue, _payloads.adoptPayload(prepared.file, prepared.entry));

@@ -86,7 +86,8 @@ public:
     queueSyncCheckpoint(ManagedCloudBackupCheckpointRequest request);
 
 private:
-    std::optional<ManagedCloudBackupCheckpointQueueResult> existing(const QString& id) const;
+    std::optional<ManagedCloudBackupCheckpointQueueResult>
+    existingQueuedResult(const QString& id) const;
     /// Moves a built checkpoint into the payload store and the queue.
     QCoro::Task<ManagedCloudBackupCheckpointQueueResult>
     queuePrepared(ManagedCloudBackupPreparedPayload prepared);

@@ -38,7 +38,7 @@ void takeLater(std::optional<Timestamp>& current, const std::optional<Timestamp>
     }
 }
 
-std::optional<Timestamp> activityOf(const TranslationRecording& take) {
+std::optional<Timestamp> recordingActivityAt(const TranslationRecording& take) {
     std::optional<Timestamp> latest = take.createdAt.toUtc();
     takeLater(latest, take.statusChangedAt);
     takeLater(latest, take.btUpdatedAt);
@@ -88,6 +88,19 @@ CountedWork countedWork(const QList<TranslationRecording>& recordings,
     return work;
 }
 
+/// The latest activity of a passage's takes and of the comments on them.
+std::optional<Timestamp> lastPassageActivityAt(const QList<const TranslationRecording*>& takes,
+                                               const QList<const RefineComment*>& comments) {
+    std::optional<Timestamp> latest;
+    for (const TranslationRecording* take : takes) {
+        takeLater(latest, recordingActivityAt(*take));
+    }
+    for (const RefineComment* comment : comments) {
+        takeLater(latest, comment->createdAt);
+    }
+    return latest;
+}
+
 ProgressPassageInventory passageRow(const QString& pericopeId,
                                     const QList<const TranslationRecording*>& takes,
                                     const QList<const RefineComment*>& comments,
@@ -96,7 +109,6 @@ ProgressPassageInventory passageRow(const QString& pericopeId,
     row.recordingCount = takes.size();
     row.publishedRecordingId = project.publishedRecordings.value(pericopeId);
     RecordingStatus furthest = RecordingStatus::draft;
-    std::optional<Timestamp> latest;
     for (const TranslationRecording* take : takes) {
         if (row.indexReference.isEmpty() && !take->indexReference.trimmed().isEmpty()) {
             row.indexReference = take->indexReference;
@@ -105,21 +117,17 @@ ProgressPassageInventory passageRow(const QString& pericopeId,
         if (rankOf(take->status) > rankOf(furthest)) {
             furthest = take->status;
         }
-        takeLater(latest, activityOf(*take));
     }
     row.commentCount = comments.size();
-    for (const RefineComment* comment : comments) {
-        takeLater(latest, comment->createdAt);
-    }
     row.workflowStatus = codeOf(furthest);
-    row.lastUpdatedAt = latest;
+    row.lastUpdatedAt = lastPassageActivityAt(takes, comments);
     return row;
 }
 
-std::optional<Timestamp> lastActivityOf(const Project& project, const CountedWork& work) {
+std::optional<Timestamp> lastActivityAt(const Project& project, const CountedWork& work) {
     std::optional<Timestamp> lastActivity = project.updatedAt.toUtc();
     for (const TranslationRecording* take : work.takes) {
-        takeLater(lastActivity, activityOf(*take));
+        takeLater(lastActivity, recordingActivityAt(*take));
     }
     for (const RefineComment* comment : work.comments) {
         takeLater(lastActivity, comment->createdAt);
@@ -128,9 +136,9 @@ std::optional<Timestamp> lastActivityOf(const Project& project, const CountedWor
 }
 
 /// The queue entry that describes the inventory `bytes` built at `builtAt`.
-CloudBackupUploadQueueEntry
-inventoryEntry(const ManagedCloudBackupProgressInventoryRequest& request, const QString& id,
-               const QByteArray& bytes, Timestamp builtAt) {
+CloudBackupUploadQueueEntry entryFor(const ManagedCloudBackupProgressInventoryRequest& request,
+                                     const QString& id, const QByteArray& bytes,
+                                     Timestamp builtAt) {
     return {.version = 1,
             .id = id,
             .projectId = request.backupProjectId,
@@ -170,7 +178,7 @@ ProgressInventory ManagedCloudBackupProgressInventoryBuilder::build(
             .projectId = backupProjectId,
             .orgId = orgId,
             .computedAt = computedAt.toUtc(),
-            .lastActivityAt = lastActivityOf(project, work),
+            .lastActivityAt = lastActivityAt(project, work),
             .recordingCount = work.takes.size(),
             .commentCount = work.comments.size(),
             .passages = std::move(rows)};
@@ -221,7 +229,7 @@ QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInve
         request.backupProjectId, request.comments, now, request.orgId, request.project,
         request.recordings);
     const QByteArray bytes = toJsonBytes(inventory.toJson());
-    const CloudBackupUploadQueueEntry entry = inventoryEntry(request, id, bytes, now);
+    const CloudBackupUploadQueueEntry entry = entryFor(request, id, bytes, now);
     co_await guarded(&_alive, &_queue, _payloads.savePayload(bytes, entry));
     // An inventory holds the project's whole progress: one that waits is needless beside it.
     co_await guarded(&_alive,

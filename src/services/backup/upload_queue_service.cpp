@@ -19,7 +19,7 @@ Q_LOGGING_CATEGORY(logQueue, "orvel.backup.queue")
 
 const QString queueKey = QStringLiteral("managed_cloud_backup_upload_queue");
 
-bool comesBefore(const CloudBackupUploadQueueEntry& a, const CloudBackupUploadQueueEntry& b) {
+bool compareEntries(const CloudBackupUploadQueueEntry& a, const CloudBackupUploadQueueEntry& b) {
     const qint64 first = a.createdAt ? a.createdAt->microsecondsSinceEpoch() : 0;
     const qint64 second = b.createdAt ? b.createdAt->microsecondsSinceEpoch() : 0;
     if (first != second) {
@@ -383,7 +383,7 @@ enqueueStoredPayload(ManagedCloudBackupUploadQueueService& queue,
 }
 
 void ManagedCloudBackupUploadQueueService::sortAndPersist() {
-    std::stable_sort(_entries.begin(), _entries.end(), comesBefore);
+    std::stable_sort(_entries.begin(), _entries.end(), compareEntries);
     persist();
     emit changed();
 }

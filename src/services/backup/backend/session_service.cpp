@@ -133,6 +133,7 @@ bool ManagedCloudBackupSessionService::isUsable(
 }
 
 QCoro::Task<QString> ManagedCloudBackupSessionService::accessToken() {
+    const TurnQueue::Turn turn = co_await guarded(&_alive, _turns.next());
     if (_cached && isUsable(*_cached)) {
         co_return _cached->accessToken;
     }

@@ -4,6 +4,7 @@
 
 #include "services/backup/backend/auth_session.h"
 #include "utils/task.h"
+#include "utils/turn_queue.h"
 
 #include <QUrl>
 
@@ -73,7 +74,8 @@ private:
 };
 
 /// Gives an access token that lasts for more than five minutes: the cached session, the stored
-/// one, a refreshed one, or a new anonymous sign-in, in that order.
+/// one, a refreshed one, or a new anonymous sign-in, in that order. Calls that overlap take their
+/// turns, so that a run-out session is renewed once.
 class ManagedCloudBackupSessionService {
 public:
     ManagedCloudBackupSessionService(SecureStore& store, ManagedCloudBackupAuthOperations auth,
@@ -105,6 +107,9 @@ private:
     std::optional<ManagedCloudBackupAuthSession> _cached;
     /// The last token that the backend refused, which no session here is taken with again.
     QString _refusedToken;
+    /// A second renewal would spend the first's new refresh token, and a second sign-in would make
+    /// another user, to whom the backend refuses every project that the first enrolled.
+    TurnQueue _turns;
     std::shared_ptr<SupabaseAnonymousAuth> _ownAuth;
     /// Ends the flows of a service that went away before they touch it again.
     QObject _alive;

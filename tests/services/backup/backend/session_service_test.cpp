@@ -145,6 +145,32 @@ TEST_F(SessionServiceTest, TakesTheSessionThatAnotherServiceRenewedRatherThanANe
     EXPECT_EQ(_backend.requestsTo("signup").size(), 1);
 }
 
+// Two calls that meet the same run-out session, as a backup and a drain of one service at a
+// start, renew it once: a second renewal would spend the first's new token, and the refusal
+// would have the service sign in as another user, to whom the backend refuses every project.
+TEST_F(SessionServiceTest, OverlappingCallsRenewOneSessionOnce) {
+    const auto sessions = service();
+    (void)test::await(sessions->accessToken());
+    const QString user = stored().userId;
+    _clock.advance(3600s);
+    QCoro::Task<QString> first = sessions->accessToken();
+    QCoro::Task<QString> second = sessions->accessToken();
+    const QString renewed = test::await(std::move(first));
+    EXPECT_EQ(test::await(std::move(second)), renewed);
+    EXPECT_EQ(stored().accessToken, renewed);
+    EXPECT_EQ(stored().userId, user);
+    EXPECT_EQ(_backend.requestsTo("token").size(), 1);
+    EXPECT_EQ(_backend.requestsTo("signup").size(), 1);
+
+    // Nor do two first calls make two users.
+    test::await(sessions->clear());
+    QCoro::Task<QString> third = sessions->accessToken();
+    QCoro::Task<QString> fourth = sessions->accessToken();
+    const QString signedIn = test::await(std::move(third));
+    EXPECT_EQ(test::await(std::move(fourth)), signedIn);
+    EXPECT_EQ(_backend.requestsTo("signup").size(), 2);
+}
+
 TEST_F(SessionServiceTest, DropsADamagedStoredSession) {
     for (const QString& damaged :
          {QString("null"), QString("[1]"), QString("{\"accessToken\":1}"), QString("not json")}) {
