@@ -170,6 +170,19 @@ TEST(NotesBlocks, LinksExistOnlyWhereTheyLeadSomewhere) {
     }));
 }
 
+TEST(NotesBlocks, OnlyAnAnchorToAShortLinkBecomesALink) {
+    const QString html =
+        uR"re(<p>See <img src="https://short.link/Mrk1:1" onerror="go()"><iframe )re"
+        uR"re(src="https://short.link/Mrk1:1"></iframe><a href="javascript:go()">this</a>, <a )re"
+        uR"re(href="file:///etc/passwd">that</a> <script>go()</script>and <a )re"
+        uR"re(href="https://short.link/Mrk1:1">Mark</a>.</p>)re"_s;
+    QStringList opened;
+    const QList<NotesBlock> blocks = notesBlocks(html, markAndGraceLinks(opened));
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_EQ(textOf(blocks[0].parts), u"See this, that go()and Mark."_s);
+    EXPECT_EQ(tapEveryLink(blocks[0].parts), QStringList{u"Mark"_s});
+}
+
 TEST(NotesBlocks, ALinkEndsWithItsOwnTagAndNotWithOneNestedInIt) {
     const QString html =
         u"<span data-bnType=\"resourceReference\" data-resourceId=\"12\">gr<span>a</span>ce</span> "
