@@ -237,13 +237,23 @@ int paragraphIndent(const QString& attributes) {
     return levels * indentPerLevel;
 }
 
+/// "a" to "z", then "aa", "ab" and on, so that no two items of a long list share a letter.
+QString lowerAlphaNumber(int index) {
+    constexpr int letters = 26;
+    QString number;
+    for (int rest = index + 1; rest > 0; rest = (rest - 1) / letters) {
+        number.prepend(QChar(u'a' + (rest - 1) % letters));
+    }
+    return number;
+}
+
 QString listMarker(const QString& tag, const QString& attributes, int index) {
     if (tag == u"ul") {
         return u"•"_s;
     }
     static const Pattern listTypeAttribute(uR"re(type="([^"]*)")re");
     if (quotedAttribute(attributes, listTypeAttribute) == u"a") {
-        return QString(QChar(u'a' + index % 26)) + u'.';
+        return lowerAlphaNumber(index) + u'.';
     }
     return QString::number(index + 1) + u'.';
 }

@@ -93,6 +93,12 @@ TEST(NotesBlocks, BlocksAreFoundByTheirTagsOnly) {
          {u"x"_s, u"y"_s, u"z"_s},
          {u"a."_s, u"b."_s, u"c."_s}},
         {u"<ol type=\"A\"><li>x</li><li>y</li></ol>"_s, {u"x"_s, u"y"_s}, {u"1."_s, u"2."_s}},
+        // Past "z" the letters go on as "aa", "ab", rather than starting again at "a".
+        {u"<ol type=\"a\">"_s + u"<li>i</li>"_s.repeated(28) + u"</ol>"_s, QStringList(28, u"i"_s),
+         QStringList{u"a."_s, u"b."_s, u"c."_s, u"d."_s, u"e."_s, u"f."_s,  u"g."_s,
+                     u"h."_s, u"i."_s, u"j."_s, u"k."_s, u"l."_s, u"m."_s,  u"n."_s,
+                     u"o."_s, u"p."_s, u"q."_s, u"r."_s, u"s."_s, u"t."_s,  u"u."_s,
+                     u"v."_s, u"w."_s, u"x."_s, u"y."_s, u"z."_s, u"aa."_s, u"ab."_s}},
         {u"<ul><li>x</li></ul><ul></ul>"_s, {u"x"_s}, {u"•"_s}},
         {u"<ul><li>a<ul><li>b</li></ul></li></ul>"_s, {u"ab"_s}, {u"•"_s}},
         {u"<blockquote><p>In <p>nested</p> quote</p></blockquote><p>unclosed"_s,
@@ -162,6 +168,19 @@ TEST(NotesBlocks, LinksExistOnlyWhereTheyLeadSomewhere) {
     EXPECT_TRUE(std::ranges::none_of(bare, [](const SentenceRichPart& part) {
         return std::holds_alternative<SentenceWidgetPart>(part);
     }));
+}
+
+TEST(NotesBlocks, OnlyAnAnchorToAShortLinkBecomesALink) {
+    const QString html =
+        uR"re(<p>See <img src="https://short.link/Mrk1:1" onerror="go()"><iframe )re"
+        uR"re(src="https://short.link/Mrk1:1"></iframe><a href="javascript:go()">this</a>, <a )re"
+        uR"re(href="file:///etc/passwd">that</a> <script>go()</script>and <a )re"
+        uR"re(href="https://short.link/Mrk1:1">Mark</a>.</p>)re"_s;
+    QStringList opened;
+    const QList<NotesBlock> blocks = notesBlocks(html, markAndGraceLinks(opened));
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_EQ(textOf(blocks[0].parts), u"See this, that go()and Mark."_s);
+    EXPECT_EQ(tapEveryLink(blocks[0].parts), QStringList{u"Mark"_s});
 }
 
 TEST(NotesBlocks, ALinkEndsWithItsOwnTagAndNotWithOneNestedInIt) {

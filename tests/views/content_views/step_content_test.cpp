@@ -64,6 +64,10 @@ TEST(KeyTermParts, MarkedTermsBecomeLinksOnlyWhereTheyCanBeFollowed) {
         {uR"(The <span data-resourceType="FIAKeyTerms">shepherd</span>.)"_s, false, QString(),
          u"The shepherd."_s},
         {u"  <p>Loose &amp; spaced</p>  "_s, true, QString(), u"Loose & spaced"_s},
+        // Markup of any other kind is dropped or shown as text, and leads nowhere.
+        {uR"re(An <a href="https://evil.example/#t7">elder</a><img src="https://evil.example/x.png")re"
+         uR"re( onerror="go()"> <script>go()</script>&lt;b&gt;.)re"_s,
+         true, QString(), u"An elder go()<b>."_s},
     };
     for (const Case& c : cases) {
         QStringList taps;
