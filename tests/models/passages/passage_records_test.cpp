@@ -37,6 +37,32 @@ TEST(PassageRecords, BadTimesTakeDefaultsButAMissingIdFails) {
     EXPECT_THROW(std::ignore = Pericope::fromJson(json(R"({"id":"a"})")), JsonError);
 }
 
+// A part count out of all measure spoils that field alone: the passage stays, as it would in a
+// bundle among the others.
+TEST(PassageRecords, APartCountBeyondAnIntIsHeldAtItsEnd) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"4294967296", std::numeric_limits<int>::max()},
+        {"-4294967296", std::numeric_limits<int>::min()},
+        {"3", 3},
+        {"null", std::nullopt},
+    };
+    for (const auto& [count, read] : cases) {
+        const std::string members = std::string(R"(,"part_count":)") + count + "}";
+        EXPECT_EQ(CustomPassage::fromJson(json(R"({"id":"a")" + members)).partCount, read) << count;
+        EXPECT_EQ(Pericope::fromJson(
+                      json(R"({"id":"a","book":"b","reference":"r","title":"t")" + members))
+                      .partCount,
+                  read)
+            << count;
+    }
+    for (const char* count : {"2.0", R"("2")"}) {
+        EXPECT_THROW(std::ignore = CustomPassage::fromJson(
+                         json(std::string(R"({"id":"a","part_count":)") + count + "}")),
+                     JsonError)
+            << count;
+    }
+}
+
 TEST(PassageTitles, FallBackStepByStep) {
     CustomPassage custom;
     EXPECT_EQ(custom.toPericope(u"en"_s).toString(), u"Custom : Custom Passage");
