@@ -42,6 +42,11 @@ public:
                                                    std::numeric_limits<int>::max()));
     }
 
+    /// The same for a field that may be absent.
+    [[nodiscard]] std::optional<int> optionalBoundedInt(Key key) const {
+        return self().has(key) ? std::optional(boundedInt(key)) : std::nullopt;
+    }
+
     /// Strict, as `get`, giving the one copy of the text that `texts` holds.
     [[nodiscard]] QString getShared(Key key, TextPool& texts) const {
         return texts.shared(get<QString>(key));

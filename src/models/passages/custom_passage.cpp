@@ -67,7 +67,7 @@ CustomPassage CustomPassage::fromJson(const Json& json) {
         .reference = in.get<QString>("reference"),
         .indexReference = in.get<QString>("index_reference"),
         .createdAt = in.timeOrNow("created_at"),
-        .partCount = in.optional<int>("part_count"),
+        .partCount = in.optionalBoundedInt("part_count"),
         .deletedAt = in.timeIfValid("deleted_at"),
         .countsTowardProgress = in.lenient<bool>("counts_toward_progress", true),
     };

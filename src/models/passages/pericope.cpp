@@ -34,7 +34,7 @@ Pericope Pericope::fromJson(const Json& json) {
         .title = in.require<QString>("title"),
         .indexReference = in.get<QString>("index_reference"),
         .narrative = in.optional<QString>("narrative"),
-        .partCount = in.optional<int>("part_count"),
+        .partCount = in.optionalBoundedInt("part_count"),
     };
 }
 

@@ -43,6 +43,31 @@ TEST(CommentRecords, ForgiveBadTimesButNotWrongTypes) {
               UserImageReference::fromJson(imageless).image.id);
 }
 
+TEST(CommentRecords, ThreadsAndImagesFailOnlyForAValueOfAnotherType) {
+    for (const char* row : {R"({"recordingId":1})", R"({"comments":{}})", R"({"comments":[1]})",
+                            R"({"lastViewedAt":5})"}) {
+        EXPECT_THROW(std::ignore = RefineSession::fromJson(json(row)), JsonError) << row;
+    }
+    const auto session =
+        RefineSession::fromJson(json(R"({"comments":null,"lastViewedAt":"soon"})"));
+    EXPECT_TRUE(session.comments.isEmpty());
+    EXPECT_FALSE(session.lastViewedAt);
+    EXPECT_EQ(toJsonText(session.toJson()), uR"({"recordingId":"","comments":[]})");
+
+    for (const char* row : {R"({"projectId":1})", R"({"image":[]})", R"({"image":{"path":2}})",
+                            R"({"image":{"width":1.5}})", R"({"image":{"byteSize":"9"}})"}) {
+        EXPECT_THROW(std::ignore = UserImageReference::fromJson(json(row)), JsonError) << row;
+    }
+    for (const char* time : {"5", R"("")", R"("soon")", "[]"}) {
+        const auto reference =
+            UserImageReference::fromJson(json(std::string(R"({"labelUpdatedAt":)") + time + "}"));
+        EXPECT_FALSE(reference.labelUpdatedAt) << time;
+    }
+    const auto image = ImageAsset::fromJson(json(R"({"id":"","width":-3,"height":0,"label":""})"));
+    EXPECT_FALSE(image.id.isEmpty());
+    EXPECT_EQ(toJsonText(image.toJson()), uR"({"id":")"_s + image.id + uR"(","path":""})"_s);
+}
+
 TEST(CommentRecords, ARoundOrAnImageSizeBeyondAllMeasureIsHeldAtItsEnd) {
     const auto comment = RefineComment::fromJson(json(
         R"({"text":"t","round":4294967296,"images":[{"path":"p","width":4294967296,"height":-4294967296}]})"));

@@ -37,6 +37,72 @@ TEST(PassageRecords, BadTimesTakeDefaultsButAMissingIdFails) {
     EXPECT_THROW(std::ignore = Pericope::fromJson(json(R"({"id":"a"})")), JsonError);
 }
 
+// A text, number or list of another type fails the row, for its store to keep aside; a time
+// that cannot be read never does.
+TEST(PassageRecords, AValueOfAnotherTypeFailsTheRow) {
+    const auto readPericope = [](std::string_view members) {
+        Json row = json(R"({"id":"a","book":"b","reference":"r","title":"t"})");
+        row.update(json(members));
+        return Pericope::fromJson(row);
+    };
+    const auto readCustom = [](std::string_view members) {
+        Json row = json(R"({"id":"a"})");
+        row.update(json(members));
+        return CustomPassage::fromJson(row);
+    };
+    const auto readImported = [](std::string_view members) {
+        Json row = json(R"({"id":"a"})");
+        row.update(json(members));
+        return ImportedPassage::fromJson(row);
+    };
+    for (const char* members : {R"({"book":null})", R"({"title":1})", R"({"index_reference":[]})",
+                                R"({"narrative":5})", R"({"part_count":"2"})"}) {
+        EXPECT_THROW(std::ignore = readPericope(members), JsonError) << members;
+    }
+    for (const char* members : {R"({"id":7})", R"({"book_name":1})", R"({"created_at":5})",
+                                R"({"deleted_at":true})", R"({"part_count":1.5})"}) {
+        EXPECT_THROW(std::ignore = readCustom(members), JsonError) << members;
+    }
+    for (const char* members : {R"({"resource_project_id":1})", R"({"updated_at":{}})"}) {
+        EXPECT_THROW(std::ignore = readImported(members), JsonError) << members;
+    }
+    EXPECT_EQ(readPericope(R"({"index_reference":null,"narrative":null})").indexReference, u"");
+    EXPECT_EQ(toJsonText(readPericope("{}").toJson()),
+              uR"({"id":"a","book":"b","reference":"r","title":"t","index_reference":"",)"
+              uR"("narrative":null})");
+    const Timestamp before = SystemClock().now();
+    const ImportedPassage imported = readImported(R"({"created_at":"soon","updated_at":null})");
+    EXPECT_GE(imported.createdAt, before);
+    EXPECT_FALSE(imported.createdAt.isUtc());
+    EXPECT_GE(imported.updatedAt, before);
+}
+
+// A part count out of all measure spoils that field alone: the passage stays, as it would in a
+// bundle among the others.
+TEST(PassageRecords, APartCountBeyondAnIntIsHeldAtItsEnd) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"4294967296", std::numeric_limits<int>::max()},
+        {"-4294967296", std::numeric_limits<int>::min()},
+        {"3", 3},
+        {"null", std::nullopt},
+    };
+    for (const auto& [count, read] : cases) {
+        const std::string members = std::string(R"(,"part_count":)") + count + "}";
+        EXPECT_EQ(CustomPassage::fromJson(json(R"({"id":"a")" + members)).partCount, read) << count;
+        EXPECT_EQ(Pericope::fromJson(
+                      json(R"({"id":"a","book":"b","reference":"r","title":"t")" + members))
+                      .partCount,
+                  read)
+            << count;
+    }
+    for (const char* count : {"2.0", R"("2")"}) {
+        EXPECT_THROW(std::ignore = CustomPassage::fromJson(
+                         json(std::string(R"({"id":"a","part_count":)") + count + "}")),
+                     JsonError)
+            << count;
+    }
+}
+
 TEST(PassageTitles, FallBackStepByStep) {
     CustomPassage custom;
     EXPECT_EQ(custom.toPericope(u"en"_s).toString(), u"Custom : Custom Passage");

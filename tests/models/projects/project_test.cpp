@@ -107,6 +107,17 @@ TEST(Collections, RoundTripAndKeepTheirColourOnEveryInstall) {
         "updatedAt":"2025-03-02T08:00:00.000"})");
     EXPECT_FALSE(Collection::fromJson(test::json(R"({"id":""})")).id.isEmpty());
 
+    for (const char* row :
+         {R"({"id":1})", R"({"name":[]})", R"({"projectIds":"a"})", R"({"projectIds":["a",2]})",
+          R"({"projectType":6})", R"({"createdAt":5})"}) {
+        EXPECT_THROW(std::ignore = Collection::fromJson(test::json(row)), JsonError) << row;
+    }
+    const Collection bare = Collection::fromJson(
+        test::json(R"({"name":null,"projectIds":null,"projectType":"oral","updatedAt":"soon"})"));
+    EXPECT_TRUE(bare.name.isEmpty() && bare.projectIds.isEmpty());
+    EXPECT_EQ(bare.projectType, ProjectType::tradition);
+    EXPECT_FALSE(bare.updatedAt.isUtc());
+
     // The hash of this id overflows 32 bits several times.
     EXPECT_EQ(Collection{.id = u"gospels-and-acts"_s}.color(), projectPaletteColor(9));
     EXPECT_EQ(Project{.colorIndex = 12}.color(), QColor(0x3F51B5));
