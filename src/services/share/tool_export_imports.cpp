@@ -13,6 +13,7 @@
 #include "services/share/tool_import_messages.h"
 #include "services/tool_imports/apm_import_report.h"
 #include "services/tool_imports/apm_import_service.h"
+#include "services/tool_imports/avtt_export_archive.h"
 #include "services/tool_imports/avtt_import_service.h"
 #include "services/tool_imports/btt_export_archive.h"
 #include "services/tool_imports/btt_import_service.h"
@@ -76,6 +77,19 @@ constexpr ToolExportRules rulesOf(ToolExportKind kind) {
     Q_UNREACHABLE();
 }
 
+/// How many takes the tool's reader counts in the export, from its listing alone. Blocks.
+int recordingCountOf(ToolExportKind kind, const QString& path) {
+    switch (kind) {
+    case ToolExportKind::avtt:
+        return avttRecordingCount(path);
+    case ToolExportKind::btt:
+        return bttRecordingCount(path);
+    case ToolExportKind::apm:
+        return apmRecordingCount(path);
+    }
+    Q_UNREACHABLE();
+}
+
 std::pair<qint64, QDateTime> fileStampOf(const QString& path) {
     const QFileInfo file(path);
     return {file.size(), file.lastModified()};
@@ -98,7 +112,9 @@ ToolExportImports::Scan ToolExportImports::scanBlocking(ToolExportKind kind, con
     Scan scan = scanTakes(kind, path, fingerprint, temp);
     scan.fileStamp = stamp;
     if (scan.sourceIds.isEmpty()) {
-        scan.isReadableArchive = opensAsZip(path);
+        // Takes that the listing counts but the scan could not read are damage, such as audio
+        // cut short or stored behind a password, not an export of a kind that no reader knows.
+        scan.isUnrecognised = opensAsZip(path) && recordingCountOf(kind, path) < 1;
     }
     return scan;
 }
@@ -207,7 +223,7 @@ QCoro::Task<> ToolExportImports::importExport(QString path, ToolExportKind kind)
         co_return;
     }
     if (found.scan.sourceIds.isEmpty()) {
-        _view.showError(found.scan.isReadableArchive
+        _view.showError(found.scan.isUnrecognised
                             ? withFileEndingsIsolated(l10n().importUnrecognizedFile())
                             : l10n().avttImportFailed());
         co_return;

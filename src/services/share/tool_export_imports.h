@@ -63,9 +63,9 @@ private:
         QStringList sourceIds;
         bool hasComments = false;
         QString suggestedName;
-        /// The file's archive directory could be read, so a scan that found nothing met only
-        /// what no reader knows, not damage.
-        bool isReadableArchive = true;
+        /// A scan that found nothing met only what no reader knows, not damage: the file's
+        /// archive directory could be read, and its reader counts no take in it.
+        bool isUnrecognised = false;
     };
     using Outcome = ToolExportImportOutcome;
     /// What the scan and the store say of the export before the user is asked.

@@ -17,6 +17,8 @@ namespace orvel {
 namespace {
 
 constexpr QColor imageChipTint = colors::teal700;
+/// Smaller than a chip's usual icon, beside the small label.
+constexpr int imageChipIconSize = 16;
 
 /// A picture's chip: a faint wash of teal, so that it reads apart from the passage's other chips.
 class ImageChip : public Chip {
@@ -82,6 +84,7 @@ void UserImageStrip::makeChips() {
         auto* chip = _chips->content().add<ImageChip>(
             {.text = imageDisplayLabel(_app.l10n(), _images[index]),
              .icon = Icon::Image,
+             .iconSize = imageChipIconSize,
              .color = imageChipTint,
              .style = type::labelMedium,
              .onTap = [this, index] { showImagePreview(_app.ui, _images, index); }});

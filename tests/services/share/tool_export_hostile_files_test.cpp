@@ -73,6 +73,15 @@ qsizetype localHeaderOf(const QByteArray& zip, const QByteArray& name) {
     return central < 0 ? -1 : qsizetype(qFromLittleEndian<quint32>(zip.constData() + central + 42));
 }
 
+/// Marks the entry named `name` as stored behind a password, which no export asks for.
+void lockEntry(QByteArray& zip, const QByteArray& name) {
+    const qsizetype central = centralRecordOf(zip, name);
+    const qsizetype local = localHeaderOf(zip, name);
+    ASSERT_GE(central, 0);
+    zip[central + 8] = char(zip[central + 8] | 1);
+    zip[local + 6] = char(zip[local + 6] | 1);
+}
+
 QByteArray wavWith(const QList<QByteArray>& chunks) {
     QByteArray body = "WAVE";
     for (const QByteArray& chunk : chunks) {
@@ -206,9 +215,9 @@ TEST_F(HostileToolExports, AReadableArchiveThatNoReaderKnowsIsCalledUnrecognised
 }
 
 TEST_F(HostileToolExports, DamagedOrLyingAudioEntriesFailTheImportAndLeaveNothing) {
-    enum class Damage { flippedBytes, declaredShorter, declaredLonger };
+    enum class Damage { flippedBytes, declaredShorter, declaredLonger, locked };
     for (const Damage damage :
-         {Damage::flippedBytes, Damage::declaredShorter, Damage::declaredLonger}) {
+         {Damage::flippedBytes, Damage::declaredShorter, Damage::declaredLonger, Damage::locked}) {
         SCOPED_TRACE(int(damage));
         QByteArray bytes = readAll(samples.filePath(u"apm_two_passages.ptf"_s));
         const QByteArray name = "media/p2.mp3";
@@ -234,12 +243,27 @@ TEST_F(HostileToolExports, DamagedOrLyingAudioEntriesFailTheImportAndLeaveNothin
             qToLittleEndian<quint32>(0xF0000000U, bytes.data() + central + 24);
             qToLittleEndian<quint32>(0xF0000000U, bytes.data() + local + 22);
             break;
+        case Damage::locked:
+            lockEntry(bytes, name);
+            break;
         }
         const QString path = install.outsidePath(u"damaged.ptf"_s);
         writeAll(path, bytes);
         importAndCheck(path);
         EXPECT_THAT(view.successes, IsEmpty());
-        EXPECT_EQ(view.errors.size(), 1);
+        // The export was recognised, and is said to be unreadable rather than unknown.
+        EXPECT_EQ(view.errors, QStringList{localization.l10n().avttImportFailed()});
+    }
+    for (const auto& [file, entry] :
+         {std::pair(u"AVTT-My-Project_2024_05_01T10_20_30Z.zip"_s, "Intro Song-audio.mp3"),
+          std::pair(u"btt_mark.zip"_s, "takes/mrk_c01_v06-07_t1.wav")}) {
+        SCOPED_TRACE(file.toStdString());
+        QByteArray bytes = readAll(samples.filePath(file));
+        lockEntry(bytes, entry);
+        const QString path = install.outsidePath(u"locked_"_s + file);
+        writeAll(path, bytes);
+        importAndCheck(path);
+        EXPECT_EQ(view.errors, QStringList{localization.l10n().avttImportFailed()});
     }
 }
 
