@@ -2,8 +2,10 @@
 
 #include "providers/projects/project_store.h"
 #include "services/share/share_flows.h"
+#include "support/platform/file_size_limit.h"
 #include "utils/zip/zip_reader.h"
 
+#include <QDirIterator>
 #include <gmock/gmock.h>
 
 namespace orvel::test {
@@ -91,6 +93,35 @@ TEST_F(ShareFlows, NothingIsExportedOnceTheProjectThatTheOptionsShowedIsGone) {
         EXPECT_TRUE(amina.view.successes.isEmpty());
         EXPECT_TRUE(amina.dialogs.suggestedNames.isEmpty()) << "no file was offered for saving";
         EXPECT_FALSE(amina.exports.isRunning());
+    }
+}
+
+// A disk that fills while the file is written fails the export: nothing is delivered, no word of
+// a file that is not whole is said, and nothing of it is left behind.
+TEST_F(ShareFlows, AnExportThatTheDiskCutsShortDeliversNothing) {
+    for (const TranslationRecording& take : takes) {
+        ASSERT_EQ(test::writeTakeAudio(amina.install, take.id, test::tone(440, 20s)),
+                  take.filePath);
+    }
+    const ExportConfig configs[] = {
+        bundleOf(BundleType::refine, SecurityLevel::signedOnly),
+        {.format = ExportFormat::zipFiles, .recordings = takes, .security = SecurityLevel::open}};
+    for (const ExportConfig& config : configs) {
+        amina.view.errors.clear();
+        amina.view.successes.clear();
+        amina.dialogs.saveTargets.clear();
+        QString target;
+        {
+            const test::FileSizeLimit full(16 * 1024);
+            target = amina.exportBundle(config);
+        }
+        EXPECT_THAT(amina.view.errors, ElementsAre(u"Export failed. Please try again."_s));
+        EXPECT_TRUE(amina.view.successes.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(target)) << target.toStdString();
+        // What was begun does not stay to take the room of a disk that is full already.
+        QDirIterator left(amina.install.folders().orvelTempDirectory(), QDir::Files,
+                          QDirIterator::Subdirectories);
+        EXPECT_FALSE(left.hasNext()) << left.next().toStdString();
     }
 }
 
