@@ -1,6 +1,7 @@
 // An export goes out of the project that its options showed, whatever became active meanwhile.
 
 #include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
 #include "services/share/share_flows.h"
 #include "support/platform/file_size_limit.h"
 #include "utils/zip/zip_reader.h"
@@ -123,6 +124,29 @@ TEST_F(ShareFlows, AnExportThatTheDiskCutsShortDeliversNothing) {
                           QDirIterator::Subdirectories);
         EXPECT_FALSE(left.hasNext()) << left.next().toStdString();
     }
+}
+
+// A disk that fills while a bundle is unpacked fails the import before any take is kept, and
+// takes back what it had unpacked.
+TEST_F(ShareFlows, AnImportThatTheDiskCutsShortKeepsNothing) {
+    for (const TranslationRecording& take : takes) {
+        ASSERT_EQ(test::writeTakeAudio(amina.install, take.id, test::tone(440, 20s)),
+                  take.filePath);
+    }
+    const QString bundle =
+        amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+    const QList<Project> projectsBefore = bola.install->projects().allProjectsIncludingDeleted();
+    {
+        const test::FileSizeLimit full(16 * 1024);
+        await(bola.imports.importFromPath(bundle));
+    }
+    EXPECT_THAT(bola.view.errors,
+                ElementsAre(u"Import failed. Please check the file and try again."_s));
+    EXPECT_TRUE(bola.view.successes.isEmpty());
+    EXPECT_FALSE(bola.install->takes().recordingById(takes.first().id));
+    EXPECT_EQ(bola.install->projects().allProjectsIncludingDeleted(), projectsBefore);
+    EXPECT_TRUE(bola.importFolders().isEmpty());
+    EXPECT_FALSE(bola.imports.isImporting());
 }
 
 } // namespace
