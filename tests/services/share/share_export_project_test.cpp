@@ -126,8 +126,8 @@ TEST_F(ShareFlows, AnExportThatTheDiskCutsShortDeliversNothing) {
     }
 }
 
-// A disk that fills while a bundle is unpacked fails the import before any take is kept, and
-// takes back what it had unpacked.
+// A disk that fills while a bundle or a starter is unpacked fails the import before any take is
+// kept, and takes back what it had unpacked.
 TEST_F(ShareFlows, AnImportThatTheDiskCutsShortKeepsNothing) {
     for (const TranslationRecording& take : takes) {
         ASSERT_EQ(test::writeTakeAudio(amina.install, take.id, test::tone(440, 20s)),
@@ -135,15 +135,21 @@ TEST_F(ShareFlows, AnImportThatTheDiskCutsShortKeepsNothing) {
     }
     const QString bundle =
         amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+    const QString starter = amina.install.outsidePath(u"copy.orvel-starter"_s);
+    amina.dialogs.saveTargets.append(starter);
+    await(amina.exports.startStarterExport(false));
     const QList<Project> projectsBefore = bola.install->projects().allProjectsIncludingDeleted();
     {
         const test::FileSizeLimit full(16 * 1024);
-        await(bola.imports.importFromPath(bundle));
+        for (const QString& path : {bundle, starter}) {
+            await(bola.imports.importFromPath(path));
+        }
     }
     EXPECT_THAT(bola.view.errors,
-                ElementsAre(u"Import failed. Please check the file and try again."_s));
+                ElementsAre(u"Import failed. Please check the file and try again."_s,
+                            u"Couldn't open this starter."_s));
     EXPECT_TRUE(bola.view.successes.isEmpty());
-    EXPECT_FALSE(bola.install->takes().recordingById(takes.first().id));
+    EXPECT_TRUE(bola.install->takes().allRecordings().isEmpty());
     EXPECT_EQ(bola.install->projects().allProjectsIncludingDeleted(), projectsBefore);
     EXPECT_TRUE(bola.importFolders().isEmpty());
     EXPECT_FALSE(bola.imports.isImporting());
