@@ -174,7 +174,8 @@ void ShareScreen::createActionCards() {
 
 void ShareScreen::startImportFrom(ActionCard* card) {
     _importingFrom = card;
-    launch(_imports.startImport(_exports.isRunning()));
+    // No file comes in while a project export or a resource pack is being written.
+    launch(_imports.startImport(_exports.isRunning() || _exports.isResourceExportRunning()));
 }
 
 void ShareScreen::startExportFrom(ActionCard* card) {

@@ -84,6 +84,35 @@ TEST(ShareScreenTrust, TellsOfARemovalWithTheNameSetApartFromTheSentence) {
     })) << app.snackBarText().toStdString();
 }
 
+// A change that the secure store refuses is told as such, and the circle stays as the store holds
+// it: no word of a change that did not happen follows.
+TEST(ShareScreenTrust, AChangeTheStoreRefusesSaysSoAndLeavesTheCircle) {
+    TestApp app;
+    std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
+    ScriptedSecureStore peerSecrets;
+    IdentityService peers(peerSecrets, app.context().clock);
+    const DeviceIdentity peer = await(peers.createIdentity(u"Bola"_s, u"en"_s));
+    storeCircle(app, u"Team"_s, {publicMemberOf(app, peer)});
+    app.navigator().showTab(tabIndex::share);
+    ASSERT_TRUE(app->waitFor(u"trust-member-remove-"_s + peer.fingerprint));
+    app.secrets.failingCalls = {u"write "_s + secure_keys::trustCircles};
+    const QString failed = app.l10n().trustCirclesChangeFailed();
+
+    app->click(u"trust-member-remove-"_s + peer.fingerprint);
+    app->click(app.l10n().yesButton());
+    ASSERT_TRUE(waitUntil([&] { return app.snackBarText() == failed; }));
+    app->settle();
+    EXPECT_EQ(app.takeSnackBars(), QStringList{failed});
+    EXPECT_TRUE(app->tryFind(u"trust-member-"_s + peer.fingerprint));
+
+    app->click(app.l10n().deleteAction());
+    app->click(app.l10n().yesButton());
+    ASSERT_TRUE(waitUntil([&] { return app.snackBarText() == failed; }));
+    app->settle();
+    EXPECT_EQ(app.takeSnackBars(), QStringList{failed});
+    EXPECT_TRUE(app->tryFind(u"trust-member-"_s + peer.fingerprint));
+}
+
 Surface* shareStatusBar(TestApp& app) {
     return dynamic_cast<Surface*>(app->tryFind(u"share-status-bar"_s));
 }

@@ -1,9 +1,12 @@
 // An export goes out of the project that its options showed, whatever became active meanwhile.
 
 #include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
 #include "services/share/share_flows.h"
+#include "support/platform/file_size_limit.h"
 #include "utils/zip/zip_reader.h"
 
+#include <QDirIterator>
 #include <gmock/gmock.h>
 
 namespace orvel::test {
@@ -92,6 +95,64 @@ TEST_F(ShareFlows, NothingIsExportedOnceTheProjectThatTheOptionsShowedIsGone) {
         EXPECT_TRUE(amina.dialogs.suggestedNames.isEmpty()) << "no file was offered for saving";
         EXPECT_FALSE(amina.exports.isRunning());
     }
+}
+
+// A disk that fills while the file is written fails the export: nothing is delivered, no word of
+// a file that is not whole is said, and nothing of it is left behind.
+TEST_F(ShareFlows, AnExportThatTheDiskCutsShortDeliversNothing) {
+    for (const TranslationRecording& take : takes) {
+        ASSERT_EQ(test::writeTakeAudio(amina.install, take.id, test::tone(440, 20s)),
+                  take.filePath);
+    }
+    const ExportConfig configs[] = {
+        bundleOf(BundleType::refine, SecurityLevel::signedOnly),
+        {.format = ExportFormat::zipFiles, .recordings = takes, .security = SecurityLevel::open}};
+    for (const ExportConfig& config : configs) {
+        amina.view.errors.clear();
+        amina.view.successes.clear();
+        amina.dialogs.saveTargets.clear();
+        QString target;
+        {
+            const test::FileSizeLimit full(16 * 1024);
+            target = amina.exportBundle(config);
+        }
+        EXPECT_THAT(amina.view.errors, ElementsAre(u"Export failed. Please try again."_s));
+        EXPECT_TRUE(amina.view.successes.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(target)) << target.toStdString();
+        // What was begun does not stay to take the room of a disk that is full already.
+        QDirIterator left(amina.install.folders().orvelTempDirectory(), QDir::Files,
+                          QDirIterator::Subdirectories);
+        EXPECT_FALSE(left.hasNext()) << left.next().toStdString();
+    }
+}
+
+// A disk that fills while a bundle or a starter is unpacked fails the import before any take is
+// kept, and takes back what it had unpacked.
+TEST_F(ShareFlows, AnImportThatTheDiskCutsShortKeepsNothing) {
+    for (const TranslationRecording& take : takes) {
+        ASSERT_EQ(test::writeTakeAudio(amina.install, take.id, test::tone(440, 20s)),
+                  take.filePath);
+    }
+    const QString bundle =
+        amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+    const QString starter = amina.install.outsidePath(u"copy.orvel-starter"_s);
+    amina.dialogs.saveTargets.append(starter);
+    await(amina.exports.startStarterExport(false));
+    const QList<Project> projectsBefore = bola.install->projects().allProjectsIncludingDeleted();
+    {
+        const test::FileSizeLimit full(16 * 1024);
+        for (const QString& path : {bundle, starter}) {
+            await(bola.imports.importFromPath(path));
+        }
+    }
+    EXPECT_THAT(bola.view.errors,
+                ElementsAre(u"Import failed. Please check the file and try again."_s,
+                            u"Couldn't open this starter."_s));
+    EXPECT_TRUE(bola.view.successes.isEmpty());
+    EXPECT_TRUE(bola.install->takes().allRecordings().isEmpty());
+    EXPECT_EQ(bola.install->projects().allProjectsIncludingDeleted(), projectsBefore);
+    EXPECT_TRUE(bola.importFolders().isEmpty());
+    EXPECT_FALSE(bola.imports.isImporting());
 }
 
 } // namespace

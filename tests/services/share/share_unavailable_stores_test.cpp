@@ -117,5 +117,26 @@ TEST_F(ShareFlows, AnImportWaitsForTheStoredCommentsAndChangesNothingMeanwhile) 
     EXPECT_EQ(cai.install->comments().refineCommentsFor(u"stored"_s).size(), 1);
 }
 
+// Files picked together wait for the same stored state: once it has failed to load, the failure
+// is told once and the files after it are left for the user to pick again.
+TEST_F(ShareFlows, PickedFilesStopAtTheFirstThatFindsTheStoredStateUnreadable) {
+    const QString bundle = amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::open));
+    Person cai{u"Cai"_s, test::TestInstall::Comments::unreadable};
+    const QString notes = makeFile(cai.install.outsidePath(u"notes.txt"_s), "notes");
+    cai.dialogs.filesToPick.append({bundle, bundle, notes});
+
+    await(cai.imports.startImport(false));
+    ASSERT_EQ(cai.view.importFailures.size(), 1);
+    EXPECT_THROW(std::rethrow_exception(cai.view.importFailures.first()), StoreUnreadableException);
+    EXPECT_THAT(cai.view.errors,
+                ElementsAre(u"Import failed. Please check the file and try again."_s));
+    EXPECT_FALSE(cai.imports.isImporting());
+
+    // The next pick is a new start.
+    cai.dialogs.filesToPick.append({notes});
+    await(cai.imports.startImport(false));
+    EXPECT_EQ(cai.view.importFailures.size(), 2);
+}
+
 } // namespace
 } // namespace orvel::test
