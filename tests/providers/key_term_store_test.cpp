@@ -255,6 +255,36 @@ TEST_F(KeyTerms, TheSweepKeepsWhatATermNamesThroughALink) {
     EXPECT_FALSE(QFile::exists(orphan));
 }
 
+// What a tombstone, a field of a newer version or a project in the bin names may come back, and a
+// glossary copied from another computer names its files under that computer's folder.
+TEST_F(KeyTerms, TheSweepKeepsEveryFileThatAnyTermStillNames) {
+    for (const QString& name : {u"tomb"_s, u"newer"_s, u"binned"_s, u"copied"_s, u"orphan"_s}) {
+        makeAudio(name + u".m4a"_s);
+    }
+    PreferenceRow row = install.preferences().rows(u"projects"_s).at(0);
+    Json project = parseJson(row.json);
+    project["keyTerms"] = parseJson(R"({
+        "gone": {"id": "gone", "term": {"label": "Gone"}, "deletedAt": "2025-03-03T00:00:00.000Z",
+                 "translation": {"audioPath": "project_key_terms/tomb.m4a"}},
+        "sign": {"id": "sign", "term": {"label": "Sign"},
+                 "xUnknownAudio": [{"field": "gesture", "path": "project_key_terms/newer.m4a"}]},
+        "moved": {"id": "moved", "term": {"label": "Moved"},
+                  "remark": {"audioPath": "/media/old/orvel/project_key_terms/copied.m4a"}}
+    })");
+    row.json = toJsonBytes(project);
+    install.preferences().putRow(u"projects"_s, row);
+    project["id"] = "binned";
+    project["deletedAt"] = "2025-03-04T00:00:00.000Z";
+    project["keyTerms"] = parseJson(R"({"b": {"id": "b", "term": {"label": "B"},
+        "translation": {"audioPath": "project_key_terms/binned.m4a"}}})");
+    install.preferences().putRow(u"projects"_s, {.id = u"binned"_s, .json = toJsonBytes(project)});
+    install.restart();
+
+    await(store().sweepProjectKeyTermAudioOrphans());
+    EXPECT_THAT(QDir(install.supportPath(u"project_key_terms"_s)).entryList({u"*.m4a"_s}),
+                ElementsAre("binned.m4a", "copied.m4a", "newer.m4a", "tomb.m4a"));
+}
+
 TEST_F(KeyTerms, TheSweepLeavesAFolderThatIsALink) {
     const QString elsewhere = install.supportPath(u"elsewhere"_s);
     const QString kept = makeAudio(u"kept.m4a"_s);

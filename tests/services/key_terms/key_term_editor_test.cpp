@@ -413,6 +413,29 @@ TEST_F(TermEditing, ASaveTakesAlongTheTermsDraftThatWasNotTakenUp) {
     EXPECT_EQ(terms().value(0).translation.text, u"Favour"_s);
 }
 
+// A stamp without a change would make this copy win over a later edit that a peer sends.
+TEST_F(TermEditing, ASaveStampsOnlyAChangeAndARecasedWordIsNoDuplicateOfItsTwin) {
+    ProjectKeyTerm twin = test::makeTerm(u"grace"_s);
+    twin.id = u"twin"_s;
+    test::addTerms(install.state(), {test::makeTerm(u"Grace"_s), twin});
+    const Timestamp stored = liveKeyTerm(install.state(), u"grace"_s)->updatedAt;
+    install.clock().advance(1h);
+
+    open(u"grace"_s);
+    test::await(editor->save());
+    EXPECT_TRUE(isFinished);
+    EXPECT_EQ(liveKeyTerm(install.state(), u"grace"_s)->updatedAt, stored);
+
+    open(u"grace"_s);
+    editor->setSourceText(u" GRACE "_s);
+    test::await(editor->save());
+    EXPECT_TRUE(isFinished);
+    EXPECT_TRUE(duplicateId.isEmpty());
+    const ProjectKeyTerm* saved = liveKeyTerm(install.state(), u"grace"_s);
+    EXPECT_EQ(saved->term.label, u"GRACE"_s);
+    EXPECT_GT(saved->updatedAt, stored);
+}
+
 TEST_F(TermEditing, ADeletedTermTakesItsDraftAlong) {
     test::addTerms(install.state(), {test::makeTerm(u"Grace"_s)});
     open(u"grace"_s);
