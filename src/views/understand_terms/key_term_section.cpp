@@ -121,7 +121,7 @@ void KeyTermSection::fillChips(QWidget& widget, const KeyTermLanguageGroup& grou
         group, int(group.terms.size()),
         [this, terms = group.terms, installed = group.keyTermsInstalled](int index) -> QWidget* {
             const bool enriched = terms[index].enriched.has_value();
-            return new Chip({.text = terms[index].name,
+            return new Chip({.text = plainName(terms[index].name),
                              .icon = enriched ? Icon::Key : Icon::LabelOutlined,
                              .iconSize = chipIconSize,
                              .fill = enriched ? faded(colors::green, enrichedChipTint) : QColor(),

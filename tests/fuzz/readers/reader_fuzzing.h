@@ -69,8 +69,10 @@ inline void expectSafeMedia(const QString& reference, const QString& bundles) {
     if (reference.isEmpty()) {
         return;
     }
-    // A web address that cannot be fetched harms nothing: it is never opened as a file.
-    if (reference.startsWith(u"https://"_s) || reference.startsWith(u"http://"_s)) {
+    // A web address that cannot be fetched harms nothing: it is never opened as a file. Its scheme
+    // is read without regard to case, as every user of the address reads it.
+    if (reference.startsWith(u"https://"_s, Qt::CaseInsensitive) ||
+        reference.startsWith(u"http://"_s, Qt::CaseInsensitive)) {
         return;
     }
     const QString path = QDir::fromNativeSeparators(reference);

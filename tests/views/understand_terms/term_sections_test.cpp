@@ -3,6 +3,7 @@
 #include "support/app/test_app.h"
 #include "support/thread_clock.h"
 #include "utils/literals.h"
+#include "views/kit/controls/chip.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/fades.h"
 #include "views/understand_terms/article_section.h"
@@ -73,6 +74,28 @@ TEST(TermSections, AHeaderKeepsTheKeyboardAsItFolds) {
             EXPECT_EQ(QApplication::focusWidget(), second.data()) << what;
         }
     }
+}
+
+// A guide is written elsewhere: no override in a term's name turns its chip around, and a name of
+// megabytes shows as its start.
+TEST(TermSections, ShowsTermNamesWithoutTheirOverrides) {
+    test::TestApp app;
+    Ignored ignored;
+    const AppScope& scope = app.context();
+    auto* section = new KeyTermSection(scope.ui, scope.content.guides, ignored);
+    section->setUiLanguage(u"en"_s);
+    app.show(section);
+    section->setPericopes({listing(u"eng"_s, {u"\u202Eecarg"_s, u"Zone "_s.repeated(400'000)})});
+    app->settle();
+    QStringList texts;
+    for (const Chip* chip : section->findChildren<Chip*>()) {
+        texts.append(chip->text());
+    }
+    texts.sort();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].startsWith(u"Zone Zone"_s));
+    EXPECT_LT(texts[0].size(), 1'000);
+    EXPECT_EQ(texts[1], u"ecarg"_s);
 }
 
 TEST(TermSections, AGuideOfThousandsOfTermsOpensWithoutHoldingTheWindow) {
