@@ -69,7 +69,13 @@ std::optional<RefineComment> readComment(const PreferenceRow& row, const QString
     auto comment = withMappedPaths(RefineComment::fromStored(row.json, &texts, row.group),
                                    resolveStoredPath, supportFolder);
     if (comment.audioPath && isMediaFileGone(*comment.audioPath, files)) {
-        return std::nullopt;
+        // A voice note that is away may come back, as a folder that was moved away does, and the
+        // text and pictures sent with it must not be lost meanwhile. One that names no file at
+        // all never will.
+        if (comment.audioPath->isEmpty()) {
+            return std::nullopt;
+        }
+        throw RowList::KeptAside();
     }
     comment.images.removeIf(
         [&files](const ImageAsset& image) { return isMediaFileGone(image.path, files); });
@@ -382,6 +388,7 @@ void CommentStore::removeRefineSessions(const QStringList& takeIds) {
     }
     bool removedAny = false;
     for (const QString& takeId : takeIds) {
+        _commentRows.dropKeptAside(takeId);
         Thread thread = _threads.take(takeId);
         ++_revision;
         while (!thread.rowIds.isEmpty()) {

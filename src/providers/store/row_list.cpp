@@ -49,11 +49,19 @@ void RowList::markKeptAsideObsolete(const Address& row) {
     _obsoleteRows.append(row);
 }
 
+void RowList::dropKeptAside(const QString& group) {
+    for (QString& id : _keptAsideRows.take(group)) {
+        markKeptAsideObsolete({std::move(id), group});
+    }
+    removeObsoleteRows();
+}
+
 void RowList::clear() {
     ++_generation;
     _names.clear();
     _elsewhere.clear();
     _obsoleteRows.clear();
+    _keptAsideRows.clear();
     setFullyRead(true);
 }
 

@@ -16,11 +16,14 @@ const QString b = u"b"_s;
 const QString c = u"c"_s;
 const QString take = u"rec_1"_s;
 
+// A voice note that is away is left out with what was sent with it, and its row stays until the
+// note is back or its take goes for good.
 TEST_F(Comments, SurviveARestartWithoutWhatLostItsFile) {
     RefineComment pictured = test::makeComment(a);
     pictured.images = {{a, file(a)}, {b, profile.supportPath(u"gone"_s)}};
     RefineComment silent = test::makeComment(b);
-    silent.audioPath = profile.supportPath(u"gone"_s);
+    silent.audioPath = profile.supportPath(u"refine_comments/away.m4a"_s);
+    silent.text = u"Said and written"_s;
     RefineComment later = test::makeComment(a);
     later.createdAt = clock.nowUtc() + 1h;
     for (const RefineComment& comment : {later, pictured, silent}) {
@@ -37,6 +40,14 @@ TEST_F(Comments, SurviveARestartWithoutWhatLostItsFile) {
     comments().deleteRefineComment(take, a);
     flush();
     EXPECT_FALSE(QFile::exists(pictured.images[0].path));
+    test::makeFile(*silent.audioPath);
+    restart();
+    EXPECT_EQ(comments().refineCommentsFor(take), QList{silent});
+
+    ASSERT_TRUE(QFile::remove(*silent.audioPath));
+    restart();
+    comments().removeRefineSessions({take});
+    flush();
     EXPECT_TRUE(profile.preferences().keys().isEmpty());
 }
 
@@ -99,7 +110,7 @@ TEST_F(Comments, ALongListLoadsInOrderWithTwinsAndDamageAnywhere) {
 
     // Each comment is still known by its own row: an edit of both twins writes both rows, an edit
     // of the last comment of each thread, wherever a slice ended, writes its own, and the row of
-    // the comment without its voice note goes with the first write.
+    // the comment whose voice note is away stays for its return.
     comments().toggleReaction(twinned, u"c2"_s, a);
     comments().toggleReaction(twin, a);
     for (auto [takeId, thread] : threads.asKeyValueRange()) {
@@ -109,7 +120,8 @@ TEST_F(Comments, ALongListLoadsInOrderWithTwinsAndDamageAnywhere) {
         }
     }
     flush();
-    EXPECT_FALSE(profile.preferences().findRow(key, u"rec_62"_s, u"c3"_s));
+    EXPECT_EQ(profile.preferences().findRow(key, u"rec_62"_s, u"c3"_s)->json,
+              toJsonBytes(silent.toJson()));
     EXPECT_EQ(profile.preferences().findRow(key, damaged.group, damaged.id), damaged);
     restart();
     const QList<RefineComment> held = comments().refineSessionFor(twinned).comments;
