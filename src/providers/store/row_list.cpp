@@ -49,11 +49,20 @@ void RowList::markKeptAsideObsolete(const Address& row) {
     _obsoleteRows.append(row);
 }
 
-void RowList::dropKeptAside(const QString& group) {
-    for (QString& id : _keptAsideRows.take(group)) {
-        markKeptAsideObsolete({std::move(id), group});
+void RowList::removeKeptAside(const QList<Address>& rows) {
+    if (rows.isEmpty()) {
+        return;
     }
+    _obsoleteRows.append(rows);
     removeObsoleteRows();
+}
+
+void RowList::dropKeptAside(const QString& group) {
+    QList<Address> rows;
+    for (QString& id : _keptAsideRows.take(group)) {
+        rows.append({std::move(id), group});
+    }
+    removeKeptAside(rows);
 }
 
 void RowList::clear() {

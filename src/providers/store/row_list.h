@@ -79,8 +79,10 @@ public:
     void markObsolete(const Address& address);
     /// Removes with the next write a row that was kept aside, once its record is put elsewhere.
     void markKeptAsideObsolete(const Address& row);
-    /// Removes every row of the group that a load by runs kept aside, once the group is gone for
-    /// good: what they lack can no longer bring them back.
+    /// Removes rows that were kept aside, once what they belong to is gone for good: what they
+    /// lack can no longer bring them back.
+    void removeKeptAside(const QList<Address>& rows);
+    /// The same for every row of the group that a load by runs kept aside.
     void dropKeptAside(const QString& group);
     /// Forgets all rows without touching them, because the preference store is being wiped.
     void clear();

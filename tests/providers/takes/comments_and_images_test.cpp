@@ -619,7 +619,32 @@ TEST_F(Images, TwoRowsOfOnePictureBecomeOneWithTheLaterLabel) {
     restart();
     const UserImageReference joined{context.activeId, c, {a, file(a), u"new"_s}, clock.now() + 1h};
     EXPECT_EQ(images().imageReferencesFor(c), QList{joined});
-    EXPECT_EQ(profile.preferences().rows(u"user_image_references"_s).size(), 1U);
+    // The second row of the first picture goes; the picture that is away keeps its own.
+    EXPECT_EQ(profile.preferences().rows(u"user_image_references"_s).size(), 2U);
+}
+
+// A picture that is away at a start is left out, and back with its file; a row that names no
+// file goes. The rows kept aside go with their project.
+TEST_F(Images, APictureAwayAtAStartIsBackWithItsFile) {
+    const UserImageReference away{context.activeId, c, {a, file(a), u"Well"_s}, clock.now()};
+    images().addImageReference(away);
+    images().addImageReference({context.activeId, c, {b, QString()}});
+    const QString aside = away.image.path + u".aside"_s;
+    ASSERT_TRUE(QFile::rename(away.image.path, aside));
+    restart();
+    EXPECT_TRUE(images().imageReferencesFor(c).isEmpty());
+    images().addImageReference({context.activeId, c, {c, file(c)}});
+    flush();
+    EXPECT_EQ(profile.preferences().rows(u"user_image_references"_s).size(), 2U);
+
+    ASSERT_TRUE(QFile::rename(aside, away.image.path));
+    restart();
+    EXPECT_EQ(images().imageReferencesFor(c).value(0), away);
+    ASSERT_TRUE(QFile::remove(away.image.path));
+    restart();
+    images().removeProjectImages(context.activeId);
+    flush();
+    EXPECT_TRUE(profile.preferences().keys().isEmpty());
 }
 
 } // namespace
