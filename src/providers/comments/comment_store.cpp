@@ -111,7 +111,7 @@ CommentStore::CommentStore(StoreCore& core, const StoreContext& context)
     : _core(core),
       _context(context),
       _commentRows(core, commentsKey),
-      _viewedRows(core, viewedKey) {}
+      _viewedRows(core, viewedKey, RowList::Media::none) {}
 
 QStringList CommentStore::preferenceLists() {
     return {commentsKey, viewedKey};

@@ -17,8 +17,8 @@ Q_LOGGING_CATEGORY(rowLog, "orvel.store")
 
 } // namespace
 
-RowList::RowList(StoreCore& core, QString preferenceKey)
-    : _core(core), _key(std::move(preferenceKey)) {
+RowList::RowList(StoreCore& core, QString preferenceKey, Media media)
+    : _core(core), _key(std::move(preferenceKey)), _media(media) {
     setFullyRead(false);
 }
 
@@ -231,7 +231,9 @@ void RowList::removeObsoleteRows() {
 
 void RowList::setFullyRead(bool fullyRead) {
     _fullyRead = fullyRead;
-    _core.media().setFullyRead(_key, fullyRead);
+    if (_media == Media::named) {
+        _core.media().setFullyRead(_key, fullyRead);
+    }
 }
 
 } // namespace orvel

@@ -41,7 +41,11 @@ public:
     /// it lacks may come back. It is not an error: the list still counts as fully read.
     struct KeptAside {};
 
-    RowList(StoreCore& core, QString preferenceKey);
+    /// Whether the records may name media files. While a list that may is not fully read, no
+    /// media file is deleted or swept.
+    enum class Media { named, none };
+
+    RowList(StoreCore& core, QString preferenceKey, Media media = Media::named);
 
     /// Reads the rows in their order.
     ///
@@ -164,6 +168,7 @@ private:
 
     StoreCore& _core;
     QString _key;
+    Media _media;
     bool _fullyRead = false;
     int _generation = 0;
     /// A row is named after its record, unless another row already has that name.

@@ -74,6 +74,24 @@ TEST_F(Comments, ADamagedOneHarmsNoOther) {
     EXPECT_EQ(profile.preferences().findRow(u"refine_sessions"_s, take, b), damaged);
 }
 
+// When a thread was last viewed names no file, so a damaged note of it stops no deletion.
+TEST_F(Comments, ADamagedNoteOfWhenAThreadWasViewedKeepsNoFile) {
+    comments().addRefineComment(test::makeComment(a));
+    comments().markRefineCommentsViewed(take);
+    const QString gone = addTake(b).filePath;
+    flush();
+    const PreferenceRow damaged{{}, take, R"({"recordingId":5})"};
+    profile.preferences().putRow(u"refine_sessions_viewed"_s, damaged);
+    restart();
+
+    EXPECT_EQ(comments().unreadRefineCommentCount(take), 1);
+    EXPECT_FALSE(takes().recordingsLoadIncomplete());
+    takes().permanentlyDeleteRecording(b);
+    flush();
+    ASSERT_TRUE(test::waitUntil([&] { return !QFile::exists(gone); }));
+    EXPECT_EQ(profile.preferences().findRow(u"refine_sessions_viewed"_s, {}, take), damaged);
+}
+
 TEST_F(Comments, ALongListLoadsInOrderWithTwinsAndDamageAnywhere) {
     const QString key = u"refine_sessions"_s;
     // Threads of one to nine comments, so that runs of one take's rows end at every place of the
