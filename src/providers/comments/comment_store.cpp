@@ -68,13 +68,11 @@ std::optional<RefineComment> readComment(const PreferenceRow& row, const QString
                                          const FolderPresence& files, TextPool& texts) {
     auto comment = withMappedPaths(RefineComment::fromStored(row.json, &texts, row.group),
                                    resolveStoredPath, supportFolder);
-    if (comment.audioPath && isMediaFileGone(*comment.audioPath, files)) {
-        // A voice note that is away may come back, as a folder that was moved away does, and the
-        // text and pictures sent with it must not be lost meanwhile. One that names no file at
-        // all never will.
-        if (comment.audioPath->isEmpty()) {
-            return std::nullopt;
-        }
+    if (comment.audioPath && !comment.isAudio()) {
+        return std::nullopt;
+    }
+    // A voice note that is away may come back, and the text and pictures sent with it wait for it.
+    if (comment.isAudio() && isMediaFileGone(*comment.audioPath, files)) {
         throw RowList::KeptAside();
     }
     comment.images.removeIf(
