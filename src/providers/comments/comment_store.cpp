@@ -68,8 +68,12 @@ std::optional<RefineComment> readComment(const PreferenceRow& row, const QString
                                          const FolderPresence& files, TextPool& texts) {
     auto comment = withMappedPaths(RefineComment::fromStored(row.json, &texts, row.group),
                                    resolveStoredPath, supportFolder);
-    if (comment.audioPath && isMediaFileGone(*comment.audioPath, files)) {
+    if (comment.audioPath && !comment.isAudio()) {
         return std::nullopt;
+    }
+    // A voice note that is away may come back, and the text and pictures sent with it wait for it.
+    if (comment.isAudio() && isMediaFileGone(*comment.audioPath, files)) {
+        throw RowList::KeptAside();
     }
     comment.images.removeIf(
         [&files](const ImageAsset& image) { return isMediaFileGone(image.path, files); });
@@ -105,7 +109,7 @@ CommentStore::CommentStore(StoreCore& core, const StoreContext& context)
     : _core(core),
       _context(context),
       _commentRows(core, commentsKey),
-      _viewedRows(core, viewedKey) {}
+      _viewedRows(core, viewedKey, RowList::Media::none) {}
 
 QStringList CommentStore::preferenceLists() {
     return {commentsKey, viewedKey};
@@ -382,6 +386,7 @@ void CommentStore::removeRefineSessions(const QStringList& takeIds) {
     }
     bool removedAny = false;
     for (const QString& takeId : takeIds) {
+        _commentRows.dropKeptAside(takeId);
         Thread thread = _threads.take(takeId);
         ++_revision;
         while (!thread.rowIds.isEmpty()) {

@@ -58,7 +58,8 @@ public:
     /// Has the preferences read the comments' rows on a worker, if they left them on the disk, so
     /// that `load` finds them in memory.
     QCoro::Task<> fetchRows();
-    /// Leaves out the comments whose voice note is gone, and the images whose file is. Then makes
+    /// Leaves out the comments whose voice note is away, whose rows stay stored until it is back
+    /// or their take goes for good, and the images whose file is gone. Then makes
     /// the edits that were held, even when some rows could not be read. Throws
     /// `PreferenceException`, holding the edits still, when the lists cannot be read; it may then
     /// be called again.

@@ -16,16 +16,18 @@ namespace {
 struct StoredReference {
     UserImageReference reference;
     bool hasFile = false;
+    QString rowId;
 };
 
-StoredReference readReference(const Json& json, const QString& supportFolder) {
+StoredReference readReference(const Json& json, const QString& supportFolder,
+                              const QString& rowId) {
     auto reference = UserImageReference::fromJson(json);
     QString& path = reference.image.path;
     path = resolveStoredPath(path, supportFolder);
     if (!path.isEmpty() && !isAbsolutePath(path)) {
         throw std::runtime_error("The support folder is not known");
     }
-    return {reference, !isMediaFileGone(path)};
+    return {reference, !isMediaFileGone(path), rowId};
 }
 
 /// Returns whether `first` changed.
@@ -49,16 +51,22 @@ ImageStore::ImageStore(StoreCore& core, const StoreContext& context)
 QCoro::Task<> ImageStore::load() {
     QList<Row> relabelled;
     co_await _stored.load(
-        [folder = _core.supportFolder()](const Json& json, const PreferenceRow&) {
-            return std::make_optional(readReference(json, folder));
+        [folder = _core.supportFolder()](const Json& json, const PreferenceRow& row) {
+            return std::make_optional(readReference(json, folder, row.id));
         },
         [this, &relabelled](const StoredReference& stored,
                             const QString&) -> std::optional<QString> {
-            Row* first = find(stored.reference.projectId, stored.reference.image.id);
+            const UserImageReference& reference = stored.reference;
+            Row* first = find(reference.projectId, reference.image.id);
             if (!first && stored.hasFile) {
-                return hold(stored.reference).id;
+                return hold(reference).id;
             }
-            if (first && takeWinningLabel(first->reference, stored.reference)) {
+            if (!first && !reference.image.path.isEmpty()) {
+                // A picture that is away may come back, as a folder that was moved away does.
+                _keptAside[reference.projectId].append(stored.rowId);
+                throw RowList::KeptAside();
+            }
+            if (first && takeWinningLabel(first->reference, reference)) {
                 relabelled.append(*first);
             }
             return std::nullopt;
@@ -78,6 +86,7 @@ void ImageStore::clear() {
         }
     }
     _stored.clear();
+    _keptAside.clear();
 }
 
 QList<UserImageReference> ImageStore::imageReferencesFor(const QString& indexReference) const {
@@ -133,6 +142,11 @@ void ImageStore::updateImageReferenceLabel(const QString& imageId, const QString
 }
 
 void ImageStore::removeProjectImages(const QString& projectId) {
+    QList<RowList::Address> keptAside;
+    for (QString& rowId : _keptAside.take(projectId)) {
+        keptAside.append({std::move(rowId)});
+    }
+    _stored.removeKeptAside(keptAside);
     const QList<Row> rows = _rowsByProject.take(projectId);
     for (const Row& row : rows) {
         remove(row);

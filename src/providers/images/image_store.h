@@ -13,7 +13,8 @@ class ImageStore {
 public:
     ImageStore(StoreCore& core, const StoreContext& context);
 
-    /// Leaves out the pictures whose file is gone, and joins two rows of one picture.
+    /// Leaves out the pictures whose file is gone, whose rows stay stored until it is back or their
+    /// project goes for good, and joins two rows of one picture.
     QCoro::Task<> load();
     /// Empties the store without touching the preferences or any file.
     void clear();
@@ -48,6 +49,8 @@ private:
     const StoreContext& _context;
     RowList _stored;
     QHash<QString, QList<Row>> _rowsByProject;
+    /// Of each project, the rows that the load kept aside while their files are away.
+    QHash<QString, QStringList> _keptAside;
 };
 
 } // namespace orvel

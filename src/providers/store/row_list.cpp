@@ -17,8 +17,8 @@ Q_LOGGING_CATEGORY(rowLog, "orvel.store")
 
 } // namespace
 
-RowList::RowList(StoreCore& core, QString preferenceKey)
-    : _core(core), _key(std::move(preferenceKey)) {
+RowList::RowList(StoreCore& core, QString preferenceKey, Media media)
+    : _core(core), _key(std::move(preferenceKey)), _media(media) {
     setFullyRead(false);
 }
 
@@ -49,11 +49,28 @@ void RowList::markKeptAsideObsolete(const Address& row) {
     _obsoleteRows.append(row);
 }
 
+void RowList::removeKeptAside(const QList<Address>& rows) {
+    if (rows.isEmpty()) {
+        return;
+    }
+    _obsoleteRows.append(rows);
+    removeObsoleteRows();
+}
+
+void RowList::dropKeptAside(const QString& group) {
+    QList<Address> rows;
+    for (QString& id : _keptAsideRows.take(group)) {
+        rows.append({std::move(id), group});
+    }
+    removeKeptAside(rows);
+}
+
 void RowList::clear() {
     ++_generation;
     _names.clear();
     _elsewhere.clear();
     _obsoleteRows.clear();
+    _keptAsideRows.clear();
     setFullyRead(true);
 }
 
@@ -214,7 +231,9 @@ void RowList::removeObsoleteRows() {
 
 void RowList::setFullyRead(bool fullyRead) {
     _fullyRead = fullyRead;
-    _core.media().setFullyRead(_key, fullyRead);
+    if (_media == Media::named) {
+        _core.media().setFullyRead(_key, fullyRead);
+    }
 }
 
 } // namespace orvel

@@ -36,12 +36,16 @@ public:
     /// Told how many rows a load reads, and in how many groups, before it takes in the first.
     using Expect = std::function<void(size_t rows, size_t groups)>;
 
-    /// Thrown by the `decode` or `accept` of `load` or `loadStored` for a row that gives no record
-    /// now but stays stored as it is, since what it lacks may come back. It is not an error: the
-    /// list still counts as fully read.
+    /// Thrown by the `decode` or `accept` of `load` or `loadStored`, or the `decode` of
+    /// `loadStoredRuns`, for a row that gives no record now but stays stored as it is, since what
+    /// it lacks may come back. It is not an error: the list still counts as fully read.
     struct KeptAside {};
 
-    RowList(StoreCore& core, QString preferenceKey);
+    /// Whether the records may name media files. While a list that may is not fully read, no
+    /// media file is deleted or swept.
+    enum class Media { named, none };
+
+    RowList(StoreCore& core, QString preferenceKey, Media media = Media::named);
 
     /// Reads the rows in their order.
     ///
@@ -79,6 +83,11 @@ public:
     void markObsolete(const Address& address);
     /// Removes with the next write a row that was kept aside, once its record is put elsewhere.
     void markKeptAsideObsolete(const Address& row);
+    /// Removes rows that were kept aside, once what they belong to is gone for good: what they
+    /// lack can no longer bring them back.
+    void removeKeptAside(const QList<Address>& rows);
+    /// The same for every row of the group that a load by runs kept aside.
+    void dropKeptAside(const QString& group);
     /// Forgets all rows without touching them, because the preference store is being wiped.
     void clear();
 
@@ -114,6 +123,7 @@ private:
         std::vector<qsizetype> outcomes;
         std::vector<QList<Record>> runs;
     };
+    static constexpr qsizetype keptAsideRow = -3;
     static constexpr qsizetype unreadableRow = -2;
     static constexpr qsizetype obsoleteRow = -1;
 
@@ -158,6 +168,7 @@ private:
 
     StoreCore& _core;
     QString _key;
+    Media _media;
     bool _fullyRead = false;
     int _generation = 0;
     /// A row is named after its record, unless another row already has that name.
@@ -165,6 +176,8 @@ private:
     /// The rows of the records that are not in the row named after them.
     QHash<Address, QString> _elsewhere;
     QList<Address> _obsoleteRows;
+    /// Of each group, the rows that a load by runs kept aside.
+    QHash<QString, QStringList> _keptAsideRows;
 };
 
 template <typename Decode, typename Accept>
@@ -298,6 +311,8 @@ RowList::RunSlice<Record> RowList::readRuns(Decode& decode, const QString& key,
             }
             read.runs.back().append(std::move(*record));
             read.outcomes.push_back(static_cast<qsizetype>(read.runs.size()) - 1);
+        } catch (const KeptAside&) {
+            read.outcomes.push_back(keptAsideRow);
         } catch (const std::exception& error) {
             warnUnreadable(key, error);
             read.outcomes.push_back(unreadableRow);
@@ -318,6 +333,8 @@ bool RowList::takeInRuns(Accept& accept, const std::vector<PreferenceRow>& rows,
         const PreferenceRow& row = rows[place++];
         if (outcome == unreadableRow) {
             fullyRead = false;
+        } else if (outcome == keptAsideRow) {
+            _keptAsideRows[row.group].append(row.id);
         } else if (outcome == obsoleteRow) {
             acceptRow(row, std::nullopt);
         } else {

@@ -11,6 +11,7 @@
 #include "utils/literals.h"
 #include "utils/stored_path.h"
 #include "utils/text_pool.h"
+#include "utils/uuid.h"
 
 #include <tuple>
 
@@ -89,6 +90,7 @@ QList<int> booksNamedBy(const QString& reference, const QList<IndexRange>& range
 TakeTable::TakeTable(StoreCore& core) : _core(core), _stored(core, u"translation_recordings"_s) {}
 
 QCoro::Task<> TakeTable::load() {
+    const int generation = _generation;
     co_await _stored.loadStored(
         [folder = _core.supportFolder(),
          files = std::make_shared<FolderPresence>(_core.supportFolder()),
@@ -111,6 +113,15 @@ QCoro::Task<> TakeTable::load() {
             _core.media().reserve(MediaKind::audio, static_cast<qsizetype>(rows));
             _byPassage.reserve(_byPassage.size() + static_cast<qsizetype>(passages));
         });
+    std::vector<std::unique_ptr<Row>> twins = std::exchange(_twinsWithOwnAudio, {});
+    if (generation != _generation) {
+        co_return;
+    }
+    // Each goes into a row of its own in the turn in which the row it was read from goes.
+    for (std::unique_ptr<Row>& twin : twins) {
+        twin->take.id = newUuid();
+        save(hold(std::move(twin)));
+    }
 }
 
 void TakeTable::clear() {
@@ -127,6 +138,7 @@ void TakeTable::clear() {
     }
     _stored.clear();
     _keptAside.clear();
+    _twinsWithOwnAudio.clear();
     _lookups.reset();
     _hasUnresolvedPath = false;
     ++_generation;
@@ -348,13 +360,24 @@ std::optional<QString> TakeTable::acceptLoaded(std::unique_ptr<Row> row) {
     if (!isNew) {
         const Row& held = *slot->second;
         if (!isBetterDuplicate({take, row->passageId}, {held.take, held.passageId})) {
+            keepTwinWithOwnAudio(std::move(row), held);
             return std::nullopt;
         }
-        _stored.markObsolete({take.id, release(take.id).passageId});
+        auto worse = std::make_unique<Row>(release(take.id));
+        _stored.markObsolete({take.id, worse->passageId});
+        keepTwinWithOwnAudio(std::move(worse), *row);
         slot = _rows.try_emplace(take.id).first;
     }
     _hasUnresolvedPath |= !isAbsolutePath(take.filePath);
     return place(slot->second, std::move(row)).take.id;
+}
+
+void TakeTable::keepTwinWithOwnAudio(std::unique_ptr<Row> worse, const Row& better) {
+    // Two takes of one id that name different audio are two recordings, as a clash of ids makes
+    // them: the worse is not the better's old form, whose audio goes once it is replaced.
+    if (worse->countedFile != better.countedFile) {
+        _twinsWithOwnAudio.push_back(std::move(worse));
+    }
 }
 
 TakeTable::Row& TakeTable::hold(std::unique_ptr<Row> held) {

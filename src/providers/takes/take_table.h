@@ -23,8 +23,9 @@ public:
     explicit TakeTable(StoreCore& core);
 
     /// Leaves out the takes whose audio is gone, whose rows stay stored until it is back or an
-    /// import brings the take again, and of two with one id the worse. The texts of their markers
-    /// stay in their stored form until first read.
+    /// import brings the take again, and of two with one id the worse, which is filed under a new
+    /// id when it names audio of its own. The texts of their markers stay in their stored form
+    /// until first read.
     QCoro::Task<> load();
     void clear();
     /// Whether every stored take was read and its audio could be looked for.
@@ -131,6 +132,9 @@ private:
     [[nodiscard]] Takes inStoreOrder(const Ids& ids) const;
     [[nodiscard]] static Takes inStoreOrder(std::vector<const Row*> rows);
     [[nodiscard]] std::optional<QString> acceptLoaded(std::unique_ptr<Row> row);
+    /// Keeps the worse of two loaded takes of one id, to be filed under an id of its own once the
+    /// load has ended, when it names other audio than the better.
+    void keepTwinWithOwnAudio(std::unique_ptr<Row> worse, const Row& better);
     /// Files a row whose take's id the table does not hold.
     Row& hold(std::unique_ptr<Row> row);
     /// The same, into the empty place made for it under its take's id.
@@ -156,6 +160,8 @@ private:
     /// The takes that the load kept aside, by id: their audio may come back, or an import bring
     /// it, and their work must then not be lost to a twin.
     QHash<QString, Row> _keptAside;
+    /// Of two takes of one id read by the load, the worse, when its audio is its own.
+    std::vector<std::unique_ptr<Row>> _twinsWithOwnAudio;
     /// The answer of `all` until the next take comes or goes.
     mutable std::optional<Takes> _allInStoreOrder;
     quint64 _lastOrder = 0;

@@ -16,11 +16,14 @@ const QString b = u"b"_s;
 const QString c = u"c"_s;
 const QString take = u"rec_1"_s;
 
+// A voice note that is away is left out with what was sent with it, and its row stays until the
+// note is back or its take goes for good.
 TEST_F(Comments, SurviveARestartWithoutWhatLostItsFile) {
     RefineComment pictured = test::makeComment(a);
     pictured.images = {{a, file(a)}, {b, profile.supportPath(u"gone"_s)}};
     RefineComment silent = test::makeComment(b);
-    silent.audioPath = profile.supportPath(u"gone"_s);
+    silent.audioPath = profile.supportPath(u"refine_comments/away.m4a"_s);
+    silent.text = u"Said and written"_s;
     RefineComment later = test::makeComment(a);
     later.createdAt = clock.nowUtc() + 1h;
     for (const RefineComment& comment : {later, pictured, silent}) {
@@ -37,6 +40,14 @@ TEST_F(Comments, SurviveARestartWithoutWhatLostItsFile) {
     comments().deleteRefineComment(take, a);
     flush();
     EXPECT_FALSE(QFile::exists(pictured.images[0].path));
+    test::makeFile(*silent.audioPath);
+    restart();
+    EXPECT_EQ(comments().refineCommentsFor(take), QList{silent});
+
+    ASSERT_TRUE(QFile::remove(*silent.audioPath));
+    restart();
+    comments().removeRefineSessions({take});
+    flush();
     EXPECT_TRUE(profile.preferences().keys().isEmpty());
 }
 
@@ -61,6 +72,24 @@ TEST_F(Comments, ADamagedOneHarmsNoOther) {
     restart();
     EXPECT_EQ(idsOf(comments().refineCommentsFor(take)), "a c b");
     EXPECT_EQ(profile.preferences().findRow(u"refine_sessions"_s, take, b), damaged);
+}
+
+// When a thread was last viewed names no file, so a damaged note of it stops no deletion.
+TEST_F(Comments, ADamagedNoteOfWhenAThreadWasViewedKeepsNoFile) {
+    comments().addRefineComment(test::makeComment(a));
+    comments().markRefineCommentsViewed(take);
+    const QString gone = addTake(b).filePath;
+    flush();
+    const PreferenceRow damaged{{}, take, R"({"recordingId":5})"};
+    profile.preferences().putRow(u"refine_sessions_viewed"_s, damaged);
+    restart();
+
+    EXPECT_EQ(comments().unreadRefineCommentCount(take), 1);
+    EXPECT_FALSE(takes().recordingsLoadIncomplete());
+    takes().permanentlyDeleteRecording(b);
+    flush();
+    ASSERT_TRUE(test::waitUntil([&] { return !QFile::exists(gone); }));
+    EXPECT_EQ(profile.preferences().findRow(u"refine_sessions_viewed"_s, {}, take), damaged);
 }
 
 TEST_F(Comments, ALongListLoadsInOrderWithTwinsAndDamageAnywhere) {
@@ -99,7 +128,7 @@ TEST_F(Comments, ALongListLoadsInOrderWithTwinsAndDamageAnywhere) {
 
     // Each comment is still known by its own row: an edit of both twins writes both rows, an edit
     // of the last comment of each thread, wherever a slice ended, writes its own, and the row of
-    // the comment without its voice note goes with the first write.
+    // the comment whose voice note is away stays for its return.
     comments().toggleReaction(twinned, u"c2"_s, a);
     comments().toggleReaction(twin, a);
     for (auto [takeId, thread] : threads.asKeyValueRange()) {
@@ -109,7 +138,8 @@ TEST_F(Comments, ALongListLoadsInOrderWithTwinsAndDamageAnywhere) {
         }
     }
     flush();
-    EXPECT_FALSE(profile.preferences().findRow(key, u"rec_62"_s, u"c3"_s));
+    EXPECT_EQ(profile.preferences().findRow(key, u"rec_62"_s, u"c3"_s)->json,
+              toJsonBytes(silent.toJson()));
     EXPECT_EQ(profile.preferences().findRow(key, damaged.group, damaged.id), damaged);
     restart();
     const QList<RefineComment> held = comments().refineSessionFor(twinned).comments;
@@ -607,7 +637,32 @@ TEST_F(Images, TwoRowsOfOnePictureBecomeOneWithTheLaterLabel) {
     restart();
     const UserImageReference joined{context.activeId, c, {a, file(a), u"new"_s}, clock.now() + 1h};
     EXPECT_EQ(images().imageReferencesFor(c), QList{joined});
-    EXPECT_EQ(profile.preferences().rows(u"user_image_references"_s).size(), 1U);
+    // The second row of the first picture goes; the picture that is away keeps its own.
+    EXPECT_EQ(profile.preferences().rows(u"user_image_references"_s).size(), 2U);
+}
+
+// A picture that is away at a start is left out, and back with its file; a row that names no
+// file goes. The rows kept aside go with their project.
+TEST_F(Images, APictureAwayAtAStartIsBackWithItsFile) {
+    const UserImageReference away{context.activeId, c, {a, file(a), u"Well"_s}, clock.now()};
+    images().addImageReference(away);
+    images().addImageReference({context.activeId, c, {b, QString()}});
+    const QString aside = away.image.path + u".aside"_s;
+    ASSERT_TRUE(QFile::rename(away.image.path, aside));
+    restart();
+    EXPECT_TRUE(images().imageReferencesFor(c).isEmpty());
+    images().addImageReference({context.activeId, c, {c, file(c)}});
+    flush();
+    EXPECT_EQ(profile.preferences().rows(u"user_image_references"_s).size(), 2U);
+
+    ASSERT_TRUE(QFile::rename(aside, away.image.path));
+    restart();
+    EXPECT_EQ(images().imageReferencesFor(c).value(0), away);
+    ASSERT_TRUE(QFile::remove(away.image.path));
+    restart();
+    images().removeProjectImages(context.activeId);
+    flush();
+    EXPECT_TRUE(profile.preferences().keys().isEmpty());
 }
 
 } // namespace

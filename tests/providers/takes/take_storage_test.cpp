@@ -343,6 +343,59 @@ TEST_F(TakeStorage, ALongListLoadsInOrderWithItsTwinsAndDamageAnywhere) {
     EXPECT_TRUE(takes().recordingsLoadIncomplete());
 }
 
+// Two takes of one id that hold audio of their own are two recordings: the worse keeps its work
+// under an id of its own, whichever is read first. A twin of the same audio is only a copy.
+TEST_F(TakeStorage, TwinsOfOneIdWithAudioOfTheirOwnAreBothKept) {
+    const auto put = [this](const QString& group, const Take& take) {
+        profile.preferences().putRow(takesKey, {group, take.id, toJsonBytes(take.toJson())});
+    };
+    Take worse = newTake(a);
+    worse.label = u"Morning"_s;
+    Take better = worse;
+    better.filePath = file(u"a-again.m4a"_s);
+    better.createdAt = worse.createdAt + std::chrono::hours(1);
+    Take copy = better;
+    copy.createdAt = worse.createdAt;
+    put(passage, worse);
+    put(u"elsewhere"_s, better);
+    put(u"third"_s, copy);
+    Take laterWorse = newTake(b);
+    laterWorse.deletedAt = clock.now();
+    Take earlierBetter = laterWorse;
+    earlierBetter.filePath = file(u"b-again.m4a"_s);
+    earlierBetter.deletedAt.reset();
+    put(u"elsewhere"_s, earlierBetter);
+    put(passage, laterWorse);
+    restart();
+
+    const auto keptAs = [this](const Take& twin) {
+        const TakeList filed = takes().takesInProject(context.activeId);
+        const auto kept = std::ranges::find(filed, twin.filePath, &Take::filePath);
+        EXPECT_NE(kept, filed.end()) << twin.filePath.toStdString();
+        if (kept == filed.end()) {
+            return QString();
+        }
+        Take renamed = *kept;
+        renamed.id = twin.id;
+        EXPECT_EQ(renamed, twin);
+        EXPECT_NE(kept->id, twin.id);
+        return kept->id;
+    };
+    EXPECT_EQ(stored(a), better);
+    EXPECT_EQ(stored(b), earlierBetter);
+    const QString worseId = keptAs(worse);
+    const QString laterWorseId = keptAs(laterWorse);
+    EXPECT_TRUE(takes().recordingsFor(u"third"_s).isEmpty());
+    EXPECT_TRUE(core().media().isAudioFileReferenced(worse.filePath));
+    flush();
+    EXPECT_EQ(profile.preferences().rows(takesKey).size(), 4U);
+
+    restart();
+    EXPECT_EQ(keptAs(worse), worseId);
+    EXPECT_EQ(keptAs(laterWorse), laterWorseId);
+    EXPECT_EQ(takes().takesInProject(context.activeId).size(), 4);
+}
+
 // The stored current takes lose the entry of a take that goes, and are kept whole when any of
 // them cannot be read.
 TEST_F(TakeStorage, ACurrentTakeIsForgottenWhenItGoes) {
