@@ -514,8 +514,10 @@ ProjectKeyTerm newImportedTerm(const QString& id, const QString& recording,
     term.id = id;
     term.term = {.label = entry.term.label, .audioRef = recording};
     term.sources = deliverySources(deliveryCode, entry);
-    term.passageRefs = seededPassageRefsFromExport(entry);
-    term.handPassageRefs = entry.handPassageRefs;
+    // The writer's lists hold each range once, but a file made elsewhere may repeat one: a term
+    // would then count the same passage again and again.
+    term.passageRefs = normalizeTermPassageRanges(seededPassageRefsFromExport(entry));
+    term.handPassageRefs = normalizeTermPassageRanges(entry.handPassageRefs);
     term.createdAt = now;
     term.updatedAt = now;
     return term;

@@ -209,6 +209,21 @@ TEST_F(GlossaryFile, ADuplicateWordInOneFileJoinsTheTermItMadeFirst) {
               0);
 }
 
+TEST(GlossaryImport, ARangeRepeatedInTheFileCountsOnce) {
+    const ExportedGlossaryTerm repeated{
+        .termId = u"a"_s,
+        .term = {.label = u"Ark"_s},
+        .passageRefs = {range(1006014, 1006016), range(1001001, 1001002), range(1006014, 1006016)},
+        .handPassageRefs = {range(2001001, 2001001), range(2001001, 2001001)}};
+    const auto plan =
+        planGlossaryImport(delivery, {}, {repeated}, countingIds(), importedAt, noAudio);
+    ASSERT_EQ(plan.added(), 1);
+    EXPECT_EQ(plan.termsToAdd[0].passageRefs,
+              (QList{range(1001001, 1001002), range(1006014, 1006016)}));
+    EXPECT_EQ(plan.termsToAdd[0].handPassageRefs, QList{range(2001001, 2001001)});
+    EXPECT_EQ(plan.termsToAdd[0].applicablePassageRefs().size(), 3);
+}
+
 TEST_F(GlossaryFile, AnythingButAGlossaryWithTermsIsNotATermList) {
     const QByteArray manifest = R"({"contentType":"glossary","publisher":"g1","languageCode":"eng",
         "deliveryCode":"d1"})";
