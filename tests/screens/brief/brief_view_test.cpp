@@ -354,6 +354,25 @@ TEST_F(BriefTranslation, AFailureOffersARetryAndALateAnswerIsDropped) {
     EXPECT_FALSE(app->shows(app.l10n().briefTranslateToLanguage(u"English"_s)));
 }
 
+// Deleting the brief takes its translations with it: one that comes afterwards would put the
+// brief's words back into the project.
+TEST_F(BriefTranslation, AnAnswerThatComesAfterTheBriefWasDeletedIsDropped) {
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefTranslateToLanguage(u"English"_s));
+    ASSERT_TRUE(app->waitForGone(app.l10n().briefTranslateToLanguage(u"English"_s)));
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().briefDeleteButton());
+    app->click(app.l10n().briefDeleteButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefEmptyState()));
+
+    TranslationBrief english = frenchBrief;
+    english.targetAudience = u"Village readers"_s;
+    assistant.answer.resolve(english);
+    app->settle();
+    EXPECT_TRUE(app.state().projects().activeProject()->briefTranslations.isEmpty());
+    EXPECT_TRUE(app->shows(app.l10n().briefEmptyState()));
+}
+
 // An answer that holds none of the brief would stand in for all of it: the page would say that
 // it shows the brief translated, and show nothing.
 TEST_F(BriefTranslation, AnAnswerWithNothingInItIsAFailure) {
