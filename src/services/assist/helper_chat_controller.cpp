@@ -228,10 +228,14 @@ QCoro::Task<> HelperChatController::playSpokenAudio(QString base64) {
 }
 
 QCoro::Task<> HelperChatController::speakAloud(QString text) {
+    // Set up once a chat, but only once it worked: a voice that failed to start is tried again at
+    // the next tap.
     if (!_ttsReady) {
-        _ttsReady = true;
-        co_await guarded(this, _devices.tts.initialize(_setup.ttsLocale));
+        if (!co_await guarded(this, _devices.tts.initialize(_setup.ttsLocale))) {
+            throw std::runtime_error("The voice could not be set up");
+        }
         co_await guarded(this, _devices.tts.setSpeechRate(_setup.speechRate));
+        _ttsReady = true;
     }
     co_await guarded(this, _devices.tts.speak(std::move(text)));
 }

@@ -285,5 +285,26 @@ TEST_F(HelperChatControllerTest, FallsSilentWhenAnotherPlayerTakesOver) {
     EXPECT_FALSE(rig.playback().coordinator().isOwner(HelperChatController::playbackOwnerId));
 }
 
+// A voice that could not be set up at the first tap is set up at the next, in the chat's own
+// language and rate, rather than never again for as long as the chat is open.
+TEST_F(HelperChatControllerTest, SetsUpTheVoiceAgainAfterItFailedToStart) {
+    const HelperTurn written = assistantTurn(u"Only text"_s);
+    const auto chat = open({.turns = {written}});
+    speech.speech.throwing = {u"setSpeechRate"_s};
+    test::await(chat->playAnswer(written));
+    settle();
+    EXPECT_TRUE(speech.speech.spoken.isEmpty());
+    EXPECT_FALSE(chat->playingTurnId());
+    EXPECT_FALSE(rig.playback().coordinator().isOwner(HelperChatController::playbackOwnerId));
+
+    speech.speech.throwing.clear();
+    test::await(chat->playAnswer(written));
+    settle();
+    EXPECT_EQ(speech.speech.spoken, QStringList{u"Only text"_s});
+    EXPECT_EQ(tts.locale(), u"en-US");
+    EXPECT_EQ(tts.speechRate(), 0.8);
+    EXPECT_EQ(chat->playingTurnId(), written.id);
+}
+
 } // namespace
 } // namespace orvel
