@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,20 @@ TEST(MarkdownText, ShrinksAFormulaTallerThanAScreenful) {
         const int height = text.heightForWidth(420);
         EXPECT_GE(height, least) << markdown.toStdString();
         EXPECT_LE(height, most) << markdown.toStdString();
+    }
+}
+
+// A formula wider than the reply is drawn smaller to fit, and the reply is measured as drawn,
+// without the gap below that the formula's full height would leave.
+TEST(MarkdownText, MeasuresAFormulaShrunkToItsWidthAsItIsDrawn) {
+    for (const QString& markdown : {u"A $\\rule{200em}{4em}$ b"_s, u"$$\\rule{300em}{10em}$$"_s}) {
+        MarkdownText text;
+        text.setMarkdown(markdown);
+        ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(text).size() == 1; }))
+            << markdown.toStdString();
+        const int measured = text.heightForWidth(420);
+        text.document()->setTextWidth(420);
+        EXPECT_EQ(measured, qCeil(text.document()->size().height())) << markdown.toStdString();
     }
 }
 
