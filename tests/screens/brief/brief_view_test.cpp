@@ -417,6 +417,23 @@ TEST_F(BriefTranslation, WithoutAnAssistantSaysSoAndShowsNoNoticeForItsOwnLangua
     EXPECT_FALSE(app->shows(app.l10n().briefWrittenInLanguage(u"English"_s)));
 }
 
+// The page is drawn again as the connection comes and goes; the keyboard stays on the control
+// that it was on, rather than go back to the start of the page.
+TEST(BriefView, KeepsTheKeyboardInPlaceWhenItIsDrawnAgain) {
+    test::TestApp app;
+    ScriptedInterviewer assistant;
+    const BriefContext context = assistant.offeredIn(app);
+    app.state().assist().finalizeBriefVersion(frenchBrief);
+    BriefViewScreen::push(context);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefAmendButton()));
+    app->find(app.l10n().briefAmendButton()).setFocus(Qt::TabFocusReason);
+
+    app.network.setKinds({ConnectionKind::none});
+    ASSERT_TRUE(app->waitFor(app.l10n().briefSharpenOfflineHint()));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return QApplication::focusWidget() == &app->find(app.l10n().briefAmendButton()); }));
+}
+
 TEST(BriefView, InvitesDetailBelowSixtyPercentAndOffersAmendingOffline) {
     test::TestApp app;
     ScriptedInterviewer assistant;
