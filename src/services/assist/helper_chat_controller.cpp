@@ -148,10 +148,20 @@ void HelperChatController::cancelAsk() {
 }
 
 void HelperChatController::deleteTurn(const QString& id) {
-    if (_turns.removeIf([&id](const HelperTurn& turn) { return turn.id == id; }) > 0) {
-        persist();
-        emit changed();
+    if (_turns.removeIf([&id](const HelperTurn& turn) { return turn.id == id; }) == 0) {
+        return;
     }
+    persist();
+    emit changed();
+    // An answer read aloud has no stop button once it is gone.
+    if (_playingTurnId == id) {
+        launch(stopReading());
+    }
+}
+
+QCoro::Task<> HelperChatController::stopReading() {
+    co_await silence();
+    releaseIfIdle();
 }
 
 void HelperChatController::togglePin(const QString& id) {
@@ -188,8 +198,7 @@ QCoro::Task<> HelperChatController::playAnswer(HelperTurn turn) {
         co_return;
     }
     if (_playingTurnId == turn.id && isAudible()) {
-        co_await silence();
-        releaseIfIdle();
+        co_await stopReading();
         co_return;
     }
     _playbackStarting = true;

@@ -218,6 +218,18 @@ TEST_F(HelperChatControllerTest, StarsAndDeletesTurns) {
     chat->deleteTurn(u"no such turn"_s);
     chat->togglePin(u"no such turn"_s);
     EXPECT_EQ(persisted, 3);
+
+    // An answer that is deleted while it is read aloud falls silent with it.
+    const HelperTurn spoken = assistantTurn(u"Heard"_s, encodeBase64("spoken answer bytes"));
+    const auto heard = open({.turns = {spoken}});
+    test::await(heard->playAnswer(spoken));
+    settle();
+    ASSERT_EQ(rig.devices().players().back()->state(), PlayerState::playing);
+    heard->deleteTurn(spoken.id);
+    settle();
+    EXPECT_EQ(rig.devices().players().back()->state(), PlayerState::stopped);
+    EXPECT_FALSE(heard->playingTurnId());
+    EXPECT_FALSE(rig.playback().coordinator().activeOwnerId());
 }
 
 TEST_F(HelperChatControllerTest, PlaysAnAnswersOwnAudioAndStopsOnASecondTap) {
