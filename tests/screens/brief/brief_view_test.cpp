@@ -354,6 +354,23 @@ TEST_F(BriefTranslation, AFailureOffersARetryAndALateAnswerIsDropped) {
     EXPECT_FALSE(app->shows(app.l10n().briefTranslateToLanguage(u"English"_s)));
 }
 
+// The translation takes the place of the words being read: the reading of the words that went
+// stops, rather than go on under the new ones with its marks on sentences they do not hold.
+TEST_F(BriefTranslation, StopsReadingTheWordsThatATranslationReplaces) {
+    BriefViewScreen::push(context);
+    app->click(app.l10n().ttsListen());
+    ASSERT_TRUE(test::waitUntil([&] { return context.tts.nativeStarted(); }));
+    app->click(app.l10n().briefTranslateToLanguage(u"English"_s));
+    TranslationBrief english = frenchBrief;
+    english.targetAudience = u"Village readers"_s;
+    assistant.answer.resolve(english);
+    ASSERT_TRUE(
+        app->waitFor(app.l10n().briefTranslatedFromLanguage(contentLanguageEndonym(u"fr"_s))));
+    EXPECT_TRUE(test::waitUntil([&] { return !context.tts.isActive(); }));
+    EXPECT_FALSE(context.playback.isOwner(u"briefView"_s));
+    EXPECT_TRUE(app->waitFor(app.l10n().ttsListen()));
+}
+
 // Deleting the brief takes its translations with it: one that comes afterwards would put the
 // brief's words back into the project.
 TEST_F(BriefTranslation, AnAnswerThatComesAfterTheBriefWasDeletedIsDropped) {
