@@ -24,6 +24,7 @@
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -199,12 +200,17 @@ void BriefInterviewScreen::show() {
                          !_content->parentWidget()->isAncestorOf(focused));
     const QString typed = _answer ? _answer->text() : QString();
     const QString reason = _reason ? _reason->text() : QString();
+    const bool keepTurns = _interview->hasAssistant() && !_interview->draft();
+    // A user who went on to an earlier turn, as to hear it while the assistant works, stays there
+    // when the turns stay as they are.
+    const QPointer<const QWidget> onTurn =
+        keepTurns && _turnRows && focused && _turnRows->isAncestorOf(focused) ? focused : nullptr;
     // Held by the page while its controls go, so that the window does not move the focus on to
     // one that stays, which would pass for the user's choice at the next redraw.
-    if (focused && _content->parentWidget()->isAncestorOf(focused)) {
+    if (focused && !onTurn && _content->parentWidget()->isAncestorOf(focused)) {
         setFocus(Qt::OtherFocusReason);
     }
-    clearContent(_interview->hasAssistant() && !_interview->draft());
+    clearContent(keepTurns);
     _answer = nullptr;
     _dictate = nullptr;
     _reason = nullptr;
@@ -228,7 +234,7 @@ void BriefInterviewScreen::show() {
     if (_reason) {
         _reason->setText(reason);
     }
-    if (!keyboardStays) {
+    if (!keyboardStays && !(onTurn && onTurn->hasFocus())) {
         // Only a control that shows takes the focus, and the new ones show on the next turn; one
         // that a dialog covers takes it once the dialog has gone.
         QTimer::singleShot(0, _keyboardEntry, [entry = _keyboardEntry] {

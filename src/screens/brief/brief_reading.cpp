@@ -145,6 +145,11 @@ QCoro::Task<> BriefReading::makeTexts(TranslationBrief brief, BriefSectionLabels
 void BriefReading::takeTexts(QString html, QString spoken) {
     _making = false;
     _html = std::move(html);
+    // A reading of the words that go, as when a translation takes their place, ends with them:
+    // its sentences are not those of the words that come.
+    if (spoken != _speech.text()) {
+        _speech.stopForLeaving();
+    }
     _speech.setText(std::move(spoken));
     _refresher.request();
 }

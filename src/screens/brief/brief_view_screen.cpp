@@ -17,6 +17,7 @@
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
+#include "views/kit/input/focus_handing.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/dialogs.h"
@@ -75,22 +76,25 @@ void BriefViewScreen::refresh() {
     if (_noticeKeyboard) {
         setFocus(Qt::OtherFocusReason);
     }
-    _notice = nullptr;
-    _noticeAction = nullptr;
-    _content->clear();
-    _text = nullptr;
-    _shownText = nullptr;
-    const AssistStore& assist = _app.state.assist();
-    const auto brief = assist.activeBrief();
-    const bool mayEdit = assist.canEditActiveBrief();
-    _draftShown = assist.activeBriefDraft().has_value();
-    _more->setVisible(brief.has_value());
-    _readAloudBar->setVisible(brief.has_value());
-    if (brief) {
-        showBrief(*_content, *brief, mayEdit);
-    } else {
-        showEmpty(*_content, mayEdit);
-    }
+    // Any other control of the page that had the keyboard hands it to the one made in its place.
+    rebuildKeepingFocus(*this, [this] {
+        _notice = nullptr;
+        _noticeAction = nullptr;
+        _content->clear();
+        _text = nullptr;
+        _shownText = nullptr;
+        const AssistStore& assist = _app.state.assist();
+        const auto brief = assist.activeBrief();
+        const bool mayEdit = assist.canEditActiveBrief();
+        _draftShown = assist.activeBriefDraft().has_value();
+        _more->setVisible(brief.has_value());
+        _readAloudBar->setVisible(brief.has_value());
+        if (brief) {
+            showBrief(*_content, *brief, mayEdit);
+        } else {
+            showEmpty(*_content, mayEdit);
+        }
+    });
     if (_noticeKeyboard && _noticeAction) {
         // New controls show on the next turn of the event loop, and only a shown one takes the
         // focus; by then the user may have moved it on.

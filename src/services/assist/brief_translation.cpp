@@ -33,8 +33,12 @@ QCoro::Task<> BriefTranslation::translate(QString language) {
     const QString fingerprint = _assist.activeBriefFingerprint();
     try {
         const TranslationBrief translated = co_await guarded(this, _translator(*brief, language));
-        // An answer without any of the brief would show the brief translated as nothing at all.
-        if (translated.hasAnyContent()) {
+        // A brief deleted or changed meanwhile is not the one translated, and keeping the answer
+        // would put the words of a deleted brief back into the project.
+        if (_assist.activeBriefFingerprint() != fingerprint) {
+            qCInfo(briefTranslation) << "The brief changed while it was translated";
+        } else if (translated.hasAnyContent()) {
+            // An answer without any of the brief would show the brief translated as nothing.
             _assist.saveBriefTranslation(language,
                                          {.brief = translated, .sourceFingerprint = fingerprint});
         } else {

@@ -148,10 +148,20 @@ void HelperChatController::cancelAsk() {
 }
 
 void HelperChatController::deleteTurn(const QString& id) {
-    if (_turns.removeIf([&id](const HelperTurn& turn) { return turn.id == id; }) > 0) {
-        persist();
-        emit changed();
+    if (_turns.removeIf([&id](const HelperTurn& turn) { return turn.id == id; }) == 0) {
+        return;
     }
+    persist();
+    emit changed();
+    // An answer read aloud has no stop button once it is gone.
+    if (_playingTurnId == id) {
+        launch(stopReading());
+    }
+}
+
+QCoro::Task<> HelperChatController::stopReading() {
+    co_await silence();
+    releaseIfIdle();
 }
 
 void HelperChatController::togglePin(const QString& id) {
@@ -188,8 +198,7 @@ QCoro::Task<> HelperChatController::playAnswer(HelperTurn turn) {
         co_return;
     }
     if (_playingTurnId == turn.id && isAudible()) {
-        co_await silence();
-        releaseIfIdle();
+        co_await stopReading();
         co_return;
     }
     _playbackStarting = true;
@@ -228,10 +237,14 @@ QCoro::Task<> HelperChatController::playSpokenAudio(QString base64) {
 }
 
 QCoro::Task<> HelperChatController::speakAloud(QString text) {
+    // Set up once a chat, but only once it worked: a voice that failed to start is tried again at
+    // the next tap.
     if (!_ttsReady) {
-        _ttsReady = true;
-        co_await guarded(this, _devices.tts.initialize(_setup.ttsLocale));
+        if (!co_await guarded(this, _devices.tts.initialize(_setup.ttsLocale))) {
+            throw std::runtime_error("The voice could not be set up");
+        }
         co_await guarded(this, _devices.tts.setSpeechRate(_setup.speechRate));
+        _ttsReady = true;
     }
     co_await guarded(this, _devices.tts.speak(std::move(text)));
 }

@@ -96,6 +96,8 @@ private:
     [[nodiscard]] QCoro::Task<> speakAloud(QString text);
     [[nodiscard]] QCoro::Task<> playSpokenAudio(QString base64);
     [[nodiscard]] QCoro::Task<> silence();
+    /// Silences the answer being read and gives playback back.
+    [[nodiscard]] QCoro::Task<> stopReading();
     [[nodiscard]] bool isAudible() const;
     void releaseIfIdle();
     void onCoordinatorChanged();

@@ -29,6 +29,8 @@
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -112,6 +114,7 @@ private:
     QWidget* _errorLine = boxed(padded({20, 4}, _error));
     HelperOfflineNote* _offline = new HelperOfflineNote({});
     HelperInputBar* _input;
+    QPointer<QWidget> _focusWhileWaiting;
 };
 
 HelperChatSheet::HelperChatSheet(HelperChatContext app, HelperChatSheetOptions options)
@@ -223,11 +226,18 @@ void HelperChatSheet::refresh() {
     const bool mayAsk = online && !sending;
     if (mayAsk && !_input->isEnabled()) {
         // The line lost the focus while it waited; the next question goes there, once what may
-        // have opened over the chat meanwhile has gone.
+        // have opened over the chat meanwhile has gone, unless the user took the keyboard on to
+        // another control of the chat, as to an earlier answer to hear it.
         _input->setEnabled(true);
-        LayerStack::focusOrKeep(_input->field(), Qt::OtherFocusReason);
+        const QWidget* focused = QApplication::focusWidget();
+        if (!focused || focused == _focusWhileWaiting || !isAncestorOf(focused)) {
+            LayerStack::focusOrKeep(_input->field(), Qt::OtherFocusReason);
+        }
+    } else if (!mayAsk && _input->isEnabled()) {
+        _input->setEnabled(false);
+        // Where the keyboard went as the line gave it up.
+        _focusWhileWaiting = QApplication::focusWidget();
     }
-    _input->setEnabled(mayAsk);
 }
 
 void HelperChatSheet::showTurns() {

@@ -11,6 +11,9 @@
 namespace orvel {
 namespace {
 
+/// How many lines of its text a formula may stand high at most.
+constexpr int mostFormulaLines = 24;
+
 enum Property {
     Drawing = QTextFormat::UserProperty + 0x4d00,
     Source,
@@ -36,14 +39,26 @@ MathObjects::~MathObjects() = default;
 QTextImageFormat MathObjects::add(const MathGraphic& graphic, const QString& source,
                                   const QFont& font) {
     _drawings.push_back(std::make_unique<Drawing>(Drawing{.svg = graphic.svg, .renderer = {}}));
-    const qreal ex = QFontMetricsF(font).xHeight();
-    const qreal width = graphic.width * ex;
-    const qreal height = graphic.height * ex;
-    const qreal depth = graphic.depth * ex;
     // The layout centres an image on half the height of an x, as its own metrics round it; an
     // image tall enough above and below that centre puts the formula's baseline on the line's.
     const qreal halfX = QFontMetrics(font).xHeight() / 2.0;
-    const qreal imageHeight = std::max({height, 2 * (height - depth) - halfX, 2 * depth + halfX});
+    const auto imageHeightAt = [&graphic, halfX](qreal ex) {
+        const qreal height = graphic.height * ex;
+        const qreal depth = graphic.depth * ex;
+        return std::max({height, 2 * (height - depth) - halfX, 2 * depth + halfX});
+    };
+    qreal ex = QFontMetricsF(font).xHeight();
+    // A formula can be made as tall as its writer likes, which only a reply made to be hostile
+    // does: one taller than a screenful shrinks to one, rather than make the reply thousands of
+    // lines long.
+    const qreal mostHeight = mostFormulaLines * QFontMetricsF(font).lineSpacing();
+    if (const qreal natural = imageHeightAt(ex); natural > mostHeight) {
+        ex *= mostHeight / natural;
+    }
+    const qreal width = graphic.width * ex;
+    const qreal height = graphic.height * ex;
+    const qreal depth = graphic.depth * ex;
+    const qreal imageHeight = imageHeightAt(ex);
 
     QTextImageFormat format;
     format.setFont(font, QTextCharFormat::FontPropertiesAll);

@@ -419,6 +419,26 @@ TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
     EXPECT_TRUE(app->waitFor(u"Anyone else?"_s));
 }
 
+// A user who went on to an earlier turn to hear it while the assistant worked stays there as the
+// next question comes; one who waited on the answer field finds it again.
+TEST(BriefInterview, AQuestionThatComesLeavesTheKeyboardOnTheTurnTheUserWentTo) {
+    test::TestApp app;
+    Promise<BriefInterviewAnswer> answer;
+    const BriefContext context = awaitingAnswer(app, answer);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefContinueDraft());
+    app->fill(app->find<TextField>(), u"Children"_s);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(app.l10n().helperThinking()));
+    QWidget& speaker = app->find(app.l10n().briefReadAloudTooltip());
+    speaker.setFocus(Qt::TabFocusReason);
+
+    answer.resolve({u"Anyone else?"_s});
+    ASSERT_TRUE(app->waitFor(u"Anyone else?"_s));
+    app->settle();
+    EXPECT_EQ(QApplication::focusWidget(), &speaker);
+}
+
 // The keyboard stays in what covers the conversation when the answer comes, and finds the answer
 // field once it is uncovered.
 TEST(BriefInterview, AnAnswerThatComesUnderADialogLeavesTheKeyboardInTheDialog) {

@@ -354,6 +354,42 @@ TEST_F(BriefTranslation, AFailureOffersARetryAndALateAnswerIsDropped) {
     EXPECT_FALSE(app->shows(app.l10n().briefTranslateToLanguage(u"English"_s)));
 }
 
+// The translation takes the place of the words being read: the reading of the words that went
+// stops, rather than go on under the new ones with its marks on sentences they do not hold.
+TEST_F(BriefTranslation, StopsReadingTheWordsThatATranslationReplaces) {
+    BriefViewScreen::push(context);
+    app->click(app.l10n().ttsListen());
+    ASSERT_TRUE(test::waitUntil([&] { return context.tts.nativeStarted(); }));
+    app->click(app.l10n().briefTranslateToLanguage(u"English"_s));
+    TranslationBrief english = frenchBrief;
+    english.targetAudience = u"Village readers"_s;
+    assistant.answer.resolve(english);
+    ASSERT_TRUE(
+        app->waitFor(app.l10n().briefTranslatedFromLanguage(contentLanguageEndonym(u"fr"_s))));
+    EXPECT_TRUE(test::waitUntil([&] { return !context.tts.isActive(); }));
+    EXPECT_FALSE(context.playback.isOwner(u"briefView"_s));
+    EXPECT_TRUE(app->waitFor(app.l10n().ttsListen()));
+}
+
+// Deleting the brief takes its translations with it: one that comes afterwards would put the
+// brief's words back into the project.
+TEST_F(BriefTranslation, AnAnswerThatComesAfterTheBriefWasDeletedIsDropped) {
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefTranslateToLanguage(u"English"_s));
+    ASSERT_TRUE(app->waitForGone(app.l10n().briefTranslateToLanguage(u"English"_s)));
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().briefDeleteButton());
+    app->click(app.l10n().briefDeleteButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefEmptyState()));
+
+    TranslationBrief english = frenchBrief;
+    english.targetAudience = u"Village readers"_s;
+    assistant.answer.resolve(english);
+    app->settle();
+    EXPECT_TRUE(app.state().projects().activeProject()->briefTranslations.isEmpty());
+    EXPECT_TRUE(app->shows(app.l10n().briefEmptyState()));
+}
+
 // An answer that holds none of the brief would stand in for all of it: the page would say that
 // it shows the brief translated, and show nothing.
 TEST_F(BriefTranslation, AnAnswerWithNothingInItIsAFailure) {
@@ -396,6 +432,23 @@ TEST_F(BriefTranslation, WithoutAnAssistantSaysSoAndShowsNoNoticeForItsOwnLangua
     ASSERT_TRUE(app->waitFor(u"Version 2 · 67% complete"_s));
     EXPECT_FALSE(app->shows(app.l10n().briefTranslateToLanguage(u"English"_s)));
     EXPECT_FALSE(app->shows(app.l10n().briefWrittenInLanguage(u"English"_s)));
+}
+
+// The page is drawn again as the connection comes and goes; the keyboard stays on the control
+// that it was on, rather than go back to the start of the page.
+TEST(BriefView, KeepsTheKeyboardInPlaceWhenItIsDrawnAgain) {
+    test::TestApp app;
+    ScriptedInterviewer assistant;
+    const BriefContext context = assistant.offeredIn(app);
+    app.state().assist().finalizeBriefVersion(frenchBrief);
+    BriefViewScreen::push(context);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefAmendButton()));
+    app->find(app.l10n().briefAmendButton()).setFocus(Qt::TabFocusReason);
+
+    app.network.setKinds({ConnectionKind::none});
+    ASSERT_TRUE(app->waitFor(app.l10n().briefSharpenOfflineHint()));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return QApplication::focusWidget() == &app->find(app.l10n().briefAmendButton()); }));
 }
 
 TEST(BriefView, InvitesDetailBelowSixtyPercentAndOffersAmendingOffline) {

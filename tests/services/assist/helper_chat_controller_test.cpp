@@ -218,6 +218,18 @@ TEST_F(HelperChatControllerTest, StarsAndDeletesTurns) {
     chat->deleteTurn(u"no such turn"_s);
     chat->togglePin(u"no such turn"_s);
     EXPECT_EQ(persisted, 3);
+
+    // An answer that is deleted while it is read aloud falls silent with it.
+    const HelperTurn spoken = assistantTurn(u"Heard"_s, encodeBase64("spoken answer bytes"));
+    const auto heard = open({.turns = {spoken}});
+    test::await(heard->playAnswer(spoken));
+    settle();
+    ASSERT_EQ(rig.devices().players().back()->state(), PlayerState::playing);
+    heard->deleteTurn(spoken.id);
+    settle();
+    EXPECT_EQ(rig.devices().players().back()->state(), PlayerState::stopped);
+    EXPECT_FALSE(heard->playingTurnId());
+    EXPECT_FALSE(rig.playback().coordinator().activeOwnerId());
 }
 
 TEST_F(HelperChatControllerTest, PlaysAnAnswersOwnAudioAndStopsOnASecondTap) {
@@ -283,6 +295,27 @@ TEST_F(HelperChatControllerTest, FallsSilentWhenAnotherPlayerTakesOver) {
     test::await(chat->playAnswer(broken));
     EXPECT_FALSE(chat->playingTurnId());
     EXPECT_FALSE(rig.playback().coordinator().isOwner(HelperChatController::playbackOwnerId));
+}
+
+// A voice that could not be set up at the first tap is set up at the next, in the chat's own
+// language and rate, rather than never again for as long as the chat is open.
+TEST_F(HelperChatControllerTest, SetsUpTheVoiceAgainAfterItFailedToStart) {
+    const HelperTurn written = assistantTurn(u"Only text"_s);
+    const auto chat = open({.turns = {written}});
+    speech.speech.throwing = {u"setSpeechRate"_s};
+    test::await(chat->playAnswer(written));
+    settle();
+    EXPECT_TRUE(speech.speech.spoken.isEmpty());
+    EXPECT_FALSE(chat->playingTurnId());
+    EXPECT_FALSE(rig.playback().coordinator().isOwner(HelperChatController::playbackOwnerId));
+
+    speech.speech.throwing.clear();
+    test::await(chat->playAnswer(written));
+    settle();
+    EXPECT_EQ(speech.speech.spoken, QStringList{u"Only text"_s});
+    EXPECT_EQ(tts.locale(), u"en-US");
+    EXPECT_EQ(tts.speechRate(), 0.8);
+    EXPECT_EQ(chat->playingTurnId(), written.id);
 }
 
 } // namespace

@@ -438,6 +438,29 @@ TEST_F(HelperChatSheetTest, AnAnswerThatComesUnderATurnsActionsLeavesTheKeyboard
     EXPECT_TRUE(app->find<HelperInputBar>().field().hasFocus());
 }
 
+// The keyboard goes back to the question line as an answer comes only when it was there: a user
+// who went on to an earlier answer while waiting stays on it.
+TEST_F(HelperChatSheetTest, AnAnswerThatComesLeavesTheKeyboardWhereTheUserTookIt) {
+    test::TestApp app(options());
+    ASSERT_TRUE(openGreetedChat(app));
+    _backend.holdAnswers(u"assist-chat"_s);
+    _backend.answerChat(answer(u"It reads well."_s));
+    ask(app, u"Is verse 2 clear?"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 1; }));
+    QWidget& play = app->find(app.l10n().helperPlayAnswer());
+    play.setFocus(Qt::TabFocusReason);
+
+    _backend.releaseHeldAnswers();
+    ASSERT_TRUE(app->waitFor(u"It reads well."_s));
+    app->settle();
+    EXPECT_EQ(QApplication::focusWidget(), &play);
+
+    _backend.answerChat(answer(u"Verse 3 too."_s));
+    ask(app, u"And verse 3?"_s);
+    ASSERT_TRUE(app->waitFor(u"Verse 3 too."_s));
+    EXPECT_TRUE(test::waitUntil([&] { return app->find<HelperInputBar>().field().hasFocus(); }));
+}
+
 // A stored answer of a book's length opens at its end once a worker has made it, with the list
 // held there while its blocks are made on the way.
 TEST_F(HelperChatSheetTest, AConversationThatEndsInAHugeAnswerOpensAtItsEnd) {

@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,44 @@ TEST(MarkdownText, ShowsAListNestedThousandsDeepAtItsDeepestLevel) {
 
     text->setMarkdown(u"- a\n  - b\n    - c"_s);
     EXPECT_EQ(text->document()->blockCount(), 3) << "a list of few levels keeps each";
+}
+
+// A formula can be made as tall as its writer likes: one that would stand thousands of lines high
+// shrinks to keep the reply within reach, while an ordinary tall one keeps its size.
+TEST(MarkdownText, ShrinksAFormulaTallerThanAScreenful) {
+    const int line = QFontMetrics(MarkdownText().font()).height();
+    const struct {
+        QString markdown;
+        int least;
+        int most;
+    } cases[] = {
+        {u"A $\\rule{1em}{3000em}$ b"_s, 10 * line, 30 * line},
+        {u"$$\\rule{0.1em}{2000em}$$"_s, 10 * line, 30 * line},
+        {u"$$\\begin{matrix}1\\\\2\\\\3\\\\4\\\\5\\\\6\\end{matrix}$$"_s, 5 * line, 10 * line},
+    };
+    for (const auto& [markdown, least, most] : cases) {
+        MarkdownText text;
+        text.setMarkdown(markdown);
+        ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(text).size() == 1; }))
+            << markdown.toStdString();
+        const int height = text.heightForWidth(420);
+        EXPECT_GE(height, least) << markdown.toStdString();
+        EXPECT_LE(height, most) << markdown.toStdString();
+    }
+}
+
+// A formula wider than the reply is drawn smaller to fit, and the reply is measured as drawn,
+// without the gap below that the formula's full height would leave.
+TEST(MarkdownText, MeasuresAFormulaShrunkToItsWidthAsItIsDrawn) {
+    for (const QString& markdown : {u"A $\\rule{200em}{4em}$ b"_s, u"$$\\rule{300em}{10em}$$"_s}) {
+        MarkdownText text;
+        text.setMarkdown(markdown);
+        ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(text).size() == 1; }))
+            << markdown.toStdString();
+        const int measured = text.heightForWidth(420);
+        text.document()->setTextWidth(420);
+        EXPECT_EQ(measured, qCeil(text.document()->size().height())) << markdown.toStdString();
+    }
 }
 
 TEST(MarkdownText, LoadsNoImageAndShowsItsTextInstead) {

@@ -43,6 +43,11 @@ std::unique_ptr<QTextDocument> measuringCopy(const QTextDocument& source) {
         cursor.setBlockCharFormat(only.charFormat());
     }
     copy->setUndoRedoEnabled(false);
+    // What draws the document's images also sizes them, as a formula shrunk to the width.
+    if (auto* images = dynamic_cast<QObject*>(
+            source.documentLayout()->handlerForObject(QTextFormat::ImageObject))) {
+        copy->documentLayout()->registerHandler(QTextFormat::ImageObject, images);
+    }
     return copy;
 }
 
