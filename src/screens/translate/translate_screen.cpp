@@ -311,6 +311,7 @@ QCoro::Task<> TranslateScreen::offerPendingTake() {
     if (!co_await guarded(this, recovery.offerLeftOverTakes(*this))) {
         _app.ui.snackBars.show(_app.l10n().recordingSaveFailed());
     }
+    co_await guarded(this, recovery.tidySessions());
 }
 
 bool TranslateScreen::mayOfferTake() const {
