@@ -54,8 +54,8 @@ QThreadPool& backgroundLane() {
 
 Q_GLOBAL_STATIC(QThreadPool, promptPool)
 
-/// For the writes that a crash must find done, and the copies and removals that someone waits for,
-/// which no backup or export may hold up.
+/// For the copies, scans and removals that someone waits for, which no backup or export may hold
+/// up.
 QThreadPool& promptLane() {
     static const bool prepared = [] {
         promptPool()->setMaxThreadCount(detail::promptWorkers);
@@ -64,6 +64,20 @@ QThreadPool& promptLane() {
     }();
     Q_UNUSED(prepared);
     return *promptPool();
+}
+
+Q_GLOBAL_STATIC(QThreadPool, urgentPool)
+
+/// For the short writes that guard a take, which not even a copy that someone waits for may hold
+/// up.
+QThreadPool& urgentLane() {
+    static const bool prepared = [] {
+        urgentPool()->setMaxThreadCount(detail::urgentWorkers);
+        qAddPostRoutine([] { urgentPool()->waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(prepared);
+    return *urgentPool();
 }
 
 QCoro::Task<> runIn(QThreadPool& pool, std::function<void()> work) {
@@ -112,8 +126,12 @@ QCoro::Task<> detail::runPromptly(std::function<void()> work) {
     return runIn(promptLane(), std::move(work));
 }
 
-void detail::startPromptly(std::function<void()> work) {
-    promptLane().start(std::move(work));
+QCoro::Task<> detail::runUrgently(std::function<void()> work) {
+    return runIn(urgentLane(), std::move(work));
+}
+
+void detail::startUrgently(std::function<void()> work) {
+    urgentLane().start(std::move(work));
 }
 
 QCoro::Task<> detail::endWithin(QCoro::Task<> task, std::chrono::milliseconds limit) {

@@ -25,13 +25,16 @@ namespace detail {
 
 /// The workers of `offThreadPromptly`: two keep one slow disk from holding up a write to another.
 inline constexpr int promptWorkers = 2;
+/// The workers of `offThreadUrgently`, two for the same reason.
+inline constexpr int urgentWorkers = 2;
 
 void logEscaped(const std::exception_ptr& error, const std::source_location& origin);
 [[nodiscard]] QCoro::Task<> runOnPool(std::function<void()> work);
 [[nodiscard]] QCoro::Task<> runInBackground(std::function<void()> work);
 [[nodiscard]] QCoro::Task<> runPromptly(std::function<void()> work);
-/// Starts `work` on the workers of `offThreadPromptly`, and waits for nothing.
-void startPromptly(std::function<void()> work);
+[[nodiscard]] QCoro::Task<> runUrgently(std::function<void()> work);
+/// Starts `work` on the workers of `offThreadUrgently`, and waits for nothing.
+void startUrgently(std::function<void()> work);
 [[nodiscard]] QCoro::Task<> endWithin(QCoro::Task<> task, std::chrono::milliseconds limit);
 
 template <typename T>
@@ -136,9 +139,8 @@ template <typename Work, typename T = std::invoke_result_t<Work&>>
 /// waits for what runs: what the application's end does, for one that ends without it.
 void endLongWork();
 
-/// As `offThread`, for a short write that a crash must find done, such as the note of a running
-/// recording, or for work that someone waits for and that may take seconds, such as the copy of a
-/// take that is opened: it runs on workers of its own, so that no queue of other work holds it
+/// As `offThread`, for work that someone waits for and that may take seconds, such as the copy of
+/// a take that is opened: it runs on workers of its own, so that no backup or export holds it
 /// back, and what was given runs to its end before the application does.
 template <typename Work, typename T = std::invoke_result_t<Work&>>
 [[nodiscard]] QCoro::Task<T> offThreadPromptly(Work work) {
@@ -147,6 +149,22 @@ template <typename Work, typename T = std::invoke_result_t<Work&>>
     } else {
         std::optional<T> result;
         co_await detail::runPromptly([&work, &result] { result.emplace(work()); });
+        co_return std::move(*result);
+    }
+}
+
+/// As `offThreadPromptly`, for the few writes that guard a take, which a crash must find done and
+/// nothing may keep waiting: the note of a running recording, the mark of an emergency delete, and
+/// the search that the quit's flush waits for before it deletes. Its workers are kept for these,
+/// so that the copies of `offThreadPromptly`, which may hold both of theirs for seconds, never
+/// queue ahead; what takes seconds must not go here.
+template <typename Work, typename T = std::invoke_result_t<Work&>>
+[[nodiscard]] QCoro::Task<T> offThreadUrgently(Work work) {
+    if constexpr (std::is_void_v<T>) {
+        co_await detail::runUrgently([&work] { work(); });
+    } else {
+        std::optional<T> result;
+        co_await detail::runUrgently([&work, &result] { result.emplace(work()); });
         co_return std::move(*result);
     }
 }

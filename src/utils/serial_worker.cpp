@@ -15,7 +15,7 @@ QCoro::Task<> Strand::post(std::function<void()> job) {
         done.resolve();
     });
     if (!std::exchange(_queue->isDraining, true)) {
-        startPromptly([queue = _queue] { drain(*queue); });
+        startUrgently([queue = _queue] { drain(*queue); });
     }
     return ended;
 }

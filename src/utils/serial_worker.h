@@ -12,7 +12,7 @@ namespace orvel {
 
 namespace detail {
 
-/// Jobs that run one after another on the workers of `offThreadPromptly`, in the order given.
+/// Jobs that run one after another on the workers of `offThreadUrgently`, in the order given.
 /// Each starts as soon as the one before has ended, without a turn of the event loop between.
 class Strand {
 public:
@@ -40,9 +40,9 @@ public:
     enum class Lane {
         /// `offThread`; a job starts from the event loop once the one before has ended.
         shared,
-        /// The workers of `offThreadPromptly`; a job starts on them as soon as the one before has
+        /// The workers of `offThreadUrgently`; a job starts on them as soon as the one before has
         /// ended, however busy the event loop is.
-        prompt,
+        urgent,
     };
 
     explicit SerialWorker(Lane lane = Lane::shared) : _lane(lane) {}
@@ -50,7 +50,7 @@ public:
     template <typename Work, typename T = std::invoke_result_t<Work&>>
     [[nodiscard]] QCoro::Task<T> run(Work work) {
         // Everything of the worker is read before the first wait: it may be gone by then.
-        if (_lane == Lane::prompt) {
+        if (_lane == Lane::urgent) {
             if constexpr (std::is_void_v<T>) {
                 co_await _strand.post([&work] { work(); });
                 co_return;

@@ -1,3 +1,4 @@
+#include "support/busy_pool.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -62,7 +63,7 @@ TEST(Task, CopiesWhatItReturnsByReference) {
 }
 
 TEST(SerialWorker, RunsEveryJobGivenBeforeItWasDestroyed) {
-    for (const SerialWorker::Lane lane : {SerialWorker::Lane::shared, SerialWorker::Lane::prompt}) {
+    for (const SerialWorker::Lane lane : {SerialWorker::Lane::shared, SerialWorker::Lane::urgent}) {
         auto worker = std::make_unique<SerialWorker>(lane);
         QSemaphore gate;
         auto first = worker->run([&gate] {
@@ -77,8 +78,8 @@ TEST(SerialWorker, RunsEveryJobGivenBeforeItWasDestroyed) {
     }
 }
 
-TEST(SerialWorker, APromptJobFollowsTheOneBeforeWhileTheEventLoopIsBusy) {
-    SerialWorker worker(SerialWorker::Lane::prompt);
+TEST(SerialWorker, AnUrgentJobFollowsTheOneBeforeWhileTheEventLoopIsBusy) {
+    SerialWorker worker(SerialWorker::Lane::urgent);
     std::atomic<int> order = 0;
     QSemaphore firstMayEnd;
     QSemaphore secondEnded;
@@ -192,6 +193,19 @@ TEST(OffThreadInBackground, LeavesThePoolAndTheWindowFreeWhateverIsQueued) {
     for (int load = 0; load < int(loads.size()); ++load) {
         EXPECT_EQ(await(std::move(loads[load])), load);
     }
+}
+
+// Copies of hundreds of MB may hold both prompt workers for seconds, and a backup the long work
+// for minutes, while a recording's marker must be written at once.
+TEST(OffThreadUrgently, RunsWhileEveryOtherLaneIsHeld) {
+    const test::BusyPool pool;
+    const test::BusyPromptWork copies;
+    const test::BusyLongWork longWork;
+    ASSERT_TRUE(copies.isFilled() && longWork.isFilled());
+    EXPECT_NE(await(offThreadUrgently([] { return QThread::currentThread(); })),
+              QThread::currentThread());
+    EXPECT_THAT([] { await(offThreadUrgently([] { throw std::out_of_range("disk full"); })); },
+                testing::ThrowsMessage<std::out_of_range>("disk full"));
 }
 
 TEST(WithTimeout, GivesUpButLetsTheTaskGoOn) {

@@ -207,8 +207,8 @@ QCoro::Task<> StoreCore::deleteOnceLinksAreFound() {
     _searchEnded = {};
     try {
         // Thousands of takes make it long, and the quit's flush waits for it: on workers of its
-        // own it leaves painting the shared pool and queues behind no long work.
-        co_await guarded(this, offThreadPromptly(_media.linkSearch()));
+        // own it leaves painting the shared pool and queues behind no copy and no long work.
+        co_await guarded(this, offThreadUrgently(_media.linkSearch()));
     } catch (const std::exception& error) {
         qCWarning(storeLog) << "The links among the named files were not found:" << error.what();
     }

@@ -307,8 +307,15 @@ QCoro::Task<> TranslateScreen::offerPendingTake() {
     if (_recorder.isOpen()) {
         co_return;
     }
-    PendingTakeRecovery& recovery = _recovery.emplace(_app.state, _app.recording, _filing);
-    if (!co_await guarded(this, recovery.offerLeftOverTakes(*this))) {
+    _recovery.emplace(_app.state, _app.recording, _filing);
+    // The sweeps are long work, which a backup or an export may hold up for minutes: they come
+    // once the questions are over, however those ended, and the questions wait for none of them.
+    co_await guarded(this, withCleanup<std::exception>(
+                               offerLeftOverTakes(), [this] { return _recovery->tidySessions(); }));
+}
+
+QCoro::Task<> TranslateScreen::offerLeftOverTakes() {
+    if (!co_await guarded(this, _recovery->offerLeftOverTakes(*this))) {
         _app.ui.snackBars.show(_app.l10n().recordingSaveFailed());
     }
 }

@@ -43,6 +43,7 @@ private:
     void offerEndUserTerms(const QString& indexReference);
     void offerUndo();
     QCoro::Task<> offerPendingTake();
+    QCoro::Task<> offerLeftOverTakes();
     [[nodiscard]] bool mayOfferTake() const override;
     [[nodiscard]] QCoro::Task<std::optional<PendingTakeAnswer>>
     askAboutTake(const PendingTake& take) override;

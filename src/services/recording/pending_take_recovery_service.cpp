@@ -275,7 +275,8 @@ PendingTakeRecoveryService::loadRecoverable(ReferenceTest isReferencedWithin) co
     if (auto take = co_await self.loadMarked(isReferencedWithin)) {
         co_return take;
     }
-    const auto waiting = co_await offThreadInBackground(
+    // The start's question waits for this, so no backup or export may hold it up.
+    const auto waiting = co_await offThreadPromptly(
         [folder = self._recordingsFolder] { return findWaitingSessions(folder); });
     for (const auto& folder : waiting) {
         if (self._openSessions.isOpen(folder) ||

@@ -151,7 +151,7 @@ void SessionMarker::Newest::setPlace(Place place) {
 }
 
 SessionMarker::SessionMarker(QString path)
-    : _path(std::move(path)), _worker(std::make_shared<SerialWorker>(SerialWorker::Lane::prompt)) {}
+    : _path(std::move(path)), _worker(std::make_shared<SerialWorker>(SerialWorker::Lane::urgent)) {}
 
 bool SessionMarker::existsAt(const QString& path) {
     return QFile::exists(fileHolding(path));

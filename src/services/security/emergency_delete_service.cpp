@@ -286,7 +286,7 @@ QCoro::Task<EmergencyDeleteMarker> EmergencyDeleteService::filesToDelete() {
 
 QCoro::Task<> EmergencyDeleteService::leaveMarker(EmergencyDeleteMarker files) {
     try {
-        co_await guarded(this, offThreadPromptly([folders = _folders, files] {
+        co_await guarded(this, offThreadUrgently([folders = _folders, files] {
                              writeEmergencyDeleteMarker(folders, files);
                          }));
     } catch (const std::exception& error) {
@@ -296,7 +296,7 @@ QCoro::Task<> EmergencyDeleteService::leaveMarker(EmergencyDeleteMarker files) {
 }
 
 QCoro::Task<> EmergencyDeleteService::takeMarkerAway(std::function<bool()> keep) {
-    co_await guarded(this, offThreadPromptly([folders = _folders, keep = std::move(keep)] {
+    co_await guarded(this, offThreadUrgently([folders = _folders, keep = std::move(keep)] {
                          if (!keep || !keep()) {
                              removeEmergencyDeleteMarker(folders);
                          }

@@ -65,7 +65,6 @@ QCoro::Task<> PendingTakeRecovery::discard(const PendingTake& take) {
 }
 
 QCoro::Task<bool> PendingTakeRecovery::offerLeftOverTakes(PendingTakeQuestions& questions) {
-    co_await guarded(this, tidySessions());
     // Further sessions may have been waiting behind the one that has been dealt with.
     while (questions.mayOfferTake()) {
         const auto take = co_await guarded(this, nextUnsavedTake());

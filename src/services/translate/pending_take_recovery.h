@@ -26,8 +26,8 @@ public:
     virtual void setRecovering(bool recovering) = 0;
 };
 
-/// Deals with what earlier runs left in the recordings folder: tidies it, and stores or deletes a
-/// take that was never saved. The stored state must have been loaded.
+/// Deals with what earlier runs left in the recordings folder: stores or deletes a take that was
+/// never saved, and tidies the folder. The stored state must have been loaded.
 class PendingTakeRecovery : public QObject {
 public:
     /// Throws `FolderException` when there is no application support folder.
@@ -40,17 +40,19 @@ public:
     /// Whether the take is now stored. If not, it is offered again at the next start.
     [[nodiscard]] QCoro::Task<bool> recover(PendingTake take);
 
-    /// Tidies the sessions, then offers the takes left unsaved one after another, storing or
-    /// deleting each as answered, until none is left, one is left for another time or no more may
-    /// be offered. False when a take could not be stored: the rest wait for the next start.
+    /// Offers the takes left unsaved one after another, storing or deleting each as answered,
+    /// until none is left, one is left for another time or no more may be offered. False when a
+    /// take could not be stored: the rest wait for the next start.
     [[nodiscard]] QCoro::Task<bool> offerLeftOverTakes(PendingTakeQuestions& questions);
+    /// Finishes an open discard and deletes abandoned sessions: long work, which a backup or an
+    /// export may hold up for minutes, so it comes once the takes have been offered, and never
+    /// while they are.
+    [[nodiscard]] QCoro::Task<> tidySessions();
 
 private:
     /// The take that an earlier run left unsaved, once the markers of those stored after all are
     /// cleared. None when there is no such take.
     [[nodiscard]] QCoro::Task<std::optional<PendingTake>> nextUnsavedTake() const;
-    /// Finishes an open discard and deletes abandoned sessions.
-    [[nodiscard]] QCoro::Task<> tidySessions();
     [[nodiscard]] QCoro::Task<> discard(const PendingTake& take);
 
     OrvelAppState& _state;

@@ -460,6 +460,21 @@ TEST_F(TakeStorage, AudioGoesOnlyOnceItsRemovalIsDurable) {
     EXPECT_EQ(idsOf(takes().recordingsFor(passage)), "c");
 }
 
+// The quit's flush waits for the search of the links among the takes' files before it deletes,
+// and copies of long takes may hold the prompt workers for seconds meanwhile.
+TEST_F(TakeStorage, AFlushDeletesWhatWentWhileCopiesAndLongWorkFillTheirWorkers) {
+    const Take take = addTake(a);
+    const Take kept = addTake(b);
+    flush();
+    const test::BusyPromptWork copies;
+    const test::BusyLongWork longWork;
+    ASSERT_TRUE(copies.isFilled() && longWork.isFilled());
+    takes().removeRecording(a);
+    flush();
+    EXPECT_FALSE(QFile::exists(take.filePath));
+    EXPECT_TRUE(QFile::exists(kept.filePath));
+}
+
 TEST_F(TakeStorage, ALargeProjectsAudioGoesOverSeveralTurns) {
     for (int number = 0; number < 300; ++number) {
         addTake(QString::number(number));

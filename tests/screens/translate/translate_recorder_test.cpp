@@ -14,6 +14,7 @@
 #include "support/app/test_app.h"
 #include "support/audio/scripted_player.h"
 #include "support/audio/sound.h"
+#include "support/busy_pool.h"
 #include "support/content/fixture_content.h"
 #include "support/manual_clock.h"
 #include "support/ui/accessible_controls.h"
@@ -411,9 +412,13 @@ TEST(TranslateTabStart, SweepsTheSessionsThatNoRecordOrRecoveryNames) {
 
     markPendingTake(app, session(u"translations_marked"_s), take.pericopeId);
     const QString abandoned = test::makeFile(session(u"edit_abandoned"_s) + u"/segment_1.m4a"_s);
-    // The comments are read only after the first screen, and the sweep must wait for them.
+    // The comments are read only after the first screen, and the sweep must wait for them. It
+    // comes once the unsaved take has been offered, here put off for another time.
     clock.advance(2h);
     app.start();
+    ASSERT_TRUE(app->waitFor(app.l10n().pendingTakeUnsaved()));
+    EXPECT_TRUE(QFile::exists(abandoned));
+    app->goBack();
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(abandoned); }));
     for (const QString& kept : {u"edit_taken"_s, u"edit_commented"_s, u"translations_marked"_s}) {
         EXPECT_TRUE(QDir(session(kept)).exists(u"segment_1.m4a"_s)) << kept.toStdString();
@@ -439,10 +444,33 @@ TEST(TranslateTabStart, AsksAboutAnUnsavedTakeOnceTheQuestionBeforeItIsAnswered)
 
     app.start();
     ASSERT_TRUE(app->waitFor(app.l10n().adoptWorkTitle()));
-    ASSERT_TRUE(test::waitUntil([&] { return !QFile::exists(abandoned); }));
     app->click(app.l10n().adoptWorkDismiss());
     ASSERT_TRUE(app->waitFor(app.l10n().pendingTakeUnsaved()));
     EXPECT_FALSE(app->shows(app.l10n().adoptWorkTitle()));
+    // The sweep waits for the questions, and takes only what neither names.
+    app->goBack();
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(abandoned); }));
+    EXPECT_TRUE(QFile::exists(app.profile.supportPath(u"pending_take.json"_s)));
+}
+
+// On two processors the long work has one worker, which a backup or an export that began at once
+// holds for minutes: the question whether to keep a take that a crash cut short waits for neither.
+TEST(TranslateTabStart, AsksAboutAnUnsavedTakeWhileABackupHoldsTheLongWork) {
+    test::TestApp app;
+    app.state().selection().selectPericope(test::makePericope());
+    app.state().settings().setTabIndex(tabIndex::translate);
+    app.save();
+    app.stop();
+    markPendingTake(app, app.profile.supportPath(u"recordings/translations_marked"_s),
+                    test::makePericope().id);
+
+    const test::BusyLongWork backup;
+    ASSERT_TRUE(backup.isFilled());
+    app.start();
+    ASSERT_TRUE(app->waitFor(app.l10n().pendingTakeUnsaved()));
+    app->click(u"pending_take_recover"_s);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return app.state().takes().currentRecordings().size() == 1; }));
 }
 
 } // namespace

@@ -140,6 +140,23 @@ TEST_F(Recovery, TheMarkerIsWrittenWhileOtherWorkFillsThePool) {
     EXPECT_TRUE(waitUntil([this] { return hasMarker(); }));
 }
 
+// Nor for the copies of long takes that someone waits for, which hold the prompt workers for
+// seconds, nor for a backup or an export.
+TEST_F(Recovery, TheNotesOfASessionAreWrittenWhileOtherWorkFillsEveryLane) {
+    const QString folder = session(u"translations_1"_s);
+    const test::BusyPool pool;
+    const test::BusyPromptWork copies;
+    const test::BusyLongWork longWork;
+    ASSERT_TRUE(copies.isFilled() && longWork.isFilled());
+    await(service.persistOpenSession(takeIn(folder)));
+    EXPECT_TRUE(hasMarker());
+    await(service.persistPendingDiscard(takeIn(folder)));
+    EXPECT_TRUE(QFile::exists(profile.supportPath(u"pending_discard.json"_s)));
+    await(service.clearMarker());
+    await(service.clearPendingDiscard());
+    EXPECT_FALSE(hasMarker());
+}
+
 // A take of hours may hold a million markers, which are moved along beside the pool that painting
 // waits for, and behind no long work: the one who chose to recover it waits.
 TEST_F(Recovery, AnUnsavedTakeIsFoundAndRecoveredWhileOtherWorkFillsTheWorkers) {

@@ -3,6 +3,7 @@
 #include "services/security/emergency_delete_marker.h"
 #include "services/security/emergency_delete_service.h"
 #include "services/security/exported_file_registry.h"
+#include "support/busy_pool.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
@@ -232,6 +233,20 @@ TEST_F(EmergencyDelete, NamesItsFilesInAMarkerBeforeTheStoresGoAndTakesItAwayAtT
     store.stickyKeys = {u"device_identity"_s};
     EXPECT_NE(wipe(), "");
     EXPECT_FALSE(hasEmergencyDeleteMarker(profile.folders())) << "the folders went all the same";
+}
+
+// Copies of long takes may hold the prompt workers for seconds, and a backup the long work for
+// minutes: the wipe, and the marker that a kill during it needs, wait for neither.
+TEST_F(EmergencyDelete, LeavesItsMarkerAndEndsWhileCopiesAndLongWorkFillTheirWorkers) {
+    const test::BusyPromptWork copies;
+    const test::BusyLongWork longWork;
+    ASSERT_TRUE(copies.isFilled() && longWork.isFilled());
+    bool wasMarked = false;
+    store.onCall = [&] { wasMarked = wasMarked || hasEmergencyDeleteMarker(profile.folders()); };
+    EXPECT_EQ(wipe(), "");
+    EXPECT_TRUE(wasMarked);
+    expectLocalDataGone();
+    EXPECT_FALSE(hasEmergencyDeleteMarker(profile.folders()));
 }
 
 TEST_F(EmergencyDelete, GoesOnWhenItCannotLeaveItsMarker) {

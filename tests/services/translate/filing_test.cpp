@@ -9,6 +9,7 @@
 #include "services/translate/pending_take_recovery.h"
 #include "services/translate/recorder_hosting.h"
 #include "support/audio/sound.h"
+#include "support/busy_pool.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
@@ -471,6 +472,19 @@ TEST_F(Filing, LeftOverTakesAreDealtWithInTurnUntilOneCannotBeStored) {
     EXPECT_NEAR(takes()[0].durationMs, 1000, 100);
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(dropped.sessionDirectory); }));
     EXPECT_TRUE(QFile::exists(unfiled.segments[0].filePath));
+}
+
+// A backup or an export may hold the long work for minutes as the application starts: the
+// question whether to recover a take waits for none of it, nor does the take waiting behind.
+TEST_F(Filing, LeftOverTakesAreOfferedInTurnWhileABackupHoldsTheLongWork) {
+    ScriptedQuestions questions(recovery,
+                                {{pendingIn(u"translations_2"_s), PendingTakeAnswer::discard},
+                                 {pendingIn(u"translations_3"_s), PendingTakeAnswer::recover}});
+    const test::BusyLongWork longWork;
+    ASSERT_TRUE(longWork.isFilled());
+    EXPECT_TRUE(test::await(recovery.offerLeftOverTakes(questions)));
+    EXPECT_EQ(questions.asked, 2);
+    EXPECT_EQ(takes().size(), 1);
 }
 
 TEST_F(Filing, ATakeStoredJustBeforeAKillIsNotOfferedAndLeavesNoSegmentsBehind) {
