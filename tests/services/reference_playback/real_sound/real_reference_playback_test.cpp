@@ -252,8 +252,11 @@ TEST_F(RealReferencePlayback, AStreamSentWholeEndsThePassageWithoutReadingItAlou
     ReferenceAudioPlayerController& player = *owned;
     await(player.transport().togglePlayPause());
     ASSERT_TRUE(waitUntil([&] { return player.playhead().position() >= 1000ms; }));
-    ASSERT_TRUE(waitUntil([&] { return player.playhead().state() == PlayerState::stopped; }));
-    EXPECT_EQ(player.playhead().position(), 0ms);
+    // The engine's own stop may show a moment before the passage's end puts the playhead back.
+    ASSERT_TRUE(waitUntil([&] {
+        return player.playhead().state() == PlayerState::stopped &&
+               player.playhead().position() == 0ms;
+    }));
     EXPECT_FALSE(player.isScriptureTtsMode());
     EXPECT_TRUE(speech.speech.spoken.isEmpty());
 }
