@@ -4,8 +4,10 @@
 #include "providers/key_terms/key_term_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_importer.h"
+#include "support/growth.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
+#include "utils/json.h"
 
 namespace orvel {
 namespace {
@@ -126,6 +128,26 @@ TEST_F(Projects, OneCreatedDuringTheLoadComesFirstAndOutlivesARestart) {
     }
     EXPECT_THAT(ids, testing::UnorderedElementsAre("stored", "both", "new"));
     EXPECT_EQ(projects().findProject(u"both"_s)->name, u"Made early"_s);
+}
+
+TEST_F(Projects, AStoredListLoadsInTimeAlongItsLength) {
+    install.settle();
+    // Twice the rows, so that a search of the list for each row stands out above the start.
+    test::expectTimeAlongTheCount("Loading stored projects", [this](int few) {
+        const int count = 2 * few;
+        std::vector<PreferenceRow> rows;
+        for (int number = 0; number < count; ++number) {
+            const QString id = u"p%1"_s.arg(number);
+            rows.push_back({.id = id, .json = toJsonText(makeProject(id).toJson()).toUtf8()});
+        }
+        install.preferences().replaceRows(u"projects"_s, std::move(rows));
+        return test::nanosecondsOf([this, count] {
+            OrvelAppState state(install.preferences(), install.folders(), install.assets(),
+                                install.clock());
+            test::await(state.initialLoadComplete());
+            EXPECT_EQ(state.projects().allProjectsIncludingDeleted().size(), count);
+        });
+    });
 }
 
 TEST_F(Projects, ANewProjectGetsAColourThatIsFree) {

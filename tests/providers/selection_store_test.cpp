@@ -12,6 +12,7 @@ namespace {
 
 using test::makePericope;
 using test::makeProject;
+using test::makeTake;
 
 class Selection : public testing::Test {
 protected:
@@ -140,6 +141,35 @@ TEST_F(Selection, ASourceIsPinnedOnceAndTheChoiceFallsBackToPinsThenScripture) {
     references().togglePinReferenceAudio(source);
     references().autoPinNewSources();
     EXPECT_EQ(chosenKey(), u"scripture:BSB"_s);
+}
+
+TEST_F(Selection, PinsBelongToTheirProjectAndLeaveOutOtherProjectsSourcesAndTakes) {
+    install->projects().createProject(makeProject(u"ours"_s));
+    install->projects().setActiveProject(u"ours"_s);
+    install->selection().selectPericope(makePericope());
+    ReferenceAudio theirs = reference("source:theirs");
+    theirs.recording = makeTake(u"theirs"_s, u"passage-1"_s, u"other"_s);
+    ReferenceAudio own = reference("source:own");
+    own.recording = makeTake(u"own"_s, u"passage-1"_s, u"ours"_s);
+    const auto take = reference("recording:1");
+    references().setAvailableReferenceAudios({take, theirs, own, reference("scripture:BSB")});
+
+    references().autoPinNewSources();
+    references().togglePinReferenceAudio(take);
+    references().togglePinReferenceAudio(reference("scripture:BSB"));
+    EXPECT_TRUE(references().isReferenceAudioPinned(take));
+    EXPECT_FALSE(references().isReferenceAudioPinned(theirs));
+    QStringList pinned;
+    for (const ReferenceAudio& reference : references().pinnedReferenceAudios()) {
+        pinned.append(reference.key());
+    }
+    EXPECT_THAT(pinned, testing::ElementsAre(u"source:own"_s, u"scripture:BSB"_s));
+
+    install->projects().setActiveProject({});
+    EXPECT_TRUE(references().pinnedReferenceAudios().isEmpty());
+    install.settle();
+    EXPECT_EQ(install.preferences().getString(u"ref_audio_pins_by_project"_s),
+              uR"({"ours":["recording:1","scripture:BSB","source:own"]})"_s);
 }
 
 } // namespace

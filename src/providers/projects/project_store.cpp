@@ -82,12 +82,22 @@ QCoro::Task<> ProjectStore::load() {
         return std::make_optional(std::move(loaded));
     };
     QList<Project> outdated;
-    QStringList superseding;
-    const auto accept = [this, &outdated, &superseding](LoadedProject loaded, const QString&) {
-        if (findProject(loaded.project.id)) {
-            superseding.append(loaded.project.id);
+    QSet<QString> superseding;
+    // Looked up for every stored row: a search of the list for each would take minutes, with the
+    // window frozen, for a list of some ten thousand projects.
+    QSet<QString> ids;
+    const auto accept = [this, &outdated, &superseding, &ids](LoadedProject loaded,
+                                                              const QString&) {
+        // The list holds each id once, so a project made or removed while the rows were read
+        // shows in the count.
+        if (ids.size() != _projects.size()) {
+            ids = projectIds();
+        }
+        if (ids.contains(loaded.project.id)) {
+            superseding.insert(loaded.project.id);
             return std::optional<QString>();
         }
+        ids.insert(loaded.project.id);
         if (loaded.rewrite) {
             outdated.append(loaded.project);
             _encoder.adopt(loaded.project.id, std::move(*loaded.rewrite));
@@ -102,15 +112,16 @@ QCoro::Task<> ProjectStore::load() {
     }
     // A project put while the rows were read has a row of its own; the stored row of the same id
     // must go, or it would win at the next start.
-    superseding.removeDuplicates();
-    for (const QString& id : std::as_const(superseding)) {
-        write(*findProject(id));
+    for (const Project& project : std::as_const(_projects)) {
+        if (superseding.contains(project.id)) {
+            write(project);
+        }
     }
     if (isFullyRead()) {
         for (const Project& project : std::as_const(outdated)) {
             write(project);
         }
-        _localIds.forgetIf([this](const QString& id) { return !findProject(id); });
+        _localIds.forgetIf([ids = projectIds()](const QString& id) { return !ids.contains(id); });
     }
     _core.notify(Topic::projects | Topic::activeProject | Topic::keyTerms | Topic::assist);
 }
@@ -132,6 +143,15 @@ QList<Project> ProjectStore::projects() const {
 const Project* ProjectStore::projectById(const QString& id) const {
     const Project* project = findProject(id);
     return project && !project->isDeleted() ? project : nullptr;
+}
+
+QSet<QString> ProjectStore::projectIds() const {
+    QSet<QString> ids;
+    ids.reserve(_projects.size());
+    for (const Project& project : _projects) {
+        ids.insert(project.id);
+    }
+    return ids;
 }
 
 const Project* ProjectStore::findProject(const QString& id) const {

@@ -108,6 +108,7 @@ signals:
     void playbackInterrupted();
 
 private:
+    [[nodiscard]] QSet<QString> projectIds() const;
     void activate(const QString& id);
     void leaveIfActive(const QString& id);
     void put(const Project& project, Topics topics);
