@@ -5,6 +5,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "services/content/catalog/catalog_service.h"
+#include "services/content/migration/resource_storage_location.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/preloaded_cards/preloaded_card_dialogs.h"
@@ -100,9 +101,16 @@ QCoro::Task<> PreloadedCardPrompts::maybeOffer(PreloadedCardEvaluation evaluatio
         (co_await guarded(this, showPreloadedCardOfferDialog(_app.ui, *evaluation.forkReason)))
             .value_or(false);
     const auto service = makeService();
-    const PreloadedCardForkOfferOutcome outcome =
-        co_await guarded(this, service->completePreloadedCardForkOffer(*evaluation.candidate,
-                                                                       &_app.catalog, accepted));
+    PreloadedCardForkOfferOutcome outcome = PreloadedCardForkOfferOutcome::declined;
+    try {
+        outcome = co_await guarded(this, service->completePreloadedCardForkOffer(
+                                             *evaluation.candidate, &_app.catalog, accepted));
+    } catch (const ResourceStorageUnavailableException&) {
+        // The card was taken out, or turned out not to take content, after it was offered: the
+        // user who said yes hears why the resources still come from this computer.
+        showPreloadedCardUnavailableSnackBar(_app.ui);
+        co_return;
+    }
     if (outcome == PreloadedCardForkOfferOutcome::adopted) {
         inform(evaluation.candidate->label);
     }

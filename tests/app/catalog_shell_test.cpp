@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDir>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,22 @@ TEST(PreloadedCardsInTheShell, AsksAboutTwoCardsAndRemembersANo) {
     ASSERT_TRUE(test::waitUntil(
         [&] { return app.context().preferences.containsKey(u"declined_resource_card_uuids"_s); }));
     EXPECT_FALSE(app.context().preferences.containsKey(u"resource_root_path"_s));
+}
+
+TEST(PreloadedCardsInTheShell, SaysWhyACardTakenOutAfterAYesIsNotUsed) {
+    QList<Json> volumes;
+    test::TestApp app({.removableVolumes = [&volumes] { return volumes; }});
+    const QString kit = prepareCard(app, u"Kit"_s);
+    volumes = {volume(kit, u"Kit"_s), volume(prepareCard(app, u"Spare"_s), u"Spare"_s)};
+    app.restart();
+    ASSERT_TRUE(app->waitFor(app.l10n().preloadedCardOfferBodyMultiple()));
+    ASSERT_TRUE(QDir(kit).removeRecursively());
+    app->click(app.l10n().preloadedCardOfferConfirm());
+    ASSERT_TRUE(test::waitUntil([&] { return !app.snackBarText().isEmpty(); }));
+    EXPECT_EQ(app.takeSnackBars(), QStringList{app.l10n().resourceStorageAbsentCause()});
+    EXPECT_FALSE(app.context().preferences.containsKey(u"resource_root_path"_s));
+    // A yes is no decline: the card is offered again once it is back.
+    EXPECT_FALSE(app.context().preferences.containsKey(u"declined_resource_card_uuids"_s));
 }
 
 TEST(PreloadedCardsInTheShell, ALookAtTheCardsThatOutlivesTheWindowEndsQuietly) {

@@ -5,6 +5,7 @@
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/end_user_terms.h"
+#include "services/content/migration/resource_storage_location.h"
 #include "services/content/resumable_download.h"
 #include "services/get_content/content_engine_context.h"
 #include "services/get_content/content_readers.h"
@@ -368,7 +369,14 @@ QCoro::Task<LowSpaceCardOutcome> ContentDownloads::lowSpaceCardOutcome(qint64 ne
     const std::optional<bool> answer = co_await guarded(&_work, _context->view->askUseMemoryCard());
     if (answer.value_or(false)) {
         _lowSpaceCardSwitched = true;
-        co_await guarded(&_work, cards->adoptCandidate(*card, _context->catalog.get()));
+        try {
+            co_await guarded(&_work, cards->adoptCandidate(*card, _context->catalog.get()));
+        } catch (const ResourceStorageUnavailableException&) {
+            // The card was taken out, or takes no content, since it was offered: the download
+            // meets the full disk that it would have met, and a later one may offer the card.
+            _lowSpaceCardSwitched.reset();
+            co_return LowSpaceCardOutcome::declined;
+        }
         if (_context->isShown()) {
             _context->view->showMemoryCardInUse(card->label);
         }

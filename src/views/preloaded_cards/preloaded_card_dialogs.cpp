@@ -144,6 +144,10 @@ void showPreloadedCardInformSnackBar(const Ui& ui, const QString& cardLabel) {
         {.text = ui.l10n().preloadedCardInform(cardLabel), .duration = informDuration});
 }
 
+void showPreloadedCardUnavailableSnackBar(const Ui& ui) {
+    ui.snackBars.show({.text = ui.l10n().resourceStorageAbsentCause()});
+}
+
 QCoro::Task<std::optional<bool>> showPreloadedCardLowSpaceDialog(Ui ui) {
     const AppLocalizations& l10n = ui.l10n();
     return askAboutCard(ui, l10n.preloadedCardLowSpaceTitle(), l10n.preloadedCardLowSpaceBody(),

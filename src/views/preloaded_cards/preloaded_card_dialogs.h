@@ -18,6 +18,8 @@ showPreloadedCardOfferDialog(Ui ui, PreloadedCardForkReason reason);
                                              PreloadedCardForkReason reason);
 /// That resources now come from the card.
 void showPreloadedCardInformSnackBar(const Ui& ui, const QString& cardLabel);
+/// That the card that the user chose cannot hold the resources after all.
+void showPreloadedCardUnavailableSnackBar(const Ui& ui);
 /// Whether to switch to a card with room when a download needs more than the phone has.
 [[nodiscard]] QCoro::Task<std::optional<bool>> showPreloadedCardLowSpaceDialog(Ui ui);
 

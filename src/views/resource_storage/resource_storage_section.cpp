@@ -56,6 +56,20 @@ QString folderInSentence(const QString& folder) {
 
 Q_LOGGING_CATEGORY(logStorage, "orvel.resource_storage")
 
+/// A folder that the user chose is a folder, whatever drive it is on; only a volume that the
+/// system reports as removable is a card.
+Icon placeIcon(ResourceStorageKind kind) {
+    switch (kind) {
+    case ResourceStorageKind::internal:
+        return Icon::Computer;
+    case ResourceStorageKind::removable:
+        return Icon::SdCard;
+    case ResourceStorageKind::custom:
+        return Icon::Folder;
+    }
+    return Icon::Folder;
+}
+
 constexpr int actionHeight = 48;
 /// Turns of the event loop that a rebuilt section waits for its controls to show.
 constexpr int keyboardTries = 3;
@@ -570,9 +584,7 @@ void ResourceStorageSection::addCandidateTile(const ResourceStorageCandidate& ca
                      .subtitle = subtitle,
                      .icon = active ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked,
                      .iconColor = active ? colors::primary : colors::onSurfaceVariant,
-                     .trailing = new IconView(
-                         {.icon = candidate.kind == ResourceStorageKind::internal ? Icon::Computer
-                                                                                  : Icon::SdCard}),
+                     .trailing = new IconView({.icon = placeIcon(candidate.kind)}),
                      .subtitleStyle = type::bodySmall.muted(),
                      // The room of the place, and why it cannot be used when it cannot.
                      .subtitleLines = 0,

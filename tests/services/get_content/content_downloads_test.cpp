@@ -342,6 +342,26 @@ TEST_F(ContentEngines, OffersACardOnceARunIsShortOfSpace) {
         QFile::exists(_card + u"/orvel_resources/content_bundles/ofxguide/eng/41/book.json"_s));
 }
 
+TEST_F(ContentEngines, FailsForWantOfRoomWhenTheCardTakenIsGoneMeanwhile) {
+    _card = _app.profile.outsidePath(u"card"_s);
+    ASSERT_TRUE(QDir().mkpath(_card));
+    _internalFreeBytes = 1024;
+    auto running = _downloads->download(entry(u"ofxguide-eng-41"_s));
+    ASSERT_TRUE(_app->waitFor(_app.l10n().preloadedCardLowSpaceConfirm()));
+    ASSERT_TRUE(QDir(_card).removeRecursively());
+    _app->click(_app.l10n().preloadedCardLowSpaceConfirm());
+    EXPECT_EQ(test::await(std::move(running)),
+              DownloadResult::failed(_app.l10n().catalogErrorDiskFull()));
+    EXPECT_EQ(requestsFor("/bundles/"), 0);
+    EXPECT_FALSE(_app.context().preferences.containsKey(u"resource_root_path"_s));
+
+    // Back in its place, the card is offered again, and taken.
+    ASSERT_TRUE(QDir().mkpath(_card));
+    auto again = _downloads->download(entry(u"ofxguide-eng-41"_s));
+    _app->clickWhenReady(_app.l10n().preloadedCardLowSpaceConfirm());
+    EXPECT_EQ(test::await(std::move(again)), DownloadResult::succeeded());
+}
+
 constexpr const char* fullDiskVariable = "ORVEL_FULL_DISK_CONTENT_DOWNLOAD";
 constexpr int fullDiskMegabytes = 1;
 

@@ -532,8 +532,11 @@ void CatalogService::reconcileInstalledAgainstDisk() {
 int CatalogService::newSinceSeenForProjectType(ProjectType type) {
     int count = 0;
     for (const CatalogEntry& entry : _visibleEntries) {
+        // An entry that was never dismissed counts, whatever its version, an empty one too.
+        const auto dismissed = _dismissed.constFind(entry.id);
+        const bool isDismissed = dismissed != _dismissed.cend() && *dismissed == entry.version;
         if (entry.supportsProjectType(type) && statusOf(entry) != BundleStatus::installed &&
-            _dismissed.value(entry.id) != entry.version && !_seen.contains(entry.signature())) {
+            !isDismissed && !_seen.contains(entry.signature())) {
             ++count;
         }
     }

@@ -87,20 +87,22 @@ TEST_F(CatalogServiceTest, KeepsAFetchedCatalogueEncryptedAndCountsOnlyWhatIsNew
     EXPECT_FALSE(stored.contains("bundles"));
     EXPECT_EQ(decryptSensitiveAsset(stored), QString::fromUtf8(_response.body));
 
+    // A new entry without a version is as new as any other.
     _response.body =
-        catalogJson(bundleJson(u"a"_s, u"2"_s) + u","_s + bundleJson(u"b"_s, u"1"_s, 2));
+        catalogJson(bundleJson(u"a"_s, u"2"_s) + u","_s + bundleJson(u"b"_s, u"1"_s, 2) + u","_s +
+                    bundleJson(u"c"_s, u""_s, 3));
     ASSERT_TRUE(test::await(catalog->refresh()));
-    EXPECT_EQ(catalog->newSinceSeenForProjectType(ProjectType::ancient), 2);
+    EXPECT_EQ(catalog->newSinceSeenForProjectType(ProjectType::ancient), 3);
     EXPECT_EQ(catalog->newSinceSeenForProjectType(ProjectType::health), 0);
     catalog->markUninstalled(u"b"_s, u"1"_s);
-    EXPECT_EQ(catalog->newSinceSeenForProjectType(ProjectType::ancient), 1);
+    EXPECT_EQ(catalog->newSinceSeenForProjectType(ProjectType::ancient), 2);
     catalog->markCatalogSeen();
     EXPECT_EQ(catalog->newSinceSeenForProjectType(ProjectType::ancient), 0);
 
     // Offline after a restart, the copy serves.
     const auto restarted = makeCatalog(u""_s);
     test::await(restarted->initialize());
-    EXPECT_EQ(restarted->visibleEntries().size(), 2);
+    EXPECT_EQ(restarted->visibleEntries().size(), 3);
     EXPECT_EQ(restarted->newSinceSeenForProjectType(ProjectType::ancient), 0);
 }
 
