@@ -394,6 +394,15 @@ BriefContext awaitingAnswer(test::TestApp& app, Promise<BriefInterviewAnswer>& a
     return context;
 }
 
+/// Opens the interview's draft, answers its question by keyboard and waits while the assistant
+/// works on the next.
+void answerAndWait(test::TestApp& app) {
+    app->click(app.l10n().briefContinueDraft());
+    app->fill(app->find<TextField>(), u"Children"_s);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(app.l10n().helperThinking()));
+}
+
 TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
     test::ManualClock clock;
     test::TestApp app({.clock = &clock});
@@ -426,10 +435,7 @@ TEST(BriefInterview, AQuestionThatComesLeavesTheKeyboardOnTheTurnTheUserWentTo) 
     Promise<BriefInterviewAnswer> answer;
     const BriefContext context = awaitingAnswer(app, answer);
     BriefViewScreen::push(context);
-    app->click(app.l10n().briefContinueDraft());
-    app->fill(app->find<TextField>(), u"Children"_s);
-    app->press(Qt::Key_Return);
-    ASSERT_TRUE(app->waitFor(app.l10n().helperThinking()));
+    answerAndWait(app);
     QWidget& speaker = app->find(app.l10n().briefReadAloudTooltip());
     speaker.setFocus(Qt::TabFocusReason);
 
@@ -446,10 +452,7 @@ TEST(BriefInterview, AnAnswerThatComesUnderADialogLeavesTheKeyboardInTheDialog) 
     Promise<BriefInterviewAnswer> answer;
     const BriefContext context = awaitingAnswer(app, answer);
     BriefViewScreen::push(context);
-    app->click(app.l10n().briefContinueDraft());
-    app->fill(app->find<TextField>(), u"Children"_s);
-    app->press(Qt::Key_Return);
-    ASSERT_TRUE(app->waitFor(app.l10n().helperThinking()));
+    answerAndWait(app);
     app->click(app.l10n().briefDiscardDraftTooltip());
     ASSERT_TRUE(app->waitFor(app.l10n().briefDiscardDraftTitle()));
     QWidget* dialog = QApplication::focusWidget();

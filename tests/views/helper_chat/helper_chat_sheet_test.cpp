@@ -78,6 +78,14 @@ protected:
         return app->waitFor(u"Hello."_s);
     }
 
+    /// Asks about verse 2 of a greeted chat, and waits until the backend holds its answer.
+    [[nodiscard]] bool askWithTheAnswerHeld(test::TestApp& app) {
+        _backend.holdAnswers(u"assist-chat"_s);
+        _backend.answerChat(answer(u"It reads well."_s));
+        ask(app, u"Is verse 2 clear?"_s);
+        return test::waitUntil([&] { return _backend.heldAnswers() == 1; });
+    }
+
     [[nodiscard]] QList<Json> chatBodies() const {
         QList<Json> bodies;
         for (const auto& request : _backend.requestsTo(u"assist-chat"_s)) {
@@ -420,10 +428,7 @@ TEST_F(HelperChatSheetTest, ANewConversationCountsItsWaitFromTheStart) {
 TEST_F(HelperChatSheetTest, AnAnswerThatComesUnderATurnsActionsLeavesTheKeyboardInThem) {
     test::TestApp app(options());
     ASSERT_TRUE(openGreetedChat(app));
-    _backend.holdAnswers(u"assist-chat"_s);
-    _backend.answerChat(answer(u"It reads well."_s));
-    ask(app, u"Is verse 2 clear?"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 1; }));
+    ASSERT_TRUE(askWithTheAnswerHeld(app));
     openTurnActions(app, 0);
     ASSERT_TRUE(app->waitFor(app.l10n().helperStar()));
     QWidget* actions = QApplication::focusWidget();
@@ -443,10 +448,7 @@ TEST_F(HelperChatSheetTest, AnAnswerThatComesUnderATurnsActionsLeavesTheKeyboard
 TEST_F(HelperChatSheetTest, AnAnswerThatComesLeavesTheKeyboardWhereTheUserTookIt) {
     test::TestApp app(options());
     ASSERT_TRUE(openGreetedChat(app));
-    _backend.holdAnswers(u"assist-chat"_s);
-    _backend.answerChat(answer(u"It reads well."_s));
-    ask(app, u"Is verse 2 clear?"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 1; }));
+    ASSERT_TRUE(askWithTheAnswerHeld(app));
     QWidget& play = app->find(app.l10n().helperPlayAnswer());
     play.setFocus(Qt::TabFocusReason);
 
