@@ -72,6 +72,14 @@ const Scene recovery("recovery",
                          app->click(u"recovery-code-recover"_s);
                          app->settle();
                          shoot(u"welcome-recovery-code-invalid"_s);
+                         // A code as long as a real one, typed rather than pasted.
+                         const QString code =
+                             u"orvel-recovery:"_s +
+                             QString::fromLatin1(QByteArray(96, 'r').toBase64(
+                                 QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+                         app->fill(app->find(u"recovery-code-field"_s), code);
+                         app->settle();
+                         shoot(u"welcome-recovery-code-typed"_s);
                      },
                      {.install = Install::empty});
 

@@ -66,10 +66,7 @@ public:
               [this] { launch(showRecoveryQrOnce()); })),
           _cloud(new CloudTabView(app, _controller)) {
         setObjectName(u"backupRecoverySheet"_s);
-        auto* close = new IconButton({.icon = Icon::Close, .onTap = [this] { dismiss(); }});
-        // As in every sheet, the keyboard starts at what the sheet is for.
-        placeFocusLast(*close);
-        addTitleAction(close);
+        addCloseTitleAction();
         _tabGap->setFixedHeight(gapWithoutTabs);
         header().add(_tabs);
         header().add(_tabGap);
@@ -81,11 +78,10 @@ public:
                       Topic::projects | Topic::activeProject | Topic::identities |
                           Topic::collections,
                       [this] { refresh(); });
-        app.ui.onLanguage(this, [this, close](const AppLocalizations& l10n) {
+        app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
             setTitle(l10n.backupRecoveryTitle());
             // A reader hears the tabs as a list of their own, named for what they choose between.
             _tabs->setAccessibleName(l10n.backupRecoveryTitle());
-            close->setTooltip(l10n.closeButton());
             _tabs->setChoices({{.text = l10n.backupRecoveryLocalTab(), .icon = Icon::Smartphone},
                                {.text = l10n.backupRecoveryCloudTab(), .icon = Icon::Cloud}});
             refresh();

@@ -110,12 +110,12 @@ ExportOptionsSheet::ExportOptionsSheet(const Ui& ui, ExportChoices choices, Expo
     : Sheet(ui, SheetOptions{.title = ui.l10n().exportLabel(),
                              .icon = Icon::Upload,
                              .padding = {sheetSides, 8, sheetSides, 16},
-                             .heights = SheetHeights{.opening = 0.9, .least = 0.4, .most = 0.9},
-                             .hasCloseButton = true}),
+                             .heights = SheetHeights{.opening = 0.9, .least = 0.4, .most = 0.9}}),
       _choices(std::move(choices)),
       _deps(std::move(deps)),
       _text(ui, _deps.text) {
     setObjectName(u"share-export-options"_s);
+    addCloseTitleAction();
     const bool hasIdentity = _deps.identity.has_value();
     _security = defaultExportSecurity(hasIdentity);
     if (_choices.refineProject) {

@@ -119,12 +119,10 @@ private:
 class RecoveryProjectSheet final : public Sheet {
 public:
     RecoveryProjectSheet(const Ui& ui, RecoveryPackageIndex index)
-        : Sheet(ui, SheetOptions{.icon = Icon::RestorePage,
-                                 .spacing = 0,
-                                 .scrolls = false,
-                                 .hasCloseButton = true}),
+        : Sheet(ui, SheetOptions{.icon = Icon::RestorePage, .spacing = 0, .scrolls = false}),
           _choices(new ProjectChoices(ui, std::move(index.projects))),
           _list(new ListView(_choices, new ProjectChoiceDelegate(*_choices))) {
+        addCloseTitleAction();
         _choices->setParent(this);
         _list->setObjectName(u"welcome-recovery-projects"_s);
         add(expanded(_list));

@@ -36,12 +36,10 @@ constexpr int fingerprintSpacing = 2;
 class RecoveryQrSheet final : public Sheet {
 public:
     RecoveryQrSheet(const RecoveryQrDeps& deps, const QString& fingerprint, const QString& code)
-        : Sheet(deps.ui, SheetOptions{.icon = Icon::QrCode,
-                                      .spacing = 16,
-                                      .heights = qrHeights,
-                                      .hasCloseButton = true}),
+        : Sheet(deps.ui, SheetOptions{.icon = Icon::QrCode, .spacing = 16, .heights = qrHeights}),
           _delivery(deps.delivery),
           _code(code) {
+        addCloseTitleAction();
         _qr->setText(code);
         _qr->setAccessibleName(deps.ui.l10n().recoveryQrTitle());
         _fingerprint->setText(fingerprint);
@@ -98,20 +96,19 @@ private:
 class RecoveryCodeImportSheet final : public Sheet {
 public:
     explicit RecoveryCodeImportSheet(const Ui& ui)
-        : Sheet(ui, SheetOptions{.icon = Icon::Restore,
-                                 .spacing = 16,
-                                 .heights = importHeights,
-                                 .hasCloseButton = true}) {
+        : Sheet(ui, SheetOptions{.icon = Icon::Restore, .spacing = 16, .heights = importHeights}) {
         _paste = new Button({.icon = Icon::ContentPaste,
                              .kind = ButtonKind::Outlined,
                              .fullWidth = true,
                              .onTap = [this] { pasteFromClipboard(); }});
+        addCloseTitleAction();
         // A code wraps, but never holds a line break: Enter recovers, as on every sheet. One
         // beyond the longest code, so that a longer paste is cut, cheaply, to a text that reads
         // as a bad code.
         _field = new TextField({.hint = u"orvel-recovery..."_s,
                                 .maxLines = 3,
                                 .enterSubmits = true,
+                                .breaksAnywhere = true,
                                 .maxLength = int(longestRecoveryCode) + 1,
                                 .clearable = true,
                                 .autofocus = true,

@@ -83,11 +83,11 @@ public:
     TrustExchangeSheet(const TrustExchangeDeps& deps, TrustMemberChanged onMemberChanged)
         : Sheet(deps.ui, SheetOptions{.icon = Icon::VerifiedUser,
                                       .spacing = bodySpacing,
-                                      .heights = exchangeHeights,
-                                      .hasCloseButton = true}),
+                                      .heights = exchangeHeights}),
           _deps(deps),
           _exchange(deps.identity, deps.circles, deps.clock),
           _onMemberChanged(std::move(onMemberChanged)) {
+        addCloseTitleAction();
         buildModeToggle();
         buildShowQr();
         buildEnterCode();

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -186,6 +187,28 @@ TEST(TextField, ALongPasteShowsWholeLines) {
                                  << " of " << height;
         }
         EXPECT_EQ(whole, 3) << climbs;
+    }
+}
+
+// A code is one token with hyphens in it: breaking at them would leave "orvel-" alone on the first
+// line. Typed, pasted or set, its lines fill to the edge.
+TEST(TextField, ACodeThatBreaksAnywhereFillsItsFirstLine) {
+    test::TestWindow w;
+    auto* field = new TextField({.maxLines = 3, .breaksAnywhere = true});
+    auto* page = boxed(column({field}));
+    page->setFixedWidth(360);
+    w.show(page);
+    const QString code = u"orvel-recovery:"_s + QString(120, u'x');
+    for (const bool typed : {false, true}) {
+        field->setText(typed ? QString() : code);
+        if (typed) {
+            field->textEdit()->setFocus();
+            QTest::keyClicks(field->textEdit(), code);
+        }
+        w.settle();
+        const QTextLayout* layout = field->textEdit()->document()->begin().layout();
+        ASSERT_GT(layout->lineCount(), 1) << typed;
+        EXPECT_GT(layout->lineAt(0).textLength(), int(u"orvel-recovery:"_s.size())) << typed;
     }
 }
 

@@ -149,5 +149,25 @@ TEST_F(RecoveryCodeSheets, EndWithNothingWhenClosed) {
     EXPECT_FALSE(await(std::move(sheet)));
 }
 
+// Both sheets close as every sheet with a heading does: by a button at the end of the title's line,
+// not one above it by the handle.
+TEST_F(RecoveryCodeSheets, CloseFromTheTitlesLine) {
+    std::ignore = await(identity.createIdentity(u"Amina"_s, u"en"_s));
+    const auto closesFromTitleLine = [this](const QString& title, auto shown) {
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_TRUE(window.waitFor(title));
+        QWidget& heading = window.find(title);
+        QWidget& close = window.find(u"Close"_s);
+        const int headingMiddle = heading.mapToGlobal(heading.rect().center()).y();
+        const QRect closeBox(close.mapToGlobal(QPoint()), close.size());
+        EXPECT_TRUE(closeBox.top() < headingMiddle && headingMiddle < closeBox.bottom());
+        window.click(close);
+        return await(std::move(shown));
+    };
+    closesFromTitleLine(u"Recovery QR"_s, showRecoveryQr(deps(), identity, &window.window));
+    EXPECT_FALSE(
+        closesFromTitleLine(u"Recover identity"_s, showRecoveryQrImportSheet(window.ui())));
+}
+
 } // namespace
 } // namespace orvel

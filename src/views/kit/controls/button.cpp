@@ -148,7 +148,8 @@ void Button::paintEvent(QPaintEvent*) {
     const ButtonColors look = currentColors(colors::primary);
     QPainter painter(this);
     drawBox(painter, rect(), {.color = look.fill, .radius = _radius, .border = look.border});
-    drawInk(painter, rect(), _radius, look.content);
+    drawInk(painter, rect(), _radius, look.content,
+            kind() == ButtonKind::Text ? look.content : colors::onSurface);
 
     RowCursor content(
         centeredIn(rect(), QSizeF(iconSpace() + textRoom(width()), height())).toRect(),
@@ -186,7 +187,8 @@ void IconButton::paintEvent(QPaintEvent*) {
     const QRectF shape = centeredIn(rect(), QSizeF(side, side));
     QPainter painter(this);
     drawBox(painter, shape, {.color = look.fill, .radius = _radius, .border = look.border});
-    drawInk(painter, shape, _radius, look.content);
+    drawInk(painter, shape, _radius, look.content,
+            kind() == ButtonKind::Text ? look.content : colors::onSurface);
     drawIconOrSpinner(painter, rect(), look.content, _iconSize);
     if (!_badge.isEmpty()) {
         const double reach = _iconSize / 2.0 - 2;

@@ -152,8 +152,8 @@ protected:
         QPainter painter(this);
         painter.setOpacity(isEnabled() ? 1 : opacity::disabled);
         _bar.paintChoice(painter, {choice(), _index, rect(), _selected.value(),
-                                   [&](const QRectF& shape, double radius) {
-                                       drawInk(painter, shape, radius, colors::onSurface);
+                                   [&](const QRectF& shape, double radius, const QColor& content) {
+                                       drawInk(painter, shape, radius, content, content);
                                    },
                                    showsFocus()});
     }
@@ -303,7 +303,7 @@ void ChoiceBar::drawSegment(QPainter& painter, const ChoicePaint& paint, const Q
     drawBox(
         painter, pill,
         {.color = faded(fill, paint.selected), .radius = fullyRound, .border = colors::outline});
-    paint.drawInk(pill, fullyRound);
+    paint.drawInk(pill, fullyRound, colors::onSurface);
     if (!isLeftmost) {
         painter.fillRect(QRect(0, 0, 1, paint.rect.height()), colors::outline);
     }
@@ -437,7 +437,9 @@ void TabBar::paintChoice(QPainter& painter, const ChoicePaint& paint) const {
     const QColor content =
         mixed(_onPrimary ? faded(colors::onPrimary, _unchosenOnPrimary) : colors::onSurfaceVariant,
               accent, paint.selected);
-    paint.drawInk(rect, 0);
+    // On the band, the ink and the focus ring are white like the tab's content: the dark ring of a
+    // light surface would barely show on the primary colour.
+    paint.drawInk(rect, 0, _onPrimary ? colors::onPrimary : colors::onSurface);
     if (!_wholeTabIndicator) {
         painter.fillRect(QRect(0, rect.bottom(), rect.width(), 1),
                          _onPrimary ? faded(colors::onPrimary, lineOnPrimary)
@@ -474,7 +476,7 @@ void NavigationBar::paintChoice(QPainter& painter, const ChoicePaint& paint) con
     const double shrink = 16 * (1 - paint.selected);
     drawBox(painter, pill.adjusted(shrink, 0, -shrink, 0),
             {.color = faded(colors::secondaryContainer, paint.selected), .radius = fullyRound});
-    paint.drawInk(pill, fullyRound);
+    paint.drawInk(pill, fullyRound, colors::onSurface);
     const bool selected = paint.selected > 0.5;
     drawIcon(painter, pill, paint.icon(),
              colorOr(paint.choice.color,

@@ -67,8 +67,9 @@ protected:
         QRect rect;
         /// From 0 to 1 as the choice becomes selected.
         double selected;
-        /// Lays the hover, press and focus looks over a shape.
-        std::function<void(const QRectF& shape, double radius)> drawInk;
+        /// Lays the hover, press and focus looks over a shape, in the colour of the content that
+        /// the choice draws on its surface.
+        std::function<void(const QRectF& shape, double radius, const QColor& content)> drawInk;
         /// Whether the choice shows that it holds the keyboard.
         bool showsFocus = false;
 

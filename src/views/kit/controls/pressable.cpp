@@ -188,7 +188,7 @@ LongPressRecognizer& Pressable::longPress() {
 }
 
 void Pressable::drawInk(QPainter& painter, const QRectF& shape, double radius,
-                        const QColor& content) const {
+                        const QColor& content, const QColor& ring) const {
     if (!isEnabled()) {
         return;
     }
@@ -199,7 +199,7 @@ void Pressable::drawInk(QPainter& painter, const QRectF& shape, double radius,
         drawBox(painter, shape, {.color = faded(content, ink), .radius = radius});
     }
     if (showsFocus()) {
-        drawControlFocus(painter, shape, radius);
+        drawControlFocus(painter, shape, radius, ring);
     }
 }
 

@@ -72,9 +72,11 @@ signals:
     void tapped(bool checked);
 
 protected:
-    /// Lays the hover, press and focus looks over `shape`, in the colour of the content.
-    void drawInk(QPainter& painter, const QRectF& shape, double radius,
-                 const QColor& content) const;
+    /// Lays the hover, press and focus looks over `shape`, in the colour of the content. The focus
+    /// ring is in `ring`: a control without a fill of its own sits on the surface that its content
+    /// is coloured for, and passes that colour, which stands out there.
+    void drawInk(QPainter& painter, const QRectF& shape, double radius, const QColor& content,
+                 const QColor& ring = colors::onSurface) const;
     [[nodiscard]] virtual bool takesTaps() const { return isAvailable(); }
     /// While the user steers by keyboard; see `KitWindow`.
     [[nodiscard]] bool showsFocus() const {

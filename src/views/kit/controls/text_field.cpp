@@ -72,12 +72,17 @@ void dropHalfLetterBeforeCaret(QLineEdit& line, const QString& before) {
 class TextArea final : public QTextEdit {
 public:
     /// In UTF-16 units; 0 is no limit.
-    explicit TextArea(int maxLength) : _maxLength(maxLength), _wrapModes(*document()) {
+    TextArea(int maxLength, bool breaksAnywhere)
+        : _maxLength(maxLength), _breaksAnywhere(breaksAnywhere), _wrapModes(*document()) {
+        if (_breaksAnywhere) {
+            setWordWrapMode(QTextOption::WrapAnywhere);
+        }
         connect(document(), &QTextDocument::contentsChange, this,
                 [this](int at, int removed, int added) {
                     _lengthBefore = length() - added + removed;
                     // Before the change is laid out, which a word of a pasted blob would hold.
-                    setWordWrapMode(_wrapModes.afterChange(at, added));
+                    const QTextOption::WrapMode mode = _wrapModes.afterChange(at, added);
+                    setWordWrapMode(_breaksAnywhere ? QTextOption::WrapAnywhere : mode);
                 });
     }
 
@@ -142,6 +147,7 @@ private:
     }
 
     int _maxLength;
+    bool _breaksAnywhere;
     WrapModeFollower _wrapModes;
     qsizetype _lengthBefore = 0;
     int _padding = 0;
@@ -246,7 +252,7 @@ void TextField::createEditor() {
         _line->setMaxLength(_options.maxLength);
         connect(_line, &QLineEdit::textChanged, this, &TextField::handleTextChange);
     } else {
-        auto* area = new TextArea(_options.maxLength);
+        auto* area = new TextArea(_options.maxLength, _options.breaksAnywhere);
         _editor = _area = area;
         _area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         _area->setAcceptRichText(false);

@@ -32,6 +32,9 @@ struct TextFieldOptions {
     int maxLines = 1;
     /// Enter submits all the same, and Shift+Enter starts a line.
     bool enterSubmits = false;
+    /// For a code or key of one unbroken token: its lines fill to the edge, where breaking at
+    /// words would leave its first piece alone on a line of its own after a hyphen.
+    bool breaksAnywhere = false;
     /// In UTF-16 units. 0 is a limit far beyond what is typed, which keeps a pasted blob from
     /// holding the window.
     int maxLength = 0;

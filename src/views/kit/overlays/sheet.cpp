@@ -251,6 +251,17 @@ void Sheet::addTitleAction(QWidget* button) {
     _titleRow->add(button);
 }
 
+IconButton* Sheet::addCloseTitleAction() {
+    auto* close = new IconButton({.icon = Icon::Close,
+                                  .color = _headerColor.isValid() ? colors::onPrimary : QColor(),
+                                  .onTap = [this] { requestClose(); }});
+    placeFocusLast(*close);
+    addTitleAction(close);
+    ui().onLanguage(
+        close, [close](const AppLocalizations& l10n) { close->setTooltip(l10n.closeButton()); });
+    return close;
+}
+
 int Sheet::headingHeight() const {
     const QWidget* holder = _header->parentWidget();
     return holder ? holder->mapTo(&panel(), _header->geometry().bottomLeft()).y() + 1 : 0;

@@ -98,6 +98,9 @@ public:
     [[nodiscard]] int shownHeight() const;
     /// Adds a button at the end of the title line.
     void addTitleAction(QWidget* button);
+    /// Adds the close button at the end of the title line, where a sheet whose heading names it
+    /// keeps it; the keyboard reaches it last.
+    IconButton* addCloseTitleAction();
 
     /// The rows that were added.
     [[nodiscard]] FlexLayout& body() const { return *_body; }

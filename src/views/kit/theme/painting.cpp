@@ -323,10 +323,16 @@ void drawFocusRing(QPainter& painter, const QRectF& rect, double radius, const Q
     drawBox(painter, rect, {.radius = radius, .border = color, .borderWidth = 2});
 }
 
-void drawControlFocus(QPainter& painter, const QRectF& rect, double radius) {
-    drawFocusRing(painter, rect, radius, colors::onSurface);
+void drawControlFocus(QPainter& painter, const QRectF& rect, double radius, const QColor& ring) {
+    // A colour faded to show a state still marks the focus at full strength.
+    QColor solid = ring;
+    solid.setAlpha(255);
+    constexpr int lightFrom = 128;
+    const bool isLight = qGray(solid.rgb()) >= lightFrom;
+    drawFocusRing(painter, rect, radius, solid);
     drawBox(painter, rect.adjusted(2, 2, -2, -2),
-            {.radius = std::max(0.0, radius - 2), .border = colors::white});
+            {.radius = std::max(0.0, radius - 2),
+             .border = isLight ? colors::onSurface : colors::white});
 }
 
 Qt::LayoutDirection directionOf(const QPainter& painter) {

@@ -52,9 +52,10 @@ void drawLineRun(QPainter& painter, const LineRun& run);
 /// The outline that shows where the keyboard's focus is, just inside `rect`.
 void drawFocusRing(QPainter& painter, const QRectF& rect, double radius,
                    const QColor& color = colors::secondary);
-/// The focus of a control drawn over its own ink: a ring in the content colour with a light line
-/// inside it, seen on any surface.
-void drawControlFocus(QPainter& painter, const QRectF& rect, double radius);
+/// The focus of a control drawn over its own ink: a ring in `ring` with a line of the opposite
+/// lightness inside it, so that one of the two stands out on any surface.
+void drawControlFocus(QPainter& painter, const QRectF& rect, double radius,
+                      const QColor& ring = colors::onSurface);
 
 /// The reading direction of the widget being painted.
 [[nodiscard]] Qt::LayoutDirection directionOf(const QPainter& painter);
