@@ -2,8 +2,6 @@
 
 #include "l10n/display_text.h"
 #include "models/passages/usage_restriction.h"
-#include "scripture/verse_key.h"
-#include "scripture/verse_label.h"
 #include "utils/text.h"
 #include "views/audio_cards/audio_controls.h"
 #include "views/audio_cards/audio_progress.h"
@@ -25,34 +23,6 @@
 #include <QScrollBar>
 
 namespace orvel {
-
-QList<TrackLabel> scriptureTrackLabels(const QList<VerseMarker>& markers) {
-    // A marker without its verse key cannot say its chapter; it keeps to the number alone.
-    const auto chapterOf = [](const VerseMarker& marker) {
-        return marker.reference
-                   ? std::optional(VerseAddress::fromKey(*marker.reference).bookChapter())
-                   : std::nullopt;
-    };
-    std::optional<BookChapter> firstChapter;
-    bool spansChapters = false;
-    for (const VerseMarker& marker : markers) {
-        if (const auto chapter = chapterOf(marker)) {
-            spansChapters = spansChapters || (firstChapter && *firstChapter != *chapter);
-            firstChapter = firstChapter.value_or(*chapter);
-        }
-    }
-    QList<TrackLabel> labels;
-    labels.reserve(markers.size());
-    for (const VerseMarker& marker : markers) {
-        const auto chapter = chapterOf(marker);
-        labels.append(
-            {spansChapters && chapter
-                 ? formatVerseLabel(chapter->chapter * verseKeyChapterUnit + marker.verseNumber)
-                 : QString::number(marker.verseNumber),
-             marker.offsetMs});
-    }
-    return labels;
-}
 namespace {
 
 constexpr int textHeightLimit = 200;
@@ -311,9 +281,13 @@ void ScriptureCard::refreshBody() {
     const qint64 durationMs = _state.duration.count();
     setShown(*_progress, showsProgress());
 
+    QList<TrackLabel> labels;
+    for (const VerseMarker& marker : playbackMarkers()) {
+        labels.append({QString::number(marker.verseNumber), marker.offsetMs});
+    }
     _progress->setActions(_actions.track);
     _progress->setTrack({.durationMs = durationMs,
-                         .markers = scriptureTrackLabels(playbackMarkers()),
+                         .markers = labels,
                          .selectedVerses = _state.selectedVerses,
                          .selectedTime = _state.selectedTime});
     _progress->setPositionMs(_state.position.count());

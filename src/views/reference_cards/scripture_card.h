@@ -27,10 +27,6 @@ class TranslationBadge;
 class UsfmPassageText;
 
 /// The passage a card shows, and how it is heard.
-/// The labels of a passage's verses on its track: the verse number alone, or chapter and verse
-/// where the verses come from more than one chapter, so that "1:7 1:8 2:1" never reads "7 8 1".
-[[nodiscard]] QList<TrackLabel> scriptureTrackLabels(const QList<VerseMarker>& markers);
-
 struct ScriptureCardContent {
     ScripturePassage passage;
     std::optional<BibleTranslationInfo> translationInfo;

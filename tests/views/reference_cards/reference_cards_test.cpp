@@ -40,30 +40,6 @@ bool shows(const QWidget& card) {
     return std::ranges::any_of(children, [&](T* child) { return child->isVisibleTo(&card); });
 }
 
-// A passage across a chapter join names each verse with its chapter; within one chapter, and
-// where a verse's key is unknown, the number alone.
-TEST(ScriptureTrackLabels, NameTheChapterOnlyWhereTheVersesCrossOne) {
-    const auto marker = [](std::optional<int> key, int verse) {
-        return VerseMarker{.verseNumber = verse, .offsetMs = verse * 100, .reference = key};
-    };
-    const int mark1 = 41'001'000;
-    const int mark2 = 41'002'000;
-    const std::pair<QList<VerseMarker>, QStringList> cases[] = {
-        {{marker(mark1 + 7, 7), marker(mark1 + 8, 8)}, {u"7"_s, u"8"_s}},
-        {{marker(mark1 + 7, 7), marker(mark1 + 8, 8), marker(mark2 + 1, 1), marker(mark2 + 2, 2)},
-         {u"1:7"_s, u"1:8"_s, u"2:1"_s, u"2:2"_s}},
-        {{marker(std::nullopt, 7), marker(std::nullopt, 1)}, {u"7"_s, u"1"_s}},
-        {{}, {}},
-    };
-    for (const auto& [markers, expected] : cases) {
-        QStringList labels;
-        for (const TrackLabel& label : scriptureTrackLabels(markers)) {
-            labels.append(label.label);
-        }
-        EXPECT_EQ(labels, expected);
-    }
-}
-
 TEST(CopyrightNotice, NamesTheRightsTheAddressAndTheLicence) {
     const struct {
         BibleTranslationInfo info;
