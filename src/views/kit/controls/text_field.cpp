@@ -72,17 +72,14 @@ void dropHalfLetterBeforeCaret(QLineEdit& line, const QString& before) {
 class TextArea final : public QTextEdit {
 public:
     /// In UTF-16 units; 0 is no limit.
-    TextArea(int maxLength, bool breaksAnywhere)
-        : _maxLength(maxLength), _breaksAnywhere(breaksAnywhere), _wrapModes(*document()) {
-        if (_breaksAnywhere) {
-            setWordWrapMode(QTextOption::WrapAnywhere);
-        }
+    TextArea(int maxLength, bool breaksAnywhere) : _maxLength(maxLength), _wrapModes(*document()) {
+        setWordWrapMode(breaksAnywhere ? QTextOption::WrapAnywhere : wordWrapMode());
         connect(document(), &QTextDocument::contentsChange, this,
-                [this](int at, int removed, int added) {
+                [this, breaksAnywhere](int at, int removed, int added) {
                     _lengthBefore = length() - added + removed;
                     // Before the change is laid out, which a word of a pasted blob would hold.
-                    const QTextOption::WrapMode mode = _wrapModes.afterChange(at, added);
-                    setWordWrapMode(_breaksAnywhere ? QTextOption::WrapAnywhere : mode);
+                    setWordWrapMode(breaksAnywhere ? QTextOption::WrapAnywhere
+                                                   : _wrapModes.afterChange(at, added));
                 });
     }
 
@@ -147,7 +144,6 @@ private:
     }
 
     int _maxLength;
-    bool _breaksAnywhere;
     WrapModeFollower _wrapModes;
     qsizetype _lengthBefore = 0;
     int _padding = 0;
