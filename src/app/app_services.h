@@ -110,8 +110,10 @@ private:
     /// the rest is taken down.
     RunningContentWork _contentWork;
     AppPlatform _platform;
-    /// Work folders in the temporary folder that are this old or younger are this run's own.
-    Timestamp _startedAt = _platform.clock.now();
+    /// Work folders in the temporary folder that are this old or younger are this run's own. By the
+    /// computer's own clock, which stamps the files it is held against, whatever clock the
+    /// application is given.
+    Timestamp _startedAt = SystemClock().now();
     Localization _localization;
     AppLifecycle _lifecycle;
     DesktopQuitBarrier _quitBarrier;

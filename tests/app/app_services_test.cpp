@@ -161,5 +161,30 @@ TEST(AppServices, TheStartsSweepLeavesTheWorkFoldersOfThisRun) {
     }
 }
 
+/// The files are stamped by the computer's own clock, which the application's need not follow, as
+/// under a clock that a user set apart from the computer's: the sweep tells an earlier run's work
+/// from this run's by the stamps' clock all the same.
+TEST(AppServices, TheStartsSweepTellsTheRunsByTheClockThatStampsTheFiles) {
+    for (const std::chrono::hours apart : {-26h, 39h}) {
+        test::ManualClock clock(SystemClock().now() + apart);
+        test::TestApp app({.clock = &clock, .opensWindow = false});
+        app.stop();
+        const QDir temporary(app.profile.folders().orvelTempDirectory());
+        const QString abandoned =
+            QFileInfo(stageExportFile(app.profile.folders(), u"old.orvel"_s, "staged")).path();
+        for (const QString& path : {abandoned, abandoned + u"/old.orvel"_s}) {
+            std::filesystem::last_write_time(path.toStdString(),
+                                             std::filesystem::file_time_type::clock::now() - 1h);
+        }
+        app.start();
+        const QString ofThisRun =
+            QFileInfo(stageExportFile(app.profile.folders(), u"new.orvel"_s, "staged")).path();
+
+        EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(abandoned); }))
+            << apart.count();
+        EXPECT_TRUE(QFileInfo::exists(ofThisRun)) << apart.count();
+    }
+}
+
 } // namespace
 } // namespace orvel
