@@ -173,6 +173,26 @@ TEST_F(ComplianceCheckTest, AnAnswerForAProjectThatWasLeftIsNotSavedInTheNewOne)
     EXPECT_FALSE(app.state().assist().anyCachedComplianceReport(u"rec_1"_s));
 }
 
+TEST_F(ComplianceCheckTest, AnAnswerAfterTheBriefWasDeletedIsKeptForThatBrief) {
+    // Reports outlive their brief; a late one must not pass for a check against no brief.
+    backend.holdAnswers(u"ai-assist"_s);
+    backend.answerAi(u"assess_back_translation"_s, reportAnswer("Late."));
+    const auto waiting = check();
+    waiting->start();
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldAnswers() == 1; }));
+    ASSERT_TRUE(app.state().assist().deleteBrief());
+    backend.releaseHeldAnswers();
+    ASSERT_TRUE(settles(*waiting));
+    app->settle();
+    const AssistStore& assist = app.state().assist();
+    const auto saved = assist.anyCachedComplianceReport(u"rec_1"_s);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->report.overallNote, u"Late."_s);
+    EXPECT_EQ(saved->briefFingerprint, brief.contentFingerprint());
+    EXPECT_FALSE(assist.cachedComplianceReport(
+        u"rec_1"_s, CachedComplianceReport::fingerprintOf(backTranslation.trimmed())));
+}
+
 TEST_F(ComplianceCheckTest, FailuresSayWhatHappenedAndRetryAsks) {
     backend.failNext(u"ai-assist"_s, {});
     const auto failing = check();

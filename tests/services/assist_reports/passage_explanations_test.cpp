@@ -158,6 +158,23 @@ TEST_F(PassageExplanationsTest, AnExplanationForAProjectThatWasLeftIsDropped) {
     EXPECT_FALSE(app.state().assist().anyCachedPassageExplanation(mark.id));
 }
 
+TEST_F(PassageExplanationsTest, AnAnswerAfterTheBriefWasDeletedIsKeptForThatBrief) {
+    // Explanations outlive their brief; a late one must not pass for one made without a brief.
+    backend.holdAnswers(u"ai-assist"_s);
+    backend.answerAi(u"explain_passage"_s, explanation("late"));
+    explanations.generate(mark, requestFor(mark));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldAnswers() == 1; }));
+    ASSERT_TRUE(app.state().assist().deleteBrief());
+    backend.releaseHeldAnswers();
+    ASSERT_TRUE(settles(mark));
+    app->settle();
+    const auto saved = app.state().assist().anyCachedPassageExplanation(mark.id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->result.summary, u"late"_s);
+    EXPECT_EQ(saved->briefFingerprint, brief.contentFingerprint());
+    EXPECT_FALSE(shown(mark)) << "online, it is not current without the brief";
+}
+
 TEST_F(PassageExplanationsTest, WhatIsShownFollowsTheLanguageTheBriefAndTheConnection) {
     AssistStore& assist = app.state().assist();
     assist.savePassageExplanation(mark.id, {.result = {.summary = u"Juan prepara"_s},
