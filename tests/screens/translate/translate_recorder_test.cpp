@@ -8,6 +8,7 @@
 #include "providers/store/topics.h"
 #include "screens/translate/recorder_reference_layout.h"
 #include "screens/translate/reference_selector.h"
+#include "screens/translate/translate_screen.h"
 #include "services/readers/notes/otn_content_service.h"
 #include "services/resource_root/resource_storage_state.h"
 
@@ -443,6 +444,13 @@ TEST(TranslateTabStart, AsksAboutAnUnsavedTakeOnceTheQuestionBeforeItIsAnswered)
     app->click(app.l10n().adoptWorkDismiss());
     ASSERT_TRUE(app->waitFor(app.l10n().pendingTakeUnsaved()));
     EXPECT_FALSE(app->shows(app.l10n().adoptWorkTitle()));
+
+    // The look for such takes lasts until the question about them is answered.
+    auto looked = app.window().findChild<TranslateScreen*>()->leftOverTakesOffered();
+    EXPECT_FALSE(looked.isReady());
+    app->goBack();
+    test::await(std::move(looked));
+    EXPECT_FALSE(app->shows(app.l10n().pendingTakeUnsaved()));
 }
 
 } // namespace
