@@ -30,6 +30,7 @@
 #include "views/speech/playback_notices.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 namespace orvel {
 
@@ -296,6 +297,8 @@ void TranslateScreen::offerUndo() {
 }
 
 QCoro::Task<> TranslateScreen::offerPendingTake() {
+    // Ends the wait of `leftOverTakesOffered` however the look ends, the screen going away too.
+    const auto looked = qScopeGuard([offered = _leftOverTakesOffered] { offered.resolve(); });
     co_await guarded(this, delay({}));
     co_await guarded(this, _app.state.firstScreenLoadComplete());
     if (_recorder.isOpen() || _app.state.isStoreUnreadable()) {

@@ -6,6 +6,7 @@
 #include "services/translate/pending_take_recovery.h"
 #include "services/translate/recorder_hosting.h"
 #include "services/translate/translate_references.h"
+#include "utils/promise.h"
 #include "views/context/stage_tab.h"
 #include "views/context/state_refresher.h"
 
@@ -26,6 +27,12 @@ class TranslateScreen : public StageTab, private PendingTakeQuestions {
 public:
     explicit TranslateScreen(const TranslateContext& app);
     ~TranslateScreen() override;
+
+    /// Ends once the tab has looked for the takes that an earlier run left unsaved and has had its
+    /// answers about them, or has found that it is not to ask in this run. It looks only once.
+    [[nodiscard]] QCoro::Task<> leftOverTakesOffered() const {
+        return _leftOverTakesOffered.task();
+    }
 
 private:
     [[nodiscard]] TakeCardActions cardActions();
@@ -57,6 +64,7 @@ private:
     RecorderHosting _recorder;
     PassageImports _imports;
     std::optional<PendingTakeRecovery> _recovery;
+    Promise<> _leftOverTakesOffered;
     bool _recovering = false;
 
     IconButton* _showAll;

@@ -8,6 +8,7 @@
 #include "providers/store/topics.h"
 #include "screens/translate/recorder_reference_layout.h"
 #include "screens/translate/reference_selector.h"
+#include "screens/translate/translate_screen.h"
 #include "services/readers/notes/otn_content_service.h"
 #include "services/resource_root/resource_storage_state.h"
 
@@ -447,8 +448,13 @@ TEST(TranslateTabStart, AsksAboutAnUnsavedTakeOnceTheQuestionBeforeItIsAnswered)
     app->click(app.l10n().adoptWorkDismiss());
     ASSERT_TRUE(app->waitFor(app.l10n().pendingTakeUnsaved()));
     EXPECT_FALSE(app->shows(app.l10n().adoptWorkTitle()));
-    // The sweep waits for the questions, and takes only what neither names.
+    // The look for such takes lasts until the question about them is answered; the sweep waits
+    // for the questions, and takes only what neither names.
+    auto looked = app.window().findChild<TranslateScreen*>()->leftOverTakesOffered();
+    EXPECT_FALSE(looked.isReady());
     app->goBack();
+    test::await(std::move(looked));
+    EXPECT_FALSE(app->shows(app.l10n().pendingTakeUnsaved()));
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(abandoned); }));
     EXPECT_TRUE(QFile::exists(app.profile.supportPath(u"pending_take.json"_s)));
 }

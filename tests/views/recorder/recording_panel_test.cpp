@@ -1,4 +1,6 @@
+#include "app/main_window.h"
 #include "models/timeline/waveform_zoom.h"
+#include "screens/translate/translate_screen.h"
 #include "services/recording/recording_services.h"
 #include "support/app/test_app.h"
 #include "support/audio/scripted_ffmpeg.h"
@@ -474,6 +476,13 @@ offerUnsavedTake(Ui ui, const QObject* owner, PendingTakeRecoveryService service
 }
 
 TEST_F(Panel, OffersAnUnsavedTakeUnlessItTurnsOutToBeStored) {
+    // The Translate tab under the panel looks once for takes that an earlier run left unsaved. On a
+    // slow start it would look only now, find the one left below, and ask about it first.
+    const TranslateScreen* tab = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (tab = app.window().findChild<TranslateScreen*>()) != nullptr; }));
+    test::await(tab->leftOverTakesOffered());
+
     auto& panel = open();
     recordASecond();
     const QString marker = app.profile.supportPath(pendingTakeFileName);
