@@ -52,6 +52,17 @@ protected:
             std::move(setup));
     }
 
+    /// Reads `written`, an answer of the text "Only text" alone, and checks that it is read in the
+    /// chat's own language and rate.
+    void expectReadAloud(HelperChatController& chat, const HelperTurn& written) {
+        test::await(chat.playAnswer(written));
+        settle();
+        EXPECT_EQ(speech.speech.spoken, QStringList{u"Only text"_s});
+        EXPECT_EQ(tts.locale(), u"en-US");
+        EXPECT_EQ(tts.speechRate(), 0.8);
+        EXPECT_EQ(chat.playingTurnId(), written.id);
+    }
+
     static void settle() {
         for (int turn = 0; turn < 10; ++turn) {
             test::drainEvents();
@@ -256,12 +267,7 @@ TEST_F(HelperChatControllerTest, PlaysAnAnswersOwnAudioAndStopsOnASecondTap) {
     EXPECT_FALSE(coordinator.activeOwnerId());
 
     // Another answer is read aloud; a tap on the first then stops the speech.
-    test::await(chat->playAnswer(written));
-    settle();
-    EXPECT_EQ(speech.speech.spoken, QStringList{u"Only text"_s});
-    EXPECT_EQ(tts.locale(), u"en-US");
-    EXPECT_EQ(tts.speechRate(), 0.8);
-    EXPECT_EQ(chat->playingTurnId(), written.id);
+    expectReadAloud(*chat, written);
     test::await(chat->playAnswer(spoken));
     settle();
     EXPECT_FALSE(tts.isActive());
@@ -310,12 +316,7 @@ TEST_F(HelperChatControllerTest, SetsUpTheVoiceAgainAfterItFailedToStart) {
     EXPECT_FALSE(rig.playback().coordinator().isOwner(HelperChatController::playbackOwnerId));
 
     speech.speech.throwing.clear();
-    test::await(chat->playAnswer(written));
-    settle();
-    EXPECT_EQ(speech.speech.spoken, QStringList{u"Only text"_s});
-    EXPECT_EQ(tts.locale(), u"en-US");
-    EXPECT_EQ(tts.speechRate(), 0.8);
-    EXPECT_EQ(chat->playingTurnId(), written.id);
+    expectReadAloud(*chat, written);
 }
 
 } // namespace
