@@ -22,6 +22,13 @@ TrustMember publicMemberOf(const TestApp& app, const DeviceIdentity& peer) {
     return *parsePublicIdentityCode(buildPublicIdentityTextCode(peer), app.context().clock.now());
 }
 
+/// The identity of another install, as its owner made it there.
+DeviceIdentity peerIdentity(const TestApp& app, const QString& name, const QString& language) {
+    ScriptedSecureStore peerSecrets;
+    IdentityService peers(peerSecrets, app.context().clock);
+    return await(peers.createIdentity(name, language));
+}
+
 /// Stores the circle `name` of this install with `members` in it, for the Share tab to read when
 /// it is first shown.
 void storeCircle(TestApp& app, const QString& name, const QList<TrustMember>& members) {
@@ -67,9 +74,7 @@ TEST(ShareScreenTrust, SaysSoWhenTheCirclesCannotBeRead) {
 TEST(ShareScreenTrust, TellsOfARemovalWithTheNameSetApartFromTheSentence) {
     TestApp app;
     std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
-    ScriptedSecureStore peerSecrets;
-    IdentityService peers(peerSecrets, app.context().clock);
-    const DeviceIdentity peer = await(peers.createIdentity(u"بولا"_s, u"ar"_s));
+    const DeviceIdentity peer = peerIdentity(app, u"بولا"_s, u"ar"_s);
     storeCircle(app, u"فريق"_s, {publicMemberOf(app, peer)});
     app.navigator().showTab(tabIndex::share);
     app->click(u"trust-member-remove-"_s + peer.fingerprint);
@@ -89,9 +94,7 @@ TEST(ShareScreenTrust, TellsOfARemovalWithTheNameSetApartFromTheSentence) {
 TEST(ShareScreenTrust, AChangeTheStoreRefusesSaysSoAndLeavesTheCircle) {
     TestApp app;
     std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
-    ScriptedSecureStore peerSecrets;
-    IdentityService peers(peerSecrets, app.context().clock);
-    const DeviceIdentity peer = await(peers.createIdentity(u"Bola"_s, u"en"_s));
+    const DeviceIdentity peer = peerIdentity(app, u"Bola"_s, u"en"_s);
     storeCircle(app, u"Team"_s, {publicMemberOf(app, peer)});
     app.navigator().showTab(tabIndex::share);
     ASSERT_TRUE(app->waitFor(u"trust-member-remove-"_s + peer.fingerprint));
@@ -123,9 +126,7 @@ bool exportToAMemberWithoutKeys(TestApp& app) {
     std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
     const TranslationRecording take = app.addTake(makeTakeWithVerses());
     app.state().selection().selectPericope(makePericope(take.pericopeId, take.indexReference));
-    ScriptedSecureStore peerSecrets;
-    IdentityService peers(peerSecrets, app.context().clock);
-    const DeviceIdentity peer = await(peers.createIdentity(u"Bola"_s, u"en"_s));
+    const DeviceIdentity peer = peerIdentity(app, u"Bola"_s, u"en"_s);
     const TrustMember keyless{.displayName = u"Chidi"_s, .fingerprint = u"Otter-Kite-Plum"_s};
     storeCircle(app, u"Team"_s, {publicMemberOf(app, peer), keyless});
     app.navigator().showTab(tabIndex::share);

@@ -237,9 +237,7 @@ TEST_F(ShareFlows, AReceivedTakeKeepsItsRecordingTimeOnlyFromATrustedSender) {
 }
 
 TEST_F(ShareFlows, AStarterMakesACopyAndLaterUpdatesIt) {
-    const QString target = amina.install.outsidePath(u"first.orvel-starter"_s);
-    amina.dialogs.saveTargets.append(target);
-    await(amina.exports.startStarterExport(false));
+    const QString target = amina.exportStarter(u"first.orvel-starter"_s);
     ASSERT_THAT(amina.view.successes, ElementsAre(u"Starter copy ready to share."_s));
 
     await(bola.imports.importFromPath(target));
@@ -249,9 +247,7 @@ TEST_F(ShareFlows, AStarterMakesACopyAndLaterUpdatesIt) {
     TranslationRecording third = test::makeTake(u"rec_c"_s, u"passage-2"_s, project.id);
     third.authorFingerprint = amina.own.fingerprint;
     amina.install.addTake(third);
-    const QString again = amina.install.outsidePath(u"second.orvel-starter"_s);
-    amina.dialogs.saveTargets.append(again);
-    await(amina.exports.startStarterExport(false));
+    const QString again = amina.exportStarter(u"second.orvel-starter"_s);
 
     bola.view.successes.clear();
     bola.view.starterChoice = StarterExistingCopyChoice::update;

@@ -135,9 +135,7 @@ TEST_F(ShareFlows, AnImportThatTheDiskCutsShortKeepsNothing) {
     }
     const QString bundle =
         amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
-    const QString starter = amina.install.outsidePath(u"copy.orvel-starter"_s);
-    amina.dialogs.saveTargets.append(starter);
-    await(amina.exports.startStarterExport(false));
+    const QString starter = amina.exportStarter();
     const QList<Project> projectsBefore = bola.install->projects().allProjectsIncludingDeleted();
     {
         const test::FileSizeLimit full(16 * 1024);

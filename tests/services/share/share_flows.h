@@ -60,6 +60,14 @@ struct Person : test::ShareImportRig {
         return target;
     }
 
+    /// Writes a starter copy of the active project to `name` outside the profile.
+    QString exportStarter(const QString& name = u"copy.orvel-starter"_s) {
+        const QString target = install.outsidePath(name);
+        dialogs.saveTargets.append(target);
+        await(exports.startStarterExport(false));
+        return target;
+    }
+
     void addToCircle(const Person& other) {
         test::addToTeam(circles, own, other.own, install.clock().now());
     }

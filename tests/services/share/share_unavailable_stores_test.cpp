@@ -16,9 +16,7 @@ using testing::ElementsAre;
 
 TEST_F(ShareFlows, AnImportWhileTheProfileIsAwayFailsAndMakesNothingInItsPlace) {
     const QString bundle = amina.exportBundle(bundleOf(BundleType::delivery, SecurityLevel::open));
-    const QString starter = amina.install.outsidePath(u"copy.orvel-starter"_s);
-    amina.dialogs.saveTargets.append(starter);
-    await(amina.exports.startStarterExport(false));
+    const QString starter = amina.exportStarter();
     const QString home = bola.install.folders().profileDirectory();
     const QString away = bola.install.outsidePath(u"away"_s);
     ASSERT_TRUE(QDir().mkpath(bola.install.outsidePath({})) && QDir().rename(home, away));
@@ -87,9 +85,7 @@ TEST_F(ShareFlows, AnImportWaitsForTheStoredCommentsAndChangesNothingMeanwhile) 
     amina.install->comments().addRefineComment(note);
     const QString bundle =
         amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
-    const QString starter = amina.install.outsidePath(u"copy.orvel-starter"_s);
-    amina.dialogs.saveTargets.append(starter);
-    await(amina.exports.startStarterExport(false));
+    const QString starter = amina.exportStarter();
     Person cai{u"Cai"_s, test::TestInstall::Comments::unreadable};
     const QList<Project> projectsBefore = cai.install->projects().allProjectsIncludingDeleted();
 

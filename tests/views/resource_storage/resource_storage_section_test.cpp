@@ -10,6 +10,7 @@
 #include "support/ui/accessible_controls.h"
 #include "support/ui/text_line.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
 #include "views/kit/layout/flex_layout.h"
@@ -182,6 +183,33 @@ TEST_F(ResourceStorageOnACard, SaysInFullWhyAPlaceCannotBeUsed) {
         }
     }
     EXPECT_TRUE(reason);
+}
+
+// Each place shows what it is: this computer, the card that the system reports as removable, and a
+// folder that the user chose, which is no card wherever it lies.
+TEST_F(ResourceStorageOnACard, ShowsEachPlaceWithTheIconOfItsKind) {
+    const QString chosen = app.profile.outsidePath(u"library"_s);
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    scope.preferences.setString(u"resource_root_path"_s, chosen);
+
+    auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
+    app.show(section);
+    ASSERT_TRUE(app->waitFor(app.l10n().resourceStorageCustomLabel()));
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
+    const std::pair<QString, Icon> places[] = {
+        {app.l10n().resourceStorageInternalLabel(), Icon::Computer},
+        {u"Kit"_s, Icon::SdCard},
+        {app.l10n().resourceStorageCustomLabel(), Icon::Folder},
+    };
+    for (const auto& [place, icon] : places) {
+        QList<Icon> shown;
+        for (const IconView* view : app->find(place).findChildren<IconView*>()) {
+            shown.append(view->icon());
+        }
+        EXPECT_TRUE(shown.contains(icon)) << qPrintable(place);
+        const bool showsCard = shown.contains(Icon::SdCard);
+        EXPECT_EQ(showsCard, icon == Icon::SdCard) << qPrintable(place);
+    }
 }
 
 TEST_F(ResourceStorageOnACard, KeepsTheKeyboardInTheSectionAsAMoveStartsAndEnds) {
