@@ -139,14 +139,9 @@ TEST_F(ShareFlows, AnImportThatTheDiskCutsShortKeepsNothing) {
     const QList<Project> projectsBefore = bola.install->projects().allProjectsIncludingDeleted();
     {
         const test::FileSizeLimit full(16 * 1024);
-        for (const QString& path : {bundle, starter}) {
-            await(bola.imports.importFromPath(path));
-        }
+        bola.importEach({bundle, starter});
     }
-    EXPECT_THAT(bola.view.errors,
-                ElementsAre(u"Import failed. Please check the file and try again."_s,
-                            u"Couldn't open this starter."_s));
-    EXPECT_TRUE(bola.view.successes.isEmpty());
+    bola.expectBundleAndStarterRefused();
     EXPECT_TRUE(bola.install->takes().allRecordings().isEmpty());
     EXPECT_EQ(bola.install->projects().allProjectsIncludingDeleted(), projectsBefore);
     EXPECT_TRUE(bola.importFolders().isEmpty());

@@ -68,6 +68,22 @@ struct Person : test::ShareImportRig {
         return target;
     }
 
+    /// Imports each of `paths` in turn, as files picked together are.
+    void importEach(const QStringList& paths) {
+        for (const QString& path : paths) {
+            await(imports.importFromPath(path));
+        }
+    }
+
+    /// That a bundle and then a starter were refused, each with its own text, and nothing said
+    /// they came in.
+    void expectBundleAndStarterRefused() const {
+        EXPECT_EQ(view.errors,
+                  QStringList({u"Import failed. Please check the file and try again."_s,
+                               u"Couldn't open this starter."_s}));
+        EXPECT_TRUE(view.successes.isEmpty());
+    }
+
     void addToCircle(const Person& other) {
         test::addToTeam(circles, own, other.own, install.clock().now());
     }

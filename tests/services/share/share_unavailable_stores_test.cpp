@@ -21,13 +21,8 @@ TEST_F(ShareFlows, AnImportWhileTheProfileIsAwayFailsAndMakesNothingInItsPlace) 
     const QString away = bola.install.outsidePath(u"away"_s);
     ASSERT_TRUE(QDir().mkpath(bola.install.outsidePath({})) && QDir().rename(home, away));
 
-    for (const QString& path : {bundle, starter}) {
-        await(bola.imports.importFromPath(path));
-    }
-    EXPECT_THAT(bola.view.errors,
-                ElementsAre(u"Import failed. Please check the file and try again."_s,
-                            u"Couldn't open this starter."_s));
-    EXPECT_TRUE(bola.view.successes.isEmpty());
+    bola.importEach({bundle, starter});
+    bola.expectBundleAndStarterRefused();
     EXPECT_FALSE(QFileInfo::exists(home)) << "the profile was made again";
     EXPECT_FALSE(bola.imports.isImporting());
 
