@@ -38,46 +38,53 @@ QCoro::Task<> settleWith(QCoro::Task<> task, Promise<> promise, QPointer<QTimer>
     }
 }
 
-Q_GLOBAL_STATIC(QThreadPool, backgroundPool)
+/// The workers beside Qt's own pool. They are made at their first use and, like it, ended with
+/// the application object: flows that wait for their work must not outlive the event loop that
+/// resumes them.
+class Lanes {
+public:
+    Lanes() {
+        _long.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        _prompt.setMaxThreadCount(detail::promptWorkers);
+        _urgent.setMaxThreadCount(detail::urgentWorkers);
+        qAddPostRoutine(end);
+    }
 
-/// Beside Qt's own pool, and like it ended with the application object: flows that wait for its
-/// work must not outlive the event loop that resumes them.
-QThreadPool& backgroundLane() {
-    static const bool prepared = [] {
-        backgroundPool()->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        qAddPostRoutine(endLongWork);
-        return true;
-    }();
-    Q_UNUSED(prepared);
-    return *backgroundPool();
-}
+    QThreadPool& operator[](detail::Lane lane) {
+        switch (lane) {
+        case detail::Lane::Shared:
+            return *QThreadPool::globalInstance();
+        case detail::Lane::Long:
+            return _long;
+        case detail::Lane::Prompt:
+            return _prompt;
+        case detail::Lane::Urgent:
+            break;
+        }
+        return _urgent;
+    }
 
-Q_GLOBAL_STATIC(QThreadPool, promptPool)
+    /// Drops the long work that has not begun. What was given to the other lanes, the copies
+    /// that someone waits for and the writes that guard a take, runs to its end.
+    void endLongWork() {
+        _long.clear();
+        _long.waitForDone();
+    }
 
-/// For the copies, scans and removals that someone waits for, which no backup or export may hold
-/// up.
-QThreadPool& promptLane() {
-    static const bool prepared = [] {
-        promptPool()->setMaxThreadCount(detail::promptWorkers);
-        qAddPostRoutine([] { promptPool()->waitForDone(); });
-        return true;
-    }();
-    Q_UNUSED(prepared);
-    return *promptPool();
-}
+private:
+    static void end();
 
-Q_GLOBAL_STATIC(QThreadPool, urgentPool)
+    QThreadPool _long;
+    QThreadPool _prompt;
+    QThreadPool _urgent;
+};
 
-/// For the short writes that guard a take, which not even a copy that someone waits for may hold
-/// up.
-QThreadPool& urgentLane() {
-    static const bool prepared = [] {
-        urgentPool()->setMaxThreadCount(detail::urgentWorkers);
-        qAddPostRoutine([] { urgentPool()->waitForDone(); });
-        return true;
-    }();
-    Q_UNUSED(prepared);
-    return *urgentPool();
+Q_GLOBAL_STATIC(Lanes, lanes)
+
+void Lanes::end() {
+    lanes()->endLongWork();
+    lanes()->_prompt.waitForDone();
+    lanes()->_urgent.waitForDone();
 }
 
 QCoro::Task<> runIn(QThreadPool& pool, std::function<void()> work) {
@@ -97,8 +104,7 @@ QCoro::Task<> runIn(QThreadPool& pool, std::function<void()> work) {
 } // namespace
 
 void endLongWork() {
-    backgroundPool()->clear();
-    backgroundPool()->waitForDone();
+    lanes()->endLongWork();
 }
 
 void detail::logEscaped(const std::exception_ptr& error, const std::source_location& origin) {
@@ -114,24 +120,12 @@ void detail::logEscaped(const std::exception_ptr& error, const std::source_locat
     }
 }
 
-QCoro::Task<> detail::runOnPool(std::function<void()> work) {
-    return runIn(*QThreadPool::globalInstance(), std::move(work));
-}
-
-QCoro::Task<> detail::runInBackground(std::function<void()> work) {
-    return runIn(backgroundLane(), std::move(work));
-}
-
-QCoro::Task<> detail::runPromptly(std::function<void()> work) {
-    return runIn(promptLane(), std::move(work));
-}
-
-QCoro::Task<> detail::runUrgently(std::function<void()> work) {
-    return runIn(urgentLane(), std::move(work));
+QCoro::Task<> detail::runOn(Lane lane, std::function<void()> work) {
+    return runIn((*lanes())[lane], std::move(work));
 }
 
 void detail::startUrgently(std::function<void()> work) {
-    urgentLane().start(std::move(work));
+    (*lanes())[Lane::Urgent].start(std::move(work));
 }
 
 QCoro::Task<> detail::endWithin(QCoro::Task<> task, std::chrono::milliseconds limit) {

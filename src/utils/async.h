@@ -28,11 +28,12 @@ inline constexpr int promptWorkers = 2;
 /// The workers of `offThreadUrgently`, two for the same reason.
 inline constexpr int urgentWorkers = 2;
 
+/// The workers that work off the window's thread runs on: Qt's pool, and those kept apart for
+/// long work, for the copies that someone waits for, and for the writes that guard a take.
+enum class Lane { Shared, Long, Prompt, Urgent };
+
 void logEscaped(const std::exception_ptr& error, const std::source_location& origin);
-[[nodiscard]] QCoro::Task<> runOnPool(std::function<void()> work);
-[[nodiscard]] QCoro::Task<> runInBackground(std::function<void()> work);
-[[nodiscard]] QCoro::Task<> runPromptly(std::function<void()> work);
-[[nodiscard]] QCoro::Task<> runUrgently(std::function<void()> work);
+[[nodiscard]] QCoro::Task<> runOn(Lane lane, std::function<void()> work);
 /// Starts `work` on the workers of `offThreadUrgently`, and waits for nothing.
 void startUrgently(std::function<void()> work);
 [[nodiscard]] QCoro::Task<> endWithin(QCoro::Task<> task, std::chrono::milliseconds limit);
@@ -52,6 +53,20 @@ struct AnyFailure {};
 template <typename T>
 QCoro::Task<> storeResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> result) {
     result->emplace(co_await std::move(task));
+}
+
+/// Runs `work` on the workers of `lane`, and gives its result or rethrows its exception.
+template <typename Work, typename T = std::invoke_result_t<Work&>>
+[[nodiscard]] QCoro::Task<T> runWorkOn(Lane lane, Work work) {
+    // This frame lives until the workers are done with it, and frees the captures on the
+    // caller's thread.
+    if constexpr (std::is_void_v<T>) {
+        co_await runOn(lane, [&work] { work(); });
+    } else {
+        std::optional<T> result;
+        co_await runOn(lane, [&work, &result] { result.emplace(work()); });
+        co_return std::move(*result);
+    }
 }
 
 } // namespace detail
@@ -110,15 +125,7 @@ template <typename T>
 /// be gone before it ends, so it captures by value.
 template <typename Work, typename T = std::invoke_result_t<Work&>>
 [[nodiscard]] QCoro::Task<T> offThread(Work work) {
-    // This frame lives until the pool is done with it, and frees the captures on the caller's
-    // thread.
-    if constexpr (std::is_void_v<T>) {
-        co_await detail::runOnPool([&work] { work(); });
-    } else {
-        std::optional<T> result;
-        co_await detail::runOnPool([&work, &result] { result.emplace(work()); });
-        co_return std::move(*result);
-    }
+    return detail::runWorkOn(detail::Lane::Shared, std::move(work));
 }
 
 /// As `offThread`, for long work that the window does not wait for, such as loading everything
@@ -126,13 +133,7 @@ template <typename Work, typename T = std::invoke_result_t<Work&>>
 /// of it is queued, the window keeps a processor and the pool stays free for the work it waits on.
 template <typename Work, typename T = std::invoke_result_t<Work&>>
 [[nodiscard]] QCoro::Task<T> offThreadInBackground(Work work) {
-    if constexpr (std::is_void_v<T>) {
-        co_await detail::runInBackground([&work] { work(); });
-    } else {
-        std::optional<T> result;
-        co_await detail::runInBackground([&work, &result] { result.emplace(work()); });
-        co_return std::move(*result);
-    }
+    return detail::runWorkOn(detail::Lane::Long, std::move(work));
 }
 
 /// Drops the long work of `offThreadInBackground` that has not begun, which ends its waiters, and
@@ -144,13 +145,7 @@ void endLongWork();
 /// back, and what was given runs to its end before the application does.
 template <typename Work, typename T = std::invoke_result_t<Work&>>
 [[nodiscard]] QCoro::Task<T> offThreadPromptly(Work work) {
-    if constexpr (std::is_void_v<T>) {
-        co_await detail::runPromptly([&work] { work(); });
-    } else {
-        std::optional<T> result;
-        co_await detail::runPromptly([&work, &result] { result.emplace(work()); });
-        co_return std::move(*result);
-    }
+    return detail::runWorkOn(detail::Lane::Prompt, std::move(work));
 }
 
 /// As `offThreadPromptly`, for the few writes that guard a take, which a crash must find done and
@@ -160,13 +155,7 @@ template <typename Work, typename T = std::invoke_result_t<Work&>>
 /// queue ahead; what takes seconds must not go here.
 template <typename Work, typename T = std::invoke_result_t<Work&>>
 [[nodiscard]] QCoro::Task<T> offThreadUrgently(Work work) {
-    if constexpr (std::is_void_v<T>) {
-        co_await detail::runUrgently([&work] { work(); });
-    } else {
-        std::optional<T> result;
-        co_await detail::runUrgently([&work, &result] { result.emplace(work()); });
-        co_return std::move(*result);
-    }
+    return detail::runWorkOn(detail::Lane::Urgent, std::move(work));
 }
 
 /// The outcome of `task`, after the clean-up that `cleanup()` makes has ended, however the task
