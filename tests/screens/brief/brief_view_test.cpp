@@ -434,14 +434,25 @@ TEST_F(BriefTranslation, WithoutAnAssistantSaysSoAndShowsNoNoticeForItsOwnLangua
     EXPECT_FALSE(app->shows(app.l10n().briefWrittenInLanguage(u"English"_s)));
 }
 
+/// The page of the French brief, which is under sixty percent complete, shown with an interviewer
+/// at hand.
+struct FrenchBriefPage {
+    FrenchBriefPage() {
+        app.state().assist().finalizeBriefVersion(frenchBrief);
+        BriefViewScreen::push(context);
+    }
+
+    test::TestApp app;
+    ScriptedInterviewer assistant;
+    // Pages keep their context until the window that holds them goes.
+    const BriefContext context = assistant.offeredIn(app);
+};
+
 // The page is drawn again as the connection comes and goes; the keyboard stays on the control
 // that it was on, rather than go back to the start of the page.
 TEST(BriefView, KeepsTheKeyboardInPlaceWhenItIsDrawnAgain) {
-    test::TestApp app;
-    ScriptedInterviewer assistant;
-    const BriefContext context = assistant.offeredIn(app);
-    app.state().assist().finalizeBriefVersion(frenchBrief);
-    BriefViewScreen::push(context);
+    FrenchBriefPage page;
+    test::TestApp& app = page.app;
     ASSERT_TRUE(app->waitFor(app.l10n().briefAmendButton()));
     app->find(app.l10n().briefAmendButton()).setFocus(Qt::TabFocusReason);
 
@@ -452,11 +463,8 @@ TEST(BriefView, KeepsTheKeyboardInPlaceWhenItIsDrawnAgain) {
 }
 
 TEST(BriefView, InvitesDetailBelowSixtyPercentAndOffersAmendingOffline) {
-    test::TestApp app;
-    ScriptedInterviewer assistant;
-    const BriefContext context = assistant.offeredIn(app);
-    app.state().assist().finalizeBriefVersion(frenchBrief);
-    BriefViewScreen::push(context);
+    FrenchBriefPage page;
+    test::TestApp& app = page.app;
     ASSERT_TRUE(app->waitFor(app.l10n().briefSharpenHint()));
     EXPECT_TRUE(app->shows(app.l10n().briefAmendButton()));
 
@@ -466,7 +474,7 @@ TEST(BriefView, InvitesDetailBelowSixtyPercentAndOffersAmendingOffline) {
     app.state().assist().finalizeBriefVersion(firstBrief);
     EXPECT_TRUE(app->waitForGone(app.l10n().briefSharpenOfflineHint()));
     EXPECT_TRUE(app->shows(app.l10n().briefAmendButton()));
-    EXPECT_TRUE(assistant.requests.isEmpty());
+    EXPECT_TRUE(page.assistant.requests.isEmpty());
 }
 
 } // namespace

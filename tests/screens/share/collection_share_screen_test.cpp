@@ -3,12 +3,12 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "support/refine/refine_stage.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/zip/zip_reader.h"
 #include "views/kit/lists/list_view.h"
 #include "views/passages/passage_multi_select_list.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <gmock/gmock.h>
@@ -44,8 +44,7 @@ TEST(CollectionShareScreen, AFilterChosenByKeyboardKeepsTheKeyboard) {
     app->settle();
     QWidget* focused = QApplication::focusWidget();
     ASSERT_TRUE(focused);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name),
-              app.l10n().statusDraft());
+    EXPECT_EQ(accessibleNameOf(focused), app.l10n().statusDraft());
 }
 
 // A screen reader on the passages hears what they are listed for, as the mode over them says.
@@ -54,8 +53,7 @@ TEST(CollectionShareScreen, NamesItsListOfPassagesByItsMode) {
     showCollection(app);
     auto* rows = app->find<PassageMultiSelectList>().findChild<ListView*>();
     ASSERT_TRUE(rows);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(rows)->text(QAccessible::Name),
-              app.l10n().collectionShareModeRecordings());
+    EXPECT_EQ(accessibleNameOf(rows), app.l10n().collectionShareModeRecordings());
 }
 
 TEST(CollectionShareScreen, SendsTheTakesOfEveryProjectInAFolderOfItsOwn) {

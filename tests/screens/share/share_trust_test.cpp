@@ -40,6 +40,17 @@ void storeCircle(TestApp& app, const QString& name, const QList<TrustMember>& me
     }
 }
 
+/// Makes Amina's identity, stores a circle `circle` that holds the peer `peerName`, who writes in
+/// `language`, and shows the Share tab; gives the peer.
+DeviceIdentity showCircleWithAPeer(TestApp& app, const QString& peerName, const QString& language,
+                                   const QString& circle) {
+    std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
+    const DeviceIdentity peer = peerIdentity(app, peerName, language);
+    storeCircle(app, circle, {publicMemberOf(app, peer)});
+    app.navigator().showTab(tabIndex::share);
+    return peer;
+}
+
 TEST_F(ShareScreenTest, ShowsTheWholeFingerprintInANarrowWindow) {
     app->resize(360, 560);
     const QString fingerprint = app.context().identity.identity()->fingerprint;
@@ -73,10 +84,7 @@ TEST(ShareScreenTrust, SaysSoWhenTheCirclesCannotBeRead) {
 // whose direction a name in another script would otherwise take over.
 TEST(ShareScreenTrust, TellsOfARemovalWithTheNameSetApartFromTheSentence) {
     TestApp app;
-    std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
-    const DeviceIdentity peer = peerIdentity(app, u"بولا"_s, u"ar"_s);
-    storeCircle(app, u"فريق"_s, {publicMemberOf(app, peer)});
-    app.navigator().showTab(tabIndex::share);
+    const DeviceIdentity peer = showCircleWithAPeer(app, u"بولا"_s, u"ar"_s, u"فريق"_s);
     app->click(u"trust-member-remove-"_s + peer.fingerprint);
     app->click(app.l10n().yesButton());
     EXPECT_TRUE(waitUntil([&] {
@@ -93,10 +101,7 @@ TEST(ShareScreenTrust, TellsOfARemovalWithTheNameSetApartFromTheSentence) {
 // it: no word of a change that did not happen follows.
 TEST(ShareScreenTrust, AChangeTheStoreRefusesSaysSoAndLeavesTheCircle) {
     TestApp app;
-    std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
-    const DeviceIdentity peer = peerIdentity(app, u"Bola"_s, u"en"_s);
-    storeCircle(app, u"Team"_s, {publicMemberOf(app, peer)});
-    app.navigator().showTab(tabIndex::share);
+    const DeviceIdentity peer = showCircleWithAPeer(app, u"Bola"_s, u"en"_s, u"Team"_s);
     ASSERT_TRUE(app->waitFor(u"trust-member-remove-"_s + peer.fingerprint));
     app.secrets.failingCalls = {u"write "_s + secure_keys::trustCircles};
     const QString failed = app.l10n().trustCirclesChangeFailed();

@@ -214,14 +214,33 @@ TEST(CacheManifestFile, IsWrittenAsOneCompactObjectInTheMapsOrder) {
     EXPECT_EQ(serializeStoredContentCacheManifest(*readContentCacheManifest(path)), bytes);
 }
 
-TEST(CacheManifestMerge, MovesTheSourceEntriesOntoTheDestination) {
-    QTemporaryDir folder;
-    const QString source = folder.filePath(u"source"_s);
-    const QString destination = folder.filePath(u"destination"_s);
-    const QString sourceCache = source + u"/content_cache"_s;
-    const QString destinationCache = destination + u"/content_cache"_s;
+/// A resource root to move from and one to move to, in a folder of their own, with their caches.
+struct MovedRoots {
+    explicit MovedRoots(const QString& sourceName = u"source"_s)
+        : source(folder.filePath(sourceName)),
+          destination(folder.filePath(u"destination"_s)),
+          sourceCache(source + u"/content_cache"_s),
+          destinationCache(destination + u"/content_cache"_s) {}
 
-    mergeResourceContentCacheManifests(destination, source);
+    /// Merges the source's list into the destination's, and reads what the destination lists.
+    [[nodiscard]] std::optional<CacheManifest> merge() const {
+        mergeResourceContentCacheManifests(destination, source);
+        return readContentCacheManifest(destinationCache + u"/manifest.json"_s, destinationCache);
+    }
+
+    QTemporaryDir folder;
+    QString source;
+    QString destination;
+    QString sourceCache;
+    QString destinationCache;
+};
+
+TEST(CacheManifestMerge, MovesTheSourceEntriesOntoTheDestination) {
+    const MovedRoots roots;
+    const QString& sourceCache = roots.sourceCache;
+    const QString& destinationCache = roots.destinationCache;
+
+    mergeResourceContentCacheManifests(roots.destination, roots.source);
     EXPECT_FALSE(QFile::exists(destinationCache + u"/manifest.json"_s));
 
     const auto entry = [](const QString& url, const QString& path) {
@@ -237,9 +256,7 @@ TEST(CacheManifestMerge, MovesTheSourceEntriesOntoTheDestination) {
           entry(u"https://a/s.mp3"_s, destinationCache + u"/audio/old.mp3"_s)}},
         destinationCache, destinationCache + u"/manifest.json"_s);
 
-    mergeResourceContentCacheManifests(destination, source);
-    const auto merged =
-        readContentCacheManifest(destinationCache + u"/manifest.json"_s, destinationCache);
+    const auto merged = roots.merge();
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->size(), 2);
     EXPECT_EQ(merged->value(u"https://a/v.mp4"_s).localPath, destinationCache + u"/video/v.mp4"_s);
@@ -251,11 +268,9 @@ TEST(CacheManifestMerge, MovesTheSourceEntriesOntoTheDestination) {
 TEST(CacheManifestMerge, TakesTheStagedListOfAManifestCutShortAsTheCacheDoes) {
     // The source's cache lists its copies from the staged file; a move into a root with a list of
     // its own would otherwise leave them there unlisted, where no removal or clear reaches them.
-    QTemporaryDir folder;
-    const QString source = folder.filePath(u"source"_s);
-    const QString destination = folder.filePath(u"destination"_s);
-    const QString sourceCache = source + u"/content_cache"_s;
-    const QString destinationCache = destination + u"/content_cache"_s;
+    const MovedRoots roots;
+    const QString& sourceCache = roots.sourceCache;
+    const QString& destinationCache = roots.destinationCache;
     ensureFolder(sourceCache);
     ensureFolder(destinationCache);
     const auto entry = [](const QString& cache, const QString& name) {
@@ -268,9 +283,7 @@ TEST(CacheManifestMerge, TakesTheStagedListOfAManifestCutShortAsTheCacheDoes) {
     writeContentCacheManifest({{u"https://a/d.mp3"_s, entry(destinationCache, u"d.mp3"_s)}},
                               destinationCache, destinationCache + u"/manifest.json"_s);
 
-    mergeResourceContentCacheManifests(destination, source);
-    const auto merged =
-        readContentCacheManifest(destinationCache + u"/manifest.json"_s, destinationCache);
+    const auto merged = roots.merge();
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->value(u"https://a/s.mp3"_s).localPath, destinationCache + u"/audio/s.mp3"_s);
     EXPECT_EQ(merged->value(u"https://a/d.mp3"_s).localPath, destinationCache + u"/audio/d.mp3"_s);
@@ -278,19 +291,15 @@ TEST(CacheManifestMerge, TakesTheStagedListOfAManifestCutShortAsTheCacheDoes) {
 
 TEST(CacheManifestMerge, MovesEntriesOfASourceRootInsideAFolderNamedLikeTheCache) {
     // The first "content_cache" of such a path is not the cache's own folder.
-    QTemporaryDir folder;
-    const QString source = folder.filePath(u"content_cache/library"_s);
-    const QString destination = folder.filePath(u"destination"_s);
-    const QString sourceCache = source + u"/content_cache"_s;
+    const MovedRoots roots(u"content_cache/library"_s);
+    const QString& sourceCache = roots.sourceCache;
     writeContentCacheManifest(
         {{u"https://a/s.mp3"_s,
           {.url = u"https://a/s.mp3"_s, .localPath = sourceCache + u"/audio/s.mp3"_s}}},
         sourceCache, sourceCache + u"/manifest.json"_s);
 
-    mergeResourceContentCacheManifests(destination, source);
-    const QString destinationCache = destination + u"/content_cache"_s;
-    const auto merged =
-        readContentCacheManifest(destinationCache + u"/manifest.json"_s, destinationCache);
+    const auto merged = roots.merge();
+    const QString& destinationCache = roots.destinationCache;
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->value(u"https://a/s.mp3"_s).localPath, destinationCache + u"/audio/s.mp3"_s);
 }

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orvel {
 namespace {
 
@@ -75,6 +77,29 @@ struct CacheOfProfile : test::ReopenedProfile {
     return true;
 }
 
+/// Ten rounds on one profile, each of which kills the child test `name` once it has noted one more
+/// piece of work done, and then hands `check` the cache as the next start loads it, the profile's
+/// folder and the round. Ends at the first fatal failure.
+void killRoundAfterRound(
+    const QString& name, const char* variable,
+    const std::function<void(const CacheOfProfile& next, const QString& base, int round)>& check) {
+    const QTemporaryDir base;
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(killOnceItNotesMore(name, variable, base.path(), random));
+
+        // As the next start does.
+        const CacheOfProfile next(base.path());
+        check(next, base.path(), round);
+        if (testing::Test::HasFatalFailure()) {
+            return;
+        }
+        // A copy that the kill cut short lay only where the start empties.
+        const QDir cache(next.cache.cacheRoot());
+        EXPECT_TRUE(QDir(cache.filePath(u"incoming"_s)).isEmpty()) << "in round " << round;
+    }
+}
+
 /// In the child: imports one file after another, and notes each import once its manifest is
 /// written.
 TEST(KilledCache, ChildImportsFiles) {
@@ -91,25 +116,17 @@ TEST(KilledCache, ChildImportsFiles) {
 }
 
 TEST(KilledCache, KeepsEveryImportThatItsManifestNamedWhereverItIsKilled) {
-    const QTemporaryDir base;
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    for (int round = 0; round < 10; ++round) {
-        ASSERT_TRUE(killOnceItNotesMore(u"KilledCache.ChildImportsFiles"_s, killedCacheVariable,
-                                        base.path(), random));
-
-        // As the next start does.
-        const CacheOfProfile next(base.path());
-        for (const QString& url : ackedUrls(base.path())) {
-            ASSERT_TRUE(next.cache.isCached(url)) << url << " in round " << round;
-        }
-        // A copy that the kill cut short lay only where the start empties.
-        const QDir cache(next.cache.cacheRoot());
-        EXPECT_TRUE(QDir(cache.filePath(u"incoming"_s)).isEmpty()) << "in round " << round;
-        for (const QString& name :
-             QDir(cache.filePath(u"audio"_s)).entryList(QDir::Files | QDir::Hidden)) {
-            EXPECT_TRUE(name.endsWith(u".m4a"_s)) << name << " in round " << round;
-        }
-    }
+    killRoundAfterRound(
+        u"KilledCache.ChildImportsFiles"_s, killedCacheVariable,
+        [](const CacheOfProfile& next, const QString& base, int round) {
+            for (const QString& url : ackedUrls(base)) {
+                ASSERT_TRUE(next.cache.isCached(url)) << url << " in round " << round;
+            }
+            const QDir audio(QDir(next.cache.cacheRoot()).filePath(u"audio"_s));
+            for (const QString& name : audio.entryList(QDir::Files | QDir::Hidden)) {
+                EXPECT_TRUE(name.endsWith(u".m4a"_s)) << name << " in round " << round;
+            }
+        });
 }
 
 constexpr const char* killedDownloadVariable = "ORVEL_KILLED_DOWNLOAD_PROFILE";
@@ -137,20 +154,14 @@ TEST(KilledCache, ChildDownloadsFiles) {
 }
 
 TEST(KilledCache, LeavesNoPartOfADownloadUnderACachedNameWhereverItIsKilled) {
-    const QTemporaryDir base;
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    for (int round = 0; round < 10; ++round) {
-        ASSERT_TRUE(killOnceItNotesMore(u"KilledCache.ChildDownloadsFiles"_s,
-                                        killedDownloadVariable, base.path(), random));
-
-        // As the next start does.
-        const CacheOfProfile next(base.path());
-        const QDir cache(next.cache.cacheRoot());
-        EXPECT_TRUE(QDir(cache.filePath(u"incoming"_s)).isEmpty()) << "in round " << round;
-        for (const QFileInfo& file : QDir(cache.filePath(u"audio"_s)).entryInfoList(QDir::Files)) {
-            EXPECT_EQ(file.size(), downloadedBytes) << file.fileName() << " in round " << round;
-        }
-    }
+    killRoundAfterRound(u"KilledCache.ChildDownloadsFiles"_s, killedDownloadVariable,
+                        [](const CacheOfProfile& next, const QString&, int round) {
+                            const QDir audio(QDir(next.cache.cacheRoot()).filePath(u"audio"_s));
+                            for (const QFileInfo& file : audio.entryInfoList(QDir::Files)) {
+                                EXPECT_EQ(file.size(), downloadedBytes)
+                                    << file.fileName() << " in round " << round;
+                            }
+                        });
 }
 
 } // namespace

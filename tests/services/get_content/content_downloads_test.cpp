@@ -322,9 +322,7 @@ TEST_F(ContentEngines, ADownloadThatOutlivesTheApplicationEndsQuietly) {
 }
 
 TEST_F(ContentEngines, OffersACardOnceARunIsShortOfSpace) {
-    _card = _app.profile.outsidePath(u"card"_s);
-    ASSERT_TRUE(QDir().mkpath(_card));
-    _internalFreeBytes = 1024;
+    ASSERT_TRUE(leaveRoomOnlyOnACard());
     const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxtn-eng-41"_s)};
     auto declining = _downloads->downloadAll(section, u"s"_s, u"Mark"_s);
     _app->clickWhenReady(_app.l10n().preloadedCardLowSpaceDismiss());
@@ -343,9 +341,7 @@ TEST_F(ContentEngines, OffersACardOnceARunIsShortOfSpace) {
 }
 
 TEST_F(ContentEngines, FailsForWantOfRoomWhenTheCardTakenIsGoneMeanwhile) {
-    _card = _app.profile.outsidePath(u"card"_s);
-    ASSERT_TRUE(QDir().mkpath(_card));
-    _internalFreeBytes = 1024;
+    ASSERT_TRUE(leaveRoomOnlyOnACard());
     auto running = _downloads->download(entry(u"ofxguide-eng-41"_s));
     ASSERT_TRUE(_app->waitFor(_app.l10n().preloadedCardLowSpaceConfirm()));
     ASSERT_TRUE(QDir(_card).removeRecursively());
@@ -440,10 +436,9 @@ TEST(ContentDownloadsOnAFullDisk, OfferTheCardOnceTheDiskFillsAndRunOnceMoreOnIt
 // A move under way settles the root first: a card taken for a download meanwhile becomes the root
 // once the move has ended, and the move's end does not undo it.
 TEST_F(ContentEngines, ACardTakenDuringAMoveBecomesTheRootAfterIt) {
-    _card = _app.profile.outsidePath(u"card"_s);
+    ASSERT_TRUE(leaveRoomOnlyOnACard());
     const QString elsewhere = _app.profile.outsidePath(u"elsewhere"_s);
-    ASSERT_TRUE(QDir().mkpath(_card) && QDir().mkpath(elsewhere));
-    _internalFreeBytes = 1024;
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
     const AppScope& app = _app.context();
     const auto activeRoot = [&] {
         return orvelResourceRootDirectory(app.preferences, app.folders);
@@ -477,9 +472,7 @@ TEST_F(ContentEngines, ACardTakenDuringAMoveBecomesTheRootAfterIt) {
 
 // The wipe has taken the root: a card offered then would become a root of content after it.
 TEST_F(ContentEngines, OffersNoCardOnceTheWipeHasBegun) {
-    _card = _app.profile.outsidePath(u"card"_s);
-    ASSERT_TRUE(QDir().mkpath(_card));
-    _internalFreeBytes = 1024;
+    ASSERT_TRUE(leaveRoomOnlyOnACard());
     ResourceStorageState& storage = _app.context().resourceStorage;
     storage.setWipeStarted();
     const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxtn-eng-41"_s)};

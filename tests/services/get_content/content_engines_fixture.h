@@ -190,6 +190,19 @@ protected:
             _orphan, test::makeFile(_app.profile.outsidePath(u"a.mp3"_s))));
     }
 
+    /// Puts a memory card in, which storage offers from then on; false where its folder could not
+    /// be made.
+    [[nodiscard]] bool placeACard() {
+        _card = _app.profile.outsidePath(u"card"_s);
+        return QDir().mkpath(_card);
+    }
+    /// Puts a card in, beside an internal disk with too little room for any download.
+    [[nodiscard]] bool leaveRoomOnlyOnACard() {
+        const bool placed = placeACard();
+        _internalFreeBytes = 1024;
+        return placed;
+    }
+
     [[nodiscard]] CatalogEntry entry(const QString& id) const { return _entries.value(id); }
     [[nodiscard]] QString root() const { return _app.profile.supportPath(); }
     [[nodiscard]] QStringList downloadsLeft() const {

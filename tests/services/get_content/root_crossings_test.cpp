@@ -40,8 +40,7 @@ class RootCrossings : public ContentEngines, public testing::WithParamInterface<
 
 TEST_P(RootCrossings, EveryWaitEnds) {
     const Moment moment = GetParam();
-    _card = _app.profile.outsidePath(u"card"_s);
-    ASSERT_TRUE(QDir().mkpath(_card));
+    ASSERT_TRUE(placeACard());
     ResourceStorageState& storage = _app.context().resourceStorage;
     if (moment.stalled) {
         _stalled.insert(u"/bundles/ofxguide-eng-41.zip"_s);

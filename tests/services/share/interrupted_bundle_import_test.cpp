@@ -2,23 +2,15 @@
 // next start each bundle is there whole, every take with all of its audio, or not at all, and that
 // nothing it extracted lies about unclaimed.
 
-#include "l10n/localization.h"
 #include "platform/folders/app_folders.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "services/bundles/apply/bundle_import_journal.h"
 #include "services/bundles/bundle_service.h"
-#include "services/security/identity_service.h"
-#include "services/security/trust_circle_service.h"
-#include "services/share/scripted_share_view.h"
-#include "services/share/share_imports.h"
-#include "services/system/screen_wake_service.h"
+#include "services/share/share_import_rig.h"
 #include "support/audio/sound.h"
 #include "support/child_test.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/platform/scripted_file_dialogs.h"
-#include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
@@ -86,26 +78,10 @@ QStringList importFoldersIn(const AppFolders& folders) {
 TEST(InterruptedBundleImport, ChildImportsBundles) {
     ORVEL_CHILD_TEST_VALUE(base, profileVariable);
     test::ReopenedInstall install(base);
-    Localization localization;
-    test::ScriptedSecureStore secrets;
-    test::ScriptedFileDialogs dialogs;
-    test::ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake(wakeLock);
-    IdentityService identity(secrets, install.clock);
-    TrustCircleService circles(secrets, install.clock);
-    BundleService bundles(install.profile.folders, install.clock);
-    test::ScriptedShareView view;
-    ShareImports imports({.localization = localization,
-                          .state = install.state,
-                          .preferences = install.profile.preferences,
-                          .identity = identity,
-                          .circles = circles,
-                          .bundles = bundles,
-                          .fileDialogs = dialogs,
-                          .screenWake = screenWake,
-                          .clock = install.clock,
-                          .folders = install.profile.folders},
-                         view);
+    const AppFolders& folders = install.profile.folders;
+    test::ShareImportSurroundings share(folders, install.clock);
+    ShareImports imports(
+        share.over(install.state, install.profile.preferences, folders, install.clock), share.view);
     for (;;) {
         for (int bundle = 0; bundle < bundleCount; ++bundle) {
             test::await(imports.importFromPath(bundlePath(base, bundle)));

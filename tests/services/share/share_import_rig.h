@@ -15,39 +15,63 @@
 
 namespace orvel::test {
 
-/// An install with the Share tab's import flows over it, and its screen played by a script.
-struct ShareImportRig {
-    explicit ShareImportRig(bool takesRecoveryPackages = false,
-                            TestInstall::Comments comments = TestInstall::Comments::readable)
-        : install(comments),
-          imports(services(takesRecoveryPackages ? &recoveryPackages : nullptr), view) {}
+/// What the Share tab's import flows need beside an install: its screen and the world outside
+/// played by scripts, and the identity, trust circle and bundle services over the install's folders
+/// and clock.
+struct ShareImportSurroundings {
+    ShareImportSurroundings(const AppFolders& folders, const Clock& clock)
+        : identity(secrets, clock), circles(secrets, clock), bundles(folders, clock) {}
 
-    /// The install's services for an import road, as they are at the moment.
-    [[nodiscard]] ShareImportServices services(RecoveryPackageService* packages = nullptr) {
+    /// The services for an import road into the install whose parts these are.
+    [[nodiscard]] ShareImportServices over(OrvelAppState& state, PreferenceStore& preferences,
+                                           const AppFolders& folders, const Clock& clock,
+                                           RecoveryPackageService* packages = nullptr) {
         return {.localization = localization,
-                .state = install.state(),
-                .preferences = install.preferences(),
+                .state = state,
+                .preferences = preferences,
                 .identity = identity,
                 .circles = circles,
                 .bundles = bundles,
                 .fileDialogs = dialogs,
                 .screenWake = screenWake,
-                .clock = install.clock(),
-                .folders = install.folders(),
+                .clock = clock,
+                .folders = folders,
                 .recoveryPackages = packages};
     }
 
-    TestInstall install;
     Localization localization;
     ScriptedSecureStore secrets;
     ScriptedFileDialogs dialogs;
     ScriptedWakeLock wakeLock;
     ScreenWakeService screenWake{wakeLock};
-    IdentityService identity{secrets, install.clock()};
-    TrustCircleService circles{secrets, install.clock()};
-    BundleService bundles{install.folders(), install.clock()};
-    RecoveryPackageService recoveryPackages{install.folders(), install.clock()};
+    IdentityService identity;
+    TrustCircleService circles;
+    BundleService bundles;
     ScriptedShareView view;
+};
+
+/// A test install, made before whatever a class that derives from it builds around it.
+struct HeldTestInstall {
+    explicit HeldTestInstall(TestInstall::Comments comments) : install(comments) {}
+
+    TestInstall install;
+};
+
+/// An install with the Share tab's import flows over it, and its screen played by a script.
+struct ShareImportRig : HeldTestInstall, ShareImportSurroundings {
+    explicit ShareImportRig(bool takesRecoveryPackages = false,
+                            TestInstall::Comments comments = TestInstall::Comments::readable)
+        : HeldTestInstall(comments),
+          ShareImportSurroundings(install.folders(), install.clock()),
+          imports(services(takesRecoveryPackages ? &recoveryPackages : nullptr), view) {}
+
+    /// The install's services for an import road, as they are at the moment.
+    [[nodiscard]] ShareImportServices services(RecoveryPackageService* packages = nullptr) {
+        return over(install.state(), install.preferences(), install.folders(), install.clock(),
+                    packages);
+    }
+
+    RecoveryPackageService recoveryPackages{install.folders(), install.clock()};
     ShareImports imports;
 };
 

@@ -43,6 +43,17 @@ std::unique_ptr<test::TestApp> startAgainIn(const QTemporaryDir& base) {
     return app;
 }
 
+/// Runs the child test `name` on a profile in `base` until it says `line`, kills it there, and
+/// starts again on what it left; none where the child ended or fell silent first.
+std::unique_ptr<test::TestApp> startAgainAfterAKillOn(const QTemporaryDir& base,
+                                                      const QString& name, const char* variable,
+                                                      QByteArrayView line) {
+    if (!test::killChildTestOnLine({name, variable, base.path()}, line)) {
+        return nullptr;
+    }
+    return startAgainIn(base);
+}
+
 /// In the child: types a rendering into a new term, whose source word is still missing, records
 /// it, and says so once the words are on the disk. It runs on until killed.
 TEST(InterruptedTermEditing, ChildRecordsBesideTypedWords) {
@@ -59,11 +70,10 @@ TEST(InterruptedTermEditing, ChildRecordsBesideTypedWords) {
 
 TEST(InterruptedTermEditing, AKillDuringARecordingKeepsTheWordsTypedBesideIt) {
     const QTemporaryDir base;
-    ASSERT_TRUE(test::killChildTestOnLine(
-        {u"InterruptedTermEditing.ChildRecordsBesideTypedWords"_s, profileVariable, base.path()},
-        "recording"));
-
-    const auto started = startAgainIn(base);
+    const auto started =
+        startAgainAfterAKillOn(base, u"InterruptedTermEditing.ChildRecordsBesideTypedWords"_s,
+                               profileVariable, "recording");
+    ASSERT_TRUE(started);
     test::TestApp& app = *started;
     auto shown = showProjectKeyTermSheet(app.context().keyTerms, {});
     auto& rendering = dynamic_cast<TextField&>(app->find(u"projectKeyTermRenderingField"_s));
@@ -94,11 +104,10 @@ TEST(InterruptedTermEditing, ChildFinishesARecording) {
 
 TEST(InterruptedTermEditing, AKillAfterARecordingKeepsIt) {
     const QTemporaryDir base;
-    ASSERT_TRUE(test::killChildTestOnLine(
-        {u"InterruptedTermEditing.ChildFinishesARecording"_s, recordedProfileVariable, base.path()},
-        "recorded"));
-
-    const auto started = startAgainIn(base);
+    const auto started =
+        startAgainAfterAKillOn(base, u"InterruptedTermEditing.ChildFinishesARecording"_s,
+                               recordedProfileVariable, "recorded");
+    ASSERT_TRUE(started);
     test::TestApp& app = *started;
     const auto draft = newTermDraft(app);
     ASSERT_TRUE(draft.has_value());

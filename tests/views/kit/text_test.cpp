@@ -32,6 +32,13 @@ QString longText(qsizetype size) {
     return sentence.repeated(size / sentence.size() + 1).left(size);
 }
 
+/// Shows `children` in a column as wide as a narrow window.
+void showNarrow(test::TestWindow& w, FlexItems children) {
+    auto* page = boxed(column(children));
+    page->setFixedWidth(360);
+    w.show(page);
+}
+
 // Spacing letters out parts the letters of a script that joins them up, as the words of an
 // Arabic or Hindi fingerprint.
 TEST(TextStyle, SpacesOutOnlyTheLettersOfScriptsThatStandApart) {
@@ -251,9 +258,7 @@ TEST(TextField, UndoesAnInputCutToItsLengthInOneStepWithTheCut) {
 TEST(TextField, TakesAPastedRunOfLettersWithoutASpaceWithoutHoldingTheWindow) {
     test::TestWindow w;
     auto* field = new TextField({.maxLines = 4});
-    auto* page = boxed(column({field}));
-    page->setFixedWidth(360);
-    w.show(page);
+    showNarrow(w, {field});
     field->textEdit()->setFocus();
     QGuiApplication::clipboard()->setText(u"Code: "_s + QString(200'000, u'W'));
     const test::ThreadClock took;
@@ -279,9 +284,7 @@ TEST(TextField, ABlobPastedIntoAFieldWithoutALimitOfItsOwnHoldsNoKey) {
     test::TestWindow w;
     auto* line = new TextField({});
     auto* area = new TextField({.maxLines = 4});
-    auto* page = boxed(column({line, area}));
-    page->setFixedWidth(360);
-    w.show(page);
+    showNarrow(w, {line, area});
     const QString blob = u"word "_s.repeated(2'000'000);
     for (TextField* field : {line, area}) {
         SCOPED_TRACE(field == line ? "one line" : "several lines");
@@ -322,9 +325,7 @@ bool wrapsWholeWords(TextField& field) {
 TEST(TextField, WrapsWholeWordsAgainWhenAPastedRunOfLettersLeavesALongText) {
     test::TestWindow w;
     auto* field = new TextField({.maxLines = 4});
-    auto* page = boxed(column({field}));
-    page->setFixedWidth(360);
-    w.show(page);
+    showNarrow(w, {field});
     const QString words = longText(12'000);
     field->setText(words);
     field->textEdit()->setFocus();

@@ -8,8 +8,8 @@
 #include "support/manual_clock.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
-#include "support/thread_clock.h"
 #include "support/ui/accessible_controls.h"
+#include "support/ui/chip_rows.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "utils/clock.h"
@@ -17,7 +17,6 @@
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/section_header.h"
-#include "views/kit/layout/fades.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/paged_sheet.h"
 #include "views/kit/overlays/sheet.h"
@@ -181,16 +180,10 @@ TEST_F(MediaTest, AGuideOfThousandsOfPicturesOpensWithoutHoldingTheWindow) {
         videos.append({.title = u"Video %1"_s.arg(index),
                        .videoUrl = u"https://m.example/%1.mp4"_s.arg(index)});
     }
-    app->settle();
-    const test::ThreadClock took;
-    section->setPericopes({withMedia(u"eng"_s, pictures, videos)});
-    app->settle();
     // A widget for each of six thousand chips held the window for more than a second.
-    EXPECT_LT(took.elapsed(), 200);
-    auto* row = section->findChild<FadingChipRow*>();
-    ASSERT_NE(row, nullptr);
-    EXPECT_LT(row->madeChips(), 200);
-    EXPECT_TRUE(app->shows(u"Picture 0"_s));
+    test::expectChipsMadeOnlyAsTheyShow(
+        app.driver(), *section,
+        [&] { section->setPericopes({withMedia(u"eng"_s, pictures, videos)}); }, u"Picture 0"_s);
 }
 
 TEST_F(MediaTest, AChipOpensItsSheetFromTheKeyboardAndHasTheFocusBackAfterIt) {

@@ -1,11 +1,10 @@
 #include "app/app_scope.h"
 #include "services/readers/refresh/installed_content.h"
 #include "support/app/test_app.h"
-#include "support/thread_clock.h"
+#include "support/ui/chip_rows.h"
 #include "utils/literals.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/section_header.h"
-#include "views/kit/layout/fades.h"
 #include "views/understand_terms/article_section.h"
 #include "views/understand_terms/key_term_section.h"
 
@@ -110,17 +109,11 @@ TEST(TermSections, AGuideOfThousandsOfTermsOpensWithoutHoldingTheWindow) {
     auto* section = new KeyTermSection(scope.ui, scope.content.guides, ignored);
     section->setUiLanguage(u"en"_s);
     app.show(section);
-    app->settle();
 
-    const test::ThreadClock took;
-    section->setPericopes({listing(u"eng"_s, terms)});
-    app->settle();
     // A widget for each of three thousand chips held the window for most of a second.
-    EXPECT_LT(took.elapsed(), 200);
-    auto* row = section->findChild<FadingChipRow*>();
-    ASSERT_NE(row, nullptr);
-    EXPECT_LT(row->madeChips(), 200);
-    EXPECT_TRUE(app->shows(u"term 0"_s));
+    test::expectChipsMadeOnlyAsTheyShow(
+        app.driver(), *section, [&] { section->setPericopes({listing(u"eng"_s, terms)}); },
+        u"term 0"_s);
 }
 
 } // namespace

@@ -33,9 +33,7 @@ TEST(ResourcePack, LeavesOutAMediaCopyReachedThroughALink) {
     Install sender;
     sender.install({{u"manifest.json"_s, manifestOf("qv", 40)},
                     {u"book.json"_s, ("{\"steps\":[\"" + stepUrl + "\"]}").toUtf8()}});
-    test::await(sender.cache.initialize());
-    const QString step = test::makeFile(sender.profile.outsidePath(u"step1.mp3"_s), "step audio");
-    ASSERT_TRUE(test::await(sender.cache.importLocalFile(stepUrl, step)));
+    ASSERT_TRUE(sender.cacheStepAudio());
     const QString copy = *sender.cache.localPath(stepUrl);
     const QString secret = test::makeFile(sender.profile.outsidePath(u"secret.mp3"_s), "secret");
     const QString kindFolder = QFileInfo(copy).path();

@@ -49,6 +49,14 @@ struct Install {
             exporter.exportResources(test::await(_bundles.listInstalledEntries(false)), u"x"_s));
     }
 
+    /// Opens the media cache and caches the guide's step audio in it, from a file outside; false
+    /// where the cache refuses it.
+    [[nodiscard]] bool cacheStepAudio() {
+        test::await(cache.initialize());
+        const QString step = test::makeFile(profile.outsidePath(u"step1.mp3"_s), "step audio");
+        return test::await(cache.importLocalFile(stepUrl, step));
+    }
+
     void install(const QList<test::ArchiveEntry>& entries) {
         const QString zip = test::writeArchive(profile.outsidePath(u"b.zip"_s), entries);
         if (!test::await(_bundles.importContentBundle(zip))) {

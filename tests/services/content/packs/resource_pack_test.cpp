@@ -55,10 +55,8 @@ TEST(ResourcePack, CarriesBundlesAndTheirMediaToAnEmptyInstall) {
                     {u"lessons/manifest.json"_s, "nested"}});
     sender.install({{u"manifest.json"_s, manifestOf("qv", 41, R"(,"usageRestriction":"appOnly")")},
                     {u"book.json"_s, "{}"}});
-    test::await(sender.cache.initialize());
-    const QString step = test::makeFile(sender.profile.outsidePath(u"step1.mp3"_s), "step audio");
+    ASSERT_TRUE(sender.cacheStepAudio());
     const QString term = test::makeFile(sender.profile.outsidePath(u"t7.mp3"_s), "term audio");
-    ASSERT_TRUE(test::await(sender.cache.importLocalFile(stepUrl, step)));
     ASSERT_TRUE(test::await(sender.cache.importLocalFile(termUrl, term)));
     ASSERT_TRUE(test::await(sender.cache.importLocalFile(paddedUrl, term)));
 
@@ -109,9 +107,7 @@ TEST(ResourcePack, TravelsWhileTheSharedPoolIsBusy) {
     Install sender;
     sender.install({{u"manifest.json"_s, manifestOf("Qv", 40)},
                     {u"book.json"_s, ("{\"steps\":[{\"audio\":\"" + stepUrl + "\"}]}").toUtf8()}});
-    test::await(sender.cache.initialize());
-    const QString step = test::makeFile(sender.profile.outsidePath(u"step1.mp3"_s), "step audio");
-    ASSERT_TRUE(test::await(sender.cache.importLocalFile(stepUrl, step)));
+    ASSERT_TRUE(sender.cacheStepAudio());
     ResourcePackExportService exporter(sender.bundles(), sender.cache, sender.profile.folders(),
                                        sender.clock);
     const auto entries = test::await(sender.bundles().listInstalledEntries(false));

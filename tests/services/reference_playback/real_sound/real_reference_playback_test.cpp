@@ -79,6 +79,14 @@ protected:
                                   .engine = engine});
     }
 
+    /// Expects `player` to go on playing its passage by reading it aloud, `first` first.
+    void expectReadingAloudFrom(ReferenceAudioPlayerController& player, const QString& first) {
+        ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }));
+        EXPECT_EQ(speech.speech.spoken.first(), first);
+        EXPECT_TRUE(player.isScriptureTtsMode());
+        EXPECT_EQ(player.playhead().state(), PlayerState::playing);
+    }
+
     /// A card of `reference` on an engine of its own, pressed to play: the stream it asks `server`
     /// for is held there until `expectSilentWhenTheStreamComes` lets it have one.
     struct HeldStart {
@@ -165,10 +173,7 @@ TEST_F(RealReferencePlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
     await(player.transport().togglePlayPause());
     ASSERT_TRUE(waitUntil([&] { return player.playhead().segment() == 1; }));
     EXPECT_FALSE(waitUntil([&] { return player.isScriptureTtsMode(); }, 5s));
-    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }));
-    EXPECT_EQ(speech.speech.spoken.first(), u"Three comes over the network."_s);
-    EXPECT_TRUE(player.isScriptureTtsMode());
-    EXPECT_EQ(player.playhead().state(), PlayerState::playing);
+    expectReadingAloudFrom(player, u"Three comes over the network."_s);
 }
 
 TEST_F(RealReferencePlayback, AStreamThatStallsMidwayStillPausesAndGivesWayToTheNextReference) {
@@ -234,10 +239,7 @@ TEST_F(RealReferencePlayback, AStreamWhoseServerGoesAwayMidwayIsReadOnAloudFromT
     server.reset();
 
     // Rather than end the passage at its start as if it had all been heard.
-    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }));
-    EXPECT_EQ(speech.speech.spoken.first(), u"Two is cut off."_s);
-    EXPECT_TRUE(player.isScriptureTtsMode());
-    EXPECT_EQ(player.playhead().state(), PlayerState::playing);
+    expectReadingAloudFrom(player, u"Two is cut off."_s);
 }
 
 TEST_F(RealReferencePlayback, AStreamSentWholeEndsThePassageWithoutReadingItAloud) {
