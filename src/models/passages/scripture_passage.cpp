@@ -1,5 +1,6 @@
 #include "models/passages/scripture_passage.h"
 
+#include "models/spoken_text/speech_timeline.h"
 #include "scripture/verse_key.h"
 #include "utils/json_record.h"
 #include "utils/pattern.h"
@@ -11,13 +12,8 @@
 namespace orvel {
 namespace {
 
-constexpr double wordsPerMinute = 150;
-constexpr double charactersPerSecond = 13;
-constexpr double pauseMs = 120;
-constexpr double verseGapMs = 350;
-constexpr double shortestVerseMs = 1200;
-constexpr double longestVerseMs = 12000;
-constexpr QStringView pauseMarks = u",.!?;:";
+constexpr SpokenPauses versePauses{
+    .markMs = 120, .gapMs = 350, .shortestMs = 1200, .longestMs = 12000};
 
 const Pattern& leadingVerseLabel() {
     static const Pattern pattern(uR"(^\s*(\d+)(?:[–-]\d+)?\s+)");
@@ -26,19 +22,6 @@ const Pattern& leadingVerseLabel() {
 
 int verseNumberOf(int verseKey) {
     return VerseAddress::fromKey(verseKey).verse;
-}
-
-qint64 estimateSpokenVerseDurationMs(const QString& text, double rate) {
-    const auto words = static_cast<double>(splitWords(text).size());
-    const auto characters =
-        static_cast<double>(text.size() - std::ranges::count_if(text, isWhitespace));
-    const auto pauses = static_cast<double>(
-        std::ranges::count_if(text, [](QChar each) { return pauseMarks.contains(each); }));
-
-    const double byWords = std::round(words / (wordsPerMinute * rate) * 60 * 1000);
-    const double byCharacters = std::round(characters / (rate * charactersPerSecond) * 1000);
-    const double estimate = std::max(byWords, byCharacters) + pauses * pauseMs + verseGapMs;
-    return static_cast<qint64>(std::clamp(estimate, shortestVerseMs, longestVerseMs));
 }
 
 QList<VerseMarker> markersFromPassageText(const QString& text) {
@@ -120,7 +103,7 @@ ScriptureTtsTimeline ScripturePassage::ttsTimeline(double rate) const {
     qint64 offsetMs = 0;
     for (VerseMarker& marker : markers) {
         marker.offsetMs = offsetMs;
-        offsetMs += estimateSpokenVerseDurationMs(stripVerseLabel(marker.text), usableRate);
+        offsetMs += estimateSpokenDurationMs(stripVerseLabel(marker.text), usableRate, versePauses);
     }
     return {.markers = std::move(markers), .duration = std::chrono::milliseconds(offsetMs)};
 }

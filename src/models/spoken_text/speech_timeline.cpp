@@ -11,29 +11,32 @@ namespace {
 
 constexpr double wordsPerMinute = 150;
 constexpr double lettersPerSecond = 13;
-constexpr double markPauseMs = 100;
-constexpr double sentencePauseMs = 300;
+constexpr QStringView pauseMarks = u",.!?;:";
+constexpr SpokenPauses sentencePauses{
+    .markMs = 100, .gapMs = 300, .shortestMs = 900, .longestMs = 10'000};
 constexpr qint64 emptySentenceMs = 1000;
-constexpr double shortestSentenceMs = 900;
-constexpr double longestSentenceMs = 10'000;
 
 } // namespace
+
+qint64 estimateSpokenDurationMs(QStringView text, double rate, const SpokenPauses& pauses) {
+    const auto words = static_cast<double>(splitWords(text).size());
+    const auto letters =
+        static_cast<double>(text.size() - std::ranges::count_if(text, isWhitespace));
+    const auto marks = static_cast<double>(std::ranges::count_if(
+        text, [](QChar character) { return pauseMarks.contains(character); }));
+
+    const double spokenMs = std::max(words / (wordsPerMinute * rate) * 60 * 1000,
+                                     letters / (lettersPerSecond * rate) * 1000);
+    return static_cast<qint64>(
+        std::clamp(std::round(spokenMs) + marks * pauses.markMs + pauses.gapMs, pauses.shortestMs,
+                   pauses.longestMs));
+}
 
 qint64 estimateSpokenSentenceDurationMs(QStringView sentence, double rate) {
     if (isBlank(sentence)) {
         return emptySentenceMs;
     }
-    const auto words = static_cast<double>(splitWords(sentence).size());
-    const auto letters =
-        static_cast<double>(sentence.size() - std::ranges::count_if(sentence, isWhitespace));
-    const auto marks = static_cast<double>(std::ranges::count_if(
-        sentence, [](QChar character) { return QStringView(u",.!?;:").contains(character); }));
-
-    const double spokenMs = std::max(words / (wordsPerMinute * rate) * 60 * 1000,
-                                     letters / (lettersPerSecond * rate) * 1000);
-    return static_cast<qint64>(
-        std::clamp(std::round(spokenMs) + marks * markPauseMs + sentencePauseMs, shortestSentenceMs,
-                   longestSentenceMs));
+    return estimateSpokenDurationMs(sentence, rate, sentencePauses);
 }
 
 SpeechTimeline computeEstimatedSentenceTimelineForRanges(const QString& text,

@@ -18,6 +18,20 @@ struct SentenceTiming {
 /// One entry for each sentence.
 using SpeechTimeline = QList<SentenceTiming>;
 
+/// What an estimate adds to the time of a text's words: a pause at each punctuation mark and a
+/// gap after the text, and the shortest and longest time it gives.
+struct SpokenPauses {
+    double markMs = 0;
+    double gapMs = 0;
+    double shortestMs = 0;
+    double longestMs = 0;
+};
+
+/// How long `text` takes to speak at `rate`, by its words or its letters, whichever take longer,
+/// with `pauses` added. `rate` is the application's speech rate, and above 0.
+[[nodiscard]] qint64 estimateSpokenDurationMs(QStringView text, double rate,
+                                              const SpokenPauses& pauses);
+
 /// `rate` is the application's speech rate, and above 0.
 [[nodiscard]] qint64 estimateSpokenSentenceDurationMs(QStringView sentence, double rate);
 

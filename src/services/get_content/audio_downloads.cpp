@@ -441,22 +441,11 @@ QCoro::Task<> AudioDownloads::downloadAllAudio(QList<CatalogEntry> entries, QStr
         }
     });
     const bool announce = candidates.size() == 1;
-    int succeeded = 0;
-    int failed = 0;
-    std::optional<QString> failure;
+    DownloadTally tally;
     for (const CatalogEntry& candidate : candidates) {
         // A move of the content asked for meanwhile begins between two books.
         co_await guarded(&work, _context->services.resourceStorage.letWaitingMigrationBegin());
-        const DownloadResult result =
-            co_await guarded(&work, downloadBookAudio(candidate, announce));
-        if (result.kind == DownloadKind::succeeded) {
-            ++succeeded;
-        } else if (result.kind == DownloadKind::failed) {
-            ++failed;
-            if (!failure) {
-                failure = result.message;
-            }
-        }
+        tally.count(co_await guarded(&work, downloadBookAudio(candidate, announce)));
         // A book whose page closed under it ends as skipped; the books after it would still
         // fetch their text for nobody.
         if (!_context->isShown()) {
@@ -464,8 +453,7 @@ QCoro::Task<> AudioDownloads::downloadAllAudio(QList<CatalogEntry> entries, QStr
         }
     }
     if (_context->isShown() && candidates.size() >= 2) {
-        _downloads->showBatchSummary(succeeded + failed, sectionLabel, failure, failed, false,
-                                     succeeded);
+        _downloads->showBatchSummary(sectionLabel, tally);
     }
 }
 

@@ -469,49 +469,47 @@ QCoro::Task<> ContentDownloads::downloadAll(QList<CatalogEntry> entries, QString
     });
 
     const bool announce = candidates.size() == 1;
-    int succeeded = 0;
-    int failed = 0;
-    bool cancelled = false;
-    std::optional<QString> failure;
+    DownloadTally tally;
     for (const CatalogEntry& candidate : candidates) {
         // A move of the content asked for meanwhile begins between two downloads.
         co_await guarded(&_work, _context->services.resourceStorage.letWaitingMigrationBegin());
         if (_work.isSectionPaused(sectionId)) {
-            cancelled = true;
+            tally.cancelled = true;
             break;
         }
-        const DownloadResult result = co_await guarded(&_work, download(candidate, announce));
-        if (result.kind == DownloadKind::succeeded) {
-            ++succeeded;
-        } else if (result.kind == DownloadKind::failed) {
-            ++failed;
-            // The first failure that has words gives the reason, even when an earlier one had none.
-            if (!failure) {
-                failure = result.message;
-            }
-        }
+        tally.count(co_await guarded(&_work, download(candidate, announce)));
     }
-    if (succeeded > 0 && !announce && _context->isShown()) {
+    if (tally.succeeded > 0 && !announce && _context->isShown()) {
         launch(_context->listing->reloadInstalledNow());
     }
     // A page opened after this one closed shows how the run ended.
     if (isReported() && candidates.size() >= 2) {
-        showBatchSummary(succeeded + failed, sectionLabel, failure, failed, cancelled, succeeded);
+        showBatchSummary(sectionLabel, tally);
     }
 }
 
-void ContentDownloads::showBatchSummary(int attempted, const QString& label,
-                                        const std::optional<QString>& failure, int failed,
-                                        bool cancelled, int succeeded) const {
-    if ((failed == 0 && cancelled) || (succeeded == 0 && failed == 0)) {
+void ContentDownloads::showBatchSummary(const QString& label, const DownloadTally& tally) const {
+    if ((tally.failed == 0 && tally.cancelled) || (tally.succeeded == 0 && tally.failed == 0)) {
         return;
     }
     const AppLocalizations& l10n = _context->l10n();
-    if (failed > 0) {
-        _context->view->showMessage(l10n.catalogBatchFailed(
-            label, failed, attempted, failure.value_or(l10n.catalogDownloadFailed())));
+    if (tally.failed > 0) {
+        _context->view->showMessage(
+            l10n.catalogBatchFailed(label, tally.failed, tally.succeeded + tally.failed,
+                                    tally.failure.value_or(l10n.catalogDownloadFailed())));
     } else {
-        _context->view->showMessage(l10n.catalogBatchComplete(label, succeeded));
+        _context->view->showMessage(l10n.catalogBatchComplete(label, tally.succeeded));
+    }
+}
+
+void DownloadTally::count(const DownloadResult& result) {
+    if (result.kind == DownloadKind::succeeded) {
+        ++succeeded;
+    } else if (result.kind == DownloadKind::failed) {
+        ++failed;
+        if (!failure) {
+            failure = result.message;
+        }
     }
 }
 

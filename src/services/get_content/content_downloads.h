@@ -32,6 +32,18 @@ struct DownloadResult {
     bool operator==(const DownloadResult&) const = default;
 };
 
+/// What the downloads of a section's batch came to, as its summary tells it.
+struct DownloadTally {
+    int succeeded = 0;
+    int failed = 0;
+    /// The reason of the first failure that has words, even when an earlier one had none.
+    std::optional<QString> failure;
+    /// The batch was paused before its end.
+    bool cancelled = false;
+
+    void count(const DownloadResult& result);
+};
+
 enum class LowSpaceCardOutcome {
     /// The root has room, or a card was adopted earlier in this run.
     notNeeded,
@@ -97,9 +109,7 @@ public:
     [[nodiscard]] std::optional<QString>
     importErrorMessage(std::optional<ContentBundleImportError> error) const;
     /// One snack bar for a batch, unless there is nothing to say.
-    void showBatchSummary(int attempted, const QString& label,
-                          const std::optional<QString>& failure, int failed, bool cancelled,
-                          int succeeded) const;
+    void showBatchSummary(const QString& label, const DownloadTally& tally) const;
 
 private:
     /// With a label, the outcome is shown under it.

@@ -176,29 +176,17 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
                               .folder = run->stagingFolder(),
                               .projectId = projectId,
                               .fingerprint = _state.identities().localFingerprint()};
-    AvttImportResult result;
-    QList<ToolImportJob> jobs;
-    jobs.reserve(total);
     int number = 0;
     for (const auto& [key, files] : opened.contents) {
         if (!files.audio) {
             continue;
         }
-        std::optional<ToolImportJob> job =
-            co_await guarded(&_state, _state.awaitGivingTurns(stageAvttGroup(
-                                          _state, &passages, staging, key, files, ++number,
-                                          int(jobs.size()), options.knownChecksums.value(key))));
-        if (!job) {
-            ++result.takesSkipped;
-            run->advance();
-            continue;
-        }
-        jobs.append(std::move(*job));
+        run->keep(co_await guarded(
+            &_state, _state.awaitGivingTurns(stageAvttGroup(_state, &passages, staging, key, files,
+                                                            ++number, run->keptJobs(),
+                                                            options.knownChecksums.value(key)))));
     }
-
-    result.add(co_await guarded(
-        &_state, _state.awaitGivingTurns(run->convertAndApply(_state, _ffmpeg, std::move(jobs)))));
-    co_return result;
+    co_return co_await guarded(&_state, _state.awaitGivingTurns(run->applyKept(_state, _ffmpeg)));
 }
 
 } // namespace orvel

@@ -229,26 +229,13 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
                              .bookName = manifest.bookNumber
                                              ? englishBookNames().value(*manifest.bookNumber - 1)
                                              : QString()};
-    BttImportResult result;
-    QList<ToolImportJob> jobs;
-    jobs.reserve(takes.size());
     for (const BttTake& take : takes) {
         const BttPlace place = placeOf(passages, manifest, staging.bookName, take);
-        std::optional<ToolImportJob> job = co_await guarded(
-            &_state,
-            _state.awaitGivingTurns(stageBttTake(_state, staging, take, place, int(jobs.size()),
-                                                 options.knownChecksums.value(takeKey(take)))));
-        if (!job) {
-            ++result.takesSkipped;
-            run->advance();
-            continue;
-        }
-        jobs.append(std::move(*job));
+        run->keep(co_await guarded(&_state, _state.awaitGivingTurns(stageBttTake(
+                                                _state, staging, take, place, run->keptJobs(),
+                                                options.knownChecksums.value(takeKey(take))))));
     }
-
-    result.add(co_await guarded(
-        &_state, _state.awaitGivingTurns(run->convertAndApply(_state, _ffmpeg, std::move(jobs)))));
-    co_return result;
+    co_return co_await guarded(&_state, _state.awaitGivingTurns(run->applyKept(_state, _ffmpeg)));
 }
 
 } // namespace orvel

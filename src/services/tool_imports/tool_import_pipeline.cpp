@@ -200,6 +200,21 @@ QCoro::Task<ToolImportOutcome> ToolImportRun::convertAndApply(OrvelAppState& sta
         std::move(jobs));
 }
 
+void ToolImportRun::keep(std::optional<ToolImportJob> job) {
+    if (!job) {
+        ++_passedOver;
+        advance();
+        return;
+    }
+    _kept.append(std::move(*job));
+}
+
+QCoro::Task<ToolImportResult> ToolImportRun::applyKept(OrvelAppState& state, Ffmpeg ffmpeg) {
+    ToolImportResult result{.takesSkipped = _passedOver};
+    result.add(co_await convertAndApply(state, std::move(ffmpeg), std::exchange(_kept, {})));
+    co_return result;
+}
+
 QString stagedSourceName(const QString& stem, const QString& entryName) {
     const QString base =
         entryName.mid(std::max(entryName.lastIndexOf(u'/'), entryName.lastIndexOf(u'\\')) + 1);

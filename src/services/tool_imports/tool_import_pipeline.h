@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The two phases that every import from another recording tool shares once it has staged its
 // audio: convert the staged files, several at once, then hand the takes to the store one by one
@@ -110,6 +111,15 @@ public:
     [[nodiscard]] QCoro::Task<ToolImportOutcome>
     convertAndApply(OrvelAppState& state, Ffmpeg ffmpeg, QList<ToolImportJob> jobs);
 
+    /// For an import that stages its takes one by one: keeps the job that a take was staged as,
+    /// after those kept before it. A take staged as none, its audio being stored already, is
+    /// passed over, and done.
+    void keep(std::optional<ToolImportJob> job);
+    /// The place in job order of the next job kept.
+    [[nodiscard]] int keptJobs() const { return int(_kept.size()); }
+    /// Converts and stores the jobs kept; the takes passed over count as skipped.
+    [[nodiscard]] QCoro::Task<ToolImportResult> applyKept(OrvelAppState& state, Ffmpeg ffmpeg);
+
 private:
     ToolImportRun(QString staging, QString recordingsFolder, ToolImportProgress onProgress,
                   ToolImportJournal* journal);
@@ -120,6 +130,8 @@ private:
     ToolImportJournal* _journal;
     int _total = 0;
     int _done = 0;
+    QList<ToolImportJob> _kept;
+    int _passedOver = 0;
 };
 
 /// The staged name of a source file: `stem`, with the source's extension only when that is short

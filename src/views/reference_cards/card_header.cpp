@@ -10,6 +10,14 @@ Tappable* cardHeaderArea(QLayout* content, Callback onTap) {
     return area;
 }
 
+Callback pressing(const Callback& action) {
+    return [&action] {
+        if (action) {
+            action();
+        }
+    };
+}
+
 void pressCardPlay(bool opensFirst, const Callback& onToggleExpanded, const Callback& onPlay) {
     if (opensFirst && onToggleExpanded) {
         onToggleExpanded();

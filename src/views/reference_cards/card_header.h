@@ -15,6 +15,10 @@ inline constexpr int cardTitleGap = 8;
 /// second, nameless stop would only hold the focus before the header's own buttons.
 [[nodiscard]] Tappable* cardHeaderArea(QLayout* content, Callback onTap);
 
+/// What a header button of a card does: the card's action of the moment, read at the press, since
+/// a card is handed its actions again after it made its buttons. Nothing while it has none.
+[[nodiscard]] Callback pressing(const Callback& action);
+
 /// A press on a card's play or listen button: a card that opens on play, pressed while closed,
 /// opens before it plays.
 void pressCardPlay(bool opensFirst, const Callback& onToggleExpanded, const Callback& onPlay);

@@ -59,27 +59,15 @@ ScriptureCard::ScriptureCard(const Ui& ui, const Clock& clock,
       _ui(ui),
       _scrollGate(clock),
       _openCopyright(std::move(openCopyright)),
-      _pin(new ReferencePin([this] {
-          if (_actions.onTogglePin) {
-              _actions.onTogglePin();
-          }
-      })),
+      _pin(new ReferencePin(pressing(_actions.onTogglePin))),
       _badge(new TranslationBadge({})),
       _reference(new Label({.style = type::bodyLarge.semiBold(), .maxLines = 2})),
       _headerPlay(new AudioButton({.color = accent, .onPressed = [this] { handlePlayPressed(); }})),
       _headerSpeaker(new IconButton(
           {.icon = Icon::VolumeUp, .color = accent, .onTap = [this] { handlePlayPressed(); }})),
       _headerNoVoice(new NoVoiceButton(ui, accent)),
-      _immersive(new OpenImmersiveButton([this] {
-          if (_actions.onOpenImmersive) {
-              _actions.onOpenImmersive();
-          }
-      })),
-      _expand(new ExpandCollapseButton([this] {
-          if (_actions.onToggleExpanded) {
-              _actions.onToggleExpanded();
-          }
-      })),
+      _immersive(new OpenImmersiveButton(pressing(_actions.onOpenImmersive))),
+      _expand(new ExpandCollapseButton(pressing(_actions.onToggleExpanded))),
       _usfmText(new UsfmPassageText(ui)),
       _headerCopy(new IconButton({.icon = Icon::ContentCopy,
                                   .color = accent,

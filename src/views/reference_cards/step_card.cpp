@@ -61,36 +61,19 @@ StepCard::StepCard(const Ui& ui, QWidget* readAloudPlayer)
     : ElevatedCard(column({})),
       _ui(ui),
       _color(stepColorForIndex(0)),
-      _pin(new ReferencePin([this] {
-          if (_actions.onTogglePin) {
-              _actions.onTogglePin();
-          }
-      })),
+      _pin(new ReferencePin(pressing(_actions.onTogglePin))),
       _badge(new StepBadge(stepIconForIndex(0), _color)),
       _title(new Label({.style = type::bodyLarge.semiBold(), .maxLines = 2})),
       _headerPlay(
           new AudioButton({.color = _color, .onPressed = [this] { handleHeaderPlayPressed(); }})),
       _headerSpeaker(new IconButton(
           {.icon = Icon::VolumeUp, .color = _color, .onTap = [this] { handleSpeakPressed(); }})),
-      _immersive(new OpenImmersiveButton([this] {
-          if (_actions.onOpenImmersive) {
-              _actions.onOpenImmersive();
-          }
-      })),
-      _expand(new ExpandCollapseButton([this] {
-          if (_actions.onToggleExpanded) {
-              _actions.onToggleExpanded();
-          }
-      })),
+      _immersive(new OpenImmersiveButton(pressing(_actions.onOpenImmersive))),
+      _expand(new ExpandCollapseButton(pressing(_actions.onToggleExpanded))),
       _more(new IconButton({.icon = Icon::MoreVert,
                             .iconSize = 22,
                             .size = 44,
-                            .onTap =
-                                [this] {
-                                    if (_actions.onMoreActions) {
-                                        _actions.onMoreActions();
-                                    }
-                                }})),
+                            .onTap = pressing(_actions.onMoreActions)})),
       _downloadRing(new StepDownloadRing(_color)),
       _header(makeHeader()),
       _progress(new AudioProgress(ui, {.color = _color})),
