@@ -28,11 +28,14 @@ constexpr int assumedRowPitch = 76;
 
 /// By verses, and numbered where a take marks the same verses more than once.
 QStringList rowKeysOf(const SectionTexts::Markers& markers) {
-    QHash<QString, int> seen;
+    QHash<std::pair<int, int>, int> seen;
+    seen.reserve(markers.size());
     QStringList keys;
+    keys.reserve(markers.size());
     for (const TranslationVerseMarker& marker : markers) {
-        const QString verses = u"%1-%2"_s.arg(marker.verseStart).arg(marker.lastVerse());
-        keys.append(verses + u'#' + QString::number(seen[verses]++));
+        const std::pair verses(marker.verseStart, marker.lastVerse());
+        keys.append(QString::number(verses.first) + u'-' + QString::number(verses.second) + u'#' +
+                    QString::number(seen[verses]++));
     }
     return keys;
 }
@@ -71,7 +74,6 @@ SectionList::SectionList(const SectionTextContext& app, SectionTextEditor& edito
 
     const SectionTexts* texts = &editor.texts();
     _refresher.on(&editor, &SectionTextEditor::takeChanged);
-    _refresher.on(&editor.dictation(), &SectionDictation::changed);
     _refresher.on(texts, &SectionTexts::kindChanged);
     const auto onSectionsReplaced = [this] {
         _autoScrollGate.resetLastItem();
@@ -82,6 +84,14 @@ SectionList::SectionList(const SectionTextContext& app, SectionTextEditor& edito
     connect(texts, &SectionTexts::textChanged, this, [this](int index) {
         if (SectionRow* section = rowOf(index)) {
             section->showText();
+        }
+    });
+    // Voice typing that comes, goes or listens changes what the rows offer, not which rows there
+    // are: going through every section again for it would hold the window on a long take.
+    connect(&editor.dictation(), &SectionDictation::changed, this, [this] {
+        for (SectionRow* section : std::as_const(_rows)) {
+            section->showText();
+            section->showActivity();
         }
     });
     connect(&editor.dictation(), &SectionDictation::started, this, [this](int index) {
