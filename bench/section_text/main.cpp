@@ -11,7 +11,7 @@
 namespace orvel::bench {
 namespace {
 
-constexpr int rounds = 1;
+constexpr int rounds = 5;
 constexpr double frameBudgetMs = 17;
 constexpr int settleMs = 600;
 
