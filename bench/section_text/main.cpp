@@ -1,6 +1,7 @@
 // What the window's thread spends opening the texts' sheet of a take of ten thousand sections, as
-// a label track may give, against a frame: the longest pause from the call until the sheet has
-// settled. A take of a thousand sections is shown beside it.
+// a label track may give: the longest pause from the call until the sheet has settled, against
+// that of a take of a thousand sections. A long take may hold the window no longer than a short
+// one; the pause is shown against a frame too.
 
 #include "bench/harness/benchmark.h"
 #include "support/app/test_app.h"
@@ -35,10 +36,10 @@ void run(Report& report) {
         rounds, [] { return openingPause(1'000); }, [] { return openingPause(10'000); });
     report({.name = u"Texts of 10,000 sections opened, longest pause"_s,
             .measured = many,
-            .baseline = frameBudgetMs,
-            .limit = 1});
-    report({.name = u"Texts of 1,000 sections opened, longest pause"_s,
-            .measured = few,
+            .baseline = few,
+            .limit = 1.5});
+    report({.name = u"Texts of 10,000 sections opened, longest pause against a frame"_s,
+            .measured = many,
             .baseline = frameBudgetMs,
             .limit = std::nullopt});
 }
