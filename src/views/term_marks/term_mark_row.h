@@ -94,7 +94,7 @@ private:
     /// take of thousands of marks shows its flags at once and the window never waits for them all.
     void placeButtons();
     void placeNextButtons();
-    /// Makes or moves the button of one mark now, as where the keyboard comes to it. A new one
+    /// Makes or moves the button of one mark now, as when the keyboard comes to it. A new one
     /// goes into `batch` when given.
     TrackStop& placeButton(qsizetype index, QWidget* batch = nullptr);
     /// A part of the track, hidden while a batch of buttons is made in it.
