@@ -232,18 +232,36 @@ QList<std::pair<int, LabelExtents>> labelsInView(const VerseTrackLabels& labels,
     return placed;
 }
 
+QList<double> VerseTrackLabelPainting::measureTexts(const QStringList& texts) {
+    QList<double> widths;
+    widths.reserve(texts.size());
+    for (const QString& text : texts) {
+        widths.append(textWidth(text, plainStyle));
+    }
+    return widths;
+}
+
 void VerseTrackLabelPainting::setLabels(const VerseTrackLabels& labels) {
     if (labels == _labels) {
         return;
     }
-    if (labels.texts != _labels.texts) {
-        _plainWidths.clear();
-        for (const QString& text : labels.texts) {
-            _plainWidths.append(textWidth(text, plainStyle));
-        }
+    if (holdsOtherTexts(labels)) {
+        setLabels(labels, measureTexts(labels.texts));
+    } else {
+        setLabels(labels, _isMeasured ? std::optional(_plainWidths) : std::nullopt);
     }
+}
+
+void VerseTrackLabelPainting::setLabels(const VerseTrackLabels& labels,
+                                        std::optional<QList<double>> measured) {
+    _isMeasured = measured.has_value();
+    _plainWidths = measured ? *std::move(measured) : QList<double>(labels.texts.size());
     _labels = labels;
     _widths = _plainWidths;
+    if (!_isMeasured) {
+        _shown.clear();
+        return;
+    }
     for (int index = 0; index < _widths.size(); ++index) {
         if (index == labels.activeIndex || isSelected(labels, index)) {
             _widths[index] = textWidth(labels.texts[index], plainStyle.bold());

@@ -80,7 +80,17 @@ struct LabelExtents {
 /// the labels change, so keep one for the life of the track.
 class VerseTrackLabelPainting {
 public:
+    /// What `setLabels` measures of each text. It needs no window, so it may run on a worker.
+    [[nodiscard]] static QList<double> measureTexts(const QStringList& texts);
+
     void setLabels(const VerseTrackLabels& labels);
+    /// As `setLabels`, with the texts measured by `measureTexts` already, or, while they are being
+    /// measured, without: until then only the ticks are painted.
+    void setLabels(const VerseTrackLabels& labels, std::optional<QList<double>> measured);
+    /// Whether the labels' texts differ from those measured or being measured.
+    [[nodiscard]] bool holdsOtherTexts(const VerseTrackLabels& labels) const {
+        return labels.texts != _labels.texts;
+    }
     [[nodiscard]] const VerseTrackLabels& labels() const { return _labels; }
     /// Where the label of `index` stands on the track, when no edge of a view moves it.
     [[nodiscard]] LabelExtents extentsOf(int index) const;
@@ -96,6 +106,8 @@ private:
 
     VerseTrackLabels _labels;
     QList<double> _plainWidths;
+    /// Whether `_plainWidths` are those of the texts, rather than waiting for them.
+    bool _isMeasured = true;
     QList<double> _widths;
     QList<int> _shown;
 };

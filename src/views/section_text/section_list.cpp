@@ -25,14 +25,18 @@ constexpr int rowSpacing = 8;
 constexpr int madeRows = 48;
 /// In pixels from the top of one row to the next, until the first rows have been measured.
 constexpr int assumedRowPitch = 76;
+/// About a sheet full: each row takes a field and its chips to make.
+constexpr int rowsMadePerTurn = 8;
 
 /// By verses, and numbered where a take marks the same verses more than once.
-QStringList rowKeysOf(const SectionTexts::Markers& markers) {
-    QHash<QString, int> seen;
-    QStringList keys;
+QList<SectionList::RowKey> rowKeysOf(const SectionTexts::Markers& markers) {
+    QHash<std::pair<int, int>, int> seen;
+    seen.reserve(markers.size());
+    QList<SectionList::RowKey> keys;
+    keys.reserve(markers.size());
     for (const TranslationVerseMarker& marker : markers) {
-        const QString verses = u"%1-%2"_s.arg(marker.verseStart).arg(marker.lastVerse());
-        keys.append(verses + u'#' + QString::number(seen[verses]++));
+        const std::pair verses(marker.verseStart, marker.lastVerse());
+        keys.append({verses.first, verses.second, seen[verses]++});
     }
     return keys;
 }
@@ -58,12 +62,15 @@ SectionList::SectionList(const SectionTextContext& app, SectionTextEditor& edito
       _column(new KeyedColumn({.spacing = rowSpacing})),
       _below(roomFor()),
       _empty(new EmptyState({})),
+      _rowsKept(rowsMadePerTurn),
       _rowPitch(assumedRowPitch),
       _autoScrollGate(app.clock),
       _refresher(app, this,
                  Topic::keyTerms | Topic::projects | Topic::activeProject | Topic::collections,
                  [this] { refresh(); }) {
     setLayout(column({_above, _column, _below, _empty}));
+    _rowsComing.setSingleShot(true);
+    connect(&_rowsComing, &QTimer::timeout, this, &SectionList::makeMoreRows);
     _scrollFollower.setSingleShot(true);
     connect(&_scrollFollower, &QTimer::timeout, this, &SectionList::followScroll);
     connect(scroller.verticalScrollBar(), &QScrollBar::valueChanged, &_scrollFollower,
@@ -71,7 +78,6 @@ SectionList::SectionList(const SectionTextContext& app, SectionTextEditor& edito
 
     const SectionTexts* texts = &editor.texts();
     _refresher.on(&editor, &SectionTextEditor::takeChanged);
-    _refresher.on(&editor.dictation(), &SectionDictation::changed);
     _refresher.on(texts, &SectionTexts::kindChanged);
     const auto onSectionsReplaced = [this] {
         _autoScrollGate.resetLastItem();
@@ -82,6 +88,14 @@ SectionList::SectionList(const SectionTextContext& app, SectionTextEditor& edito
     connect(texts, &SectionTexts::textChanged, this, [this](int index) {
         if (SectionRow* section = rowOf(index)) {
             section->showText();
+        }
+    });
+    // Voice typing that comes, goes or listens changes what the rows offer, not which rows there
+    // are: going through every section again for it would hold the window on a long take.
+    connect(&editor.dictation(), &SectionDictation::changed, this, [this] {
+        for (SectionRow* section : std::as_const(_rows)) {
+            section->showText();
+            section->showActivity();
         }
     });
     connect(&editor.dictation(), &SectionDictation::started, this, [this](int index) {
@@ -124,6 +138,9 @@ void SectionList::refresh() {
     _terms = _app.state.keyTerms().activeProjectKeyTerms();
     _rows.clear();
     showRows(_first);
+    if (_rowsKept < madeRows) {
+        _rowsComing.start();
+    }
     const bool hasVerses = _app.state.projects().activeProjectType() == ProjectType::ancient;
     _empty->set({.icon = Icon::BookmarkBorder,
                  .message = hasVerses ? _app.l10n().verseTextNoVerseMarkersHelp()
@@ -131,10 +148,22 @@ void SectionList::refresh() {
     _empty->setVisible(_keys.isEmpty());
 }
 
+void SectionList::makeMoreRows() {
+    _rowsKept = std::min(madeRows, _rowsKept + rowsMadePerTurn);
+    showRows(_first);
+    if (_rowsKept < madeRows) {
+        _rowsComing.start();
+    }
+}
+
 void SectionList::showRows(int first) {
     const auto count = static_cast<int>(_keys.size());
-    first = std::clamp(first, 0, std::max(0, count - madeRows));
-    const int end = std::min(count, first + madeRows);
+    // Rows made around a section, as the view or the keyboard goes there, are all made at once.
+    if (first != _first) {
+        _rowsKept = madeRows;
+    }
+    first = std::clamp(first, 0, std::max(0, count - _rowsKept));
+    const int end = std::min(count, first + _rowsKept);
     // The keyboard must not move on to another section while the user scrolls away from this one.
     if (QWidget* focused = QApplication::focusWidget()) {
         const SectionRow* holder = rowOf(_first);
@@ -147,9 +176,15 @@ void SectionList::showRows(int first) {
     const bool isTranscription = _editor.texts().kind() == SectionTextKind::transcription;
     const QList<SectionRow*> shown = std::exchange(_rows, {});
     const int shownFirst = std::exchange(_first, first);
+    // Only the rows made are named: a take may have tens of thousands of sections.
+    QStringList keys;
+    keys.reserve(end - first);
+    for (const RowKey& key : _keys.mid(first, end - first)) {
+        keys.append(QString::number(key.verseStart) + u'-' + QString::number(key.lastVerse) + u'#' +
+                    QString::number(key.occurrence));
+    }
     _column->sync(
-        _keys.mid(first, end - first), std::identity(),
-        [this](const QString&) { return createRow(); },
+        keys, std::identity(), [this](const QString&) { return createRow(); },
         [&](SectionRow& section, const QString&) {
             const int index = first + static_cast<int>(_rows.size());
             _rows.append(&section);

@@ -28,6 +28,14 @@ public:
     /// `scroller` is what holds this list.
     SectionList(const SectionTextContext& app, SectionTextEditor& editor, ScrollColumn& scroller);
 
+    /// What tells a row from the others as sections come and go.
+    struct RowKey {
+        int verseStart = 0;
+        int lastVerse = 0;
+        /// Where a take marks the same verses more than once.
+        int occurrence = 0;
+    };
+
 signals:
     void termMarkHeld(const orvel::TakeTermMark& mark);
 
@@ -48,6 +56,9 @@ private:
     /// Follows the section that playback reaches, unless the user holds the list.
     void followPlaybackOf(const SectionPlayback& playback);
     void makeRowsAround(int index);
+    /// Makes a few more of the rows that the list keeps, until it has them all: the first rows of
+    /// a take show at once, and the others come a few per turn of the event loop.
+    void makeMoreRows();
 
     const SectionTextContext& _app;
     SectionTextEditor& _editor;
@@ -57,11 +68,14 @@ private:
     QWidget* _below;
     EmptyState* _empty;
     /// Of every section, and what their rows show of the key terms.
-    QStringList _keys;
+    QList<RowKey> _keys;
     QList<QList<VerseTextTermChipGroup>> _termGroups;
     KeyTermMap _terms;
     int _first = 0;
     QList<SectionRow*> _rows;
+    /// How many rows the list keeps made, once it has made them all.
+    int _rowsKept;
+    QTimer _rowsComing;
     /// From the top of one row to the top of the next, as the made rows measure.
     int _rowPitch;
     QTimer _scrollFollower;

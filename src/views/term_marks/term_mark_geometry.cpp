@@ -138,24 +138,36 @@ QList<bool> termMarkWordVisibility(const QList<double>& xs, Qt::LayoutDirection 
     const auto captionOf = [&](int index) {
         return captionSpan(xs[index], widths[index], flagSize, direction, countRooms.value(index));
     };
-    const auto hides = [&](int other, int index) {
-        const Span flag{.left = xs[other] - flagSize / 2, .right = xs[other] + flagSize / 2};
-        return other != index &&
-               (flag.overlaps(captionOf(index)) || (other < index && hasCaption(other) &&
-                                                    captionOf(other).overlaps(captionOf(index))));
+    const auto xOf = [&xs](int index) { return xs[index]; };
+    const QList<int> order = indexesOrderedBy(count, xOf);
+    // A flag meets a caption when its centre lies within half a flag of it: where flags crowd, the
+    // search goes straight to them rather than past every neighbour.
+    const auto meetsAFlag = [&](int index, const Span& caption) {
+        auto other = std::ranges::upper_bound(order, caption.left - flagSize / 2, {}, xOf);
+        for (; other != order.end() && xs[*other] < caption.right + flagSize / 2; ++other) {
+            if (*other != index) {
+                return true;
+            }
+        }
+        return false;
     };
 
     // Only near neighbours can collide, which keeps a long take from comparing every pair.
     const double widestRoom = countRooms.isEmpty() ? 0 : *std::ranges::max_element(countRooms);
     const double reach = flagSize + termMarkTextGap + termMarkCaptionMaxWidth + widestRoom;
-    const auto xOf = [&xs](int index) { return xs[index]; };
-    const QList<int> order = indexesOrderedBy(count, xOf);
+    const auto meetsAnEarlierCaption = [&](int index, const Span& caption) {
+        return std::any_of(
+            std::ranges::lower_bound(order, xs[index] - reach, {}, xOf),
+            std::ranges::upper_bound(order, xs[index] + reach, {}, xOf), [&](int other) {
+                return other < index && hasCaption(other) && captionOf(other).overlaps(caption);
+            });
+    };
     QList<bool> visible(count);
     for (int index = 0; index < count; ++index) {
-        visible[index] = hasCaption(index) &&
-                         std::none_of(std::ranges::lower_bound(order, xs[index] - reach, {}, xOf),
-                                      std::ranges::upper_bound(order, xs[index] + reach, {}, xOf),
-                                      [&](int other) { return hides(other, index); });
+        if (hasCaption(index)) {
+            const Span caption = captionOf(index);
+            visible[index] = !meetsAFlag(index, caption) && !meetsAnEarlierCaption(index, caption);
+        }
     }
     return visible;
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QtMath>
 
 #include <numeric>
@@ -22,6 +23,8 @@ constexpr double stemTopShare = 0.55;
 constexpr int focusRingMargin = 3;
 constexpr TextStyle countStyle = type::labelMedium.semiBold();
 constexpr int stripHeight = 48;
+/// A batch of buttons takes a few milliseconds to make and place.
+constexpr qsizetype buttonsPerTurn = 200;
 
 TextStyle captionStyle(const TermMarkCaption& caption, double fontSize) {
     const TextStyle style = type::labelSmall.sized(fontSize).semiBold();
@@ -34,10 +37,19 @@ double captionWidth(const TermMarkCaption& caption, double fontSize) {
     return std::min(width, termMarkCaptionMaxWidth);
 }
 
+QList<qsizetype> indexesAlong(const QList<double>& xs) {
+    QList<qsizetype> order(xs.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::stable_sort(order, {}, [&xs](qsizetype index) { return xs[index]; });
+    return order;
+}
+
 } // namespace
 
 TermMarkRow::TermMarkRow(const TermMarkRowStyle& style)
     : _style(style), _buttonTrack(new QWidget(this)) {
+    _placing.setSingleShot(true);
+    connect(&_placing, &QTimer::timeout, this, &TermMarkRow::placeNextButtons);
     setLayoutDirection(Qt::LeftToRight);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _buttonTrack->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -65,8 +77,12 @@ void TermMarkRow::setLane(const TermMarkLane& lane) {
         before.pixelsPerSecond != lane.pixelsPerSecond ||
         before.textDirection != lane.textDirection) {
         layOut();
-    } else {
+    } else if (before.width != lane.width || before.lastMs != lane.lastMs ||
+               before.enabled != lane.enabled) {
         placeButtons();
+        update();
+    } else {
+        // The active mark moves as playback goes on: its buttons stay as they are.
         update();
     }
 }
@@ -100,9 +116,17 @@ bool TermMarkRow::tapAt(double x) {
 }
 
 void TermMarkRow::measureCaptions() {
+    // A long take names the same few terms again and again: each caption is measured once.
+    QHash<std::pair<QString, bool>, double> measured;
     _captionWidths.clear();
+    _captionWidths.reserve(_lane.captions.size());
     for (const auto& caption : std::as_const(_lane.captions)) {
-        _captionWidths.append(captionWidth(caption, _style.captionFontSize));
+        const std::pair key(caption.text, caption.isSourceWord);
+        auto found = measured.constFind(key);
+        if (found == measured.cend()) {
+            found = measured.insert(key, captionWidth(caption, _style.captionFontSize));
+        }
+        _captionWidths.append(*found);
     }
 }
 
@@ -117,85 +141,139 @@ void TermMarkRow::layOut() {
     }
     _captionShown = termMarkWordVisibility(_lane.xs, _lane.textDirection, _captionWidths,
                                            _style.flagSize, countRooms);
+    _alongTrack = indexesAlong(_lane.xs);
+    QList<double> anchors;
+    anchors.reserve(_groups.size());
+    for (const TermMarkGroup& group : std::as_const(_groups)) {
+        anchors.append(_lane.xs.value(group.members.first()));
+    }
+    _groupsAlongTrack = indexesAlong(anchors);
     placeButtons();
     update();
 }
 
 void TermMarkRow::placeButtons() {
     const qsizetype wanted = _onMarkTap ? _lane.marks.size() : 0;
-    // A button shown or hidden by itself asks the window system where the pointer is, which for
-    // thousands of them takes a good part of a second: the track, unless it holds the focus, lets
-    // them go or takes them in while it is hidden.
-    const bool inBulk = _buttons.size() != wanted && _buttonTrack->isVisible() &&
-                        !_buttonTrack->isAncestorOf(QApplication::focusWidget());
+    removeSpareButtons(wanted);
+    _buttons.resize(wanted, nullptr);
+    _buttonTrack->resize(wanted > 0 ? qCeil(_lane.width) : 0, height());
+    for (QWidget* batch : _batches.keys()) {
+        batch->resize(_buttonTrack->size());
+    }
+    _buttonTrack->setEnabled(_lane.enabled);
+    // Until the keyboard has been in the lane, it comes in at the first flag on the track.
+    const bool hasStop = _tabStop && *_tabStop < wanted;
+    setTabStop(hasStop                                ? _tabStop
+               : _alongTrack.isEmpty() || wanted == 0 ? std::nullopt
+                                                      : std::optional(_alongTrack.front()));
+    _placedAlongTrack = 0;
+    placeNextButtons();
+}
+
+void TermMarkRow::placeNextButtons() {
+    const qsizetype end = std::min(_buttons.size(), _placedAlongTrack + buttonsPerTurn);
+    const auto made =
+        std::count_if(_alongTrack.begin() + _placedAlongTrack, _alongTrack.begin() + end,
+                      [this](qsizetype index) { return _buttons.at(index) != nullptr; });
+    // A widget shown by itself under the pointer has the window system asked where that is, and
+    // the window searched for the widget under it past all its siblings, which for thousands of
+    // buttons takes a good part of a second: those of a batch are shown with the part they fill.
+    QWidget* batch = end - _placedAlongTrack - made > buttonsPerTurn / 4 ? openBatch() : nullptr;
+    for (; _placedAlongTrack < end; ++_placedAlongTrack) {
+        placeButton(_alongTrack.at(_placedAlongTrack), batch);
+    }
+    if (batch) {
+        batch->show();
+    }
+    if (_placedAlongTrack < _buttons.size()) {
+        _placing.start();
+    }
+}
+
+QWidget* TermMarkRow::openBatch() {
+    auto* batch = new QWidget(_buttonTrack);
+    batch->setAttribute(Qt::WA_TransparentForMouseEvents);
+    batch->resize(_buttonTrack->size());
+    batch->hide();
+    _batches.insert(batch, 0);
+    return batch;
+}
+
+TrackStop& TermMarkRow::placeButton(qsizetype index, QWidget* batch) {
+    TrackStop*& button = _buttons[index];
+    if (!button) {
+        button = new TrackStop(
+            [this, index] {
+                // Tab comes back to the flag that the keyboard left.
+                setTabStop(index);
+                emit flagFocused(_lane.xs.value(index));
+            },
+            [this, index](Qt::Key key) { stepFocus(index, key); });
+        button->setOnTap([this, index] { TermMarkAction{_onMarkTap}(_lane.marks.value(index)); });
+        button->setFocusPolicy(index == _tabStop ? Qt::TabFocus : Qt::NoFocus);
+        button->setParent(batch ? batch : _buttonTrack);
+        button->show();
+        if (batch) {
+            ++_batches[batch];
+        }
+    }
+    const TakeTermMark& mark = _lane.marks.at(index);
+    button->setGeometry(flagRect(static_cast<int>(index)).toRect() +
+                        (QMargins() + focusRingMargin));
+    button->setObjectName(termMarkFlagKey(mark));
+    TakeTermMark standing = mark;
+    standing.positionMs = std::min(mark.positionMs, _lane.lastMs);
+    button->setAccessibleName(termMarkFlagSemanticsLabel(standing));
+    return *button;
+}
+
+void TermMarkRow::removeSpareButtons(qsizetype wanted) {
+    if (_buttons.size() <= wanted) {
+        return;
+    }
+    // A button hidden by itself asks the window system where the pointer is, which for thousands
+    // of them takes a good part of a second: the track, unless it holds the focus, lets them go
+    // while it is hidden.
+    const bool inBulk =
+        _buttonTrack->isVisible() && !_buttonTrack->isAncestorOf(QApplication::focusWidget());
     if (inBulk) {
         _buttonTrack->hide();
     }
     while (_buttons.size() > wanted) {
-        TrackStop* spare = _buttons.takeLast();
-        spare->hide();
-        spare->deleteLater();
-    }
-    while (_buttons.size() < wanted) {
-        addButton();
+        if (TrackStop* spare = _buttons.takeLast()) {
+            spare->hide();
+            spare->deleteLater();
+            if (const auto batch = _batches.find(spare->parentWidget());
+                batch != _batches.end() && --*batch == 0) {
+                batch.key()->deleteLater();
+                _batches.erase(batch);
+            }
+        }
     }
     if (inBulk) {
         _buttonTrack->show();
     }
-    _buttonTrack->resize(wanted > 0 ? qCeil(_lane.width) : 0, height());
-    _buttonTrack->setEnabled(_lane.enabled);
-    for (int index = 0; index < wanted; ++index) {
-        const TakeTermMark& mark = _lane.marks.at(index);
-        TrackStop* button = _buttons.at(index);
-        button->setGeometry(flagRect(index).toRect() + (QMargins() + focusRingMargin));
-        button->setObjectName(termMarkFlagKey(mark));
-        TakeTermMark standing = mark;
-        standing.positionMs = std::min(mark.positionMs, _lane.lastMs);
-        button->setAccessibleName(termMarkFlagSemanticsLabel(standing));
-    }
-    keepOneTabStop();
 }
 
-void TermMarkRow::keepOneTabStop() {
-    const QList<qsizetype> order = flagsAlongTrack();
-    // Until the keyboard has been in the lane, it comes in at the first flag on the track.
-    if (!_tabStop || *_tabStop >= _buttons.size()) {
-        _tabStop = order.isEmpty() ? std::nullopt : std::optional(order.front());
+void TermMarkRow::setTabStop(std::optional<qsizetype> index) {
+    const std::optional<qsizetype> before = std::exchange(_tabStop, index);
+    if (before && before != index && *before < _buttons.size()) {
+        if (TrackStop* left = _buttons.at(*before)) {
+            left->setFocusPolicy(Qt::NoFocus);
+        }
     }
-    orvel::keepOneTabStop(_buttons, _tabStop.value_or(0));
-}
-
-QList<qsizetype> TermMarkRow::flagsAlongTrack() const {
-    // The track reads from left to right in every language, whatever order the marks are stored in.
-    QList<qsizetype> order(_buttons.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::ranges::stable_sort(order, {}, [this](qsizetype index) { return _lane.xs.value(index); });
-    return order;
+    if (index) {
+        placeButton(*index).setFocusPolicy(Qt::TabFocus);
+    }
 }
 
 void TermMarkRow::stepFocus(qsizetype from, Qt::Key key) {
-    const QList<qsizetype> order = flagsAlongTrack();
-    const qsizetype place = order.indexOf(from);
-    if (const qsizetype next = trackStepTarget(place, order.size(), key);
+    const qsizetype place = _alongTrack.indexOf(from);
+    if (const qsizetype next = trackStepTarget(place, _alongTrack.size(), key);
         next >= 0 && next != place) {
-        _buttons.at(order.at(next))->setFocus(Qt::TabFocusReason);
+        // It may be further along than the buttons made so far.
+        placeButton(_alongTrack.at(next)).setFocus(Qt::TabFocusReason);
     }
-}
-
-void TermMarkRow::addButton() {
-    const qsizetype index = _buttons.size();
-    auto* button = new TrackStop(
-        [this, index] {
-            // Tab comes back to the flag that the keyboard left.
-            _tabStop = index;
-            keepOneTabStop();
-            emit flagFocused(_lane.xs.value(index));
-        },
-        [this, index](Qt::Key key) { stepFocus(index, key); });
-    button->setOnTap([this, index] { TermMarkAction{_onMarkTap}(_lane.marks.value(index)); });
-    button->setParent(_buttonTrack);
-    button->show();
-    _buttons.append(button);
 }
 
 double TermMarkRow::flagTop() const {
@@ -218,12 +296,18 @@ QColor TermMarkRow::inactiveColor() const {
 QList<const TermMarkGroup*> TermMarkRow::groupsNear(double from, double to) const {
     // Captions and counts reach this far beside a flag.
     const double reach = _style.flagSize + termMarkTextGap + termMarkCaptionMaxWidth;
+    // A flag's left edge follows its centre along the track, so the groups in reach lie together.
+    const auto leftOf = [this](qsizetype group) {
+        return flagRect(_groups.at(group).members.first()).left();
+    };
+    QList<qsizetype> inReach(std::ranges::lower_bound(_groupsAlongTrack, from - reach, {}, leftOf),
+                             std::ranges::upper_bound(_groupsAlongTrack, to + reach, {}, leftOf));
+    // Drawn in their own order, as where flags overlap.
+    std::ranges::sort(inReach);
     QList<const TermMarkGroup*> near;
-    for (const auto& group : std::as_const(_groups)) {
-        const double left = flagRect(group.members.first()).left();
-        if (left >= from - reach && left <= to + reach) {
-            near.append(&group);
-        }
+    near.reserve(inReach.size());
+    for (const qsizetype group : std::as_const(inReach)) {
+        near.append(&_groups.at(group));
     }
     return near;
 }
@@ -333,8 +417,12 @@ void TermMarkRow::drawCaption(QPainter& painter, int index, std::optional<bool> 
              {.direction = _lane.textDirection});
 }
 
-void TermMarkRow::resizeEvent(QResizeEvent*) {
-    placeButtons();
+void TermMarkRow::resizeEvent(QResizeEvent* event) {
+    // The track is as wide as the lane says, whatever the widget's width: only the height moves
+    // the flags.
+    if (event->size().height() != event->oldSize().height()) {
+        placeButtons();
+    }
 }
 
 TermMarkFlagStrip::TermMarkFlagStrip() : TermMarkRow({.flagSize = 18, .flagBottomInset = 15}) {

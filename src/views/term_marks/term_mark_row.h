@@ -4,6 +4,8 @@
 #include "views/term_marks/term_mark_caption.h"
 #include "views/term_marks/term_mark_geometry.h"
 
+#include <QHash>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <limits>
@@ -88,13 +90,20 @@ protected:
 private:
     void measureCaptions();
     void layOut();
+    /// Gives every mark its button, a batch per turn of the event loop along the track, so that a
+    /// take of thousands of marks shows its flags at once and the window never waits for them all.
     void placeButtons();
+    void placeNextButtons();
+    /// Makes or moves the button of one mark now, as when the keyboard comes to it. A new one
+    /// goes into `batch` when given.
+    TrackStop& placeButton(qsizetype index, QWidget* batch = nullptr);
+    /// A part of the track, hidden while a batch of buttons is made in it.
+    [[nodiscard]] QWidget* openBatch();
+    void removeSpareButtons(qsizetype wanted);
     /// The flags are one stop for Tab, at the one the keyboard last reached; the arrows along the
     /// track, Home and End move between them.
-    void keepOneTabStop();
-    [[nodiscard]] QList<qsizetype> flagsAlongTrack() const;
+    void setTabStop(std::optional<qsizetype> index);
     void stepFocus(qsizetype from, Qt::Key key);
-    void addButton();
     [[nodiscard]] double flagTop() const;
     [[nodiscard]] QRectF flagRect(int index) const;
     [[nodiscard]] QColor colorFor(int index) const;
@@ -118,10 +127,21 @@ private:
     TermGroupAction _onGroupTap;
 
     QList<TermMarkGroup> _groups;
+    /// The places of the groups in `_groups`, by where their flags stand on the track.
+    QList<qsizetype> _groupsAlongTrack;
+    /// The marks from left to right: the track reads so in every language, whatever order the
+    /// marks are stored in.
+    QList<qsizetype> _alongTrack;
     QList<double> _captionWidths;
     QList<bool> _captionShown;
     QWidget* _buttonTrack;
+    /// Indexed like the marks; null for a mark whose button is not made yet.
     QList<TrackStop*> _buttons;
+    /// How far along the track the buttons have been placed since the marks last moved.
+    qsizetype _placedAlongTrack = 0;
+    /// The parts of the track that buttons were made in, with how many of them each still holds.
+    QHash<QWidget*, int> _batches;
+    QTimer _placing;
     std::optional<qsizetype> _tabStop;
 };
 

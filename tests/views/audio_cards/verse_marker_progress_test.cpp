@@ -2,6 +2,7 @@
 #include "support/thread_clock.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
+#include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/audio_cards/verse_marker_progress.h"
 #include "views/kit/controls/button.h"
@@ -216,6 +217,31 @@ TEST_F(VerseMarkerProgressTest, ACrowdedTrackScrollsAndFollowsThePlayhead) {
     window.drag(*view, {300, 30}, {200, 30});
     EXPECT_LE(view->xOf(30'000), 80);
     EXPECT_EQ(takeIntents(), QString());
+}
+
+// Measuring the labels of thousands of verses would hold the window: they are measured on a worker,
+// and then show as those of a short take do.
+TEST(VerseMarkerProgressLabels, OfALongTakeShowOnceMeasuredAsAShortTakesDo) {
+    test::TestWindow window;
+    const auto trackOf = [](int verses) {
+        VerseTrack track{.durationMs = verses * 1000};
+        for (int verse = 0; verse < verses; ++verse) {
+            track.markers.append({QString::number(verse + 1), verse * 1000});
+        }
+        return track;
+    };
+    auto* shortTake = new VerseMarkerProgress(window.ui(), {});
+    auto* longTake = new VerseMarkerProgress(window.ui(), {});
+    for (VerseMarkerProgress* view : {shortTake, longTake}) {
+        view->setFixedWidth(600);
+    }
+    window.show(boxed(column({shortTake, longTake})));
+    // Verses a second apart stand as far apart on both tracks.
+    shortTake->setTrack(trackOf(20));
+    longTake->setTrack(trackOf(3'000));
+    ASSERT_EQ(longTake->xOf(13'000), shortTake->xOf(13'000));
+    const QImage expected = shortTake->grab().toImage();
+    EXPECT_TRUE(test::waitUntil([&] { return longTake->grab().toImage() == expected; }));
 }
 
 TEST_F(VerseMarkerProgressTest, ACrowdedTrackKeepsTheLabelTheKeyboardIsOnInView) {

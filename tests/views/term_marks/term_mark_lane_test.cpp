@@ -1,6 +1,7 @@
 #include "support/test_environment.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
+#include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/layout/flex_layout.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QSet>
+#include <QTest>
 
 namespace orvel {
 namespace {
@@ -106,7 +108,8 @@ TEST(TermMarkRow, PaintsInSliversWhatItPaintsWhole) {
         auto* row = new TermMarkRow(style);
         row->setFixedSize(600, 120);
         window.show(boxed(column({row})));
-        TermMarkLane lane{.marks = marksAt({0, 300, 1400, 1700, 2100, 4500, 5980}),
+        // Stored out of their order on the track, as marks added later are.
+        TermMarkLane lane{.marks = marksAt({1700, 0, 5980, 300, 2100, 1400, 4500}),
                           .width = 600,
                           .pixelsPerSecond = 100,
                           .activeIndex = 3};
@@ -191,6 +194,42 @@ TEST(TermMarkFlagStrip, OpensMarksAndGroupsOfAScrolledTrack) {
     EXPECT_EQ(hiddenMember->accessibleName(), u"grace 1:01"_s);
     hiddenMember->click();
     EXPECT_EQ(opened, marksAt({61'200}));
+}
+
+// A long take shows its flags at once and gives its marks their buttons a batch at a time: the
+// keyboard reaches the end of the track before those buttons were due, and in the end every mark
+// has its own.
+TEST(TermMarkFlagStrip, GivesEveryMarkOfALongTakeItsButtonAndTheKeyboardTheEndAtOnce) {
+    test::TestWindow window;
+    auto* strip = new TermMarkFlagStrip;
+    strip->setOnMarkTap([](const TakeTermMark&) {});
+    window.show(boxed(column({strip})));
+    constexpr int count = 3'000;
+    QList<qint64> positions;
+    for (int index = count - 1; index >= 0; --index) {
+        positions.append(index * 500);
+    }
+    strip->setMarks(marksAt(positions), count * 50, 100);
+    auto* first = strip->findChild<QAbstractButton*>(u"term-flag-grace-0"_s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->focusPolicy(), Qt::TabFocus);
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_End);
+    const QString last = u"term-flag-grace-%1"_s.arg((count - 1) * 500);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), last);
+
+    EXPECT_TRUE(
+        test::waitUntil([&] { return strip->findChildren<QAbstractButton*>().size() == count; }));
+    const auto* middle = strip->findChild<QAbstractButton*>(u"term-flag-grace-750000"_s);
+    ASSERT_TRUE(middle);
+    EXPECT_EQ(middle->accessibleName(), u"grace 12:30"_s);
+    EXPECT_NEAR(middle->geometry().center().x(), 750'000 / 10, 1);
+    // Only the one that the keyboard left takes Tab.
+    EXPECT_EQ(std::ranges::count_if(
+                  strip->findChildren<QAbstractButton*>(),
+                  [](const QWidget* button) { return button->focusPolicy() & Qt::TabFocus; }),
+              1);
 }
 
 TEST(TermMarkFlagStrip, IsOneTabStopWhoseArrowsWalkTheFlagsAlongTheTrack) {
