@@ -40,6 +40,9 @@ AssistReadAloud::AssistReadAloud(const ReadAloudContext& app, TtsService& tts,
         _text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
     setLayout(column({.spacing = 8, .align = Align::Fill}, {_controls, _text}));
+    // Before the text is first shown: it is shown before this view refreshes, and a long report's
+    // spans, made again for taps that came later, would hold the window twice as long.
+    offerSentenceTaps(_tts.canSpeak(_locale));
 
     _refresher.on(&tts, &TtsService::voicesChanged);
     connect(&_owner, &PlaybackOwner::playbackInterrupted, this, &AssistReadAloud::stopOurSpeech);
@@ -108,6 +111,14 @@ void AssistReadAloud::showVoicePicker() {
                        }});
 }
 
+void AssistReadAloud::offerSentenceTaps(bool hasVoice) {
+    if (hasVoice) {
+        _text->setOnSentenceTap([this](int index) { launch(speakFromSentence(index)); });
+    } else {
+        _text->setOnSentenceTap({});
+    }
+}
+
 void AssistReadAloud::refresh() {
     SettingsStore& settings = _app.state.settings();
     const bool hasText = !_options.text.isEmpty();
@@ -125,10 +136,8 @@ void AssistReadAloud::refresh() {
         actions.onToggleText = [this, &settings] {
             settings.toggleShowPlaybackText(_options.contentType);
         };
-        _text->setOnSentenceTap([this](int index) { launch(speakFromSentence(index)); });
-    } else {
-        _text->setOnSentenceTap({});
     }
+    offerSentenceTaps(hasVoice);
     _controls->setActions(std::move(actions));
     _controls->setState({.text = _options.text,
                          .locale = _locale,
