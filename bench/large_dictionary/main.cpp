@@ -21,6 +21,8 @@ namespace orvel::bench {
 namespace {
 
 constexpr int articleCount = 100'000;
+/// The library whose first load the large one's is shown beside.
+constexpr int fewerArticles = 10'000;
 constexpr int bookCount = 66;
 constexpr int rounds = 9;
 /// One frame at 60 frames a second.
@@ -29,9 +31,9 @@ constexpr std::chrono::milliseconds loadTimeout{600'000};
 
 /// One book folder's share of the articles: each spans the whole Bible, and every tenth also
 /// names a verse of its own book, so that an article is found through more than one link.
-QByteArray bookArticles(int book) {
+QByteArray bookArticles(int book, int articles) {
     QString entries;
-    for (int index = book - 1; index < articleCount; index += bookCount) {
+    for (int index = book - 1; index < articles; index += bookCount) {
         if (!entries.isEmpty()) {
             entries += u',';
         }
@@ -49,13 +51,13 @@ QByteArray bookArticles(int book) {
 }
 
 struct Library {
-    Library() {
+    explicit Library(int articles) {
         const QString bundles = profile.supportPath(u"content_bundles"_s);
         for (int book = 1; book <= bookCount; ++book) {
             const QString folder = bundles + u"/dict/eng/"_s + QString::number(book);
             test::makeFile(folder + u"/manifest.json"_s,
                            R"({"contentType": "dictionary", "derivedFrom": "Words"})");
-            test::makeFile(folder + u"/entries.json"_s, bookArticles(book));
+            test::makeFile(folder + u"/entries.json"_s, bookArticles(book, articles));
         }
     }
 
@@ -84,16 +86,28 @@ Milliseconds query(const DictionaryContentService& dictionary, const QString& pa
     return time;
 }
 
-void run(Report& report) {
-    Library library;
+/// How long the first load of a library of so many articles takes on its worker.
+Milliseconds firstLoad(Library& library) {
     QElapsedTimer loading;
     loading.start();
     launch(library.dictionary.initialize());
     if (!test::waitUntil([&] { return library.dictionary.isLoaded(); }, loadTimeout)) {
         throw std::runtime_error("the dictionary did not load");
     }
-    report({.name = u"first load of 100,000 articles tied to every book, on a worker"_s,
-            .measured = double(loading.elapsed()),
+    return Milliseconds(loading.elapsed());
+}
+
+void run(Report& report) {
+    Milliseconds fewerLoad{};
+    {
+        Library fewer(fewerArticles);
+        fewerLoad = firstLoad(fewer);
+    }
+    Library library(articleCount);
+    report({.name = u"first load of 100,000 articles tied to every book, on a worker, against "
+                    u"10,000"_s,
+            .measured = firstLoad(library).count(),
+            .baseline = fewerLoad.count(),
             .limit = std::nullopt});
     const qsizetype everyArticle = library.dictionary.entries().size();
     if (everyArticle != articleCount) {
