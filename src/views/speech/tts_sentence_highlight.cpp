@@ -45,26 +45,29 @@ void TtsSentenceHighlight::setText(ReadAloudText text) {
 
 QCoro::Task<> TtsSentenceHighlight::spanApart(quint64 generation, QString spokenText,
                                               QList<SentenceRange> spokenSentences) {
-    const bool tappable = bool(_onSentenceTap);
-    // The spans' taps go through this view, which drops them with its text; none runs there.
-    Spanned spanned = co_await guarded(
-        this, offThreadPromptly([display = _text.displayText, spokenText = std::move(spokenText),
-                                 spokenSentences = std::move(spokenSentences),
-                                 options = spanOptions(-1)] {
-            QList<SentenceRange> sentences =
-                ttsSentenceRangesForDisplay(spokenText, display, spokenSentences);
-            QList<SentenceSpan> spans = buildSentenceAwareSpans(
-                type::bodyLarge, {SentenceTextPart{display}}, sentences, options);
-            return Spanned{.sentences = std::move(sentences), .spans = std::move(spans)};
-        }));
-    if (generation != _textGeneration) {
-        co_return;
-    }
+    Spanned spanned;
+    bool tappable = false;
+    // Made again when taps came or went meanwhile: the spans tell whether the text can be tapped.
+    do {
+        tappable = bool(_onSentenceTap);
+        // The spans' taps go through this view, which drops them with its text; none runs there.
+        spanned = co_await guarded(
+            this, offThreadPromptly([display = _text.displayText, spokenText, spokenSentences,
+                                     options = spanOptions(-1)] {
+                QList<SentenceRange> sentences =
+                    ttsSentenceRangesForDisplay(spokenText, display, spokenSentences);
+                QList<SentenceSpan> spans = buildSentenceAwareSpans(
+                    type::bodyLarge, {SentenceTextPart{display}}, sentences, options);
+                return Spanned{.sentences = std::move(sentences), .spans = std::move(spans)};
+            }));
+        if (generation != _textGeneration) {
+            co_return;
+        }
+    } while (tappable != bool(_onSentenceTap));
     _spanning = false;
     _sentences = std::move(spanned.sentences);
-    // Made for the text unread and with the taps it has: shown as they are while both still hold.
-    if (tappable == bool(_onSentenceTap) &&
-        ttsActiveDisplaySentenceIndex(_text, _sentences, _tts) < 0) {
+    // Made for the text unread: shown as they are while nothing is being read from it.
+    if (ttsActiveDisplaySentenceIndex(_text, _sentences, _tts) < 0) {
         _spansAreStale = false;
         _view->setSpans(std::move(spanned.spans));
     }

@@ -154,15 +154,17 @@ TEST_F(TtsViews, TheHighlightFollowsTheSpokenSentenceIntoView) {
 }
 
 // A long text's sentences are found on a worker: the last text given is the one that shows, and
-// its sentences follow the voice and answer taps as a short text's do.
+// its sentences follow the voice and answer taps, also those offered meanwhile, as a short text's
+// do.
 TEST_F(TtsViews, ALongTextFoundApartShowsTheLastTextGivenWithItsSentences) {
     const QString earlier = u"An old finding.\n"_s.repeated(20'000);
     const QString last = u"A new finding.\n"_s.repeated(2'000) + story;
     auto& highlight = w.show(new TtsSentenceHighlight(w.ui(), tts));
-    QList<int> taps;
-    highlight.setOnSentenceTap([&](int index) { taps += index; });
     highlight.setText(ReadAloudText::plain(earlier));
     highlight.setText(ReadAloudText::plain(last));
+    // While its sentences are being found.
+    QList<int> taps;
+    highlight.setOnSentenceTap([&](int index) { taps += index; });
     auto& view = w.find<SentenceText>();
     ASSERT_TRUE(waitUntil([&] { return view.accessibleName() == last && view.isLaidOut(); }));
     {
