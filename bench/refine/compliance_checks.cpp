@@ -27,9 +27,12 @@ constexpr double frameBudgetMs = 17;
 /// What the window may pause at most while a check of thousands of findings comes in or opens. A
 /// check that comes in holds it 15 to 30 ms, with only the new report encoded as it is kept, and
 /// where every report kept in the project was encoded again, 56 to 65 ms; a saved one opens in 14
-/// to 15 ms, and one of 40,000 findings in 60 to 75 ms with its texts made on a worker, where made
-/// here they took 180 to 230 ms.
+/// to 15 ms, and one of 40,000 findings in about 12 ms with its texts, and the sentences and spans
+/// of its reading, made on a worker, where made here they took 180 to 230 ms.
 constexpr double longCheckLimit = 100 / frameBudgetMs;
+/// The read-aloud text of 40,000 findings is spanned once, on a worker: spanned here, and once
+/// more for the taps that its reading offers, it held the window 67 to 100 ms.
+constexpr double hostileCheckLimit = 2;
 constexpr int findingCount = 4'000;
 /// As many as a peer's project may bring, though the assistant never answers so many.
 constexpr int hostileFindingCount = 40'000;
@@ -164,7 +167,7 @@ void reportComplianceChecks(Report& report) {
     report({.name = u"the longest pause while a saved check of 40,000 findings opens"_s,
             .measured = savedOpens(hostileFindingCount).count(),
             .baseline = frameBudgetMs,
-            .limit = longCheckLimit});
+            .limit = hostileCheckLimit});
 }
 
 } // namespace orvel::bench

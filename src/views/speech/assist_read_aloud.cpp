@@ -34,12 +34,16 @@ AssistReadAloud::AssistReadAloud(const ReadAloudContext& app, TtsService& tts,
       _owner(app.playback.coordinator(), _options.ownerId),
       _wasOnHostTab(isOnHostTab()),
       _controls(new TtsControls(app.ui, tts, {.text = _options.text, .locale = _locale})),
-      _text(new TtsSentenceHighlight(app.ui, tts, textsOf(_options))) {
+      _text(new TtsSentenceHighlight(app.ui, tts)) {
     _text->setTextDirection(contentTextDirection(_options.contentLanguage, _options.text));
     if (!_options.fillsAvailableHeight) {
         _text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
     setLayout(column({.spacing = 8, .align = Align::Fill}, {_controls, _text}));
+    // Before the text is given: it is shown before this view refreshes, and a long report's
+    // spans, made again for taps that came later, would take twice as long.
+    offerSentenceTaps(_tts.canSpeak(_locale));
+    _text->setText(textsOf(_options));
 
     _refresher.on(&tts, &TtsService::voicesChanged);
     connect(&_owner, &PlaybackOwner::playbackInterrupted, this, &AssistReadAloud::stopOurSpeech);
@@ -108,6 +112,14 @@ void AssistReadAloud::showVoicePicker() {
                        }});
 }
 
+void AssistReadAloud::offerSentenceTaps(bool hasVoice) {
+    if (hasVoice) {
+        _text->setOnSentenceTap([this](int index) { launch(speakFromSentence(index)); });
+    } else {
+        _text->setOnSentenceTap({});
+    }
+}
+
 void AssistReadAloud::refresh() {
     SettingsStore& settings = _app.state.settings();
     const bool hasText = !_options.text.isEmpty();
@@ -125,10 +137,8 @@ void AssistReadAloud::refresh() {
         actions.onToggleText = [this, &settings] {
             settings.toggleShowPlaybackText(_options.contentType);
         };
-        _text->setOnSentenceTap([this](int index) { launch(speakFromSentence(index)); });
-    } else {
-        _text->setOnSentenceTap({});
     }
+    offerSentenceTaps(hasVoice);
     _controls->setActions(std::move(actions));
     _controls->setState({.text = _options.text,
                          .locale = _locale,

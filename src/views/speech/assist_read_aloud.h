@@ -54,6 +54,7 @@ private:
     void cycleSpeechRateLive();
     void showVoicePicker();
     void refresh();
+    void offerSentenceTaps(bool hasVoice);
 
     const ReadAloudContext& _app;
     TtsService& _tts;

@@ -1,6 +1,7 @@
 #include "views/speech/tts_sentence_highlight.h"
 
 #include "services/speech/tts_service.h"
+#include "utils/async.h"
 #include "views/speech/auto_scroll_into_view.h"
 #include "views/speech/sentence_text.h"
 
@@ -8,6 +9,10 @@ namespace orvel {
 namespace {
 
 constexpr int spaceAboveSentence = 28;
+/// A text longer than this has its sentences found, and its first spans made, on a worker: a
+/// report of tens of thousands of findings has as many sentences, which found here would hold the
+/// window for frames. A shorter one shows in the turn that it is given.
+constexpr qsizetype mostCharactersSpannedInPlace = 20'000;
 
 } // namespace
 
@@ -24,10 +29,48 @@ void TtsSentenceHighlight::setText(ReadAloudText text) {
         return;
     }
     _text = std::move(text);
-    _sentences =
-        ttsSentenceRangesForDisplay(_tts.currentText(), _text.displayText, _tts.sentences());
+    const quint64 generation = ++_textGeneration;
     _shownSentence = -1;
     _spansAreStale = true;
+    _spanning = _text.displayText.size() > mostCharactersSpannedInPlace;
+    if (_spanning) {
+        _sentences.clear();
+        launch(spanApart(generation, _tts.currentText(), _tts.sentences()));
+        return;
+    }
+    _sentences =
+        ttsSentenceRangesForDisplay(_tts.currentText(), _text.displayText, _tts.sentences());
+    _refresher.request();
+}
+
+QCoro::Task<> TtsSentenceHighlight::spanApart(quint64 generation, QString spokenText,
+                                              QList<SentenceRange> spokenSentences) {
+    Spanned spanned;
+    bool tappable = false;
+    // Made again when taps came or went meanwhile: the spans tell whether the text can be tapped.
+    do {
+        tappable = bool(_onSentenceTap);
+        // The spans' taps go through this view, which drops them with its text; none runs there.
+        spanned = co_await guarded(
+            this, offThreadPromptly([display = _text.displayText, spokenText, spokenSentences,
+                                     options = spanOptions(-1)] {
+                QList<SentenceRange> sentences =
+                    ttsSentenceRangesForDisplay(spokenText, display, spokenSentences);
+                QList<SentenceSpan> spans = buildSentenceAwareSpans(
+                    type::bodyLarge, {SentenceTextPart{display}}, sentences, options);
+                return Spanned{.sentences = std::move(sentences), .spans = std::move(spans)};
+            }));
+        if (generation != _textGeneration) {
+            co_return;
+        }
+    } while (tappable != bool(_onSentenceTap));
+    _spanning = false;
+    _sentences = std::move(spanned.sentences);
+    // Made for the text unread: shown as they are while nothing is being read from it.
+    if (ttsActiveDisplaySentenceIndex(_text, _sentences, _tts) < 0) {
+        _spansAreStale = false;
+        _view->setSpans(std::move(spanned.spans));
+    }
     _refresher.request();
 }
 
@@ -41,23 +84,29 @@ void TtsSentenceHighlight::setOnSentenceTap(std::function<void(int)> handler) {
     _refresher.request();
 }
 
-void TtsSentenceHighlight::refresh() {
-    const int active = ttsActiveDisplaySentenceIndex(_text, _sentences, _tts);
-    const bool moved = std::exchange(_shownSentence, active) != active;
-    if (!std::exchange(_spansAreStale, false) && !moved) {
-        return;
-    }
-
-    SentenceSpanOptions options{.activeSentenceIndex = active,
-                                .dimInactive = active >= 0,
+SentenceSpanOptions TtsSentenceHighlight::spanOptions(int activeSentence) {
+    SentenceSpanOptions options{.activeSentenceIndex = activeSentence,
+                                .dimInactive = activeSentence >= 0,
                                 .highlightColor = colors::primaryContainer};
     if (_onSentenceTap) {
         options.onTapSentence = [this](int index) {
             ttsMapDisplayTapToSpoken(_text, _sentences, _onSentenceTap)(index);
         };
     }
+    return options;
+}
+
+void TtsSentenceHighlight::refresh() {
+    if (_spanning) {
+        return;
+    }
+    const int active = ttsActiveDisplaySentenceIndex(_text, _sentences, _tts);
+    const bool moved = std::exchange(_shownSentence, active) != active;
+    if (!std::exchange(_spansAreStale, false) && !moved) {
+        return;
+    }
     _view->setSpans(buildSentenceAwareSpans(type::bodyLarge, {SentenceTextPart{_text.displayText}},
-                                            _sentences, options));
+                                            _sentences, spanOptions(active)));
     if (moved && active >= 0) {
         // A view that is only just being shown has no width yet.
         QMetaObject::invokeMethod(

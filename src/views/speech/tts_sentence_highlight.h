@@ -3,6 +3,9 @@
 #include "models/spoken_text/display_sentences.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/refresher.h"
+#include "views/speech/sentence_spans.h"
+
+#include <qcorotask.h>
 
 namespace orvel {
 
@@ -23,7 +26,16 @@ public:
     void setOnSentenceTap(std::function<void(int)> handler);
 
 private:
+    /// A long text's sentences and the spans that show it unread.
+    struct Spanned {
+        QList<SentenceRange> sentences;
+        QList<SentenceSpan> spans;
+    };
+
     void refresh();
+    [[nodiscard]] SentenceSpanOptions spanOptions(int activeSentence);
+    [[nodiscard]] QCoro::Task<> spanApart(quint64 generation, QString spokenText,
+                                          QList<SentenceRange> spokenSentences);
     void scrollToOffset(int offset);
 
     const TtsService& _tts;
@@ -33,6 +45,10 @@ private:
     /// The sentence that is highlighted and was scrolled to, or -1.
     int _shownSentence = -1;
     bool _spansAreStale = true;
+    /// Counts the texts given, so that the spans of one that was replaced meanwhile are dropped.
+    quint64 _textGeneration = 0;
+    /// A long text's sentences are being found on a worker.
+    bool _spanning = false;
     SentenceText* _view;
     Refresher _refresher;
 };

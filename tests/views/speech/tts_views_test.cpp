@@ -1,3 +1,4 @@
+#include "support/busy_pool.h"
 #include "support/speech/speech_rig.h"
 #include "support/ui/test_window.h"
 #include "views/kit/controls/icon_view.h"
@@ -150,6 +151,34 @@ TEST_F(TtsViews, TheHighlightFollowsTheSpokenSentenceIntoView) {
 
     await(tts.speak(u"Another text."_s));
     EXPECT_EQ(highlighted(view), QString());
+}
+
+// A long text's sentences are found on a worker: the last text given is the one that shows, and
+// its sentences follow the voice and answer taps, also those offered meanwhile, as a short text's
+// do.
+TEST_F(TtsViews, ALongTextFoundApartShowsTheLastTextGivenWithItsSentences) {
+    const QString earlier = u"An old finding.\n"_s.repeated(20'000);
+    const QString last = u"A new finding.\n"_s.repeated(2'000) + story;
+    auto& highlight = w.show(new TtsSentenceHighlight(w.ui(), tts));
+    highlight.setText(ReadAloudText::plain(earlier));
+    highlight.setText(ReadAloudText::plain(last));
+    // While its sentences are being found.
+    QList<int> taps;
+    highlight.setOnSentenceTap([&](int index) { taps += index; });
+    auto& view = w.find<SentenceText>();
+    ASSERT_TRUE(waitUntil([&] { return view.accessibleName() == last && view.isLaidOut(); }));
+    {
+        const test::BusyPromptWork drained;
+        ASSERT_TRUE(drained.isFilled());
+    }
+    test::deliverPostedEvents();
+    EXPECT_EQ(view.accessibleName(), last) << "the earlier text's sentences came back after";
+
+    w.click(view, view.characterRect(1).center());
+    EXPECT_EQ(taps, QList{0});
+    await(tts.speak(last));
+    devices.engine->reach(u"red"_s);
+    EXPECT_EQ(highlighted(view), u"Two red fish."_s);
 }
 
 TEST_F(TtsViews, ASentenceIsChosenByClickOrKeyboardInEitherDirection) {

@@ -20,24 +20,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(logArticles, "orvel.articles")
 
-void indexByBook(const DictionaryEntry& entry, qsizetype place,
-                 QHash<qint64, QList<qsizetype>>& byBook) {
-    QSet<qint64> books;
-    for (const DictionaryPassageAssociation& association : entry.passage) {
-        const auto start = parseInt64(association.startRef);
-        const auto end = parseInt64(association.endRef);
-        if (!start || !end) {
-            continue;
-        }
-        for (qint64 book = bookBucket(*start); book <= bookBucket(*end); ++book) {
-            books.insert(book);
-        }
-    }
-    for (const qint64 book : books) {
-        byBook[book].append(place);
-    }
-}
-
 bool byTitle(const DictionaryEntry& a, const DictionaryEntry& b) {
     return a.title.toLower() < b.title.toLower();
 }
@@ -154,6 +136,22 @@ QCoro::Task<> DictionaryContentService::refresh() {
     }
 }
 
+void DictionaryContentService::indexByBook(const DictionaryEntry& entry, qsizetype place,
+                                           Index& index) {
+    for (const DictionaryPassageAssociation& association : entry.passage) {
+        const auto start = parseInt64(association.startRef);
+        const auto end = parseInt64(association.endRef);
+        if (!start || !end) {
+            continue;
+        }
+        const auto span = static_cast<std::uint32_t>(index.spans.size());
+        index.spans.push_back({.start = *start, .end = *end, .place = place});
+        for (qint64 book = bookBucket(*start); book <= bookBucket(*end); ++book) {
+            index.spansByBook[book].push_back(span);
+        }
+    }
+}
+
 std::any DictionaryContentService::build(std::optional<Json> sendable, const QString&) {
     Index index;
     if (!sendable) {
@@ -169,7 +167,7 @@ std::any DictionaryContentService::build(std::optional<Json> sendable, const QSt
         // Each article's tree goes once it is read, rather than all of them at the end.
         item = Json();
         const qsizetype place = index.entries.size();
-        indexByBook(entry, place, index.entriesByBook);
+        indexByBook(entry, place, index);
         index.entriesByContentId[entry.contentId].append(place);
         index.entriesByReferenceId[entry.referenceId].append(place);
         index.entries.append(entry);
@@ -223,22 +221,29 @@ DictionaryContentService::findEntriesForPassage(const QString& indexReference) c
     }
     const auto [start, end] = *passage;
     // The places in the title-ordered list stand for the titles, so the result needs no text
-    // compared: a passage of a large library touches thousands of articles.
+    // compared: a passage of a large library touches thousands of articles. A link meets the
+    // passage only in a book that both touch, so the links filed under the passage's books are
+    // all that can; within a book, one article's links lie side by side, in title order.
     QList<qsizetype> places;
-    for (qint64 book = bookBucket(start); book <= bookBucket(end); ++book) {
-        for (const qsizetype place : _index.entriesByBook.value(book)) {
-            const bool overlaps =
-                std::ranges::any_of(_index.entries[place].passage,
-                                    [&](const DictionaryPassageAssociation& association) {
-                                        return association.overlapsRange(start, end);
-                                    });
-            if (overlaps) {
-                places.append(place);
+    const qint64 firstBook = bookBucket(start);
+    const qint64 lastBook = bookBucket(end);
+    for (qint64 book = firstBook; book <= lastBook; ++book) {
+        const auto filed = _index.spansByBook.constFind(book);
+        if (filed == _index.spansByBook.cend()) {
+            continue;
+        }
+        for (const std::uint32_t place : *filed) {
+            const PassageSpan& span = _index.spans[place];
+            if (span.start <= end && span.end >= start &&
+                (places.isEmpty() || places.back() != span.place)) {
+                places.append(span.place);
             }
         }
     }
-    std::ranges::sort(places);
-    places.erase(std::unique(places.begin(), places.end()), places.end());
+    if (lastBook > firstBook) {
+        std::ranges::sort(places);
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+    }
     QList<DictionaryEntry> found;
     found.reserve(places.size());
     for (const qsizetype place : places) {

@@ -6,6 +6,9 @@
 
 #include <QHash>
 
+#include <cstdint>
+#include <vector>
+
 namespace orvel {
 
 /// The worker's scan of every installed bundle of the content type that the message names.
@@ -43,11 +46,23 @@ protected:
     [[nodiscard]] std::any publish(std::any built) override;
 
 private:
+    /// A passage link whose bounds are integers, read once at load rather than at every query.
+    struct PassageSpan {
+        qint64 start = 0;
+        qint64 end = 0;
+        /// The article's place in `entries`.
+        qsizetype place = 0;
+    };
+
     struct Index {
         QList<DictionaryEntry> entries;
         QHash<QString, DictionaryEntry> entriesByKey;
-        /// Book number to the places in `entries` of the articles about it, so in title order.
-        QHash<qint64, QList<qsizetype>> entriesByBook;
+        /// The passage links of every article, in the order of `entries`.
+        std::vector<PassageSpan> spans;
+        /// Book number to the places in `spans` of the links that touch it, so in title order.
+        /// Four bytes a place: a library that spans every book files each link 66 times, and no
+        /// memory holds four billion links.
+        QHash<qint64, std::vector<std::uint32_t>> spansByBook;
         /// Each id to the places in `entries` of the articles that carry it, in load order: an
         /// article's links are looked up one by one as it is shown.
         QHash<qint64, QList<qsizetype>> entriesByContentId;
@@ -56,6 +71,7 @@ private:
     };
 
     [[nodiscard]] static std::any build(std::optional<Json> sendable, const QString&);
+    static void indexByBook(const DictionaryEntry& entry, qsizetype place, Index& index);
 
     [[nodiscard]] std::optional<DictionaryEntry>
     lookupByIntId(qint64 id, const QHash<qint64, QList<qsizetype>>& places,

@@ -113,6 +113,39 @@ TEST_F(ArticleReader, IndexesArticlesByBookForEachContentType) {
     EXPECT_FALSE(words.needsReload());
 }
 
+// An article is found once through whichever of its links meets the passage, in title order over
+// every book that the passage touches.
+TEST_F(ArticleReader, FindsAnArticleOnceThroughAnyOfItsLinks) {
+    const auto linked = [](const QString& title, const QList<std::pair<QString, QString>>& links) {
+        QStringList passage;
+        for (const auto& [start, end] : links) {
+            passage.append(uR"({"start_ref": "%1", "end_ref": "%2"})"_s.arg(start, end));
+        }
+        return uR"({"title": "%1", "index_reference": "%1", "language": "eng",
+                    "associations": {"passage": [%2]}})"_s.arg(title, passage.join(u','));
+    };
+    writeBundle(
+        u"ofxdict/eng/1"_s, "dictionary",
+        linked(u"Beta"_s, {{u"01001001"_s, u"01001002"_s}, {u"01001004"_s, u"01001006"_s}}) + u',' +
+            linked(u"alpha"_s, {{u"01001020"_s, u"01001030"_s}, {u"02001001"_s, u"02001002"_s}}) +
+            u',' + linked(u"Gamma"_s, {{u"02001001"_s, u"03001001"_s}}) + u',' +
+            linked(u"delta"_s, {{u"x"_s, u"02001001"_s}, {u"40001001"_s, u"40001001"_s}}));
+    DictionaryContentService dictionary(dependencies);
+    test::await(dictionary.initialize());
+
+    const std::pair<QString, QStringList> cases[] = {
+        {u"01001001-01001005"_s, {u"Beta"_s}},
+        {u"01001003-01001003"_s, {}},
+        {u"01001006-01001001"_s, {}},
+        {u"01001001-02001001"_s, {u"alpha"_s, u"Beta"_s, u"Gamma"_s}},
+        {u"03000000-40001001"_s, {u"delta"_s, u"Gamma"_s}},
+        {u"02000000-02000999"_s, {}},
+    };
+    for (const auto& [passage, expected] : cases) {
+        EXPECT_EQ(titles(dictionary, passage), expected) << passage;
+    }
+}
+
 TEST_F(ArticleReader, AnArticleFullOfLinksIsAnsweredWithoutAWalkOfTheLibrary) {
     QStringList library;
     for (int id = 1; id <= 10000; ++id) {
