@@ -12,6 +12,21 @@ namespace {
 
 using testing::ElementsAre;
 
+/// A USFM export of the given types of every passage with takes of the active project.
+std::shared_ptr<ProjectTextExportRequest> usfmOfEveryPassage(TestInstall& install,
+                                                             QSet<QString> types) {
+    auto request = std::make_shared<ProjectTextExportRequest>();
+    request->project = *install->projects().activeProject();
+    request->pericopes = install->takes().pericopesWithRecordings();
+    request->recordings = install->takes().allProjectRecordings();
+    for (const Pericope& passage : request->pericopes) {
+        request->selectedPassageIds.insert(passage.id);
+    }
+    request->textTypes = std::move(types);
+    request->format = ProjectTextExportFormat::usfm;
+    return request;
+}
+
 TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {
     makeProjectAncient();
     TranslationRecording take = takes.first();
@@ -24,15 +39,7 @@ TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {
         {.verseStart = 41001002, .positionMs = 900, .backTranslation = u"Written"_s}};
     amina.install->takes().addRecording(take);
 
-    auto request = std::make_shared<ProjectTextExportRequest>();
-    request->project = *amina.install->projects().activeProject();
-    request->pericopes = amina.install->takes().pericopesWithRecordings();
-    request->recordings = amina.install->takes().allProjectRecordings();
-    for (const Pericope& passage : request->pericopes) {
-        request->selectedPassageIds.insert(passage.id);
-    }
-    request->textTypes = {u"back_translation"_s, u"transcription"_s};
-    request->format = ProjectTextExportFormat::usfm;
+    auto request = usfmOfEveryPassage(amina.install, {u"back_translation"_s, u"transcription"_s});
     request->filesMode = ProjectTextFilesMode::onePerBook;
     const QString zip = amina.install.outsidePath(u"texts.zip"_s);
     amina.dialogs.saveTargets.append(zip);
@@ -69,16 +76,8 @@ TEST_F(ShareFlows, ALoneBookFileOfATextExportComesBackIntoItsTakes) {
     take.verseMarkers = {{.verseStart = 41001001, .positionMs = 0, .transcription = u"Start"_s}};
     amina.install->takes().addRecording(take);
 
-    auto request = std::make_shared<ProjectTextExportRequest>();
-    request->project = *amina.install->projects().activeProject();
-    request->pericopes = amina.install->takes().pericopesWithRecordings();
-    request->recordings = amina.install->takes().allProjectRecordings();
-    for (const Pericope& passage : request->pericopes) {
-        request->selectedPassageIds.insert(passage.id);
-    }
-    request->textTypes = {u"transcription"_s};
+    auto request = usfmOfEveryPassage(amina.install, {u"transcription"_s});
     request->typeLabels = {{u"transcription"_s, AppLocalizations().transcriptionLabel()}};
-    request->format = ProjectTextExportFormat::usfm;
     const QString saved = amina.install.outsidePath(u"saved.usfm"_s);
     amina.dialogs.saveTargets.append(saved);
     amina.view.exportConfig = ExportConfig{.format = ExportFormat::text, .textRequest = request};
