@@ -11,7 +11,8 @@ bool isToolExportName(const QString& path) {
     return path.endsWith(u".zip"_s, Qt::CaseInsensitive) ||
            path.endsWith(u".ptf"_s, Qt::CaseInsensitive) ||
            path.endsWith(u".tr"_s, Qt::CaseInsensitive) ||
-           path.endsWith(u".usfm"_s, Qt::CaseInsensitive);
+           (path.endsWith(u".usfm"_s, Qt::CaseInsensitive) &&
+            UsfmTextImportService::isTextExport(path));
 }
 
 RecognisedExport recogniseToolExport(const QString& path) {

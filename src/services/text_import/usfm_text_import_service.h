@@ -15,8 +15,8 @@ class OrvelAppState;
 /// gives the type. Archives are read within the bounds of the other imports.
 class UsfmTextImportService {
 public:
-    /// Whether the archive holds a USFM file of a known text type, or the file is one. False when
-    /// it cannot be read.
+    /// Whether the archive holds a USFM file of a known text type, or the file is one, which only
+    /// its name tells. False when it cannot be read.
     [[nodiscard]] static bool isTextExport(const QString& path);
     /// The text types among the archive's USFM files; empty when it cannot be read.
     [[nodiscard]] static QSet<QString> textTypesIn(const QString& path);
