@@ -22,11 +22,6 @@ QString withoutTrailing(QString text, QStringView characters) {
     return text;
 }
 
-QString slug(const QString& text) {
-    static const Pattern separators(uR"([\s_'’\-]+)");
-    return separators.split(sanitizeFilenameSegment(text).toLower(), Qt::SkipEmptyParts).join(u'-');
-}
-
 QString cutToFit(const QString& base, qsizetype maxLength, qsizetype maxBytes) {
     const QString cut = truncateUtf8(truncateText(base, maxLength), maxBytes);
     return cut.size() == base.size() ? base : withoutTrailing(cut, u"-_");
@@ -34,11 +29,16 @@ QString cutToFit(const QString& base, qsizetype maxLength, qsizetype maxBytes) {
 
 } // namespace
 
+QString exportNamePart(const QString& text) {
+    static const Pattern separators(uR"([\s_'’\-]+)");
+    return separators.split(sanitizeFilenameSegment(text).toLower(), Qt::SkipEmptyParts).join(u'-');
+}
+
 QString buildOrvelExportName(const QStringList& parts, QStringView extension, Timestamp timestamp,
                              const QString& project) {
-    QStringList pieces = {u"orvel"_s, slug(project)};
+    QStringList pieces = {u"orvel"_s, exportNamePart(project)};
     for (const QString& part : parts) {
-        pieces.append(slug(part));
+        pieces.append(exportNamePart(part));
     }
     pieces.removeAll(QString());
 

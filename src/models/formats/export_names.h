@@ -6,6 +6,10 @@
 
 namespace orvel {
 
+/// A part of an export's name as `buildOrvelExportName` writes it: lower case, its words joined by
+/// "-". May be empty.
+[[nodiscard]] QString exportNamePart(const QString& text);
+
 /// The name of any exported file, such as "orvel_mark-s-gospel_recordings_2025-03-07_1405Z.zip".
 /// It is short enough for every file system, whatever the script.
 [[nodiscard]] QString buildOrvelExportName(const QStringList& parts, QStringView extension,

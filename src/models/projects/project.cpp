@@ -14,14 +14,22 @@ namespace {
 template <typename Answer>
 using ByKey = OrderedMap<QString, Answer>;
 
-/// An answer whose key names no language can never be looked up, so it is dropped unread.
+/// The assistant's answers are kept only to spare asking again, so one that no longer reads is
+/// dropped alone: a damaged cache must never hide its project. An answer whose key names no
+/// language can never be looked up, so it is dropped unread.
 template <typename Answer>
 ByKey<Answer> readCachedAnswers(const JsonReader& in, JsonReader::Key field) {
     ByKey<Answer> answers;
-    const JsonReader stored = in.object(field);
-    for (const auto& [key, value] : jsonMembers(stored.json())) {
-        if (key.find('|') != std::string::npos) {
-            answers.insert(jsonText(key), Answer::fromJson(value));
+    const Json& stored = in.raw(field);
+    if (!stored.is_object()) {
+        return answers;
+    }
+    for (const auto& [key, value] : jsonMembers(stored)) {
+        if (key.find('|') == std::string::npos) {
+            continue;
+        }
+        if (auto answer = tryDecodeJson<Answer>(value)) {
+            answers.insert(jsonText(key), std::move(*answer));
         }
     }
     return answers;
@@ -120,12 +128,12 @@ Project Project::fromJson(const Json& json) {
         .currentRound = in.boundedInt("currentRound"),
         .briefDraft = in.optional<BriefDraftSession>("briefDraft"),
         .briefLanguage = in.get<QString>("briefLanguage"),
-        .briefTranslations = in.get<ByKey<CachedBriefTranslation>>("briefTranslations"),
-        .helperThreads = in.get<ByKey<HelperChatThread>>("helperThreads"),
+        .briefTranslations = in.validEntries<CachedBriefTranslation>("briefTranslations"),
+        .helperThreads = in.validEntries<HelperChatThread>("helperThreads"),
         .passageExplanations =
             readCachedAnswers<CachedPassageExplanation>(in, "passageExplanations"),
         .complianceReports = readCachedAnswers<CachedComplianceReport>(in, "complianceReports"),
-        .progressSummary = in.optional<ProgressSummaryCacheEntry>("progressSummary"),
+        .progressSummary = in.tryGet<ProgressSummaryCacheEntry>("progressSummary"),
         .keyTerms = keyTermsFromJson(in.raw("keyTerms")),
         .stages = ProjectStageList::fromJson(in.raw("stages")),
         .stageListHighWater = legalEditCount(in.lenient<int>("stageListHighWater")),

@@ -43,7 +43,12 @@ constexpr int firstNumberedName = 2;
 constexpr int lastNumberedName = 9999;
 /// A payload's name is at most 65535 bytes.
 constexpr qint64 maxPayloadBytes = 68 + 0xFFFF;
-constexpr qint64 maxIndexBytes = 16 * 1024 * 1024;
+/// What one project's entry of the index may take: its ids, name and backup state need some
+/// hundreds of bytes. The index is bounded by as many entries as a package may hold, since the
+/// export lists every project it writes: a bound of a few megabytes refused the package of an
+/// install that backs up some forty thousand projects.
+constexpr qint64 indexEntryBytes = 4096;
+constexpr qint64 maxIndexBytes = maxBundleEntries * indexEntryBytes;
 /// What an archive record of a bundle's file takes beside its bytes, with the name, which names
 /// a file.
 constexpr qint64 bundleRecordBytes = 1024;

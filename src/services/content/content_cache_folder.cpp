@@ -170,6 +170,24 @@ CacheFileDeletion deleteCachedFile(const QString& path) {
     return QFileInfo::exists(path) ? CacheFileDeletion::failed : CacheFileDeletion::missing;
 }
 
+std::pair<CacheRemoval, QSet<QString>> deleteCachedFiles(const std::vector<CacheEntry>& targets) {
+    CacheRemoval done;
+    QSet<QString> removed;
+    for (const CacheEntry& target : targets) {
+        const CacheFileDeletion deletion = deleteCachedFile(target.localPath);
+        if (deletion == CacheFileDeletion::failed) {
+            ++done.undeletable;
+            continue;
+        }
+        if (deletion == CacheFileDeletion::deleted) {
+            done.bytes += target.sizeBytes;
+        }
+        ++done.removed;
+        removed.insert(target.url);
+    }
+    return {done, removed};
+}
+
 std::pair<QSet<QString>, qint64> deleteUntilWithin(const std::vector<CacheEntry>& candidates,
                                                    qint64 total, qint64 target) {
     QSet<QString> gone;

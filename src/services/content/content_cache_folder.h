@@ -40,6 +40,20 @@ void moveIntoCache(const QString& incoming, const QString& path);
 enum class CacheFileDeletion { deleted, missing, failed };
 
 [[nodiscard]] CacheFileDeletion deleteCachedFile(const QString& path);
+
+/// What a removal did.
+struct CacheRemoval {
+    qint64 bytes = 0;
+    int removed = 0;
+    /// Files that could not be deleted, whose entries stay.
+    int undeletable = 0;
+
+    bool operator==(const CacheRemoval&) const = default;
+};
+
+/// Deletes the copies, and gives what was removed of them and the addresses of those that are gone.
+[[nodiscard]] std::pair<CacheRemoval, QSet<QString>>
+deleteCachedFiles(const std::vector<CacheEntry>& targets);
 /// Deletes the copies in turn until what is left of `total` bytes is within `target`, and gives the
 /// addresses of those that are gone, and what is left.
 [[nodiscard]] std::pair<QSet<QString>, qint64>

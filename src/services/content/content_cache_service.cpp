@@ -36,25 +36,6 @@ constexpr int batchWidth = 3;
 
 const QStringList audioExtensions{u".mp3"_s, u".m4a"_s, u".aac"_s, u".wav"_s, u".ogg"_s};
 
-/// What was removed of the files, and the addresses of those that are gone.
-std::pair<CacheRemoval, QSet<QString>> deleteAll(const std::vector<CacheEntry>& targets) {
-    CacheRemoval done;
-    QSet<QString> removed;
-    for (const CacheEntry& target : targets) {
-        const CacheFileDeletion deletion = deleteCachedFile(target.localPath);
-        if (deletion == CacheFileDeletion::failed) {
-            ++done.undeletable;
-            continue;
-        }
-        if (deletion == CacheFileDeletion::deleted) {
-            done.bytes += target.sizeBytes;
-        }
-        ++done.removed;
-        removed.insert(target.url);
-    }
-    return {done, removed};
-}
-
 /// Waits for the headers unless the transfer is over; false, having ended it, when it is. The wipe
 /// and `cancelTransfer` reach the wait and end it with `HttpError`: a server that keeps its headers
 /// back would otherwise hold the root's write lease until the idle limit. Ends with `Cancelled`
@@ -260,6 +241,7 @@ QCoro::Task<std::optional<QString>> ContentCacheService::downloadUrl(QString url
         co_return std::nullopt;
     }
     const QString key = canonicalUrl(url);
+    co_await guarded(this, awaitRemovalOf(key));
     if (auto path = localPath(key)) {
         co_return path;
     }
@@ -510,6 +492,7 @@ QCoro::Task<bool> ContentCacheService::importLocalFile(QString url, QString path
     if (!_initialized) {
         co_await guarded(this, initialize());
     }
+    co_await guarded(this, awaitRemovalOf(key));
     if (isCached(key)) {
         co_return true;
     }
@@ -577,17 +560,37 @@ QCoro::Task<CacheRemoval> ContentCacheService::reclaimUnreferenced(QSet<QString>
 }
 
 QCoro::Task<CacheRemoval> ContentCacheService::removeKeys(QStringList keys) {
+    // An entry stays listed until its file is gone: an import or a download of its address
+    // meanwhile waits for the end, or it would take the file about to go as its copy.
+    const Promise<> ended;
+    QStringList claimed;
     std::vector<CacheEntry> targets;
     QSet<QString> seen;
     for (const QString& key : keys) {
         if (const CacheEntry* found = _entries.find(key); found && !seen.contains(key)) {
             seen.insert(key);
             targets.push_back(located(key, *found));
+            if (!_removing.contains(key)) {
+                _removing.insert(key, ended);
+                claimed.append(key);
+            }
         }
     }
+    const auto release = [this, claimed, ended] {
+        for (const QString& key : claimed) {
+            _removing.remove(key);
+        }
+        ended.resolve();
+    };
+    co_return co_await withCleanup<std::exception>(guarded(this, deleteEntries(std::move(targets))),
+                                                   release);
+}
+
+QCoro::Task<CacheRemoval> ContentCacheService::deleteEntries(std::vector<CacheEntry> targets) {
     // The one who asked for the removal waits for its message: no backup or export may hold it up.
     const auto [removal, gone] = co_await guarded(
-        this, offThreadPromptly([targets = std::move(targets)] { return deleteAll(targets); }));
+        this,
+        offThreadPromptly([targets = std::move(targets)] { return deleteCachedFiles(targets); }));
     if (removal.removed == 0) {
         co_return CacheRemoval{.undeletable = removal.undeletable};
     }
@@ -595,6 +598,12 @@ QCoro::Task<CacheRemoval> ContentCacheService::removeKeys(QStringList keys) {
     saveManifest();
     emit changed();
     co_return removal;
+}
+
+QCoro::Task<> ContentCacheService::awaitRemovalOf(QString key) {
+    while (_removing.contains(key)) {
+        co_await guarded(this, _removing.value(key).task());
+    }
 }
 
 QCoro::Task<int> ContentCacheService::clearAll() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/content/content_cache_folder.h"
 #include "services/content/content_cache_manifest.h"
 #include "services/content/resumable_download.h"
 #include "utils/promise.h"
@@ -37,16 +38,6 @@ struct BatchDownloadResult {
     qint64 bytesDownloaded = 0;
 
     bool operator==(const BatchDownloadResult&) const = default;
-};
-
-/// What a removal did.
-struct CacheRemoval {
-    qint64 bytes = 0;
-    int removed = 0;
-    /// Files that could not be deleted, whose entries stay.
-    int undeletable = 0;
-
-    bool operator==(const CacheRemoval&) const = default;
 };
 
 struct MediaDownloadOptions {
@@ -153,6 +144,9 @@ private:
     [[nodiscard]] QCoro::Task<qint64> evict(qint64 total, qint64 target,
                                             std::optional<QString> protectedUrl, bool secondPass);
     [[nodiscard]] QCoro::Task<CacheRemoval> removeKeys(QStringList keys);
+    [[nodiscard]] QCoro::Task<CacheRemoval> deleteEntries(std::vector<CacheEntry> targets);
+    /// Ends once no removal of `key` is under way.
+    [[nodiscard]] QCoro::Task<> awaitRemovalOf(QString key);
     void saveManifest();
     void putEntry(const CacheEntry& entry);
     void dropEntries(const QSet<QString>& keys);
@@ -169,6 +163,8 @@ private:
     /// entries, each of which would otherwise hold the whole folder's path again.
     CacheManifest _entries;
     QHash<QString, std::shared_ptr<Transfer>> _inFlight;
+    /// The addresses whose files are being deleted, each with the end of its removal.
+    QHash<QString, Promise<>> _removing;
     bool _initialized = false;
     int _rootEpoch = 0;
     std::optional<Promise<>> _initializing;

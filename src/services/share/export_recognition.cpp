@@ -10,7 +10,9 @@ namespace orvel {
 bool isToolExportName(const QString& path) {
     return path.endsWith(u".zip"_s, Qt::CaseInsensitive) ||
            path.endsWith(u".ptf"_s, Qt::CaseInsensitive) ||
-           path.endsWith(u".tr"_s, Qt::CaseInsensitive);
+           path.endsWith(u".tr"_s, Qt::CaseInsensitive) ||
+           (path.endsWith(u".usfm"_s, Qt::CaseInsensitive) &&
+            UsfmTextImportService::isTextExport(path));
 }
 
 RecognisedExport recogniseToolExport(const QString& path) {

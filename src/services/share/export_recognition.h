@@ -11,7 +11,8 @@ namespace orvel {
 
 enum class RecognisedExport { bttContainer, text, btt, avtt, apm };
 
-/// Whether the file's name is one of those the recording tools give their exports. Ignores case.
+/// Whether the file's name is one of those the recording tools give their exports, or the file is
+/// the lone book of a text export, which its name tells. Ignores case.
 [[nodiscard]] bool isToolExportName(const QString& path);
 
 /// Each test reads the archive; the order decides a file that more than one accepts. An archive

@@ -580,7 +580,7 @@ QCoro::Task<bool> ShareImports::importTextExport(QString path,
     UsfmTextImportResult result;
     try {
         result = co_await guarded(this, state.runWithBatchedRecordingUpdates([&state, path] {
-            return UsfmTextImportService::importZip(state, path);
+            return UsfmTextImportService::importTextExport(state, path);
         }));
     } catch (const std::exception&) {
         failure = std::current_exception();

@@ -1,5 +1,8 @@
 #include "services/text_import/usfm_text_import_service.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/interface_language.h"
+#include "models/formats/export_names.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
@@ -8,12 +11,15 @@
 #include "scripture/verse_text.h"
 #include "services/bundles/exports/project_text_export.h"
 #include "utils/async.h"
+#include "utils/files.h"
 #include "utils/literals.h"
+#include "utils/pattern.h"
 #include "utils/text.h"
 #include "utils/zip/zip_error.h"
 #include "utils/zip/zip_reader.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace orvel {
 namespace {
@@ -49,6 +55,42 @@ std::optional<QString> textTypeOfEntry(const ZipEntry& entry) {
     }
     if (folder == u"transcription") {
         return transcriptionTextType.toString();
+    }
+    return std::nullopt;
+}
+
+bool isExportDay(QStringView piece) {
+    static const Pattern day(uR"(^\d{4}-\d{2}-\d{2}$)");
+    return day.hasMatch(piece.toString());
+}
+
+/// The text type of a lone USFM file of a text export, which an export of one book and one type
+/// is: its name gives the type's label, as the interface language of the export shows it, before
+/// the day of the export.
+std::optional<QString> textTypeOfLoneFile(const QString& path) {
+    const QFileInfo file(path);
+    if (file.suffix().compare(u"usfm"_s, Qt::CaseInsensitive) != 0) {
+        return std::nullopt;
+    }
+    const QStringList pieces = file.completeBaseName().split(u'_');
+    const auto day = std::ranges::find_if(pieces, isExportDay);
+    if (day == pieces.cbegin() || day == pieces.cend()) {
+        return std::nullopt;
+    }
+    const QString& label = *std::prev(day);
+    for (const QStringView type : {backTranslationTextType, transcriptionTextType}) {
+        if (label == exportNamePart(type.toString())) {
+            return type.toString();
+        }
+    }
+    for (const InterfaceLanguage& language : interfaceLanguages()) {
+        const AppLocalizations words(language);
+        if (label == exportNamePart(words.backTranslationLabel())) {
+            return backTranslationTextType.toString();
+        }
+        if (label == exportNamePart(words.transcriptionLabel())) {
+            return transcriptionTextType.toString();
+        }
     }
     return std::nullopt;
 }
@@ -123,6 +165,9 @@ bool UsfmTextImportService::isTextExport(const QString& path) {
 }
 
 QSet<QString> UsfmTextImportService::textTypesIn(const QString& path) {
+    if (const auto type = textTypeOfLoneFile(path)) {
+        return QFileInfo(path).isFile() ? QSet{*type} : QSet<QString>();
+    }
     try {
         const ZipReader archive(path, textExportBounds.maxEntries);
         validateToolExportBounds(archive, textExportBounds);
@@ -133,10 +178,14 @@ QSet<QString> UsfmTextImportService::textTypesIn(const QString& path) {
 }
 
 QList<ImportedVerseText> UsfmTextImportService::readTextExport(const QString& path) {
-    ZipReader archive(path, textExportBounds.maxEntries);
-    validateToolExportBounds(archive, textExportBounds);
     QList<ImportedVerseText> verses;
     UsfmReadBounds left;
+    if (const auto type = textTypeOfLoneFile(path)) {
+        appendVerses(verses, left, *type, usfmText(readFile(path, maxUsfmFileBytes), path));
+        return verses;
+    }
+    ZipReader archive(path, textExportBounds.maxEntries);
+    validateToolExportBounds(archive, textExportBounds);
     for (const ZipEntry& entry : archive.entries()) {
         if (const auto type = textTypeOfEntry(entry)) {
             appendVerses(verses, left, *type,
@@ -146,8 +195,8 @@ QList<ImportedVerseText> UsfmTextImportService::readTextExport(const QString& pa
     return verses;
 }
 
-QCoro::Task<UsfmTextImportResult> UsfmTextImportService::importZip(OrvelAppState& state,
-                                                                   QString path) {
+QCoro::Task<UsfmTextImportResult> UsfmTextImportService::importTextExport(OrvelAppState& state,
+                                                                          QString path) {
     // The store may be gone with its application by the time the file is read.
     const QList<ImportedVerseText> verses =
         co_await guarded(&state, offThreadInBackground([path] { return readTextExport(path); }));

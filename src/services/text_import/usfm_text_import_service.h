@@ -11,10 +11,12 @@ class OrvelAppState;
 
 /// Takes the typed texts of a text export back into the takes they came from. An export holds its
 /// USFM files in a folder named for each text type, "backTranslation" or "transcription"; a file
-/// may hold several books. Archives are read within the bounds of the other imports.
+/// may hold several books. An export of one book and one type is that USFM file alone, whose name
+/// gives the type. Archives are read within the bounds of the other imports.
 class UsfmTextImportService {
 public:
-    /// Whether the archive holds a USFM file of a known text type. False when it cannot be read.
+    /// Whether the archive holds a USFM file of a known text type, or the file is one, which only
+    /// its name tells. False when it cannot be read.
     [[nodiscard]] static bool isTextExport(const QString& path);
     /// The text types among the archive's USFM files; empty when it cannot be read.
     [[nodiscard]] static QSet<QString> textTypesIn(const QString& path);
@@ -25,8 +27,8 @@ public:
 
     /// Puts the texts into the active project's takes. Reading runs on a worker; the changes go
     /// through the take store, so edit counts and times follow its rules.
-    [[nodiscard]] static QCoro::Task<UsfmTextImportResult> importZip(OrvelAppState& state,
-                                                                     QString path);
+    [[nodiscard]] static QCoro::Task<UsfmTextImportResult> importTextExport(OrvelAppState& state,
+                                                                            QString path);
 };
 
 } // namespace orvel

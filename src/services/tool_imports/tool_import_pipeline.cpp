@@ -2,6 +2,7 @@
 
 #include "platform/folders/app_folders.h"
 #include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
 #include "providers/store/media_index.h"
 #include "providers/takes/take_importer.h"
 #include "providers/takes/take_store.h"
@@ -84,8 +85,25 @@ QString quoted(const QString& label) {
     return u"\""_s + label + u"\""_s;
 }
 
+TranslationRecording takeToImport(const OrvelAppState& state, const ToolImportJob& job,
+                                  const ImportedAudio& converted, const QString& checksum,
+                                  const Waveform& envelope) {
+    TranslationRecording take = importedTake(job.take, converted.durationMs);
+    take.filePath = converted.path;
+    take.checksum = checksum;
+    take.orderIndex = int(state.takes().recordingsFor(take.pericopeId).size());
+    if (!job.peaks.isNull()) {
+        take.waveformSamples = job.peaks;
+    } else if (!envelope.isNull()) {
+        take.waveformSamples = envelope;
+        take.waveformEnvelopeKnown = true;
+    }
+    return take;
+}
+
 QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
     OrvelAppState& state = run->pipeline.state;
+    bool projectGone = false;
     for (qsizetype index = 0; index < run->jobs.size(); ++index) {
         outcome->holderIds.append(QString());
         // Taken out, so that nothing of the job or its conversion outlives its take.
@@ -97,24 +115,21 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
         }
         const auto checksum =
             co_await guarded(&state, state.awaitGivingTurns(sha256OfFile(converted->path)));
-        if (!checksum) {
-            outcome->errors.append(u"Could not read stored audio for "_s + quoted(job.label) +
-                                   u'.');
+        // A project deleted in a turn takes no more: its takes would lie on the disk under no
+        // project. The audio converted for them goes.
+        projectGone = projectGone || (!job.take.projectId.isEmpty() &&
+                                      !state.projects().findProject(job.take.projectId));
+        if (!checksum || projectGone) {
+            if (!projectGone) {
+                outcome->errors.append(u"Could not read stored audio for "_s + quoted(job.label) +
+                                       u'.');
+            }
             co_await guarded(&state, state.awaitGivingTurns(offThread(
                                          [path = converted->path] { QFile::remove(path); })));
             continue;
         }
-        TranslationRecording take = importedTake(job.take, converted->durationMs);
-        take.filePath = converted->path;
-        take.checksum = *checksum;
-        take.orderIndex = int(state.takes().recordingsFor(take.pericopeId).size());
-        if (!job.peaks.isNull()) {
-            take.waveformSamples = job.peaks;
-        } else if (const Waveform envelope = std::exchange(run->envelopes[index], {});
-                   !envelope.isNull()) {
-            take.waveformSamples = envelope;
-            take.waveformEnvelopeKnown = true;
-        }
+        const TranslationRecording take = takeToImport(state, job, *converted, *checksum,
+                                                       std::exchange(run->envelopes[index], {}));
         if (run->pipeline.journal) {
             run->pipeline.journal->noteTake(take.id);
             if (const auto holder = state.takes().imports().matchBySourceId(take)) {
@@ -137,6 +152,9 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
             outcome->importedWithMarkers += take.verseMarkers.isEmpty() ? 0 : 1;
             outcome->touchedPassageIds.insert(take.pericopeId);
         }
+    }
+    if (projectGone) {
+        throw std::runtime_error("The project was deleted while its takes went in.");
     }
 }
 

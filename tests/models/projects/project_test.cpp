@@ -64,14 +64,37 @@ TEST(ProjectRecord, WritesNothingOfValuesThatReadAsDefaults) {
 TEST(ProjectRecord, WrongTypesFailTheRow) {
     for (const char* row :
          {"[]", R"({"name":1})", R"({"bookCodes":[1]})", R"({"createdAt":1})",
-          R"({"helperThreads":{"a":1}})", R"({"complianceReports":{"a|en":1}})",
-          R"({"progressSummary":{"flags":"a"}})", R"({"translationBrief":1,"briefVersions":[]})"}) {
+          R"({"translationBrief":1,"briefVersions":[]})", R"({"briefDraft":[]})"}) {
         EXPECT_THROW(read(row), JsonError) << row;
     }
 }
 
-// A number that no other field would reach spoils only its own field: the project stays in the
-// list.
+// The assistant's answers can be asked for again; the project and its other answers cannot be
+// left out of the list for one that no longer reads.
+TEST(ProjectRecord, ADamagedAssistantAnswerCostsOnlyItself) {
+    const char* explanation =
+        R"({"result":{"summary":"s"},"briefFingerprint":"f","language":"en"})";
+    const std::string kept =
+        std::string(R"("passageExplanations":{"kept|en":)") + explanation + "}";
+    for (const char* damage : {R"("helperThreads":{"a":1})", R"("helperThreads":[])",
+                               R"("complianceReports":{"a|en":1})", R"("complianceReports":7)",
+                               R"("complianceReports":{"a|en":{"report":"x"}})",
+                               R"("briefTranslations":{"fr":[]})", R"("briefTranslations":"fr")",
+                               R"("progressSummary":{"flags":"a"})", R"("progressSummary":3)"}) {
+        const std::string row = R"({"id":"p","name":"Mark",)" + kept + "," + damage + "}";
+        const Project project = read(row);
+        EXPECT_EQ(project.name, u"Mark") << damage;
+        EXPECT_TRUE(project.helperThreads.isEmpty()) << damage;
+        EXPECT_TRUE(project.complianceReports.isEmpty()) << damage;
+        EXPECT_TRUE(project.briefTranslations.isEmpty()) << damage;
+        EXPECT_FALSE(project.progressSummary) << damage;
+        EXPECT_TRUE(project.passageExplanations.contains(u"kept|en"_s)) << damage;
+    }
+    const Project project = read(std::string(R"({"passageExplanations":{"bad|en":{"result":[]},)") +
+                                 R"("kept|en":)" + explanation + "}}");
+    EXPECT_EQ(project.passageExplanations.keys(), QList{u"kept|en"_s});
+}
+
 TEST(ProjectRecord, AnIntegerBeyondItsFieldIsHeldAtItsEnd) {
     const Project project =
         read(R"({"name":"Mark","colorIndex":1099511627776,"currentRound":-1099511627776})");

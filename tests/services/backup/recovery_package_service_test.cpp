@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -447,6 +448,37 @@ TEST_F(RecoveryPackageDefects, AreFoundInTimeInAPackageThatListsVeryManyProjects
     writer.finish();
     EXPECT_EQ(failureOf([&] { (void)test::await(_install.packages.inspectPackage(path)); }),
               u"Recovery package missing project bundle: projects/p%1.orvel"_s.arg(listed - 1));
+}
+
+// Each project's entry carries its backup state: an install that backs up tens of thousands of
+// projects writes an index of tens of megabytes, which its own restore must read.
+TEST_F(RecoveryPackageDefects, AnIndexOfManyBackedUpProjectsIsRead) {
+    constexpr int added = 40'000;
+    Entries entries = _entries;
+    Json index = indexOf(entries);
+    Json& projects = index["projects"];
+    const CloudBackupState state{.projectId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                 .orgId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                 .creatorFingerprint = u"apple-banana-cherry"_s,
+                                 .enabled = true,
+                                 .lastCheckpointId = QUuid::createUuid().toString(),
+                                 .lastSuccessfulBackupAt = test::at("2026-12-31T23:59:59Z")};
+    for (int i = 0; i < added; ++i) {
+        const QString bundle = u"projects/x%1.orvel"_s.arg(i);
+        Json entry = projects[0];
+        entry["id"] = u"x%1"_s.arg(i);
+        entry["bundleFilename"] = bundle;
+        entry["cloudBackupState"] = state.toJson();
+        projects.push_back(std::move(entry));
+        entries.insert(entries.size() - 2, {bundle, QByteArray()});
+    }
+    setIndex(entries, index);
+    ASSERT_GT(toJsonBytes(index).size(), 16 * 1024 * 1024);
+    const QString path =
+        writeEntries(_install.profile.outsidePath(u"many.orvel-backup"_s), entries);
+    const RecoveryPackageContents contents = test::await(_install.packages.inspectPackage(path));
+    EXPECT_EQ(contents.index.projects.size(), added + 2);
+    EXPECT_EQ(contents.index.projects.last().cloudBackupState, state);
 }
 
 TEST_F(RecoveryPackageDefects, FailTheImportOfWhatIsChosen) {

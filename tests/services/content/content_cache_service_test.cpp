@@ -280,6 +280,26 @@ TEST_F(ContentCacheTest, ImportsALocalFilePinned) {
     EXPECT_FALSE(test::await(_cache->importLocalFile(url(u"/other.mp3"_s), file + u"x"_s)));
 }
 
+// A removal lists the address until its file is gone: an import or a download meanwhile waits for
+// it, rather than take the copy about to go as made.
+TEST_F(ContentCacheTest, AnImportOrADownloadDuringARemovalOfItsAddressKeepsACopy) {
+    const QString file = test::makeFile(_profile.outsidePath(u"step.mp3"_s), "mp3");
+    const QString address = url(u"/step.mp3"_s);
+    ASSERT_TRUE(test::await(_cache->importLocalFile(address, file)));
+    auto removing = _cache->removeUrls({address});
+    EXPECT_TRUE(test::await(_cache->importLocalFile(address, file)));
+    EXPECT_EQ(test::await(std::move(removing)).removed, 1);
+    ASSERT_TRUE(_cache->isCached(address));
+    EXPECT_TRUE(QFile::exists(_cache->entry(address)->localPath));
+
+    removing = _cache->removeUrls({address});
+    const std::optional<QString> downloaded = test::await(_cache->downloadUrl(address));
+    EXPECT_EQ(test::await(std::move(removing)).removed, 1);
+    ASSERT_TRUE(downloaded);
+    EXPECT_TRUE(QFile::exists(*downloaded));
+    EXPECT_TRUE(_cache->isCached(address));
+}
+
 // A video of hundreds of megabytes is copied in beside the pool that painting waits for, up to its
 // place in the cache; the cache's list is written after.
 TEST_F(ContentCacheTest, CopiesALocalFileInWhileTheSharedPoolIsBusy) {

@@ -1,5 +1,6 @@
 // Texts exported from a project's takes, and brought back into them through the Share tab.
 
+#include "l10n/app_localizations.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "services/share/share_flows.h"
@@ -10,6 +11,21 @@ namespace orvel::test {
 namespace {
 
 using testing::ElementsAre;
+
+/// A USFM export of the given types of every passage with takes of the active project.
+std::shared_ptr<ProjectTextExportRequest> usfmOfEveryPassage(TestInstall& install,
+                                                             QSet<QString> types) {
+    auto request = std::make_shared<ProjectTextExportRequest>();
+    request->project = *install->projects().activeProject();
+    request->pericopes = install->takes().pericopesWithRecordings();
+    request->recordings = install->takes().allProjectRecordings();
+    for (const Pericope& passage : request->pericopes) {
+        request->selectedPassageIds.insert(passage.id);
+    }
+    request->textTypes = std::move(types);
+    request->format = ProjectTextExportFormat::usfm;
+    return request;
+}
 
 TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {
     makeProjectAncient();
@@ -23,15 +39,7 @@ TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {
         {.verseStart = 41001002, .positionMs = 900, .backTranslation = u"Written"_s}};
     amina.install->takes().addRecording(take);
 
-    auto request = std::make_shared<ProjectTextExportRequest>();
-    request->project = *amina.install->projects().activeProject();
-    request->pericopes = amina.install->takes().pericopesWithRecordings();
-    request->recordings = amina.install->takes().allProjectRecordings();
-    for (const Pericope& passage : request->pericopes) {
-        request->selectedPassageIds.insert(passage.id);
-    }
-    request->textTypes = {u"back_translation"_s, u"transcription"_s};
-    request->format = ProjectTextExportFormat::usfm;
+    auto request = usfmOfEveryPassage(amina.install, {u"back_translation"_s, u"transcription"_s});
     request->filesMode = ProjectTextFilesMode::onePerBook;
     const QString zip = amina.install.outsidePath(u"texts.zip"_s);
     amina.dialogs.saveTargets.append(zip);
@@ -57,6 +65,37 @@ TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {
     EXPECT_EQ(back[0].backTranslation, u"Begin"_s);
     EXPECT_EQ(back[0].transcription, u"Start"_s);
     EXPECT_EQ(back[1].backTranslation, u"Written"_s);
+}
+
+// The text of one book and one type is exported as that book's file alone, which comes back in
+// under the name that the export gave it.
+TEST_F(ShareFlows, ALoneBookFileOfATextExportComesBackIntoItsTakes) {
+    makeProjectAncient();
+    TranslationRecording take = takes.first();
+    take.indexReference = u"41001001-41001008"_s;
+    take.verseMarkers = {{.verseStart = 41001001, .positionMs = 0, .transcription = u"Start"_s}};
+    amina.install->takes().addRecording(take);
+
+    auto request = usfmOfEveryPassage(amina.install, {u"transcription"_s});
+    request->typeLabels = {{u"transcription"_s, AppLocalizations().transcriptionLabel()}};
+    const QString saved = amina.install.outsidePath(u"saved.usfm"_s);
+    amina.dialogs.saveTargets.append(saved);
+    amina.view.exportConfig = ExportConfig{.format = ExportFormat::text, .textRequest = request};
+    await(amina.exports.startExport(false));
+    ASSERT_EQ(amina.dialogs.suggestedNames.size(), 1);
+    const QString named = amina.install.outsidePath(amina.dialogs.suggestedNames[0]);
+    ASSERT_TRUE(named.endsWith(u".usfm"_s)) << named.toStdString();
+    ASSERT_TRUE(QFile::rename(saved, named)) << amina.view.errors.join(u'\n').toStdString();
+
+    auto cleared = take.verseMarkers;
+    cleared[0].transcription.clear();
+    amina.install->takes().setRecordingVerseText(take.id,
+                                                 {.markers = cleared, .transcriptionEdited = true});
+    amina.view.successes.clear();
+    await(amina.imports.importFromPath(named));
+    EXPECT_THAT(amina.view.successes, ElementsAre(u"Added text to 1 recording."_s));
+    EXPECT_EQ(amina.install->takes().recordingById(take.id)->verseMarkers[0].transcription,
+              u"Start"_s);
 }
 
 TEST_F(ShareFlows, TheTextOfferAsksTypeByTypeUntilEachCameInOrTheUserStops) {

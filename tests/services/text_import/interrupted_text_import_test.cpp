@@ -118,7 +118,7 @@ TEST(InterruptedTextImport, ChildBringsTextsBackTurnAfterTurn) {
     for (int turn = *held + 1;; ++turn) {
         const QString path = exportOfTurn(outside, turn);
         const auto result = test::await(state.runWithBatchedRecordingUpdates(
-            [&state, path] { return UsfmTextImportService::importZip(state, path); }));
+            [&state, path] { return UsfmTextImportService::importTextExport(state, path); }));
         ASSERT_EQ(result.recordingsUpdated, takeCount);
         ASSERT_TRUE(test::await(state.flush()));
         QFile::remove(path);

@@ -1,5 +1,8 @@
 #include "services/text_import/usfm_text_import_service.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/interface_language.h"
+
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "scripture/book_codes.h"
@@ -66,7 +69,8 @@ protected:
     }
 
     /// Writes the project's texts as the Share tab's text export does.
-    QString exportTexts() {
+    QString exportTexts(QSet<QString> types = {u"back_translation"_s, u"transcription"_s},
+                        QHash<QString, QString> labels = {}) {
         auto request = std::make_shared<ProjectTextExportRequest>();
         request->project = *install->projects().activeProject();
         request->pericopes = install->takes().pericopesWithRecordings();
@@ -74,7 +78,8 @@ protected:
         for (const auto& passage : request->pericopes) {
             request->selectedPassageIds.insert(passage.id);
         }
-        request->textTypes = {u"back_translation"_s, u"transcription"_s};
+        request->textTypes = std::move(types);
+        request->typeLabels = std::move(labels);
         request->format = ProjectTextExportFormat::usfm;
         request->filesMode = ProjectTextFilesMode::onePerBook;
         request->exportedAt = test::at("2025-03-14T09:30:00Z");
@@ -161,7 +166,7 @@ TEST_F(UsfmTextImport, AnExportComesBackIntoTheSameTakes) {
     clearTexts(u"rec_a"_s);
     const int edits = install->takes().recordingById(u"rec_a"_s)->btEditCount;
 
-    const auto result = await(UsfmTextImportService::importZip(install.state(), path));
+    const auto result = await(UsfmTextImportService::importTextExport(install.state(), path));
 
     EXPECT_EQ(result.recordingsUpdated, 1);
     EXPECT_TRUE(result.missingReferences.isEmpty());
@@ -173,10 +178,47 @@ TEST_F(UsfmTextImport, AnExportComesBackIntoTheSameTakes) {
     EXPECT_EQ(take.verseMarkers[2].backTranslation, u"A voice calling out"_s) << "the bridge";
     EXPECT_GT(take.btEditCount, edits);
 
-    const auto again = await(UsfmTextImportService::importZip(install.state(), path));
+    const auto again = await(UsfmTextImportService::importTextExport(install.state(), path));
     EXPECT_EQ(again.recordingsUpdated, 1);
     EXPECT_EQ(install->takes().recordingById(u"rec_a"_s)->btEditCount, take.btEditCount)
         << "the same text again changes nothing";
+}
+
+// An export of one book and one text type is that book's file alone, which names the type as the
+// exporter's interface language calls it.
+TEST_F(UsfmTextImport, AnExportOfOneBookAndOneTypeComesBackAlone) {
+    const QList<TranslationVerseMarker> typed = {verse(1, u"The beginning"_s)};
+    addTake(u"rec_a"_s, u"41001001-41001008"_s, typed);
+    const QString back = u"back_translation"_s;
+    for (const char* tag : {"", "en", "ar", "fr", "zh_Hant"}) {
+        const auto* language = findInterfaceLanguage(QString::fromLatin1(tag));
+        const AppLocalizations words = language ? AppLocalizations(*language) : AppLocalizations();
+        for (const QString& type : {back, u"transcription"_s}) {
+            QHash<QString, QString> labels;
+            if (language) {
+                labels.insert(type, type == back ? words.backTranslationLabel()
+                                                 : words.transcriptionLabel());
+            }
+            install->takes().setRecordingVerseText(
+                u"rec_a"_s,
+                {.markers = typed, .backTranslationEdited = true, .transcriptionEdited = true});
+            const QString path = exportTexts({type}, labels);
+            SCOPED_TRACE(path.toStdString());
+            ASSERT_TRUE(path.endsWith(u".usfm"_s));
+            EXPECT_EQ(UsfmTextImportService::textTypesIn(path), QSet{type});
+            clearTexts(u"rec_a"_s);
+
+            const auto result =
+                await(UsfmTextImportService::importTextExport(install.state(), path));
+
+            EXPECT_EQ(result.recordingsUpdated, 1);
+            const auto markers = install->takes().recordingById(u"rec_a"_s)->verseMarkers;
+            ASSERT_EQ(markers.size(), 1);
+            const TranslationVerseMarker& marker = markers[0];
+            EXPECT_EQ(marker.backTranslation, type == back ? u"The beginning"_s : QString());
+            EXPECT_EQ(marker.transcription, type == back ? QString() : u"[The beginning]"_s);
+        }
+    }
 }
 
 // A whole Bible's texts are read and placed beside the pool that painting waits for.
@@ -185,7 +227,8 @@ TEST_F(UsfmTextImport, ReadsAndPlacesWhileTheSharedPoolIsBusy) {
     const QString path =
         zipOf({{u"backTranslation/MRK.usfm"_s, u"\\id MRK\n\\c 1\n\\v 1 New\n"_s}});
     const test::BusyPool busy;
-    EXPECT_EQ(await(UsfmTextImportService::importZip(install.state(), path)).recordingsUpdated, 1);
+    EXPECT_EQ(
+        await(UsfmTextImportService::importTextExport(install.state(), path)).recordingsUpdated, 1);
     EXPECT_EQ(install->takes().recordingById(u"rec_a"_s)->verseMarkers[0].backTranslation,
               u"New"_s);
 }
@@ -193,7 +236,7 @@ TEST_F(UsfmTextImport, ReadsAndPlacesWhileTheSharedPoolIsBusy) {
 TEST_F(UsfmTextImport, AnImportThatOutlivesItsStoreEndsQuietly) {
     addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, u"The beginning"_s)});
     const QString path = exportTexts();
-    EXPECT_TRUE(test::endsCancelled(UsfmTextImportService::importZip(install.state(), path),
+    EXPECT_TRUE(test::endsCancelled(UsfmTextImportService::importTextExport(install.state(), path),
                                     [&] { install.restart(); }));
 }
 
@@ -203,7 +246,7 @@ TEST_F(UsfmTextImport, EachVerseGoesToThePublishedTakeElseTheNewest) {
     const QString usfm = u"\\id MRK\n\\c 1\n\\p\n\\v 1 First\n\\v 2 Second\n\\v 3\n"_s;
     const QString path = zipOf({{u"backTranslation/MRK.usfm"_s, usfm}});
 
-    auto result = await(UsfmTextImportService::importZip(install.state(), path));
+    auto result = await(UsfmTextImportService::importTextExport(install.state(), path));
     EXPECT_EQ(result.recordingsUpdated, 2);
     EXPECT_EQ(install->takes().recordingById(u"new"_s)->verseMarkers[0].backTranslation,
               u"First"_s);
@@ -215,7 +258,7 @@ TEST_F(UsfmTextImport, EachVerseGoesToThePublishedTakeElseTheNewest) {
     Project published = *install->projects().activeProject();
     published.publishedRecordings.insert(u"MRK 1:1-8"_s, u"old"_s);
     install->projects().updateProject(published);
-    result = await(UsfmTextImportService::importZip(install.state(), path));
+    result = await(UsfmTextImportService::importTextExport(install.state(), path));
     EXPECT_EQ(install->takes().recordingById(u"old"_s)->verseMarkers[0].backTranslation,
               u"First"_s);
 }
@@ -228,7 +271,7 @@ TEST_F(UsfmTextImport, SaysWhichVersesFoundNoTakeOrNoMarker) {
     const QString path = zipOf({{u"transcription/all.usfm"_s, usfm},
                                 {u"notes/MRK.usfm"_s, u"\\id MRK\n\\c 1\n\\v 4 Not text\n"_s}});
 
-    const auto result = await(UsfmTextImportService::importZip(install.state(), path));
+    const auto result = await(UsfmTextImportService::importTextExport(install.state(), path));
     EXPECT_EQ(result.recordingsUpdated, 1);
     EXPECT_THAT(result.missingReferences,
                 ElementsAre(u"MRK 1:9-10"_s, u"MRK 1:12"_s, u"LUK 2:1"_s));
@@ -247,7 +290,7 @@ TEST_F(UsfmTextImport, AVerseNumberThatNoKeyHoldsStandsForNoOtherVerse) {
                 u"\\id MRK\n\\c 1\n\\v 2 Two\n\\v 1001 Beyond\n\\v 999-1002 Bridge\n"
                 u"\\c 999\n\\v 999999999 Far\n"_s}});
 
-    const auto result = await(UsfmTextImportService::importZip(install.state(), path));
+    const auto result = await(UsfmTextImportService::importTextExport(install.state(), path));
     EXPECT_EQ(result.recordingsUpdated, 1);
     EXPECT_TRUE(result.missingReferences.isEmpty())
         << result.missingReferences.join(u", "_s).toStdString();
@@ -265,16 +308,16 @@ TEST_F(UsfmTextImport, AVerseTooLongForAFieldRefusesTheWholeFileAndChangesNoTake
                        u"\\id MRK\n\\c 1\n\\v 1 New\n\\v 2 "_s + QString(length, u'x') + u'\n'}});
     };
 
-    const auto longest = await(
-        UsfmTextImportService::importZip(install.state(), usfmWith(maxImportedVerseTextLength)));
+    const auto longest = await(UsfmTextImportService::importTextExport(
+        install.state(), usfmWith(maxImportedVerseTextLength)));
     EXPECT_EQ(longest.recordingsUpdated, 1);
     EXPECT_EQ(install->takes().recordingById(u"rec_a"_s)->verseMarkers[1].backTranslation.size(),
               maxImportedVerseTextLength);
 
     clearTexts(u"rec_a"_s);
     const auto before = *install->takes().recordingById(u"rec_a"_s);
-    EXPECT_THROW(await(UsfmTextImportService::importZip(install.state(),
-                                                        usfmWith(maxImportedVerseTextLength + 1))),
+    EXPECT_THROW(await(UsfmTextImportService::importTextExport(
+                     install.state(), usfmWith(maxImportedVerseTextLength + 1))),
                  ArchiveBoundsError);
     EXPECT_EQ(*install->takes().recordingById(u"rec_a"_s), before)
         << "not even the short verse before it came in";
@@ -295,7 +338,8 @@ TEST_F(UsfmTextImport, AFileThatIsNoUtf8TextRefusesTheWholeExportAndChangesNoTak
     for (const auto& [what, bytes] : files) {
         const QString path = zipOfBytes(
             {{u"backTranslation/MRK.usfm"_s, good}, {u"transcription/MRK.usfm"_s, bytes}});
-        EXPECT_THROW(await(UsfmTextImportService::importZip(install.state(), path)), ZipError)
+        EXPECT_THROW(await(UsfmTextImportService::importTextExport(install.state(), path)),
+                     ZipError)
             << what;
         EXPECT_EQ(*install->takes().recordingById(u"rec_a"_s), before) << what;
     }
@@ -309,7 +353,8 @@ TEST_F(UsfmTextImport, AnImportedTextKeepsNoControlCharacter) {
         {{u"backTranslation/MRK.usfm"_s, "\xEF\xBB\xBF\\id MRK\n\\c 1\n\\v 1 one\x1B[1m\ttwo\a\n"
                                          "\\v 2 \xE2\x80\xABthree \x7F\xC2\x85 four\n"}});
 
-    EXPECT_EQ(await(UsfmTextImportService::importZip(install.state(), path)).recordingsUpdated, 1);
+    EXPECT_EQ(
+        await(UsfmTextImportService::importTextExport(install.state(), path)).recordingsUpdated, 1);
     const auto markers = install->takes().recordingById(u"rec_a"_s)->verseMarkers;
     EXPECT_EQ(markers[0].backTranslation, u"one[1m two"_s);
     EXPECT_EQ(markers[1].backTranslation, u"\u202Bthree four"_s);
@@ -335,11 +380,11 @@ TEST_F(UsfmTextImport, AnExportOfMoreVersesThanABibleIsRefusedWholeInLittleMemor
         }
         const QString path = zipOf(files);
         if (isImported) {
-            EXPECT_EQ(
-                await(UsfmTextImportService::importZip(install.state(), path)).recordingsUpdated,
-                1);
+            EXPECT_EQ(await(UsfmTextImportService::importTextExport(install.state(), path))
+                          .recordingsUpdated,
+                      1);
         } else {
-            EXPECT_THROW(await(UsfmTextImportService::importZip(install.state(), path)),
+            EXPECT_THROW(await(UsfmTextImportService::importTextExport(install.state(), path)),
                          ArchiveBoundsError);
         }
         EXPECT_EQ(install->takes().recordingById(u"rec_a"_s)->verseMarkers[1].backTranslation,
@@ -351,7 +396,7 @@ TEST_F(UsfmTextImport, AnExportOfMoreVersesThanABibleIsRefusedWholeInLittleMemor
     const QString empty = versesOf(mostImportedVerses / 2 + 1, u"\\v 1 \n"_s);
     const QString emptyFiles =
         zipOf({{u"backTranslation/MRK.usfm"_s, empty}, {u"transcription/MRK.usfm"_s, empty}});
-    EXPECT_THROW(await(UsfmTextImportService::importZip(install.state(), emptyFiles)),
+    EXPECT_THROW(await(UsfmTextImportService::importTextExport(install.state(), emptyFiles)),
                  ArchiveBoundsError);
 
     // Sixty megabytes of empty verses, which a file of a hundred kilobytes holds, would take
@@ -359,7 +404,7 @@ TEST_F(UsfmTextImport, AnExportOfMoreVersesThanABibleIsRefusedWholeInLittleMemor
     const QString hostile =
         zipOf({{u"backTranslation/MRK.usfm"_s, versesOf(60'000'000 / 7, u"\\v 1 \n"_s)}});
     const qint64 peak = test::peakHeapDuring([&] {
-        EXPECT_THROW(await(UsfmTextImportService::importZip(install.state(), hostile)),
+        EXPECT_THROW(await(UsfmTextImportService::importTextExport(install.state(), hostile)),
                      ArchiveBoundsError);
     });
     EXPECT_LT(peak, 400'000'000);
@@ -369,7 +414,7 @@ TEST_F(UsfmTextImport, AWholeBibleComesBackWhileTheWindowGoesOn) {
     const QString path = wholeBible();
 
     test::WindowBeat beat;
-    const auto result = await(UsfmTextImportService::importZip(install.state(), path));
+    const auto result = await(UsfmTextImportService::importTextExport(install.state(), path));
     beat.stop();
 
     EXPECT_EQ(result.recordingsUpdated, wholeBibleTakes);
@@ -388,7 +433,7 @@ TEST_F(UsfmTextImport, WhatIsEditedWhileAnImportGoesInIsKept) {
         return install->takes().recordingById(take)->verseMarkers[marker].backTranslation;
     };
 
-    auto import = UsfmTextImportService::importZip(install.state(), path);
+    auto import = UsfmTextImportService::importTextExport(install.state(), path);
     ASSERT_TRUE(test::waitUntil([&] { return markerText(u"rec_0"_s, 0) == u"New"; }));
     ASSERT_EQ(markerText(last, 0), u"Old"_s) << "the import has yet to reach the last take";
     auto markers = install->takes().recordingById(last)->verseMarkers;
@@ -420,7 +465,7 @@ TEST_F(UsfmTextImport, AnExportOfMoreMarkersThanABibleHoldsIsRefusedWhole) {
     const QString path =
         zipOf({{u"backTranslation/MRK.usfm"_s, half}, {u"transcription/MRK.usfm"_s, half}});
 
-    EXPECT_THROW(await(UsfmTextImportService::importZip(install.state(), path)),
+    EXPECT_THROW(await(UsfmTextImportService::importTextExport(install.state(), path)),
                  ArchiveBoundsError);
     EXPECT_EQ(*install->takes().recordingById(u"rec_a"_s), before);
 }

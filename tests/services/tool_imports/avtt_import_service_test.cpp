@@ -179,6 +179,37 @@ TEST_F(AvttImport, ImportsWhileTheSharedPoolIsBusy) {
               (AvttImportResult{.takesImported = 1, .takesWithMarkers = 1, .passagesTouched = 1}));
 }
 
+// A project deleted while its import goes in leaves no take of the import under no project.
+TEST_F(AvttImport, StopsWhenItsProjectIsDeletedMidway) {
+    const QByteArray mp3 =
+        test::encodedAudio(test::tone(440, std::chrono::milliseconds(400)), u"a.mp3"_s);
+    QList<std::pair<QString, QByteArray>> entries;
+    for (int chapter = 1; chapter <= 8; ++chapter) {
+        entries.append({u"Luke %1.1-4-audio.mp3"_s.arg(chapter), mp3});
+    }
+    const QString path = writeExport(u"AVTT-Gone_2024_05_01T10_20_30Z.zip"_s, entries);
+    AvttImportService service(install.state(), install.preferences(), install.folders(),
+                              Ffmpeg::locate());
+    auto importing = service.importZip(path, {});
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !install->takes().takesInProject(u"p1"_s).isEmpty(); }));
+    install.state().deleteProject(u"p1"_s);
+    const auto finished = [&]() -> QCoro::Task<bool> {
+        try {
+            co_await std::move(importing);
+        } catch (const std::exception&) {
+        }
+        co_return true;
+    };
+    ASSERT_TRUE(test::await(finished()));
+    EXPECT_TRUE(install->takes().takesInProject(u"p1"_s).isEmpty());
+    // Nor any of the audio converted for them, once the deletion's own clean-up is over.
+    const QDir recordings(install.folders().orvelApplicationSupportDirectory() + u"/recordings"_s);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return recordings.entryList({u"rec_import_*"_s}, QDir::Files).isEmpty();
+    })) << recordings.entryList(QDir::Files).join(u' ').toStdString();
+}
+
 TEST_F(AvttImport, LeavesNoFileBehindWhenFfmpegCannotRun) {
     const QString path =
         writeExport(u"AVTT-My-Project_2024_05_01T10_20_30Z.zip"_s,

@@ -10,6 +10,8 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,43 @@ TEST_F(RealUnderstandPlayback, AStepStreamSlowToStartShowsItsStartAndAPressPause
 
     await(player.steps().play(step));
     EXPECT_EQ(player.card().state(), PlayerState::paused);
+}
+
+TEST_F(RealUnderstandPlayback, AStepStreamThatTheServerRefusesIsReadAloudAtOnce) {
+    // A closed connection, a missing file, a refusal with a body, a failure without a length.
+    const QByteArray answers[] = {"", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
+                                  "HTTP/1.1 403 Forbidden\r\nContent-Length: 5\r\n\r\nNo.\r\n",
+                                  "HTTP/1.1 500 Oops\r\n\r\n"};
+    int index = 0;
+    for (const QByteArray& answer : answers) {
+        ++index;
+        SCOPED_TRACE(answer.toStdString());
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        int requests = 0;
+        QObject::connect(&server, &QTcpServer::newConnection, [&] {
+            QTcpSocket* client = server.nextPendingConnection();
+            ++requests;
+            QObject::connect(client, &QTcpSocket::readyRead, [client, answer] {
+                client->readAll();
+                client->write(answer);
+                client->disconnectFromHost();
+            });
+        });
+        const StepAudio step{.key = u"eng:mrk-1:%1"_s.arg(index),
+                             .audioUrl =
+                                 u"http://127.0.0.1:%1/step1.mp3"_s.arg(server.serverPort()),
+                             .language = u"eng"_s,
+                             .locale = u"en-US"_s,
+                             .speechText = u"Read step %1."_s.arg(index)};
+        speech.speech.spoken.clear();
+        UnderstandPlaybackController& player = open();
+        launch(player.steps().play(step));
+        ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
+        // Well within the time a passage's watched stream is given to start.
+        EXPECT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 3s));
+        EXPECT_EQ(speech.speech.spoken.value(0), step.speechText);
+    }
 }
 
 } // namespace
