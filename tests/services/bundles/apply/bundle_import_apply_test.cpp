@@ -340,6 +340,26 @@ TEST_F(BundleApply, AKillWhileTheAudioIsConvertedLeavesNoProjectBehind) {
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
+// Each look at a take's file is an FFmpeg of its own, most of whose time is its start: a bundle
+// of a hundred takes would wait for two hundred starts in turn.
+TEST_F(BundleApply, LooksAtSeveralTakesFilesAtATime) {
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s), bundleTake(u"b"_s), bundleTake(u"c"_s)};
+    const QByteArray started = install.outsidePath(u"started"_s).toUtf8();
+    const QByteArray alone = install.outsidePath(u"alone"_s).toUtf8();
+    // Each run waits for a second one to have begun, or notes after three seconds that none did.
+    BundleImportApplyService meeting(
+        install.state(), install.preferences(),
+        test::ffmpegAfter(install.outsidePath(u"ffmpeg"_s),
+                          "mkdir -p '" + started + "'; touch '" + started + "'/$$\n" +
+                              "for wait in $(seq 300); do\n" + "  (( $(ls '" + started +
+                              "' | wc -l) >= 2 )) && break\n" + "  sleep 0.01\n" + "done\n" +
+                              "(( $(ls '" + started + "' | wc -l) >= 2 )) || touch '" + alone +
+                              "'"));
+    EXPECT_EQ(await(meeting.applyImportResult(extracted(manifest), {})).added, 3);
+    EXPECT_FALSE(QFile::exists(QString::fromUtf8(alone))) << "a look waited for no other";
+}
+
 // A peer's take id may be longer than a file's name may be: that take still comes in, with its
 // audio as it came, and costs the others nothing.
 TEST_F(BundleApply, ATakeWhoseIdNoFileCanBeNamedAfterStillComesIn) {
