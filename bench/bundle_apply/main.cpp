@@ -16,8 +16,6 @@
 namespace orvel::bench {
 namespace {
 
-/// A frame at 60 Hz: what takes longer belongs on a worker.
-constexpr double frameBudgetMs = 17;
 /// Long enough for what the apply left to the window to run.
 constexpr int settleMs = 100;
 
@@ -125,15 +123,10 @@ void run(Report& report) {
             .baseline = baseline.count(),
             .limit = 30});
     for (const int count : {500, 5'000}) {
-        report({.name = u"bundle-apply/restore-%1-terms"_s.arg(count),
-                .measured = restorePause(count).count(),
-                .baseline = frameBudgetMs,
-                .limit = std::nullopt});
+        report(againstAFrame(u"bundle-apply/restore-%1-terms"_s.arg(count), restorePause(count),
+                             std::nullopt));
     }
-    report({.name = u"bundle-apply/merge-5000-terms"_s,
-            .measured = mergePause(5'000).count(),
-            .baseline = frameBudgetMs,
-            .limit = 1});
+    report(againstAFrame(u"bundle-apply/merge-5000-terms"_s, mergePause(5'000)));
 }
 
 } // namespace

@@ -72,6 +72,19 @@ void Report::missed(const QString& name, const QString& why) {
     _met = false;
 }
 
+Comparison againstAFrame(const QString& name, Milliseconds pause, std::optional<double> limit) {
+    return {.name = name, .measured = pause.count(), .baseline = frameBudgetMs, .limit = limit};
+}
+
+Comparison growth(const QString& name, const std::function<Milliseconds(int)>& cost, int larger,
+                  int smaller, std::optional<double> limit) {
+    const Milliseconds measured = cost(larger);
+    return {.name = name,
+            .measured = measured.count(),
+            .baseline = cost(smaller).count(),
+            .limit = limit};
+}
+
 Milliseconds processorTime() {
     return Milliseconds(1000.0 * double(std::clock()) / CLOCKS_PER_SEC);
 }

@@ -43,6 +43,18 @@ private:
     bool _met = true;
 };
 
+/// A frame of the window at 60 Hz, rounded up to a whole millisecond: the baseline of a pause of
+/// the window's thread that users would see as a stutter.
+inline constexpr double frameBudgetMs = 17;
+
+/// `pause` of the window's thread against a frame, which it may fill `limit` times.
+[[nodiscard]] Comparison againstAFrame(const QString& name, Milliseconds pause,
+                                       std::optional<double> limit = 1);
+
+/// What `cost` takes for `larger` against what it takes for `smaller`, measured in that order.
+[[nodiscard]] Comparison growth(const QString& name, const std::function<Milliseconds(int)>& cost,
+                                int larger, int smaller, std::optional<double> limit);
+
 /// The processor time that this process has taken so far, on all its threads.
 [[nodiscard]] Milliseconds processorTime();
 
