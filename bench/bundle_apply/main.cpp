@@ -118,10 +118,7 @@ void run(Report& report) {
     // Ten times the terms outgrow the processor's caches, so that even copying them takes some
     // thirteen times as long; a rehoming that looked through the manifest for each term would take
     // a hundred.
-    report({.name = u"bundle-apply/rehome-10000-terms"_s,
-            .measured = measured.count(),
-            .baseline = baseline.count(),
-            .limit = 30});
+    report(u"bundle-apply/rehome-10000-terms"_s, measured, baseline, 30);
     for (const int count : {500, 5'000}) {
         report(againstAFrame(u"bundle-apply/restore-%1-terms"_s.arg(count), restorePause(count),
                              std::nullopt));

@@ -202,10 +202,7 @@ void compareLookups(bench::Report& report) {
     whole.loadFirst();
     const auto [oneTime, wholeTime] = bench::leastInTurns(
         3, [&] { return one.timeLookups(); }, [&] { return whole.timeLookups(); });
-    report({.name = u"find everything for a passage, 66 books against one"_s,
-            .measured = wholeTime.count(),
-            .baseline = oneTime.count(),
-            .limit = 1.2});
+    report(u"find everything for a passage, 66 books against one"_s, wholeTime, oneTime, 1.2);
 }
 
 void watchFramesOfTheFirstLoad(bench::Report& report) {

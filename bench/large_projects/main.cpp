@@ -363,16 +363,10 @@ void run(Report& report) {
     const auto [fewRefreshed, fewMoved] = organizingCosts(30);
     // The rows are made as they scroll into view, so a refresh costs about the same however many
     // passages there are, where one that reached every row cost nearly a hundred times as much.
-    report({.name = u"organise mode refreshed, 3,000 passages against 30"_s,
-            .measured = refreshed.count(),
-            .baseline = fewRefreshed.count(),
-            .limit = 5});
+    report(u"organise mode refreshed, 3,000 passages against 30"_s, refreshed, fewRefreshed, 5);
     // A move still writes the whole order, but shows only the rows listed and sums up no passage
     // again: about 5 times as much, where one that did cost about 17.
-    report({.name = u"passage moved in organise mode, 3,000 against 30"_s,
-            .measured = moved.count(),
-            .baseline = fewMoved.count(),
-            .limit = 10});
+    report(u"passage moved in organise mode, 3,000 against 30"_s, moved, fewMoved, 10);
     // The query is folded once for the whole list, where each passage folded it again: a letter
     // typed near the field's 10,000 cost some 60 times one typed near 10.
     report(growth(u"letter typed in a search of 10,000 letters against 10, in 6,000 own passages"_s,

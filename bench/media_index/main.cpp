@@ -38,7 +38,7 @@ QString takeFile(const QString& folder, const QString& session) {
 }
 
 /// The time of one question about a file that no record names, once `named` takes are counted.
-double questionTime(int named) {
+bench::Milliseconds questionTime(int named) {
     const QTemporaryDir folder;
     MediaIndex media;
     for (int take = 0; take < named; ++take) {
@@ -52,11 +52,11 @@ double questionTime(int named) {
     if (media.isAudioFileReferenced(unnamed.front())) {
         qFatal("A file that no record names counts as named");
     }
-    const double total = bench::timeOf([&] {
-                             for (const QString& path : unnamed) {
-                                 std::ignore = media.isAudioFileReferenced(path);
-                             }
-                         }).count();
+    const bench::Milliseconds total = bench::timeOf([&] {
+        for (const QString& path : unnamed) {
+            std::ignore = media.isAudioFileReferenced(path);
+        }
+    });
     return total / questions;
 }
 
@@ -89,12 +89,8 @@ void run(bench::Report& report) {
     report(bench::againstAFrame(
         u"the longest pause while a file goes after a change, among 5,000 takes, against a frame"_s,
         bench::median(rounds, [] { return bench::Milliseconds(deletionPause(wholeBible)); }), 0.5));
-    const auto [few, many] = bench::mediansInTurns(
-        rounds, [] { return questionTime(smallProfile); }, [] { return questionTime(wholeBible); });
-    report({.name = u"whether a record names a file, among 5,000 takes against 100"_s,
-            .measured = many,
-            .baseline = few,
-            .limit = questionLimit});
+    report(bench::medianGrowth(u"whether a record names a file, among 5,000 takes against 100"_s,
+                               rounds, questionTime, wholeBible, smallProfile, questionLimit));
 }
 
 } // namespace
