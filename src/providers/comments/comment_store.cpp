@@ -287,12 +287,15 @@ bool CommentStore::mergeIntoKeptAside(const RefineComment& incoming) {
         return false;
     }
     const CommentMerge merge = mergeRefineComment(*kept, withoutMissingAudio(incoming));
-    if (QFileInfo::exists(*merge.comment.audioPath)) {
+    // Filed under the take whose row kept it, whatever a damaged row named.
+    RefineComment merged = merge.comment;
+    merged.recordingId = incoming.recordingId;
+    if (QFileInfo::exists(*merged.audioPath)) {
         // The row that kept it aside goes with the write that files it, in the same commit.
-        _keptAside.takeOut(merge.comment);
-        append(merge.comment);
+        _keptAside.takeOut(merged);
+        append(merged);
     } else {
-        _keptAside.replace(merge.comment);
+        _keptAside.replace(merged);
     }
     _core.deleteFilesIfUnreferenced(MediaKind::audio, {merge.displacedAudio});
     return true;
