@@ -132,7 +132,10 @@ public:
         if (failure) {
             std::rethrow_exception(failure);
         }
-        if (!_resources) {
+        // A project in the bin stays there, as the user left it, and is never the one in use: its
+        // work is kept for when it is restored.
+        if (const Project* project = _state.projects().findProject(_projectId);
+            !_resources && project && !project->isDeleted()) {
             _state.projects().setActiveProject(_projectId);
         }
         co_return _counts;

@@ -288,6 +288,23 @@ TEST_F(BundleApply, ACommentOfTheHighestRoundLeavesTheProjectAtIt) {
               std::numeric_limits<int>::max());
 }
 
+// A bundle for a project in the bin brings its work there, and leaves the window on the project
+// in use: the project stays where the user put it until it is restored.
+TEST_F(BundleApply, ABundleForAProjectInTheBinLeavesItThereAndTheActiveProjectAsItIs) {
+    install->projects().createProject(test::makeProject(u"p1"_s));
+    install->projects().createProject(test::makeProject(u"mine"_s));
+    install->projects().softDeleteProject(u"p1"_s);
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s)};
+    BundleImportResult result = extracted(manifest);
+    result.signatureValid = true;
+    EXPECT_EQ(countsOf(apply(result)), (BundleImportApplyResult{.added = 1}));
+
+    EXPECT_EQ(install->projects().activeProjectId(), u"mine"_s);
+    EXPECT_FALSE(install->projects().projectById(u"p1"_s));
+    EXPECT_EQ(install->takes().recordingById(u"a"_s)->projectId, u"p1"_s);
+}
+
 TEST_F(BundleApply, AnApplyThatOutlivesItsStoreEndsQuietly) {
     BundleManifest manifest = refineManifest();
     manifest.recordings = {bundleTake(u"a"_s)};
