@@ -329,8 +329,9 @@ def audit_leftovers(folder, lives):
             if (name.endswith(".part") and not is_resumable_part(path)) or \
                     name.endswith(".orvel-partial") or REPLACEMENT_LEFTOVER.search(name):
                 fault(f"the unfinished file {path} outlived its work")
-            elif name.endswith(AUDIO_SUFFIXES) and os.path.getsize(path) == 0 and \
-                    "recordings" in path.split(os.sep):
+            # A link is none of the application's audio: a spoiled take's may even loop.
+            elif name.endswith(AUDIO_SUFFIXES) and not os.path.islink(path) and \
+                    os.path.getsize(path) == 0 and "recordings" in path.split(os.sep):
                 fault(f"the audio file {path} is empty")
 
 
