@@ -43,7 +43,8 @@ Json HelperChatThread::toJson() const {
 
 HelperChatThread HelperChatThread::fromJson(const Json& json) {
     const JsonReader in(json);
-    QList<HelperTurn> turns = in.get<QList<HelperTurn>>("turns");
+    // The turns the user pinned are kept past one that no longer reads, which alone is lost.
+    QList<HelperTurn> turns = in.validItems<HelperTurn>("turns");
     // A turn is starred and deleted by its id: a copied turn of an edited file would otherwise go
     // with the one that the user deleted.
     QSet<QString> ids;
@@ -56,7 +57,7 @@ HelperChatThread HelperChatThread::fromJson(const Json& json) {
     return {
         .conversationId = in.idOrNew("conversationId"),
         .turns = std::move(turns),
-        .lastSentBriefRevision = in.optional<qint64>("lastSentBriefRevision"),
+        .lastSentBriefRevision = in.tryGet<qint64>("lastSentBriefRevision"),
     };
 }
 

@@ -43,11 +43,13 @@ constexpr int firstNumberedName = 2;
 constexpr int lastNumberedName = 9999;
 /// A payload's name is at most 65535 bytes.
 constexpr qint64 maxPayloadBytes = 68 + 0xFFFF;
-/// What one project's entry of the index may take: its ids, name and backup state need some
-/// hundreds of bytes. The index is bounded by as many entries as a package may hold, since the
-/// export lists every project it writes: a bound of a few megabytes refused the package of an
-/// install that backs up some forty thousand projects.
-constexpr qint64 indexEntryBytes = 4096;
+/// What one project's entry of the index may take on average: as written, indented, its ids and
+/// backup state need some six hundred bytes, which leaves room for a name of two hundred characters
+/// in any script. The index is bounded by as many entries as a package may hold, since the export
+/// lists every project it writes. The whole index is read and parsed at once, at some five times
+/// its size: a bound of a quarter of a gigabyte let a package from anybody take more than a
+/// gigabyte to look at.
+constexpr qint64 indexEntryBytes = 1536;
 constexpr qint64 maxIndexBytes = maxBundleEntries * indexEntryBytes;
 /// What an archive record of a bundle's file takes beside its bytes, with the name, which names
 /// a file.
@@ -112,6 +114,17 @@ QSet<QString> bundleNames(const RecoveryPackageIndex& index) {
     return names;
 }
 
+/// The index's projects are not made into entries before it is known that a package could hold
+/// them: one of many small hostile projects costs some kilobytes each to read.
+RecoveryPackageIndex readIndex(const QByteArray& bytes, Timestamp now) {
+    const Json json = parseJson(bytes, mostOutsideJsonValues);
+    if (const Json& projects = jsonMember(json, "projects");
+        projects.is_array() && qsizetype(projects.size()) > maxBundleEntries) {
+        throw JsonError("The recovery package lists more projects than it can hold");
+    }
+    return RecoveryPackageIndex::fromJson(json, now);
+}
+
 RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
     const ZipEntry* payload = archive.findFile(payloadEntryName);
     if (!payload) {
@@ -123,8 +136,7 @@ RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
     }
     RecoveryPackageContents contents{
         .payload = RecoveryPayload::fromBytes(archive.read(*payload, maxPayloadBytes)),
-        .index = RecoveryPackageIndex::fromJson(
-            parseJson(archive.read(*index, maxIndexBytes), mostOutsideJsonValues), now)};
+        .index = readIndex(archive.read(*index, maxIndexBytes), now)};
     // Looked up by name, as a package may list many projects: a search through every entry for
     // each of them would let a small hostile file keep the check busy for minutes.
     QHash<QString, qint64> fileSizes;

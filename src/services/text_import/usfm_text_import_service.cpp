@@ -66,18 +66,19 @@ bool isExportDay(QStringView piece) {
 
 /// The text type of a lone USFM file of a text export, which an export of one book and one type
 /// is: its name gives the type's label, as the interface language of the export shows it, before
-/// the day of the export.
+/// the day of the export. The day is the last one the name holds, as the project's own name may
+/// look like one.
 std::optional<QString> textTypeOfLoneFile(const QString& path) {
     const QFileInfo file(path);
     if (file.suffix().compare(u"usfm"_s, Qt::CaseInsensitive) != 0) {
         return std::nullopt;
     }
     const QStringList pieces = file.completeBaseName().split(u'_');
-    const auto day = std::ranges::find_if(pieces, isExportDay);
-    if (day == pieces.cbegin() || day == pieces.cend()) {
+    const auto day = std::find_if(pieces.crbegin(), pieces.crend(), isExportDay);
+    if (day == pieces.crend() || std::next(day) == pieces.crend()) {
         return std::nullopt;
     }
-    const QString& label = *std::prev(day);
+    const QString& label = *std::next(day);
     for (const QStringView type : {backTranslationTextType, transcriptionTextType}) {
         if (label == exportNamePart(type.toString())) {
             return type.toString();

@@ -33,9 +33,11 @@ void DayTurn::arm() {
     using namespace std::chrono;
     const QDateTime now = _clock.now().toDateTime().toLocalTime();
     const milliseconds left(now.msecsTo(now.date().addDays(1).startOfDay()));
-    // A moment past midnight, so that the clock is read on the new day. A day with a change of
-    // summer time lasts 25 hours at most.
-    _timer.start(std::clamp(left + milliseconds(1), milliseconds(1), milliseconds(hours(25))));
+    // A moment past midnight, so that the clock is read on the new day. The timer need not count
+    // the hours that the computer slept, and knows nothing of a clock or time zone set anew, none
+    // of which need make the application inactive: it looks again within the hour, which still
+    // leaves an idle window asleep.
+    _timer.start(std::clamp(left + milliseconds(1), milliseconds(1), milliseconds(hours(1))));
 }
 
 void DayTurn::check() {

@@ -11,10 +11,10 @@ namespace orvel {
 class Clock;
 
 /// Tells when the local day of a clock turns, so that a time written against today ("9:05 AM"
-/// alone) is written again once it is yesterday's. It sleeps until just past midnight, so that an
-/// idle window is not woken in between, and looks at the clock again whenever the application
-/// becomes active: a clock set forward, or a computer that slept through midnight, is then
-/// followed without waiting for the sleep to end.
+/// alone) is written again once it is yesterday's. It sleeps until just past midnight, an hour at
+/// most, so that an idle window is seldom woken, and looks at the clock again whenever the
+/// application becomes active: a clock set forward, or a computer that slept through midnight, is
+/// then followed without waiting for the sleep to end.
 class DayTurn : public QObject {
     Q_OBJECT
 

@@ -95,6 +95,22 @@ TEST(ProjectRecord, ADamagedAssistantAnswerCostsOnlyItself) {
     EXPECT_EQ(project.passageExplanations.keys(), QList{u"kept|en"_s});
 }
 
+// A conversation is more than an answer: the turns that the user pinned stay past one that no
+// longer reads, and so does the thread past a revision of another type.
+TEST(ProjectRecord, AConversationKeepsItsTurnsPastADamagedOne) {
+    const Project project = read(
+        R"({"name":"Mark","helperThreads":{"t":{"conversationId":"c","lastSentBriefRevision":"x",)"
+        R"("turns":[{"id":"bad","text":1},{"id":"kept","text":"Why","pinned":true}]}}})");
+    ASSERT_TRUE(project.helperThreads.contains(u"t"_s));
+    const HelperChatThread thread = project.helperThreads.value(u"t"_s);
+    EXPECT_EQ(thread.conversationId, u"c"_s);
+    EXPECT_FALSE(thread.lastSentBriefRevision);
+    ASSERT_EQ(thread.turns.size(), 1);
+    EXPECT_EQ(thread.turns[0].id, u"kept"_s);
+    EXPECT_EQ(thread.turns[0].text, u"Why"_s);
+    EXPECT_TRUE(thread.turns[0].pinned);
+}
+
 TEST(ProjectRecord, AnIntegerBeyondItsFieldIsHeldAtItsEnd) {
     const Project project =
         read(R"({"name":"Mark","colorIndex":1099511627776,"currentRound":-1099511627776})");

@@ -1,4 +1,5 @@
 #include "services/backup/recovery_package_service.h"
+#include "services/bundles/bundle_limits.h"
 
 #include "models/identity/trust_recipients.h"
 #include "providers/orvel_app_state.h"
@@ -479,6 +480,19 @@ TEST_F(RecoveryPackageDefects, AnIndexOfManyBackedUpProjectsIsRead) {
     const RecoveryPackageContents contents = test::await(_install.packages.inspectPackage(path));
     EXPECT_EQ(contents.index.projects.size(), added + 2);
     EXPECT_EQ(contents.index.projects.last().cloudBackupState, state);
+}
+
+// No package holds more projects than an archive holds entries: an index that lists more is
+// refused before its projects are read, each of which would cost more than it takes in the file.
+TEST_F(RecoveryPackageDefects, AnIndexOfMoreProjectsThanAPackageHoldsIsRefused) {
+    const QString path = withProjects([](Json& projects) {
+        const Json small = {{"id", "a"}, {"bundleFilename", "recovery.bin"}};
+        for (qsizetype i = qsizetype(projects.size()); i <= maxBundleEntries; ++i) {
+            projects.push_back(small);
+        }
+    });
+    EXPECT_EQ(failureOf([&] { (void)test::await(_install.packages.inspectPackage(path)); }),
+              u"The recovery package lists more projects than it can hold"_s);
 }
 
 TEST_F(RecoveryPackageDefects, FailTheImportOfWhatIsChosen) {

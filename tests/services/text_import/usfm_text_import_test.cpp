@@ -221,6 +221,16 @@ TEST_F(UsfmTextImport, AnExportOfOneBookAndOneTypeComesBackAlone) {
     }
 }
 
+// The label is found before the day of the export, which a project's name cannot stand in for.
+TEST_F(UsfmTextImport, ALoneFileOfAProjectNamedLikeADayComesBack) {
+    project.name = u"2024-12-31"_s;
+    install->projects().updateProject(project);
+    addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, u"The beginning"_s)});
+    const QString path = exportTexts({u"transcription"_s});
+    ASSERT_TRUE(path.contains(u"_2024-12-31_"_s)) << path.toStdString();
+    EXPECT_EQ(UsfmTextImportService::textTypesIn(path), QSet{u"transcription"_s});
+}
+
 // A whole Bible's texts are read and placed beside the pool that painting waits for.
 TEST_F(UsfmTextImport, ReadsAndPlacesWhileTheSharedPoolIsBusy) {
     addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, u"Old"_s)});

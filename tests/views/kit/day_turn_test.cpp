@@ -25,15 +25,19 @@ TEST(DayTurn, TellsOfTheNewDayJustPastMidnight) {
     QObject::connect(&turn, &DayTurn::turned, [&] { ++turns; });
     clock.advance(200ms);
     EXPECT_TRUE(test::waitUntil([&] { return turns == 1; }));
-    EXPECT_GT(turn.untilNextLook(), 23h) << "it sleeps until the next midnight";
 }
 
-// An idle window must not be woken to read a clock whose day cannot have changed.
-TEST(DayTurn, SleepsUntilMidnight) {
-    test::ManualClock clock(localTime(QDate(2025, 3, 1), QTime(8, 0)));
-    const DayTurn turn(clock);
-    EXPECT_GT(turn.untilNextLook(), 15h + 59min);
-    EXPECT_LE(turn.untilNextLook(), 16h + 1s);
+// An idle window is seldom woken, but a computer may sleep, and its clock or time zone be set,
+// while the application stays active, none of which its timer counts: it looks within the hour.
+TEST(DayTurn, SleepsUntilMidnightOrAnHour) {
+    const QDate day(2025, 3, 1);
+    for (const auto& [time, sleep] : {std::pair{QTime(8, 0), std::chrono::milliseconds(1h)},
+                                      std::pair{QTime(23, 30), std::chrono::milliseconds(30min)}}) {
+        test::ManualClock clock(localTime(day, time));
+        const DayTurn turn(clock);
+        EXPECT_GT(turn.untilNextLook(), sleep - 1s) << time.toString().toStdString();
+        EXPECT_LE(turn.untilNextLook(), sleep + 1s) << time.toString().toStdString();
+    }
 }
 
 // A computer that slept through the night, or a clock set forward: the window tells the new day
@@ -48,7 +52,6 @@ TEST(DayTurn, LooksAgainWhenTheApplicationBecomesActive) {
     EXPECT_EQ(turns, 0);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(turns, 1);
-    EXPECT_LE(turn.untilNextLook(), 12h + 1s) << "it sleeps until the new day's midnight";
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(turns, 1) << "the day is the same";
 }
