@@ -2,7 +2,8 @@
 // holds 50: choosing the take until the tab is painted, a frame of the window while the thread
 // scrolls, and sending a comment until it is painted. None may grow much with the thread, since
 // only the bubbles in view are made and laid out. Then the longest pause while the take's
-// compliance check of thousands of findings comes in or opens.
+// compliance check of thousands of findings comes in or opens, and while a take of thousands of
+// verses opens.
 //
 // A take is opened from one without comments, so that neither side also lets a long thread go; the
 // two sides take turns, and each opening is measured in the processor time of this process: the
@@ -13,6 +14,7 @@
 #include "app/main_window.h"
 #include "bench/harness/benchmark.h"
 #include "bench/refine/compliance_checks.h"
+#include "bench/refine/long_takes.h"
 #include "providers/comments/comment_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/refine/comment_thread.h"
@@ -147,6 +149,7 @@ struct Tab {
 
 void run(Report& report) {
     reportComplianceChecks(report);
+    reportLongTakes(report);
     test::TestApp app;
     app.window().resize(1100, 760);
     const TranslationRecording shortTake = test::openInRefine(app, test::makeTakeWithVerses());

@@ -131,7 +131,7 @@ void RefineTrack::updateLabels() {
             labels.xs.append(trackXOf(marker.positionMs, zoom()));
         }
     }
-    _labels.setLabels(labels);
+    _labels.setLabels(labels, *this, [this] { update(); });
 }
 
 void RefineTrack::onScrolled() {

@@ -1,7 +1,6 @@
 #include "views/audio_cards/verse_marker_progress.h"
 
 #include "l10n/audio_track_name.h"
-#include "utils/async.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/track_stop.h"
 #include "views/kit/input/focus_order.h"
@@ -21,8 +20,6 @@ namespace orvel {
 namespace {
 
 constexpr double widthPerMarker = 44;
-/// Beyond this many, measuring the labels would take the window longer than a frame.
-constexpr qsizetype labelsMeasuredAtOnce = 400;
 constexpr int leastHeightWithMarkers = 32;
 constexpr int contentHeight = 36;
 constexpr double playheadRadius = 5;
@@ -226,28 +223,13 @@ void VerseMarkerProgress::updateLabels() {
             labels.xs.append(contentXOf(std::clamp<qint64>(marker.offsetMs, 0, _track.durationMs)));
         }
     }
-    if (_labels.holdsOtherTexts(labels)) {
-        ++_labelTexts;
-        if (labels.texts.size() > labelsMeasuredAtOnce) {
-            _labels.setLabels(labels, std::nullopt);
-            launch(measureLabels(labels.texts, _labelTexts));
-        }
-    }
-    _labels.setLabels(labels);
+    _labels.setLabels(labels, *this, [this] {
+        // The stops are as wide as the labels that they stand for.
+        _stopsPlacedFor = {};
+        placeLabelStops();
+        update();
+    });
     placeLabelStops();
-}
-
-QCoro::Task<> VerseMarkerProgress::measureLabels(QStringList texts, quint64 generation) {
-    QList<double> widths = co_await guarded(
-        this, offThread([texts] { return VerseTrackLabelPainting::measureTexts(texts); }));
-    if (generation != _labelTexts) {
-        co_return;
-    }
-    _labels.setLabels(_labels.labels(), std::move(widths));
-    // The stops are as wide as the labels that they stand for.
-    _stopsPlacedFor = {};
-    placeLabelStops();
-    update();
 }
 
 void VerseMarkerProgress::placeLabelStops() {

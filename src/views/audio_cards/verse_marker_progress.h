@@ -1,6 +1,5 @@
 #pragma once
 
-#include "utils/task.h"
 #include "views/audio_cards/card_colors.h"
 #include "views/audio_cards/verse_track.h"
 #include "views/kit/ui.h"
@@ -86,9 +85,6 @@ private:
     void layOut();
     void showScrollPosition();
     void updateLabels();
-    /// A take of thousands of verses has its labels measured on a worker: the ticks show at once,
-    /// and the labels once they are measured.
-    QCoro::Task<> measureLabels(QStringList texts, quint64 generation);
     /// Gives the verse labels within reach of the view a stop for the keyboard and for screen
     /// readers, which does what a tap on the label and a long press on its verse do. The labels
     /// are one stop for Tab, at the one the keyboard last reached; the arrows, Home and End move
@@ -149,8 +145,6 @@ private:
         bool operator==(const StopPlacement&) const = default;
     };
     StopPlacement _stopsPlacedFor;
-    /// Counts the texts given to the labels, so that a measure that they outran is dropped.
-    quint64 _labelTexts = 0;
 
     Gesture _gesture = Gesture::None;
     QPointF _pressPosition;

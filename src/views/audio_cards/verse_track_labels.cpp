@@ -1,5 +1,6 @@
 #include "views/audio_cards/verse_track_labels.h"
 
+#include "utils/async.h"
 #include "views/audio_cards/card_colors.h"
 #include "views/kit/theme/painting.h"
 #include "views/kit/theme/text_block.h"
@@ -13,6 +14,8 @@
 namespace orvel {
 namespace {
 
+/// Beyond this many, measuring the labels would take the window longer than a frame.
+constexpr qsizetype labelsMeasuredAtOnce = 400;
 constexpr double textContrast = 4.5;
 constexpr double tickContrast = 3;
 constexpr int contrastSteps = 20;
@@ -252,8 +255,34 @@ void VerseTrackLabelPainting::setLabels(const VerseTrackLabels& labels) {
     }
 }
 
+void VerseTrackLabelPainting::setLabels(const VerseTrackLabels& labels, const QObject& track,
+                                        std::function<void()> onMeasured) {
+    if (holdsOtherTexts(labels) && labels.texts.size() > labelsMeasuredAtOnce) {
+        setLabels(labels, std::nullopt);
+        launch(measureOnWorker(&track, labels.texts, _textsGiven, std::move(onMeasured)));
+    } else {
+        setLabels(labels);
+    }
+}
+
+// The track holds this painting, so while the track lives, so does this.
+QCoro::Task<> VerseTrackLabelPainting::measureOnWorker(const QObject* track, QStringList texts,
+                                                       quint64 given,
+                                                       std::function<void()> onMeasured) {
+    QList<double> widths =
+        co_await guarded(track, offThread([texts] { return measureTexts(texts); }));
+    if (given != _textsGiven) {
+        co_return;
+    }
+    setLabels(VerseTrackLabels(_labels), std::move(widths));
+    onMeasured();
+}
+
 void VerseTrackLabelPainting::setLabels(const VerseTrackLabels& labels,
                                         std::optional<QList<double>> measured) {
+    if (holdsOtherTexts(labels)) {
+        ++_textsGiven;
+    }
     _isMeasured = measured.has_value();
     _plainWidths = measured ? *std::move(measured) : QList<double>(labels.texts.size());
     _labels = labels;

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "utils/task.h"
+
 #include <QColor>
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
+class QObject;
 class QPainter;
 
 namespace orvel {
@@ -87,6 +91,12 @@ public:
     /// As `setLabels`, with the texts measured by `measureTexts` already, or, while they are being
     /// measured, without: until then only the ticks are painted.
     void setLabels(const VerseTrackLabels& labels, std::optional<QList<double>> measured);
+    /// As `setLabels`, for the labels of `track`, which holds this painting: thousands of new
+    /// texts, which would hold the window longer than a frame, are measured on a worker, and until
+    /// then only the ticks are painted. `onMeasured` runs once they are, unless other texts came
+    /// meanwhile.
+    void setLabels(const VerseTrackLabels& labels, const QObject& track,
+                   std::function<void()> onMeasured);
     /// Whether the labels' texts differ from those measured or being measured.
     [[nodiscard]] bool holdsOtherTexts(const VerseTrackLabels& labels) const {
         return labels.texts != _labels.texts;
@@ -104,7 +114,12 @@ private:
     void paintLabel(QPainter& painter, const VerseTrackLabelPalette& palette, int index,
                     LabelExtents extents, double tickTop) const;
 
+    QCoro::Task<> measureOnWorker(const QObject* track, QStringList texts, quint64 given,
+                                  std::function<void()> onMeasured);
+
     VerseTrackLabels _labels;
+    /// Counts the texts given, so that a measure that they outran is dropped.
+    quint64 _textsGiven = 0;
     QList<double> _plainWidths;
     /// Whether `_plainWidths` are those of the texts, rather than waiting for them.
     bool _isMeasured = true;

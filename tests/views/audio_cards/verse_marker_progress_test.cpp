@@ -244,6 +244,45 @@ TEST(VerseMarkerProgressLabels, OfALongTakeShowOnceMeasuredAsAShortTakesDo) {
     EXPECT_TRUE(test::waitUntil([&] { return longTake->grab().toImage() == expected; }));
 }
 
+// A track gives its labels to a painting that measures thousands of them on a worker, and drops a
+// measure that newer texts outran; a few it measures at once.
+TEST(VerseTrackLabelPainting, MeasuresThousandsOfLabelsOnAWorkerAndKeepsTheNewest) {
+    const auto labelsOf = [](int verses, const QString& name) {
+        VerseTrackLabels labels{.trackWidth = verses * 60.0, .activeIndex = 1};
+        for (int verse = 0; verse < verses; ++verse) {
+            labels.texts.append(name.arg(verse + 1));
+            labels.xs.append(verse * 60.0);
+        }
+        return labels;
+    };
+    const auto extentsOf = [](const VerseTrackLabelPainting& painting) {
+        QList<LabelExtents> extents;
+        for (int index = 0; index < painting.labels().texts.size(); ++index) {
+            extents.append(painting.extentsOf(index));
+        }
+        return extents;
+    };
+    const auto measuredAtOnce = [&](const VerseTrackLabels& labels) {
+        VerseTrackLabelPainting painting;
+        painting.setLabels(labels);
+        return extentsOf(painting);
+    };
+    QObject track;
+    VerseTrackLabelPainting painting;
+    int measures = 0;
+    painting.setLabels(labelsOf(20, u"%1"_s), track, [&] { ++measures; });
+    EXPECT_EQ(extentsOf(painting), measuredAtOnce(labelsOf(20, u"%1"_s)));
+
+    int outrun = 0;
+    painting.setLabels(labelsOf(3'000, u"%1"_s), track, [&] { ++outrun; });
+    const VerseTrackLabels newest = labelsOf(3'000, u"Verse %1"_s);
+    painting.setLabels(newest, track, [&] { ++measures; });
+    EXPECT_NE(extentsOf(painting), measuredAtOnce(newest));
+    ASSERT_TRUE(test::waitUntil([&] { return measures == 1; }));
+    EXPECT_EQ(outrun, 0);
+    EXPECT_EQ(extentsOf(painting), measuredAtOnce(newest));
+}
+
 TEST_F(VerseMarkerProgressTest, ACrowdedTrackKeepsTheLabelTheKeyboardIsOnInView) {
     track.markers.clear();
     for (int verse = 0; verse < 30; ++verse) {

@@ -371,6 +371,17 @@ private:
         return buildOrvelExportName({first, label}, {}, request.exportedAt, request.project.name);
     }
 
+    // A file named after its first part (a book code, "parts", or nothing for the whole
+    // project) and stored in the zip under the type's folder by that part alone.
+    void addFile(QStringView type, const QString& first, const QString& extension,
+                 QString content) {
+        const QString name = exportName(first, type);
+        const QString& stem = first.isEmpty() ? name : first;
+        _files.append({.fileName = name + extension,
+                       .zipPath = zipFolderForType(type) + u'/' + stem + extension,
+                       .content = std::move(content)});
+    }
+
     void noteWritten(BookChapter chapter) {
         _writtenChapters.insert(chapter);
         _writtenBooks.insert(chapter.book);
@@ -400,17 +411,14 @@ private:
         if (books.empty()) {
             return;
         }
-        const QString folder = zipFolderForType(type);
         const auto bookLines = [](int book, const QMap<int, QList<UsfmVerseSlot>>& chapters) {
             return QStringList{u"\\id "_s + usfmBookCode(book)} +
                    serializeUsfmBookChapterLines(book, chapters);
         };
         if (_context.request().filesMode == ProjectTextFilesMode::onePerBook) {
             for (const auto& [book, chapters] : books) {
-                const QString code = fileBookCode(book);
-                _files.append({.fileName = exportName(code, type) + u".usfm"_s,
-                               .zipPath = folder + u'/' + code + u".usfm"_s,
-                               .content = linesOfFile(bookLines(book, chapters))});
+                addFile(type, fileBookCode(book), u".usfm"_s,
+                        linesOfFile(bookLines(book, chapters)));
             }
             return;
         }
@@ -418,10 +426,7 @@ private:
         for (const auto& [book, chapters] : books) {
             lines += bookLines(book, chapters);
         }
-        const QString plainName = exportName({}, type);
-        _files.append({.fileName = plainName + u".usfm"_s,
-                       .zipPath = folder + u'/' + plainName + u".usfm"_s,
-                       .content = linesOfFile(lines)});
+        addFile(type, {}, u".usfm"_s, linesOfFile(lines));
     }
 
     void addAncientPlainFiles(QStringView type) {
@@ -449,18 +454,12 @@ private:
         if (books.empty() && blocks.isEmpty()) {
             return;
         }
-        const QString folder = zipFolderForType(type);
         if (_context.request().filesMode == ProjectTextFilesMode::onePerBook) {
             for (const auto& [book, lines] : books) {
-                const QString code = fileBookCode(book);
-                _files.append({.fileName = exportName(code, type) + u".txt"_s,
-                               .zipPath = folder + u'/' + code + u".txt"_s,
-                               .content = linesOfFile(lines)});
+                addFile(type, fileBookCode(book), u".txt"_s, linesOfFile(lines));
             }
             if (!blocks.isEmpty()) {
-                _files.append({.fileName = exportName(u"parts"_s, type) + u".txt"_s,
-                               .zipPath = folder + u"/parts.txt"_s,
-                               .content = blocks.join(u"\n\n"_s) + u'\n'});
+                addFile(type, u"parts"_s, u".txt"_s, blocks.join(u"\n\n"_s) + u'\n');
             }
             return;
         }
@@ -472,10 +471,7 @@ private:
             lines.append(QString());
         }
         lines += blocks;
-        const QString plainName = exportName({}, type);
-        _files.append({.fileName = plainName + u".txt"_s,
-                       .zipPath = folder + u'/' + plainName + u".txt"_s,
-                       .content = linesOfFile(lines)});
+        addFile(type, {}, u".txt"_s, linesOfFile(lines));
     }
 
     void addPassageFile(QStringView type) {
@@ -488,10 +484,7 @@ private:
         if (blocks.isEmpty()) {
             return;
         }
-        const QString plainName = exportName({}, type);
-        _files.append({.fileName = plainName + u".txt"_s,
-                       .zipPath = zipFolderForType(type) + u'/' + plainName + u".txt"_s,
-                       .content = blocks.join(u"\n\n"_s) + u'\n'});
+        addFile(type, {}, u".txt"_s, blocks.join(u"\n\n"_s) + u'\n');
     }
 
     ExportContext _context;
