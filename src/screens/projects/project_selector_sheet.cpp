@@ -158,6 +158,7 @@ private:
         _shown =
             groupProjects(projects().allProjectsIncludingDeleted(), projects().activeProjectId());
         _shownCollections = collections().collections();
+        _canCreateCollection = collections().canCreateCollection();
         const bool isEmpty = _shown.live.isEmpty() && _shown.deleted.isEmpty();
         _empty->setVisible(isEmpty);
         _groups->setVisible(!isEmpty);
@@ -216,8 +217,8 @@ private:
     }
 
     void showCollections(std::pair<qsizetype, qsizetype> fromTo, GroupSpan span) {
-        _newCollection->setVisible(collections().canCreateCollection());
-        _collectionsHeading->setVisible((collections().canCreateCollection() || span.size > 0) &&
+        _newCollection->setVisible(_canCreateCollection);
+        _collectionsHeading->setVisible((_canCreateCollection || span.size > 0) &&
                                         fromTo.second >= span.start);
         orvel::showTiles(
             *_collections, _shownCollections, span, fromTo, &Collection::id,
@@ -401,6 +402,7 @@ private:
     /// What the tiles show, of which only the first `_tilesMade` may be made yet.
     ProjectGroups _shown;
     QList<Collection> _shownCollections;
+    bool _canCreateCollection = false;
     qsizetype _tilesMade = tilesPerTurn;
     QTimer _tilesComing;
     bool _startingAtCurrent = false;
