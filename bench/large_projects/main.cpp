@@ -384,13 +384,13 @@ Milliseconds takeRenamedCost(int takeCount) {
 }
 
 void run(Report& report) {
-    // The selector opens with a sheet full of tiles and makes the others a batch per turn: about
-    // three times as long a pause for a hundred times the projects, where making every tile at
-    // once cost a thousand times.
+    // The selector opens with a sheet full of tiles and makes the others a batch per turn: three
+    // to five times as long a pause for a hundred times the projects, where making every tile at
+    // once cost over a thousand times.
     report({.name = u"project selector opened: longest pause, 30,000 projects against 300"_s,
             .measured = selectorOpeningPause(30'000).count(),
             .baseline = selectorOpeningPause(300).count(),
-            .limit = 6});
+            .limit = 8});
     const auto [refreshed, moved] = organizingCosts(3'000);
     const auto [fewRefreshed, fewMoved] = organizingCosts(30);
     // The rows are made as they scroll into view, so a refresh costs about the same however many

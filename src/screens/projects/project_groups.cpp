@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace orvel {
@@ -15,12 +16,12 @@ struct Ordered {
 };
 
 /// The greatest key first, and those of equal keys in the order given.
-QList<Project> greatestFirst(std::vector<Ordered> ordered) {
+QList<const Project*> greatestFirst(std::vector<Ordered> ordered) {
     std::ranges::stable_sort(ordered, std::greater{}, &Ordered::key);
-    QList<Project> projects;
+    QList<const Project*> projects;
     projects.reserve(static_cast<qsizetype>(ordered.size()));
     for (const Ordered& each : ordered) {
-        projects.append(*each.project);
+        projects.append(each.project);
     }
     return projects;
 }
@@ -28,14 +29,15 @@ QList<Project> greatestFirst(std::vector<Ordered> ordered) {
 } // namespace
 
 ProjectGroups groupProjects(const QList<Project>& projects, const QString& activeId) {
-    ProjectGroups groups;
+    ProjectGroups groups{.projects = projects};
     std::vector<Ordered> live;
     std::vector<Ordered> deleted;
-    for (const Project& project : projects) {
+    // Read only, so that the shared list is never copied.
+    for (const Project& project : std::as_const(groups.projects)) {
         if (project.isDeleted()) {
             deleted.push_back({project.deletedAt->microsecondsSinceEpoch(), &project});
         } else if (project.projectType == ProjectType::resource) {
-            groups.resources.append(project);
+            groups.resources.append(&project);
         } else {
             // The active project comes before every other, whenever it changed.
             const qint64 key = project.id == activeId ? std::numeric_limits<qint64>::max()

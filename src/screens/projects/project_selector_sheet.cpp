@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <utility>
 
 namespace orvel {
@@ -54,12 +55,22 @@ struct GroupSpan {
 template <typename Item, typename KeyOf, typename Create, typename Update>
 void showTiles(KeyedColumn& column, const QList<Item>& items, GroupSpan span,
                std::pair<qsizetype, qsizetype> fromTo, KeyOf keyOf, Create create, Update update) {
+    // Projects come as pointers into the list they were grouped from.
+    const auto itemOf = [](const Item& item) -> decltype(auto) {
+        if constexpr (std::is_pointer_v<Item>) {
+            return *item;
+        } else {
+            return item;
+        }
+    };
+    const auto made = [&](const Item& item) { return create(itemOf(item)); };
+    const auto shown = [&](auto& tile, const Item& item) { update(tile, itemOf(item)); };
     const qsizetype before = span.madeOf(fromTo.first);
     const qsizetype after = span.madeOf(fromTo.second);
     if (before == 0) {
-        column.sync(items.first(after), keyOf, create, update);
+        column.sync(items.first(after), keyOf, made, shown);
     } else {
-        column.append(items.sliced(before, after - before), keyOf, create, update);
+        column.append(items.sliced(before, after - before), keyOf, made, shown);
     }
 }
 

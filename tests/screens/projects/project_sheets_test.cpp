@@ -60,7 +60,7 @@ void pressTheBinnedHillsButton(TestApp& app, const QString& tooltip) {
     app->press(Qt::Key_Space);
 }
 
-QStringList namesOf(const QList<Project>& projects) {
+QStringList namesOf(const QList<const Project*>& projects) {
     QStringList names;
     std::ranges::transform(projects, std::back_inserter(names), &Project::name);
     return names;
