@@ -386,7 +386,7 @@ Milliseconds takeRenamedCost(int takeCount) {
 void run(Report& report) {
     // The selector opens with a sheet full of tiles and makes the others a batch per turn: three
     // to five times as long a pause for a hundred times the projects, where making every tile at
-    // once cost over a thousand times.
+    // once cost over two hundred times, a minute on the debug build.
     report({.name = u"project selector opened: longest pause, 30,000 projects against 300"_s,
             .measured = selectorOpeningPause(30'000).count(),
             .baseline = selectorOpeningPause(300).count(),
