@@ -165,13 +165,11 @@ void run(bench::Report& report) {
     const auto [exporting, checkpointing] = bench::leastInTurns(
         rounds, [&](int round) { return exportOnly(backup, sealing, files, takes, round); },
         [&](int round) { return checkpoint(backup, sealing, files, takes, round); });
-    report({.name = u"checkpoint of 2,000 takes against exporting its bundle"_s,
-            .measured = checkpointing.count(),
-            .baseline = exporting.count(),
-            .limit = 1.3});
+    report(u"checkpoint of 2,000 takes against exporting its bundle"_s, checkpointing, exporting,
+           1.3);
 
-    bench::reportPeaksOfChildren(report, u"peak memory of a 2 GB checkpoint against a 200 MB one"_s,
-                                 200LL * 1000 * 1000, 2000LL * 1000 * 1000, 1.1);
+    bench::reportPeaksOfChildren(report,
+                                 u"peak memory of a 2 GB checkpoint against a 200 MB one"_s);
 }
 
 } // namespace

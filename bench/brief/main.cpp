@@ -23,7 +23,6 @@ namespace {
 
 constexpr qsizetype briefBytes = 1 << 20;
 constexpr qsizetype ordinaryBytes = 4 << 10;
-constexpr double frameBudgetMs = 17;
 /// What the longest pause may be on a long brief, in frames: it takes 20 to 30 ms, with the text
 /// read aloud made, its blocks found and laid out and its sentences marked on workers, while the
 /// window's thread takes in the blocks laid out.
@@ -152,49 +151,30 @@ Milliseconds openInterview(int turnCount, qsizetype turnLength) {
 }
 
 void run(Report& report) {
-    report({.name = u"brief/one-long-text"_s,
-            .measured = openPage(longText()).count(),
-            .baseline = frameBudgetMs,
-            .limit = longTextLimit});
+    report(againstAFrame(u"brief/one-long-text"_s, openPage(longText()), longTextLimit));
     TranslationBrief ordinary = longText();
     ordinary.translationPhilosophy = sentences(ordinaryBytes);
-    report({.name = u"brief/ordinary"_s,
-            .measured = openPage(ordinary).count(),
-            .baseline = frameBudgetMs,
-            .limit = ordinaryLimit});
+    report(againstAFrame(u"brief/ordinary"_s, openPage(ordinary), ordinaryLimit));
     // It takes 35 to 55 ms, with the text read aloud made on a worker: the window's thread takes
     // in the blocks of hundreds of thousands of lines laid out, and lets the old ones go.
-    report({.name = u"brief/long-lists"_s,
-            .measured = openPage(longLists(longListItems)).count(),
-            .baseline = frameBudgetMs,
-            .limit = longTextLimit});
-    report({.name = u"brief/version-of-long-lists"_s,
-            .measured = openVersion(longLists(longListItems)).count(),
-            .baseline = frameBudgetMs,
-            .limit = longTextLimit});
+    report(againstAFrame(u"brief/long-lists"_s, openPage(longLists(longListItems)), longTextLimit));
+    report(againstAFrame(u"brief/version-of-long-lists"_s, openVersion(longLists(longListItems)),
+                         longTextLimit));
     // It takes 15 to 25 ms, with the lists compared and their rows set apart on a worker.
-    report({.name = u"brief/comparison-of-long-lists"_s,
-            .measured =
-                openComparison(longLists(longListItems), withTermsChanged(longLists(longListItems)))
-                    .count(),
-            .baseline = frameBudgetMs,
-            .limit = longTextLimit});
-    report({.name = u"brief/many-versions"_s,
-            .measured = openPage(ordinary, manyVersions).count(),
-            .baseline = frameBudgetMs,
-            .limit = ordinaryLimit});
+    report(againstAFrame(
+        u"brief/comparison-of-long-lists"_s,
+        openComparison(longLists(longListItems), withTermsChanged(longLists(longListItems))),
+        longTextLimit));
+    report(
+        againstAFrame(u"brief/many-versions"_s, openPage(ordinary, manyVersions), ordinaryLimit));
     // The history measures its cards a batch at a time, and takes 8 to 12 ms.
-    report({.name = u"brief/history-of-many-versions"_s,
-            .measured = openHistory(ordinary, manyVersions).count(),
-            .baseline = frameBudgetMs,
-            .limit = ordinaryLimit});
+    report(againstAFrame(u"brief/history-of-many-versions"_s, openHistory(ordinary, manyVersions),
+                         ordinaryLimit));
     // Held to the long brief's pause. It takes 14 to 24 ms, with only as many of the last turns
     // made as hold about twenty thousand characters, laid out at each width that the page passes
     // through as it opens, and the others left until they scroll into view.
-    report({.name = u"brief/interview-of-long-turns"_s,
-            .measured = openInterview(longConversationTurns, longTurnBytes).count(),
-            .baseline = frameBudgetMs,
-            .limit = longTextLimit});
+    report(againstAFrame(u"brief/interview-of-long-turns"_s,
+                         openInterview(longConversationTurns, longTurnBytes), longTextLimit));
 }
 
 } // namespace

@@ -169,17 +169,10 @@ void run(bench::Report& report) {
         rounds, [&] { return copyAndHash(source, profile.outsidePath(u"copy"_s)); },
         [&] { return exportTime(service, files, takes, bundle); },
         [&](int round) { return importTime(service, profile, bundle, takes, round); });
-    report({.name = u"bundle export of 2,000 takes against cp and sha256sum"_s,
-            .measured = exporting.count(),
-            .baseline = baseline.count(),
-            .limit = 1.2});
-    report({.name = u"bundle import of 2,000 takes against cp and sha256sum"_s,
-            .measured = importing.count(),
-            .baseline = baseline.count(),
-            .limit = 1.2});
+    report(u"bundle export of 2,000 takes against cp and sha256sum"_s, exporting, baseline, 1.2);
+    report(u"bundle import of 2,000 takes against cp and sha256sum"_s, importing, baseline, 1.2);
 
-    bench::reportPeaksOfChildren(report, u"peak memory of a 2 GB bundle against a 200 MB one"_s,
-                                 200LL * 1000 * 1000, 2000LL * 1000 * 1000, 1.1);
+    bench::reportPeaksOfChildren(report, u"peak memory of a 2 GB bundle against a 200 MB one"_s);
 }
 
 } // namespace

@@ -16,8 +16,6 @@
 namespace orvel::bench {
 namespace {
 
-/// A frame at 60 Hz: what takes longer belongs on a worker.
-constexpr double frameBudgetMs = 17;
 /// Long enough for what the apply left to the window to run.
 constexpr int settleMs = 100;
 
@@ -120,20 +118,12 @@ void run(Report& report) {
     // Ten times the terms outgrow the processor's caches, so that even copying them takes some
     // thirteen times as long; a rehoming that looked through the manifest for each term would take
     // a hundred.
-    report({.name = u"bundle-apply/rehome-10000-terms"_s,
-            .measured = measured.count(),
-            .baseline = baseline.count(),
-            .limit = 30});
+    report(u"bundle-apply/rehome-10000-terms"_s, measured, baseline, 30);
     for (const int count : {500, 5'000}) {
-        report({.name = u"bundle-apply/restore-%1-terms"_s.arg(count),
-                .measured = restorePause(count).count(),
-                .baseline = frameBudgetMs,
-                .limit = std::nullopt});
+        report(againstAFrame(u"bundle-apply/restore-%1-terms"_s.arg(count), restorePause(count),
+                             std::nullopt));
     }
-    report({.name = u"bundle-apply/merge-5000-terms"_s,
-            .measured = mergePause(5'000).count(),
-            .baseline = frameBudgetMs,
-            .limit = 1});
+    report(againstAFrame(u"bundle-apply/merge-5000-terms"_s, mergePause(5'000)));
 }
 
 } // namespace

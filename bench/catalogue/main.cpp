@@ -156,14 +156,8 @@ void run(Report& report) {
     const Figures large = measure({});
     // 1,980 entries whose translation and language names are 5,000 characters long.
     const Figures hostile = measure({.languages = 10, .nameLength = 5000});
-    report({.name = QStringLiteral("catalogue/open"),
-            .measured = large.open.count(),
-            .baseline = small.open.count(),
-            .limit = 1.5});
-    report({.name = QStringLiteral("catalogue/keystroke"),
-            .measured = large.keystroke.count(),
-            .baseline = small.keystroke.count(),
-            .limit = 1.5});
+    report(QStringLiteral("catalogue/open"), large.open, small.open, 1.5);
+    report(QStringLiteral("catalogue/keystroke"), large.keystroke, small.keystroke, 1.5);
     // Names of thousands of letters cost what reading them costs, once: a keystroke and a
     // scrolled frame still end within a frame.
     report({.name = QStringLiteral("catalogue/long-names-keystroke"),

@@ -153,14 +153,8 @@ void benchCacheStatus(Report& report) {
     const auto [fewStatus, manyStatus, fewBadge, manyBadge] = leastInTurns(
         rounds, [&] { return few.timeStatusQueries(); }, [&] { return many.timeStatusQueries(); },
         [&] { return few.timeBadgeCounts(); }, [&] { return many.timeBadgeCounts(); });
-    report({.name = u"20,000 cached files: status queries against 20"_s,
-            .measured = manyStatus.count(),
-            .baseline = fewStatus.count(),
-            .limit = 1.2});
-    report({.name = u"20,000 cached files: badge count against 20"_s,
-            .measured = manyBadge.count(),
-            .baseline = fewBadge.count(),
-            .limit = 1.2});
+    report(u"20,000 cached files: status queries against 20"_s, manyStatus, fewStatus, 1.2);
+    report(u"20,000 cached files: badge count against 20"_s, manyBadge, fewBadge, 1.2);
 }
 
 } // namespace orvel::bench

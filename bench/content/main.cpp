@@ -93,10 +93,7 @@ void benchInstall(test::TempProfile& profile, bench::Report& report) {
                 }
             });
         });
-    report({.name = u"install a 500 MB bundle against unzip and sha256sum"_s,
-            .measured = install.count(),
-            .baseline = tools.count(),
-            .limit = 1.3});
+    report(u"install a 500 MB bundle against unzip and sha256sum"_s, install, tools, 1.3);
 }
 
 /// A pack of one bundle whose audio makes up its size, and a few cached media files.

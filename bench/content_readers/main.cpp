@@ -32,11 +32,16 @@ namespace {
 
 const QStringList languages = bench::generatedLibraryLanguages();
 constexpr int passagesPerBook = bench::generatedPassagesPerBook;
-/// One frame at 60 frames a second.
-constexpr double frameBudgetMs = 16;
+/// One frame at 60 frames a second, not rounded up: these are frames drawn, not pauses between.
+constexpr double frameMs = 16;
 /// How long the window is watched without any load, to know what it costs by itself.
 constexpr std::chrono::milliseconds quietWatch{1500};
 constexpr std::chrono::milliseconds loadTimeout{120'000};
+
+/// The longest frame that the window drew against one frame, which it may not exceed.
+bench::Comparison longestFrame(const QString& name, double longestMs) {
+    return {.name = name, .measured = longestMs, .baseline = frameMs, .limit = 1};
+}
 
 QString verse(int book, int chapter, int number) {
     return bench::generatedVerseKey(book, chapter, number);
@@ -197,10 +202,7 @@ void compareLookups(bench::Report& report) {
     whole.loadFirst();
     const auto [oneTime, wholeTime] = bench::leastInTurns(
         3, [&] { return one.timeLookups(); }, [&] { return whole.timeLookups(); });
-    report({.name = u"find everything for a passage, 66 books against one"_s,
-            .measured = wholeTime.count(),
-            .baseline = oneTime.count(),
-            .limit = 1.2});
+    report(u"find everything for a passage, 66 books against one"_s, wholeTime, oneTime, 1.2);
 }
 
 void watchFramesOfTheFirstLoad(bench::Report& report) {
@@ -221,10 +223,7 @@ void watchFramesOfTheFirstLoad(bench::Report& report) {
     std::printf("content-readers: the first load took %.0f ms over %lld frames; with nothing to "
                 "load the longest frame was %.2f ms\n",
                 loadedMs, static_cast<long long>(window.frames()), quietMs);
-    report({.name = u"longest frame of the window during the first load"_s,
-            .measured = longestMs,
-            .baseline = frameBudgetMs,
-            .limit = 1});
+    report(longestFrame(u"longest frame of the window during the first load"_s, longestMs));
 }
 
 /// A change of the interface language gives the notes loaded in every language another order,
@@ -246,10 +245,8 @@ void watchFramesOfALanguageChange(bench::Report& report) {
     if (readers.translationNotes.loadedLanguages().first() != languages.last()) {
         qFatal("The language did not change");
     }
-    report({.name = u"longest frame of the window during changes of language"_s,
-            .measured = window.longestMs(),
-            .baseline = frameBudgetMs,
-            .limit = 1});
+    report(longestFrame(u"longest frame of the window during changes of language"_s,
+                        window.longestMs()));
 }
 
 /// Each reader may read the folders of the new book, and none that it read before; and the
@@ -300,10 +297,8 @@ void compareReloadAfterOneMoreBook(bench::Report& report) {
     std::printf("content-readers: folders read after one more book by the Bible text, guides, "
                 "translator notes, translation notes, dictionary and translation words: %s\n",
                 qPrintable(counts.join(u", "_s)));
-    report({.name = u"longest frame of the window during the reload of one more book"_s,
-            .measured = window.longestMs(),
-            .baseline = frameBudgetMs,
-            .limit = 1});
+    report(longestFrame(u"longest frame of the window during the reload of one more book"_s,
+                        window.longestMs()));
     report({.name = u"most folders read by one reader after one more book"_s,
             .measured = double(mostRead),
             .baseline = foldersOfOneBook,

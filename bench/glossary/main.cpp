@@ -310,51 +310,36 @@ Milliseconds termSheetCost(int occurrenceCount) {
 }
 
 void run(Report& report) {
-    report({.name = QStringLiteral("glossary"),
-            .measured = openingCost(2'000).count(),
-            .baseline = openingCost(20).count(),
-            .limit = 3});
+    report(growth(
+        QStringLiteral("glossary"), [](int terms) { return openingCost(terms); }, 2'000, 20, 3));
     // Every row put back costs about the same, however many there are: ten times the rows
     // cost well under twelve times as much, where rows put back one run at a time cost over
     // twenty.
     // A word cut to two lines costs a measure of its width: some thirty times what counting the
     // characters of a short one does, where laying it out to find its cut cost two hundred.
-    report({.name = QStringLiteral("glossary of long words"),
-            .measured = longWordsOpeningCost(1'500).count(),
-            .baseline = longWordsOpeningCost(15).count(),
-            .limit = 60});
+    report(growth(QStringLiteral("glossary of long words"), longWordsOpeningCost, 1'500, 15, 60));
     // A tick among a hundred times the offered terms costs some three times as much, where
     // matching every row again cost fifteen to thirty-five, and making every row again and
     // measuring each one's height over fifty.
-    report({.name = QStringLiteral("glossary offered terms ticked"),
-            .measured = tickingCost(20'000).count(),
-            .baseline = tickingCost(200).count(),
-            .limit = 30});
-    report({.name = QStringLiteral("glossary filter cleared"),
-            .measured = filterClearingCost(10'000).count(),
-            .baseline = filterClearingCost(1'000).count(),
-            .limit = 12});
+    report(growth(QStringLiteral("glossary offered terms ticked"), tickingCost, 20'000, 200, 30));
+    report(
+        growth(QStringLiteral("glossary filter cleared"), filterClearingCost, 10'000, 1'000, 12));
     // A key searches texts folded once, over words of a thousand characters some three times as
     // long as over short ones, where folding every word again on each key cost over thirty.
-    report({.name = QStringLiteral("glossary filter typed in long words"),
-            .measured = filterTypingCost(40'000, 1'000).count(),
-            .baseline = filterTypingCost(40'000, 15).count(),
-            .limit = 10});
+    report(growth(
+        QStringLiteral("glossary filter typed in long words"),
+        [](int wordLength) { return filterTypingCost(40'000, wordLength); }, 1'000, 15, 10));
     // The same in the term catalogue, each of whose options has the word in three texts: some
     // eight to ten times as long, where folding them again on each key cost over thirty-five.
-    report({.name = QStringLiteral("term catalogue filter typed in long words"),
-            .measured = catalogTypingCost(40'000, 1'000).count(),
-            .baseline = catalogTypingCost(40'000, 15).count(),
-            .limit = 20});
+    report(growth(
+        QStringLiteral("term catalogue filter typed in long words"),
+        [](int wordLength) { return catalogTypingCost(40'000, wordLength); }, 1'000, 15, 20));
     // No longer than a frame, where building the list again around the transfer took two.
     report({.name = QStringLiteral("glossary shared"),
             .measured = sharingPause(20'000).count(),
             .baseline = 16,
             .limit = 1});
-    report({.name = QStringLiteral("glossary term sheet"),
-            .measured = termSheetCost(5'000).count(),
-            .baseline = termSheetCost(5).count(),
-            .limit = 1.5});
+    report(growth(QStringLiteral("glossary term sheet"), termSheetCost, 5'000, 5, 1.5));
 }
 
 } // namespace

@@ -66,10 +66,37 @@ void Report::operator()(const Comparison& comparison) {
     std::fflush(stdout);
 }
 
+void Report::operator()(const QString& name, Milliseconds measured, Milliseconds baseline,
+                        std::optional<double> limit) {
+    (*this)(
+        {.name = name, .measured = measured.count(), .baseline = baseline.count(), .limit = limit});
+}
+
 void Report::missed(const QString& name, const QString& why) {
     std::printf("%s  %s  MISS\n", qPrintable(name), qPrintable(why));
     std::fflush(stdout);
     _met = false;
+}
+
+Comparison againstAFrame(const QString& name, Milliseconds pause, std::optional<double> limit) {
+    return {.name = name, .measured = pause.count(), .baseline = frameBudgetMs, .limit = limit};
+}
+
+Comparison growth(const QString& name, const std::function<Milliseconds(int)>& cost, int larger,
+                  int smaller, std::optional<double> limit) {
+    const Milliseconds measured = cost(larger);
+    return {.name = name,
+            .measured = measured.count(),
+            .baseline = cost(smaller).count(),
+            .limit = limit};
+}
+
+Comparison medianGrowth(const QString& name, int rounds,
+                        const std::function<Milliseconds(int)>& cost, int larger, int smaller,
+                        std::optional<double> limit) {
+    const auto [few, many] = mediansInTurns(
+        rounds, [&] { return cost(smaller).count(); }, [&] { return cost(larger).count(); });
+    return {.name = name, .measured = many, .baseline = few, .limit = limit};
 }
 
 Milliseconds processorTime() {
@@ -157,8 +184,10 @@ std::optional<qint64> peakRunBytes() {
     return std::nullopt;
 }
 
-void reportPeaksOfChildren(Report& report, const QString& name, qint64 smallerBytes,
-                           qint64 largerBytes, double limit) {
+void reportPeaksOfChildren(Report& report, const QString& name) {
+    constexpr qint64 smallerBytes = 200LL * 1000 * 1000;
+    constexpr qint64 largerBytes = 2000LL * 1000 * 1000;
+    constexpr double limit = 1.1;
     const QString self = QCoreApplication::applicationFilePath();
     const auto peakOf = [&self](qint64 bytes) {
         return leastPeakOfChild(self, {QString(peakArgument), QString::number(bytes)});

@@ -34,6 +34,9 @@ class Report {
 public:
     /// Prints `comparison`; one that misses its limit fails the run.
     void operator()(const Comparison& comparison);
+    /// Prints the time `measured` against the time `baseline`.
+    void operator()(const QString& name, Milliseconds measured, Milliseconds baseline,
+                    std::optional<double> limit = 1);
     /// Fails the run for a comparison that could not be made, printing `NAME  WHY  MISS`.
     void missed(const QString& name, const QString& why);
 
@@ -42,6 +45,24 @@ public:
 private:
     bool _met = true;
 };
+
+/// A frame of the window at 60 Hz, rounded up to a whole millisecond: the baseline of a pause of
+/// the window's thread that users would see as a stutter.
+inline constexpr double frameBudgetMs = 17;
+
+/// `pause` of the window's thread against a frame, which it may fill `limit` times.
+[[nodiscard]] Comparison againstAFrame(const QString& name, Milliseconds pause,
+                                       std::optional<double> limit = 1);
+
+/// What `cost` takes for `larger` against what it takes for `smaller`, measured in that order.
+[[nodiscard]] Comparison growth(const QString& name, const std::function<Milliseconds(int)>& cost,
+                                int larger, int smaller, std::optional<double> limit);
+
+/// The median of what `cost` takes for `larger` against that for `smaller`, the two taking turns
+/// for `rounds` rounds, the smaller first, so that other load weighs on neither alone.
+[[nodiscard]] Comparison medianGrowth(const QString& name, int rounds,
+                                      const std::function<Milliseconds(int)>& cost, int larger,
+                                      int smaller, std::optional<double> limit);
 
 /// The processor time that this process has taken so far, on all its threads.
 [[nodiscard]] Milliseconds processorTime();
@@ -124,11 +145,11 @@ void printPeakResident();
 /// the bytes); none for a run of its own.
 [[nodiscard]] std::optional<qint64> peakRunBytes();
 
-/// Reports under `name` the peak resident memory of this program run with "--peak" and
-/// `largerBytes` against that with `smallerBytes`, in KiB. Each is the least of `leastPeakOfChild`:
-/// threads that a run happens to start only ever add to its peak. A run that fails misses.
-void reportPeaksOfChildren(Report& report, const QString& name, qint64 smallerBytes,
-                           qint64 largerBytes, double limit);
+/// Reports under `name` the peak resident memory of this program run with "--peak" on 2 GB of
+/// takes against that on 200 MB, in KiB: work that streams the takes holds little more for ten
+/// times as much. Each is the least of `leastPeakOfChild`: threads that a run happens to start only
+/// ever add to its peak. A run that fails misses.
+void reportPeaksOfChildren(Report& report, const QString& name);
 
 /// As many processors as the modest laptops that the application is made for have.
 inline constexpr int processorsOfALaptop = 2;

@@ -24,12 +24,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace orvel::bench {
 namespace {
 
-constexpr double frameBudgetMs = 17;
 /// A conversation that a team kept going about one take for months.
 constexpr int turnCount = 3'000;
 /// What the longest pause may be, in frames: it takes 17 to 22 ms, with only the last turns made
@@ -161,32 +162,20 @@ Milliseconds send(QList<HelperTurn> turns) {
 }
 
 void run(Report& report) {
-    report({.name = u"helper-chat/many-turns"_s,
-            .measured = openChat(conversation(turnCount, 0)).count(),
-            .baseline = frameBudgetMs,
-            .limit = manyTurnsLimit});
+    report(againstAFrame(u"helper-chat/many-turns"_s, openChat(conversation(turnCount, 0)),
+                         manyTurnsLimit));
     const QList<HelperTurn> longTurns = conversation(longAnswerCount * 2, longAnswerBytes);
     QList<HelperTurn> hugeTurn = conversation(2, hugeAnswerBytes);
-    report({.name = u"helper-chat/long-answers"_s,
-            .measured = openChat(longTurns).count(),
-            .baseline = frameBudgetMs,
-            .limit = hostileLimit});
-    report({.name = u"helper-chat/huge-answer"_s,
-            .measured = openChat(hugeTurn).count(),
-            .baseline = frameBudgetMs,
-            .limit = hostileLimit});
-    report({.name = u"helper-chat/long-answers-to-top"_s,
-            .measured = scrollToTop(longTurns).count(),
-            .baseline = frameBudgetMs,
-            .limit = hostileLimit});
-    report({.name = u"helper-chat/long-answers-send"_s,
-            .measured = send(longTurns).count(),
-            .baseline = frameBudgetMs,
-            .limit = hostileLimit});
-    report({.name = u"helper-chat/huge-answer-send"_s,
-            .measured = send(hugeTurn).count(),
-            .baseline = frameBudgetMs,
-            .limit = hostileLimit});
+    const std::pair<QString, std::function<Milliseconds()>> hostile[] = {
+        {u"helper-chat/long-answers"_s, [&] { return openChat(longTurns); }},
+        {u"helper-chat/huge-answer"_s, [&] { return openChat(hugeTurn); }},
+        {u"helper-chat/long-answers-to-top"_s, [&] { return scrollToTop(longTurns); }},
+        {u"helper-chat/long-answers-send"_s, [&] { return send(longTurns); }},
+        {u"helper-chat/huge-answer-send"_s, [&] { return send(hugeTurn); }},
+    };
+    for (const auto& [name, pause] : hostile) {
+        report(againstAFrame(name, pause(), hostileLimit));
+    }
 }
 
 } // namespace

@@ -299,58 +299,31 @@ Milliseconds showAllOccurrences(int references) {
 }
 
 void run(Report& report) {
-    report({.name = QStringLiteral("restore 4,000 backup states"),
-            .measured = restoreStates(4000).count(),
-            .baseline = restoreStates(400).count(),
-            .limit = 15});
-    report({.name = QStringLiteral("group 49,000 notes"),
-            .measured = groupNotes(49'000).count(),
-            .baseline = groupNotes(4'900).count(),
-            .limit = std::nullopt});
-    report({.name = QStringLiteral("place 1,600 blocks, on a worker"),
-            .measured = placeBlocks(1600).count(),
-            .baseline = placeBlocks(160).count(),
-            .limit = 15});
-    report({.name = QStringLiteral("find the blocks of a note of 2,500 paragraphs"),
-            .measured = findNoteBlocks(2500).count(),
-            .baseline = findNoteBlocks(250).count(),
-            .limit = std::nullopt});
-    report({.name = QStringLiteral("mark the blocks of a note of 2,500 paragraphs"),
-            .measured = markNoteBlocks(2500).count(),
-            .baseline = markNoteBlocks(250).count(),
-            .limit = std::nullopt});
-    report({.name = QStringLiteral("a paragraph of 20,000 sentences in 40,000 runs cut"),
-            .measured = cutIntoSentences(20'000).count(),
-            .baseline = cutIntoSentences(2'000).count(),
-            .limit = 20});
-    report({.name = QStringLiteral("the spoken text of a note of 20,000 ranges related"),
-            .measured = relateSpokenText(20'000).count(),
-            .baseline = relateSpokenText(2'000).count(),
-            .limit = 15});
-    report({.name = QStringLiteral("50,000 markers moved over 30,000 segments"),
-            .measured = moveMarkers(30'000, 50'000).count(),
-            .baseline = moveMarkers(3'000, 5'000).count(),
-            .limit = 15});
-    report({.name = QStringLiteral("4,000 passages of a term found among 5,000 takes"),
-            .measured = resolveOccurrences(5'000, 4'000).count(),
-            .baseline = resolveOccurrences(500, 400).count(),
-            .limit = 15});
-    report({.name = QStringLiteral("4,000 passages of a term shown"),
-            .measured = showAllOccurrences(4'000).count(),
-            .baseline = showAllOccurrences(400).count(),
-            .limit = 3});
-    report({.name = QStringLiteral("a strip of 1,500 verse chips, each marked"),
-            .measured = fillVerseStrip(1'500).count(),
-            .baseline = fillVerseStrip(150).count(),
-            .limit = 2});
-    report({.name = QStringLiteral("the verse chips of a reference of 10,000 whole books"),
-            .measured = layOutWholeBooks(10'000).count(),
-            .baseline = layOutWholeBooks(1'000).count(),
-            .limit = 4});
-    report({.name = QStringLiteral("a row of 3,001 chips"),
-            .measured = fillChipRow(3001).count(),
-            .baseline = fillChipRow(300).count(),
-            .limit = 2});
+    report(growth(QStringLiteral("restore 4,000 backup states"), restoreStates, 4000, 400, 15));
+    report(growth(QStringLiteral("group 49,000 notes"), groupNotes, 49'000, 4'900, std::nullopt));
+    report(growth(QStringLiteral("place 1,600 blocks, on a worker"), placeBlocks, 1600, 160, 15));
+    report(growth(QStringLiteral("find the blocks of a note of 2,500 paragraphs"), findNoteBlocks,
+                  2500, 250, std::nullopt));
+    report(growth(QStringLiteral("mark the blocks of a note of 2,500 paragraphs"), markNoteBlocks,
+                  2500, 250, std::nullopt));
+    report(growth(QStringLiteral("a paragraph of 20,000 sentences in 40,000 runs cut"),
+                  cutIntoSentences, 20'000, 2'000, 20));
+    report(growth(QStringLiteral("the spoken text of a note of 20,000 ranges related"),
+                  relateSpokenText, 20'000, 2'000, 15));
+    // Five markers for every three segments, and four passages of a term for every five takes.
+    report(growth(
+        QStringLiteral("50,000 markers moved over 30,000 segments"),
+        [](int segments) { return moveMarkers(segments, segments / 3 * 5); }, 30'000, 3'000, 15));
+    report(growth(
+        QStringLiteral("4,000 passages of a term found among 5,000 takes"),
+        [](int takes) { return resolveOccurrences(takes, takes / 5 * 4); }, 5'000, 500, 15));
+    report(growth(QStringLiteral("4,000 passages of a term shown"), showAllOccurrences, 4'000, 400,
+                  3));
+    report(growth(QStringLiteral("a strip of 1,500 verse chips, each marked"), fillVerseStrip,
+                  1'500, 150, 2));
+    report(growth(QStringLiteral("the verse chips of a reference of 10,000 whole books"),
+                  layOutWholeBooks, 10'000, 1'000, 4));
+    report(growth(QStringLiteral("a row of 3,001 chips"), fillChipRow, 3001, 300, 2));
 }
 
 } // namespace

@@ -25,7 +25,7 @@ QString turnText(int turn) {
 }
 
 /// The time of one append, once the column holds `rows` rows.
-double appendTime(KitWindow& window, int rows) {
+bench::Milliseconds appendTime(KitWindow& window, int rows) {
     auto* turns = new KeyedColumn({.padding = {0, 8}, .spacing = 8});
     window.ui().pages.setHome(new ScrollColumn({.padding = 16, .maxWidth = readingWidth}, {turns}));
     QList<int> items;
@@ -39,12 +39,12 @@ double appendTime(KitWindow& window, int rows) {
         items.append(turn);
     }
     sync();
-    const double total = bench::timeOf([&] {
-                             for (int turn = 0; turn < appends; ++turn) {
-                                 items.append(rows + turn);
-                                 sync();
-                             }
-                         }).count();
+    const bench::Milliseconds total = bench::timeOf([&] {
+        for (int turn = 0; turn < appends; ++turn) {
+            items.append(rows + turn);
+            sync();
+        }
+    });
     window.ui().pages.setHome(new QWidget);
     bench::settle();
     return total / appends;
@@ -53,13 +53,9 @@ double appendTime(KitWindow& window, int rows) {
 void run(bench::Report& report) {
     bench::ShownKitWindow shown(QSize(1100, 760));
     KitWindow& window = shown.window;
-    const auto [few, many] = bench::mediansInTurns(
-        rounds, [&] { return appendTime(window, shortColumn); },
-        [&] { return appendTime(window, longColumn); });
-    report({.name = u"one row appended to 3,000, against one to 300"_s,
-            .measured = many,
-            .baseline = few,
-            .limit = appendLimit});
+    report(bench::medianGrowth(
+        u"one row appended to 3,000, against one to 300"_s, rounds,
+        [&](int rows) { return appendTime(window, rows); }, longColumn, shortColumn, appendLimit));
 }
 
 } // namespace

@@ -42,7 +42,6 @@ namespace orvel::bench {
 namespace {
 
 constexpr int rounds = 9;
-constexpr double frameBudgetMs = 17;
 
 /// A scripture project on Mine, which holds so many own passages.
 void openOwnPassages(test::TestApp& app, int passageCount) {
@@ -387,56 +386,35 @@ void run(Report& report) {
     // The selector opens with a sheet full of tiles and makes the others a batch per turn: three
     // to five times as long a pause for a hundred times the projects, where making every tile at
     // once cost over two hundred times, a minute on the debug build.
-    report({.name = u"project selector opened: longest pause, 30,000 projects against 300"_s,
-            .measured = selectorOpeningPause(30'000).count(),
-            .baseline = selectorOpeningPause(300).count(),
-            .limit = 8});
+    report(growth(u"project selector opened: longest pause, 30,000 projects against 300"_s,
+                  selectorOpeningPause, 30'000, 300, 8));
     const auto [refreshed, moved] = organizingCosts(3'000);
     const auto [fewRefreshed, fewMoved] = organizingCosts(30);
     // The rows are made as they scroll into view, so a refresh costs about the same however many
     // passages there are, where one that reached every row cost nearly a hundred times as much.
-    report({.name = u"organise mode refreshed, 3,000 passages against 30"_s,
-            .measured = refreshed.count(),
-            .baseline = fewRefreshed.count(),
-            .limit = 5});
+    report(u"organise mode refreshed, 3,000 passages against 30"_s, refreshed, fewRefreshed, 5);
     // A move still writes the whole order, but shows only the rows listed and sums up no passage
     // again: about 5 times as much, where one that did cost about 17.
-    report({.name = u"passage moved in organise mode, 3,000 against 30"_s,
-            .measured = moved.count(),
-            .baseline = fewMoved.count(),
-            .limit = 10});
+    report(u"passage moved in organise mode, 3,000 against 30"_s, moved, fewMoved, 10);
     // The query is folded once for the whole list, where each passage folded it again: a letter
     // typed near the field's 10,000 cost some 60 times one typed near 10.
-    report(
-        {.name = u"letter typed in a search of 10,000 letters against 10, in 6,000 own passages"_s,
-         .measured = searchKeyCost(10'000).count(),
-         .baseline = searchKeyCost(10).count(),
-         .limit = 5});
+    report(growth(u"letter typed in a search of 10,000 letters against 10, in 6,000 own passages"_s,
+                  searchKeyCost, 10'000, 10, 5));
     // The glossary's stored text takes the term's new entry in place, rather than being put
     // together again from every term's: about half of what that cost, which was a hundred times.
-    report({.name = u"one key term saved, of 40,000 against 400"_s,
-            .measured = termSaveCost(40'000).count(),
-            .baseline = termSaveCost(400).count(),
-            .limit = 75});
+    report(growth(u"one key term saved, of 40,000 against 400"_s, termSaveCost, 40'000, 400, 75));
     // Every project keeps its pins under a scope of its own, and a pin writes them all: about 80
     // times as much for a hundred times the projects, where a writer that checked each scope
     // against those before it cost 600 times.
-    report({.name = u"reference pinned, 3,000 projects' pins against 30"_s,
-            .measured = pinCost(3'000).count(),
-            .baseline = pinCost(30).count(),
-            .limit = 150});
-    report({.name = u"start on an outdated glossary, 40,000 terms against 400"_s,
-            .measured = outdatedGlossaryStartCost(40'000).count(),
-            .baseline = outdatedGlossaryStartCost(400).count(),
-            .limit = std::nullopt});
+    report(growth(u"reference pinned, 3,000 projects' pins against 30"_s, pinCost, 3'000, 30, 150));
+    report(growth(u"start on an outdated glossary, 40,000 terms against 400"_s,
+                  outdatedGlossaryStartCost, 40'000, 400, std::nullopt));
     report({.name = u"5,000 terms seeded: longest pause, on a worker against on the window"_s,
             .measured = seedingPause(5'000, true).count(),
             .baseline = seedingPause(5'000, false).count(),
             .limit = std::nullopt});
-    report({.name = u"deletions resumed: longest pause, 5,000 takes against 50"_s,
-            .measured = resumedDeletionsPause(5'000).count(),
-            .baseline = resumedDeletionsPause(50).count(),
-            .limit = std::nullopt});
+    report(growth(u"deletions resumed: longest pause, 5,000 takes against 50"_s,
+                  resumedDeletionsPause, 5'000, 50, std::nullopt));
     report({.name = u"workbook's takes gathered, 2,000 on the same verses against 200"_s,
             .measured = trackingCost(2'000).count(),
             .baseline = trackingCost(200).count(),
@@ -447,23 +425,16 @@ void run(Report& report) {
     // change, and the cards that stand are left as they are: about 15 times as much for ten times
     // the takes, where gathering every take and filling every standing card again as each new
     // card came cost about a hundred times.
-    report({.name = u"take cards listed, 400 takes against 40"_s,
-            .measured = takeCardsListedCost(400).count(),
-            .baseline = takeCardsListedCost(40).count(),
-            .limit = 40});
+    report(growth(u"take cards listed, 400 takes against 40"_s, takeCardsListedCost, 400, 40, 40));
     // A card whose take and surroundings are as they were is left as it is: about four times as
     // much for ten times the cards, where filling every card again cost about twelve times.
-    report({.name = u"one take renamed, 500 take cards standing against 50"_s,
-            .measured = takeRenamedCost(500).count(),
-            .baseline = takeRenamedCost(50).count(),
-            .limit = 8});
+    report(growth(u"one take renamed, 500 take cards standing against 50"_s, takeRenamedCost, 500,
+                  50, 8));
     // Every passage is set against the references of its book, each parsed once when it came
     // into use: about a fifth of a frame, where parsing both again for every pair cost three
     // frames.
-    report({.name = u"book header counted over 3,000 verse takes, against a frame"_s,
-            .measured = bookHeaderCountCost().count(),
-            .baseline = frameBudgetMs,
-            .limit = 0.5});
+    report(againstAFrame(u"book header counted over 3,000 verse takes, against a frame"_s,
+                         bookHeaderCountCost(), 0.5));
 }
 
 } // namespace

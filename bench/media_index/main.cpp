@@ -26,7 +26,6 @@ constexpr int questions = 500;
 constexpr int rounds = 3;
 /// A question may cost a little more among more files, but nothing like once for each of them.
 constexpr double questionLimit = 2.0;
-constexpr double frameBudgetMs = 17;
 
 QString takeFile(const QString& folder, const QString& session) {
     const QString path = QDir(folder).filePath(session + u"/final_output.m4a"_s);
@@ -39,7 +38,7 @@ QString takeFile(const QString& folder, const QString& session) {
 }
 
 /// The time of one question about a file that no record names, once `named` takes are counted.
-double questionTime(int named) {
+bench::Milliseconds questionTime(int named) {
     const QTemporaryDir folder;
     MediaIndex media;
     for (int take = 0; take < named; ++take) {
@@ -53,11 +52,11 @@ double questionTime(int named) {
     if (media.isAudioFileReferenced(unnamed.front())) {
         qFatal("A file that no record names counts as named");
     }
-    const double total = bench::timeOf([&] {
-                             for (const QString& path : unnamed) {
-                                 std::ignore = media.isAudioFileReferenced(path);
-                             }
-                         }).count();
+    const bench::Milliseconds total = bench::timeOf([&] {
+        for (const QString& path : unnamed) {
+            std::ignore = media.isAudioFileReferenced(path);
+        }
+    });
     return total / questions;
 }
 
@@ -87,19 +86,11 @@ double deletionPause(int named) {
 }
 
 void run(bench::Report& report) {
-    report({.name = u"the longest pause while a file goes after a change, among 5,000 takes, "
-                    u"against a frame"_s,
-            .measured =
-                bench::median(rounds, [] { return bench::Milliseconds(deletionPause(wholeBible)); })
-                    .count(),
-            .baseline = frameBudgetMs,
-            .limit = 0.5});
-    const auto [few, many] = bench::mediansInTurns(
-        rounds, [] { return questionTime(smallProfile); }, [] { return questionTime(wholeBible); });
-    report({.name = u"whether a record names a file, among 5,000 takes against 100"_s,
-            .measured = many,
-            .baseline = few,
-            .limit = questionLimit});
+    report(bench::againstAFrame(
+        u"the longest pause while a file goes after a change, among 5,000 takes, against a frame"_s,
+        bench::median(rounds, [] { return bench::Milliseconds(deletionPause(wholeBible)); }), 0.5));
+    report(bench::medianGrowth(u"whether a record names a file, among 5,000 takes against 100"_s,
+                               rounds, questionTime, wholeBible, smallProfile, questionLimit));
 }
 
 } // namespace

@@ -57,10 +57,7 @@ void run(bench::Report& report) {
             launch(editor.playFromPosition(position));
         });
     });
-    report({.name = u"preview"_s,
-            .measured = afterCut.count(),
-            .baseline = unedited.count(),
-            .limit = 2});
+    report(u"preview"_s, afterCut, unedited, 2);
 }
 
 } // namespace

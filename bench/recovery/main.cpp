@@ -21,7 +21,6 @@ using namespace std::chrono_literals;
 
 constexpr int rounds = 3;
 constexpr int markers = 1'000'000;
-constexpr double frameBudgetMs = 17;
 
 double recoveryPause() {
     test::TempProfile profile;
@@ -49,11 +48,9 @@ double recoveryPause() {
 }
 
 void run(Report& report) {
-    report({.name = u"the longest pause while a take of a million markers is recovered, "
-                    u"against a frame"_s,
-            .measured = median(rounds, [] { return Milliseconds(recoveryPause()); }).count(),
-            .baseline = frameBudgetMs,
-            .limit = 1});
+    report(againstAFrame(u"the longest pause while a take of a million markers is recovered, "
+                         u"against a frame"_s,
+                         median(rounds, [] { return Milliseconds(recoveryPause()); })));
 }
 
 } // namespace

@@ -23,7 +23,6 @@
 namespace orvel::bench {
 namespace {
 
-constexpr double frameBudgetMs = 17;
 /// What the window may pause at most while a check of thousands of findings comes in or opens. A
 /// check that comes in holds it 15 to 30 ms, with only the new report encoded as it is kept, and
 /// where every report kept in the project was encoded again, 56 to 65 ms; a saved one opens in 14
@@ -156,18 +155,12 @@ Milliseconds savedOpens(int findingCount) {
 } // namespace
 
 void reportComplianceChecks(Report& report) {
-    report({.name = u"the longest pause while a check of 4,000 findings comes in"_s,
-            .measured = answerComes().count(),
-            .baseline = frameBudgetMs,
-            .limit = longCheckLimit});
-    report({.name = u"the longest pause while a saved check of 4,000 findings opens"_s,
-            .measured = savedOpens(findingCount).count(),
-            .baseline = frameBudgetMs,
-            .limit = longCheckLimit});
-    report({.name = u"the longest pause while a saved check of 40,000 findings opens"_s,
-            .measured = savedOpens(hostileFindingCount).count(),
-            .baseline = frameBudgetMs,
-            .limit = hostileCheckLimit});
+    report(againstAFrame(u"the longest pause while a check of 4,000 findings comes in"_s,
+                         answerComes(), longCheckLimit));
+    report(againstAFrame(u"the longest pause while a saved check of 4,000 findings opens"_s,
+                         savedOpens(findingCount), longCheckLimit));
+    report(againstAFrame(u"the longest pause while a saved check of 40,000 findings opens"_s,
+                         savedOpens(hostileFindingCount), hostileCheckLimit));
 }
 
 } // namespace orvel::bench

@@ -164,20 +164,16 @@ void run(Report& report) {
         const auto [openedShort, opened] = mediansInTurns(
             rounds, [&] { return tab.openFrom(uncommentedTake, shortTake).count(); },
             [&] { return tab.openFrom(uncommentedTake, take).count(); });
-        return std::pair(opened, openedShort);
+        return std::pair(Milliseconds(opened), Milliseconds(openedShort));
     };
     const Milliseconds scrollShort = tab.scrolling(shortTake);
     for (const auto& [take, count] :
          {std::pair{longTake, u"5,000"_s}, {longestTake, u"20,000"_s}}) {
         const auto [opened, openedShort] = opening(take);
-        report({.name = u"open a thread of %1 comments, against one of 50"_s.arg(count),
-                .measured = opened,
-                .baseline = openedShort,
-                .limit = openLimit});
-        report({.name = u"a frame scrolling %1 comments, against 50"_s.arg(count),
-                .measured = tab.scrolling(take).count(),
-                .baseline = scrollShort.count(),
-                .limit = scrollLimit});
+        report(u"open a thread of %1 comments, against one of 50"_s.arg(count), opened, openedShort,
+               openLimit);
+        report(u"a frame scrolling %1 comments, against 50"_s.arg(count), tab.scrolling(take),
+               scrollShort, scrollLimit);
     }
     // Last, as each round adds a comment to the thread.
     std::ignore = tab.open(shortTake);
@@ -185,15 +181,11 @@ void run(Report& report) {
     const Milliseconds sendShort = tab.sending();
     std::ignore = tab.open(longestTake);
     app->settle();
-    report({.name = u"send a comment in a thread of 20,000, against one of 50"_s,
-            .measured = tab.sending().count(),
-            .baseline = sendShort.count(),
-            .limit = sendLimit});
+    report(u"send a comment in a thread of 20,000, against one of 50"_s, tab.sending(), sendShort,
+           sendLimit);
     tab.scrollThrough(longTake);
-    report({.name = u"send a comment in a thread of 5,000 read to its end, against 50"_s,
-            .measured = tab.sending().count(),
-            .baseline = sendShort.count(),
-            .limit = sendLimit});
+    report(u"send a comment in a thread of 5,000 read to its end, against 50"_s, tab.sending(),
+           sendShort, sendLimit);
 }
 
 } // namespace

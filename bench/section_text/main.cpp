@@ -13,18 +13,16 @@ namespace orvel::bench {
 namespace {
 
 constexpr int rounds = 5;
-constexpr double frameBudgetMs = 17;
 constexpr int settleMs = 600;
 
-double openingPause(int sections) {
+Milliseconds openingPause(int sections) {
     test::TestApp app;
     TranslationRecording take = test::makeTake();
     take.verseMarkers = test::makeMarkers(sections, 1, 0);
     const TranslationRecording& added = app.addTake(take);
     app->settle();
-    const double pause = longestPause(settleMs, [&] {
-                             showVerseTextSheet(app.context().translate.sectionTexts, added, {});
-                         }).count();
+    const Milliseconds pause = longestPause(
+        settleMs, [&] { showVerseTextSheet(app.context().translate.sectionTexts, added, {}); });
     if (!app->waitFor(u"Play all"_s)) {
         throw std::runtime_error("The sheet never showed");
     }
@@ -32,16 +30,11 @@ double openingPause(int sections) {
 }
 
 void run(Report& report) {
-    const auto [few, many] = mediansInTurns(
-        rounds, [] { return openingPause(1'000); }, [] { return openingPause(10'000); });
-    report({.name = u"Texts of 10,000 sections opened, longest pause"_s,
-            .measured = many,
-            .baseline = few,
-            .limit = 1.5});
-    report({.name = u"Texts of 10,000 sections opened, longest pause against a frame"_s,
-            .measured = many,
-            .baseline = frameBudgetMs,
-            .limit = std::nullopt});
+    const Comparison opening = medianGrowth(u"Texts of 10,000 sections opened, longest pause"_s,
+                                            rounds, openingPause, 10'000, 1'000, 1.5);
+    report(opening);
+    report(againstAFrame(u"Texts of 10,000 sections opened, longest pause against a frame"_s,
+                         Milliseconds(opening.measured), std::nullopt));
 }
 
 } // namespace

@@ -56,10 +56,7 @@ void run(bench::Report& report) {
     // own coder shows what sending adds to the encoding.
     std::printf("send against FFmpeg's default coder  %.2f ms  %.2f\n", reencode.count(),
                 send / reencode);
-    report({.name = u"send"_s,
-            .measured = send.count(),
-            .baseline = reencodeAsTake.count(),
-            .limit = 1.3});
+    report(u"send"_s, send, reencodeAsTake, 1.3);
 }
 
 } // namespace

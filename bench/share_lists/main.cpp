@@ -23,7 +23,7 @@ namespace orvel::bench {
 namespace {
 
 /// What a person takes for a window that answers at once.
-constexpr double answerBudgetMs = 100;
+constexpr Milliseconds answerBudget{100};
 /// Long enough for what a step put off to run and be painted.
 constexpr int settleMs = 300;
 
@@ -136,9 +136,8 @@ void run(Report& report) {
             {"import-result", figures.importResult},
         };
         for (const auto& [name, pause] : steps) {
-            report({.name = u"share-lists/%1/%2"_s.arg(count).arg(QLatin1StringView(name)),
-                    .measured = pause.count(),
-                    .baseline = answerBudgetMs});
+            report(u"share-lists/%1/%2"_s.arg(count).arg(QLatin1StringView(name)), pause,
+                   answerBudget);
         }
     }
 }

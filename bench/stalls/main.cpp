@@ -28,8 +28,6 @@ namespace orvel::bench {
 namespace {
 
 constexpr int timeoutMs = 120'000;
-/// A frame at 60 Hz: what takes longer belongs on a worker.
-constexpr double frameBudgetMs = 17;
 /// Long enough for what a step started in the background to come back and be shown.
 constexpr int settleMs = 400;
 /// A label track may give a take as many.
@@ -175,10 +173,7 @@ void run(Report& report) {
     // Told against a frame, and not judged: a tab's first layout and painting of a new screen
     // cannot go to a worker, and no limit is set for them. What can go, goes.
     for (const auto& [name, flow] : flows) {
-        report({.name = QString::fromLatin1(name),
-                .measured = flow(window).count(),
-                .baseline = frameBudgetMs,
-                .limit = std::nullopt});
+        report(againstAFrame(QString::fromLatin1(name), flow(window), std::nullopt));
     }
 }
 

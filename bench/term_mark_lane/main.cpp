@@ -17,7 +17,6 @@ namespace orvel::bench {
 namespace {
 
 constexpr int rounds = 5;
-constexpr double frameBudgetMs = 17;
 /// What the window's thread goes on doing once the lane is given: every mark's button.
 constexpr int settleMs = 1'500;
 
@@ -72,22 +71,12 @@ void run(Report& report) {
         [] { return measure(10'000, 60).longestPause; },
         [] { return measure(10'000, 0.1).longestPause; },
         [] { return measure(10'000, 60).firstPicture; });
-    report({.name = u"10,000 term marks along a long track, longest pause"_s,
-            .measured = wide,
-            .baseline = frameBudgetMs,
-            .limit = 1});
-    report({.name = u"10,000 term marks on one screen, longest pause"_s,
-            .measured = dense,
-            .baseline = frameBudgetMs,
-            .limit = 1});
-    report({.name = u"10,000 term marks, first picture"_s,
-            .measured = wideFirst,
-            .baseline = frameBudgetMs,
-            .limit = std::nullopt});
-    report({.name = u"1,000 term marks, longest pause"_s,
-            .measured = few,
-            .baseline = frameBudgetMs,
-            .limit = std::nullopt});
+    report(againstAFrame(u"10,000 term marks along a long track, longest pause"_s,
+                         Milliseconds(wide)));
+    report(againstAFrame(u"10,000 term marks on one screen, longest pause"_s, Milliseconds(dense)));
+    report(againstAFrame(u"10,000 term marks, first picture"_s, Milliseconds(wideFirst),
+                         std::nullopt));
+    report(againstAFrame(u"1,000 term marks, longest pause"_s, Milliseconds(few), std::nullopt));
 }
 
 } // namespace

@@ -100,10 +100,7 @@ void measure(WaveformTimeline& timeline, const Scenario& scenario, bench::Report
         return frameTime(timeline, scenario, 60min);
     });
     const auto baseline = bench::median(rounds, [&] { return early.takeLast(); });
-    report({.name = scenario.name,
-            .measured = late.count(),
-            .baseline = baseline.count(),
-            .limit = limit});
+    report(scenario.name, late, baseline, limit);
 }
 
 WaveformTimelineState takeWithFlags(int flags) {

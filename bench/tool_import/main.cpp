@@ -232,10 +232,7 @@ void run(bench::Report& report) {
             rounds, [&] { return extractAndHash(path, install.outsidePath(u"hashed"_s)); });
         const auto measured =
             bench::median(rounds, [&] { return importPresent(install, path, presentTakeCount); });
-        report({.name = u"import of 2000 present takes"_s,
-                .measured = measured.count(),
-                .baseline = baseline.count(),
-                .limit = 1.5});
+        report(u"import of 2000 present takes"_s, measured, baseline, 1.5);
     }
     {
         test::TestInstall install;
@@ -244,10 +241,7 @@ void run(bench::Report& report) {
         const QStringList files = writeExport(path, install.outsidePath(u"audio"_s), takeCount);
         const auto baseline = convertOnly(files, install.outsidePath(u"converted"_s));
         const auto measured = importOnce(install, path, takeCount);
-        report({.name = u"import of 300 takes"_s,
-                .measured = measured.count(),
-                .baseline = baseline.count(),
-                .limit = 1.2});
+        report(u"import of 300 takes"_s, measured, baseline, 1.2);
     }
     const auto large = peakOfChild(QCoreApplication::applicationFilePath(), takeCount);
     const auto small = peakOfChild(QCoreApplication::applicationFilePath(), smallTakeCount);

@@ -189,14 +189,8 @@ void run(Report& report) {
     resting.exec();
     const double idleCpu = processorTime().count() - cpuBefore;
 
-    report({.name = QStringLiteral("switch to 300 notes cards"),
-            .measured = switchLarge.count(),
-            .baseline = switchSmall.count(),
-            .limit = 3});
-    report({.name = QStringLiteral("frame while a card plays"),
-            .measured = frameLarge.count(),
-            .baseline = frameSmall.count(),
-            .limit = 1.2});
+    report(QStringLiteral("switch to 300 notes cards"), switchLarge, switchSmall, 3);
+    report(QStringLiteral("frame while a card plays"), frameLarge, frameSmall, 1.2);
     report({.name = QStringLiteral("idle tab, processor time"),
             .measured = idleCpu,
             .baseline = static_cast<double>(idle.elapsed()),

@@ -90,14 +90,8 @@ void judge(const QString& name, const Playback& playback, Report& report) {
             .baseline = playback.framesPlayed,
             .limit = 0.05,
             .unit = u"frames"_s});
-    report({.name = name + u", longest pause of the window"_s,
-            .measured = playback.longestPause.count(),
-            .baseline = aFrameAt60Hz.count(),
-            .limit = 3});
-    report({.name = name + u", closing it"_s,
-            .measured = playback.closing.count(),
-            .baseline = aFrameAt60Hz.count(),
-            .limit = 1});
+    report(name + u", longest pause of the window"_s, playback.longestPause, aFrameAt60Hz, 3);
+    report(name + u", closing it"_s, playback.closing, aFrameAt60Hz, 1);
     report({.name = name + u", processor time per second"_s,
             .measured = playback.processorShare * 1000,
             .baseline = 1000,

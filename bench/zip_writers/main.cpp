@@ -91,10 +91,8 @@ void run(bench::Report& report) {
     const QString archive = profile.outsidePath(u"bundle.zip"_s);
     const auto onePass = measure(writeOnePass, files, archive, cold);
     const auto twoPasses = measure(writeTwoPasses, files, archive, cold);
-    report({.name = cold ? u"libzip over stored, cold"_s : u"libzip over stored, cached"_s,
-            .measured = twoPasses.count(),
-            .baseline = onePass.count(),
-            .limit = std::nullopt});
+    report(cold ? u"libzip over stored, cold"_s : u"libzip over stored, cached"_s, twoPasses,
+           onePass, std::nullopt);
 }
 
 } // namespace

@@ -82,6 +82,10 @@ private:
 Q_GLOBAL_STATIC(Lanes, lanes)
 
 void Lanes::end() {
+    // An application object that is itself static may end after the lanes have.
+    if (lanes.isDestroyed()) {
+        return;
+    }
     lanes()->endLongWork();
     lanes()->_prompt.waitForDone();
     lanes()->_urgent.waitForDone();
@@ -104,7 +108,9 @@ QCoro::Task<> runIn(QThreadPool& pool, std::function<void()> work) {
 } // namespace
 
 void endLongWork() {
-    lanes()->endLongWork();
+    if (!lanes.isDestroyed()) {
+        lanes()->endLongWork();
+    }
 }
 
 void detail::logEscaped(const std::exception_ptr& error, const std::source_location& origin) {

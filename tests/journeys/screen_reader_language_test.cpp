@@ -124,7 +124,12 @@ TEST_P(ScreenReaderInALanguage, HearsEverySheetInTheInterfacesLanguage) {
         {"get content", [](test::TestApp& on) { on.navigator().showGetContent({}, {}); }},
         {"share tab", [](test::TestApp& on) { on.navigator().showTab(tabIndex::share); }},
         {"export", shareAnd(u"share-export"_s)},
-        {"starter", shareAnd(u"share-starter"_s)},
+        // The starter is made before the sheet that asks where it goes can show.
+        {"starter",
+         [shareAnd](test::TestApp& on) {
+             shareAnd(u"share-starter"_s)(on);
+             EXPECT_TRUE(on->waitFor(on.l10n().exportDestinationTitle()));
+         }},
         {"trust exchange", shareAnd(u"share-trust-exchange"_s)},
         {"a code to enter",
          [shareAnd](test::TestApp& on) {

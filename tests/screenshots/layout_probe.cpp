@@ -9,8 +9,13 @@
 #include "views/kit/layout/scroll_column.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
+#include <QImage>
 #include <QLayout>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvel::test {
 namespace {
@@ -100,6 +105,81 @@ void probeControlText(const Pressable& control, QStringList& findings) {
     }
 }
 
+double luminance(QRgb colour) {
+    const auto linear = [](int channel) {
+        const double value = channel / 255.0;
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) +
+           0.0722 * linear(qBlue(colour));
+}
+
+double contrast(QRgb one, QRgb other) {
+    const double first = luminance(one);
+    const double second = luminance(other);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+/// Large text may stand out less: 24 pixels, or 18.66 and bold.
+bool isLargeText(const TextStyle& style) {
+    return style.size >= 24 || (style.size >= 18.66 && style.weight >= 700);
+}
+
+/// How far the text of a label stands out from what lies behind it, as drawn: the colour that
+/// covers most of the label is its background, and the pixel that differs most from it is its
+/// text. Edges that smoothing leaves lighter make the figure err on the low side, so a label is
+/// named only some way below the rule of 4.5 to 1 (3 to 1 for large text).
+void probeContrast(const Label& label, const QWidget& window, const QImage& picture,
+                   QStringList& findings) {
+    // A label that a scroll column shows only in part is read once it is scrolled to.
+    const QRect visible = label.visibleRegion().boundingRect();
+    if (visible.size() != label.size()) {
+        return;
+    }
+    const QRect shown = visible.translated(label.mapTo(&window, QPoint()));
+    const QWidget* top = window.childAt(shown.center());
+    // A label under a scrim or a sheet is meant to recede.
+    if (!top || (top != &label && !top->isAncestorOf(&label))) {
+        return;
+    }
+    const double scale = picture.devicePixelRatio();
+    const QRect place =
+        QRectF(QPointF(shown.topLeft()) * scale, QSizeF(shown.size()) * scale).toRect() &
+        picture.rect();
+    QHash<QRgb, int> counts;
+    for (int y = place.top(); y <= place.bottom(); ++y) {
+        for (int x = place.left(); x <= place.right(); ++x) {
+            ++counts[picture.pixel(x, y)];
+        }
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    double ratio = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        ratio = std::max(ratio, contrast(it.key(), background));
+    }
+    const double floor = isLargeText(label.textStyle()) ? 2.6 : 4.0;
+    if (ratio < floor) {
+        findings.append(
+            u"text stands out only %1 to 1: %2"_s.arg(ratio, 0, 'f', 1).arg(describe(label)));
+    }
+}
+
+/// An icon without words says what it does only through its tooltip and its name for a screen
+/// reader: a button that lacks either is a riddle to a person who reads little, or who hears it.
+void probeIconButton(const IconButton& button, QStringList& findings) {
+    if (button.toolTip().isEmpty() || button.accessibleName().isEmpty()) {
+        findings.append(u"an icon button without %1: %2"_s.arg(
+            button.toolTip().isEmpty() ? u"a tooltip"_s : u"a name"_s, describe(button)));
+    }
+}
+
 /// Only the outermost piece that reaches past the window is named, not everything inside it.
 void probeOverflow(const QWidget& widget, const QWidget& window, QStringList& findings) {
     for (const QObject* object : widget.children()) {
@@ -149,11 +229,17 @@ void probeEmptyLayouts(const QLayout& layout, const QWidget& owner, QStringList&
 
 } // namespace
 
-QStringList probeLayout(const QWidget& window) {
+QStringList probeLayout(QWidget& window) {
     QStringList findings;
+    const QImage picture = window.grab().toImage();
     for (const Label* label : window.findChildren<Label*>()) {
         if (label->isVisibleTo(&window)) {
             probeLabel(*label, window, findings);
+            // Disabled text is faded on purpose.
+            const auto isWordy = [](QChar c) { return c.isLetterOrNumber(); };
+            if (label->isEnabled() && std::ranges::any_of(label->text(), isWordy)) {
+                probeContrast(*label, window, picture, findings);
+            }
         }
     }
     for (const Pressable* control : window.findChildren<Pressable*>()) {
@@ -161,6 +247,11 @@ QStringList probeLayout(const QWidget& window) {
             qobject_cast<const Button*>(control) || qobject_cast<const Chip*>(control);
         if (showsText && !control->text().isEmpty() && control->isVisibleTo(&window)) {
             probeControlText(*control, findings);
+        }
+    }
+    for (const IconButton* button : window.findChildren<IconButton*>()) {
+        if (button->isVisibleTo(&window)) {
+            probeIconButton(*button, findings);
         }
     }
     for (const ScrollColumn* column : window.findChildren<ScrollColumn*>()) {

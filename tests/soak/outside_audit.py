@@ -329,8 +329,9 @@ def audit_leftovers(folder, lives):
             if (name.endswith(".part") and not is_resumable_part(path)) or \
                     name.endswith(".orvel-partial") or REPLACEMENT_LEFTOVER.search(name):
                 fault(f"the unfinished file {path} outlived its work")
-            elif name.endswith(AUDIO_SUFFIXES) and os.path.getsize(path) == 0 and \
-                    "recordings" in path.split(os.sep):
+            # A link is none of the application's audio: a spoiled take's may even loop.
+            elif name.endswith(AUDIO_SUFFIXES) and not os.path.islink(path) and \
+                    os.path.getsize(path) == 0 and "recordings" in path.split(os.sep):
                 fault(f"the audio file {path} is empty")
 
 
@@ -409,6 +410,20 @@ def values_in(node, key=None):
             yield from values_in(value, key)
 
 
+def undated_voice_notes(files, recordings, rows):
+    """The entries, within their import's folder, of the voice notes that comments without a
+    known time of making name in an import's folder."""
+    entries = set()
+    for comment in rows.get("refine_sessions", []):
+        audio = comment.get("audioPath")
+        if not isinstance(audio, str) or not audio or comment.get("createdAt"):
+            continue
+        place = os.path.relpath(os.path.join(files, audio), recordings).split(os.sep)
+        if len(place) > 1 and place[0].startswith("import_"):
+            entries.add(os.path.join(*place[1:]))
+    return entries
+
+
 def audit_foreign(folder, files, takes, rows, holdings):
     """The bundles of another member of the team are each in whole, their takes with their
     comments and passages, or not at all, and each acknowledged one is in; and no file that an
@@ -476,15 +491,25 @@ def audit_foreign(folder, files, takes, rows, holdings):
     named_before = set(state["named"])
     displaced = set(state["displaced"])
     named_now = set()
+    undated_notes = undated_voice_notes(files, recordings, rows)
     for base, _, names in os.walk(recordings):
-        if not os.path.relpath(base, recordings).startswith("import_"):
+        folder_of_import = os.path.relpath(base, recordings)
+        if not folder_of_import.startswith("import_"):
             continue
         for name in names:
             path = os.path.join(base, name)
+            entry = os.path.relpath(path, os.path.join(recordings, folder_of_import.split(os.sep)[0]))
             if path in named or os.path.relpath(path, files) in named:
                 named_now.add(path)
             elif path in named_before and path not in displaced:
                 print(f"DISPLACED {path} is named by no record since a later import", flush=True)
+                displaced.add(path)
+            elif path not in displaced and entry in undated_notes:
+                # An undated comment takes the voice note of each import of it and never deletes
+                # the one before, which may be the only copy of a note; two imports in one life
+                # leave one that no audit saw named.
+                print(f"DISPLACED {path} is the voice note of an undated comment that a later "
+                      "import brought again", flush=True)
                 displaced.add(path)
             elif path not in displaced:
                 fault(f"the imported file {path} is named by no record")

@@ -1,12 +1,16 @@
 #include "support/busy_pool.h"
+#include "support/child_test.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/serial_worker.h"
 #include "utils/turn_queue.h"
 
+#include <QDir>
+#include <QFile>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <gmock/gmock.h>
@@ -206,6 +210,35 @@ TEST(OffThreadUrgently, RunsWhileEveryOtherLaneIsHeld) {
               QThread::currentThread());
     EXPECT_THAT([] { await(offThreadUrgently([] { throw std::out_of_range("disk full"); })); },
                 testing::ThrowsMessage<std::out_of_range>("disk full"));
+}
+
+constexpr auto endingFolderVariable = "ORVEL_TEST_ENDING_FOLDER";
+
+/// In the child: a write of the urgent lane, such as a running recording's note, is under way as
+/// the application object ends, and is held there until the parent has seen the end begin.
+TEST(UrgentLane, ChildEndsWhileAWriteRuns) {
+    ORVEL_CHILD_TEST_VALUE(folder, endingFolderVariable);
+    detail::startUrgently([folder] {
+        const QDir place(folder);
+        if (test::waitWithoutEventsUntil(
+                folder, [&place] { return QFile::exists(place.filePath(u"go"_s)); })) {
+            QFile(place.filePath(u"written"_s)).open(QIODevice::WriteOnly);
+        }
+    });
+    // Noted after the lanes were made, so that it runs before their end.
+    qAddPostRoutine([] { test::tellParent("ending"); });
+}
+
+TEST(UrgentLane, RunsAWriteToItsEndBeforeTheApplicationEnds) {
+    const QTemporaryDir folder;
+    const auto child = test::startChildTest(u"UrgentLane.ChildEndsWhileAWriteRuns"_s,
+                                            endingFolderVariable, folder.path());
+    ASSERT_TRUE(test::waitForLine(*child, "ending"));
+    ASSERT_TRUE(QFile(folder.filePath(u"go"_s)).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(child->waitForFinished(static_cast<int>(test::patience.count())));
+    EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child->exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(folder.filePath(u"written"_s)));
 }
 
 TEST(WithTimeout, GivesUpButLetsTheTaskGoOn) {

@@ -27,6 +27,17 @@ UserImageReference UserImageReference::fromJson(const Json& json) {
     };
 }
 
+QString passageImageReferenceId(const QString& indexReference, const QString& passageId) {
+    return indexReference.isEmpty() ? passageId : indexReference;
+}
+
+QStringList passageImageReferenceIds(const QString& indexReference, const QString& passageId) {
+    if (!indexReference.isEmpty()) {
+        return {indexReference};
+    }
+    return {passageId, QString()};
+}
+
 UserImageReference labelWinner(const UserImageReference& first, const UserImageReference& second) {
     if (first.image.label == second.image.label) {
         return first;

@@ -5,6 +5,7 @@
 #include "models/projects/project.h"
 #include "platform/disk/file_presence.h"
 #include "platform/preferences/preference_store.h"
+#include "providers/comments/comment_files.h"
 #include "providers/store/media_file.h"
 #include "providers/store/store_context.h"
 #include "providers/store/store_core.h"
@@ -32,38 +33,6 @@ std::pair<int, qint64> threadKey(const RefineComment& comment) {
     return {comment.round, comment.createdAt.microsecondsSinceEpoch()};
 }
 
-QStringList audioPathsOf(const RefineComment& comment) {
-    return comment.isAudio() ? QStringList{*comment.audioPath} : QStringList();
-}
-
-QStringList imagePathsOf(const RefineComment& comment) {
-    QStringList paths;
-    std::ranges::transform(comment.images, std::back_inserter(paths), &ImageAsset::path);
-    return paths;
-}
-
-/// Counts the comment's files in or out of the index, by `MediaIndex::retain` or `release`.
-void countMedia(MediaIndex& media, const RefineComment& comment,
-                void (MediaIndex::*count)(MediaKind, const QString&)) {
-    if (comment.isAudio()) {
-        (media.*count)(MediaKind::audio, *comment.audioPath);
-    }
-    for (const ImageAsset& image : comment.images) {
-        (media.*count)(MediaKind::image, image.path);
-    }
-}
-
-RefineComment withMappedPaths(RefineComment comment, QString (*map)(const QString&, const QString&),
-                              const QString& supportFolder) {
-    if (comment.audioPath) {
-        comment.audioPath = map(*comment.audioPath, supportFolder);
-    }
-    for (ImageAsset& image : comment.images) {
-        image.path = map(image.path, supportFolder);
-    }
-    return comment;
-}
-
 std::optional<RefineComment> readComment(const PreferenceRow& row, const QString& supportFolder,
                                          const FolderPresence& files, TextPool& texts) {
     auto comment = withMappedPaths(RefineComment::fromStored(row.json, &texts, row.group),
@@ -73,7 +42,7 @@ std::optional<RefineComment> readComment(const PreferenceRow& row, const QString
     }
     // A voice note that is away may come back, and the text and pictures sent with it wait for it.
     if (comment.isAudio() && isMediaFileGone(*comment.audioPath, files)) {
-        throw RowList::KeptAside();
+        throw RowList::KeptAsideWith<RefineComment>{std::move(comment)};
     }
     comment.images.removeIf(
         [&files](const ImageAsset& image) { return isMediaFileGone(image.path, files); });
@@ -109,7 +78,8 @@ CommentStore::CommentStore(StoreCore& core, const StoreContext& context)
     : _core(core),
       _context(context),
       _commentRows(core, commentsKey),
-      _viewedRows(core, viewedKey, RowList::Media::none) {}
+      _viewedRows(core, viewedKey, RowList::Media::none),
+      _keptAside(core, _commentRows) {}
 
 QStringList CommentStore::preferenceLists() {
     return {commentsKey, viewedKey};
@@ -145,6 +115,9 @@ QCoro::Task<> CommentStore::readRows() {
         [this](QList<RefineComment> comments, const QString& takeId) {
             return holdAll(takeId, std::move(comments));
         },
+        [this](RefineComment comment, const PreferenceRow& row) {
+            _keptAside.keep(std::move(comment), row.group, row.id);
+        },
         [this](size_t, size_t takes) {
             _threads.reserve(_threads.size() + static_cast<qsizetype>(takes));
         });
@@ -174,6 +147,7 @@ void CommentStore::clear() {
             countMedia(_core.media(), comment, &MediaIndex::release);
         }
     }
+    _keptAside.clear();
     _commentRows.clear();
     _viewedRows.clear();
 }
@@ -294,10 +268,10 @@ bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
     // Looked up in place: a copy of the thread held meanwhile would make each append copy it whole.
     const auto thread = _threads.find(incoming.recordingId);
     const qsizetype place = thread == _threads.end() ? -1 : arrivalPlaceOf(*thread, incoming.id);
-    const bool isNew = place < 0;
+    const bool isNew = place < 0 && !mergeIntoKeptAside(incoming);
     if (isNew) {
         append(incoming);
-    } else {
+    } else if (place >= 0) {
         const CommentMerge merge =
             mergeRefineComment(thread->session.comments.at(place), withoutMissingAudio(incoming));
         replace(*thread, place, merge.comment);
@@ -305,6 +279,26 @@ bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
     }
     _core.notify(Topic::comments);
     return isNew;
+}
+
+bool CommentStore::mergeIntoKeptAside(const RefineComment& incoming) {
+    const RefineComment* kept = _keptAside.find(incoming.recordingId, incoming.id);
+    if (!kept) {
+        return false;
+    }
+    const CommentMerge merge = mergeRefineComment(*kept, withoutMissingAudio(incoming));
+    // Filed under the take whose row kept it, whatever a damaged row named.
+    RefineComment merged = merge.comment;
+    merged.recordingId = incoming.recordingId;
+    if (QFileInfo::exists(*merged.audioPath)) {
+        // The row that kept it aside goes with the write that files it, in the same commit.
+        _keptAside.takeOut(merged);
+        append(merged);
+    } else {
+        _keptAside.replace(merged);
+    }
+    _core.deleteFilesIfUnreferenced(MediaKind::audio, {merge.displacedAudio});
+    return true;
 }
 
 void CommentStore::toggleReaction(const QString& takeId, const QString& commentId,
@@ -386,7 +380,7 @@ void CommentStore::removeRefineSessions(const QStringList& takeIds) {
     }
     bool removedAny = false;
     for (const QString& takeId : takeIds) {
-        _commentRows.dropKeptAside(takeId);
+        _keptAside.drop(takeId);
         Thread thread = _threads.take(takeId);
         ++_revision;
         while (!thread.rowIds.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/comments/refine_session.h"
+#include "providers/comments/kept_aside_comments.h"
 #include "providers/store/row_list.h"
 
 #include <QHash>
@@ -58,8 +59,9 @@ public:
     /// Has the preferences read the comments' rows on a worker, if they left them on the disk, so
     /// that `load` finds them in memory.
     QCoro::Task<> fetchRows();
-    /// Leaves out the comments whose voice note is away, whose rows stay stored until it is back
-    /// or their take goes for good, and the images whose file is gone. Then makes
+    /// Leaves out the comments whose voice note is away, whose rows stay stored until it is back,
+    /// an import brings the comment again or their take goes for good, and the images whose file
+    /// is gone. Then makes
     /// the edits that were held, even when some rows could not be read. Throws
     /// `PreferenceException`, holding the edits still, when the lists cannot be read; it may then
     /// be called again.
@@ -98,7 +100,8 @@ public:
     void deleteRefineComment(const QString& takeId, const QString& commentId);
     /// Removes the comment as a view showed it, and none of the others with its id.
     void deleteRefineComment(const RefineComment& shown);
-    /// True when the comment was new, false when it was merged into the one with its id. Throws
+    /// True when the comment was new, false when it was merged into the one with its id, also one
+    /// kept aside while its voice note is away. Throws
     /// `CommentsNotReadException`, and changes nothing, until the comments are read, as the
     /// answer depends on them.
     bool importOrMergeRefineComment(const RefineComment& incoming);
@@ -144,6 +147,9 @@ private:
     };
 
     QCoro::Task<> readRows();
+    /// Merges the comment into the one with its id that is kept aside on its take, if any, and
+    /// says whether there was one. The merged comment shows once its voice note is here.
+    bool mergeIntoKeptAside(const RefineComment& incoming);
     /// Holds the edit when the comments are not read yet, and says whether it did.
     bool heldUntilRead(std::function<void()> edit);
     void makeHeldEdits();
@@ -196,6 +202,7 @@ private:
     const StoreContext& _context;
     RowList _commentRows;
     RowList _viewedRows;
+    KeptAsideComments _keptAside;
     QHash<QString, Thread> _threads;
     bool _isRead = false;
     quint64 _revision = 0;

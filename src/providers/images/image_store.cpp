@@ -90,10 +90,19 @@ void ImageStore::clear() {
 }
 
 QList<UserImageReference> ImageStore::imageReferencesFor(const QString& indexReference) const {
+    return imageReferencesUnder({indexReference});
+}
+
+QList<UserImageReference> ImageStore::imageReferencesForPassage(const QString& indexReference,
+                                                                const QString& passageId) const {
+    return imageReferencesUnder(passageImageReferenceIds(indexReference, passageId));
+}
+
+QList<UserImageReference> ImageStore::imageReferencesUnder(const QStringList& referenceIds) const {
     QList<UserImageReference> references;
     for (const QList<Row> rows = _rowsByProject.value(_context.activeProjectId());
          const Row& row : rows) {
-        if (row.reference.referenceId == indexReference) {
+        if (referenceIds.contains(row.reference.referenceId)) {
             references.append(row.reference);
         }
     }

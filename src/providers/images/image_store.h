@@ -21,6 +21,9 @@ public:
 
     /// The active project's pictures for exactly this reference.
     [[nodiscard]] QList<UserImageReference> imageReferencesFor(const QString& indexReference) const;
+    /// The active project's pictures that the passage shows, as `passageImageReferenceIds` says.
+    [[nodiscard]] QList<UserImageReference>
+    imageReferencesForPassage(const QString& indexReference, const QString& passageId) const;
     [[nodiscard]] QList<UserImageReference>
     imageReferencesForProject(const QString& projectId) const;
 
@@ -40,6 +43,9 @@ private:
         UserImageReference reference;
     };
 
+    /// The active project's pictures filed under one of these references, in stored order.
+    [[nodiscard]] QList<UserImageReference>
+    imageReferencesUnder(const QStringList& referenceIds) const;
     [[nodiscard]] Row* find(const QString& projectId, const QString& imageId);
     const Row& hold(const UserImageReference& reference);
     void save(const Row& row);

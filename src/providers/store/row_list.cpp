@@ -57,12 +57,12 @@ void RowList::removeKeptAside(const QList<Address>& rows) {
     removeObsoleteRows();
 }
 
-void RowList::dropKeptAside(const QString& group) {
-    QList<Address> rows;
-    for (QString& id : _keptAsideRows.take(group)) {
-        rows.append({std::move(id), group});
-    }
-    removeKeptAside(rows);
+void RowList::putKeptAside(const Address& row, const Json& record) {
+    removeObsoleteRows();
+    PreferenceRow written{row.group, row.id, toJsonBytes(record)};
+    _core.save(
+        [key = _key, written](PreferenceStore& preferences) { preferences.putRow(key, written); },
+        {.key = _key, .group = row.group, .row = row.id});
 }
 
 void RowList::clear() {
@@ -70,7 +70,6 @@ void RowList::clear() {
     _names.clear();
     _elsewhere.clear();
     _obsoleteRows.clear();
-    _keptAsideRows.clear();
     setFullyRead(true);
 }
 

@@ -36,10 +36,16 @@ public:
     /// Told how many rows a load reads, and in how many groups, before it takes in the first.
     using Expect = std::function<void(size_t rows, size_t groups)>;
 
-    /// Thrown by the `decode` or `accept` of `load` or `loadStored`, or the `decode` of
-    /// `loadStoredRuns`, for a row that gives no record now but stays stored as it is, since what
-    /// it lacks may come back. It is not an error: the list still counts as fully read.
+    /// Thrown by the `decode` or `accept` of `load` or `loadStored` for a row that gives no record
+    /// now but stays stored as it is, since what it lacks may come back. It is not an error: the
+    /// list still counts as fully read.
     struct KeptAside {};
+    /// The same, thrown by the `decode` of `loadStoredRuns`, for a row whose record is handed to
+    /// its `keepAside` instead of being taken in, so that its owner can still find it.
+    template <typename Record>
+    struct KeptAsideWith {
+        Record record;
+    };
 
     /// Whether the records may name media files. While a list that may is not fully read, no
     /// media file is deleted or swept.
@@ -67,9 +73,11 @@ public:
     /// worker that reads a slice gathers the records of each run of rows of one group into one
     /// list, so that a record is never copied once read, and `accept(records, group)` takes in a
     /// whole run at once, giving in their order the id under which each will be put from now on.
-    /// It must not change this list.
-    template <typename Decode, typename Accept>
-    QCoro::Task<> loadStoredRuns(Decode decode, Accept accept, Expect expect = {});
+    /// `keepAside(record, row)` gets, in its turn, the record of each row whose `decode` threw
+    /// `KeptAsideWith`. Neither may change this list.
+    template <typename Decode, typename Accept, typename KeepAside>
+    QCoro::Task<> loadStoredRuns(Decode decode, Accept accept, KeepAside keepAside,
+                                 Expect expect = {});
 
     /// Whether the list has been loaded and every row could be read.
     [[nodiscard]] bool isFullyRead() const { return _fullyRead; }
@@ -86,8 +94,8 @@ public:
     /// Removes rows that were kept aside, once what they belong to is gone for good: what they
     /// lack can no longer bring them back.
     void removeKeptAside(const QList<Address>& rows);
-    /// The same for every row of the group that a load by runs kept aside.
-    void dropKeptAside(const QString& group);
+    /// Writes a new record into a row that was kept aside, which stays aside.
+    void putKeptAside(const Address& row, const Json& record);
     /// Forgets all rows without touching them, because the preference store is being wiped.
     void clear();
 
@@ -117,11 +125,12 @@ private:
     QCoro::Task<> loadSlices(ReadSlice readSlice, TakeIn takeIn, Expect expect);
 
     /// What became of each row of a slice that is read in runs: the place of the run that holds
-    /// its record, if it gave one.
+    /// its record, if it gave one. The records kept aside are in the order of their rows.
     template <typename Record>
     struct RunSlice {
         std::vector<qsizetype> outcomes;
         std::vector<QList<Record>> runs;
+        std::vector<Record> keptAside;
     };
     static constexpr qsizetype keptAsideRow = -3;
     static constexpr qsizetype unreadableRow = -2;
@@ -134,9 +143,9 @@ private:
                                                    size_t first, size_t end);
     /// Takes in the runs of the slice that begins at `place`, and says whether every row of it
     /// could be read.
-    template <typename Record, typename Accept>
-    bool takeInRuns(Accept& accept, const std::vector<PreferenceRow>& rows, size_t place,
-                    RunSlice<Record> read);
+    template <typename Record, typename Accept, typename KeepAside>
+    bool takeInRuns(Accept& accept, KeepAside& keepAside, const std::vector<PreferenceRow>& rows,
+                    size_t place, RunSlice<Record> read);
     /// How many of the rows from `place` up to `end` are of the group of the row at `place`.
     [[nodiscard]] static qsizetype groupRunLength(const std::vector<PreferenceRow>& rows,
                                                   size_t place, size_t end);
@@ -176,8 +185,6 @@ private:
     /// The rows of the records that are not in the row named after them.
     QHash<Address, QString> _elsewhere;
     QList<Address> _obsoleteRows;
-    /// Of each group, the rows that a load by runs kept aside.
-    QHash<QString, QStringList> _keptAsideRows;
 };
 
 template <typename Decode, typename Accept>
@@ -274,16 +281,17 @@ QCoro::Task<> RowList::loadStored(Decode decode, Accept accept, Expect expect) {
         std::move(expect));
 }
 
-template <typename Decode, typename Accept>
-QCoro::Task<> RowList::loadStoredRuns(Decode decode, Accept accept, Expect expect) {
+template <typename Decode, typename Accept, typename KeepAside>
+QCoro::Task<> RowList::loadStoredRuns(Decode decode, Accept accept, KeepAside keepAside,
+                                      Expect expect) {
     using Record = typename std::invoke_result_t<Decode&, const PreferenceRow&>::value_type;
     co_await loadSlices(
         [&decode, key = _key](const std::vector<PreferenceRow>& rows, size_t first, size_t end) {
             return readRuns<Record>(decode, key, rows, first, end);
         },
-        [this, &accept](const std::vector<PreferenceRow>& rows, size_t place,
-                        RunSlice<Record> read) {
-            return takeInRuns(accept, rows, place, std::move(read));
+        [this, &accept, &keepAside](const std::vector<PreferenceRow>& rows, size_t place,
+                                    RunSlice<Record> read) {
+            return takeInRuns(accept, keepAside, rows, place, std::move(read));
         },
         std::move(expect));
 }
@@ -311,7 +319,8 @@ RowList::RunSlice<Record> RowList::readRuns(Decode& decode, const QString& key,
             }
             read.runs.back().append(std::move(*record));
             read.outcomes.push_back(static_cast<qsizetype>(read.runs.size()) - 1);
-        } catch (const KeptAside&) {
+        } catch (KeptAsideWith<Record>& kept) {
+            read.keptAside.push_back(std::move(kept.record));
             read.outcomes.push_back(keptAsideRow);
         } catch (const std::exception& error) {
             warnUnreadable(key, error);
@@ -321,20 +330,22 @@ RowList::RunSlice<Record> RowList::readRuns(Decode& decode, const QString& key,
     return read;
 }
 
-template <typename Record, typename Accept>
-bool RowList::takeInRuns(Accept& accept, const std::vector<PreferenceRow>& rows, size_t place,
+template <typename Record, typename Accept, typename KeepAside>
+bool RowList::takeInRuns(Accept& accept, KeepAside& keepAside,
+                         const std::vector<PreferenceRow>& rows, size_t place,
                          RunSlice<Record> read) {
     // A run is taken in at its first record, and its rows in their order, among the others.
     bool fullyRead = true;
     qsizetype run = -1;
     QStringList ids;
     qsizetype nextId = 0;
+    auto keptAside = read.keptAside.begin();
     for (const qsizetype outcome : read.outcomes) {
         const PreferenceRow& row = rows[place++];
         if (outcome == unreadableRow) {
             fullyRead = false;
         } else if (outcome == keptAsideRow) {
-            _keptAsideRows[row.group].append(row.id);
+            keepAside(std::move(*keptAside++), row);
         } else if (outcome == obsoleteRow) {
             acceptRow(row, std::nullopt);
         } else {

@@ -170,7 +170,7 @@ void TakeListView::refresh() {
             _scrollsToEndOnShow = false;
             _rows->listFromStart();
         }
-        _images->setIndexReference(passage->indexReference);
+        _images->setPassage(passage->indexReference, passage->id);
     }
     showTakes(Change::state);
     _addMedia->setVisible(mayAddTakes(_app.state));

@@ -198,7 +198,7 @@ void SourceSection::update(const UnderstandPassageContent& content) {
     }
     _engines.prune(live, focusedSourceId(_frame.focusKey()));
 
-    _images->setIndexReference(content.indexReference);
+    _images->setPassage(content.indexReference, content.pericope.id);
     setShown(*_images, !collapsed && content.showImages && !content.sources.isEmpty());
 
     showDeleted(collapsed || _frame.options().pinnedOnly ? TakeList() : content.deletedSources);

@@ -319,7 +319,8 @@ void UnderstandView::updateSection(UnderstandSection section) {
     QWidget* widget = _sectionWidgets.value(section);
     switch (section) {
     case UnderstandSection::imageStrip:
-        static_cast<UserImageStrip*>(widget)->setIndexReference(content.indexReference);
+        static_cast<UserImageStrip*>(widget)->setPassage(content.indexReference,
+                                                         content.pericope.id);
         break;
     case UnderstandSection::noResources: {
         auto* prompt = static_cast<NoResourcesPrompt*>(widget);

@@ -70,7 +70,7 @@ QList<RefineComment> commentsOf(const CommentStore& comments,
 
 /// The pictures that go with the takes: all of the project's, or those of the takes' passages.
 QList<UserImageReference>
-scopedImageReferencesForExport(bool allPassages, const std::optional<QString>& selectedReference,
+scopedImageReferencesForExport(bool allPassages, const QStringList& selectedPassageReferences,
                                const QList<TranslationRecording>& takes,
                                const QList<UserImageReference>& projectImages) {
     if (allPassages) {
@@ -78,12 +78,14 @@ scopedImageReferencesForExport(bool allPassages, const std::optional<QString>& s
     }
     QSet<QString> references;
     for (const TranslationRecording& take : takes) {
-        if (!take.indexReference.isEmpty()) {
-            references.insert(take.indexReference);
+        for (const QString& reference :
+             passageImageReferenceIds(take.indexReference, take.pericopeId)) {
+            references.insert(reference);
         }
     }
-    if (references.isEmpty() && selectedReference) {
-        references.insert(*selectedReference);
+    if (references.isEmpty()) {
+        references =
+            QSet<QString>(selectedPassageReferences.cbegin(), selectedPassageReferences.cend());
     }
     QList<UserImageReference> scoped;
     for (const UserImageReference& image : projectImages) {
@@ -249,15 +251,19 @@ QCoro::Task<> ShareExports::startExport(bool importing) {
     // What the options show is what is exported: the project and passage are taken now, not
     // whatever is active once the user confirms.
     const ExportScope scope{.projectId = projectId,
-                            .selectedReference =
-                                passage ? std::optional(passage->indexReference) : std::nullopt};
+                            .selectedPassageReferences =
+                                passage
+                                    ? passageImageReferenceIds(passage->indexReference, passage->id)
+                                    : QStringList()};
     ExportChoices choices{
         .projectId = projectId,
         .currentTakes = state.takes().currentRecordings(),
         .projectTakes = state.takes().allProjectRecordings(),
         .customPassages = liveCustomPassages(_services.preferences, projectId),
         .hasPassageImages =
-            passage && !state.images().imageReferencesFor(passage->indexReference).isEmpty(),
+            passage && !state.images()
+                            .imageReferencesForPassage(passage->indexReference, passage->id)
+                            .isEmpty(),
         .hasProjectImages =
             !projectId.isEmpty() && !state.images().imageReferencesForProject(projectId).isEmpty()};
     if (choices.currentTakes.isEmpty() && choices.projectTakes.isEmpty() &&
@@ -414,7 +420,7 @@ QList<UserImageReference> ShareExports::imagesForBundle(const ExportConfig& conf
                                                         const QList<TranslationRecording>& takes,
                                                         const ExportScope& scope) const {
     return scopedImageReferencesForExport(
-        config.allPassages, scope.selectedReference, takes,
+        config.allPassages, scope.selectedPassageReferences, takes,
         _services.state.images().imageReferencesForProject(scope.projectId));
 }
 

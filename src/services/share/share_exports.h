@@ -84,7 +84,8 @@ private:
     /// What the export options showed besides the takes: their project, and the passage selected.
     struct ExportScope {
         QString projectId;
-        std::optional<QString> selectedReference;
+        /// The references whose pictures the selected passage shows, if one is selected.
+        QStringList selectedPassageReferences;
     };
 
     /// The project that the options were opened for as it is now; none once it is gone or in the

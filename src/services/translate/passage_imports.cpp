@@ -138,9 +138,11 @@ QCoro::Task<> PassageImports::attachPickedImages(ImageAttachmentService::Cropper
                                    crop, [this] { emit noticed(ImportNotice::notOnDevice); },
                                    [this] { emit noticed(ImportNotice::failed); }));
     for (const ImageAsset& image : images) {
-        _state.images().addImageReference({.projectId = destination->projectId,
-                                           .referenceId = destination->indexReference,
-                                           .image = image});
+        _state.images().addImageReference(
+            {.projectId = destination->projectId,
+             .referenceId =
+                 passageImageReferenceId(destination->indexReference, destination->pericopeId),
+             .image = image});
     }
     if (!images.isEmpty()) {
         emit noticed(ImportNotice::imageAdded);

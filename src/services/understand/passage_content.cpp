@@ -91,7 +91,7 @@ PassageFinds findInstalled(const PassageContentSources& content, UnderstandPassa
     found.translationWords = readers.translationWords.findEntriesForPassage(range);
     PassageFinds finds{.sources = state.takes().affirmedSourcesForCurrentPericope()};
     found.deletedSources = state.takes().deletedSourcesForCurrentPericope();
-    finds.hasImages = !state.images().imageReferencesFor(range).isEmpty();
+    finds.hasImages = !state.images().imageReferencesForPassage(range, found.pericope.id).isEmpty();
 
     // Notes without text to read still count as found: the passage has resources, and the prompt
     // to download some would mislead.

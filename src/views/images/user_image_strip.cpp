@@ -45,15 +45,17 @@ UserImageStrip::UserImageStrip(const ViewContext& app, Access access, Padding pa
     _chips->hide();
 }
 
-void UserImageStrip::setIndexReference(const QString& indexReference) {
-    if (std::exchange(_indexReference, indexReference) != indexReference) {
+void UserImageStrip::setPassage(const QString& indexReference, const QString& passageId) {
+    if (std::exchange(_indexReference, indexReference) != indexReference ||
+        std::exchange(_passageId, passageId) != passageId) {
         _refresher.request();
     }
 }
 
 void UserImageStrip::refresh() {
     QList<ImageAsset> images;
-    for (const auto& reference : _app.state.images().imageReferencesFor(_indexReference)) {
+    for (const auto& reference :
+         _app.state.images().imageReferencesForPassage(_indexReference, _passageId)) {
         images.append(reference.image);
     }
     const auto idsOf = [](const QList<ImageAsset>& list) {

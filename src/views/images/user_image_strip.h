@@ -22,7 +22,8 @@ public:
 
     UserImageStrip(const ViewContext& app, Access access, Padding padding = {12, 4});
 
-    void setIndexReference(const QString& indexReference);
+    /// Shows the pictures of the passage with that index reference and id.
+    void setPassage(const QString& indexReference, const QString& passageId);
 
 private:
     void refresh();
@@ -33,6 +34,7 @@ private:
     const ViewContext& _app;
     Access _access;
     QString _indexReference;
+    QString _passageId;
     FadingChipRow* _chips;
     /// What the chips show, one for each.
     QList<ImageAsset> _images;

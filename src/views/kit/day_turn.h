@@ -11,17 +11,18 @@ namespace orvel {
 class Clock;
 
 /// Tells when the local day of a clock turns, so that a time written against today ("9:05 AM"
-/// alone) is written again once it is yesterday's. It looks at the clock at least every
-/// `longestSleep`, so that a clock set forward, or a computer that slept through midnight, is
-/// followed.
+/// alone) is written again once it is yesterday's. It sleeps until just past midnight, so that an
+/// idle window is not woken in between, and looks at the clock again whenever the application
+/// becomes active: a clock set forward, or a computer that slept through midnight, is then
+/// followed without waiting for the sleep to end.
 class DayTurn : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds defaultLongestSleep{std::chrono::minutes(1)};
+    explicit DayTurn(const Clock& clock, QObject* parent = nullptr);
 
-    explicit DayTurn(const Clock& clock, QObject* parent = nullptr,
-                     std::chrono::milliseconds longestSleep = defaultLongestSleep);
+    /// How long it sleeps before it next looks at the clock.
+    [[nodiscard]] std::chrono::milliseconds untilNextLook() const;
 
 signals:
     void turned();
@@ -32,7 +33,6 @@ private:
     void check();
 
     const Clock& _clock;
-    std::chrono::milliseconds _longestSleep;
     QDate _day;
     QTimer _timer;
 };

@@ -158,10 +158,6 @@ void SectionList::makeMoreRows() {
 
 void SectionList::showRows(int first) {
     const auto count = static_cast<int>(_keys.size());
-    // Rows made around a section, as the view or the keyboard goes there, are all made at once.
-    if (first != _first) {
-        _rowsKept = madeRows;
-    }
     first = std::clamp(first, 0, std::max(0, count - _rowsKept));
     const int end = std::min(count, first + _rowsKept);
     // The keyboard must not move on to another section while the user scrolls away from this one.
@@ -245,6 +241,7 @@ void SectionList::followScroll() {
     };
     const int anchor = keepsAnchor ? _first + static_cast<int>(inView - _rows.begin()) : guessed();
     const int anchorOffset = keepsAnchor ? topOf(**inView) - viewTop : 0;
+    makeAllRows();
     showRows(anchor - madeRows / 2 + viewHeight / _rowPitch / 2);
     settleLayouts();
     if (const SectionRow* section = rowOf(anchor); section && keepsAnchor) {
@@ -286,8 +283,16 @@ void SectionList::followPlayback(int index) {
 
 void SectionList::makeRowsAround(int index) {
     if (index >= 0 && index < _keys.size() && !rowOf(index)) {
+        makeAllRows();
         showRows(index - madeRows / 2);
     }
+}
+
+void SectionList::makeAllRows() {
+    // Rows made around a section, as the view or the keyboard goes there, are all made at once,
+    // wherever the first of them stands.
+    _rowsKept = madeRows;
+    _rowsComing.stop();
 }
 
 } // namespace orvel

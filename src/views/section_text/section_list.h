@@ -59,6 +59,8 @@ private:
     /// Makes a few more of the rows that the list keeps, until it has them all: the first rows of
     /// a take show at once, and the others come a few per turn of the event loop.
     void makeMoreRows();
+    /// Ends the making of rows a few at a time: the next rows shown are all those the list keeps.
+    void makeAllRows();
 
     const SectionTextContext& _app;
     SectionTextEditor& _editor;

@@ -35,6 +35,9 @@ void TtsSentenceHighlight::setText(ReadAloudText text) {
     _spanning = _text.displayText.size() > mostCharactersSpannedInPlace;
     if (_spanning) {
         _sentences.clear();
+        // Until its spans come, nothing is shown rather than the text that it replaces, whose
+        // sentences would now be tapped as this one's.
+        _view->setSpans({});
         launch(spanApart(generation, _tts.currentText(), _tts.sentences()));
         return;
     }

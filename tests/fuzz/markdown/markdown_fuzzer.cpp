@@ -51,7 +51,9 @@ extern "C" int __lsan_is_turned_off() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(*argc, *argv);
+    // Never destroyed: at the exit, the clean-ups that it runs as it ends would read objects that
+    // the exit destroyed before it.
+    new QApplication(*argc, *argv);
     using namespace Qt::StringLiterals;
     // The fonts' caches and the typesetter are made once, and are no leak of the first input.
     orvel::MarkdownText text;

@@ -100,6 +100,22 @@ TEST_F(Recording, ATakeInTwoGoesIsStoredHeardAndEdited) {
     EXPECT_FALSE(QFile::exists(folder.path()));
 }
 
+// A peer's take whose audio could not be read is kept as it came, and says so when it is played
+// rather than stay silent.
+TEST_F(Recording, ATakeWhoseAudioIsNoSoundSaysItCannotPlay) {
+    TranslationRecording take = test::makeTake(u"rec_junk"_s);
+    take.filePath = test::makeFile(
+        app.profile.supportPath(u"recordings/import_1/audio/rec_junk.m4a"_s), "no audio at all");
+    take.label = u"From a peer"_s;
+    app.addTake(take);
+    ASSERT_TRUE(app->waitFor(u"From a peer"_s));
+    std::ignore = app.takeSnackBars();
+    app->click(u"Play"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !app.snackBarText().isEmpty(); }));
+    EXPECT_EQ(app.snackBarText(), app.l10n().mediaPlayFailed());
+    ASSERT_TRUE(app->waitFor(u"Play"_s));
+}
+
 TEST_F(Recording, UndoBringsADiscardedTakeBack) {
     openRecorder();
     speak(u"New recording"_s, u"1"_s, 440);

@@ -1,5 +1,6 @@
 // An export goes out of the project that its options showed, whatever became active meanwhile.
 
+#include "providers/images/image_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "services/share/share_flows.h"
@@ -61,6 +62,37 @@ TEST_F(ShareFlows, AnExportSendsTheProjectItsOptionsShowedThoughAnotherBecameAct
     await(amina.exports.startExport(false));
     EXPECT_THAT(amina.view.errors, ElementsAre(u"Create or select a project first"_s));
     EXPECT_TRUE(amina.dialogs.suggestedNames.isEmpty());
+}
+
+// The takes of a passage without a reference take its pictures along, and not those of another
+// such passage.
+TEST_F(ShareFlows, TheTakesOfAPassageWithoutAReferenceTakeItsOwnPictures) {
+    TranslationRecording song = test::makeTake(u"rec_song"_s, u"custom-song"_s, project.id);
+    song.indexReference.clear();
+    song.authorFingerprint = amina.own.fingerprint;
+    song.filePath = test::writeTakeAudio(amina.install, song.id, test::tone(440, 300ms));
+    amina.install.addTake(song);
+    // Filed by the song's passage, another song's, an earlier version for any song, and a verse.
+    for (const QString& reference :
+         {u"custom-song"_s, u"custom-closing"_s, QString(), takes[0].indexReference}) {
+        const QString id = reference.isEmpty() ? u"earlier"_s : reference;
+        amina.install->images().addImageReference(
+            {.projectId = project.id,
+             .referenceId = reference,
+             .image = {id, test::makeFile(amina.install.supportPath(id + u".jpg"_s)), id}});
+    }
+    const QString sent = amina.exportBundle({.format = ExportFormat::bundle,
+                                             .recordings = {song},
+                                             .security = SecurityLevel::signedOnly,
+                                             .type = BundleType::refine});
+    await(bola.imports.importFromPath(sent));
+
+    QStringList received;
+    for (const UserImageReference& image :
+         bola.install->images().imageReferencesForProject(project.id)) {
+        received.append(image.image.id);
+    }
+    EXPECT_EQ(received, QStringList({u"custom-song"_s, u"earlier"_s}));
 }
 
 TEST_F(ShareFlows, NothingIsExportedOnceTheProjectThatTheOptionsShowedIsGone) {

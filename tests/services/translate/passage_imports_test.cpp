@@ -148,6 +148,46 @@ TEST_F(PassageImporting, APickedFileThatHoldsNoPictureIsToldAndTheOthersAreAdded
               added);
 }
 
+// Passages of one reference share their pictures, but two without a reference, such as songs
+// that another tool brought in, show only their own.
+TEST_F(PassageImporting, APictureGoesWithItsPassageWhenThePassageHasNoReference) {
+    const QByteArray png = test::encodePicture(test::twoColorPicture({8, 8}), "PNG");
+    Pericope song = test::makePericope(u"custom-song"_s);
+    song.indexReference.clear();
+    Pericope closing = song;
+    closing.id = u"custom-closing"_s;
+    const Pericope verses = test::makePericope(u"custom-verses"_s);
+    const Pericope sameVerses = test::makePericope(u"custom-same-verses"_s);
+    for (const Pericope& passage : {song, verses}) {
+        install->selection().selectPericope(passage);
+        dialogs.filesToPick = {{outside(passage.id + u".png"_s, png)}};
+        test::await(imports.importImages({}));
+    }
+    const auto shown = [this](const Pericope& passage) {
+        QStringList labels;
+        for (const UserImageReference& image :
+             install->images().imageReferencesForPassage(passage.indexReference, passage.id)) {
+            labels.append(image.image.label);
+        }
+        return labels.join(u' ').toStdString();
+    };
+    EXPECT_EQ(shown(song), "custom-song");
+    EXPECT_EQ(shown(closing), "");
+    EXPECT_EQ(shown(verses), "custom-verses");
+    EXPECT_EQ(shown(sameVerses), "custom-verses");
+
+    // One that an earlier version filed under no reference cannot tell its passage, and stays in
+    // sight on each passage without one.
+    const UserImageReference earlier{
+        .projectId = test::makeProject().id,
+        .referenceId = {},
+        .image = {u"earlier"_s, outside(u"earlier.png"_s, png), u"earlier"_s}};
+    install->images().addImageReference(earlier);
+    EXPECT_EQ(shown(song), "custom-song earlier");
+    EXPECT_EQ(shown(closing), "earlier");
+    EXPECT_EQ(shown(verses), "custom-verses");
+}
+
 TEST_F(PassageImporting, ASecondRequestDuringAnImportIsIgnored) {
     dialogs.keepsPickersOpen = true;
     auto first = imports.importAudio();

@@ -4,8 +4,8 @@
 #include "support/waiting.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 
-#include <atomic>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -17,56 +17,40 @@ Timestamp localTime(QDate day, QTime time) {
     return Timestamp::fromDateTime(QDateTime(day, time));
 }
 
-TEST(DayTurn, TellsOfTheNewDayAtMidnightAndAfterTheClockLeapsOverIt) {
+TEST(DayTurn, TellsOfTheNewDayJustPastMidnight) {
     const QDate day(2025, 3, 1);
-    const struct {
-        const char* what;
-        QTime start;
-        std::chrono::microseconds moved;
-    } cases[] = {
-        {"the clock ticks past midnight", QTime(23, 59, 59, 900), 200ms},
-        // A computer that slept through the night: it wakes long before its timer would.
-        {"the clock leaps a day", QTime(12, 0), 24h},
-    };
-    for (const auto& [what, start, moved] : cases) {
-        test::ManualClock clock(localTime(day, start));
-        DayTurn turn(clock, nullptr, 20ms);
-        int turns = 0;
-        QObject::connect(&turn, &DayTurn::turned, [&] { ++turns; });
-        clock.advance(moved);
-        EXPECT_TRUE(test::waitUntil([&] { return turns == 1; })) << what;
-    }
-}
-
-/// A manual clock that counts how often it is read.
-class CountedClock final : public Clock {
-public:
-    explicit CountedClock(Timestamp start) : _clock(start) {}
-
-    [[nodiscard]] Timestamp now() const override {
-        ++_reads;
-        return _clock.now();
-    }
-    void advance(std::chrono::microseconds span) { _clock.advance(span); }
-    [[nodiscard]] int reads() const { return _reads; }
-
-private:
-    test::ManualClock _clock;
-    mutable std::atomic<int> _reads = 0;
-};
-
-TEST(DayTurn, StaysQuietWhileTheDayIsTheSame) {
-    CountedClock clock(localTime(QDate(2025, 3, 1), QTime(8, 0)));
-    DayTurn turn(clock, nullptr, 1ms);
+    test::ManualClock clock(localTime(day, QTime(23, 59, 59, 900)));
+    DayTurn turn(clock);
     int turns = 0;
     QObject::connect(&turn, &DayTurn::turned, [&] { ++turns; });
-    clock.advance(15h);
-    // It looks at the clock many times over, and tells of the day only once it changes.
-    const int read = clock.reads();
-    ASSERT_TRUE(test::waitUntil([&] { return clock.reads() > read + 20; }));
-    EXPECT_EQ(turns, 0);
-    clock.advance(10h);
+    clock.advance(200ms);
     EXPECT_TRUE(test::waitUntil([&] { return turns == 1; }));
+    EXPECT_GT(turn.untilNextLook(), 23h) << "it sleeps until the next midnight";
+}
+
+// An idle window must not be woken to read a clock whose day cannot have changed.
+TEST(DayTurn, SleepsUntilMidnight) {
+    test::ManualClock clock(localTime(QDate(2025, 3, 1), QTime(8, 0)));
+    const DayTurn turn(clock);
+    EXPECT_GT(turn.untilNextLook(), 15h + 59min);
+    EXPECT_LE(turn.untilNextLook(), 16h + 1s);
+}
+
+// A computer that slept through the night, or a clock set forward: the window tells the new day
+// once the application is active again, long before its sleep would end.
+TEST(DayTurn, LooksAgainWhenTheApplicationBecomesActive) {
+    test::ManualClock clock(localTime(QDate(2025, 3, 1), QTime(12, 0)));
+    DayTurn turn(clock);
+    int turns = 0;
+    QObject::connect(&turn, &DayTurn::turned, [&] { ++turns; });
+    clock.advance(24h);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(turns, 0);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(turns, 1);
+    EXPECT_LE(turn.untilNextLook(), 12h + 1s) << "it sleeps until the new day's midnight";
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(turns, 1) << "the day is the same";
 }
 
 } // namespace

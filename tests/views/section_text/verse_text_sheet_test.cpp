@@ -17,6 +17,7 @@
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/kit/theme/motion.h"
+#include "views/section_text/section_row.h"
 #include "views/section_text/verse_text_sheet.h"
 #include "views/section_text/verse_text_term_chip_line.h"
 #include "views/waveform/verse_chip_strip.h"
@@ -54,6 +55,16 @@ protected:
 private:
     std::function<void()> _act;
 };
+
+/// The strip of verse chips, which shows only while verses are marked.
+VerseChipStrip* verseChipStrip() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* strip = window->findChild<VerseChipStrip*>()) {
+            return strip;
+        }
+    }
+    return nullptr;
+}
 
 class VerseTextSheetTest : public testing::Test {
 protected:
@@ -107,11 +118,8 @@ TEST(VerseTextSheet, TellsOfARemovedRangeOfVersesInOrderInARightToLeftSentence) 
     take.verseMarkers[1].verseStart = 18;
     showVerseTextSheet(app.context().translate.sectionTexts, app.addTake(take), {});
     ASSERT_TRUE(app->waitFor(app.l10n().playAllTooltip()));
-    // As the strip asks when its chip is held; the strip shows only while verses are marked.
-    VerseChipStrip* strip = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        strip = strip != nullptr ? strip : window->findChild<VerseChipStrip*>();
-    }
+    // As the strip asks when its chip is held.
+    VerseChipStrip* strip = verseChipStrip();
     ASSERT_NE(strip, nullptr);
     emit strip->removeRequested(16);
     const QString removed = app.l10n().verseMarkerRemoved(u"16–17"_s);
@@ -287,6 +295,29 @@ TEST_F(VerseTextSheetTest, ATakeOfThousandsOfSectionsOpensAndScrollsToEachEnd) {
     ASSERT_TRUE(isClosed());
     EXPECT_EQ(stored().verseMarkers.first().backTranslation, u"first"_s);
     EXPECT_EQ(stored().verseMarkers.last().backTranslation, u"last"_s);
+}
+
+TEST_F(VerseTextSheetTest, ASectionChosenWhileTheFirstRowsAreStillBeingMadeIsShownAtOnce) {
+    take.verseMarkers = test::makeMarkers(100);
+    const Markers& markers = take.verseMarkers;
+    showVerseTextSheet(app.context().translate.sectionTexts, app.addTake(take), {});
+    VerseChipStrip* strip = verseChipStrip();
+    ASSERT_NE(strip, nullptr);
+    const auto rows = [strip] { return strip->window()->findChildren<SectionRow*>().size(); };
+    const auto fieldMade = [&](int section) {
+        const QString name = app.l10n().verseChipName(markers.at(section).label());
+        const auto fields = strip->window()->findChildren<QTextEdit*>();
+        return std::ranges::any_of(
+            fields, [&](const QTextEdit* field) { return field->accessibleName() == name; });
+    };
+    // The first rows come a few at a time: this chooses sections among those not made yet, the
+    // one that the rows around it would start at the top with, and one further down.
+    ASSERT_TRUE(test::waitUntil([&] { return rows() > 0; }));
+    ASSERT_LE(rows(), 24);
+    for (const int section : {24, 70}) {
+        emit strip->verseTapped(markers.at(section).verseStart);
+        EXPECT_TRUE(fieldMade(section)) << section;
+    }
 }
 
 TEST_F(VerseTextSheetTest, ShowsItsRowsWhilePlaybackCrossesThousandsOfSections) {

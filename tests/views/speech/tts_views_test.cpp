@@ -181,6 +181,16 @@ TEST_F(TtsViews, ALongTextFoundApartShowsTheLastTextGivenWithItsSentences) {
     EXPECT_EQ(highlighted(view), u"Two red fish."_s);
 }
 
+TEST_F(TtsViews, ALongTextGivenInPlaceOfAnotherHidesTheOtherUntilItShows) {
+    auto& highlight = w.show(new TtsSentenceHighlight(w.ui(), tts, ReadAloudText::plain(story)));
+    auto& view = w.find<SentenceText>();
+    ASSERT_TRUE(waitUntil([&] { return view.accessibleName() == story; }));
+    const QString longer = u"A new finding.\n"_s.repeated(2'000);
+    highlight.setText(ReadAloudText::plain(longer));
+    EXPECT_EQ(view.accessibleName(), QString()) << "the text it replaced still showed";
+    EXPECT_TRUE(waitUntil([&] { return view.accessibleName() == longer; }));
+}
+
 TEST_F(TtsViews, ASentenceIsChosenByClickOrKeyboardInEitherDirection) {
     const QString text = u"في البدء خلق الله. وكانت الأرض خربة. وقال الله"_s;
     auto& highlight = w.show(new TtsSentenceHighlight(w.ui(), tts, ReadAloudText::plain(text)));

@@ -25,7 +25,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QThread>
 
+#include <deque>
 #include <limits>
 
 namespace orvel {
@@ -130,7 +132,10 @@ public:
         if (failure) {
             std::rethrow_exception(failure);
         }
-        if (!_resources) {
+        // A project in the bin stays there, as the user left it, and is never the one in use: its
+        // work is kept for when it is restored.
+        if (const Project* project = _state.projects().findProject(_projectId);
+            !_resources && project && !project->isDeleted()) {
             _state.projects().setActiveProject(_projectId);
         }
         co_return _counts;
@@ -253,16 +258,60 @@ private:
 
     QCoro::Task<OrderedMap<QString, QString>>
     pinExtractedAudioMap(OrderedMap<QString, QString> extracted) {
+        // Each file is converted once, under the stem of the first key that names it.
+        QList<std::pair<QString, QString>> files;
+        QSet<QString> named;
+        for (const auto& [key, path] : extracted) {
+            co_await guarded(&_state, _pacer.nextStep());
+            if (!_converted.contains(path) && !named.contains(path)) {
+                named.insert(path);
+                files.append({path, canonicalAudioStem(key)});
+            }
+        }
+        co_await guarded(&_state, pinExtractedAudioFiles(std::move(files)));
         OrderedMap<QString, QString> pinned;
         for (const auto& [key, path] : extracted) {
-            // Thousands of takes may share one file, converted once: the rest take no time
-            // each, and all of them together a long turn.
+            // Thousands of takes may share one file: each takes no time, and all of them
+            // together a long turn.
             co_await guarded(&_state, _pacer.nextStep());
-            const auto converted =
-                co_await guarded(&_state, pinExtractedAudio(path, canonicalAudioStem(key)));
-            pinned.insert(key, converted.value_or(path));
+            pinned.insert(key, _converted.value(path).value_or(path));
         }
         co_return pinned;
+    }
+
+    /// Each look at a file and each conversion is an FFmpeg of its own, most of whose time is its
+    /// start: the files go several at a time, as many as the computer has processors, so that a
+    /// bundle of a hundred takes does not wait for two hundred starts in turn. A failure is
+    /// passed on once those under way have ended.
+    QCoro::Task<> pinExtractedAudioFiles(QList<std::pair<QString, QString>> files) {
+        const auto width = std::size_t(std::max(2, QThread::idealThreadCount()));
+        std::deque<QCoro::Task<std::optional<QString>>> running;
+        std::exception_ptr failure;
+        qsizetype next = 0;
+        while (!running.empty() || (next < files.size() && !failure)) {
+            if (running.size() < width && next < files.size() && !failure) {
+                auto& [path, stem] = files[next++];
+                running.push_back(pinExtractedAudio(std::move(path), std::move(stem)));
+                continue;
+            }
+            const std::exception_ptr failed = co_await failureOf(std::move(running.front()));
+            running.pop_front();
+            failure = failure ? failure : failed;
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+
+    /// What the conversion threw, or none.
+    static QCoro::Task<std::exception_ptr> failureOf(QCoro::Task<std::optional<QString>> task) {
+        std::exception_ptr failure;
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        co_return failure;
     }
 
     QCoro::Task<std::optional<QString>> pinExtractedAudio(QString extracted, QString stem) {

@@ -288,6 +288,23 @@ TEST_F(BundleApply, ACommentOfTheHighestRoundLeavesTheProjectAtIt) {
               std::numeric_limits<int>::max());
 }
 
+// A bundle for a project in the bin brings its work there, and leaves the window on the project
+// in use: the project stays where the user put it until it is restored.
+TEST_F(BundleApply, ABundleForAProjectInTheBinLeavesItThereAndTheActiveProjectAsItIs) {
+    install->projects().createProject(test::makeProject(u"p1"_s));
+    install->projects().createProject(test::makeProject(u"mine"_s));
+    install->projects().softDeleteProject(u"p1"_s);
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s)};
+    BundleImportResult result = extracted(manifest);
+    result.signatureValid = true;
+    EXPECT_EQ(countsOf(apply(result)), (BundleImportApplyResult{.added = 1}));
+
+    EXPECT_EQ(install->projects().activeProjectId(), u"mine"_s);
+    EXPECT_FALSE(install->projects().projectById(u"p1"_s));
+    EXPECT_EQ(install->takes().recordingById(u"a"_s)->projectId, u"p1"_s);
+}
+
 TEST_F(BundleApply, AnApplyThatOutlivesItsStoreEndsQuietly) {
     BundleManifest manifest = refineManifest();
     manifest.recordings = {bundleTake(u"a"_s)};
@@ -338,6 +355,26 @@ TEST_F(BundleApply, AKillWhileTheAudioIsConvertedLeavesNoProjectBehind) {
     passages.load(u"p1"_s);
     EXPECT_TRUE(passages.passages().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// Each look at a take's file is an FFmpeg of its own, most of whose time is its start: a bundle
+// of a hundred takes would wait for two hundred starts in turn.
+TEST_F(BundleApply, LooksAtSeveralTakesFilesAtATime) {
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s), bundleTake(u"b"_s), bundleTake(u"c"_s)};
+    const QByteArray started = install.outsidePath(u"started"_s).toUtf8();
+    const QByteArray alone = install.outsidePath(u"alone"_s).toUtf8();
+    // Each run waits for a second one to have begun, or notes after three seconds that none did.
+    BundleImportApplyService meeting(
+        install.state(), install.preferences(),
+        test::ffmpegAfter(install.outsidePath(u"ffmpeg"_s),
+                          "mkdir -p '" + started + "'; touch '" + started + "'/$$\n" +
+                              "for wait in $(seq 300); do\n" + "  (( $(ls '" + started +
+                              "' | wc -l) >= 2 )) && break\n" + "  sleep 0.01\n" + "done\n" +
+                              "(( $(ls '" + started + "' | wc -l) >= 2 )) || touch '" + alone +
+                              "'"));
+    EXPECT_EQ(await(meeting.applyImportResult(extracted(manifest), {})).added, 3);
+    EXPECT_FALSE(QFile::exists(QString::fromUtf8(alone))) << "a look waited for no other";
 }
 
 // A peer's take id may be longer than a file's name may be: that take still comes in, with its

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "models/comments/refine_comment.h"
+#include "providers/store/media_index.h"
+
+namespace orvel {
+
+/// The voice note that the comment names, if any.
+[[nodiscard]] QStringList audioPathsOf(const RefineComment& comment);
+/// The pictures that the comment names, in their order.
+[[nodiscard]] QStringList imagePathsOf(const RefineComment& comment);
+/// Counts the comment's files in or out of the index, by `MediaIndex::retain` or `release`.
+void countMedia(MediaIndex& media, const RefineComment& comment,
+                void (MediaIndex::*count)(MediaKind, const QString&));
+/// The comment with each of its paths mapped, to or from their stored form.
+[[nodiscard]] RefineComment withMappedPaths(RefineComment comment,
+                                            QString (*map)(const QString&, const QString&),
+                                            const QString& supportFolder);
+
+} // namespace orvel

@@ -1,0 +1,79 @@
+#include "providers/comments/kept_aside_comments.h"
+
+#include "providers/comments/comment_files.h"
+#include "providers/store/row_list.h"
+#include "providers/store/store_core.h"
+#include "utils/json.h"
+#include "utils/stored_path.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+KeptAsideComments::KeptAsideComments(StoreCore& core, RowList& rows) : _core(core), _rows(rows) {}
+
+void KeptAsideComments::keep(RefineComment comment, const QString& takeId, const QString& rowId) {
+    countMedia(_core.media(), comment, &MediaIndex::retain);
+    _entries[takeId].append({rowId, std::move(comment)});
+}
+
+qsizetype KeptAsideComments::placeOf(const QList<Entry>& entries, const QString& commentId) const {
+    const auto found =
+        std::ranges::find(entries, commentId, [](const Entry& entry) { return entry.comment.id; });
+    return found == entries.cend() ? -1 : found - entries.cbegin();
+}
+
+const RefineComment* KeptAsideComments::find(const QString& takeId,
+                                             const QString& commentId) const {
+    const auto entries = _entries.constFind(takeId);
+    const qsizetype place = entries == _entries.cend() ? -1 : placeOf(*entries, commentId);
+    return place < 0 ? nullptr : &entries->at(place).comment;
+}
+
+void KeptAsideComments::replace(const RefineComment& comment) {
+    QList<Entry>& entries = _entries[comment.recordingId];
+    const qsizetype place = placeOf(entries, comment.id);
+    Q_ASSERT(place >= 0);
+    Entry& entry = entries[place];
+    countMedia(_core.media(), comment, &MediaIndex::retain);
+    countMedia(_core.media(), entry.comment, &MediaIndex::release);
+    entry.comment = comment;
+    _rows.putKeptAside({entry.rowId, comment.recordingId},
+                       withMappedPaths(comment, toStoredPath, _core.supportFolder()).toJson());
+}
+
+void KeptAsideComments::takeOut(const RefineComment& comment) {
+    const auto entries = _entries.find(comment.recordingId);
+    const qsizetype place = entries == _entries.end() ? -1 : placeOf(*entries, comment.id);
+    Q_ASSERT(place >= 0);
+    const Entry entry = entries->takeAt(place);
+    if (entries->isEmpty()) {
+        _entries.erase(entries);
+    }
+    _rows.markKeptAsideObsolete({entry.rowId, comment.recordingId});
+    countMedia(_core.media(), entry.comment, &MediaIndex::release);
+}
+
+void KeptAsideComments::drop(const QString& takeId) {
+    const QList<Entry> entries = _entries.take(takeId);
+    QList<RowList::Address> rows;
+    for (const Entry& entry : entries) {
+        rows.append({entry.rowId, takeId});
+    }
+    _rows.removeKeptAside(rows);
+    for (const Entry& entry : entries) {
+        countMedia(_core.media(), entry.comment, &MediaIndex::release);
+        _core.deleteFilesIfUnreferenced(MediaKind::audio, audioPathsOf(entry.comment));
+        _core.deleteFilesIfUnreferenced(MediaKind::image, imagePathsOf(entry.comment));
+    }
+}
+
+void KeptAsideComments::clear() {
+    for (const QList<Entry>& entries : std::exchange(_entries, {})) {
+        for (const Entry& entry : entries) {
+            countMedia(_core.media(), entry.comment, &MediaIndex::release);
+        }
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "models/comments/refine_comment.h"
+
+#include <QHash>
+#include <QList>
+
+namespace orvel {
+
+class RowList;
+class StoreCore;
+
+/// The comments that a load kept aside, out of sight, while their voice note is away, each with
+/// the row that keeps it stored as it was: until the note is back at a later start, a peer sends
+/// the comment again, or its take goes for good. Meanwhile they name their files, which no sweep
+/// and no other comment's deletion may take.
+class KeptAsideComments {
+public:
+    KeptAsideComments(StoreCore& core, RowList& rows);
+
+    /// Holds the comment that a load read from the take's row of that id.
+    void keep(RefineComment comment, const QString& takeId, const QString& rowId);
+    /// The comment with that id kept aside on its take, if any. Valid until the next change.
+    [[nodiscard]] const RefineComment* find(const QString& takeId, const QString& commentId) const;
+    /// Puts the comment in place of the one kept aside with its id on its take, and writes their
+    /// row.
+    void replace(const RefineComment& comment);
+    /// Lets the one kept aside with the comment's id go: its row goes with the next write, which
+    /// must be the one that files the comment elsewhere.
+    void takeOut(const RefineComment& comment);
+    /// Removes those of a take that is gone for good, with their rows and their files.
+    void drop(const QString& takeId);
+    /// Forgets them all without touching the rows or any file.
+    void clear();
+
+private:
+    struct Entry {
+        QString rowId;
+        RefineComment comment;
+    };
+
+    [[nodiscard]] qsizetype placeOf(const QList<Entry>& entries, const QString& commentId) const;
+
+    StoreCore& _core;
+    RowList& _rows;
+    /// By take.
+    QHash<QString, QList<Entry>> _entries;
+};
+
+} // namespace orvel

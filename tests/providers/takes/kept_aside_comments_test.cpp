@@ -1,0 +1,79 @@
+#include "stores_fixture.h"
+
+namespace orvel {
+namespace {
+
+using KeptAsideComments = test::StoresFixture;
+
+const QString a = u"a"_s;
+const QString b = u"b"_s;
+const QString take = u"rec_1"_s;
+
+// A comment sent back while its voice note is away here is the one kept aside: it shows at once
+// when it brings its voice note, else once the note is back, and never twice.
+TEST_F(KeptAsideComments, MergeWhatArrivesWithTheirIdWhileTheirVoiceNoteIsAway) {
+    for (const bool bringsNote : {true, false}) {
+        SCOPED_TRACE(bringsNote);
+        RefineComment sent = test::makeComment(a);
+        sent.audioPath = file(u"note.m4a"_s);
+        sent.audioDurationMs = 2000;
+        sent.reactions = {{a, 1}};
+        comments().addRefineComment(sent);
+        RefineComment local = comments().refineSessionFor(take).comments.value(0);
+        const QString aside = *local.audioPath + u".aside"_s;
+        ASSERT_TRUE(QFile::rename(*local.audioPath, aside));
+        restart();
+        ASSERT_TRUE(comments().refineCommentsFor(take).isEmpty());
+
+        RefineComment back = local;
+        back.text.clear();
+        back.audioPath = bringsNote ? file(u"back.m4a"_s) : profile.supportPath(u"never.m4a"_s);
+        back.audioDurationMs = 3000;
+        back.reactions = {{b, 1}};
+        EXPECT_FALSE(comments().importOrMergeRefineComment(back));
+
+        RefineComment merged = local;
+        merged.reactions = {{a, 1}, {b, 1}};
+        if (bringsNote) {
+            merged.audioPath = back.audioPath;
+            merged.audioDurationMs = back.audioDurationMs;
+        }
+        EXPECT_EQ(comments().refineCommentsFor(take),
+                  bringsNote ? QList{merged} : QList<RefineComment>());
+        restart();
+        EXPECT_EQ(comments().refineCommentsFor(take),
+                  bringsNote ? QList{merged} : QList<RefineComment>());
+        ASSERT_TRUE(QFile::rename(aside, *local.audioPath));
+        restart();
+        EXPECT_EQ(comments().refineCommentsFor(take), QList{merged});
+
+        comments().removeRefineSessions({take});
+        flush();
+        EXPECT_FALSE(profile.preferences().containsKey(u"refine_sessions"_s));
+    }
+}
+
+// A comment kept aside still names its pictures, which no other comment's deletion may take.
+TEST_F(KeptAsideComments, KeepTheirPicturesUntilTheirTakeGoes) {
+    RefineComment pictured = test::makeComment(a);
+    pictured.images = {{a, file(a)}};
+    RefineComment silent = test::makeComment(b);
+    silent.audioPath = file(u"note.m4a"_s);
+    silent.images = pictured.images;
+    comments().addRefineComment(pictured);
+    comments().addRefineComment(silent);
+    const QString aside = *silent.audioPath + u".aside"_s;
+    ASSERT_TRUE(QFile::rename(*silent.audioPath, aside));
+    restart();
+    comments().deleteRefineComment(take, a);
+    flush();
+    EXPECT_TRUE(QFile::exists(silent.images[0].path));
+
+    comments().removeRefineSessions({take});
+    flush();
+    EXPECT_FALSE(QFile::exists(silent.images[0].path));
+    EXPECT_FALSE(profile.preferences().containsKey(u"refine_sessions"_s));
+}
+
+} // namespace
+} // namespace orvel
