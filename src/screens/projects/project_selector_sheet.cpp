@@ -53,8 +53,9 @@ struct GroupSpan {
 /// it shows those among the first `from`: a refresh, from 0, looks at every tile made; a batch
 /// adds its own after them.
 template <typename Item, typename KeyOf, typename Create, typename Update>
-void showTiles(KeyedColumn& column, const QList<Item>& items, GroupSpan span,
-               std::pair<qsizetype, qsizetype> fromTo, KeyOf keyOf, Create create, Update update) {
+void showGroupTiles(KeyedColumn& column, const QList<Item>& items, GroupSpan span,
+                    std::pair<qsizetype, qsizetype> fromTo, KeyOf keyOf, Create create,
+                    Update update) {
     // Projects come as pointers into the list they were grouped from.
     const auto itemOf = [](const Item& item) -> decltype(auto) {
         if constexpr (std::is_pointer_v<Item>) {
@@ -210,7 +211,7 @@ private:
     }
 
     void showLive(std::pair<qsizetype, qsizetype> fromTo, GroupSpan span) {
-        orvel::showTiles(
+        showGroupTiles(
             *_live, _shown.live, span, fromTo, &Project::id,
             [this](const Project& project) {
                 const auto choose = [this, id = project.id] {
@@ -231,7 +232,7 @@ private:
         _newCollection->setVisible(_canCreateCollection);
         _collectionsHeading->setVisible((_canCreateCollection || span.size > 0) &&
                                         fromTo.second >= span.start);
-        orvel::showTiles(
+        showGroupTiles(
             *_collections, _shownCollections, span, fromTo, &Collection::id,
             [this](const Collection& collection) {
                 const auto view = [this, id = collection.id] {
@@ -257,7 +258,7 @@ private:
 
     void showResources(std::pair<qsizetype, qsizetype> fromTo, GroupSpan span) {
         _resourcesHeading->setVisible(span.size > 0 && fromTo.second >= span.start);
-        orvel::showTiles(
+        showGroupTiles(
             *_resources, _shown.resources, span, fromTo, &Project::id,
             [this](const Project& project) {
                 return new ResourceProjectTile(
@@ -269,7 +270,7 @@ private:
     }
 
     void showDeleted(std::pair<qsizetype, qsizetype> fromTo, GroupSpan span) {
-        orvel::showTiles(
+        showGroupTiles(
             *_deleted, _shown.deleted, span, fromTo, &Project::id,
             [this](const Project& project) {
                 return new DeletedProjectTile(
