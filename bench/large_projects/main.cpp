@@ -18,6 +18,7 @@
 #include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "screens/choose/passage_organizer.h"
+#include "screens/projects/project_selector_sheet.h"
 #include "screens/translate/take_card.h"
 #include "screens/translate/take_list_view.h"
 #include "services/bundles/exports/tracking_rows.h"
@@ -267,6 +268,29 @@ Milliseconds resumedDeletionsPause(int takeCount) {
     return pause;
 }
 
+/// The longest pause of the window's thread while the project selector opens on so many projects,
+/// a tenth of them in the bin, and for a second after, as its tiles come.
+Milliseconds selectorOpeningPause(int projectCount) {
+    test::TestApp app;
+    {
+        const StoreCore::Batch batch(app.state().core());
+        for (int number = 0; number < projectCount; ++number) {
+            const Project project = test::namedProject(u"Project %1"_s.arg(number));
+            app.state().projects().putProject(project);
+            if (number % 10 == 9) {
+                app.state().projects().softDeleteProject(project.id);
+            }
+        }
+    }
+    app->settle();
+    const Milliseconds pause =
+        longestPause(1000, [&] { showProjectSelectorSheet(app.context().projects); });
+    if (!app->shows(u"Project 0"_s)) {
+        throw std::runtime_error("The selector never showed its first project");
+    }
+    return pause;
+}
+
 /// The time of counting the recorded passages of a book of 150 chapters for its header, each
 /// chapter with a take on every one of its twenty verses, where takes over any of a passage's
 /// verses count for it.
@@ -359,6 +383,11 @@ Milliseconds takeRenamedCost(int takeCount) {
 }
 
 void run(Report& report) {
+    // The selector opens with a sheet full of tiles and makes the others a batch per turn: three
+    // to five times as long a pause for a hundred times the projects, where making every tile at
+    // once cost over two hundred times, a minute on the debug build.
+    report(growth(u"project selector opened: longest pause, 30,000 projects against 300"_s,
+                  selectorOpeningPause, 30'000, 300, 8));
     const auto [refreshed, moved] = organizingCosts(3'000);
     const auto [fewRefreshed, fewMoved] = organizingCosts(30);
     // The rows are made as they scroll into view, so a refresh costs about the same however many

@@ -422,5 +422,18 @@ TEST_F(Projects, TheCollectionViewReturnsToItsTabAndSkipsProjectsInTheBin) {
     EXPECT_FALSE(collections.isViewingCollection());
 }
 
+// Only live projects that are not resources, two of one type, make a collection possible.
+TEST_F(Projects, ACollectionNeedsTwoLiveProjectsOfOneType) {
+    create(u"told"_s);
+    create(u"binned"_s);
+    projects().softDeleteProject(u"binned"_s);
+    create(u"source-1"_s, ProjectType::resource);
+    create(u"source-2"_s, ProjectType::resource);
+    create(u"health"_s, ProjectType::health);
+    EXPECT_FALSE(install->collections().canCreateCollection());
+    create(u"retold"_s);
+    EXPECT_TRUE(install->collections().canCreateCollection());
+}
+
 } // namespace
 } // namespace orvel

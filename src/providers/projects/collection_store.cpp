@@ -52,11 +52,20 @@ QList<Project> CollectionStore::projectsInCollection(const QString& id) const {
 }
 
 bool CollectionStore::canCreateCollection() const {
-    const QList<Project> live = _projects.projects();
-    return std::ranges::any_of(allProjectTypes, [&live](ProjectType type) {
-        return type != ProjectType::resource &&
-               std::ranges::count(live, type, &Project::projectType) >= 2;
-    });
+    // Read in place, and only as far as the first type met twice: an install may hold tens of
+    // thousands of projects.
+    QList<ProjectType> seen;
+    for (const Project& project : _projects.allProjectsIncludingDeleted()) {
+        const ProjectType type = project.projectType;
+        if (project.isDeleted() || type == ProjectType::resource) {
+            continue;
+        }
+        if (seen.contains(type)) {
+            return true;
+        }
+        seen.append(type);
+    }
+    return false;
 }
 
 bool CollectionStore::hasCollectionWithProjects(QStringList projectIds,

@@ -23,13 +23,57 @@
 #include "views/kit/overlays/sheet.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <type_traits>
+#include <utility>
 
 namespace orvel {
 namespace {
 
 constexpr FlexOptions tileSpacing{.spacing = 8};
+/// More than a sheet full: the sheet opens with so many tiles, and the others come so many per turn
+/// of the event loop, so that it opens at once however many projects an install holds.
+constexpr qsizetype tilesPerTurn = 24;
+
+/// Where a group's tiles begin among all the sheet's tiles, and how many it has.
+struct GroupSpan {
+    qsizetype start = 0;
+    qsizetype size = 0;
+
+    /// How many of the group's tiles stand among the first `made` of the sheet.
+    [[nodiscard]] qsizetype madeOf(qsizetype made) const {
+        return std::clamp(made - start, qsizetype(0), size);
+    }
+};
+
+/// Makes `column` show the tiles of `items` that stand among the sheet's first `to`, given that
+/// it shows those among the first `from`: a refresh, from 0, looks at every tile made; a batch
+/// adds its own after them.
+template <typename Item, typename KeyOf, typename Create, typename Update>
+void showGroupTiles(KeyedColumn& column, const QList<Item>& items, GroupSpan span,
+                    std::pair<qsizetype, qsizetype> fromTo, KeyOf keyOf, Create create,
+                    Update update) {
+    // Projects come as pointers into the list they were grouped from.
+    const auto itemOf = [](const Item& item) -> decltype(auto) {
+        if constexpr (std::is_pointer_v<Item>) {
+            return *item;
+        } else {
+            return item;
+        }
+    };
+    const auto made = [&](const Item& item) { return create(itemOf(item)); };
+    const auto shown = [&](auto& tile, const Item& item) { update(tile, itemOf(item)); };
+    const qsizetype before = span.madeOf(fromTo.first);
+    const qsizetype after = span.madeOf(fromTo.second);
+    if (before == 0) {
+        column.sync(items.first(after), keyOf, made, shown);
+    } else {
+        column.append(items.sliced(before, after - before), keyOf, made, shown);
+    }
+}
 
 QWidget* groupHeading(Icon icon, const QString& title, QWidget* button = nullptr) {
     QWidget* heading =
@@ -92,23 +136,15 @@ public:
                                        }}));
         add(_groups);
         add(_empty);
+        _tilesComing.setSingleShot(true);
+        connect(&_tilesComing, &QTimer::timeout, this, &ProjectSelectorSheet::makeMoreTiles);
     }
 
     /// As a list of choices, the sheet starts from the chosen one. Its tiles are made as it first
     /// shows, so it looks for that one just after, before the focus goes to its first control.
     void startAtCurrent() {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                const Collection* viewed = collections().viewedCollection();
-                QWidget* current = viewed ? _collections->rowFor(viewed->id)
-                                          : _live->rowFor(projects().activeProjectId());
-                const QWidget* focused = QApplication::focusWidget();
-                if (current && focused && focused->isAncestorOf(current)) {
-                    focusStop(*current, Qt::PopupFocusReason);
-                }
-            },
-            Qt::QueuedConnection);
+        _startingAtCurrent = true;
+        QMetaObject::invokeMethod(this, [this] { goToCurrent(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -116,21 +152,67 @@ private:
     [[nodiscard]] ProjectStore& projects() const { return _app.state.projects(); }
     [[nodiscard]] CollectionStore& collections() const { return _app.state.collections(); }
 
-    void refresh() {
-        const ProjectGroups groups =
-            groupProjects(projects().allProjectsIncludingDeleted(), projects().activeProjectId());
-        const bool isEmpty = groups.live.isEmpty() && groups.deleted.isEmpty();
-        _empty->setVisible(isEmpty);
-        _groups->setVisible(!isEmpty);
-        showLive(groups.live);
-        showCollections(collections().collections());
-        showResources(groups.resources);
-        showDeleted(groups.deleted);
+    /// A viewed collection may stand behind thousands of projects: the keyboard goes to its tile
+    /// once that is made, unless it has gone elsewhere by then.
+    void goToCurrent() {
+        const Collection* viewed = collections().viewedCollection();
+        QWidget* current =
+            viewed ? _collections->rowFor(viewed->id) : _live->rowFor(projects().activeProjectId());
+        const QWidget* focused = QApplication::focusWidget();
+        const bool isWaiting = focused && focused->isAncestorOf(_groups) && _groups->isVisible();
+        if (current && isWaiting) {
+            focusStop(*current, Qt::PopupFocusReason);
+        }
+        _startingAtCurrent = !current && isWaiting && _tilesComing.isActive();
     }
 
-    void showLive(const QList<Project>& live) {
-        _live->sync(
-            live, &Project::id,
+    void refresh() {
+        _shown =
+            groupProjects(projects().allProjectsIncludingDeleted(), projects().activeProjectId());
+        _shownCollections = collections().collections();
+        _canCreateCollection = collections().canCreateCollection();
+        const bool isEmpty = _shown.live.isEmpty() && _shown.deleted.isEmpty();
+        _empty->setVisible(isEmpty);
+        _groups->setVisible(!isEmpty);
+        showTiles(0, _tilesMade);
+    }
+
+    [[nodiscard]] std::array<GroupSpan, 4> spans() const {
+        std::array<GroupSpan, 4> spans;
+        qsizetype start = 0;
+        const qsizetype sizes[] = {_shown.live.size(), _shownCollections.size(),
+                                   _shown.resources.size(), _shown.deleted.size()};
+        for (std::size_t group = 0; group < spans.size(); ++group) {
+            spans.at(group) = {start, sizes[group]};
+            start += sizes[group];
+        }
+        return spans;
+    }
+
+    /// Of the tiles in the order the sheet lists them, those from `from` up to `to`; a heading
+    /// shows once the tiles before it are made.
+    void showTiles(qsizetype from, qsizetype to) {
+        const auto [live, collected, resources, deleted] = spans();
+        showLive({from, to}, live);
+        showCollections({from, to}, collected);
+        showResources({from, to}, resources);
+        showDeleted({from, to}, deleted);
+        if (to < deleted.start + deleted.size) {
+            _tilesComing.start();
+        }
+    }
+
+    void makeMoreTiles() {
+        const qsizetype from = std::exchange(_tilesMade, _tilesMade + tilesPerTurn);
+        showTiles(from, _tilesMade);
+        if (_startingAtCurrent) {
+            goToCurrent();
+        }
+    }
+
+    void showLive(std::pair<qsizetype, qsizetype> fromTo, GroupSpan span) {
+        showGroupTiles(
+            *_live, _shown.live, span, fromTo, &Project::id,
             [this](const Project& project) {
                 const auto choose = [this, id = project.id] {
                     projects().setActiveProject(id);
@@ -146,11 +228,12 @@ private:
             });
     }
 
-    void showCollections(const QList<Collection>& all) {
-        _newCollection->setVisible(collections().canCreateCollection());
-        _collectionsHeading->setVisible(collections().canCreateCollection() || !all.isEmpty());
-        _collections->sync(
-            all, &Collection::id,
+    void showCollections(std::pair<qsizetype, qsizetype> fromTo, GroupSpan span) {
+        _newCollection->setVisible(_canCreateCollection);
+        _collectionsHeading->setVisible((_canCreateCollection || span.size > 0) &&
+                                        fromTo.second >= span.start);
+        showGroupTiles(
+            *_collections, _shownCollections, span, fromTo, &Collection::id,
             [this](const Collection& collection) {
                 const auto view = [this, id = collection.id] {
                     dismiss();
@@ -173,10 +256,10 @@ private:
             });
     }
 
-    void showResources(const QList<Project>& resources) {
-        _resourcesHeading->setVisible(!resources.isEmpty());
-        _resources->sync(
-            resources, &Project::id,
+    void showResources(std::pair<qsizetype, qsizetype> fromTo, GroupSpan span) {
+        _resourcesHeading->setVisible(span.size > 0 && fromTo.second >= span.start);
+        showGroupTiles(
+            *_resources, _shown.resources, span, fromTo, &Project::id,
             [this](const Project& project) {
                 return new ResourceProjectTile(
                     l10n(), project, [this, id = project.id] { showResourceActions(id); });
@@ -186,9 +269,9 @@ private:
             });
     }
 
-    void showDeleted(const QList<Project>& deleted) {
-        _deleted->sync(
-            deleted, &Project::id,
+    void showDeleted(std::pair<qsizetype, qsizetype> fromTo, GroupSpan span) {
+        showGroupTiles(
+            *_deleted, _shown.deleted, span, fromTo, &Project::id,
             [this](const Project& project) {
                 return new DeletedProjectTile(
                     l10n(), [this, id = project.id] { restore(id); },
@@ -215,7 +298,7 @@ private:
         if (!project) {
             return;
         }
-        const bool isOnly = _live->keys().size() <= 1;
+        const bool isOnly = _shown.live.size() <= 1;
         showActionSheet(
             ui(), this,
             {{.icon = Icon::Edit,
@@ -328,6 +411,13 @@ private:
     QWidget* _resourcesHeading;
     QWidget* _groups;
     EmptyState* _empty;
+    /// What the tiles show, of which only the first `_tilesMade` may be made yet.
+    ProjectGroups _shown;
+    QList<Collection> _shownCollections;
+    bool _canCreateCollection = false;
+    qsizetype _tilesMade = tilesPerTurn;
+    QTimer _tilesComing;
+    bool _startingAtCurrent = false;
     StateRefresher _refresher{
         _app, this, Topic::projects | Topic::activeProject | Topic::collections | Topic::takes,
         [this] { refresh(); }};

@@ -60,7 +60,7 @@ void pressTheBinnedHillsButton(TestApp& app, const QString& tooltip) {
     app->press(Qt::Key_Space);
 }
 
-QStringList namesOf(const QList<Project>& projects) {
+QStringList namesOf(const QList<const Project*>& projects) {
     QStringList names;
     std::ranges::transform(projects, std::back_inserter(names), &Project::name);
     return names;
@@ -247,6 +247,38 @@ TEST(ProjectSelector, OpensInTimeThatGrowsWithTheNumberOfProjectsNotItsSquare) {
     const qint64 few = openingTime(150);
     const qint64 many = openingTime(600);
     EXPECT_LT(many, 8 * few) << few << " ms for 150 projects, " << many << " ms for 600";
+}
+
+// Years of work may hold thousands of projects: the selector opens with the first of their tiles,
+// makes the others after in their places, and the keyboard waits for the viewed collection's.
+TEST(ProjectSelector, MakesTheTilesOfManyProjectsAfterTheFirstInTheirOrder) {
+    TestApp app;
+    for (int index = 0; index < 200; ++index) {
+        const Project project = namedProject(u"Project %1"_s.arg(index));
+        app.state().projects().putProject(project);
+        if (index % 10 == 9) {
+            app.state().projects().softDeleteProject(project.id);
+        }
+    }
+    app.state().collections().createCollection(
+        {.id = u"c"_s, .name = u"All"_s, .projectIds = {u"id-Project 0"_s}});
+    app.context().navigator.enterCollectionView(u"c"_s);
+    app->settle();
+    showProjectSelectorSheet(app.context().projects);
+    EXPECT_LT(app.window().findChildren<SelectorTile*>().size(), 100);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return QApplication::focusWidget() == app->tryFind(u"collection-c"_s);
+    })) << qPrintable(focusedName());
+    app->settle();
+
+    const ProjectGroups groups = groupProjects(app.state().projects().allProjectsIncludingDeleted(),
+                                               app.state().projects().activeProjectId());
+    QStringList expected = namesOf(groups.live) << u"All"_s;
+    expected << namesOf(groups.deleted);
+    QStringList names;
+    std::ranges::transform(app->all<ListRow>(), std::back_inserter(names),
+                           [](const ListRow* tile) { return tile->title().text(); });
+    EXPECT_EQ(names, expected);
 }
 
 // A name that came in a bundle may hold tabs, line breaks and bells, which a font draws as boxes.

@@ -69,7 +69,9 @@ void KeyedColumn::arrange(qsizetype standing, QList<KeyedRow> after) {
     }
     // Laid out once, however many rows there are.
     _column->addAll(widgets);
-    handOnFocus(standing, keptAfter);
+    if (standing < _rows.size()) {
+        handOnFocus(standing, keptAfter);
+    }
     for (qsizetype index = standing; index < _rows.size(); ++index) {
         if (const KeyedRow& entry = _rows[index]; !keptAfter.contains(entry.row)) {
             _rowsByKey.remove(entry.key);

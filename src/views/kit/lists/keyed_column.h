@@ -42,6 +42,20 @@ public:
         arrange(standing, std::move(after));
     }
 
+    /// Puts rows for `items`, whose keys no row has yet, after those that stand, which it leaves
+    /// as they are: a long column grows a batch at a time in what the batch costs alone.
+    template <typename Items, typename KeyOf, typename Create, typename Update>
+    void append(const Items& items, KeyOf keyOf, Create create, Update update) {
+        QList<KeyedRow> after;
+        after.reserve(items.size());
+        for (const auto& item : items) {
+            auto* row = create(item);
+            std::invoke(update, *row, item);
+            after.append({std::invoke(keyOf, item), row});
+        }
+        arrange(_rows.size(), std::move(after));
+    }
+
     [[nodiscard]] QWidget* rowFor(const QString& key) const { return _rowsByKey.value(key); }
     /// Takes the row of `key` out of the column without deleting it, for another column's `sync`
     /// to take in; none when no row has that key.
