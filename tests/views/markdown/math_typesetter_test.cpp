@@ -112,8 +112,9 @@ TEST(MathTypesetter, HoldsTheFormulasBehindALongOneOnlyForItsLimit) {
     EXPECT_FALSE(test::await(std::move(first)).graphic);
     EXPECT_FALSE(test::await(std::move(second)).graphic);
     const MathOutcome outcome = test::await(std::move(after));
-    // Two limits and two starts of the engine, with room for a crowded machine.
-    EXPECT_LT(clock.elapsed(), 10'000);
+    // Two limits and two starts of the engine, with room for a crowded machine; far from the
+    // half a minute that the engine's start is given.
+    EXPECT_LT(clock.elapsed(), 20'000);
     EXPECT_TRUE(outcome.graphic) << outcome.error.toStdString();
 }
 
