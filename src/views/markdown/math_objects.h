@@ -17,7 +17,7 @@ class QSvgRenderer;
 namespace orvel {
 
 /// How many lines of their text the formulas of one document may add to it in all, beyond a line
-/// each: about twenty screenfuls of them.
+/// each: sixteen formulas or so held to a screenful.
 inline constexpr int mostFormulaLinesInAll = 400;
 
 /// Draws the formulas of one document. Each stands in the text as an image, drawn from its SVG in
