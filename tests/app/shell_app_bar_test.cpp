@@ -8,6 +8,7 @@
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
 
 #include <QAccessible>
@@ -59,6 +60,14 @@ TEST_P(NarrowAppBar, KeepsEveryActionOfTheFullestTabInsideTheNarrowestWindow) {
     }
     // The project's button, which is the title, and seven actions.
     EXPECT_EQ(shown.size(), 8) << qPrintable(shown.join(u", "));
+    // The title gives way to them: the project's name is cut with an ellipsis, down to none,
+    // rather than cut off by the bar in the middle of a letter.
+    app->settle();
+    for (const Label* text : bar.findChildren<Label*>()) {
+        if (text->isVisibleTo(&app.window())) {
+            EXPECT_EQ(text->visibleRegion(), QRegion(text->rect())) << qPrintable(text->text());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, NarrowAppBar, testing::Values(u"en"_s, u"ar"_s),

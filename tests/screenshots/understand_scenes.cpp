@@ -1,5 +1,6 @@
 #include "app/app_navigator.h"
 #include "l10n/display_text.h"
+#include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/reference_audio_store.h"
 #include "providers/selection/selection_store.h"
@@ -10,8 +11,10 @@
 #include "screens/understand/understand_view.h"
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
+#include "services/backup/backup_state_service.h"
 #include "services/reference_playback/understand_playback_controller.h"
 #include "services/understand/understand_frame.h"
+#include "support/assist/assist_setup.h"
 #include "support/audio/scripted_player.h"
 #include "support/records/builders.h"
 #include "support/speech/scripted_speech_engine.h"
@@ -97,6 +100,29 @@ const Scene sources("understand-sources", [](TestApp& app, const Shoot& shoot) {
     app->settle();
     shoot(u"understand-refine-panel"_s);
 });
+
+// The tab's bar with every button it can hold: the brief, progress, key terms, content, cloud
+// backup, language and information.
+const Scene fullBar("understand-full-bar",
+                    [](TestApp& app, const Shoot& shoot) {
+                        studyAncientText(app);
+                        app.state().settings().setOrvelAssistEnabled(true);
+                        ManagedCloudBackupStateService& states = app.context().backup.cloud.states;
+                        states.initialize();
+                        states.saveState(
+                            app.state().projects().activeProjectId(),
+                            {.projectId = u"bp-1"_s,
+                             .orgId = u"org-support"_s,
+                             .creatorFingerprint = app.state().identities().localFingerprint(),
+                             .enabled = true,
+                             .lastSuccessfulBackupAt = app.context().clock.now()});
+                        app.state().selection().selectPericope(passageOnLove());
+                        app.state().settings().setTabIndex(tabIndex::understand);
+                        std::ignore = app->find(app.l10n().noResourcesTitle());
+                        app->settle();
+                        shoot(u"understand-full-bar"_s);
+                    },
+                    {.cloudBackup = closedBackendConfig()});
 
 const Scene content("understand-content", [](TestApp& app, const Shoot& shoot) {
     // The fixture's media addresses lead nowhere.

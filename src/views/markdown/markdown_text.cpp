@@ -255,8 +255,11 @@ void MarkdownText::show(std::size_t index, const MathOutcome& outcome) {
         return;
     }
     const QFont font = formula.format.font().resolve(document()->defaultFont());
-    replaceFormula(index, QString(QChar::ObjectReplacementCharacter),
-                   _objects->add(*outcome.graphic, formula.source, font));
+    if (const auto image = _objects->add(*outcome.graphic, formula.source, font)) {
+        replaceFormula(index, QString(QChar::ObjectReplacementCharacter), *image);
+    } else {
+        replaceFormula(index, formula.source, codeFormat(formula.format));
+    }
 }
 
 void MarkdownText::replaceFormula(std::size_t index, const QString& text,

@@ -88,12 +88,14 @@ MathEngine::MathEngine() = default;
 
 MathEngine::~MathEngine() = default;
 
-void MathEngine::typeset(const QString& tex, MathLayout layout, Done done) {
+void MathEngine::typeset(const QString& tex, MathLayout layout, Begun begun, Done done) {
     if (_started) {
+        begun();
         done(run(tex, layout));
         return;
     }
-    _waiting = Request{.tex = tex, .layout = layout, .done = std::move(done)};
+    _waiting =
+        Request{.tex = tex, .layout = layout, .begun = std::move(begun), .done = std::move(done)};
     if (!_engine) {
         start();
     }
@@ -143,6 +145,7 @@ void MathEngine::onStarted(int generation) {
     }
     _started = true;
     if (auto request = std::exchange(_waiting, std::nullopt)) {
+        request->begun();
         request->done(run(request->tex, request->layout));
     }
 }

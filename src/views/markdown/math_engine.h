@@ -19,13 +19,15 @@ class MathEngine : public QObject {
     Q_OBJECT
 
 public:
+    using Begun = std::function<void()>;
     using Done = std::function<void(MathOutcome)>;
 
     MathEngine();
     ~MathEngine() override;
 
-    /// Typesets once the engine has started, and then calls `done`. One request at a time.
-    void typeset(const QString& tex, MathLayout layout, Done done);
+    /// Typesets once the engine has started, calling `begun` as it sets out and `done` with what
+    /// came of it. One request at a time.
+    void typeset(const QString& tex, MathLayout layout, Begun begun, Done done);
 
     /// Ends whatever script runs and the engine with it, dropping a request that waits for it to
     /// start. The next request starts a new engine.
@@ -35,6 +37,7 @@ private:
     struct Request {
         QString tex;
         MathLayout layout;
+        Begun begun;
         Done done;
     };
 

@@ -36,9 +36,8 @@ MathObjects::MathObjects(QTextDocument& document) : QObject(&document) {
 
 MathObjects::~MathObjects() = default;
 
-QTextImageFormat MathObjects::add(const MathGraphic& graphic, const QString& source,
-                                  const QFont& font) {
-    _drawings.push_back(std::make_unique<Drawing>(Drawing{.svg = graphic.svg, .renderer = {}}));
+std::optional<QTextImageFormat> MathObjects::add(const MathGraphic& graphic, const QString& source,
+                                                 const QFont& font) {
     // The layout centres an image on half the height of an x, as its own metrics round it; an
     // image tall enough above and below that centre puts the formula's baseline on the line's.
     const qreal halfX = QFontMetrics(font).xHeight() / 2.0;
@@ -51,7 +50,8 @@ QTextImageFormat MathObjects::add(const MathGraphic& graphic, const QString& sou
     // A formula can be made as tall as its writer likes, which only a reply made to be hostile
     // does: one taller than a screenful shrinks to one, rather than make the reply thousands of
     // lines long.
-    const qreal mostHeight = mostFormulaLines * QFontMetricsF(font).lineSpacing();
+    const qreal lineSpacing = QFontMetricsF(font).lineSpacing();
+    const qreal mostHeight = mostFormulaLines * lineSpacing;
     if (const qreal natural = imageHeightAt(ex); natural > mostHeight) {
         ex *= mostHeight / natural;
     }
@@ -59,6 +59,14 @@ QTextImageFormat MathObjects::add(const MathGraphic& graphic, const QString& sou
     const qreal height = graphic.height * ex;
     const qreal depth = graphic.depth * ex;
     const qreal imageHeight = imageHeightAt(ex);
+    // Each held to a screenful, thousands of formulas would still make a reply of thousands of
+    // screenfuls: past some, the rest show as their source.
+    const qreal linesAdded = std::max(0.0, imageHeight / lineSpacing - 1);
+    if (_linesAdded + linesAdded > mostFormulaLinesInAll) {
+        return std::nullopt;
+    }
+    _linesAdded += linesAdded;
+    _drawings.push_back(std::make_unique<Drawing>(Drawing{.svg = graphic.svg, .renderer = {}}));
 
     QTextImageFormat format;
     format.setFont(font, QTextCharFormat::FontPropertiesAll);
@@ -91,6 +99,7 @@ void MathObjects::setColor(const QColor& color) {
 
 void MathObjects::clear() {
     _drawings.clear();
+    _linesAdded = 0;
 }
 
 QSizeF MathObjects::intrinsicSize(QTextDocument* document, int, const QTextFormat& format) {

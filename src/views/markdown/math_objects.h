@@ -16,6 +16,10 @@ class QSvgRenderer;
 
 namespace orvel {
 
+/// How many lines of their text the formulas of one document may add to it in all, beyond a line
+/// each: sixteen formulas or so held to a screenful.
+inline constexpr int mostFormulaLinesInAll = 400;
+
 /// Draws the formulas of one document. Each stands in the text as an image, drawn from its SVG in
 /// the colour of the text and so sharp at every scale, and sits on the baseline as the typesetter
 /// placed it. Being the document's only drawer of images, it loads nothing.
@@ -27,9 +31,10 @@ public:
     explicit MathObjects(QTextDocument& document);
     ~MathObjects() override;
 
-    /// The image that stands for `graphic` in text of `font`; copying it gives `source`.
-    [[nodiscard]] QTextImageFormat add(const MathGraphic& graphic, const QString& source,
-                                       const QFont& font);
+    /// The image that stands for `graphic` in text of `font`; copying it gives `source`. None
+    /// once the document's formulas would stand taller in all than `mostFormulaLinesInAll`.
+    [[nodiscard]] std::optional<QTextImageFormat> add(const MathGraphic& graphic,
+                                                      const QString& source, const QFont& font);
     /// The source of a formula's image, for any other format none.
     [[nodiscard]] static std::optional<QString> sourceOf(const QTextFormat& format);
 
@@ -46,6 +51,8 @@ private:
     [[nodiscard]] QSvgRenderer* rendererOf(const QTextFormat& format);
 
     std::vector<std::unique_ptr<Drawing>> _drawings;
+    /// How much taller than a line of their text the drawn formulas stand, in lines.
+    qreal _linesAdded = 0;
     QColor _color = colors::onSurface;
 };
 

@@ -86,18 +86,22 @@ QCoro::Task<MathOutcome> MathTypesetter::runInTurn(QString tex, MathLayout layou
     if (!_thread.isRunning()) {
         _thread.start();
     }
+    const Promise<> begun;
     const Promise<MathOutcome> done;
-    QMetaObject::invokeMethod(_engine, [engine = _engine, tex, layout, done] {
-        engine->typeset(tex, layout, [done](MathOutcome outcome) { done.resolve(outcome); });
+    QMetaObject::invokeMethod(_engine, [engine = _engine, tex, layout, begun, done] {
+        engine->typeset(
+            tex, layout, [begun] { begun.resolve(); },
+            [begun, done](MathOutcome outcome) {
+                // An engine that fails to start answers without beginning.
+                begun.resolve();
+                done.resolve(outcome);
+            });
     });
-    const auto limit = _warm ? _options.formulaLimit : _options.startLimit + _options.formulaLimit;
     try {
-        MathOutcome outcome = co_await withTimeout(done.task(), limit);
-        _warm = true;
-        co_return outcome;
+        co_await withTimeout(begun.task(), _options.startLimit);
+        co_return co_await withTimeout(done.task(), _options.formulaLimit);
     } catch (const TimeoutError&) {
         _engine->interrupt();
-        _warm = false;
         throw;
     }
 }

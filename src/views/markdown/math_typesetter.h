@@ -16,17 +16,21 @@ namespace orvel {
 class MathEngine;
 
 struct MathTypesetterOptions {
-    /// For the first formula, which starts the engine.
+    /// For the engine to start, which the first formula and the first after one that ran past its
+    /// limit wait for.
     std::chrono::milliseconds startLimit = std::chrono::seconds(30);
-    std::chrono::milliseconds formulaLimit = std::chrono::seconds(5);
+    /// For one formula, once the engine has started. Ordinary formulas take milliseconds; one made
+    /// of thousands of terms takes the engine many seconds, and holds up every formula behind it.
+    std::chrono::milliseconds formulaLimit = std::chrono::seconds(2);
     /// Formulas whose outcome is kept.
     int cacheSize = 300;
 };
 
 /// Typesets TeX into drawings, one formula after another on a thread of its own, so that the
-/// interface never waits for it. The engine starts on the first formula and stays warm; one that
-/// runs past its limit is ended, and the next formula starts a new one. Outcomes, errors
-/// included, are kept by formula and layout.
+/// interface never waits for it. The engine starts on the first formula and stays warm; a formula
+/// that runs past its limit ends it, and the next formula starts a new one. The limit counts from
+/// the formula's own start, so that a formula waiting for the engine has its whole time. Outcomes,
+/// errors included, are kept by formula and layout.
 class MathTypesetter : public QObject {
     Q_OBJECT
 
@@ -49,7 +53,6 @@ private:
     Options _options;
     QThread _thread;
     MathEngine* _engine;
-    bool _warm = false;
     TurnQueue _turns;
     QHash<QString, Promise<MathOutcome>> _running;
     mutable QCache<QString, MathOutcome> _outcomes;

@@ -38,6 +38,12 @@ ProjectIndicatorButton::ProjectIndicatorButton(const ViewContext& app)
     // lets a short name show whole beside the tab's actions.
     setLayout(row({.padding = {8, 0, 8, 0}, .spacing = 8},
                   {_badge, column({_name, _members}), _viewOnly}));
+    // A bar full of actions may leave no room for the name at all: it then gives way to nothing
+    // but its ellipsis, and the badge, whose tooltip names it, stays whole, where a name held at
+    // its least width would be cut off in the middle of a letter.
+    for (Label* line : {_name, _members}) {
+        line->setMinimumWidth(1);
+    }
 }
 
 void ProjectIndicatorButton::refresh() {

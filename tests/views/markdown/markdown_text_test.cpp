@@ -304,6 +304,36 @@ TEST(MarkdownText, ShrinksAFormulaTallerThanAScreenful) {
     }
 }
 
+// Formulas held to a screenful each still add up: past some screenfuls of drawn formulas the rest
+// show as their source, so that a reply of thousands stays within reach, while a reply with many
+// formulas of ordinary height draws them all.
+TEST(MarkdownText, DrawsTallFormulasOnlyUntilTheyFillSomeScreenfuls) {
+    const int line = QFontMetrics(MarkdownText().font()).height();
+    QStringList tall;
+    QStringList ordinary;
+    for (int each = 0; each < 200; ++each) {
+        tall.append(u"$$\\rule{1em}{%1em}$$"_s.arg(200 + each % 2));
+        ordinary.append(u"$$\\frac{a_%1}{b}$$"_s.arg(each % 2));
+    }
+    MarkdownText text;
+    text.setMarkdown(tall.join(u"\n\n"_s));
+    const MathTypesetter& typesetter = MathTypesetter::forApplication();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return typesetter.known(u"\\rule{1em}{200em}"_s, MathLayout::Display) &&
+               typesetter.known(u"\\rule{1em}{201em}"_s, MathLayout::Display);
+    }));
+    test::drainEvents();
+    const qsizetype drawn = drawnFormulas(text).size();
+    EXPECT_GE(drawn, 10);
+    EXPECT_LT(drawn, 200);
+    EXPECT_EQ(drawnFormulas(text).first(), tall.first()) << "the first formulas are drawn";
+    EXPECT_TRUE(text.toPlainText().endsWith(tall.last())) << "the last shows its source";
+    EXPECT_LT(text.heightForWidth(420), 1'000 * line);
+
+    text.setMarkdown(ordinary.join(u"\n\n"_s));
+    EXPECT_TRUE(test::waitUntil([&] { return drawnFormulas(text).size() == 200; }));
+}
+
 // A formula wider than the reply is drawn smaller to fit, and the reply is measured as drawn,
 // without the gap below that the formula's full height would leave.
 TEST(MarkdownText, MeasuresAFormulaShrunkToItsWidthAsItIsDrawn) {

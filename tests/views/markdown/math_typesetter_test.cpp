@@ -90,6 +90,34 @@ TEST(MathTypesetter, GivesUpOnAFormulaPastItsLimit) {
     EXPECT_FALSE(typesetter.known(u"z^2"_s, MathLayout::Inline));
 }
 
+/// A formula long enough that typesetting it takes the engine many seconds.
+QString longSum(QChar letter, int terms) {
+    QString tex;
+    for (int term = 0; term < terms; ++term) {
+        tex += letter + u"^2+"_s;
+    }
+    return tex;
+}
+
+// One formula made to take long costs no more than its own limit, even the first after the engine
+// starts again, and the formulas behind it are typeset soon after.
+TEST(MathTypesetter, HoldsTheFormulasBehindALongOneOnlyForItsLimit) {
+    MathTypesetter typesetter({.formulaLimit = std::chrono::milliseconds(500)});
+    ASSERT_TRUE(test::await(typesetter.typeset(u"x"_s, MathLayout::Inline)).graphic);
+    QElapsedTimer clock;
+    clock.start();
+    auto first = typesetter.typeset(longSum(u'a', 3000), MathLayout::Display);
+    auto second = typesetter.typeset(longSum(u'b', 3000), MathLayout::Display);
+    auto after = typesetter.typeset(u"\\frac{1}{y}"_s, MathLayout::Inline);
+    EXPECT_FALSE(test::await(std::move(first)).graphic);
+    EXPECT_FALSE(test::await(std::move(second)).graphic);
+    const MathOutcome outcome = test::await(std::move(after));
+    // Two limits and two starts of the engine, with room for a crowded machine; far from the
+    // half a minute that the engine's start is given.
+    EXPECT_LT(clock.elapsed(), 20'000);
+    EXPECT_TRUE(outcome.graphic) << outcome.error.toStdString();
+}
+
 TEST(MathTypesetter, TypesetsAFormulaOnceForAllWhoAsk) {
     MathTypesetter typesetter;
     auto first = typesetter.typeset(u"a+b"_s, MathLayout::Inline);
