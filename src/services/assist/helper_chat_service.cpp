@@ -75,9 +75,9 @@ QCoro::Task<HelperChatResult> askThrough(std::shared_ptr<ConnectionState> state,
 class HelperChatConnection final : public HelperChatService {
 public:
     HelperChatConnection(const ManagedCloudBackupCloudConfig& config, HttpClient::Options http,
-                         SecureStore& secrets, const Clock& clock)
+                         ManagedCloudBackupSessionService& session, const Clock& clock)
         : _state(std::make_shared<ConnectionState>(std::move(http))) {
-        _state->api = config.createApiClient(_state->http, secrets, clock);
+        _state->api = config.createApiClient(_state->http, session, clock);
         _state->client = std::make_unique<CloudHelperChatClient>(
             [state = std::weak_ptr(_state)](QString name, Json body) {
                 return callThrough(state.lock(), std::move(name), std::move(body));
@@ -169,12 +169,13 @@ createHelperChatService(const ManagedCloudBackupCloudConfig& config, HttpClient&
 }
 
 std::unique_ptr<HelperChatService> connectHelperChat(const ManagedCloudBackupCloudConfig& config,
-                                                     HttpClient::Options http, SecureStore& secrets,
+                                                     HttpClient::Options http,
+                                                     ManagedCloudBackupSessionService& session,
                                                      const Clock& clock) {
     if (!config.isConfigured()) {
         return nullptr;
     }
-    return std::make_unique<HelperChatConnection>(config, std::move(http), secrets, clock);
+    return std::make_unique<HelperChatConnection>(config, std::move(http), session, clock);
 }
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include "services/assist/helper_chat_service.h"
 #include "services/backup/backend/api_client.h"
 #include "services/backup/backend/cloud_config.h"
+#include "services/backup/backend/session_service.h"
 #include "services/backup/records/backup_errors.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
@@ -407,7 +408,8 @@ TEST_F(AssistClientsTest, ChatGivesUpAfterTwoAttemptsThatRanOutOfTime) {
 TEST_F(AssistClientsTest, AClosedConnectionCancelsItsQuestionAndSendsNoMore) {
     const HttpClient::Options trusting{
         .extraAuthorities = {test::TestAuthority::shared().certificate()}};
-    auto connection = connectHelperChat(config(), trusting, _secrets, _clock);
+    const auto session = config().createSessionService(_http, _secrets, _clock);
+    auto connection = connectHelperChat(config(), trusting, *session, _clock);
     _backend.answerChat(json(R"({"responses":["Hello."]})"));
     EXPECT_EQ(test::await(connection->ask({.conversationId = u"c"_s, .opening = true})).text(),
               u"Hello.");
@@ -420,7 +422,7 @@ TEST_F(AssistClientsTest, AClosedConnectionCancelsItsQuestionAndSendsNoMore) {
     test::drainEvents();
     EXPECT_EQ(_backend.requestsTo(u"assist-chat"_s).size(), 2) << "no second attempt";
 
-    EXPECT_FALSE(connectHelperChat({}, trusting, _secrets, _clock));
+    EXPECT_FALSE(connectHelperChat({}, trusting, *session, _clock));
 }
 
 TEST(AssistWithoutBackend, OffersNoClientAndAChatThatFailsAtOnce) {
