@@ -86,8 +86,13 @@ ManagedCloudBackupCloudConfig::createApiClient(HttpClient& http, SecureStore& st
 
 std::unique_ptr<ManagedCloudBackupApiClient> ManagedCloudBackupCloudConfig::createApiClient(
     HttpClient& http, ManagedCloudBackupSessionService& session, const Clock& clock) const {
-    return std::make_unique<ManagedCloudBackupApiClient>(
-        clientOptions(*this, http, clock), ManagedCloudBackupApiClient::sessionOf(session));
+    return createApiClient(http, ManagedCloudBackupApiClient::sessionOf(session), clock);
+}
+
+std::unique_ptr<ManagedCloudBackupApiClient> ManagedCloudBackupCloudConfig::createApiClient(
+    HttpClient& http, ManagedCloudBackupApiClient::Session session, const Clock& clock) const {
+    return std::make_unique<ManagedCloudBackupApiClient>(clientOptions(*this, http, clock),
+                                                         std::move(session));
 }
 
 } // namespace orvel

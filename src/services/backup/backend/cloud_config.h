@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/backup/backend/api_client.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -10,7 +12,6 @@ namespace orvel {
 
 class Clock;
 class HttpClient;
-class ManagedCloudBackupApiClient;
 class ManagedCloudBackupSessionService;
 class SecureStore;
 
@@ -41,6 +42,10 @@ struct ManagedCloudBackupCloudConfig {
     /// of one install renew their session once, however many meet it run out at the same time.
     [[nodiscard]] std::unique_ptr<ManagedCloudBackupApiClient>
     createApiClient(HttpClient& http, ManagedCloudBackupSessionService& session,
+                    const Clock& clock) const;
+    /// An API client that takes its tokens from `session`.
+    [[nodiscard]] std::unique_ptr<ManagedCloudBackupApiClient>
+    createApiClient(HttpClient& http, ManagedCloudBackupApiClient::Session session,
                     const Clock& clock) const;
 };
 
