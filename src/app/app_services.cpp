@@ -10,6 +10,8 @@
 #include "providers/assist/assist_store.h"
 #include "providers/settings/settings_store.h"
 #include "services/assist/ai_service.h"
+#include "services/backup/backend/api_client.h"
+#include "services/backup/backend/session_service.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/bundles/exports/recordings_zip_export_service.h"
 #include "services/bundles/exports/tracking_export_service.h"
@@ -139,6 +141,14 @@ ManagedCloudBackupCloudConfig AppServices::cloudConfig() const {
     return _platform.cloudBackup.value_or(ManagedCloudBackupCloudConfig::fromEnvironment());
 }
 
+std::unique_ptr<ManagedCloudBackupSessionService> AppServices::makeCloudSession() {
+    const ManagedCloudBackupCloudConfig config = cloudConfig();
+    if (!config.isConfigured()) {
+        return nullptr;
+    }
+    return config.createSessionService(_http, _platform.secrets, _platform.clock);
+}
+
 ManagedCloudBackupShared AppServices::cloudBackupShared() {
     return {.states = _backupStates,
             .queue = _backupQueue,
@@ -154,6 +164,7 @@ CloudBackupAutomation::Dependencies AppServices::cloudBackupDependencies() {
             .state = _state,
             .preferences = _platform.preferences,
             .shared = cloudBackupShared(),
+            .session = _cloudSession.get(),
             .connectivity = _connectivity,
             .network = _platform.network,
             .lifecycle = _lifecycle,
@@ -170,7 +181,7 @@ CloudBackupServices AppServices::cloudBackupServices() {
             .connect =
                 [this, config] {
                     return std::make_unique<ManagedCloudBackupConnection>(
-                        config, cloudBackupShared(),
+                        config, *_cloudSession, cloudBackupShared(),
                         HttpClient::Options{.extraAuthorities = _platform.extraAuthorities});
                 },
             .accessors = cloudBackupAccessorsOf(_state, _platform.preferences)};
@@ -200,7 +211,8 @@ AssistantFactory AppServices::assistant() {
         return {};
     }
     return [this] {
-        return createCloudAiService(cloudConfig(), _http, _platform.secrets, _platform.clock);
+        return std::make_unique<CloudAiClient>(
+            cloudConfig().createApiClient(_http, *_cloudSession, _platform.clock));
     };
 }
 

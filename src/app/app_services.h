@@ -83,6 +83,7 @@ private:
     [[nodiscard]] std::unique_ptr<ResourceStorageLocationService> makeStorageLocation();
     [[nodiscard]] ResourceStorageContext resourceStorageContext();
     [[nodiscard]] ManagedCloudBackupCloudConfig cloudConfig() const;
+    [[nodiscard]] std::unique_ptr<ManagedCloudBackupSessionService> makeCloudSession();
     [[nodiscard]] ManagedCloudBackupShared cloudBackupShared();
     [[nodiscard]] CloudBackupAutomation::Dependencies cloudBackupDependencies();
     /// For the screens that back up by hand or turn cloud backup on.
@@ -145,6 +146,11 @@ private:
                                _platform.folders};
 
     HttpClient _http{{.extraAuthorities = _platform.extraAuthorities}};
+    /// The one session with the backend that every client of it takes its token from: the
+    /// automatic backup, each backup by hand and each client of the assistant. Sessions of their
+    /// own would renew a run-out session each, and the second renewal would spend the refresh
+    /// token that the first had just been given. None without the backend's settings.
+    std::unique_ptr<ManagedCloudBackupSessionService> _cloudSession = makeCloudSession();
     ContentCacheService _contentCacheService{_platform.preferences, _platform.folders,
                                              _resourceStorage, _http, _platform.clock};
     /// The media cache as the views watch it; loads once the window shows.

@@ -53,7 +53,8 @@ QCoro::Task<> CloudBackupAutomation::build(int generation) {
     shared.queue.ensureInitialized();
     OrvelAppState& state = _dependencies.state;
     _service = ManagedCloudBackupAutoBackupService::fromCloudConfig(
-        _dependencies.config, cloudBackupAccessorsOf(state, _dependencies.preferences), shared,
+        _dependencies.config, *_dependencies.session,
+        cloudBackupAccessorsOf(state, _dependencies.preferences), shared,
         {.states = shared.states,
          .queue = shared.queue,
          .connectivity = _dependencies.connectivity,

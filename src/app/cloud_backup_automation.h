@@ -25,6 +25,8 @@ public:
         OrvelAppState& state;
         PreferenceStore& preferences;
         ManagedCloudBackupShared shared;
+        /// The install's session; none when `config` is not configured.
+        ManagedCloudBackupSessionService* session;
         ConnectivityProvider& connectivity;
         NetworkMonitor& network;
         AppLifecycle& lifecycle;

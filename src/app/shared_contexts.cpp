@@ -25,7 +25,7 @@ HelperChatContext SharedContexts::helperChat(const AppScope& scope, AppServices&
             [&services] {
                 return connectHelperChat(services.cloudConfig(),
                                          {.extraAuthorities = services._platform.extraAuthorities},
-                                         services._platform.secrets, services._platform.clock);
+                                         *services._cloudSession, services._platform.clock);
             },
             QStringLiteral(ORVEL_HELPER_ADDRESS)};
 }

@@ -3,6 +3,7 @@
 #include "platform/network/http_client.h"
 #include "services/backup/backend/api_client.h"
 #include "services/backup/backend/cloud_config.h"
+#include "services/backup/backend/session_service.h"
 #include "services/backup/records/backup_errors.h"
 #include "utils/async.h"
 
@@ -72,12 +73,28 @@ QCoro::Task<HelperChatResult> askThrough(std::shared_ptr<ConnectionState> state,
     co_return co_await state->client->ask(std::move(request));
 }
 
+/// The session's token, unless the connection closed while it was being renewed: the renewal runs
+/// on the install's session, beyond this connection's transfers.
+QCoro::Task<QString> tokenThrough(std::weak_ptr<ConnectionState> state,
+                                  ManagedCloudBackupSessionService* session) {
+    QString token = co_await session->accessToken();
+    if (const auto held = state.lock(); !held || held->closed) {
+        throw Cancelled();
+    }
+    co_return token;
+}
+
 class HelperChatConnection final : public HelperChatService {
 public:
     HelperChatConnection(const ManagedCloudBackupCloudConfig& config, HttpClient::Options http,
-                         SecureStore& secrets, const Clock& clock)
+                         ManagedCloudBackupSessionService& session, const Clock& clock)
         : _state(std::make_shared<ConnectionState>(std::move(http))) {
-        _state->api = config.createApiClient(_state->http, secrets, clock);
+        ManagedCloudBackupApiClient::Session tokens =
+            ManagedCloudBackupApiClient::sessionOf(session);
+        tokens.accessToken = [state = std::weak_ptr(_state), service = &session] {
+            return tokenThrough(state, service);
+        };
+        _state->api = config.createApiClient(_state->http, std::move(tokens), clock);
         _state->client = std::make_unique<CloudHelperChatClient>(
             [state = std::weak_ptr(_state)](QString name, Json body) {
                 return callThrough(state.lock(), std::move(name), std::move(body));
@@ -169,12 +186,13 @@ createHelperChatService(const ManagedCloudBackupCloudConfig& config, HttpClient&
 }
 
 std::unique_ptr<HelperChatService> connectHelperChat(const ManagedCloudBackupCloudConfig& config,
-                                                     HttpClient::Options http, SecureStore& secrets,
+                                                     HttpClient::Options http,
+                                                     ManagedCloudBackupSessionService& session,
                                                      const Clock& clock) {
     if (!config.isConfigured()) {
         return nullptr;
     }
-    return std::make_unique<HelperChatConnection>(config, std::move(http), secrets, clock);
+    return std::make_unique<HelperChatConnection>(config, std::move(http), session, clock);
 }
 
 } // namespace orvel

@@ -11,6 +11,8 @@
 
 namespace orvel {
 
+class ManagedCloudBackupSessionService;
+
 /// The helper did not answer in time, on either attempt.
 class HelperChatTimedOutException : public std::runtime_error {
 public:
@@ -66,9 +68,10 @@ createHelperChatService(const ManagedCloudBackupCloudConfig& config, HttpClient&
                         SecureStore& secrets, const Clock& clock);
 
 /// A client over a connection of its own, which ends with it: what is under way is then cancelled
-/// and nothing more is sent. None when `config` is incomplete.
+/// and nothing more is sent. Its token comes from the install's `session`, which must outlive it.
+/// None when `config` is incomplete.
 [[nodiscard]] std::unique_ptr<HelperChatService>
 connectHelperChat(const ManagedCloudBackupCloudConfig& config, HttpClient::Options http,
-                  SecureStore& secrets, const Clock& clock);
+                  ManagedCloudBackupSessionService& session, const Clock& clock);
 
 } // namespace orvel

@@ -65,12 +65,13 @@ ManagedCloudBackupAutoBackupService::~ManagedCloudBackupAutoBackupService() = de
 
 std::unique_ptr<ManagedCloudBackupAutoBackupService>
 ManagedCloudBackupAutoBackupService::fromCloudConfig(const ManagedCloudBackupCloudConfig& config,
+                                                     ManagedCloudBackupSessionService& session,
                                                      ManagedCloudBackupProjectAccessors accessors,
                                                      ManagedCloudBackupShared shared,
                                                      Dependencies dependencies,
                                                      HttpClient::Options http) {
     auto graph = std::make_unique<Graph>(std::move(http));
-    graph->api = config.createApiClient(graph->http, shared.secrets, shared.clock);
+    graph->api = config.createApiClient(graph->http, session, shared.clock);
     graph->backups = std::make_unique<ManagedCloudBackupCloudBackupService>(*graph->api, shared);
     graph->uploader = std::make_unique<HttpManagedCloudBackupSignedUploader>(*graph->api);
     graph->worker = std::make_unique<ManagedCloudBackupUploadWorker>(

@@ -13,6 +13,7 @@
 namespace orvel {
 
 class ConnectivityProvider;
+class ManagedCloudBackupSessionService;
 class NetworkMonitor;
 struct ManagedCloudBackupCloudConfig;
 enum class ConnectionKind;
@@ -57,9 +58,11 @@ public:
     ~ManagedCloudBackupAutoBackupService() override;
 
     /// The service over the backend of `config`, with a backup graph and a drain worker of its
-    /// own that pauses while offline. `config` must be configured.
+    /// own that pauses while offline, and the install's `session`, which must outlive it.
+    /// `config` must be configured.
     [[nodiscard]] static std::unique_ptr<ManagedCloudBackupAutoBackupService>
     fromCloudConfig(const ManagedCloudBackupCloudConfig& config,
+                    ManagedCloudBackupSessionService& session,
                     ManagedCloudBackupProjectAccessors accessors, ManagedCloudBackupShared shared,
                     Dependencies dependencies, HttpClient::Options http = {});
 

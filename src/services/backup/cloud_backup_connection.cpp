@@ -6,10 +6,10 @@
 namespace orvel {
 
 ManagedCloudBackupConnection::ManagedCloudBackupConnection(
-    const ManagedCloudBackupCloudConfig& config, ManagedCloudBackupShared shared,
-    HttpClient::Options http)
+    const ManagedCloudBackupCloudConfig& config, ManagedCloudBackupSessionService& session,
+    ManagedCloudBackupShared shared, HttpClient::Options http)
     : _http(std::move(http)),
-      _api(config.createApiClient(_http, shared.secrets, shared.clock)),
+      _api(config.createApiClient(_http, session, shared.clock)),
       _backups(std::make_unique<ManagedCloudBackupCloudBackupService>(*_api, shared)) {}
 
 ManagedCloudBackupConnection::~ManagedCloudBackupConnection() = default;

@@ -8,13 +8,15 @@
 namespace orvel {
 
 struct ManagedCloudBackupCloudConfig;
+class ManagedCloudBackupSessionService;
 
 /// One action's own way to the backend: an HTTP client, an API client over it and a backup
 /// service, made together and released together when the action ends.
 class ManagedCloudBackupConnection {
 public:
-    /// `config` must be configured.
+    /// `config` must be configured, and the install's `session` must outlive the connection.
     ManagedCloudBackupConnection(const ManagedCloudBackupCloudConfig& config,
+                                 ManagedCloudBackupSessionService& session,
                                  ManagedCloudBackupShared shared, HttpClient::Options http = {});
     ~ManagedCloudBackupConnection();
     ManagedCloudBackupConnection(const ManagedCloudBackupConnection&) = delete;

@@ -177,9 +177,11 @@ QCoro::Task<> ShareImports::importToolExportFile(QString path) {
 }
 
 QCoro::Task<> ShareImports::importRecognisedExport(QString path) {
-    // Each test reads the archive; the order decides a file that more than one accepts.
+    // Each test reads the archive; the order decides a file that more than one accepts. It reads
+    // the archive's index and a few small entries, while the user waits with the file just picked:
+    // not behind a backup or an export that holds the long work.
     const auto kind =
-        co_await guarded(this, offThreadInBackground([path] { return recogniseToolExport(path); }));
+        co_await guarded(this, offThreadPromptly([path] { return recogniseToolExport(path); }));
     if (kind == RecognisedExport::bttContainer) {
         endScanning();
         _view.showError(withFileEndingsIsolated(l10n().bttContainerUseZip()));
@@ -668,7 +670,7 @@ QCoro::Task<std::optional<QString>> ShareImports::pickVerifiedTextZip(QString te
     }
     const QSet<QString> types = co_await guarded(
         this,
-        offThreadInBackground([path = *path] { return UsfmTextImportService::textTypesIn(path); }));
+        offThreadPromptly([path = *path] { return UsfmTextImportService::textTypesIn(path); }));
     if (types.isEmpty()) {
         _view.showError(withFileEndingsIsolated(l10n().importUnrecognizedFile()));
         co_return std::nullopt;

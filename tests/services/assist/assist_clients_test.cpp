@@ -3,6 +3,7 @@
 #include "services/assist/helper_chat_service.h"
 #include "services/backup/backend/api_client.h"
 #include "services/backup/backend/cloud_config.h"
+#include "services/backup/backend/session_service.h"
 #include "services/backup/records/backup_errors.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
@@ -67,6 +68,14 @@ protected:
             config().createApiClient(_http, _secrets, _clock), timeLimit);
     }
 
+    /// A helper chat over a connection of its own and the install's session.
+    std::unique_ptr<HelperChatService> connectChat() {
+        _session = config().createSessionService(_http, _secrets, _clock);
+        return connectHelperChat(
+            config(), {.extraAuthorities = {test::TestAuthority::shared().certificate()}},
+            *_session, _clock);
+    }
+
     /// The body of the last call of `function`, which the stand-in accepted.
     Json lastBody(const QString& function) const {
         const auto calls = _backend.requestsTo(function);
@@ -77,6 +86,7 @@ protected:
     test::StandInBackend _backend{_clock};
     test::ScriptedSecureStore _secrets;
     HttpClient _http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
+    std::unique_ptr<ManagedCloudBackupSessionService> _session;
 };
 
 TEST_F(AssistClientsTest, SendsEachOperationWithItsKeysInOrderAndNothingEmptyThatIsLeftOut) {
@@ -405,9 +415,7 @@ TEST_F(AssistClientsTest, ChatGivesUpAfterTwoAttemptsThatRanOutOfTime) {
 }
 
 TEST_F(AssistClientsTest, AClosedConnectionCancelsItsQuestionAndSendsNoMore) {
-    const HttpClient::Options trusting{
-        .extraAuthorities = {test::TestAuthority::shared().certificate()}};
-    auto connection = connectHelperChat(config(), trusting, _secrets, _clock);
+    auto connection = connectChat();
     _backend.answerChat(json(R"({"responses":["Hello."]})"));
     EXPECT_EQ(test::await(connection->ask({.conversationId = u"c"_s, .opening = true})).text(),
               u"Hello.");
@@ -420,7 +428,29 @@ TEST_F(AssistClientsTest, AClosedConnectionCancelsItsQuestionAndSendsNoMore) {
     test::drainEvents();
     EXPECT_EQ(_backend.requestsTo(u"assist-chat"_s).size(), 2) << "no second attempt";
 
-    EXPECT_FALSE(connectHelperChat({}, trusting, _secrets, _clock));
+    EXPECT_FALSE(connectHelperChat({}, {}, *_session, _clock));
+}
+
+// The install's session is renewed beyond the connection's own transfers: a connection closed
+// meanwhile sends nothing once the renewal comes back.
+TEST_F(AssistClientsTest, AConnectionClosedWhileTheSessionIsRenewedSendsNothing) {
+    auto connection = connectChat();
+    _backend.answerChat(json(R"({"responses":["Hello."]})"));
+    (void)test::await(connection->ask({.conversationId = u"c"_s, .opening = true}));
+    const auto asked = _backend.requestsTo(u"assist-chat"_s).size();
+
+    _clock.advance(2h);
+    _backend.holdAnswers(u"token"_s);
+    auto asking = connection->ask({.conversationId = u"c"_s, .message = u"?"_s});
+    ASSERT_TRUE(test::waitUntil([&] { return _backend.requestsTo(u"token"_s).size() == 1; }));
+    connection.reset();
+    _backend.releaseHeldAnswers();
+    EXPECT_THROW(test::await(std::move(asking)), Cancelled);
+    // The renewed session is kept for the next client.
+    EXPECT_FALSE(test::await(_session->accessToken()).isEmpty());
+    test::drainEvents();
+    EXPECT_EQ(_backend.requestsTo(u"assist-chat"_s).size(), asked);
+    EXPECT_EQ(_backend.requestsTo(u"token"_s).size(), 1);
 }
 
 TEST(AssistWithoutBackend, OffersNoClientAndAChatThatFailsAtOnce) {

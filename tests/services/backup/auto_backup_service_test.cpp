@@ -2,6 +2,7 @@
 #include "services/backup/auto_backup_service.h"
 #include "services/backup/backend/api_client.h"
 #include "services/backup/backend/cloud_config.h"
+#include "services/backup/backend/session_service.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/records/backup_errors.h"
 #include "services/backup/upload_queue_service.h"
@@ -370,8 +371,9 @@ TEST_F(AutoBackupOverTheBackendTest, RetriesAFailedUploadWhenItIsDue) {
     ManagedCloudBackupCloudBackupService enrolling(*api, shared());
     ASSERT_TRUE(test::await(enrolling.backUpProject(_project, _identity, accessors())).uploaded);
 
+    const auto session = _config.createSessionService(http, _secrets, _clock);
     const auto service = ManagedCloudBackupAutoBackupService::fromCloudConfig(
-        _config, accessors(), shared(), dependencies(),
+        _config, *session, accessors(), shared(), dependencies(),
         {.extraAuthorities = {test::TestAuthority::shared().certificate()}});
     _backend.failAlways("put", {.status = 503, .body = ""});
     _clock.advance(1s);
@@ -423,8 +425,9 @@ TEST_F(AutoBackupOverTheBackendTest, BindsTheProjectAgainWhenItsSessionWasLost) 
     _clock.advance(300s);
     _backend.failNext("enroll-project",
                       {.status = 403, .body = R"({"error":"rebind proof refused"})"});
+    const auto session = _config.createSessionService(http, _secrets, _clock);
     const auto service = ManagedCloudBackupAutoBackupService::fromCloudConfig(
-        _config, accessors(), shared(), dependencies(),
+        _config, *session, accessors(), shared(), dependencies(),
         {.extraAuthorities = {test::TestAuthority::shared().certificate()}});
     service->drainNow();
     ASSERT_TRUE(test::waitUntil([&] {

@@ -118,6 +118,16 @@ TEST_F(ToolExportImport, ScansWhileTheSharedPoolIsBusy) {
     EXPECT_EQ(view.targetQuestions.first().takeCount, 2);
 }
 
+// Which tool made a file just picked is known at once, though a backup holds the long work.
+TEST_F(ToolExportImport, RecognisesAPickedFileWhileABackupHoldsTheLongWork) {
+    test::awaitBesideBusyLanes<void>([&] { return imports.importFromPath(sample(u"mark.tr"_s)); },
+                                     [&] { return !view.errors.isEmpty(); });
+    EXPECT_THAT(view.errors, ElementsAre(withFileEndingsIsolated(
+                                 u"This is a BTT Recorder .tr file. In BTT Recorder, "
+                                 "export the project as a ZIP instead, then import that."_s)));
+    EXPECT_FALSE(imports.isImporting());
+}
+
 TEST_F(ToolExportImport, AvttOffersItsTextsAndGoesStraightToTheProjectThatHoldsIt) {
     const QString zip = sample(u"AVTT-My-Project_2024_05_01T10_20_30Z.zip"_s);
     view.targetChoice = ImportTargetChoice{.newProjectName = u"My Project"_s};

@@ -149,10 +149,14 @@ ManagedCloudBackupApiClient::ManagedCloudBackupApiClient(Options options, Sessio
 
 ManagedCloudBackupApiClient::ManagedCloudBackupApiClient(
     Options options, std::unique_ptr<ManagedCloudBackupSessionService> session)
-    : _options(std::move(options)), _ownSession(std::move(session)) {
-    ManagedCloudBackupSessionService* service = _ownSession.get();
-    _session = {.accessToken = [service] { return service->accessToken(); },
-                .refuse = [service](const QString& token) { service->refuseAccessToken(token); }};
+    : _options(std::move(options)),
+      _session(sessionOf(*session)),
+      _ownSession(std::move(session)) {}
+
+ManagedCloudBackupApiClient::Session
+ManagedCloudBackupApiClient::sessionOf(ManagedCloudBackupSessionService& service) {
+    return {.accessToken = [&service] { return service.accessToken(); },
+            .refuse = [&service](const QString& token) { service.refuseAccessToken(token); }};
 }
 
 ManagedCloudBackupApiClient::~ManagedCloudBackupApiClient() = default;

@@ -58,6 +58,8 @@ public:
     };
 
     ManagedCloudBackupApiClient(Options options, Session session);
+    /// The tokens of `service`, which must outlive the client.
+    [[nodiscard]] static Session sessionOf(ManagedCloudBackupSessionService& service);
     /// A client that owns its session service.
     ManagedCloudBackupApiClient(Options options,
                                 std::unique_ptr<ManagedCloudBackupSessionService> session);

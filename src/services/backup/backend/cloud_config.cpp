@@ -28,6 +28,22 @@ QUrl withSegments(QUrl url, const QStringList& more) {
     return url;
 }
 
+void requireConfigured(const ManagedCloudBackupCloudConfig& config) {
+    if (!config.isConfigured()) {
+        throw ManagedCloudBackupSessionException(QStringLiteral("Cloud backup is not configured"));
+    }
+}
+
+ManagedCloudBackupApiClient::Options clientOptions(const ManagedCloudBackupCloudConfig& config,
+                                                   HttpClient& http, const Clock& clock) {
+    requireConfigured(config);
+    return {.functionsBaseUrl = *config.functionsBaseUrl,
+            .backendUrl = *config.baseUrl,
+            .anonKey = config.anonKey,
+            .http = http,
+            .clock = clock};
+}
+
 } // namespace
 
 ManagedCloudBackupCloudConfig ManagedCloudBackupCloudConfig::fromEnvironment() {
@@ -56,9 +72,7 @@ bool ManagedCloudBackupCloudConfig::isConfigured() const {
 std::unique_ptr<ManagedCloudBackupSessionService>
 ManagedCloudBackupCloudConfig::createSessionService(HttpClient& http, SecureStore& store,
                                                     const Clock& clock) const {
-    if (!isConfigured()) {
-        throw ManagedCloudBackupSessionException(QStringLiteral("Cloud backup is not configured"));
-    }
+    requireConfigured(*this);
     return ManagedCloudBackupSessionService::fromSupabase(anonKey, *baseUrl, http, store, clock);
 }
 
@@ -66,13 +80,19 @@ std::unique_ptr<ManagedCloudBackupApiClient>
 ManagedCloudBackupCloudConfig::createApiClient(HttpClient& http, SecureStore& store,
                                                const Clock& clock) const {
     auto session = createSessionService(http, store, clock);
-    return std::make_unique<ManagedCloudBackupApiClient>(
-        ManagedCloudBackupApiClient::Options{.functionsBaseUrl = *functionsBaseUrl,
-                                             .backendUrl = *baseUrl,
-                                             .anonKey = anonKey,
-                                             .http = http,
-                                             .clock = clock},
-        std::move(session));
+    return std::make_unique<ManagedCloudBackupApiClient>(clientOptions(*this, http, clock),
+                                                         std::move(session));
+}
+
+std::unique_ptr<ManagedCloudBackupApiClient> ManagedCloudBackupCloudConfig::createApiClient(
+    HttpClient& http, ManagedCloudBackupSessionService& session, const Clock& clock) const {
+    return createApiClient(http, ManagedCloudBackupApiClient::sessionOf(session), clock);
+}
+
+std::unique_ptr<ManagedCloudBackupApiClient> ManagedCloudBackupCloudConfig::createApiClient(
+    HttpClient& http, ManagedCloudBackupApiClient::Session session, const Clock& clock) const {
+    return std::make_unique<ManagedCloudBackupApiClient>(clientOptions(*this, http, clock),
+                                                         std::move(session));
 }
 
 } // namespace orvel

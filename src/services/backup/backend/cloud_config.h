@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/backup/backend/api_client.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -10,7 +12,6 @@ namespace orvel {
 
 class Clock;
 class HttpClient;
-class ManagedCloudBackupApiClient;
 class ManagedCloudBackupSessionService;
 class SecureStore;
 
@@ -37,6 +38,15 @@ struct ManagedCloudBackupCloudConfig {
     /// An API client with a session service of its own; the client owns it.
     [[nodiscard]] std::unique_ptr<ManagedCloudBackupApiClient>
     createApiClient(HttpClient& http, SecureStore& store, const Clock& clock) const;
+    /// An API client over the install's one session service, which must outlive it: the clients
+    /// of one install renew their session once, however many meet it run out at the same time.
+    [[nodiscard]] std::unique_ptr<ManagedCloudBackupApiClient>
+    createApiClient(HttpClient& http, ManagedCloudBackupSessionService& session,
+                    const Clock& clock) const;
+    /// An API client that takes its tokens from `session`.
+    [[nodiscard]] std::unique_ptr<ManagedCloudBackupApiClient>
+    createApiClient(HttpClient& http, ManagedCloudBackupApiClient::Session session,
+                    const Clock& clock) const;
 };
 
 } // namespace orvel

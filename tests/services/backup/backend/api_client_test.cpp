@@ -2,6 +2,7 @@
 #include "services/backup/backend/api_client.h"
 #include "services/backup/backend/auth_session.h"
 #include "services/backup/backend/cloud_config.h"
+#include "services/backup/backend/session_service.h"
 #include "services/backup/records/backup_errors.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
@@ -25,6 +26,10 @@ protected:
 
     std::unique_ptr<ManagedCloudBackupApiClient> client() {
         return config().createApiClient(_http, _secrets, _clock);
+    }
+
+    std::unique_ptr<ManagedCloudBackupSessionService> sharedSession() {
+        return config().createSessionService(_http, _secrets, _clock);
     }
 
     /// The user of the session that the clients share.
@@ -102,6 +107,27 @@ TEST_F(BackendClientTest, RenewsTheSameUserOnceWhenTheSessionIsRefused) {
     (void)failure<ManagedCloudBackupApiException>(
         api->postFunction("support-org-bootstrap", Json::object()));
     EXPECT_EQ(_backend.requestsTo("support-org-bootstrap").size(), 6);
+}
+
+// The automatic backup, a backup by hand and the assistant each have a client of their own. When
+// they meet a run-out session at once, the session is renewed once: a second renewal would spend
+// the first's new refresh token, and the refusal would make the install another user, to whom the
+// backend refuses every project that the first enrolled.
+TEST_F(BackendClientTest, ClientsOfOneInstallRenewItsSessionOnce) {
+    const auto sessions = sharedSession();
+    const auto automatic = config().createApiClient(_http, *sessions, _clock);
+    const auto byHand = config().createApiClient(_http, *sessions, _clock);
+    (void)test::await(automatic->supportOrgBootstrap());
+    const QString user = storedUser();
+    _clock.advance(std::chrono::hours(1));
+
+    QCoro::Task<ManagedCloudBackupSupportOrgBootstrap> first = automatic->supportOrgBootstrap();
+    QCoro::Task<ManagedCloudBackupSupportOrgBootstrap> second = byHand->supportOrgBootstrap();
+    (void)test::await(std::move(first));
+    (void)test::await(std::move(second));
+    EXPECT_EQ(_backend.requestsTo("token").size(), 1);
+    EXPECT_EQ(_backend.requestsTo("signup").size(), 1);
+    EXPECT_EQ(storedUser(), user);
 }
 
 TEST_F(BackendClientTest, SignsInAsANewUserOnlyWhereTheRefusedSessionCannotBeRenewed) {
