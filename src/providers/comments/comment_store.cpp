@@ -268,14 +268,15 @@ bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
     // Looked up in place: a copy of the thread held meanwhile would make each append copy it whole.
     const auto thread = _threads.find(incoming.recordingId);
     const qsizetype place = thread == _threads.end() ? -1 : arrivalPlaceOf(*thread, incoming.id);
-    const bool isNew = place < 0 && !mergeIntoKeptAside(incoming);
-    if (isNew) {
-        append(incoming);
-    } else if (place >= 0) {
+    bool isNew = false;
+    if (place >= 0) {
         const CommentMerge merge =
             mergeRefineComment(thread->session.comments.at(place), withoutMissingAudio(incoming));
         replace(*thread, place, merge.comment);
         _core.deleteFilesIfUnreferenced(MediaKind::audio, {merge.displacedAudio});
+    } else if (!mergeIntoKeptAside(incoming)) {
+        append(incoming);
+        isNew = true;
     }
     _core.notify(Topic::comments);
     return isNew;
