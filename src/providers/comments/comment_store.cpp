@@ -268,14 +268,15 @@ bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
     // Looked up in place: a copy of the thread held meanwhile would make each append copy it whole.
     const auto thread = _threads.find(incoming.recordingId);
     const qsizetype place = thread == _threads.end() ? -1 : arrivalPlaceOf(*thread, incoming.id);
-    const bool isNew = place < 0 && !mergeIntoKeptAside(incoming);
-    if (isNew) {
-        append(incoming);
-    } else if (place >= 0) {
+    bool isNew = false;
+    if (place >= 0) {
         const CommentMerge merge =
             mergeRefineComment(thread->session.comments.at(place), withoutMissingAudio(incoming));
         replace(*thread, place, merge.comment);
         _core.deleteFilesIfUnreferenced(MediaKind::audio, {merge.displacedAudio});
+    } else if (!mergeIntoKeptAside(incoming)) {
+        append(incoming);
+        isNew = true;
     }
     _core.notify(Topic::comments);
     return isNew;
@@ -356,22 +357,26 @@ void CommentStore::markViewedAt(const QString& takeId, const Timestamp& time) {
     _core.notify(Topic::comments);
 }
 
-void CommentStore::putBackRefineComments(const QString& takeId,
-                                         const QList<RefineComment>& comments) {
+CommentStore::TakeComments CommentStore::takeComments(const QString& takeId) const {
+    return {.shown = refineSessionFor(takeId).comments, .keptAside = _keptAside.entriesOf(takeId)};
+}
+
+void CommentStore::putBackRefineComments(const QString& takeId, const TakeComments& comments) {
     Q_ASSERT(_isRead);
-    if (const auto thread = _threads.find(takeId); thread != _threads.end()) {
-        if (thread->session.comments == comments) {
-            return;
-        }
+    // Before those kept aside: a comment brought into sight went to the row that kept it aside.
+    if (const auto thread = _threads.find(takeId);
+        thread == _threads.end() ? !comments.shown.isEmpty()
+                                 : thread->session.comments != comments.shown) {
         // A file that the comments name again stays: each deletion asks first.
-        while (!thread->rowIds.isEmpty()) {
+        while (thread != _threads.end() && !thread->rowIds.isEmpty()) {
             removeAt(*thread, thread->rowIds.size() - 1);
         }
+        for (const RefineComment& comment : comments.shown) {
+            append(comment);
+        }
+        _core.notify(Topic::comments);
     }
-    for (const RefineComment& comment : comments) {
-        append(comment);
-    }
-    _core.notify(Topic::comments);
+    _keptAside.putBack(takeId, comments.keptAside);
 }
 
 void CommentStore::removeRefineSessions(const QStringList& takeIds) {

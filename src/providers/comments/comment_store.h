@@ -111,9 +111,16 @@ public:
     void toggleReaction(const RefineComment& shown, const QString& reaction);
     void markRefineCommentsViewed(const QString& takeId);
 
-    /// Makes the take's thread hold these comments again, in their order, as they were stored
-    /// before an import that the disk refused changed them. Only once the comments are read.
-    void putBackRefineComments(const QString& takeId, const QList<RefineComment>& comments);
+    /// What a take holds, in sight or kept aside, for `putBackRefineComments`.
+    struct TakeComments {
+        QList<RefineComment> shown;
+        QList<KeptAsideComments::Entry> keptAside;
+    };
+    [[nodiscard]] TakeComments takeComments(const QString& takeId) const;
+    /// Makes the take hold these comments again, in their order, as they were stored before an
+    /// import that the disk refused changed them: those in sight, and those kept aside, which the
+    /// import may have merged or brought into sight. Only once the comments are read.
+    void putBackRefineComments(const QString& takeId, const TakeComments& comments);
     /// Removes the threads of takes that are gone for good, and then their files.
     void removeRefineSessions(const QStringList& takeIds);
     /// Credits the local identity with what these authors wrote on this install, and counts it.

@@ -54,6 +54,24 @@ void KeptAsideComments::takeOut(const RefineComment& comment) {
     countMedia(_core.media(), entry.comment, &MediaIndex::release);
 }
 
+void KeptAsideComments::putBack(const QString& takeId, const QList<Entry>& entries) {
+    QList<Entry> current = _entries.take(takeId);
+    for (const Entry& entry : entries) {
+        countMedia(_core.media(), entry.comment, &MediaIndex::retain);
+        if (!current.contains(entry)) {
+            _rows.putKeptAside(
+                {entry.rowId, takeId},
+                withMappedPaths(entry.comment, toStoredPath, _core.supportFolder()).toJson());
+        }
+    }
+    for (const Entry& entry : current) {
+        countMedia(_core.media(), entry.comment, &MediaIndex::release);
+    }
+    if (!entries.isEmpty()) {
+        _entries.insert(takeId, entries);
+    }
+}
+
 void KeptAsideComments::drop(const QString& takeId) {
     const QList<Entry> entries = _entries.take(takeId);
     QList<RowList::Address> rows;

@@ -16,6 +16,13 @@ class StoreCore;
 /// and no other comment's deletion may take.
 class KeptAsideComments {
 public:
+    struct Entry {
+        QString rowId;
+        RefineComment comment;
+
+        bool operator==(const Entry&) const = default;
+    };
+
     KeptAsideComments(StoreCore& core, RowList& rows);
 
     /// Holds the comment that a load read from the take's row of that id.
@@ -28,17 +35,19 @@ public:
     /// Lets the one kept aside with the comment's id go: its row goes with the next write, which
     /// must be the one that files the comment elsewhere.
     void takeOut(const RefineComment& comment);
+    /// Those of the take, in the order of their rows.
+    [[nodiscard]] QList<Entry> entriesOf(const QString& takeId) const {
+        return _entries.value(takeId);
+    }
+    /// Makes the take's hold these again, as `entriesOf` gave them, and writes their rows back:
+    /// the rows of those that a refused import merged or let go.
+    void putBack(const QString& takeId, const QList<Entry>& entries);
     /// Removes those of a take that is gone for good, with their rows and their files.
     void drop(const QString& takeId);
     /// Forgets them all without touching the rows or any file.
     void clear();
 
 private:
-    struct Entry {
-        QString rowId;
-        RefineComment comment;
-    };
-
     [[nodiscard]] qsizetype placeOf(const QList<Entry>& entries, const QString& commentId) const;
 
     StoreCore& _core;

@@ -63,7 +63,7 @@ void ImportJournalRun::noteMergedTake(const TranslationRecording& before) {
 
 void ImportJournalRun::noteMergedComments(const QString& takeId) {
     if (!_mergedComments.contains(takeId)) {
-        _mergedComments.insert(takeId, _state.comments().refineSessionFor(takeId).comments);
+        _mergedComments.insert(takeId, _state.comments().takeComments(takeId));
     }
 }
 

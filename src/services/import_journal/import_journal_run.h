@@ -2,6 +2,7 @@
 
 #include "models/comments/refine_comment.h"
 #include "models/takes/translation_recording.h"
+#include "providers/comments/comment_store.h"
 #include "services/import_journal/import_journal.h"
 #include "utils/task.h"
 
@@ -66,7 +67,7 @@ private:
     /// By id.
     QHash<QString, TranslationRecording> _mergedTakes;
     /// By the id of their take.
-    QHash<QString, QList<RefineComment>> _mergedComments;
+    QHash<QString, CommentStore::TakeComments> _mergedComments;
     bool _begun = false;
     bool _refused = false;
 };

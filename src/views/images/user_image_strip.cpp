@@ -46,8 +46,11 @@ UserImageStrip::UserImageStrip(const ViewContext& app, Access access, Padding pa
 }
 
 void UserImageStrip::setPassage(const QString& indexReference, const QString& passageId) {
-    if (std::exchange(_indexReference, indexReference) != indexReference ||
-        std::exchange(_passageId, passageId) != passageId) {
+    // Both are taken even when the first differs: a passage id left behind would later show
+    // another passage's pictures.
+    const bool otherReference = std::exchange(_indexReference, indexReference) != indexReference;
+    const bool otherPassage = std::exchange(_passageId, passageId) != passageId;
+    if (otherReference || otherPassage) {
         _refresher.request();
     }
 }

@@ -1,5 +1,7 @@
 #include "stores_fixture.h"
 
+#include "providers/comments/comment_store.h"
+
 namespace orvel {
 namespace {
 
@@ -50,6 +52,41 @@ TEST_F(KeptAsideComments, MergeWhatArrivesWithTheirIdWhileTheirVoiceNoteIsAway) 
         comments().removeRefineSessions({take});
         flush();
         EXPECT_FALSE(profile.preferences().containsKey(u"refine_sessions"_s));
+    }
+}
+
+// An import that the disk refused is taken back whole: a comment kept aside that it merged, or
+// brought into sight with a voice note, is kept aside again as it was, with its pictures.
+TEST_F(KeptAsideComments, AreKeptAsideAgainAsTheyWereWhenAnImportIsTakenBack) {
+    for (const bool bringsNote : {true, false}) {
+        SCOPED_TRACE(bringsNote);
+        RefineComment sent = test::makeComment(a);
+        sent.audioPath = file(u"note.m4a"_s);
+        sent.images = {{a, file(a)}};
+        comments().addRefineComment(sent);
+        const RefineComment local = comments().refineSessionFor(take).comments.value(0);
+        const QString aside = *local.audioPath + u".aside"_s;
+        ASSERT_TRUE(QFile::rename(*local.audioPath, aside));
+        restart();
+        const CommentStore::TakeComments before = comments().takeComments(take);
+
+        RefineComment back = local;
+        back.text = u"Changed"_s;
+        back.images.clear();
+        back.audioPath = bringsNote ? file(u"back.m4a"_s) : profile.supportPath(u"never.m4a"_s);
+        back.createdAt = local.createdAt + std::chrono::minutes(1);
+        EXPECT_FALSE(comments().importOrMergeRefineComment(back));
+        ASSERT_EQ(comments().refineCommentsFor(take).size(), bringsNote ? 1 : 0);
+        comments().putBackRefineComments(take, before);
+        EXPECT_TRUE(comments().refineCommentsFor(take).isEmpty());
+        flush();
+        EXPECT_TRUE(QFile::exists(local.images[0].path));
+
+        ASSERT_TRUE(QFile::rename(aside, *local.audioPath));
+        restart();
+        EXPECT_EQ(comments().refineCommentsFor(take), QList{local});
+        comments().removeRefineSessions({take});
+        flush();
     }
 }
 

@@ -86,6 +86,24 @@ TEST_F(TranslateTab, ALabelTrackKeepsTheTextsOfTheVersesItMarksAgain) {
     EXPECT_EQ(takes().recordingById(take.id)->verseMarkers, expected);
 }
 
+// Passages without a reference each show their own pictures, whatever passage came between.
+TEST_F(TranslateTab, APassageWithoutAReferenceShowsOnlyItsOwnPictures) {
+    const auto picture = [&](const QString& passageId, const QString& name) {
+        const QString path = test::makeFile(
+            app.profile.supportPath(u"images/"_s + name + u".jpg"_s), test::rotatedPhoto({40, 30}));
+        app.state().images().addImageReference({u"project-1"_s, passageId, {name, path, name}});
+    };
+    picture(u"song-a"_s, u"Well"_s);
+    picture(u"song-b"_s, u"Spring"_s);
+    app.state().selection().selectPericope(test::makePericope(u"song-a"_s, QString()));
+    ASSERT_TRUE(app->waitFor(u"Well"_s));
+    app.state().selection().selectPericope(test::makePericope());
+    ASSERT_TRUE(app->waitForGone(u"Well"_s));
+    app.state().selection().selectPericope(test::makePericope(u"song-b"_s, QString()));
+    ASSERT_TRUE(app->waitFor(u"Spring"_s));
+    EXPECT_FALSE(app->shows(u"Well"_s));
+}
+
 TEST_F(TranslateTab, APhotoIsStoredUprightAndCanBeRenamedAndRemoved) {
     ASSERT_NO_FATAL_FAILURE(addPhoto(u"well"_s, {4000, 3000}));
     const QString path = app.state()
