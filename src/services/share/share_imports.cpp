@@ -177,9 +177,8 @@ QCoro::Task<> ShareImports::importToolExportFile(QString path) {
 }
 
 QCoro::Task<> ShareImports::importRecognisedExport(QString path) {
-    // Each test reads the archive; the order decides a file that more than one accepts. It reads
-    // the archive's index and a few small entries, while the user waits with the file just picked:
-    // not behind a backup or an export that holds the long work.
+    // Each test reads the archive's index and a few small entries, the order deciding a file that
+    // more than one accepts: short work that the user waits for, never behind a backup or export.
     const auto kind =
         co_await guarded(this, offThreadPromptly([path] { return recogniseToolExport(path); }));
     if (kind == RecognisedExport::bttContainer) {
@@ -414,8 +413,7 @@ QCoro::Task<> ShareImports::applySharingBundle(BundleImportResult result, QStrin
     if (created) {
         discardBundleProjectLeftEmpty(_services.state, result.manifest, *created, previous);
     }
-    // The sheet lists each take with its length: the one stored here, which was measured, and
-    // not the one the bundle declared.
+    // The sheet lists each take with the length measured here, not the one the bundle declared.
     for (BundleRecording& take : result.manifest.recordings) {
         if (const auto stored = applied.storedDurationsMs.constFind(take.id);
             stored != applied.storedDurationsMs.cend()) {
