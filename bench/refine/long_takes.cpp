@@ -12,7 +12,6 @@ namespace orvel::bench {
 namespace {
 
 constexpr int rounds = 5;
-constexpr double frameBudgetMs = 17;
 /// A take of 10,000 verses holds the window 14 to 22 ms against 11 to 13 for one of 1,000, with
 /// its labels measured on a worker; measured here, they held it 41 to 45 ms.
 constexpr double longTakeLimit = 2;
