@@ -44,10 +44,8 @@ void reportLongTakes(Report& report) {
             .measured = many,
             .baseline = few,
             .limit = longTakeLimit});
-    report({.name = u"Refine a take of 10,000 verses, longest pause against a frame"_s,
-            .measured = many,
-            .baseline = frameBudgetMs,
-            .limit = std::nullopt});
+    report(againstAFrame(u"Refine a take of 10,000 verses, longest pause against a frame"_s,
+                         Milliseconds(many), std::nullopt));
 }
 
 } // namespace orvel::bench

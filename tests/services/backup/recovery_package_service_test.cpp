@@ -58,8 +58,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::Entries;
-using test::failureOf;
-using test::indexOf;
 using test::readEntries;
 
 TEST(RecoveryPackage, HoldsTheIdentityAndSealedProjectsInItsOrder) {
@@ -97,7 +95,7 @@ TEST(RecoveryPackage, HoldsTheIdentityAndSealedProjectsInItsOrder) {
                                   u"projects/c.orvel"_s, u"collaborators.enc"_s, u"index.json"_s}));
     EXPECT_EQ(RecoveryPayload::fromBytes(entries.first().second), install.payload);
 
-    const Json index = indexOf(entries);
+    const Json index = test::indexOf(entries);
     EXPECT_EQ(index["version"], 1);
     EXPECT_FALSE(index["createdAt"].get<QString>().endsWith(u'Z'));
     EXPECT_EQ(index["identity"]["fingerprint"].get<QString>(), install.identity.fingerprint);
@@ -188,9 +186,9 @@ TEST(RecoveryPackage, WhatAKillLeftOfAnExportIsGoneAfterTheNextStart) {
 
 TEST(RecoveryPackage, RefusesWhatCannotBeExported) {
     test::PackageInstall install;
-    EXPECT_EQ(failureOf([&] { install.exportPackage({}); }),
+    EXPECT_EQ(test::failureOf([&] { install.exportPackage({}); }),
               u"At least one project is required for a recovery package");
-    EXPECT_EQ(failureOf([&] {
+    EXPECT_EQ(test::failureOf([&] {
                   install.exportPackage({install.project(u"b"_s), install.project(u"a"_s),
                                          install.project(u"b"_s), install.project(u"a"_s)});
               }),
@@ -198,7 +196,7 @@ TEST(RecoveryPackage, RefusesWhatCannotBeExported) {
     // A project that an older install took in under any id must not make an entry that unpacks
     // outside the package's folder.
     for (const QString& unsafe : {u"../../x"_s, u"/tmp/x"_s, u"a\\b"_s, u"C:x"_s, u"a/b"_s}) {
-        EXPECT_EQ(failureOf([&] {
+        EXPECT_EQ(test::failureOf([&] {
                       install.exportPackage(
                           {install.project(u"a"_s), install.project(unsafe, false)});
                   }),
