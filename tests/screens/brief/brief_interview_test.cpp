@@ -428,14 +428,22 @@ TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
     EXPECT_TRUE(app->waitFor(u"Anyone else?"_s));
 }
 
-// A user who went on to an earlier turn to hear it while the assistant worked stays there as the
-// next question comes; one who waited on the answer field finds it again.
-TEST(BriefInterview, AQuestionThatComesLeavesTheKeyboardOnTheTurnTheUserWentTo) {
+/// The interview shown, its question answered, the assistant's next held in `answer`.
+class HeldAnswer : public testing::Test {
+protected:
+    void SetUp() override {
+        BriefViewScreen::push(context);
+        answerAndWait(app);
+    }
+
     test::TestApp app;
     Promise<BriefInterviewAnswer> answer;
     const BriefContext context = awaitingAnswer(app, answer);
-    BriefViewScreen::push(context);
-    answerAndWait(app);
+};
+
+// A user who went on to an earlier turn to hear it while the assistant worked stays there as the
+// next question comes; one who waited on the answer field finds it again.
+TEST_F(HeldAnswer, AQuestionThatComesLeavesTheKeyboardOnTheTurnTheUserWentTo) {
     QWidget& speaker = app->find(app.l10n().briefReadAloudTooltip());
     speaker.setFocus(Qt::TabFocusReason);
 
@@ -447,12 +455,7 @@ TEST(BriefInterview, AQuestionThatComesLeavesTheKeyboardOnTheTurnTheUserWentTo) 
 
 // The keyboard stays in what covers the conversation when the answer comes, and finds the answer
 // field once it is uncovered.
-TEST(BriefInterview, AnAnswerThatComesUnderADialogLeavesTheKeyboardInTheDialog) {
-    test::TestApp app;
-    Promise<BriefInterviewAnswer> answer;
-    const BriefContext context = awaitingAnswer(app, answer);
-    BriefViewScreen::push(context);
-    answerAndWait(app);
+TEST_F(HeldAnswer, AnAnswerThatComesUnderADialogLeavesTheKeyboardInTheDialog) {
     app->click(app.l10n().briefDiscardDraftTooltip());
     ASSERT_TRUE(app->waitFor(app.l10n().briefDiscardDraftTitle()));
     QWidget* dialog = QApplication::focusWidget();
