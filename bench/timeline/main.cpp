@@ -6,16 +6,20 @@
 #include "models/recording/take_format.h"
 #include "models/recording/waveform_samples.h"
 #include "models/timeline/waveform_zoom.h"
+#include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/page.h"
+#include "views/term_marks/term_mark_row.h"
 #include "views/waveform/waveform_timeline.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTest>
 #include <algorithm>
+#include <stdexcept>
 
 namespace orvel {
 namespace {
@@ -70,11 +74,23 @@ WaveformTimelineState takeOf(std::chrono::milliseconds length, Activity activity
     return state;
 }
 
+/// Over the turns after it is given a take, the flag lane makes a button for every mark, a batch at
+/// a time: that is the take's cost, which the term mark lane's own benchmark judges, not a tick's.
+/// The frames are timed once every mark has its button.
+void waitForFlagButtons(const WaveformTimeline& timeline) {
+    const auto* lane = timeline.findChild<TermMarkRow*>();
+    const qsizetype wanted = timeline.state().isCapturing() ? 0 : timeline.state().termMarks.size();
+    if (!test::waitUntil([&] { return lane->findChildren<QAbstractButton*>().size() == wanted; })) {
+        throw std::runtime_error("Not every term mark got its button");
+    }
+}
+
 /// The mean time from a tick of the microphone or the player to its pixels in the window.
 bench::Milliseconds frameTime(WaveformTimeline& timeline, const Scenario& scenario,
                               std::chrono::minutes length) {
     timeline.setState(takeOf(length, scenario.activity));
     timeline.zoomBy(scenario.zoom / timeline.zoom());
+    waitForFlagButtons(timeline);
     const auto frame = [&] {
         if (scenario.activity == Activity::Playing) {
             timeline.setPlaybackPosition(timeline.state().playbackPosition + playbackTick);
@@ -134,6 +150,7 @@ FlagCosts flagCosts(WaveformTimeline& timeline, int flags) {
         timeline.fitToView();
         QCoreApplication::processEvents();
     });
+    waitForFlagButtons(timeline);
     costs.picture = bench::timeOf([&] { timeline.repaint(); });
     costs.frame =
         bench::timeOf([&] {
