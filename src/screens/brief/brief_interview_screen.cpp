@@ -186,7 +186,7 @@ void BriefInterviewScreen::stopReading() {
 
 void BriefInterviewScreen::showSpeakingTurn() {
     // In place: a redraw would start the waiting line's count again.
-    if (_turnRows) {
+    if (_conversation.turnRows) {
         listTurns();
     }
 }
@@ -203,8 +203,9 @@ void BriefInterviewScreen::show() {
     const bool keepTurns = _interview->hasAssistant() && !_interview->draft();
     // A user who went on to an earlier turn, as to hear it while the assistant works, stays there
     // when the turns stay as they are.
+    const ListedColumn* turnRows = _conversation.turnRows;
     const QPointer<const QWidget> onTurn =
-        keepTurns && _turnRows && focused && _turnRows->isAncestorOf(focused) ? focused : nullptr;
+        keepTurns && turnRows && focused && turnRows->isAncestorOf(focused) ? focused : nullptr;
     // Held by the page while its controls go, so that the window does not move the focus on to
     // one that stays, which would pass for the user's choice at the next redraw.
     if (focused && !onTurn && _content->parentWidget()->isAncestorOf(focused)) {
@@ -245,46 +246,42 @@ void BriefInterviewScreen::show() {
 
 void BriefInterviewScreen::clearContent(bool keepTurns) {
     // A long conversation takes longer than a frame to show again, and its turns only grow.
-    if (keepTurns && _turns && _turnsShown <= _interview->turns().size()) {
-        _belowTurns->clear();
+    if (keepTurns && _conversation.turns && _turnsShown <= _interview->turns().size()) {
+        _conversation.belowTurns->clear();
         return;
     }
     _content->clear();
-    _turns = nullptr;
-    _turnRows = nullptr;
-    _scroll = nullptr;
-    _belowTurns = nullptr;
-    _waitingRow = nullptr;
-    _arrivals.clear();
+    _conversation = {};
 }
 
 void BriefInterviewScreen::showConversation() {
     const bool waiting = _interview->isWaiting();
-    const bool opening = !_turns;
+    const bool opening = !_conversation.turns;
     if (opening) {
         // A long conversation opens at its end, and makes its earlier turns as they scroll into
         // view.
-        _turnRows =
+        _conversation.turnRows =
             new ListedColumn([this] { listTurns(); }, {.spacing = turnSpacing},
                              ListedColumn::From::end, turnsListedAtOnce(_interview->turns()));
-        _turns =
-            column({.padding = 16, .spacing = turnSpacing, .maxWidth = readingWidth}, {_turnRows});
-        _scroll = new ScrollColumn({}, {_turns});
-        _belowTurns = column();
-        _content->add(expanded(_scroll));
-        _content->add(_belowTurns);
+        _conversation.turns =
+            column({.padding = 16, .spacing = turnSpacing, .maxWidth = readingWidth},
+                   {_conversation.turnRows});
+        _conversation.scroll = new ScrollColumn({}, {_conversation.turns});
+        _conversation.belowTurns = column();
+        _content->add(expanded(_conversation.scroll));
+        _content->add(_conversation.belowTurns);
         followEnd();
     }
     showTurns(waiting);
     if (_interview->hasFailed()) {
-        _belowTurns->add(failureRow(waiting));
+        _conversation.belowTurns->add(failureRow(waiting));
     } else {
         _failureShown = false;
     }
-    _belowTurns->add(answerRow(waiting));
+    _conversation.belowTurns->add(answerRow(waiting));
     // The conversation opens at its end, without passing through the turns before, which would
     // make their rows on the way; after that, the view moves on to the turns that come.
-    QTimer::singleShot(0, _scroll, [scroll = _scroll, opening] {
+    QTimer::singleShot(0, _conversation.scroll, [scroll = _conversation.scroll, opening] {
         settleLayouts();
         scroll->scrollTo(scroll->verticalScrollBar()->maximum(),
                          opening ? std::chrono::milliseconds(0) : scrollToEndDuration);
@@ -298,10 +295,10 @@ void BriefInterviewScreen::followEnd() {
     // Until the user scrolls away from it, the view keeps to the end as the page takes its size
     // and the turns their heights.
     _followsEnd = true;
-    QScrollBar* bar = _scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, _scroll,
+    QScrollBar* bar = _conversation.scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, _conversation.scroll,
             [this, bar](int value) { _followsEnd = value == bar->maximum(); });
-    connect(bar, &QScrollBar::rangeChanged, _scroll, [this, bar](int, int maximum) {
+    connect(bar, &QScrollBar::rangeChanged, _conversation.scroll, [this, bar](int, int maximum) {
         if (_followsEnd) {
             bar->setValue(maximum);
         }
@@ -310,21 +307,21 @@ void BriefInterviewScreen::followEnd() {
 
 void BriefInterviewScreen::showTurns(bool waiting) {
     const AppLocalizations& l10n = _app.l10n();
-    delete std::exchange(_waitingRow, nullptr);
+    delete std::exchange(_conversation.waitingRow, nullptr);
     const QList<BriefTurn>& shown = _interview->turns();
     // A question is spoken as it comes, and after that is one turn among the others. What the
     // conversation held when it opened is there to be read.
     const qsizetype known = _turnsShown.value_or(shown.size());
     _turnsShown = shown.size();
-    _arrivals.clear();
+    _conversation.arrivals.clear();
     for (auto index = static_cast<int>(known); index < shown.size(); ++index) {
         if (shown[index].role == BriefTurnRole::assistant) {
-            _arrivals.append(index);
+            _conversation.arrivals.append(index);
         }
     }
     listTurns();
     if (waiting) {
-        _waitingRow = new Surface(
+        _conversation.waitingRow = new Surface(
             {.color = colors::surfaceContainerHighest, .radius = 14},
             padded({14, 10},
                    new AiWaitIndicator(_app.ui, _app.clock,
@@ -332,7 +329,7 @@ void BriefInterviewScreen::showTurns(bool waiting) {
                                         .label = l10n.helperThinking(),
                                         .slowLabel = l10n.assistStillWorking(),
                                         .gap = 8})));
-        _turns->add(aligned(Align::Start, _waitingRow));
+        _conversation.turns->add(aligned(Align::Start, _conversation.waitingRow));
     }
 }
 
@@ -340,14 +337,15 @@ void BriefInterviewScreen::listTurns() {
     QList<int> turns(_interview->turns().size());
     std::iota(turns.begin(), turns.end(), 0);
     // An arrival's bubble gives way to a plain one at the next redraw.
-    _turnRows->syncListed(
+    _conversation.turnRows->syncListed(
         turns,
         [this](int turn) {
-            return _arrivals.contains(turn) ? u"%1 arriving"_s.arg(turn) : QString::number(turn);
+            return _conversation.arrivals.contains(turn) ? u"%1 arriving"_s.arg(turn)
+                                                         : QString::number(turn);
         },
         [this](int turn) {
             BriefTurnBubble* bubble = bubbleOf(turn);
-            if (_arrivals.contains(turn)) {
+            if (_conversation.arrivals.contains(turn)) {
                 bubble->announceWhenShown();
             }
             return bubble;

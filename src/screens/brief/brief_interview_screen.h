@@ -75,18 +75,22 @@ private:
     IconButton* _discard;
     SpokenPrompt* _prompt;
     FlexLayout* _content;
-    /// The conversation's turns, which stay from one redraw of the page to the next.
-    FlexLayout* _turns = nullptr;
-    /// The turns' rows, first in `_turns`.
-    ListedColumn* _turnRows = nullptr;
-    ScrollColumn* _scroll = nullptr;
-    /// Ends the turns while the assistant is asked.
-    QWidget* _waitingRow = nullptr;
-    /// The rows under the turns, made again at every redraw.
-    FlexLayout* _belowTurns = nullptr;
+    /// The conversation as shown, which stays from one redraw of the page to the next.
+    struct Conversation {
+        /// The turns.
+        FlexLayout* turns = nullptr;
+        /// The turns' rows, first in `turns`.
+        ListedColumn* turnRows = nullptr;
+        ScrollColumn* scroll = nullptr;
+        /// Ends the turns while the assistant is asked.
+        QWidget* waitingRow = nullptr;
+        /// The rows under the turns, made again at every redraw.
+        FlexLayout* belowTurns = nullptr;
+        /// The turns whose bubbles are spoken as they first show.
+        QList<int> arrivals;
+    };
+    Conversation _conversation;
     TextField* _answer = nullptr;
-    /// The turns whose bubbles are spoken as they first show.
-    QList<int> _arrivals;
     IconButton* _dictate = nullptr;
     TextField* _reason = nullptr;
     /// Holds the hint below a draft that cannot be saved yet, within a fifth of the page.

@@ -259,12 +259,7 @@ void ExportOptionsSheet::restoreFocus() {
 
 void ExportOptionsSheet::addRows() {
     body().clear();
-    _takeRows = nullptr;
-    _takeCount = nullptr;
-    _allOrNone = nullptr;
-    _passageCount = nullptr;
-    _allPassagesOrNone = nullptr;
-    _passageRows.clear();
+    _lists = {};
     addFormatChoice();
     if (_format == ExportFormat::text) {
         _text.addTo(body());
@@ -473,7 +468,7 @@ void ExportOptionsSheet::addTakes() {
     addTakesHeading();
     // The rows hold what they were listed from: a group drawn just before the list is made again
     // may still be made after it.
-    _takeRows = new LazyColumn(
+    _lists.takeRows = new LazyColumn(
         _listedTakes.size(),
         [this, takes = _listedTakes, sendable = _sendableCount,
          allPassages = _allPassages](qsizetype index) -> QWidget* {
@@ -489,7 +484,7 @@ void ExportOptionsSheet::addTakes() {
                  .onChosen = [this, id = take.id](bool chosen) { chooseTake(id, chosen); }});
         },
         body().options().spacing);
-    body().add(_takeRows);
+    body().add(_lists.takeRows);
 }
 
 void ExportOptionsSheet::chooseTake(const QString& id, bool chosen) {
@@ -506,7 +501,7 @@ void ExportOptionsSheet::chooseAllTakesOrNone() {
             _chosenTakeIds.insert(_listedTakes.at(index).id);
         }
         // Rows not made yet read the choice as they are made.
-        if (auto* row = static_cast<ExportTakeRow*>(_takeRows->rowAt(index))) {
+        if (auto* row = static_cast<ExportTakeRow*>(_lists.takeRows->rowAt(index))) {
             row->setChosen(all);
         }
     }
@@ -538,19 +533,20 @@ void ExportOptionsSheet::addTakeConstraint(qsizetype blocked) {
 }
 
 void ExportOptionsSheet::addTakesHeading() {
-    _takeCount = heading({});
-    _allOrNone =
+    _lists.takeCount = heading({});
+    _lists.allOrNone =
         new Button({.kind = ButtonKind::Text, .enabled = _sendableCount > 0, .onTap = [this] {
                         chooseAllTakesOrNone();
                     }});
-    body().add(row({.spacing = 8}, {expanded(_takeCount), _allOrNone}));
+    body().add(row({.spacing = 8}, {expanded(_lists.takeCount), _lists.allOrNone}));
     showTakeCount();
 }
 
 void ExportOptionsSheet::showTakeCount() {
     const AppLocalizations& l10n = ui().l10n();
-    _takeCount->setText(l10n.recordingsCount(int(_chosenTakeIds.size()), int(_sendableCount)));
-    _allOrNone->setText(allTakesChosen() ? l10n.noneButton() : l10n.allButton());
+    _lists.takeCount->setText(
+        l10n.recordingsCount(int(_chosenTakeIds.size()), int(_sendableCount)));
+    _lists.allOrNone->setText(allTakesChosen() ? l10n.noneButton() : l10n.allButton());
 }
 
 void ExportOptionsSheet::addCustomPassages() {
@@ -558,10 +554,10 @@ void ExportOptionsSheet::addCustomPassages() {
         _choices.customPassages.isEmpty()) {
         return;
     }
-    _passageCount = heading({});
-    _allPassagesOrNone = new Button(
+    _lists.passageCount = heading({});
+    _lists.allPassagesOrNone = new Button(
         {.kind = ButtonKind::Text, .onTap = [this] { choosePassages(!allPassagesChosen()); }});
-    body().add(row({.spacing = 8}, {expanded(_passageCount), _allPassagesOrNone}));
+    body().add(row({.spacing = 8}, {expanded(_lists.passageCount), _lists.allPassagesOrNone}));
     const QString language = ui().localization.language();
     for (const CustomPassage& passage : _choices.customPassages) {
         const bool chosen = _chosenPassageIds.contains(passage.id);
@@ -577,7 +573,7 @@ void ExportOptionsSheet::addCustomPassages() {
         connect(check, &CheckRow::toggled, check, [check](bool checked) {
             check->setMarkIcon(checked ? Icon::Article : Icon::ArticleOutlined);
         });
-        _passageRows.append(check);
+        _lists.passageRows.append(check);
         body().add(check);
     }
     showPassageCount();
@@ -591,11 +587,11 @@ void ExportOptionsSheet::choosePassage(const QString& id, bool chosen) {
 
 void ExportOptionsSheet::choosePassages(bool all) {
     _chosenPassageIds.clear();
-    for (qsizetype index = 0; index < _passageRows.size(); ++index) {
+    for (qsizetype index = 0; index < _lists.passageRows.size(); ++index) {
         if (all) {
             _chosenPassageIds.insert(_choices.customPassages.at(index).id);
         }
-        _passageRows.at(index)->setChecked(all);
+        _lists.passageRows.at(index)->setChecked(all);
     }
     showPassageCount();
     updateExportButton();
@@ -607,9 +603,9 @@ bool ExportOptionsSheet::allPassagesChosen() const {
 
 void ExportOptionsSheet::showPassageCount() {
     const AppLocalizations& l10n = ui().l10n();
-    _passageCount->setText(l10n.passagesToAssignCount(int(_chosenPassageIds.size()),
-                                                      int(_choices.customPassages.size())));
-    _allPassagesOrNone->setText(allPassagesChosen() ? l10n.noneButton() : l10n.allButton());
+    _lists.passageCount->setText(l10n.passagesToAssignCount(int(_chosenPassageIds.size()),
+                                                            int(_choices.customPassages.size())));
+    _lists.allPassagesOrNone->setText(allPassagesChosen() ? l10n.noneButton() : l10n.allButton());
 }
 
 void ExportOptionsSheet::updateExportButton() {

@@ -99,12 +99,16 @@ private:
     QSet<QString> _chosenPassageIds;
     std::optional<TrustCircle> _circle;
     TextExportSheetSection _text;
-    LazyColumn* _takeRows = nullptr;
-    Label* _takeCount = nullptr;
-    Button* _allOrNone = nullptr;
-    Label* _passageCount = nullptr;
-    Button* _allPassagesOrNone = nullptr;
-    QList<CheckRow*> _passageRows;
+    /// The lists of takes and passages in the body, which go when its rows are made again.
+    struct Lists {
+        LazyColumn* takeRows = nullptr;
+        Label* takeCount = nullptr;
+        Button* allOrNone = nullptr;
+        Label* passageCount = nullptr;
+        Button* allPassagesOrNone = nullptr;
+        QList<CheckRow*> passageRows;
+    };
+    Lists _lists;
     Button* _exportButton = nullptr;
     TextExportUsfmNotice* _usfmNotice = nullptr;
     /// Where in the reading order the focus was before the rows were made again.

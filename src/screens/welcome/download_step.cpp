@@ -57,12 +57,12 @@ private:
     void refresh() override {
         // Progress only moves the ring, and a tick only the selection, so that the keyboard stays
         // where it is; anything else lays the step out again.
-        if (_ring && phase() == Phase::downloading && _shown == Phase::downloading) {
+        if (_controls.ring && phase() == Phase::downloading && _shown == Phase::downloading) {
             showProgress();
             return;
         }
         if (phase() == Phase::selecting && _shown == Phase::selecting &&
-            _bookRows.size() == _starter.books().size()) {
+            _controls.bookRows.size() == _starter.books().size()) {
             showSelection();
             return;
         }
@@ -73,14 +73,7 @@ private:
         // The controls go with the phase, and the keyboard is not to go with them.
         const bool keyboardWasHere = hasFocus() || isAncestorOf(QApplication::focusWidget());
         _column->clear();
-        _lead = nullptr;
-        _ring = nullptr;
-        _percent = nullptr;
-        _toggle = nullptr;
-        _estimate = nullptr;
-        _download = nullptr;
-        _cancel = nullptr;
-        _bookRows.clear();
+        _controls = {};
         _shown = phase();
         const AppLocalizations& l10n = this->l10n();
         const bool preparing = _shown == Phase::preparing;
@@ -124,16 +117,20 @@ private:
             break;
         }
         if (keyboardWasHere) {
-            (_lead && _lead->isEnabled() ? _lead : this)->setFocus(Qt::TabFocusReason);
+            (_controls.lead && _controls.lead->isEnabled() ? _controls.lead : this)
+                ->setFocus(Qt::TabFocusReason);
         }
     }
 
     void addSelector() {
-        _toggle = new Button({.kind = ButtonKind::Text, .onTap = [this] { _starter.toggleAll(); }});
-        _estimate = new Label({.style = type::bodyMedium.semiBold().colored(colors::primary),
-                               .align = TextAlign::End});
+        _controls.toggle =
+            new Button({.kind = ButtonKind::Text, .onTap = [this] { _starter.toggleAll(); }});
+        _controls.estimate =
+            new Label({.style = type::bodyMedium.semiBold().colored(colors::primary),
+                       .align = TextAlign::End});
         // The button keeps its whole text, which in a script without spaces cannot wrap.
-        _column->add(row({.align = Align::Center}, {_toggle, expanded(_estimate)}));
+        _column->add(
+            row({.align = Align::Center}, {_controls.toggle, expanded(_controls.estimate)}));
         // The list keeps the height of its books where they fit, so that a few of them stand
         // centred with the rest of the step, and gives way to the head and the actions where not.
         auto* books = new ScrollColumn();
@@ -151,20 +148,20 @@ private:
                  .icon = Icon::MenuBook,
                  .padding = {0, 4},
                  .onChanged = [this, book](bool checked) { _starter.setSelected(book, checked); }});
-            _bookRows.insert(book, choice);
+            _controls.bookRows.insert(book, choice);
             books->content().add(choice);
         }
     }
 
     void addActions() {
         _column->add(gap(16));
-        _download = new Button({.icon = Icon::Download,
-                                .height = actionHeight,
-                                .iconSize = 28,
-                                .fullWidth = true,
-                                .onTap = [this] { launch(_starter.startDownload()); }});
-        _column->add(_download);
-        _lead = _download;
+        _controls.download = new Button({.icon = Icon::Download,
+                                         .height = actionHeight,
+                                         .iconSize = 28,
+                                         .fullWidth = true,
+                                         .onTap = [this] { launch(_starter.startDownload()); }});
+        _column->add(_controls.download);
+        _controls.lead = _controls.download;
         _column->add(gap(8));
         _column->add(new Button({.text = l10n().skipForNow(),
                                  .kind = ButtonKind::Text,
@@ -177,47 +174,49 @@ private:
         const AppLocalizations& l10n = this->l10n();
         const QStringList selected = _starter.selectedUrls();
         const bool all = _starter.allSelected();
-        _toggle->setText(all ? l10n.deselectAll() : l10n.selectAll());
-        _toggle->setIcon(all ? Icon::Deselect : Icon::SelectAll);
+        _controls.toggle->setText(all ? l10n.deselectAll() : l10n.selectAll());
+        _controls.toggle->setIcon(all ? Icon::Deselect : Icon::SelectAll);
         const int megabytes = estimateStarterSizeMb(selected.size());
-        _estimate->setText(selected.isEmpty() ? QString()
-                                              : isolatedWithin(l10n.downloadSelectionEstimate(
-                                                                   megabytes, selected.size()),
-                                                               u"~%1 MB"_s.arg(megabytes)));
-        for (const auto& [book, choice] : _bookRows.asKeyValueRange()) {
+        _controls.estimate->setText(
+            selected.isEmpty()
+                ? QString()
+                : isolatedWithin(l10n.downloadSelectionEstimate(megabytes, selected.size()),
+                                 u"~%1 MB"_s.arg(megabytes)));
+        for (const auto& [book, choice] : _controls.bookRows.asKeyValueRange()) {
             const bool on = _starter.isSelected(book);
             choice->setChecked(on);
             choice->setIconColor(on ? colors::primary : colors::onSurfaceVariant);
         }
         const int count = int(_starter.selectedBooks().size());
-        _download->setText(count > 0 ? l10n.welcomeDownloadNBooks(count)
-                                     : l10n.welcomeSelectBooks());
-        _download->setEnabled(count > 0);
+        _controls.download->setText(count > 0 ? l10n.welcomeDownloadNBooks(count)
+                                              : l10n.welcomeSelectBooks());
+        _controls.download->setEnabled(count > 0);
     }
 
     void addProgress() {
         const AppLocalizations& l10n = this->l10n();
-        _ring = new ProgressRing({.size = ringSize, .thickness = ringStroke});
-        _percent = new Label({.style = type::titleMedium.bold(), .align = TextAlign::Center});
+        _controls.ring = new ProgressRing({.size = ringSize, .thickness = ringStroke});
+        _controls.percent =
+            new Label({.style = type::titleMedium.bold(), .align = TextAlign::Center});
         auto* ring = new QWidget;
         ring->setFixedSize(ringSize, ringSize);
-        _ring->setParent(ring);
-        _percent->setParent(ring);
-        _percent->setGeometry(0, (ringSize - 24) / 2, ringSize, 24);
+        _controls.ring->setParent(ring);
+        _controls.percent->setParent(ring);
+        _controls.percent->setGeometry(0, (ringSize - 24) / 2, ringSize, 24);
         _column->add(aligned(Align::Center, ring));
         _column->add(gap(12));
         _column->add(new Label({.text = l10n.welcomeDownloadingFiles(),
                                 .style = type::bodyMedium.muted(),
                                 .align = TextAlign::Center}));
         _column->add(gap(12));
-        _cancel = new Button({.text = l10n.cancelButton(),
-                              .icon = Icon::Close,
-                              .kind = ButtonKind::Outlined,
-                              .color = colors::error,
-                              .iconSize = 20,
-                              .onTap = [this] { _starter.cancelDownload(); }});
-        _lead = _cancel;
-        _column->add(aligned(Align::Center, _cancel));
+        _controls.cancel = new Button({.text = l10n.cancelButton(),
+                                       .icon = Icon::Close,
+                                       .kind = ButtonKind::Outlined,
+                                       .color = colors::error,
+                                       .iconSize = 20,
+                                       .onTap = [this] { _starter.cancelDownload(); }});
+        _controls.lead = _controls.cancel;
+        _column->add(aligned(Align::Center, _controls.cancel));
         showProgress();
     }
 
@@ -225,12 +224,12 @@ private:
         // The files on their way still come in after a cancel, which on a slow line takes a
         // while: the button shows that it was heard, and keeps the keyboard for what follows.
         const bool cancelling = _starter.isCancelling();
-        _cancel->setBusy(cancelling);
-        _cancel->setAvailable(!cancelling);
+        _controls.cancel->setBusy(cancelling);
+        _controls.cancel->setAvailable(!cancelling);
         const std::optional<double> progress = _starter.progress();
         const bool known = progress && *progress > 0;
-        _ring->setValue(known ? progress : std::nullopt);
-        _percent->setText(known ? u"%1%"_s.arg(int(*progress * 100)) : QString());
+        _controls.ring->setValue(known ? progress : std::nullopt);
+        _controls.percent->setText(known ? u"%1%"_s.arg(int(*progress * 100)) : QString());
     }
 
     void addResult() {
@@ -260,12 +259,12 @@ private:
                                     .align = TextAlign::Center}));
         }
         _column->add(gap(24));
-        _lead = new Button({.text = l10n.getStarted(),
-                            .icon = Icon::Check,
-                            .height = actionHeight,
-                            .fullWidth = true,
-                            .onTap = [this] { welcome().finishFlow(); }});
-        _column->add(_lead);
+        _controls.lead = new Button({.text = l10n.getStarted(),
+                                     .icon = Icon::Check,
+                                     .height = actionHeight,
+                                     .fullWidth = true,
+                                     .onTap = [this] { welcome().finishFlow(); }});
+        _column->add(_controls.lead);
     }
 
     [[nodiscard]] QString uiLanguage() const { return welcome().uiLanguage(); }
@@ -273,15 +272,19 @@ private:
     StarterDownload& _starter;
     FlexLayout* _column;
     Phase _shown = Phase::preparing;
-    /// What the keyboard goes to in the phase shown.
-    QWidget* _lead = nullptr;
-    ProgressRing* _ring = nullptr;
-    Label* _percent = nullptr;
-    Button* _toggle = nullptr;
-    Label* _estimate = nullptr;
-    Button* _download = nullptr;
-    Button* _cancel = nullptr;
-    QHash<QString, CheckRow*> _bookRows;
+    /// The controls of the phase shown, which go with it.
+    struct PhaseControls {
+        /// What the keyboard goes to.
+        QWidget* lead = nullptr;
+        ProgressRing* ring = nullptr;
+        Label* percent = nullptr;
+        Button* toggle = nullptr;
+        Label* estimate = nullptr;
+        Button* download = nullptr;
+        Button* cancel = nullptr;
+        QHash<QString, CheckRow*> bookRows;
+    };
+    PhaseControls _controls;
 };
 
 } // namespace

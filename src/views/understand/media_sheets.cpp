@@ -334,7 +334,7 @@ void VideoPlayerSheet::prepare() {
     _title->setText(printableName(video.title));
     const auto address = openable(video.videoUrl);
     if (!address) {
-        _failed = true;
+        _video.failed = true;
         refreshArea();
         return;
     }
@@ -349,19 +349,19 @@ void VideoPlayerSheet::prepare() {
         launch(downloadThenPlay(*address, _generation));
         break;
     case MediaFetchAction::confirmMetered:
-        _meteredConfirm = true;
+        _video.meteredConfirm = true;
         refreshArea();
         break;
     case MediaFetchAction::gate:
-        _offlineGate = true;
+        _video.offlineGate = true;
         refreshArea();
         break;
     }
 }
 
 QCoro::Task<> VideoPlayerSheet::downloadThenPlay(QString address, int generation) {
-    _downloading = true;
-    _progress.reset();
+    _video.downloading = true;
+    _video.progress.reset();
     refreshArea();
     const QPointer<VideoPlayerSheet> self(this);
     const auto isCurrent = [self, generation] { return self && self->_generation == generation; };
@@ -370,7 +370,7 @@ QCoro::Task<> VideoPlayerSheet::downloadThenPlay(QString address, int generation
                                    address, {.onProgress =
                                                  [self, isCurrent](qint64 received, qint64 total) {
                                                      if (isCurrent() && total > 0) {
-                                                         self->_progress =
+                                                         self->_video.progress =
                                                              double(received) / double(total);
                                                          self->refreshArea();
                                                      }
@@ -379,24 +379,24 @@ QCoro::Task<> VideoPlayerSheet::downloadThenPlay(QString address, int generation
     if (!isCurrent()) {
         co_return;
     }
-    _downloading = false;
+    _video.downloading = false;
     if (path) {
         startPlayer(*path, address);
     } else {
-        _failed = true;
+        _video.failed = true;
         refreshArea();
     }
 }
 
 void VideoPlayerSheet::startPlayer(const QString& file, const QString& address) {
     markUsed(address);
-    _localFile = file;
-    _ready = true;
+    _video.localFile = file;
+    _video.ready = true;
     refreshArea();
 }
 
 void VideoPlayerSheet::confirmMeteredFetch() {
-    _meteredConfirm = false;
+    _video.meteredConfirm = false;
     const auto address = openable(_items.at(_pages->pageIndex()).videoUrl);
     if (address) {
         launch(downloadThenPlay(*address, _generation));
@@ -404,40 +404,34 @@ void VideoPlayerSheet::confirmMeteredFetch() {
 }
 
 void VideoPlayerSheet::retry() {
-    _offlineGate = false;
-    _failed = false;
+    _video.offlineGate = false;
+    _video.failed = false;
     prepare();
 }
 
 QCoro::Task<> VideoPlayerSheet::leavePage() {
     ++_generation;
-    _ready = false;
-    _failed = false;
-    _offlineGate = false;
-    _meteredConfirm = false;
-    _downloading = false;
-    _progress.reset();
-    _localFile.clear();
+    _video = {};
     co_return;
 }
 
 void VideoPlayerSheet::refreshArea() {
     QString next;
-    if (_offlineGate || _failed) {
+    if (_video.offlineGate || _video.failed) {
         next = _connection.online ? u"gate:online"_s : u"gate:offline"_s;
-    } else if (_meteredConfirm) {
+    } else if (_video.meteredConfirm) {
         next = u"confirm"_s;
-    } else if (_downloading) {
+    } else if (_video.downloading) {
         next = u"downloading"_s;
-    } else if (!_ready) {
+    } else if (!_video.ready) {
         next = u"loading"_s;
     } else {
-        next = u"video:"_s + _localFile;
+        next = u"video:"_s + _video.localFile;
     }
     if (showsAnew(next)) {
         showInArea(videoView());
     } else if (auto* loading = qobject_cast<MediaLoading*>(shownInArea())) {
-        loading->setProgress(_progress);
+        loading->setProgress(_video.progress);
     }
 }
 
@@ -455,13 +449,13 @@ QWidget* VideoPlayerSheet::videoView() {
         return meteredConfirm(l10n, [this] { confirmMeteredFetch(); });
     }
     if (shown == u"downloading") {
-        return new MediaLoading(_progress);
+        return new MediaLoading(_video.progress);
     }
     if (shown == u"loading") {
         return new MediaLoading;
     }
     return new DesktopVideoView(l10n, _services.screenWake, _services.coordinator,
-                                {.path = _localFile, .rate = _playbackRate});
+                                {.path = _video.localFile, .rate = _playbackRate});
 }
 
 void VideoPlayerSheet::fitArea() {

@@ -138,8 +138,8 @@ public:
                      QWidget* parent = nullptr);
     ~VideoPlayerSheet() override;
 
-    [[nodiscard]] std::optional<double> progress() const { return _progress; }
-    [[nodiscard]] const QString& localFile() const { return _localFile; }
+    [[nodiscard]] std::optional<double> progress() const { return _video.progress; }
+    [[nodiscard]] const QString& localFile() const { return _video.localFile; }
 
 protected:
     void fitArea() override;
@@ -158,13 +158,17 @@ private:
 
     QList<FiaVideoItem> _items;
     double _playbackRate = 1;
-    QString _localFile;
-    bool _ready = false;
-    bool _failed = false;
-    bool _offlineGate = false;
-    bool _meteredConfirm = false;
-    bool _downloading = false;
-    std::optional<double> _progress;
+    /// What the area knows of the page's video, which goes when the page does.
+    struct PageVideo {
+        QString localFile;
+        bool ready = false;
+        bool failed = false;
+        bool offlineGate = false;
+        bool meteredConfirm = false;
+        bool downloading = false;
+        std::optional<double> progress;
+    };
+    PageVideo _video;
     int _generation = 0;
 };
 
