@@ -90,8 +90,7 @@ const Scene compliance("compliance-report", [](TestApp& app, const Shoot& shoot)
     const ComplianceReportContext& shared = app.context().complianceReport;
     const ComplianceReportContext context{
         static_cast<const ReadAloudContext&>(shared), shared.connectivity, shared.bible,
-        shared.guides,
-        [&] { return std::make_unique<CloudAiClient>(session.client()); }};
+        shared.guides, [&] { return std::make_unique<CloudAiClient>(session.client()); }};
     const QString text = isArabic(app) ? u"جاء يوحنا إلى البرية وقال للناس أن يرجعوا."_s
                                        : u"John came to the desert and told people to turn back."_s;
     auto* card = new ComplianceReportCard(context, {.brief = riverBrief(),

@@ -7,6 +7,7 @@
 #include "providers/takes/take_store.h"
 #include "services/tool_imports/avtt_import_service.h"
 #include "services/tool_imports/interrupted_imports.h"
+#include "services/tool_imports/run_bounded.h"
 #include "support/busy_pool.h"
 #include "support/child_test.h"
 #include "support/records/builders.h"
@@ -204,6 +205,41 @@ TEST_F(AvttImport, StopsWhenItsProjectIsDeletedMidway) {
     ASSERT_TRUE(test::await(finished()));
     EXPECT_TRUE(install->takes().takesInProject(u"p1"_s).isEmpty());
     // Nor any of the audio converted for them, once the deletion's own clean-up is over.
+    const QDir recordings(install.folders().orvelApplicationSupportDirectory() + u"/recordings"_s);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return recordings.entryList({u"rec_import_*"_s}, QDir::Files).isEmpty();
+    })) << recordings.entryList(QDir::Files).join(u' ').toStdString();
+}
+
+// Nor does it convert the rest of its audio once its project is gone.
+TEST_F(AvttImport, ConvertsNoMoreOnceItsProjectIsDeleted) {
+    const QByteArray mp3 =
+        test::encodedAudio(test::tone(440, std::chrono::milliseconds(400)), u"a.mp3"_s);
+    QList<std::pair<QString, QByteArray>> entries;
+    for (int chapter = 1; chapter <= 12; ++chapter) {
+        entries.append({u"Luke %1.1-4-audio.mp3"_s.arg(chapter), mp3});
+    }
+    const QString path = writeExport(u"AVTT-Gone_2024_05_01T10_20_30Z.zip"_s, entries);
+    AvttImportService service(install.state(), install.preferences(), install.folders(),
+                              Ffmpeg::locate());
+    int converted = 0;
+    const auto onProgress = [&](int done, int) {
+        if (std::exchange(converted, done) == 0) {
+            install.state().deleteProject(u"p1"_s);
+        }
+    };
+    const auto ending = [&]() -> QCoro::Task<bool> {
+        try {
+            co_await service.importZip(path, {.onProgress = onProgress});
+        } catch (const std::exception&) {
+            co_return true;
+        }
+        co_return false;
+    };
+    EXPECT_TRUE(test::await(ending())) << "an import into a deleted project reported success";
+    // Those already under way when it went may end; no other starts.
+    EXPECT_LE(converted, toolImportTranscodeConcurrency());
+    EXPECT_TRUE(install->takes().takesInProject(u"p1"_s).isEmpty());
     const QDir recordings(install.folders().orvelApplicationSupportDirectory() + u"/recordings"_s);
     EXPECT_TRUE(test::waitUntil([&] {
         return recordings.entryList({u"rec_import_*"_s}, QDir::Files).isEmpty();
