@@ -16,6 +16,7 @@
 #include "services/backup/upload_queue_service.h"
 #include "services/backup/upload_worker.h"
 #include "services/bundles/cloud_backup_bundle_exporter.h"
+#include "support/backend/backend_session.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/network/test_authority.h"
 #include "support/platform/scripted_secure_store.h"
@@ -60,9 +61,10 @@ int live(const QString& folder, const QUrl& backend, bool finishing) {
     test::await(preferences.open());
     test::ScriptedSecureStore secrets;
     HttpClient http({.extraAuthorities = QSslCertificate::fromPath(folder + "/authority.pem")});
-    const auto api =
-        ManagedCloudBackupCloudConfig::fromSettings(backend.toString(), {}, "anon-key-for-tests")
-            .createApiClient(http, secrets, clock);
+    test::BackendSession session(
+        ManagedCloudBackupCloudConfig::fromSettings(backend.toString(), {}, "anon-key-for-tests"),
+        http, secrets, clock);
+    const auto api = session.client();
     ManagedCloudBackupStateService states(preferences, clock);
     states.initialize();
     ManagedCloudBackupUploadQueueService queue(preferences, clock);

@@ -12,6 +12,7 @@
 #include "services/resource_root/resource_storage_state.h"
 #include "services/understand/understand_frame.h"
 #include "support/assist/assist_setup.h"
+#include "support/backend/backend_session.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/content/fixture_content.h"
 #include "support/network/test_authority.h"
@@ -85,11 +86,11 @@ const Scene compliance("compliance-report", [](TestApp& app, const Shoot& shoot)
     StandInBackend backend(app.context().clock);
     ScriptedSecureStore secrets;
     HttpClient http({.extraAuthorities = {TestAuthority::shared().certificate()}});
+    BackendSession session(backend.config(), http, secrets, app.context().clock);
     const ComplianceReportContext& shared = app.context().complianceReport;
     const ComplianceReportContext context{
         static_cast<const ReadAloudContext&>(shared), shared.connectivity, shared.bible,
-        shared.guides,
-        [&] { return createCloudAiService(backend.config(), http, secrets, app.context().clock); }};
+        shared.guides, [&] { return std::make_unique<CloudAiClient>(session.client()); }};
     const QString text = isArabic(app) ? u"جاء يوحنا إلى البرية وقال للناس أن يرجعوا."_s
                                        : u"John came to the desert and told people to turn back."_s;
     auto* card = new ComplianceReportCard(context, {.brief = riverBrief(),

@@ -9,6 +9,7 @@
 #include "services/assist/ai_service.h"
 #include "services/backup/backend/cloud_config.h"
 #include "support/assist/assist_setup.h"
+#include "support/backend/backend_session.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/network/test_authority.h"
@@ -41,11 +42,10 @@ const Scene progressWait(
         backend.holdAnswers(u"ai-assist"_s);
         ScriptedSecureStore secrets;
         HttpClient http({.extraAuthorities = {TestAuthority::shared().certificate()}});
+        BackendSession session(backend.config(), http, secrets, app.context().clock);
         // The pages go before the context that they were given.
         ProgressContext context = app.context().progress;
-        context.makeAssistant = [&] {
-            return createCloudAiService(backend.config(), http, secrets, app.context().clock);
-        };
+        context.makeAssistant = [&] { return std::make_unique<CloudAiClient>(session.client()); };
         ProgressSummaryScreen::push(context);
         app->click(app.l10n().progressSummaryTab());
         shoot(u"progress-generating"_s);

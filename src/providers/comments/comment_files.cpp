@@ -1,5 +1,7 @@
 #include "providers/comments/comment_files.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace orvel {
@@ -31,6 +33,14 @@ RefineComment withMappedPaths(RefineComment comment, QString (*map)(const QStrin
     }
     for (ImageAsset& image : comment.images) {
         image.path = map(image.path, supportFolder);
+    }
+    return comment;
+}
+
+RefineComment withoutMissingAudio(RefineComment comment) {
+    if (comment.isAudio() && !QFileInfo::exists(*comment.audioPath)) {
+        comment.audioPath.reset();
+        comment.audioDurationMs = 0;
     }
     return comment;
 }

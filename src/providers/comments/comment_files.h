@@ -16,5 +16,8 @@ void countMedia(MediaIndex& media, const RefineComment& comment,
 [[nodiscard]] RefineComment withMappedPaths(RefineComment comment,
                                             QString (*map)(const QString&, const QString&),
                                             const QString& supportFolder);
+/// The comment without its voice note when the note's file is not here: a voice note that never
+/// arrived must not take the place of one that is.
+[[nodiscard]] RefineComment withoutMissingAudio(RefineComment comment);
 
 } // namespace orvel

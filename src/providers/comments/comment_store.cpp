@@ -52,20 +52,6 @@ std::optional<RefineComment> readComment(const PreferenceRow& row, const QString
     return comment;
 }
 
-// A voice note that never arrived must not take the place of one that is here.
-RefineComment withoutMissingAudio(RefineComment comment) {
-    if (comment.isAudio() && !QFileInfo::exists(*comment.audioPath)) {
-        comment.audioPath.reset();
-        comment.audioDurationMs = 0;
-    }
-    return comment;
-}
-
-QList<RefineComment> inThreadOrder(QList<RefineComment> comments) {
-    std::ranges::stable_sort(comments, {}, threadKey);
-    return comments;
-}
-
 const auto commentsKey = u"refine_sessions"_s;
 const auto viewedKey = u"refine_sessions_viewed"_s;
 
@@ -221,7 +207,8 @@ QList<RefineComment> CommentStore::refineCommentsForTakes(const QStringList& tak
     for (const QString& takeId : takeIds) {
         comments.append(refineSessionFor(takeId).comments);
     }
-    return inThreadOrder(std::move(comments));
+    std::ranges::stable_sort(comments, {}, threadKey);
+    return comments;
 }
 
 int CommentStore::unreadRefineCommentCount(const QString& takeId) const {
@@ -254,6 +241,18 @@ void CommentStore::deleteRefineComment(const RefineComment& shown) {
     editOne(
         shown.recordingId, [shown](const Thread& thread) { return placeOf(thread, shown); },
         [this](Thread& thread, qsizetype place) { removeOne(thread, place); });
+}
+
+void CommentStore::deleteRefineComments(const QString& takeId, const QString& commentId) {
+    Q_ASSERT(_isRead);
+    if (const auto thread = _threads.find(takeId); thread != _threads.end()) {
+        for (qsizetype place = 0; (place = firstPlaceOf(*thread, commentId)) >= 0;) {
+            removeAt(*thread, place);
+        }
+        saveLastViewed(*thread);
+    }
+    _keptAside.remove(takeId, commentId);
+    _core.notify(Topic::comments);
 }
 
 void CommentStore::removeOne(Thread& thread, qsizetype place) {

@@ -100,6 +100,10 @@ public:
     void deleteRefineComment(const QString& takeId, const QString& commentId);
     /// Removes the comment as a view showed it, and none of the others with its id.
     void deleteRefineComment(const RefineComment& shown);
+    /// Removes every comment of the take with that id, those in sight and those kept aside while
+    /// their voice note is away, as when the comment has gone to another take. Only once the
+    /// comments are read.
+    void deleteRefineComments(const QString& takeId, const QString& commentId);
     /// True when the comment was new, false when it was merged into the one with its id, also one
     /// kept aside while its voice note is away. Throws
     /// `CommentsNotReadException`, and changes nothing, until the comments are read, as the

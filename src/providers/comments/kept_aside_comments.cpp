@@ -72,8 +72,30 @@ void KeptAsideComments::putBack(const QString& takeId, const QList<Entry>& entri
     }
 }
 
+void KeptAsideComments::remove(const QString& takeId, const QString& commentId) {
+    const auto entries = _entries.find(takeId);
+    if (entries == _entries.end()) {
+        return;
+    }
+    QList<Entry> removed;
+    entries->removeIf([&](const Entry& entry) {
+        if (entry.comment.id != commentId) {
+            return false;
+        }
+        removed.append(entry);
+        return true;
+    });
+    if (entries->isEmpty()) {
+        _entries.erase(entries);
+    }
+    discard(takeId, removed);
+}
+
 void KeptAsideComments::drop(const QString& takeId) {
-    const QList<Entry> entries = _entries.take(takeId);
+    discard(takeId, _entries.take(takeId));
+}
+
+void KeptAsideComments::discard(const QString& takeId, const QList<Entry>& entries) {
     QList<RowList::Address> rows;
     for (const Entry& entry : entries) {
         rows.append({entry.rowId, takeId});

@@ -39,6 +39,8 @@ public:
     [[nodiscard]] QList<Entry> entriesOf(const QString& takeId) const {
         return _entries.value(takeId);
     }
+    /// Removes those of the take with that id, with their rows, and then their files.
+    void remove(const QString& takeId, const QString& commentId);
     /// Makes the take's hold these again, as `entriesOf` gave them, and writes their rows back:
     /// the rows of those that a refused import merged or let go.
     void putBack(const QString& takeId, const QList<Entry>& entries);
@@ -48,6 +50,8 @@ public:
     void clear();
 
 private:
+    /// Removes these, no longer held, with their rows and their files.
+    void discard(const QString& takeId, const QList<Entry>& entries);
     [[nodiscard]] qsizetype placeOf(const QList<Entry>& entries, const QString& commentId) const;
 
     StoreCore& _core;

@@ -73,13 +73,4 @@ bool aiBackendConfigured() {
     return ManagedCloudBackupCloudConfig::fromEnvironment().isConfigured();
 }
 
-std::unique_ptr<AiService> createCloudAiService(const ManagedCloudBackupCloudConfig& config,
-                                                HttpClient& http, SecureStore& secrets,
-                                                const Clock& clock) {
-    if (!config.isConfigured()) {
-        return nullptr;
-    }
-    return std::make_unique<CloudAiClient>(config.createApiClient(http, secrets, clock));
-}
-
 } // namespace orvel

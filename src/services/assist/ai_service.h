@@ -14,11 +14,7 @@
 
 namespace orvel {
 
-class Clock;
-class HttpClient;
 class ManagedCloudBackupApiClient;
-class SecureStore;
-struct ManagedCloudBackupCloudConfig;
 
 /// What the assistant does besides chatting: checking a back translation, translating the brief,
 /// interviewing for a brief, summarising progress and explaining a passage. Failures of the
@@ -86,10 +82,5 @@ private:
 
 /// The build has a complete backend configuration; without it every assistant feature is hidden.
 [[nodiscard]] bool aiBackendConfigured();
-
-/// A client over a new backend client, or none when `config` is incomplete.
-[[nodiscard]] std::unique_ptr<AiService>
-createCloudAiService(const ManagedCloudBackupCloudConfig& config, HttpClient& http,
-                     SecureStore& secrets, const Clock& clock);
 
 } // namespace orvel

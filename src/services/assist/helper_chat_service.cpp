@@ -176,15 +176,6 @@ QCoro::Task<HelperChatResult> UnconfiguredHelperChatService::ask(HelperChatReque
     co_return {};
 }
 
-std::unique_ptr<HelperChatService>
-createHelperChatService(const ManagedCloudBackupCloudConfig& config, HttpClient& http,
-                        SecureStore& secrets, const Clock& clock) {
-    if (!config.isConfigured()) {
-        return nullptr;
-    }
-    return std::make_unique<CloudHelperChatClient>(config.createApiClient(http, secrets, clock));
-}
-
 std::unique_ptr<HelperChatService> connectHelperChat(const ManagedCloudBackupCloudConfig& config,
                                                      HttpClient::Options http,
                                                      ManagedCloudBackupSessionService& session,

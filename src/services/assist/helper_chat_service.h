@@ -11,7 +11,9 @@
 
 namespace orvel {
 
+class Clock;
 class ManagedCloudBackupSessionService;
+struct ManagedCloudBackupCloudConfig;
 
 /// The helper did not answer in time, on either attempt.
 class HelperChatTimedOutException : public std::runtime_error {
@@ -61,11 +63,6 @@ class UnconfiguredHelperChatService final : public HelperChatService {
 public:
     [[nodiscard]] QCoro::Task<HelperChatResult> ask(HelperChatRequest request) override;
 };
-
-/// A client over a new backend client, or none when `config` is incomplete.
-[[nodiscard]] std::unique_ptr<HelperChatService>
-createHelperChatService(const ManagedCloudBackupCloudConfig& config, HttpClient& http,
-                        SecureStore& secrets, const Clock& clock);
 
 /// A client over a connection of its own, which ends with it: what is under way is then cancelled
 /// and nothing more is sent. Its token comes from the install's `session`, which must outlive it.

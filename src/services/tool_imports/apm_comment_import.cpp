@@ -178,14 +178,25 @@ StoredHomes homesOfComments(const OrvelAppState& state, const ApmCommentImportIn
             return;
         }
         remembered.insert(takeId);
-        const RefineSession session = state.comments().refineSessionFor(takeId);
-        for (const RefineComment& comment : session.comments) {
-            QStringList& homes = stored.takesById[comment.id];
-            if (!homes.contains(takeId)) {
-                homes.append(takeId);
-            } else {
+        // Whether the take is new to the comment.
+        const auto enter = [&](const QString& commentId) {
+            QStringList& homes = stored.takesById[commentId];
+            if (homes.contains(takeId)) {
+                return false;
+            }
+            homes.append(takeId);
+            return true;
+        };
+        const CommentStore::TakeComments comments = state.comments().takeComments(takeId);
+        for (const RefineComment& comment : comments.shown) {
+            if (!enter(comment.id)) {
                 stored.copiedOnById[comment.id].insert(takeId);
             }
+        }
+        // One whose voice note is away lives on its take out of sight: it merges there, or leaves
+        // with the others when it moves.
+        for (const KeptAsideComments::Entry& entry : comments.keptAside) {
+            enter(entry.comment.id);
         }
     };
     for (const TranslationRecording& take :
@@ -417,17 +428,10 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
     if (!planning.moves.isEmpty() && input.beforeMoves) {
         input.beforeMoves();
     }
-    // Each removal takes the first with the id: as many as the take holds, so that no copy stays.
+    // No copy stays, nor one kept aside.
     for (const auto& [takeId, commentId] : planning.moves) {
         planning.beforeChanging(takeId);
-        const auto copies =
-            planning.stored.isCopiedOn(takeId, commentId)
-                ? std::ranges::count(state.comments().refineSessionFor(takeId).comments, commentId,
-                                     &RefineComment::id)
-                : 1;
-        for (qsizetype copy = 0; copy < copies; ++copy) {
-            state.comments().deleteRefineComment(takeId, commentId);
-        }
+        state.comments().deleteRefineComments(takeId, commentId);
     }
     co_return planning.counts;
 }

@@ -49,8 +49,17 @@ QString convertedPrefix(const Converting& run) {
     return QDir(run.pipeline.recordingsFolder).filePath(u"rec_import_%1_"_s.arg(run.startedMs));
 }
 
+/// A project deleted in a turn takes no more: its takes would lie on the disk under no project.
+bool isProjectGone(const OrvelAppState& state, const ToolImportJob& job) {
+    return !job.take.projectId.isEmpty() && !state.projects().findProject(job.take.projectId);
+}
+
 QCoro::Task<> convertOne(Converting* run, qsizetype index) {
     const ToolImportJob& job = run->jobs[index];
+    // Its take would not go in. The staged file goes with the staging folder.
+    if (isProjectGone(run->pipeline.state, job)) {
+        co_return;
+    }
     // The conversion replaces its target, so the name must be one that no take holds.
     const MediaIndex& media = run->pipeline.state.media();
     const QString target = claimPathThatDoesNotReplace(
@@ -109,16 +118,17 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
         // Taken out, so that nothing of the job or its conversion outlives its take.
         const ToolImportJob job = std::exchange(run->jobs[index], {});
         const std::optional<ImportedAudio> converted = std::exchange(run->converted[index], {});
+        projectGone = projectGone || isProjectGone(state, job);
         if (!converted) {
-            outcome->errors.append(u"Could not import audio for "_s + quoted(job.label) + u'.');
+            if (!projectGone) {
+                outcome->errors.append(u"Could not import audio for "_s + quoted(job.label) + u'.');
+            }
             continue;
         }
         const auto checksum =
             co_await guarded(&state, state.awaitGivingTurns(sha256OfFile(converted->path)));
-        // A project deleted in a turn takes no more: its takes would lie on the disk under no
-        // project. The audio converted for them goes.
-        projectGone = projectGone || (!job.take.projectId.isEmpty() &&
-                                      !state.projects().findProject(job.take.projectId));
+        // The audio converted for the takes of a project that is gone goes.
+        projectGone = projectGone || isProjectGone(state, job);
         if (!checksum || projectGone) {
             if (!projectGone) {
                 outcome->errors.append(u"Could not read stored audio for "_s + quoted(job.label) +

@@ -5,6 +5,7 @@
 #include "services/backup/backend/cloud_config.h"
 #include "services/backup/backend/session_service.h"
 #include "services/backup/records/backup_errors.h"
+#include "support/backend/backend_session.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/network/test_authority.h"
@@ -14,6 +15,8 @@
 #include "utils/json_codec.h"
 
 #include <QElapsedTimer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -59,21 +62,25 @@ class AssistClientsTest : public ::testing::Test {
 protected:
     ManagedCloudBackupCloudConfig config() const { return _backend.config(); }
 
-    std::unique_ptr<AiService> ai() {
-        return createCloudAiService(config(), _http, _secrets, _clock);
+    /// The install's session, which each client is handed.
+    test::BackendSession& session() {
+        if (!_session) {
+            _session.emplace(config(), _http, _secrets, _clock);
+        }
+        return *_session;
     }
 
+    std::unique_ptr<AiService> ai() { return std::make_unique<CloudAiClient>(session().client()); }
+
     std::unique_ptr<HelperChatService> chat(std::chrono::milliseconds timeLimit = 120s) {
-        return std::make_unique<CloudHelperChatClient>(
-            config().createApiClient(_http, _secrets, _clock), timeLimit);
+        return std::make_unique<CloudHelperChatClient>(session().client(), timeLimit);
     }
 
     /// A helper chat over a connection of its own and the install's session.
     std::unique_ptr<HelperChatService> connectChat() {
-        _session = config().createSessionService(_http, _secrets, _clock);
         return connectHelperChat(
             config(), {.extraAuthorities = {test::TestAuthority::shared().certificate()}},
-            *_session, _clock);
+            session().service(), _clock);
     }
 
     /// The body of the last call of `function`, which the stand-in accepted.
@@ -86,7 +93,7 @@ protected:
     test::StandInBackend _backend{_clock};
     test::ScriptedSecureStore _secrets;
     HttpClient _http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
-    std::unique_ptr<ManagedCloudBackupSessionService> _session;
+    std::optional<test::BackendSession> _session;
 };
 
 TEST_F(AssistClientsTest, SendsEachOperationWithItsKeysInOrderAndNothingEmptyThatIsLeftOut) {
@@ -297,7 +304,7 @@ TEST(AssistAnswers, AreReadAwayFromTheWindow) {
 }
 
 TEST_F(AssistClientsTest, StandInRefusesBodiesThatBreakTheirForm) {
-    const auto api = config().createApiClient(_http, _secrets, _clock);
+    const auto api = session().client();
     const std::pair<const char*, const char*> bodies[] = {
         {"ai-assist", R"({"passages":[],"operation":"summarize_progress"})"},
         {"ai-assist", R"({"operation":"summarize_progress","passages":[],"language":""})"},
@@ -401,7 +408,7 @@ TEST_F(AssistClientsTest, ChatGivesUpAfterTwoAttemptsThatRanOutOfTime) {
 
     // A connection that falls silent is asked once more too, but it did not run out of the
     // helper's time: its failure is passed on as it came.
-    const auto api = config().createApiClient(_http, _secrets, _clock);
+    const auto api = session().client();
     CloudHelperChatClient silent(
         [&api](QString name, Json body) {
             return api->postFunction(std::move(name), std::move(body), 200ms);
@@ -428,7 +435,10 @@ TEST_F(AssistClientsTest, AClosedConnectionCancelsItsQuestionAndSendsNoMore) {
     test::drainEvents();
     EXPECT_EQ(_backend.requestsTo(u"assist-chat"_s).size(), 2) << "no second attempt";
 
-    EXPECT_FALSE(connectHelperChat({}, {}, *_session, _clock));
+    EXPECT_FALSE(connectHelperChat({}, {}, session().service(), _clock));
+    const auto partial =
+        ManagedCloudBackupCloudConfig::fromSettings(u"https://b.example"_s, {}, {});
+    EXPECT_FALSE(connectHelperChat(partial, {}, session().service(), _clock));
 }
 
 // The install's session is renewed beyond the connection's own transfers: a connection closed
@@ -447,7 +457,7 @@ TEST_F(AssistClientsTest, AConnectionClosedWhileTheSessionIsRenewedSendsNothing)
     _backend.releaseHeldAnswers();
     EXPECT_THROW(test::await(std::move(asking)), Cancelled);
     // The renewed session is kept for the next client.
-    EXPECT_FALSE(test::await(_session->accessToken()).isEmpty());
+    EXPECT_FALSE(test::await(session().service().accessToken()).isEmpty());
     test::drainEvents();
     EXPECT_EQ(_backend.requestsTo(u"assist-chat"_s).size(), asked);
     EXPECT_EQ(_backend.requestsTo(u"token"_s).size(), 1);
@@ -458,11 +468,14 @@ TEST(AssistWithoutBackend, OffersNoClientAndAChatThatFailsAtOnce) {
     test::ScriptedSecureStore secrets;
     HttpClient http;
     EXPECT_FALSE(aiBackendConfigured());
-    EXPECT_FALSE(createCloudAiService({}, http, secrets, clock));
+    // Without a whole configuration the install has no session, so no client.
     const auto partial =
         ManagedCloudBackupCloudConfig::fromSettings(u"https://b.example"_s, {}, {});
-    EXPECT_FALSE(createCloudAiService(partial, http, secrets, clock));
-    EXPECT_FALSE(createHelperChatService(partial, http, secrets, clock));
+    for (const ManagedCloudBackupCloudConfig& config : {ManagedCloudBackupCloudConfig{}, partial}) {
+        EXPECT_FALSE(config.isConfigured());
+        EXPECT_THROW(test::BackendSession(config, http, secrets, clock),
+                     ManagedCloudBackupSessionException);
+    }
 
     UnconfiguredHelperChatService standBy;
     try {

@@ -8,6 +8,7 @@
 #include "services/backup/upload_queue_service.h"
 #include "services/security/identity_service.h"
 #include "services/system/connectivity_provider.h"
+#include "support/backend/backend_session.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/network/test_authority.h"
@@ -367,13 +368,13 @@ protected:
 
 TEST_F(AutoBackupOverTheBackendTest, RetriesAFailedUploadWhenItIsDue) {
     HttpClient http({.extraAuthorities = {test::TestAuthority::shared().certificate()}});
-    const auto api = _config.createApiClient(http, _secrets, _clock);
+    test::BackendSession session(_config, http, _secrets, _clock);
+    const auto api = session.client();
     ManagedCloudBackupCloudBackupService enrolling(*api, shared());
     ASSERT_TRUE(test::await(enrolling.backUpProject(_project, _identity, accessors())).uploaded);
 
-    const auto session = _config.createSessionService(http, _secrets, _clock);
     const auto service = ManagedCloudBackupAutoBackupService::fromCloudConfig(
-        _config, *session, accessors(), shared(), dependencies(),
+        _config, session.service(), accessors(), shared(), dependencies(),
         {.extraAuthorities = {test::TestAuthority::shared().certificate()}});
     _backend.failAlways("put", {.status = 503, .body = ""});
     _clock.advance(1s);
@@ -404,7 +405,8 @@ TEST_F(AutoBackupOverTheBackendTest, RetriesAFailedUploadWhenItIsDue) {
 TEST_F(AutoBackupOverTheBackendTest, BindsTheProjectAgainWhenItsSessionWasLost) {
     const QString sessionKey = "managed_cloud_backup_auth_session";
     HttpClient http({.extraAuthorities = {test::TestAuthority::shared().certificate()}});
-    const auto api = _config.createApiClient(http, _secrets, _clock);
+    test::BackendSession first(_config, http, _secrets, _clock);
+    const auto api = first.client();
     ManagedCloudBackupCloudBackupService backups(*api, shared());
     ASSERT_TRUE(test::await(backups.backUpProject(_project, _identity, accessors())).uploaded);
     const QString enrolling = test::await(_secrets.read(sessionKey)).value();

@@ -10,6 +10,7 @@
 #include "services/backup/upload_queue_service.h"
 #include "services/bundles/bundle_service.h"
 #include "services/security/identity_service.h"
+#include "support/backend/backend_session.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/network/test_authority.h"
@@ -85,10 +86,8 @@ protected:
     test::StandInBackend _backend{_clock};
     test::ScriptedSecureStore _secrets;
     HttpClient _http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
-    std::unique_ptr<ManagedCloudBackupApiClient> _api =
-        ManagedCloudBackupCloudConfig::fromSettings(_backend.baseUrl().toString(), "",
-                                                    _backend.anonKey())
-            .createApiClient(_http, _secrets, _clock);
+    test::BackendSession _session{_backend.config(), _http, _secrets, _clock};
+    std::unique_ptr<ManagedCloudBackupApiClient> _api = _session.client();
     IdentityService _identities{_secrets, _clock};
     ManagedCloudBackupStateService _states{_profile.preferences(), _clock};
     ManagedCloudBackupUploadQueueService _queue{_profile.preferences(), _clock};
@@ -232,9 +231,8 @@ TEST_F(CloudBackupServiceTest, RebindsARecoveredProjectWithASignedProof) {
     // A new install signs in as another anonymous user, who may write only after the re-binding.
     test::await(_secrets.remove("managed_cloud_backup_auth_session"));
     _clock.advance(std::chrono::seconds(1));
-    const auto api = ManagedCloudBackupCloudConfig::fromSettings(_backend.baseUrl().toString(), "",
-                                                                 _backend.anonKey())
-                         .createApiClient(_http, _secrets, _clock);
+    test::BackendSession newInstall(_backend.config(), _http, _secrets, _clock);
+    const auto api = newInstall.client();
     ManagedCloudBackupCloudBackupService fresh(*api, {.states = _states,
                                                       .queue = _queue,
                                                       .payloads = _payloads,

@@ -8,6 +8,7 @@
 #include "services/backup/payload_store.h"
 #include "services/backup/upload_queue_service.h"
 #include "services/backup/upload_worker.h"
+#include "support/backend/backend_session.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/child_test.h"
 #include "support/manual_clock.h"
@@ -73,9 +74,10 @@ struct Uploads {
     test::ManualClock clock;
     test::ScriptedSecureStore secrets;
     HttpClient http;
-    std::unique_ptr<ManagedCloudBackupApiClient> api =
-        ManagedCloudBackupCloudConfig::fromSettings(backend.url, {}, backend.anonKey)
-            .createApiClient(http, secrets, clock);
+    test::BackendSession session{
+        ManagedCloudBackupCloudConfig::fromSettings(backend.url, {}, backend.anonKey), http,
+        secrets, clock};
+    std::unique_ptr<ManagedCloudBackupApiClient> api = session.client();
     ManagedCloudBackupPayloadFileStore payloads{profile.supportPath()};
     // As the application has it: the first load deletes what a kill left of payloads that no entry
     // names any longer.

@@ -6,6 +6,7 @@
 #include "services/backup/upload_queue_service.h"
 #include "services/backup/upload_worker.h"
 #include "services/system/connectivity_provider.h"
+#include "support/backend/backend_session.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/network/test_authority.h"
@@ -94,10 +95,8 @@ protected:
     test::StandInBackend _backend{_clock};
     test::ScriptedSecureStore _secrets;
     HttpClient _http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
-    std::unique_ptr<ManagedCloudBackupApiClient> _api =
-        ManagedCloudBackupCloudConfig::fromSettings(_backend.baseUrl().toString(), "",
-                                                    _backend.anonKey())
-            .createApiClient(_http, _secrets, _clock);
+    test::BackendSession _session{_backend.config(), _http, _secrets, _clock};
+    std::unique_ptr<ManagedCloudBackupApiClient> _api = _session.client();
     ManagedCloudBackupStateService _states{_profile.preferences(), _clock};
     ManagedCloudBackupUploadQueueService _queue{_profile.preferences(), _clock};
     ManagedCloudBackupPayloadFileStore _payloads{_profile.supportPath()};

@@ -233,6 +233,40 @@ TEST_F(ApmImport, ACommentThatMovesToTheTakeOfItsVersionLeavesNoCopyBehind) {
     EXPECT_EQ(copiesOn(versions[1].id), 1);
 }
 
+// A comment whose voice note is away is out of sight on its take, yet lives there: when it moves,
+// it leaves that take too, and does not show there again once the note is back.
+TEST_F(ApmImport, ACommentKeptAsideLeavesItsTakeWhenItMoves) {
+    const QString path = writeExport(commentedOn("m1"));
+    EXPECT_EQ(import(path).commentsImported, 1);
+    const QString newest = firstTakeOf(0);
+    RefineComment voiced = install->comments().refineCommentsFor(newest).front();
+    install->comments().deleteRefineComment(newest, voiced.id);
+    voiced.audioPath = test::makeFile(install.supportPath(u"refine_comments/spoken.m4a"_s));
+    voiced.audioDurationMs = 1500;
+    install->comments().addRefineComment(voiced);
+    install.settle();
+    const QString aside = *voiced.audioPath + u".aside"_s;
+    ASSERT_TRUE(QFile::rename(*voiced.audioPath, aside));
+    install.restart();
+    ASSERT_TRUE(install->comments().refineCommentsFor(newest).isEmpty());
+
+    EXPECT_EQ(import(path, {.importAllTakes = true}).commentsImported, 1);
+    install.settle();
+    ASSERT_TRUE(QFile::rename(aside, *voiced.audioPath));
+    install.restart();
+    const TakeList versions = install->takes().recordingsFor(passageAt(0));
+    ASSERT_EQ(versions.size(), 2);
+    const auto idsOn = [this](const QString& takeId) {
+        QStringList ids;
+        for (const RefineComment& comment : install->comments().refineCommentsFor(takeId)) {
+            ids.append(comment.id);
+        }
+        return ids;
+    };
+    EXPECT_EQ(idsOn(newest), QStringList());
+    EXPECT_EQ(idsOn(versions[1].id), QStringList{voiced.id});
+}
+
 TEST_F(ApmImport, ACommentWithCopiesOnItsTakeIsLeftThereOnceAndMerged) {
     const QString path = writeExport(commentedOn("m2"));
     EXPECT_EQ(import(path).commentsImported, 1);

@@ -7,6 +7,7 @@
 #include "providers/takes/take_store.h"
 #include "services/tool_imports/avtt_import_service.h"
 #include "services/tool_imports/interrupted_imports.h"
+#include "services/tool_imports/run_bounded.h"
 #include "support/busy_pool.h"
 #include "support/child_test.h"
 #include "support/records/builders.h"
@@ -43,6 +44,36 @@ protected:
         }
         writer.finish();
         return path;
+    }
+
+    /// An export of one short take for each of the first `chapters` chapters of Luke.
+    QString writeChapters(int chapters) {
+        const QByteArray mp3 =
+            test::encodedAudio(test::tone(440, std::chrono::milliseconds(400)), u"a.mp3"_s);
+        QList<std::pair<QString, QByteArray>> entries;
+        for (int chapter = 1; chapter <= chapters; ++chapter) {
+            entries.append({u"Luke %1.1-4-audio.mp3"_s.arg(chapter), mp3});
+        }
+        return writeExport(u"AVTT-Gone_2024_05_01T10_20_30Z.zip"_s, entries);
+    }
+
+    /// Whether the import fails, once it ends.
+    static bool fails(QCoro::Task<AvttImportResult> importing) {
+        const auto ending = [&]() -> QCoro::Task<bool> {
+            try {
+                co_await std::move(importing);
+            } catch (const std::exception&) {
+                co_return true;
+            }
+            co_return false;
+        };
+        return test::await(ending());
+    }
+
+    /// The audio that imports converted and left in the recordings folder.
+    QStringList convertedLeft() const {
+        return QDir(install.folders().orvelApplicationSupportDirectory() + u"/recordings"_s)
+            .entryList({u"rec_import_*"_s}, QDir::Files);
     }
 
     AvttImportResult import(const QString& path, AvttImportOptions options = {},
@@ -181,33 +212,37 @@ TEST_F(AvttImport, ImportsWhileTheSharedPoolIsBusy) {
 
 // A project deleted while its import goes in leaves no take of the import under no project.
 TEST_F(AvttImport, StopsWhenItsProjectIsDeletedMidway) {
-    const QByteArray mp3 =
-        test::encodedAudio(test::tone(440, std::chrono::milliseconds(400)), u"a.mp3"_s);
-    QList<std::pair<QString, QByteArray>> entries;
-    for (int chapter = 1; chapter <= 8; ++chapter) {
-        entries.append({u"Luke %1.1-4-audio.mp3"_s.arg(chapter), mp3});
-    }
-    const QString path = writeExport(u"AVTT-Gone_2024_05_01T10_20_30Z.zip"_s, entries);
+    const QString path = writeChapters(8);
     AvttImportService service(install.state(), install.preferences(), install.folders(),
                               Ffmpeg::locate());
     auto importing = service.importZip(path, {});
     ASSERT_TRUE(
         test::waitUntil([&] { return !install->takes().takesInProject(u"p1"_s).isEmpty(); }));
     install.state().deleteProject(u"p1"_s);
-    const auto finished = [&]() -> QCoro::Task<bool> {
-        try {
-            co_await std::move(importing);
-        } catch (const std::exception&) {
-        }
-        co_return true;
-    };
-    ASSERT_TRUE(test::await(finished()));
+    EXPECT_TRUE(fails(std::move(importing)));
     EXPECT_TRUE(install->takes().takesInProject(u"p1"_s).isEmpty());
     // Nor any of the audio converted for them, once the deletion's own clean-up is over.
-    const QDir recordings(install.folders().orvelApplicationSupportDirectory() + u"/recordings"_s);
-    EXPECT_TRUE(test::waitUntil([&] {
-        return recordings.entryList({u"rec_import_*"_s}, QDir::Files).isEmpty();
-    })) << recordings.entryList(QDir::Files).join(u' ').toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return convertedLeft().isEmpty(); }))
+        << convertedLeft().join(u' ').toStdString();
+}
+
+// Nor does it convert the rest of its audio once its project is gone.
+TEST_F(AvttImport, ConvertsNoMoreOnceItsProjectIsDeleted) {
+    const QString path = writeChapters(12);
+    AvttImportService service(install.state(), install.preferences(), install.folders(),
+                              Ffmpeg::locate());
+    int converted = 0;
+    const auto onProgress = [&](int done, int) {
+        if (std::exchange(converted, done) == 0) {
+            install.state().deleteProject(u"p1"_s);
+        }
+    };
+    EXPECT_TRUE(fails(service.importZip(path, {.onProgress = onProgress})));
+    // Those already under way when it went may end; no other starts.
+    EXPECT_LE(converted, toolImportTranscodeConcurrency());
+    EXPECT_TRUE(install->takes().takesInProject(u"p1"_s).isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] { return convertedLeft().isEmpty(); }))
+        << convertedLeft().join(u' ').toStdString();
 }
 
 TEST_F(AvttImport, LeavesNoFileBehindWhenFfmpegCannotRun) {

@@ -52,7 +52,7 @@ AssistRig::AssistRig(bool withGuide)
 }
 
 AssistantFactory AssistRig::assistant() {
-    return [this] { return createCloudAiService(backend.config(), http, secrets, clock); };
+    return [this] { return std::make_unique<CloudAiClient>(session.client()); };
 }
 
 QList<Json> AssistRig::bodiesOf(const QString& operation) const {

@@ -5,6 +5,7 @@
 #include "platform/network/http_client.h"
 #include "services/assist_reports/assistant_access.h"
 #include "support/app/test_app.h"
+#include "support/backend/backend_session.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/network/test_authority.h"
@@ -45,6 +46,7 @@ protected:
     StandInBackend backend{clock};
     ScriptedSecureStore secrets;
     HttpClient http{{.extraAuthorities = {TestAuthority::shared().certificate()}}};
+    BackendSession session{backend.config(), http, secrets, clock};
     /// The clock stands still, so that a waiting line shows its first label alone.
     TestApp app{{.clock = &clock, .cloudBackup = backend.config(), .trustsTestServers = true}};
     Pericope mark;

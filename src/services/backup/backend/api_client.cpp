@@ -147,12 +147,6 @@ Json entityUploadBody(const CloudBackupUploadQueueEntry& entry) {
 ManagedCloudBackupApiClient::ManagedCloudBackupApiClient(Options options, Session session)
     : _options(std::move(options)), _session(std::move(session)) {}
 
-ManagedCloudBackupApiClient::ManagedCloudBackupApiClient(
-    Options options, std::unique_ptr<ManagedCloudBackupSessionService> session)
-    : _options(std::move(options)),
-      _session(sessionOf(*session)),
-      _ownSession(std::move(session)) {}
-
 ManagedCloudBackupApiClient::Session
 ManagedCloudBackupApiClient::sessionOf(ManagedCloudBackupSessionService& service) {
     return {.accessToken = [&service] { return service.accessToken(); },

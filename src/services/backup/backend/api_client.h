@@ -60,9 +60,6 @@ public:
     ManagedCloudBackupApiClient(Options options, Session session);
     /// The tokens of `service`, which must outlive the client.
     [[nodiscard]] static Session sessionOf(ManagedCloudBackupSessionService& service);
-    /// A client that owns its session service.
-    ManagedCloudBackupApiClient(Options options,
-                                std::unique_ptr<ManagedCloudBackupSessionService> session);
     ~ManagedCloudBackupApiClient();
 
     /// The longest silence of the backend that a function call survives, unless it asks for
@@ -110,7 +107,6 @@ private:
 
     Options _options;
     Session _session;
-    std::unique_ptr<ManagedCloudBackupSessionService> _ownSession;
     qint64 _requestCounter = 0;
     /// Ends the flows of a service that went away before they touch it again.
     QObject _alive;

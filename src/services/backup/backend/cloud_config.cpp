@@ -76,14 +76,6 @@ ManagedCloudBackupCloudConfig::createSessionService(HttpClient& http, SecureStor
     return ManagedCloudBackupSessionService::fromSupabase(anonKey, *baseUrl, http, store, clock);
 }
 
-std::unique_ptr<ManagedCloudBackupApiClient>
-ManagedCloudBackupCloudConfig::createApiClient(HttpClient& http, SecureStore& store,
-                                               const Clock& clock) const {
-    auto session = createSessionService(http, store, clock);
-    return std::make_unique<ManagedCloudBackupApiClient>(clientOptions(*this, http, clock),
-                                                         std::move(session));
-}
-
 std::unique_ptr<ManagedCloudBackupApiClient> ManagedCloudBackupCloudConfig::createApiClient(
     HttpClient& http, ManagedCloudBackupSessionService& session, const Clock& clock) const {
     return createApiClient(http, ManagedCloudBackupApiClient::sessionOf(session), clock);

@@ -35,9 +35,6 @@ struct ManagedCloudBackupCloudConfig {
     /// Throw `ManagedCloudBackupSessionException` "Cloud backup is not configured" when it is not.
     [[nodiscard]] std::unique_ptr<ManagedCloudBackupSessionService>
     createSessionService(HttpClient& http, SecureStore& store, const Clock& clock) const;
-    /// An API client with a session service of its own; the client owns it.
-    [[nodiscard]] std::unique_ptr<ManagedCloudBackupApiClient>
-    createApiClient(HttpClient& http, SecureStore& store, const Clock& clock) const;
     /// An API client over the install's one session service, which must outlive it: the clients
     /// of one install renew their session once, however many meet it run out at the same time.
     [[nodiscard]] std::unique_ptr<ManagedCloudBackupApiClient>

@@ -4,6 +4,7 @@
 #include "services/backup/backend/cloud_config.h"
 #include "services/backup/backend/session_service.h"
 #include "services/backup/records/backup_errors.h"
+#include "support/backend/backend_session.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/network/test_authority.h"
@@ -11,6 +12,8 @@
 #include "support/waiting.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace orvel {
 namespace {
@@ -24,8 +27,12 @@ protected:
                                                            _backend.anonKey());
     }
 
+    /// A client over the install's session.
     std::unique_ptr<ManagedCloudBackupApiClient> client() {
-        return config().createApiClient(_http, _secrets, _clock);
+        if (!_session) {
+            _session.emplace(config(), _http, _secrets, _clock);
+        }
+        return _session->client();
     }
 
     std::unique_ptr<ManagedCloudBackupSessionService> sharedSession() {
@@ -53,6 +60,7 @@ protected:
     test::StandInBackend _backend{_clock};
     test::ScriptedSecureStore _secrets;
     HttpClient _http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
+    std::optional<test::BackendSession> _session;
 };
 
 TEST_F(BackendClientTest, CallsAFunctionWithItsSessionAndRequestId) {
@@ -75,8 +83,9 @@ TEST_F(BackendClientTest, CallsAFunctionWithItsSessionAndRequestId) {
                   .toUtf8());
     EXPECT_TRUE(_secrets.entries.contains("managed_cloud_backup_auth_session"));
 
-    // A second client reads the stored session instead of signing in again.
-    test::await(client()->supportOrgBootstrap());
+    // At the next start, the install reads the stored session instead of signing in again.
+    test::BackendSession next(config(), _http, _secrets, _clock);
+    test::await(next.client()->supportOrgBootstrap());
     EXPECT_EQ(_backend.requestsTo("signup").size(), 1);
 }
 
@@ -290,8 +299,8 @@ TEST(BackendConfig, TakesOnlyAddressesThatMayReceiveCredentials) {
     test::ScriptedSecureStore secrets;
     HttpClient http;
     try {
-        (void)ManagedCloudBackupCloudConfig{}.createApiClient(http, secrets, clock);
-        FAIL() << "An unconfigured backend made a client";
+        (void)ManagedCloudBackupCloudConfig{}.createSessionService(http, secrets, clock);
+        FAIL() << "An unconfigured backend made a session";
     } catch (const ManagedCloudBackupSessionException& error) {
         EXPECT_EQ(error.message(), "Cloud backup is not configured");
     }
