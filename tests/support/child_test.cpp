@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,6 +61,17 @@ std::unique_ptr<QProcess> childTestAtLine(const ChildTest& child, QByteArrayView
     return waitForLine(*process, line) ? std::move(process) : nullptr;
 }
 
+/// From now until `child` writes `line`, after which it is killed; none where it never does.
+std::optional<std::chrono::microseconds> timeUntilLine(QProcess& child, QByteArrayView line) {
+    QElapsedTimer timer;
+    timer.start();
+    const bool written = waitForLine(child, line);
+    const std::chrono::microseconds taken(timer.nsecsElapsed() / 1000);
+    child.kill();
+    child.waitForFinished(-1);
+    return written ? std::optional(taken) : std::nullopt;
+}
+
 } // namespace
 
 bool killChildTestOnLine(const ChildTest& child, QByteArrayView line) {
@@ -89,6 +101,26 @@ bool killChildTestOnceTrue(const ChildTest& child, const QString& folder,
     }
     killWithin(*process, within, random);
     return true;
+}
+
+std::optional<std::chrono::microseconds> timeFromTrueToLine(const ChildTest& child,
+                                                            const QString& folder,
+                                                            const std::function<bool()>& condition,
+                                                            QByteArrayView line) {
+    const auto process = startChildTest(child.name, child.variable, child.value);
+    if (!waitWithoutEventsUntil(folder, condition)) {
+        return std::nullopt;
+    }
+    return timeUntilLine(*process, line);
+}
+
+std::optional<std::chrono::microseconds> timeBetweenLines(const ChildTest& child,
+                                                          QByteArrayView from, QByteArrayView to) {
+    const auto process = childTestAtLine(child, from);
+    if (!process) {
+        return std::nullopt;
+    }
+    return timeUntilLine(*process, to);
 }
 
 void killLifeAfterLife(const ChildTest& child, const ChildLives& lives, QRandomGenerator& random,

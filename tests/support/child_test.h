@@ -83,6 +83,17 @@ struct ChildTest {
                                          std::chrono::microseconds within, QRandomGenerator& random,
                                          std::chrono::milliseconds timeout = patience);
 
+/// How long `child`, run once to its end, takes from when `condition` holds (tried as
+/// `killChildTestOnceTrue` tries it) until it writes `line`: the span that a test's kills should
+/// spread over to fall inside that work on a machine of any speed. None where either never came;
+/// the child is killed once it has written the line.
+[[nodiscard]] std::optional<std::chrono::microseconds>
+timeFromTrueToLine(const ChildTest& child, const QString& folder,
+                   const std::function<bool()>& condition, QByteArrayView line);
+/// The same, from one line that `child` writes to another.
+[[nodiscard]] std::optional<std::chrono::microseconds>
+timeBetweenLines(const ChildTest& child, QByteArrayView from, QByteArrayView to);
+
 /// How `killLifeAfterLife` runs a child test that counts, as `killOnceCounted` reads it, from where
 /// the life before it stopped.
 struct ChildLives {

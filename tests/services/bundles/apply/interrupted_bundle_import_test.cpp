@@ -97,22 +97,41 @@ TEST(InterruptedBundleImport, ChildImports) {
     test::tellParentAndAwaitTheKill("imported");
 }
 
+/// A receiver in `base` with the bundle made in `made` waiting, and the folder of its import.
+QString receiverOf(const QString& made, const QString& base) {
+    writeReceiver(base);
+    QDir().mkpath(QFileInfo(bundlePath(base)).path());
+    EXPECT_TRUE(QFile::copy(bundlePath(made), bundlePath(base)));
+    return recordingsIn(test::profileFoldersIn(base)) + u"/import_1"_s;
+}
+
+/// How long after the work's start the kill of round `round` may fall, for work that takes
+/// `length` when left alone: a quarter of it in the first round, one and a half times it in the
+/// sixth, so that the early rounds fall inside it however fast the machine is.
+std::chrono::microseconds killSpan(std::chrono::microseconds length, int round) {
+    return length * (round + 1) / 4;
+}
+
 TEST(InterruptedBundleImport, AKilledImportIsThereWholeOrNotAtAllAndOursIsKept) {
     QRandomGenerator random(QRandomGenerator::global()->generate());
     const QTemporaryDir made;
     writeBundle(made.path());
+    const QTemporaryDir measured;
+    const QString measuredFolder = receiverOf(made.path(), measured.path());
+    const auto importing = test::timeFromTrueToLine(
+        {u"InterruptedBundleImport.ChildImports"_s, profileVariable, measured.path()},
+        QFileInfo(measuredFolder).path(), [&] { return QFileInfo::exists(measuredFolder); },
+        "imported");
+    ASSERT_TRUE(importing) << "an import left alone did not end";
     int cutShort = 0;
     for (int round = 0; round < 6; ++round) {
         const QTemporaryDir base;
-        writeReceiver(base.path());
-        QDir().mkpath(QFileInfo(bundlePath(base.path())).path());
-        ASSERT_TRUE(QFile::copy(bundlePath(made.path()), bundlePath(base.path())));
-        const QString recordings = recordingsIn(test::profileFoldersIn(base.path()));
-        const QString folder = recordings + u"/import_1"_s;
+        const QString folder = receiverOf(made.path(), base.path());
+        const QString recordings = QFileInfo(folder).path();
         // The kill falls in the extraction, the conversions, the storing or after them.
         ASSERT_TRUE(test::killChildTestOnceTrue(
             {u"InterruptedBundleImport.ChildImports"_s, profileVariable, base.path()}, recordings,
-            [&] { return QFileInfo::exists(folder); }, 1500ms, random, 120s));
+            [&] { return QFileInfo::exists(folder); }, killSpan(*importing, round), random, 120s));
 
         test::ReopenedInstall next(base.path());
         test::await(next.state.awaitInitialLoad());
@@ -179,13 +198,19 @@ TEST(InterruptedBundleImport, ChildRestoresAWholeProject) {
 TEST(InterruptedBundleImport, AKilledRestoreLeavesTheProjectWholeOrAbsent) {
     QRandomGenerator random(QRandomGenerator::global()->generate());
     const KeyTermMap glossary = restoredProject().keyTerms;
+    const QTemporaryDir measured;
+    writeReceiver(measured.path());
+    const auto restoring = test::timeBetweenLines(
+        {u"InterruptedBundleImport.ChildRestoresAWholeProject"_s, restoreVariable, measured.path()},
+        "restoring", "restored");
+    ASSERT_TRUE(restoring) << "a restore left alone did not end";
     int absent = 0;
     for (int round = 0; round < 6; ++round) {
         const QTemporaryDir base;
         writeReceiver(base.path());
         ASSERT_TRUE(test::killChildTestOnLine(
             {u"InterruptedBundleImport.ChildRestoresAWholeProject"_s, restoreVariable, base.path()},
-            "restoring", 2s, random))
+            "restoring", killSpan(*restoring, round), random))
             << "round " << round;
 
         test::ReopenedInstall next(base.path());
