@@ -1,10 +1,12 @@
 // The longest pause of the window's thread while the helper chat opens on a conversation of
 // thousands of turns kept from earlier sessions, on one of hundreds of long pasted answers and on
 // one whose single answer is megabytes long; while the first is scrolled to its top; and while a
-// new question is sent in either, on two processors.
+// new question is sent in either, on two processors; and how long the formula of an answer waits
+// behind an earlier answer whose formulas run past what it may draw.
 
 #include "app/main_window.h"
 #include "bench/harness/benchmark.h"
+#include "bench/helper_chat/formulas.h"
 #include "models/assist/helper_chat_thread.h"
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
@@ -176,6 +178,7 @@ void run(Report& report) {
     for (const auto& [name, pause] : hostile) {
         report(againstAFrame(name, pause(), hostileLimit));
     }
+    reportFormulas(report);
 }
 
 } // namespace

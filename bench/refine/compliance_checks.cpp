@@ -7,6 +7,8 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/refine/ai_tools_bar.h"
+#include "services/speech/speech_services.h"
+#include "services/speech/tts_service.h"
 #include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
@@ -32,6 +34,13 @@ constexpr double longCheckLimit = 100 / frameBudgetMs;
 /// The read-aloud text of 40,000 findings is spanned once, on a worker: spanned here, and once
 /// more for the taps that its reading offers, it held the window 67 to 100 ms.
 constexpr double hostileCheckLimit = 2;
+/// A step of the reading of 40,000 findings to its next sentence held the window 616 to 662 ms,
+/// with every span of the text made and laid out again; only the sentence left and the one reached
+/// are drawn anew now, and the window pauses 12 to 27 ms, as long as it pauses with the reading
+/// idle (11 to 14 ms) but for an odd frame.
+constexpr double readingStepLimit = 2;
+/// The sentences that the reading is followed through.
+constexpr int readingSteps = 12;
 constexpr int findingCount = 4'000;
 /// As many as a peer's project may bring, though the assistant never answers so many.
 constexpr int hostileFindingCount = 40'000;
@@ -120,6 +129,35 @@ struct Rig {
         QTest::qWait(settleMs);
     }
 
+    /// Starts reading the report aloud and waits until the voice is at `first`.
+    void startReading(const QString& first) {
+        app->click(app.l10n().ttsListen());
+        if (!test::waitUntil([&] { return app.speech.engine && tts().isPlaying(); })) {
+            throw std::runtime_error("the report is not read aloud");
+        }
+        reach(first);
+        // The whole text dims as the reading starts, and is laid out anew for it.
+        if (!test::waitUntil([&] {
+                return std::ranges::all_of(app->all<SentenceText>(), [](const SentenceText* text) {
+                    return text->isLaidOut();
+                });
+            })) {
+            throw std::runtime_error("the report was not laid out for its reading");
+        }
+        QTest::qWait(settleMs);
+    }
+
+    /// Moves the voice on to `word` and waits until the reading follows it.
+    void reach(const QString& word) {
+        const int before = tts().currentSentenceIndex();
+        app.speech.engine->reach(word);
+        if (!test::waitUntil([&] { return tts().currentSentenceIndex() != before; })) {
+            throw std::runtime_error("the reading did not move on");
+        }
+    }
+
+    [[nodiscard]] TtsService& tts() { return app.context().speech.sharedRuntimeInstance(); }
+
     /// Opens the card and waits until its report shows, to its last finding.
     void openCard(const QString& last) {
         app->find<ComplianceReportCard>().setExpanded(true);
@@ -152,6 +190,21 @@ Milliseconds savedOpens(int findingCount) {
     return longestPause(settleMs, [&] { rig.openCard(u"Finding %1:"_s.arg(findingCount - 1)); });
 }
 
+/// The longest pause while the reading of a saved check of `findingCount` findings goes on from
+/// one finding to the next.
+Milliseconds readingGoesOn(int findingCount) {
+    Rig rig;
+    rig.save(longReport(findingCount));
+    rig.openCard(u"Finding %1:"_s.arg(findingCount - 1));
+    QTest::qWait(settleMs);
+    rig.startReading(u"Finding 100:"_s);
+    return longestPause(settleMs, [&] {
+        for (int step = 1; step <= readingSteps; ++step) {
+            rig.reach(u"Finding %1:"_s.arg(100 + step));
+        }
+    });
+}
+
 } // namespace
 
 void reportComplianceChecks(Report& report) {
@@ -161,6 +214,9 @@ void reportComplianceChecks(Report& report) {
                          savedOpens(findingCount), longCheckLimit));
     report(againstAFrame(u"the longest pause while a saved check of 40,000 findings opens"_s,
                          savedOpens(hostileFindingCount), hostileCheckLimit));
+    report(againstAFrame(u"the longest pause while a check of 40,000 findings is read from one "
+                         "sentence to the next"_s,
+                         readingGoesOn(hostileFindingCount), readingStepLimit));
 }
 
 } // namespace orvel::bench

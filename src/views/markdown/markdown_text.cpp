@@ -6,6 +6,7 @@
 #include "views/markdown/math_typesetter.h"
 
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -15,6 +16,8 @@
 
 namespace orvel {
 namespace {
+
+Q_LOGGING_CATEGORY(lcMarkdownText, "orvel.markdown")
 
 /// A document that loads no resource at all: no file, nothing from the network.
 class ClosedDocument : public QTextDocument {
@@ -83,16 +86,7 @@ void MarkdownText::setMarkdown(const QString& markdown) {
     placeFormulas(spans);
     change.endEditBlock();
     remeasure();
-    // One request for each formula that the reply repeats: its drawing goes to every place.
-    std::set<std::pair<QString, MathLayout>> asked;
-    for (std::size_t index = 0; index < _formulas.size(); ++index) {
-        const Formula& formula = _formulas[index];
-        if (formula.length > 0 && !_typesetter.known(formula.tex, formula.layout) &&
-            !asked.contains({formula.tex, formula.layout})) {
-            asked.insert({formula.tex, formula.layout});
-            launch(typesetFormula(index, _generation));
-        }
-    }
+    launch(typesetFormulas(_generation));
 }
 
 QVariant MarkdownText::loadResource(int, const QUrl&) {
@@ -201,6 +195,7 @@ void MarkdownText::placeFormulas(const std::vector<MathSpan>& spans) {
             show(index, *outcome);
         } else {
             replaceFormula(index, _formulas[index].source, pendingFormat(_formulas[index].format));
+            _formulas[index].pending = true;
         }
         from = _formulas[index].start + _formulas[index].length;
     }
@@ -250,6 +245,7 @@ QTextCursor MarkdownText::standAlone(QTextCursor place) {
 
 void MarkdownText::show(std::size_t index, const MathOutcome& outcome) {
     Formula& formula = _formulas[index];
+    formula.pending = false;
     if (!outcome.graphic) {
         replaceFormula(index, formula.source, codeFormat(formula.format));
         return;
@@ -287,6 +283,46 @@ bool MarkdownText::showsSource(std::size_t index) const {
                       QTextCursor::KeepAnchor);
     return range.selectedText() ==
            QString(formula.source).replace(u'\n', QChar::ParagraphSeparator);
+}
+
+QCoro::Task<> MarkdownText::typesetFormulas(quint64 generation) {
+    // One request for each formula that the reply repeats: its drawing goes to every place.
+    std::set<std::pair<QString, MathLayout>> asked;
+    for (std::size_t index = 0; index < _formulas.size(); ++index) {
+        if (generation != _generation) {
+            co_return;
+        }
+        const Formula& formula = _formulas[index];
+        // Another reply may have had the formula typeset meanwhile, which `typeset` then gives.
+        if (!formula.pending || !asked.insert({formula.tex, formula.layout}).second) {
+            continue;
+        }
+        if (_objects->isFull()) {
+            // The rest show as their source: typeset, they would only hold up the formulas of
+            // other replies.
+            showSourcesFrom(index);
+            co_return;
+        }
+        // One at a time, so that the ones shown before tell whether there is room for more.
+        try {
+            co_await typesetFormula(index, generation);
+        } catch (const std::exception& error) {
+            qCWarning(lcMarkdownText) << "A formula could not be typeset:" << error.what();
+        }
+    }
+}
+
+void MarkdownText::showSourcesFrom(std::size_t first) {
+    QTextCursor change(document());
+    change.beginEditBlock();
+    for (std::size_t index = first; index < _formulas.size(); ++index) {
+        if (_formulas[index].pending && showsSource(index)) {
+            _formulas[index].pending = false;
+            replaceFormula(index, _formulas[index].source, codeFormat(_formulas[index].format));
+        }
+    }
+    change.endEditBlock();
+    remeasure();
 }
 
 QCoro::Task<> MarkdownText::typesetFormula(std::size_t index, quint64 generation) {

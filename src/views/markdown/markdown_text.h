@@ -55,6 +55,8 @@ private:
         /// drawing.
         int start = 0;
         int length = 0;
+        /// Shown as its source until its drawing or error comes.
+        bool pending = false;
     };
 
     /// Lists nested deeper than `mostListLevels` stand at that level.
@@ -67,7 +69,11 @@ private:
     void show(std::size_t index, const MathOutcome& outcome);
     void replaceFormula(std::size_t index, const QString& text, const QTextCharFormat& format);
     [[nodiscard]] bool showsSource(std::size_t index) const;
-    QCoro::Task<> typesetFormula(std::size_t index, quint64 generation);
+    /// Typesets the reply's formulas in order while there is room to draw them.
+    [[nodiscard]] QCoro::Task<> typesetFormulas(quint64 generation);
+    /// Shows the formulas from `first` on that wait to be typeset as their source, as code.
+    void showSourcesFrom(std::size_t first);
+    [[nodiscard]] QCoro::Task<> typesetFormula(std::size_t index, quint64 generation);
 
     MathTypesetter& _typesetter;
     MathObjects* _objects;

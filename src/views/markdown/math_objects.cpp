@@ -62,7 +62,10 @@ std::optional<QTextImageFormat> MathObjects::add(const MathGraphic& graphic, con
     // Each held to a screenful, thousands of formulas would still make a reply of thousands of
     // screenfuls: past some, the rest show as their source.
     const qreal linesAdded = std::max(0.0, imageHeight / lineSpacing - 1);
-    if (_linesAdded + linesAdded > mostFormulaLinesInAll) {
+    // A shorter formula after one refused would still fit, but is refused all the same: which
+    // formulas are drawn is then known before they are typeset.
+    _full = _full || _linesAdded + linesAdded > mostFormulaLinesInAll;
+    if (_full) {
         return std::nullopt;
     }
     _linesAdded += linesAdded;
@@ -100,6 +103,7 @@ void MathObjects::setColor(const QColor& color) {
 void MathObjects::clear() {
     _drawings.clear();
     _linesAdded = 0;
+    _full = false;
 }
 
 QSizeF MathObjects::intrinsicSize(QTextDocument* document, int, const QTextFormat& format) {

@@ -32,9 +32,13 @@ public:
     ~MathObjects() override;
 
     /// The image that stands for `graphic` in text of `font`; copying it gives `source`. None
-    /// once the document's formulas would stand taller in all than `mostFormulaLinesInAll`.
+    /// once the document's formulas would stand taller in all than `mostFormulaLinesInAll`, and
+    /// for every formula after.
     [[nodiscard]] std::optional<QTextImageFormat> add(const MathGraphic& graphic,
                                                       const QString& source, const QFont& font);
+    /// Whether a formula has been refused: those after it show as their source, and so need not
+    /// be typeset.
+    [[nodiscard]] bool isFull() const { return _full; }
     /// The source of a formula's image, for any other format none.
     [[nodiscard]] static std::optional<QString> sourceOf(const QTextFormat& format);
 
@@ -53,6 +57,7 @@ private:
     std::vector<std::unique_ptr<Drawing>> _drawings;
     /// How much taller than a line of their text the drawn formulas stand, in lines.
     qreal _linesAdded = 0;
+    bool _full = false;
     QColor _color = colors::onSurface;
 };
 

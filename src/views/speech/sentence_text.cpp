@@ -24,6 +24,8 @@ constexpr int iconGap = 2;
 /// would hold the window for more than a few milliseconds: it is laid out on a worker.
 constexpr qsizetype mostCharactersLaidOutInPlace = 20'000;
 constexpr QChar zeroWidthSpace(0x200B);
+/// Spans drawn over the layout in looks of their own, at most: more are laid out anew.
+constexpr qsizetype mostSpansRestyled = 32;
 
 QTextCharFormat formatOf(const SentenceSpan& span) {
     QTextCharFormat format;
@@ -177,6 +179,10 @@ SentenceText::LinedUp SentenceText::lineUp(const QList<SentenceSpan>& spans) {
 
 void SentenceText::setSpans(QList<SentenceSpan> spans) {
     _spans = std::move(spans);
+    if (!_restyled.isEmpty()) {
+        _restyled.clear();
+        update();
+    }
     // Read only: a long text's spans are shared with the blocks they came from, and a copy of them
     // costs.
     auto [text, lines, formats, spanRanges, icons, lineHeight] = lineUp(std::as_const(_spans));
@@ -214,6 +220,88 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
     }
     updateGeometry();
     update();
+}
+
+bool SentenceText::restyleSpans(int first, QList<SentenceSpan> spans) {
+    if (first < 0 || first + spans.size() > _spans.size()) {
+        return false;
+    }
+    const auto keepsItsLayout = [](const SentenceSpan& was, const SentenceSpan& now) {
+        return was.text == now.text && was.icon == Icon::None && now.icon == Icon::None &&
+               was.style.font() == now.style.font() &&
+               was.style.lineHeight() == now.style.lineHeight();
+    };
+    for (qsizetype index = 0; index < spans.size(); ++index) {
+        if (!keepsItsLayout(std::as_const(_spans)[first + index], spans[index])) {
+            return false;
+        }
+    }
+    bool tapsChanged = false;
+    for (qsizetype index = 0; index < spans.size(); ++index) {
+        const int span = first + static_cast<int>(index);
+        tapsChanged |= bool(std::as_const(_spans)[span].onTap) != bool(spans[index].onTap);
+        if (!spans[index].text.isEmpty()) {
+            restyle(span, formatOf(spans[index]), spans[index].style.color);
+        }
+        _spans[span] = std::move(spans[index]);
+    }
+    if (tapsChanged) {
+        takeFocusPolicy();
+        if (!_spans.value(_focusedSpan).onTap) {
+            _focusedSpan = -1;
+        }
+    }
+    if (_restyled.size() > mostSpansRestyled) {
+        // So many are better laid out with the text.
+        setSpans(std::move(_spans));
+        return true;
+    }
+    update();
+    return true;
+}
+
+void SentenceText::restyle(int span, const QTextCharFormat& look, const QColor& color) {
+    const auto restyled =
+        std::ranges::find(_restyled, span, &std::pair<int, QTextCharFormat>::first);
+    const QTextCharFormat& laidOut = laidOutLook(span);
+    if (look == laidOut) {
+        if (restyled != _restyled.end()) {
+            _restyled.erase(restyled);
+        }
+        return;
+    }
+    // A look drawn over the layout takes the place of all that the layout gives the span.
+    QTextCharFormat over = look;
+    if (!over.hasProperty(QTextFormat::BackgroundBrush)) {
+        over.setBackground(colors::transparent);
+    }
+    if (laidOut.hasProperty(QTextFormat::TextUnderlineColor) &&
+        !over.hasProperty(QTextFormat::TextUnderlineColor)) {
+        over.setUnderlineColor(color);
+    }
+    if (restyled != _restyled.end()) {
+        restyled->second = over;
+    } else {
+        _restyled.append({span, over});
+    }
+}
+
+int SentenceText::spanStartingAt(int offset) const {
+    auto found = std::ranges::lower_bound(_spanRanges, offset, {}, &std::pair<int, int>::first);
+    while (found != _spanRanges.cend() && found->first == offset && found->second == 0) {
+        ++found;
+    }
+    return found != _spanRanges.cend() && found->first == offset
+               ? static_cast<int>(found - _spanRanges.cbegin())
+               : -1;
+}
+
+const QTextCharFormat& SentenceText::laidOutLook(int index) const {
+    // The looks come in the order of the text, each span's last, its icon's room before it.
+    const int start = _spanRanges[index].first;
+    const auto after =
+        std::ranges::upper_bound(_spanFormats, start, {}, &QTextLayout::FormatRange::start);
+    return std::prev(after)->format;
 }
 
 void SentenceText::setTabStop(bool tabStop) {
@@ -503,7 +591,7 @@ void SentenceText::paintEvent(QPaintEvent* event) {
         selections.append({start, length, format});
     }
     QPainter painter(this);
-    layout->draw(&painter, {}, selections, event->rect());
+    drawLaidOut(painter, *layout, std::move(selections), event->rect());
     for (const IconPlace& place : std::as_const(_icons)) {
         const QRect room = characterRect(place.offset);
         // The gap goes towards the label, on whichever side the reading order put it.
@@ -518,6 +606,21 @@ void SentenceText::paintEvent(QPaintEvent* event) {
                                            : place.color;
         drawIcon(painter, square, place.icon, color, place.size);
     }
+}
+
+void SentenceText::drawLaidOut(QPainter& painter, const QTextLayout& layout,
+                               QList<QTextLayout::FormatRange> selections,
+                               const QRect& clip) const {
+    if (!_restyled.isEmpty()) {
+        QList<QTextLayout::FormatRange> looks;
+        looks.reserve(_restyled.size() + selections.size());
+        for (const auto& [span, look] : _restyled) {
+            const auto [start, length] = _spanRanges[span];
+            looks.append({start, length, look});
+        }
+        selections = looks + selections;
+    }
+    layout.draw(&painter, {}, selections, clip);
 }
 
 void SentenceText::mousePressEvent(QMouseEvent* event) {

@@ -29,6 +29,13 @@ public:
 
     [[nodiscard]] const QList<SentenceSpan>& spans() const { return _spans; }
     void setSpans(QList<SentenceSpan> spans);
+    /// Gives the spans from `first` on, as many as `spans` holds, the looks and taps of `spans`,
+    /// as a sentence read aloud moves on: only they are drawn anew, over the layout that the text
+    /// has, which a long text takes long to make. False, changing nothing, where a span would not
+    /// keep its text and font or has an icon: such a change needs all the spans.
+    [[nodiscard]] bool restyleSpans(int first, QList<SentenceSpan> spans);
+    /// The span that starts at `offset` in the laid-out text and is not empty, or -1.
+    [[nodiscard]] int spanStartingAt(int offset) const;
     void setTextDirection(Qt::LayoutDirection direction);
     /// Whether Tab stops at it while it has a span to tap. Texts that read as one, as the blocks of
     /// a note, take one stop among them, and the arrows lead on from one to the next.
@@ -114,6 +121,15 @@ private:
     bool moveFocus(int step);
     void takeFocusPolicy();
 
+    /// Draws the spans given other looks since the layout was made over it, and then `selections`.
+    void drawLaidOut(QPainter& painter, const QTextLayout& layout,
+                     QList<QTextLayout::FormatRange> selections, const QRect& clip) const;
+    /// Draws the span at `span` in `look` over the layout, or as the layout has it; `color` is its
+    /// text's.
+    void restyle(int span, const QTextCharFormat& look, const QColor& color);
+    /// The look of the span at `index` as the layout holds it.
+    [[nodiscard]] const QTextCharFormat& laidOutLook(int index) const;
+
     /// Where an icon stands in the laid-out text, and how it is drawn.
     struct IconPlace {
         int offset = 0;
@@ -152,6 +168,9 @@ private:
     std::pair<int, int> _selection;
     /// The look of each span and of each icon's room; the layout joins neighbours alike.
     QList<QTextLayout::FormatRange> _spanFormats;
+    /// The spans whose looks differ from those that `_spanFormats` gives them, by index, with
+    /// the look that they have now: drawn over the layout, which they leave as it is.
+    QList<std::pair<int, QTextCharFormat>> _restyled;
     /// The laid-out text: an icon is one character, and line breaks are line separators.
     QString _text;
     QFont _textFont;

@@ -104,18 +104,43 @@ void TtsSentenceHighlight::refresh() {
         return;
     }
     const int active = ttsActiveDisplaySentenceIndex(_text, _sentences, _tts);
-    const bool moved = std::exchange(_shownSentence, active) != active;
-    if (!std::exchange(_spansAreStale, false) && !moved) {
+    const int shown = std::exchange(_shownSentence, active);
+    const bool moved = shown != active;
+    const bool stale = std::exchange(_spansAreStale, false);
+    if (!stale && !moved) {
         return;
     }
-    _view->setSpans(buildSentenceAwareSpans(type::bodyLarge, {SentenceTextPart{_text.displayText}},
-                                            _sentences, spanOptions(active)));
+    // Reading on from one sentence to the next changes the looks of those two alone, which in a
+    // long text is far less than all of its spans.
+    const SentenceSpanOptions options = spanOptions(active);
+    const bool restyled = !stale && shown >= 0 && active >= 0 && restyleSentence(shown, options) &&
+                          restyleSentence(active, options);
+    if (!restyled) {
+        _view->setSpans(buildSentenceAwareSpans(
+            type::bodyLarge, {SentenceTextPart{_text.displayText}}, _sentences, options));
+    }
     if (moved && active >= 0) {
         // A view that is only just being shown has no width yet.
         QMetaObject::invokeMethod(
             this, [this, offset = _sentences[active].start] { scrollToOffset(offset); },
             Qt::QueuedConnection);
     }
+}
+
+bool TtsSentenceHighlight::restyleSentence(int index, SentenceSpanOptions options) {
+    if (index >= _sentences.size()) {
+        return false;
+    }
+    const auto [start, end] = _sentences[index];
+    const int span = _view->spanStartingAt(start);
+    if (span < 0) {
+        return start == end;
+    }
+    options.sentenceIndexOffset = index;
+    return _view->restyleSpans(
+        span, buildSentenceAwareSpans(type::bodyLarge,
+                                      {SentenceTextPart{_text.displayText.mid(start, end - start)}},
+                                      {{0, end - start}}, options));
 }
 
 void TtsSentenceHighlight::scrollToOffset(int offset) {

@@ -34,6 +34,9 @@ private:
 
     void refresh();
     [[nodiscard]] SentenceSpanOptions spanOptions(int activeSentence);
+    /// Gives the spans of the sentence at `index` the looks that `options` give them, leaving the
+    /// others as they are. False where the text shown is not cut so.
+    [[nodiscard]] bool restyleSentence(int index, SentenceSpanOptions options);
     [[nodiscard]] QCoro::Task<> spanApart(quint64 generation, QString spokenText,
                                           QList<SentenceRange> spokenSentences);
     void scrollToOffset(int offset);

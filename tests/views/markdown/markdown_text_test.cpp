@@ -40,6 +40,12 @@ QStringList drawnFormulas(const MarkdownText& text) {
     return sources;
 }
 
+/// Whether `source` shows in the text, as code.
+bool showsAsCode(const MarkdownText& text, const QString& source) {
+    const QTextCursor place = text.document()->find(source);
+    return !place.isNull() && place.charFormat().fontFixedPitch();
+}
+
 QTextBlock blockHolding(const MarkdownText& text, const QString& part) {
     return text.document()->find(part).block();
 }
@@ -206,10 +212,8 @@ TEST(MarkdownText, PutsEachFormulaInItsOwnPlaceWhateverCharactersTheReplyHolds) 
 TEST(MarkdownText, ShowsBadTexAsCode) {
     MarkdownText text;
     text.setMarkdown(u"Broken: $x^^2$ and fine: $y$"_s);
-    ASSERT_TRUE(test::waitUntil([&] {
-        const QTextCursor source = text.document()->find(u"$x^^2$"_s);
-        return !source.isNull() && source.charFormat().fontFixedPitch();
-    })) << text.toPlainText().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return showsAsCode(text, u"$x^^2$"_s); }))
+        << text.toPlainText().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(text).size() == 1; }));
 }
 
@@ -320,7 +324,7 @@ TEST(MarkdownText, DrawsTallFormulasOnlyUntilTheyFillSomeScreenfuls) {
     const MathTypesetter& typesetter = MathTypesetter::forApplication();
     ASSERT_TRUE(test::waitUntil([&] {
         return typesetter.known(u"\\rule{1em}{200em}"_s, MathLayout::Display) &&
-               typesetter.known(u"\\rule{1em}{201em}"_s, MathLayout::Display);
+               showsAsCode(text, tall.last());
     }));
     test::drainEvents();
     const qsizetype drawn = drawnFormulas(text).size();
@@ -332,6 +336,30 @@ TEST(MarkdownText, DrawsTallFormulasOnlyUntilTheyFillSomeScreenfuls) {
 
     text.setMarkdown(ordinary.join(u"\n\n"_s));
     EXPECT_TRUE(test::waitUntil([&] { return drawnFormulas(text).size() == 200; }));
+}
+
+// The formulas past those drawn are not typeset at all: one at a time, each may take the engine
+// seconds, and another reply's formulas would wait behind them all. A formula that the other reply
+// has typeset meanwhile is drawn in its place all the same.
+TEST(MarkdownText, TypesetsNoFormulaThatWouldShowAsItsSource) {
+    QStringList tall;
+    for (int each = 0; each < 200; ++each) {
+        tall.append(u"$$\\rule{2em}{%1em}$$"_s.arg(300 + each));
+    }
+    MarkdownText first;
+    first.setMarkdown(tall.join(u"\n\n"_s));
+    MarkdownText later;
+    later.setMarkdown(u"Then "_s + tall[5]);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return drawnFormulas(later).size() == 1 && showsAsCode(first, tall.last()); }));
+    test::drainEvents();
+    const QStringList drawn = drawnFormulas(first);
+    ASSERT_GE(drawn.size(), 2);
+    EXPECT_EQ(drawn, tall.first(drawn.size())) << "the first formulas are drawn, in order";
+    const MathTypesetter& typesetter = MathTypesetter::forApplication();
+    EXPECT_TRUE(typesetter.known(u"\\rule{2em}{300em}"_s, MathLayout::Display));
+    EXPECT_FALSE(typesetter.known(u"\\rule{2em}{499em}"_s, MathLayout::Display))
+        << "a formula shown as its source was typeset";
 }
 
 // A formula wider than the reply is drawn smaller to fit, and the reply is measured as drawn,

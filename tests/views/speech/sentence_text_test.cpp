@@ -104,6 +104,69 @@ TEST(SentenceText, LaysALongTextOutApartAndKeepsItsPlaceWhileItsLookChanges) {
     EXPECT_LT(text.heightForWidth(text.width()), height * 3 / 4);
 }
 
+// Spans restyled over the layout are drawn as the same spans given anew, whatever look they come
+// from or go to; a change that would move the text is refused and changes nothing.
+TEST(SentenceText, ARestyledSpanLooksAsIfAllTheSpansWereGivenAnew) {
+    test::TestWindow window;
+    const TextStyle plain = type::bodyLarge;
+    const TextStyle dim = plain.colored(faded(plain.color, 0.4));
+    const SentenceSpan read{.style = plain, .background = Qt::yellow};
+    const SentenceSpan unread{.style = dim};
+    const SentenceSpan linked{.style = plain.underlined(colors::error), .background = Qt::cyan};
+    const SentenceSpan relinked{.style = plain.underlined(colors::error).colored(colors::blue)};
+    const std::pair<SentenceSpan, SentenceSpan> cases[] = {
+        {read, unread}, {unread, read}, {linked, relinked}, {relinked, linked}};
+    auto& page = window.show(new QWidget);
+    auto& restyled = *new SentenceText;
+    auto& given = *new SentenceText;
+    auto* column = new QVBoxLayout(&page);
+    column->addWidget(&restyled);
+    column->addWidget(&given);
+    column->addStretch();
+    // In either direction, each in words of its own.
+    const std::pair<Qt::LayoutDirection, QStringList> directions[] = {
+        {Qt::LeftToRight, {u"One fish. "_s, u"Two red fish."_s, u" The end."_s}},
+        {Qt::RightToLeft, {u"سمكة واحدة. "_s, u"سمكتان حمراوان."_s, u" النهاية."_s}}};
+    for (const auto& [direction, words] : directions) {
+        restyled.setTextDirection(direction);
+        given.setTextDirection(direction);
+        const auto saying = [&words](SentenceSpan span) {
+            span.text = words[1];
+            return span;
+        };
+        const auto around = [&](const SentenceSpan& middle) {
+            return QList<SentenceSpan>{{.text = words[0], .style = plain},
+                                       saying(middle),
+                                       {.text = words[2], .style = plain}};
+        };
+        for (const auto& [from, to] : cases) {
+            SCOPED_TRACE(words[1] + (to.background.isValid() ? u" on a background"_s : QString()));
+            restyled.setSpans(around(from));
+            given.setSpans(around(to));
+            ASSERT_EQ(restyled.spanStartingAt(int(words[0].size())), 1);
+            ASSERT_TRUE(restyled.restyleSpans(1, {saying(to)}));
+            EXPECT_EQ(restyled.spans()[1].background, to.background);
+            EXPECT_EQ(restyled.grab().toImage(), given.grab().toImage());
+            // And back, with nothing left drawn over the layout.
+            ASSERT_TRUE(restyled.restyleSpans(1, {saying(from)}));
+            given.setSpans(around(from));
+            EXPECT_EQ(restyled.grab().toImage(), given.grab().toImage());
+        }
+    }
+
+    // Last given: the Arabic words, as they were linked.
+    SentenceSpan longer{.text = u"سمكتان حمراوان. ثلاث"_s, .style = relinked.style};
+    SentenceSpan bold{.text = u"سمكتان حمراوان."_s, .style = relinked.style.bold()};
+    const QImage before = restyled.grab().toImage();
+    for (const SentenceSpan& moving : {longer, bold}) {
+        EXPECT_FALSE(restyled.restyleSpans(1, {moving}));
+        EXPECT_EQ(restyled.spans()[1].style, relinked.style);
+        EXPECT_EQ(restyled.grab().toImage(), before);
+    }
+    EXPECT_FALSE(restyled.restyleSpans(2, {unread, unread}));
+    EXPECT_EQ(restyled.spanStartingAt(3), -1);
+}
+
 // A pasted run of two million letters without a space, as a blob of data may be, is broken across
 // lines in about the time that as many words take.
 TEST(SentenceText, BreaksMillionsOfLettersWithoutASpaceAcrossLines) {

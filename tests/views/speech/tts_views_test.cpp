@@ -181,6 +181,38 @@ TEST_F(TtsViews, ALongTextFoundApartShowsTheLastTextGivenWithItsSentences) {
     EXPECT_EQ(highlighted(view), u"Two red fish."_s);
 }
 
+// Reading on through a long text restyles the two sentences that change: the text keeps the
+// layout that it has, which would take a worker long to make again.
+TEST_F(TtsViews, ALongTextReadOnKeepsItsLayoutAsTheHighlightMoves) {
+    const QString text = u"A finding.\n"_s.repeated(3'000) + story;
+    auto& highlight = w.show(new TtsSentenceHighlight(w.ui(), tts, ReadAloudText::plain(text)));
+    QList<int> taps;
+    highlight.setOnSentenceTap([&](int index) { taps += index; });
+    auto& view = w.find<SentenceText>();
+    ASSERT_TRUE(waitUntil([&] { return view.accessibleName() == text && view.isLaidOut(); }));
+    await(tts.speak(text));
+    devices.engine->reach(u"fish"_s);
+    ASSERT_TRUE(waitUntil([&] { return highlighted(view) == u"One fish."_s && view.isLaidOut(); }));
+
+    devices.engine->reach(u"red"_s);
+    ASSERT_TRUE(waitUntil([&] { return highlighted(view) == u"Two red fish."_s; }));
+    EXPECT_TRUE(view.isLaidOut()) << "the text was laid out again";
+    EXPECT_TRUE(waitUntil([&] {
+        return view.visibleRegion().contains(view.characterRect(int(text.indexOf(u"red"))));
+    }));
+    // Behind the space in each sentence.
+    const auto tintBehind = [&](const QString& words) {
+        const QRect space = view.characterRect(int(text.indexOf(words) + words.indexOf(u' ')));
+        const QImage picture = view.grab(space).toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    EXPECT_EQ(tintBehind(u"Two red"_s), colors::primaryContainer);
+    EXPECT_NE(tintBehind(u"One fish"_s), colors::primaryContainer);
+
+    w.click(view, view.characterRect(int(text.indexOf(u"The end"))).center());
+    EXPECT_EQ(taps, QList{3'002});
+}
+
 TEST_F(TtsViews, ALongTextGivenInPlaceOfAnotherHidesTheOtherUntilItShows) {
     auto& highlight = w.show(new TtsSentenceHighlight(w.ui(), tts, ReadAloudText::plain(story)));
     auto& view = w.find<SentenceText>();
