@@ -281,6 +281,38 @@ TEST(ProjectSelector, MakesTheTilesOfManyProjectsAfterTheFirstInTheirOrder) {
     EXPECT_EQ(names, expected);
 }
 
+// By the keyboard alone: Shift+Tab from the top of the sheet goes round to the last tile of the
+// list, though many projects make it only after the sheet opens.
+TEST(ProjectSelector, ShiftTabFromTheTopReachesTheLastTileOfManyProjects) {
+    TestApp app;
+    for (int index = 0; index < 1000; ++index) {
+        const Project project = namedProject(u"Project %1"_s.arg(index));
+        app.state().projects().putProject(project);
+        if (index % 10 == 9) {
+            app.state().projects().softDeleteProject(project.id);
+        }
+    }
+    app->settle();
+    showProjectSelectorSheet(app.context().projects);
+    ASSERT_TRUE(focusComesToTheActiveTile(app)) << qPrintable(focusedName());
+    app->press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(focusedName(), app.l10n().newProject());
+    app->press(Qt::Key_Tab, Qt::ShiftModifier);
+
+    const ProjectGroups groups = groupProjects(app.state().projects().allProjectsIncludingDeleted(),
+                                               app.state().projects().activeProjectId());
+    const QString last = groups.deleted.last()->name;
+    const auto describes = [](const QWidget* focused) {
+        return QAccessible::queryAccessibleInterface(const_cast<QWidget*>(focused))
+            ->text(QAccessible::Description);
+    };
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && focused->toolTip() == app.l10n().deletePermanentlyTooltip() &&
+               describes(focused) == last;
+    })) << qPrintable(focusedName());
+}
+
 // A name that came in a bundle may hold tabs, line breaks and bells, which a font draws as boxes.
 TEST(ProjectSelector, ShowsAndKeepsANameAsOnePrintableLine) {
     TestApp app;
