@@ -60,6 +60,17 @@ void pressTheBinnedHillsButton(TestApp& app, const QString& tooltip) {
     app->press(Qt::Key_Space);
 }
 
+/// Puts so many projects in, "Project 0" on, every tenth of them in the bin.
+void putManyProjects(TestApp& app, int count) {
+    for (int index = 0; index < count; ++index) {
+        const Project project = namedProject(u"Project %1"_s.arg(index));
+        app.state().projects().putProject(project);
+        if (index % 10 == 9) {
+            app.state().projects().softDeleteProject(project.id);
+        }
+    }
+}
+
 QStringList namesOf(const QList<const Project*>& projects) {
     QStringList names;
     std::ranges::transform(projects, std::back_inserter(names), &Project::name);
@@ -253,13 +264,7 @@ TEST(ProjectSelector, OpensInTimeThatGrowsWithTheNumberOfProjectsNotItsSquare) {
 // makes the others after in their places, and the keyboard waits for the viewed collection's.
 TEST(ProjectSelector, MakesTheTilesOfManyProjectsAfterTheFirstInTheirOrder) {
     TestApp app;
-    for (int index = 0; index < 200; ++index) {
-        const Project project = namedProject(u"Project %1"_s.arg(index));
-        app.state().projects().putProject(project);
-        if (index % 10 == 9) {
-            app.state().projects().softDeleteProject(project.id);
-        }
-    }
+    putManyProjects(app, 200);
     app.state().collections().createCollection(
         {.id = u"c"_s, .name = u"All"_s, .projectIds = {u"id-Project 0"_s}});
     app.context().navigator.enterCollectionView(u"c"_s);
@@ -285,13 +290,7 @@ TEST(ProjectSelector, MakesTheTilesOfManyProjectsAfterTheFirstInTheirOrder) {
 // list, though many projects make it only after the sheet opens.
 TEST(ProjectSelector, ShiftTabFromTheTopReachesTheLastTileOfManyProjects) {
     TestApp app;
-    for (int index = 0; index < 1000; ++index) {
-        const Project project = namedProject(u"Project %1"_s.arg(index));
-        app.state().projects().putProject(project);
-        if (index % 10 == 9) {
-            app.state().projects().softDeleteProject(project.id);
-        }
-    }
+    putManyProjects(app, 1000);
     app->settle();
     showProjectSelectorSheet(app.context().projects);
     ASSERT_TRUE(focusComesToTheActiveTile(app)) << qPrintable(focusedName());
