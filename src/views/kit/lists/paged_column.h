@@ -5,12 +5,15 @@
 #include <QHash>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 
 namespace orvel {
 
 /// A `KeyedColumn` for thousands of rows, which it holds in pages of a few hundred: a row added or
-/// shown anew lays out its own page and the column of pages, not every row the column holds.
+/// shown anew lays out its own page and the column of pages, not every row the column holds. A
+/// `DragHandle` moves its row only within its page, so a list that the user orders keeps to one
+/// `KeyedColumn`.
 class PagedColumn : public QWidget {
     Q_OBJECT
 
