@@ -4,6 +4,7 @@
 // Each is set against the same work on a small project; a book header's count of recorded
 // passages, against a frame.
 
+#include "app/main_window.h"
 #include "bench/harness/benchmark.h"
 #include "bench/profile/generated_profile.h"
 #include "platform/preferences/preference_store.h"
@@ -19,6 +20,7 @@
 #include "providers/takes/take_store.h"
 #include "screens/choose/passage_organizer.h"
 #include "screens/projects/project_selector_sheet.h"
+#include "screens/projects/project_tiles.h"
 #include "screens/translate/take_card.h"
 #include "screens/translate/take_list_view.h"
 #include "services/bundles/exports/tracking_rows.h"
@@ -268,10 +270,8 @@ Milliseconds resumedDeletionsPause(int takeCount) {
     return pause;
 }
 
-/// The longest pause of the window's thread while the project selector opens on so many projects,
-/// a tenth of them in the bin, and for a second after, as its tiles come.
-Milliseconds selectorOpeningPause(int projectCount) {
-    test::TestApp app;
+/// So many projects for the selector, a tenth of them in the bin.
+void putSelectorProjects(test::TestApp& app, int projectCount) {
     {
         const StoreCore::Batch batch(app.state().core());
         for (int number = 0; number < projectCount; ++number) {
@@ -283,12 +283,46 @@ Milliseconds selectorOpeningPause(int projectCount) {
         }
     }
     app->settle();
+}
+
+/// The longest pause of the window's thread while the project selector opens on so many projects
+/// and for a second after, as its tiles come.
+Milliseconds selectorOpeningPause(int projectCount) {
+    test::TestApp app;
+    putSelectorProjects(app, projectCount);
     const Milliseconds pause =
         longestPause(1000, [&] { showProjectSelectorSheet(app.context().projects); });
     if (!app->shows(u"Project 0"_s)) {
         throw std::runtime_error("The selector never showed its first project");
     }
     return pause;
+}
+
+/// The time from opening the project selector on so many projects until it has made the tile of
+/// every one, the binned ones last.
+Milliseconds selectorFillingTime(int projectCount) {
+    test::TestApp app;
+    putSelectorProjects(app, projectCount);
+    // Counting the tiles walks every widget of the window, which grows with them: it waits ten
+    // times as long as the last count took, so that counting never costs more than a tenth.
+    QElapsedTimer sinceCount;
+    qint64 wait = 0;
+    const auto allMade = [&] {
+        if (sinceCount.isValid() && sinceCount.elapsed() < wait) {
+            return false;
+        }
+        sinceCount.start();
+        const bool made =
+            app.window().findChildren<DeletedProjectTile*>().size() == projectCount / 10;
+        wait = std::max<qint64>(10, sinceCount.restart() * 10);
+        return made;
+    };
+    return timeOf([&] {
+        showProjectSelectorSheet(app.context().projects);
+        if (!test::waitUntil(allMade, std::chrono::minutes(5))) {
+            throw std::runtime_error("The selector never made every tile");
+        }
+    });
 }
 
 /// The time of counting the recorded passages of a book of 150 chapters for its header, each
@@ -388,6 +422,12 @@ void run(Report& report) {
     // once cost over two hundred times, a minute on the debug build.
     report(growth(u"project selector opened: longest pause, 30,000 projects against 300"_s,
                   selectorOpeningPause, 30'000, 300, 8));
+    // Each batch lays out the page of tiles it adds to and the column of pages, not every tile
+    // made before: ten times the projects take about thirteen times as long, some seven seconds
+    // on two cores, where laying out every tile for each batch took ninety times, a minute and a
+    // half.
+    report(growth(u"project selector filled: every tile made, 30,000 projects against 3,000"_s,
+                  selectorFillingTime, 30'000, 3'000, 20));
     const auto [refreshed, moved] = organizingCosts(3'000);
     const auto [fewRefreshed, fewMoved] = organizingCosts(30);
     // The rows are made as they scroll into view, so a refresh costs about the same however many

@@ -18,11 +18,12 @@
 #include "views/kit/controls/section_header.h"
 #include "views/kit/controls/state_view.h"
 #include "views/kit/input/focus_order.h"
-#include "views/kit/lists/keyed_column.h"
+#include "views/kit/lists/paged_column.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/sheet.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -53,7 +54,7 @@ struct GroupSpan {
 /// it shows those among the first `from`: a refresh, from 0, looks at every tile made; a batch
 /// adds its own after them.
 template <typename Item, typename KeyOf, typename Create, typename Update>
-void showGroupTiles(KeyedColumn& column, const QList<Item>& items, GroupSpan span,
+void showGroupTiles(PagedColumn& column, const QList<Item>& items, GroupSpan span,
                     std::pair<qsizetype, qsizetype> fromTo, KeyOf keyOf, Create create,
                     Update update) {
     // Projects come as pointers into the list they were grouped from.
@@ -147,6 +148,21 @@ public:
         QMetaObject::invokeMethod(this, [this] { goToCurrent(); }, Qt::QueuedConnection);
     }
 
+protected:
+    /// Shift+Tab from the top goes round to the last tile, which many projects may not have made
+    /// yet: the keyboard waits on the last made so far, and goes on to the last once it is made.
+    bool focusNextPrevChild(bool next) override {
+        const QWidget* before = QApplication::focusWidget();
+        const bool moved = Sheet::focusNextPrevChild(next);
+        QWidget* now = QApplication::focusWidget();
+        const bool intoTheList =
+            now && _groups->isAncestorOf(now) && !(before && _groups->isAncestorOf(before));
+        if (!next && intoTheList && _tilesComing.isActive()) {
+            _awaitingLast = now;
+        }
+        return moved;
+    }
+
 private:
     [[nodiscard]] const AppLocalizations& l10n() const { return _app.l10n(); }
     [[nodiscard]] ProjectStore& projects() const { return _app.state.projects(); }
@@ -207,6 +223,20 @@ private:
         showTiles(from, _tilesMade);
         if (_startingAtCurrent) {
             goToCurrent();
+        }
+        if (!_tilesComing.isActive()) {
+            goToLast();
+        }
+    }
+
+    /// Unless the keyboard has moved on from where Shift+Tab left it.
+    void goToLast() {
+        const QWidget* waiting = std::exchange(_awaitingLast, nullptr);
+        if (!waiting || waiting != QApplication::focusWidget()) {
+            return;
+        }
+        if (const QWidgetList stops = focusStops(*_groups); !stops.isEmpty()) {
+            focusStop(*stops.last(), Qt::BacktabFocusReason);
         }
     }
 
@@ -374,7 +404,7 @@ private:
     /// The tiles in the order the keyboard meets them.
     [[nodiscard]] QList<QWidget*> tiles() const {
         QList<QWidget*> all;
-        for (const KeyedColumn* group : {_live, _collections, _resources, _deleted}) {
+        for (const PagedColumn* group : {_live, _collections, _resources, _deleted}) {
             for (const QString& key : group->keys()) {
                 all.append(group->rowFor(key));
             }
@@ -402,10 +432,10 @@ private:
     }
 
     const ProjectsContext& _app;
-    KeyedColumn* _live = new KeyedColumn(tileSpacing);
-    KeyedColumn* _collections = new KeyedColumn(tileSpacing);
-    KeyedColumn* _resources = new KeyedColumn(tileSpacing);
-    KeyedColumn* _deleted = new KeyedColumn;
+    PagedColumn* _live = new PagedColumn(tileSpacing);
+    PagedColumn* _collections = new PagedColumn(tileSpacing);
+    PagedColumn* _resources = new PagedColumn(tileSpacing);
+    PagedColumn* _deleted = new PagedColumn;
     IconButton* _newCollection;
     QWidget* _collectionsHeading;
     QWidget* _resourcesHeading;
@@ -418,6 +448,7 @@ private:
     qsizetype _tilesMade = tilesPerTurn;
     QTimer _tilesComing;
     bool _startingAtCurrent = false;
+    QPointer<QWidget> _awaitingLast;
     StateRefresher _refresher{
         _app, this, Topic::projects | Topic::activeProject | Topic::collections | Topic::takes,
         [this] { refresh(); }};

@@ -60,6 +60,17 @@ void pressTheBinnedHillsButton(TestApp& app, const QString& tooltip) {
     app->press(Qt::Key_Space);
 }
 
+/// Puts so many projects in, "Project 0" on, every tenth of them in the bin.
+void putManyProjects(TestApp& app, int count) {
+    for (int index = 0; index < count; ++index) {
+        const Project project = namedProject(u"Project %1"_s.arg(index));
+        app.state().projects().putProject(project);
+        if (index % 10 == 9) {
+            app.state().projects().softDeleteProject(project.id);
+        }
+    }
+}
+
 QStringList namesOf(const QList<const Project*>& projects) {
     QStringList names;
     std::ranges::transform(projects, std::back_inserter(names), &Project::name);
@@ -253,13 +264,7 @@ TEST(ProjectSelector, OpensInTimeThatGrowsWithTheNumberOfProjectsNotItsSquare) {
 // makes the others after in their places, and the keyboard waits for the viewed collection's.
 TEST(ProjectSelector, MakesTheTilesOfManyProjectsAfterTheFirstInTheirOrder) {
     TestApp app;
-    for (int index = 0; index < 200; ++index) {
-        const Project project = namedProject(u"Project %1"_s.arg(index));
-        app.state().projects().putProject(project);
-        if (index % 10 == 9) {
-            app.state().projects().softDeleteProject(project.id);
-        }
-    }
+    putManyProjects(app, 200);
     app.state().collections().createCollection(
         {.id = u"c"_s, .name = u"All"_s, .projectIds = {u"id-Project 0"_s}});
     app.context().navigator.enterCollectionView(u"c"_s);
@@ -279,6 +284,32 @@ TEST(ProjectSelector, MakesTheTilesOfManyProjectsAfterTheFirstInTheirOrder) {
     std::ranges::transform(app->all<ListRow>(), std::back_inserter(names),
                            [](const ListRow* tile) { return tile->title().text(); });
     EXPECT_EQ(names, expected);
+}
+
+// By the keyboard alone: Shift+Tab from the top of the sheet goes round to the last tile of the
+// list, though many projects make it only after the sheet opens.
+TEST(ProjectSelector, ShiftTabFromTheTopReachesTheLastTileOfManyProjects) {
+    TestApp app;
+    putManyProjects(app, 1000);
+    app->settle();
+    showProjectSelectorSheet(app.context().projects);
+    ASSERT_TRUE(focusComesToTheActiveTile(app)) << qPrintable(focusedName());
+    app->press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(focusedName(), app.l10n().newProject());
+    app->press(Qt::Key_Tab, Qt::ShiftModifier);
+
+    const ProjectGroups groups = groupProjects(app.state().projects().allProjectsIncludingDeleted(),
+                                               app.state().projects().activeProjectId());
+    const QString last = groups.deleted.last()->name;
+    const auto describes = [](const QWidget* focused) {
+        return QAccessible::queryAccessibleInterface(const_cast<QWidget*>(focused))
+            ->text(QAccessible::Description);
+    };
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && focused->toolTip() == app.l10n().deletePermanentlyTooltip() &&
+               describes(focused) == last;
+    })) << qPrintable(focusedName());
 }
 
 // A name that came in a bundle may hold tabs, line breaks and bells, which a font draws as boxes.

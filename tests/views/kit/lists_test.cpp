@@ -9,6 +9,7 @@
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/lists/listed_column.h"
+#include "views/kit/lists/paged_column.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -158,6 +159,66 @@ TEST(KeyedColumn, ARowWhoseContentGrowsIsMeasuredAgain) {
         const QWidget& beforeLast = *rows.rowFor(QString::number(items.back() - 1));
         EXPECT_EQ(last.y(), beforeLast.geometry().bottom() + 1 + 8) << grown;
     }
+}
+
+// Rows that move from page to page as others go or come before them are the same rows, the
+// keyboard stays on the one it was on, and the pages stand as close as the rows within one.
+TEST(PagedColumn, KeepsItsRowsAndTheirFocusAsTheyMoveBetweenPages) {
+    test::TestWindow w;
+    auto* rows = new PagedColumn({.spacing = 8});
+    w.show(new ScrollColumn({}, {rows}));
+    const auto makeRow = [](const QString& key) {
+        return new ListRow({.trailing = new DragHandle(u"move "_s + key)});
+    };
+    const auto sync = [&](const QStringList& keys) {
+        rows->sync(keys, std::identity{}, makeRow, &ListRow::setTitle);
+    };
+    QStringList keys;
+    for (int row = 0; row < 500; ++row) {
+        keys.append(u"r%1"_s.arg(row));
+    }
+    sync(keys);
+    w.settle();
+    QHash<QString, QWidget*> made;
+    for (const QString& key : keys) {
+        made.insert(key, rows->rowFor(key));
+    }
+    const QString focused = keys.at(320);
+    w.find(u"move "_s + focused).setFocus(Qt::TabFocusReason);
+
+    const auto arrangements = std::to_array<std::pair<const char*, std::function<void()>>>({
+        {"one goes before", [&] { keys.removeAt(3); }},
+        {"the last comes first", [&] { keys.move(keys.size() - 1, 0); }},
+        {"others come before",
+         [&] {
+             for (const QString& key : {u"n3"_s, u"n2"_s, u"n1"_s}) {
+                 keys.insert(10, key);
+             }
+         }},
+    });
+    for (const auto& [what, arrange] : arrangements) {
+        SCOPED_TRACE(what);
+        arrange();
+        sync(keys);
+        w.settle();
+        EXPECT_EQ(rows->keys(), keys);
+        EXPECT_TRUE(std::ranges::all_of(made.keys(), [&](const QString& key) {
+            return !keys.contains(key) || rows->rowFor(key) == made.value(key);
+        })) << "a row that stays is never made again";
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return QApplication::focusWidget() == &w.find(u"move "_s + focused); }));
+        const int step = rows->rowFor(keys.at(1))->mapTo(rows, QPoint()).y() -
+                         rows->rowFor(keys.at(0))->mapTo(rows, QPoint()).y();
+        const qsizetype at = keys.indexOf(focused);
+        EXPECT_EQ(rows->rowFor(focused)->mapTo(rows, QPoint()).y(), at * step);
+    }
+
+    keys.append(u"last"_s);
+    rows->append(QStringList{u"last"_s}, std::identity{}, makeRow, &ListRow::setTitle);
+    EXPECT_EQ(rows->keys(), keys);
+    keys.resize(100);
+    sync(keys);
+    EXPECT_EQ(rows->keys(), keys);
 }
 
 /// A long list of rows with drag handles, listed in turns inside a scrolling column.
