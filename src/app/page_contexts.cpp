@@ -127,7 +127,7 @@ GetContentContext PageContexts::getContent(const AppScope& scope, AppServices& s
                 .resourceStorage = scope.resourceStorage,
                 .clock = scope.clock,
                 .contentCacheService = scope.contentCacheService,
-                .cacheProvider = &scope.contentCache,
+                .contentCache = &scope.contentCache,
                 .screenWake = scope.screenWake,
                 .fileDelivery = scope.fileDelivery,
                 .fileDialogs = scope.fileDialogs,

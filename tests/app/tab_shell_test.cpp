@@ -172,13 +172,14 @@ private:
 };
 
 TEST_F(Shell, LandsTheKeyboardAtTheStartOfATabOnlyOnceTheTabHasCaughtUp) {
-    auto* shell = new TabShell(
-        app.context(),
-        {stage<tabIndex::choose>(&AppLocalizations::navChoose),
-         {.index = tabIndex::translate,
-          .icon = Icon::Circle,
-          .label = &AppLocalizations::navTranslate,
-          .create = [](const AppScope&) -> StageTab* { return new CatchingUpTab(2); }}});
+    auto* shell =
+        new TabShell(app.context(), {stage<tabIndex::choose>(&AppLocalizations::navChoose),
+                                     {.index = tabIndex::translate,
+                                      .icon = Icon::Circle,
+                                      .label = &AppLocalizations::navTranslate,
+                                      .create = [](const AppScope&) -> StageTab* {
+                                          return new CatchingUpTab(tabIndex::translate);
+                                      }}});
     app.context().ui.pages.setHome(shell);
     app->settle();
     const auto chooseByKeyboard = [&] {

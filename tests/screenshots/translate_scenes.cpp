@@ -1,3 +1,4 @@
+#include "models/references/reference_audio.h"
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/selection/reference_audio_store.h"
@@ -18,7 +19,6 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/understand/notes_section.h"
-#include "views/understand/scripture_section.h"
 
 #include <QScrollBar>
 
@@ -143,8 +143,7 @@ const Scene references("translate-reference", [](TestApp& app, const Shoot& shoo
     }
     app->settle();
     ReferenceAudioStore& store = app.state().referenceAudio();
-    const ReferenceAudio bible =
-        ScriptureSection::pinReference({.passage = frame.content().biblePassages.front()});
+    const ReferenceAudio bible = scripturePin(frame.content().biblePassages.front(), std::nullopt);
     const ReferenceAudio note =
         notesCardSpec(frame.content().translatorNoteGroups.front(), frame.notesText()).reference;
     store.togglePinReferenceAudio(bible);

@@ -1,5 +1,6 @@
 #include "app/app_navigator.h"
 #include "l10n/display_text.h"
+#include "models/references/reference_audio.h"
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/reference_audio_store.h"
@@ -22,7 +23,6 @@
 #include "views/audio_cards/card_buttons.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/understand/notes_section.h"
-#include "views/understand/scripture_section.h"
 
 #include <QScrollBar>
 
@@ -182,8 +182,7 @@ const Scene playing("understand-playing", [](TestApp& app, const Shoot& shoot) {
     });
     app->settle();
     const ScripturePassage bible = frame.content().biblePassages.front();
-    app.state().referenceAudio().togglePinReferenceAudio(
-        ScriptureSection::pinReference({.passage = bible}));
+    app.state().referenceAudio().togglePinReferenceAudio(scripturePin(bible, std::nullopt));
     UnderstandPlaybackController& player = view.findChild<UnderstandSections*>()->playback();
     launch(player.focus().toggleExpanded(scripturePassageKey(bible)));
     launch(player.scripture().play(bible));

@@ -84,4 +84,15 @@ ReferenceAudio fiaStepReference(const FiaPericope& pericope, qsizetype step) {
             .contentLanguage = pericope.language};
 }
 
+QString notesSourceId(const QString& language, const QString& reference) {
+    return language + u':' + reference;
+}
+
+ReferenceAudio scripturePin(const ScripturePassage& passage,
+                            const std::optional<BibleTranslationInfo>& info) {
+    return {.type = ReferenceKind::scripture,
+            .sourceId = passage.translation.toLower(),
+            .label = info && !info->name.isEmpty() ? info->name : passage.translation};
+}
+
 } // namespace orvel

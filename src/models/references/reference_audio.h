@@ -80,5 +80,12 @@ struct ReferenceAudio {
 [[nodiscard]] QString fiaStepSourceId(const FiaPericope& pericope, qsizetype step);
 /// Step `step` of a passage's guide, as the study guide shows it and the translate player pins it.
 [[nodiscard]] ReferenceAudio fiaStepReference(const FiaPericope& pericope, qsizetype step);
+/// The source id of a group of notes on one reference, in either kind of notes:
+/// "language:reference".
+[[nodiscard]] QString notesSourceId(const QString& language, const QString& reference);
+/// The pin of a passage of a Bible: the translation as a whole, for every passage, named by the
+/// translation's name where it has one.
+[[nodiscard]] ReferenceAudio scripturePin(const ScripturePassage& passage,
+                                          const std::optional<BibleTranslationInfo>& info);
 
 } // namespace orvel

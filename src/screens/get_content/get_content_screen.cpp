@@ -546,7 +546,7 @@ void GetContentScreen::downloadEntry(const QString& entryId, bool audio) {
 }
 
 qint64 GetContentScreen::cachedBytes() const {
-    const ContentCacheProvider* cache = _app.services.cacheProvider;
+    const ContentCacheProvider* cache = _app.services.contentCache;
     return cache ? cache->totalCachedBytes() : 0;
 }
 

@@ -56,9 +56,9 @@ AudioDownloads::AudioDownloads(std::shared_ptr<const ContentEngineContext> conte
     // Whichever screen installed it, the entry's addresses and readers are found anew.
     connect(&_context->services.work, &RunningContentWork::entryInstalled, this,
             [this](const CatalogEntry& entry) { invalidateAudioServices(entry); });
-    if (_context->services.cacheProvider) {
+    if (_context->services.contentCache) {
         // A row's audio state follows the cache's task of its entry.
-        connect(_context->services.cacheProvider, &ContentCacheProvider::changed, this,
+        connect(_context->services.contentCache, &ContentCacheProvider::changed, this,
                 &AudioDownloads::changed);
     }
 }
@@ -83,8 +83,8 @@ std::optional<QStringList> AudioDownloads::knownAudioUrls(const QString& entryId
 
 bool AudioDownloads::isAudioFullyCached(const QString& entryId) const {
     const auto urls = knownAudioUrls(entryId);
-    return urls && !urls->isEmpty() && _context->services.cacheProvider &&
-           _context->services.cacheProvider->allCached(*urls);
+    return urls && !urls->isEmpty() && _context->services.contentCache &&
+           _context->services.contentCache->allCached(*urls);
 }
 
 void AudioDownloads::fail(const QString& message, bool announce) const {
@@ -102,7 +102,7 @@ QCoro::Task<DownloadResult> AudioDownloads::downloadBookAudio(CatalogEntry entry
     if (!co_await _downloads->termsAllow(entry)) {
         co_return DownloadResult::skipped();
     }
-    if (!_context->services.cacheProvider) {
+    if (!_context->services.contentCache) {
         co_return DownloadResult::skipped();
     }
     // Another tap may have started it while the terms were asked for.
@@ -136,7 +136,7 @@ QCoro::Task<DownloadResult> AudioDownloads::runBookAudio(CatalogEntry entry, boo
     }
     // The pack would only bring again what the cache holds, as when a run over a section comes to
     // a book whose audio is already here.
-    if (!urls->isEmpty() && _context->services.cacheProvider->allCached(*urls)) {
+    if (!urls->isEmpty() && _context->services.contentCache->allCached(*urls)) {
         co_return textNeeded ? DownloadResult::succeeded() : DownloadResult::skipped();
     }
     const bool hasPack = !entry.audioPackUrl.isEmpty();
@@ -153,7 +153,7 @@ QCoro::Task<DownloadResult> AudioDownloads::runBookAudio(CatalogEntry entry, boo
         if (!_context->isShown()) {
             co_return pack.ok ? DownloadResult::succeeded() : DownloadResult::skipped();
         }
-        if (pack.ok && (urls->isEmpty() || _context->services.cacheProvider->allCached(*urls))) {
+        if (pack.ok && (urls->isEmpty() || _context->services.contentCache->allCached(*urls))) {
             co_return DownloadResult::succeeded();
         }
         packError = pack.ok ? std::nullopt : pack.error;
@@ -209,8 +209,7 @@ AudioDownloads::fetchEachAddress(CatalogEntry entry, QStringList urls,
         co_return DownloadResult::failed(message);
     }
     const BatchDownloadResult batch =
-        co_await _context->services.cacheProvider->downloadWithProgress(audioTaskId(entry.id),
-                                                                        urls);
+        co_await _context->services.contentCache->downloadWithProgress(audioTaskId(entry.id), urls);
     if (!_context->isShown()) {
         co_return batch.failed == 0 ? DownloadResult::succeeded() : DownloadResult::failed();
     }
@@ -315,7 +314,7 @@ QCoro::Task<AudioPackOutcome> AudioDownloads::runPackStep(CatalogEntry entry) {
         };
     const std::optional<QString> path = co_await guarded(
         &_context->services.work,
-        _context->services.cacheProvider->runTracked(audioTaskId(entry.id), operation, size));
+        _context->services.contentCache->runTracked(audioTaskId(entry.id), operation, size));
     if (!path) {
         co_return AudioPackOutcome{.error = catalog->lastDownloadError()};
     }
@@ -336,7 +335,7 @@ QCoro::Task<QStringList> AudioDownloads::resolveAudioUrls(CatalogEntry entry) {
     if (const auto known = knownAudioUrls(entry.id)) {
         co_return *known;
     }
-    if (!_context->services.cacheProvider) {
+    if (!_context->services.contentCache) {
         co_return QStringList();
     }
     ContentReaders& readers = *_context->readers;

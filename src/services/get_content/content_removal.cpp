@@ -94,7 +94,7 @@ QCoro::Task<bool> ContentRemoval::confirmDestructive(QString body, RemovedConten
 
 QCoro::Task<> ContentRemoval::confirmFreeUpSpace() {
     const auto keep = shared_from_this();
-    ContentCacheProvider* cache = _context->services.cacheProvider;
+    ContentCacheProvider* cache = _context->services.contentCache;
     if (!cache || !_context->isShown()) {
         co_return;
     }
@@ -124,7 +124,7 @@ QCoro::Task<> ContentRemoval::confirmRemoveAllContent() {
         co_return;
     }
     qint64 bytes =
-        _context->services.cacheProvider ? _context->services.cacheProvider->totalCachedBytes() : 0;
+        _context->services.contentCache ? _context->services.contentCache->totalCachedBytes() : 0;
     for (const CatalogEntry& entry : _context->listing->installedEntries()) {
         bytes += entry.sizeBytes;
     }
@@ -151,8 +151,8 @@ QCoro::Task<> ContentRemoval::confirmRemoveAllContent() {
             ++failures;
         }
     }
-    if (_context->services.cacheProvider) {
-        failures += co_await _context->services.cacheProvider->clearAll();
+    if (_context->services.contentCache) {
+        failures += co_await _context->services.contentCache->clearAll();
     }
     _audio->invalidateAllAudioServices();
     emit changed();
@@ -167,7 +167,7 @@ QCoro::Task<> ContentRemoval::confirmRemoveAllContent() {
 
 QCoro::Task<QStringList> ContentRemoval::ownAudioUrls(CatalogEntry entry) {
     const auto keep = shared_from_this();
-    if (!_context->services.cacheProvider) {
+    if (!_context->services.contentCache) {
         co_return QStringList();
     }
     ContentReaders& readers = *_context->readers;
@@ -188,7 +188,7 @@ QCoro::Task<QStringList> ContentRemoval::ownAudioUrls(CatalogEntry entry) {
 
 QCoro::Task<QStringList> ContentRemoval::ownMediaUrls(CatalogEntry entry) {
     const auto keep = shared_from_this();
-    if (!_context->services.cacheProvider || !isMediaContent(entry.contentType)) {
+    if (!_context->services.contentCache || !isMediaContent(entry.contentType)) {
         co_return QStringList();
     }
     const FiaMediaKind kind =
@@ -225,7 +225,7 @@ QCoro::Task<> ContentRemoval::confirmRemoveAudio(QList<CatalogEntry> entries) {
 
 QCoro::Task<> ContentRemoval::confirmRemoveCached(QList<CatalogEntry> entries, CachedKind kind) {
     const auto keep = shared_from_this();
-    ContentCacheProvider* cache = _context->services.cacheProvider;
+    ContentCacheProvider* cache = _context->services.contentCache;
     if (!cache || entries.isEmpty()) {
         co_return;
     }
@@ -267,7 +267,7 @@ QCoro::Task<> ContentRemoval::confirmRemoveEntries(QList<CatalogEntry> entries, 
         co_return;
     }
     qint64 bytes = 0;
-    if (ContentCacheProvider* cache = _context->services.cacheProvider) {
+    if (ContentCacheProvider* cache = _context->services.contentCache) {
         QStringList urls;
         QSet<QString> seen;
         for (const CatalogEntry& entry : entries) {
@@ -319,8 +319,8 @@ QCoro::Task<> ContentRemoval::removeEntries(QList<CatalogEntry> entries, QString
             ++failures;
         }
     }
-    if (_context->services.cacheProvider && !dropped.isEmpty()) {
-        failures += (co_await _context->services.cacheProvider->removeUrls(dropped)).undeletable;
+    if (_context->services.contentCache && !dropped.isEmpty()) {
+        failures += (co_await _context->services.contentCache->removeUrls(dropped)).undeletable;
     }
     if (!removed.isEmpty()) {
         // Where what is left cannot all be read, each removed translation may be served still.
@@ -372,7 +372,7 @@ QCoro::Task<> ContentRemoval::reclaimOrphanCache(bool listingComplete) {
     std::optional<bool> listing = listingComplete;
     while (listing) {
         _listingWhileReclaiming.reset();
-        ContentCacheProvider* cache = _context->services.cacheProvider;
+        ContentCacheProvider* cache = _context->services.contentCache;
         // A bundle the listing could not read may still name cached audio; nothing is dropped
         // then.
         if (cache && cache->cachedFileCount() > 0 && *listing &&
@@ -449,8 +449,8 @@ QCoro::Task<> ContentRemoval::reclaimAllBut(QSet<QString> referenced, bool nothi
     if (!_context->isShown() || !bundlesUnchangedSince(listedGeneration)) {
         co_return;
     }
-    co_await _context->services.cacheProvider->reclaimUnreferenced(std::move(referenced),
-                                                                   nothingInstalled);
+    co_await _context->services.contentCache->reclaimUnreferenced(std::move(referenced),
+                                                                  nothingInstalled);
     emit changed();
 }
 

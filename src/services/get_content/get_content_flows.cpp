@@ -87,8 +87,8 @@ GetContentFlows::GetContentFlows(std::shared_ptr<const ContentEngineContext> con
         _context->readers->setGuideLanguage(
             FiaContentService::fiaLanguageFor(_context->services.state.settings().uiLanguage()));
     });
-    if (_context->services.cacheProvider) {
-        connect(_context->services.cacheProvider, &ContentCacheProvider::changed, this,
+    if (_context->services.contentCache) {
+        connect(_context->services.contentCache, &ContentCacheProvider::changed, this,
                 &GetContentFlows::changed);
     }
 }
@@ -169,19 +169,19 @@ bool GetContentFlows::isAudioBusy(const CatalogEntry& entry) const {
     // entry with audio has one, and asking for the others would cost every entry a task name on
     // every build of the list.
     return _context->services.work.hasAudio() && catalogAdvertisesAudio(entry) &&
-           _context->services.cacheProvider &&
-           _context->services.cacheProvider->isDownloading(audioTaskId(entry.id));
+           _context->services.contentCache &&
+           _context->services.contentCache->isDownloading(audioTaskId(entry.id));
 }
 
 std::optional<double> GetContentFlows::audioProgress(const QString& entryId) const {
-    return _context->services.cacheProvider
-               ? _context->services.cacheProvider->downloadProgress(audioTaskId(entryId))
+    return _context->services.contentCache
+               ? _context->services.contentCache->downloadProgress(audioTaskId(entryId))
                : std::nullopt;
 }
 
 bool GetContentFlows::isAudioFullyCached(const QString& entryId) const {
     // Without known addresses the answer is plain; only the cache's answer is worth keeping.
-    if (!_context->services.cacheProvider || !_audio->knowsAudioUrls(entryId)) {
+    if (!_context->services.contentCache || !_audio->knowsAudioUrls(entryId)) {
         return false;
     }
     const auto memo = _audioCachedMemo.constFind(entryId);
@@ -194,7 +194,7 @@ bool GetContentFlows::isAudioFullyCached(const QString& entryId) const {
 }
 
 bool GetContentFlows::hasMediaCache() const {
-    return _context->services.cacheProvider != nullptr;
+    return _context->services.contentCache != nullptr;
 }
 
 } // namespace orvel

@@ -42,7 +42,7 @@ struct GetContentServices {
     ContentCacheService& contentCacheService;
     /// None where the application has no media cache for book audio; the flows then leave cached
     /// media alone.
-    ContentCacheProvider* cacheProvider = nullptr;
+    ContentCacheProvider* contentCache = nullptr;
     ScreenWakeService& screenWake;
     FileDelivery& fileDelivery;
     FileDialogs& fileDialogs;

@@ -65,10 +65,7 @@ filterReferenceAudiosForTranslate(const QList<ReferenceAudio>& references,
 
 ReferenceAudio buildScriptureReferenceAudio(const ScripturePassage& passage,
                                             const std::optional<BibleTranslationInfo>& info) {
-    ReferenceAudio reference;
-    reference.type = ReferenceKind::scripture;
-    reference.sourceId = passage.translation.toLower();
-    reference.label = info && !info->name.isEmpty() ? info->name : passage.translation;
+    ReferenceAudio reference = scripturePin(passage, info);
     if (passage.hasAudio()) {
         reference.audioUrl = passage.audioSegments.first().audioUrl;
     }
@@ -223,7 +220,7 @@ QList<ReferenceAudio> noteReferences(const QList<Group>& groups, ReferenceKind t
         }
         ReferenceAudio reference;
         reference.type = type;
-        reference.sourceId = group.language + u':' + group.reference;
+        reference.sourceId = notesSourceId(group.language, group.reference);
         reference.label = group.label;
         reference.speakableText = spoken;
         reference.html = group.combinedHtml;

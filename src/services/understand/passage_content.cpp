@@ -27,7 +27,7 @@ namespace {
 template <typename Group>
 ReferenceAudio notesReferenceOf(const Group& group, ReferenceKind kind, NotesTextCache& texts) {
     return {.type = kind,
-            .sourceId = group.language + u':' + group.reference,
+            .sourceId = notesSourceId(group.language, group.reference),
             .label = group.label,
             .speakableText =
                 texts.notesPlainText(group.combinedHtml, {.contentLanguage = group.language}),
@@ -166,12 +166,12 @@ void keepOnlyPinned(const ReferenceAudioStore& pins, const BibleService& bible,
     found.translatorNoteGroups =
         onlyPinned(found.translatorNoteGroups, pins, [](const OtnNoteGroup& group) {
             return ReferenceAudio{.type = ReferenceKind::otn,
-                                  .sourceId = group.language + u':' + group.reference};
+                                  .sourceId = notesSourceId(group.language, group.reference)};
         });
     found.translationNoteGroups =
         onlyPinned(found.translationNoteGroups, pins, [](const TranslationNoteGroup& group) {
             return ReferenceAudio{.type = ReferenceKind::translationNotes,
-                                  .sourceId = group.language + u':' + group.reference};
+                                  .sourceId = notesSourceId(group.language, group.reference)};
         });
     QList<FiaPericope> pinnedGuides;
     for (const FiaPericope& guide : found.guidePericopes) {

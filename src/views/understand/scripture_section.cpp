@@ -56,13 +56,6 @@ ScriptureSection::ScriptureSection(
 
 ScriptureSection::~ScriptureSection() = default;
 
-ReferenceAudio ScriptureSection::pinReference(const ScriptureEntry& entry) {
-    const auto& info = entry.translationInfo;
-    return {.type = ReferenceKind::scripture,
-            .sourceId = entry.passage.translation.toLower(),
-            .label = info && !info->name.isEmpty() ? info->name : entry.passage.translation};
-}
-
 QColor ScriptureSection::focusAccent() {
     return colors::scriptureAccent;
 }
@@ -159,7 +152,8 @@ void ScriptureSection::refreshCard(ScriptureCard& card, const ScriptureEntry& en
         card.setContent(content);
     }
     const ScriptureCardState state = scriptureCardState(
-        playback, _conditions, _conditions.isPinned(pinReference(entry)), focused);
+        playback, _conditions,
+        _conditions.isPinned(scripturePin(entry.passage, entry.translationInfo)), focused);
     const Offer offer{.readAloud = playback.readAloud,
                       .holdsSelection = playback.holdsSelection(),
                       .textToggle = canBeHeard(playback),
@@ -209,7 +203,10 @@ ScriptureCardActions ScriptureSection::cardActions(const ScriptureEntry& entry,
     // A press on the card, with its passage as it stands then.
     const auto press = [this, &key](auto run) { return Callback(withPassage(_entries, key, run)); };
     return {
-        .onTogglePin = [&on, reference = pinReference(entry)] { on.togglePin(reference); },
+        .onTogglePin =
+            [&on, reference = scripturePin(entry.passage, entry.translationInfo)] {
+                on.togglePin(reference);
+            },
         .onPlayPause = press([&on](const ScripturePassage& at) { on.playScripture(at); }),
         .onSeekBack =
             press([&on](const ScripturePassage& at) { on.seekScriptureBy(at, -seekSeconds); }),

@@ -97,9 +97,6 @@ public:
                      ScriptureSectionActions& actions, QWidget* parent = nullptr);
     ~ScriptureSection() override;
 
-    /// The pin of a passage's card: the translation as a whole, for every passage.
-    [[nodiscard]] static ReferenceAudio pinReference(const ScriptureEntry& entry);
-
     /// In query order.
     void setEntries(const QList<ScriptureEntry>& entries);
     void setConditions(const UnderstandConditions& conditions);

@@ -128,7 +128,7 @@ TEST_F(UnderstandContent, ANoteReadAloudEndsWithTheWindowEvenWhenTheVoiceNeverAn
 
 TEST_F(UnderstandContent, TheRefinePanelShowsOnlyWhatIsPinned) {
     const ReferenceAudio bible =
-        ScriptureSection::pinReference({.passage = frame().content().biblePassages.front()});
+        scripturePin(frame().content().biblePassages.front(), std::nullopt);
     app.state().referenceAudio().togglePinReferenceAudio(bible);
     auto& panel = app.show(
         new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));

@@ -117,7 +117,7 @@ protected:
                         return givenFreeBytes(_internalFreeBytes);
                     }});
         GetContentServices services = scope.getContent.services;
-        services.cacheProvider = &_provider;
+        services.contentCache = &_provider;
         services.makeCardService = [this](CatalogService&) {
             return std::make_unique<PreloadedResourceCardService>(
                 _app.context().preferences, *_location, &_app.context().catalog);

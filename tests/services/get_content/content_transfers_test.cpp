@@ -130,7 +130,7 @@ TEST(ContentEnginesAfterTheApplication, AnImportThatOutlivesTheApplicationEndsQu
     const AppScope& scope = app.context();
     // The engines and their context stay, as the flow that imports keeps them.
     GetContentServices services = scope.getContent.services;
-    services.cacheProvider = nullptr;
+    services.contentCache = nullptr;
     const auto context = std::make_shared<const ContentEngineContext>(ContentEngineContext{
         .services = std::move(services),
         .page = view,

@@ -116,7 +116,7 @@ public:
     void open(const ScripturePassage& passage) {
         _controller.reset();
         _controller = std::make_unique<UnderstandPlaybackController>(
-            understandServices(_rigs, _rigs, languageOf), 1, shortTimings);
+            understandServices(_rigs, _rigs, languageOf), tabIndex::understand, shortTimings);
         _passage = passage;
         Rigs::settle();
     }
@@ -164,7 +164,8 @@ public:
     [[nodiscard]] UnderstandPlaybackController& tab() { return *_controller; }
     [[nodiscard]] const ScripturePassage& shown() const { return _passage; }
     [[nodiscard]] bool ownsPlayback() const {
-        return _rigs.owns(UnderstandPlaybackController::playbackOwnerIdForHostTab(1));
+        return _rigs.owns(
+            UnderstandPlaybackController::playbackOwnerIdForHostTab(tabIndex::understand));
     }
     /// No card is active, and the passage's card shows stopped at the start.
     [[nodiscard]] bool isBackAtTheStart() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/settings/settings_store.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
 #include "services/reference_playback/inline_reading.h"
@@ -27,7 +28,7 @@ class UnderstandPlaybackTest : public testing::Test, protected PassageRigs {
 protected:
     UnderstandPlaybackTest() {
         controller = std::make_unique<UnderstandPlaybackController>(
-            understandServices(*this, *this, languageOf), 1, shortTimings);
+            understandServices(*this, *this, languageOf), tabIndex::understand, shortTimings);
     }
     ~UnderstandPlaybackTest() override {
         controller.reset();

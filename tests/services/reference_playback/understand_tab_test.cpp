@@ -76,7 +76,8 @@ TEST_F(UnderstandPlaybackTest, AnotherPlayerWhileAPausedStepResumesLeavesItPause
 
 TEST_F(UnderstandPlaybackTest, TheRefinePanelsCopyOfTheTabSilencesTheTab) {
     UnderstandPlaybackController panel(
-        understandServices(*this, *this, [](const QString&) { return u"eng"_s; }), 3);
+        understandServices(*this, *this, [](const QString&) { return u"eng"_s; }),
+        tabIndex::refine);
     EXPECT_EQ(panel.focus().ownerId(), u"understand:shared:3"_s);
     run(controller->scripture().play(passage()));
     ASSERT_EQ(controller->card().state(), PlayerState::playing);
@@ -455,8 +456,8 @@ TEST_F(UnderstandPlaybackTest, TheTabGoingAwaySilencesWhatItStartedAndTouchesNot
         << "a watchdog outlived the tab";
     EXPECT_FALSE(ownsPlayback());
 
-    controller =
-        std::make_unique<UnderstandPlaybackController>(understandServices(*this, *this, {}), 1);
+    controller = std::make_unique<UnderstandPlaybackController>(
+        understandServices(*this, *this, {}), tabIndex::understand);
     run(controller->reading().toggle(stepText()));
     ASSERT_TRUE(tts.isPlaying());
     controller.reset();

@@ -109,8 +109,9 @@ TEST_F(ScriptureSectionTest, ACardShowsItsStateByTheRulesOfTheTab) {
 
     app->click(*card(bsb).findChild<ReferencePin*>());
     EXPECT_EQ(intents.last(), u"pin scripture:bsb"_s);
-    EXPECT_EQ(ScriptureSection::pinReference(bsb).label, u"Berean Standard Bible"_s);
-    EXPECT_EQ(ScriptureSection::pinReference(entry(u"WEB"_s)).label, u"WEB"_s);
+    EXPECT_EQ(scripturePin(bsb.passage, bsb.translationInfo).label, u"Berean Standard Bible"_s);
+    const ScriptureEntry web = entry(u"WEB"_s);
+    EXPECT_EQ(scripturePin(web.passage, web.translationInfo).label, u"WEB"_s);
     conditions.pinnedKeys = {u"scripture:bsb"_s};
     section->setConditions(conditions);
     EXPECT_TRUE(card(bsb).state().isPinned);
