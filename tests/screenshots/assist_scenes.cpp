@@ -18,6 +18,7 @@
 #include "views/helper_chat/helper_chat_bubble.h"
 #include "views/helper_chat/helper_chat_sheet.h"
 #include "views/helper_chat/helper_input_bar.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
 
@@ -106,6 +107,23 @@ void showChatStart(TestApp& app) {
     }
 }
 
+/// Opens the chat's own menu. Each answer has a button of the same name, and one scrolled above the
+/// sheet's header would be found first.
+void openChatMenu(TestApp& app) {
+    for (IconButton* button : app->all<IconButton>()) {
+        bool inAnswer = false;
+        for (const QWidget* parent = button->parentWidget(); parent && !inAnswer;
+             parent = parent->parentWidget()) {
+            inAnswer = dynamic_cast<const HelperChatBubble*>(parent) != nullptr;
+        }
+        if (!inAnswer && button->toolTip() == app.l10n().moreActions()) {
+            app->click(*button);
+            return;
+        }
+    }
+    throw std::runtime_error("The chat has no menu");
+}
+
 const Scene refineAssist(
     "refine-assist",
     [](TestApp& app, const Shoot& shoot) {
@@ -176,7 +194,7 @@ const Scene helperChat(
         app->rightClick(*app->all<HelperChatBubble>().back()->findChild<QTextEdit*>());
         shoot(u"helper-chat-turn"_s);
         app->click(app.l10n().helperStar());
-        app->click(app.l10n().moreActions());
+        openChatMenu(app);
         shoot(u"helper-chat-options"_s);
         app->click(app.l10n().helperPromptCheckRecording());
         app->settle();

@@ -11,6 +11,7 @@
 #include "support/records/builders.h"
 #include "support/refine/refine_stage.h"
 #include "support/waiting.h"
+#include "views/kit/controls/choice_bar.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -170,6 +171,20 @@ const Scene received("share-received", [](TestApp& app, const Shoot& shoot) {
     shootWhenShown(app, shoot, app.l10n().customPassageFallbackTitle(), u"share-received-choose"_s);
 });
 
+/// Taps a choice by its segment. Lao names the app bar's information button with the word of the
+/// data tables, and that button, higher up, would be found first.
+void tapSegment(TestApp& app, const QString& choice) {
+    for (ChoiceBar* bar : app->all<ChoiceBar>()) {
+        for (QAbstractButton* segment : bar->findChildren<QAbstractButton*>()) {
+            if (segment->text() == choice) {
+                app->click(*segment);
+                return;
+            }
+        }
+    }
+    throw std::runtime_error("No segment reads " + choice.toStdString());
+}
+
 const Scene collectionShare("collection-share", [](TestApp& app, const Shoot& shoot) {
     const bool arabic = app.state().settings().uiLanguage() == u"ar";
     for (const QString& id : {u"north"_s, u"south"_s}) {
@@ -191,7 +206,7 @@ const Scene collectionShare("collection-share", [](TestApp& app, const Shoot& sh
     app->click(app.l10n().selectAll());
     app->settle();
     shoot(u"collection-share"_s);
-    app->click(app.l10n().collectionShareModeData());
+    tapSegment(app, app.l10n().collectionShareModeData());
     app->settle();
     shoot(u"collection-share-data"_s);
 });
