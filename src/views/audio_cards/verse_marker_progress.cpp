@@ -180,7 +180,8 @@ qint64 VerseMarkerProgress::msAt(double x) const {
 }
 
 void VerseMarkerProgress::layOut() {
-    setAccessibleName(audioTrackName(_ui.l10n(), _track.durationMs));
+    // Laid out again at every marker and every resize, while a reader may be on the track.
+    setAccessibleNameIfChanged(*this, audioTrackName(_ui.l10n(), _track.durationMs));
     setFixedHeight(trackHeight() + (showsLane() ? termMarkLaneHeight : 0));
     _scroller->setMaxOffset(contentWidth() - width());
 
@@ -352,7 +353,7 @@ void VerseMarkerProgress::placeLabelStop(qsizetype index) {
     const int right =
         std::min(_labelTrack->width(), qCeil(std::max(label.right + 3, x + labelStopWidth / 2.0)));
     stop->setGeometry(left, 0, right - left, trackHeight());
-    stop->setAccessibleName(verseMomentName(_ui.l10n(), marker.label, marker.offsetMs));
+    setAccessibleNameIfChanged(*stop, verseMomentName(_ui.l10n(), marker.label, marker.offsetMs));
     const int verse = static_cast<int>(index);
     stop->setOnTap([this, verse] { tapLabel(verse); });
     stop->setOnMenu(actions.onVerseLongPress

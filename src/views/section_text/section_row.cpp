@@ -4,6 +4,7 @@
 #include "services/section_text/section_text_editor.h"
 #include "utils/text.h"
 #include "views/audio_cards/card_colors.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
@@ -45,7 +46,8 @@ public:
     VerseBadge() { setFixedSize(badgeSize, badgeSize); }
 
     void set(const QString& verses, bool isActive, bool isSounding) {
-        setAccessibleName(verses);
+        // Set at every verse that playback reaches, whose number stays as it was.
+        setAccessibleNameIfChanged(*this, verses);
         _verses = verses;
         _isActive = isActive;
         _isSounding = isSounding;

@@ -1,6 +1,7 @@
 #include "views/term_marks/term_mark_row.h"
 
 #include "utils/text.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/track_stop.h"
 #include "views/kit/input/focus_order.h"
@@ -223,7 +224,9 @@ TrackStop& TermMarkRow::placeButton(qsizetype index, QWidget* batch) {
     button->setObjectName(termMarkFlagKey(mark));
     TakeTermMark standing = mark;
     standing.positionMs = std::min(mark.positionMs, _lane.lastMs);
-    button->setAccessibleName(termMarkFlagSemanticsLabel(standing));
+    // Every zoom places the flags again: a long take's thousands of names go out only as they
+    // change.
+    setAccessibleNameIfChanged(*button, termMarkFlagSemanticsLabel(standing));
     return *button;
 }
 

@@ -2,6 +2,7 @@
 
 #include "l10n/audio_track_name.h"
 #include "models/timeline/verse_marker_edits.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/fades.h"
@@ -266,8 +267,8 @@ void VerseChipStrip::nameChip(VerseChip& chip, qsizetype index, const QString& n
     const AppLocalizations& l10n = _ui.l10n();
     // The colour shows which verses are marked; a reader hears it, with where the verse begins.
     const auto marker = markerForVerse(_state.markers, _state.layout.verses.at(index));
-    chip.setAccessibleName(marker ? verseMomentName(l10n, chip.text(), marker->positionMs)
-                                  : l10n.verseChipName(chip.text()));
+    setAccessibleNameIfChanged(chip, marker ? verseMomentName(l10n, chip.text(), marker->positionMs)
+                                            : l10n.verseChipName(chip.text()));
     // Each chip on its own: those made again for another language have not been told yet.
     if (chip.accessibleDescription() != notice) {
         chip.setAccessibleDescription(notice);

@@ -2,6 +2,7 @@
 #include "support/thread_clock.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
+#include "support/ui/told_changes.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/audio_cards/verse_marker_progress.h"
@@ -306,6 +307,28 @@ TEST_F(VerseMarkerProgressTest, ACrowdedTrackKeepsTheLabelTheKeyboardIsOnInView)
     track.markers.resize(3);
     view->setTrack(track);
     EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+// The track is laid out again at every resize and every marker, while the keyboard may be on a
+// label: a reader hears only what is new, not the label that it is on once more.
+TEST_F(VerseMarkerProgressTest, TellsAReaderOnlyTheNamesThatChange) {
+    if (!test::ToldChanges::canListen()) {
+        GTEST_SKIP() << "this build cannot hear what readers are told";
+    }
+    view->setFocus(Qt::TabFocusReason);
+    window.press(Qt::Key_Tab);
+    ASSERT_EQ(test::focusedName(), u"Verse 1 at 0:10"_s);
+    const test::ToldChanges told;
+
+    view->setFixedWidth(700);
+    view->setTrackHeight(80);
+    window.settle();
+    EXPECT_EQ(told.names(), QStringList());
+
+    track.markers.append({u"4"_s, 50'000});
+    view->setTrack(track);
+    window.settle();
+    EXPECT_EQ(told.names(), QStringList{u"Verse 4 at 0:50"_s});
 }
 
 // A damaged record may put a marker anywhere: it stands at the nearer end of the track.

@@ -1,4 +1,5 @@
 #include "support/ui/test_window.h"
+#include "support/ui/told_changes.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/kit/controls/label.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QListView>
 #include <QScrollBar>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -68,6 +70,28 @@ TEST(KeyedColumn, KeepsLivingRowsAndReordersThem) {
 }
 
 // A click of another button on the way neither drops the row nor hides its move from the owner.
+// A list is synced again at every change of what it shows, and each row that stays is given its
+// title again: a reader hears the titles that changed, not the whole list once more.
+TEST(KeyedColumn, TellsAReaderOnlyTheTitlesThatChange) {
+    if (!test::ToldChanges::canListen()) {
+        GTEST_SKIP() << "this build cannot hear what readers are told";
+    }
+    test::TestWindow w;
+    auto& rows = w.show(new KeyedColumn);
+    syncRows(rows, {u"a"_s, u"b"_s, u"c"_s});
+    rows.rowFor(u"b"_s)->setFocus(Qt::TabFocusReason);
+    const test::ToldChanges told;
+
+    syncRows(rows, {u"a"_s, u"b"_s, u"c"_s});
+    rows.sync(
+        QStringList{u"a"_s, u"b"_s, u"c"_s}, std::identity{},
+        [](const QString&) { return new ListRow({}); },
+        [](ListRow& row, const QString& key) { row.setTitle(key == u"c"_s ? u"see"_s : key); });
+    // The row and the title it shows.
+    const QStringList names = told.names();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()), QSet<QString>{u"see"_s});
+}
+
 TEST(KeyedColumn, KeepsDraggingARowThroughAClickOfAnotherButton) {
     test::TestWindow w;
     auto& rows = w.show(new KeyedColumn);

@@ -1,6 +1,7 @@
 // How a text field grows, takes pastes, shows its hint and label, and starts in a mirrored window.
 
 #include "support/ui/test_window.h"
+#include "support/ui/told_changes.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/field_line.h"
@@ -225,6 +226,29 @@ TEST(TextField, ClearingByKeyboardLeavesTheKeyboardInTheField) {
     EXPECT_EQ(field->text(), QString());
     w.type(u"right"_s);
     EXPECT_EQ(field->text(), u"right"_s);
+}
+
+// The field's look follows every key, and a reader on it is told each name and description that
+// is set: only those that change.
+TEST(TextField, TellsAReaderItsNameAndDescriptionOnlyAsTheyChange) {
+    if (!test::ToldChanges::canListen()) {
+        GTEST_SKIP() << "this build cannot hear what readers are told";
+    }
+    test::TestWindow w;
+    auto* line = new TextField({.label = u"Title"_s, .hint = u"A few words"_s});
+    auto* area = new TextField({.hint = u"What it says"_s, .name = u"Verse 1"_s, .maxLines = 4});
+    w.show(boxed(column({line, area})));
+    for (TextField* field : {line, area}) {
+        w.click(*field);
+        const test::ToldChanges told;
+        w.type(u"abc"_s);
+        EXPECT_EQ(told.names(), QStringList());
+        EXPECT_EQ(told.descriptions(), QStringList());
+
+        field->setError(u"Too short"_s);
+        EXPECT_EQ(told.descriptions().size(), 1);
+        EXPECT_TRUE(told.descriptions().value(0).startsWith(u"Too short"_s));
+    }
 }
 
 TEST(TextField, KeepsTheLinesOfAScrollingTextClearOfItsBar) {

@@ -7,6 +7,7 @@
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 #include "support/ui/text_line.h"
+#include "support/ui/told_changes.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "utils/files.h"
@@ -344,6 +345,31 @@ TEST_F(VerseTextSheetTest, ShowsItsRowsWhilePlaybackCrossesThousandsOfSections) 
         app.audio.player()->advanceTo(std::chrono::milliseconds(ms));
         app->settle();
         ASSERT_GT(rowsInView(), 0) << ms;
+    }
+}
+
+// Each verse that playback reaches shows its row's activity anew, and its verse stays what it
+// was: a reader hears the time go on, and no verse told again.
+TEST_F(VerseTextSheetTest, TellsAReaderOnlyTheTimeWhilePlaybackCrossesTheSections) {
+    if (!test::ToldChanges::canListen()) {
+        GTEST_SKIP() << "this build cannot hear what readers are told";
+    }
+    take.durationMs = 20'000;
+    open(test::makeMarkers(10));
+    app->click(u"Play all"_s);
+    ASSERT_TRUE(test::waitUntil([this] {
+        const test::ScriptedPlayer* player = app.audio.player();
+        return player && player->state() == PlayerState::playing;
+    }));
+    const test::ToldChanges told;
+    for (int ms = 500; ms <= 8'000; ms += 500) {
+        app.audio.player()->advanceTo(std::chrono::milliseconds(ms));
+        app->settle();
+    }
+    const QStringList names = told.names();
+    EXPECT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        EXPECT_TRUE(name.endsWith(u" / 0:20"_s)) << name.toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "support/test_environment.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
+#include "support/ui/told_changes.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
@@ -275,6 +276,31 @@ TEST(TermMarkFlagStrip, IsOneTabStopWhoseArrowsWalkTheFlagsAlongTheTrack) {
     window.settle();
     window.press(Qt::Key_Tab);
     EXPECT_EQ(focusedName(), u"term-flag-grace-1000"_s);
+}
+
+// A reader on the flag that it is at hears its name again whenever it is told anew: the lane
+// places its flags again at every zoom, and must not tell one that still says the same.
+TEST(TermMarkFlagStrip, TellsAReaderOnlyTheNamesThatChange) {
+    if (!test::ToldChanges::canListen()) {
+        GTEST_SKIP() << "this build cannot hear what readers are told";
+    }
+    test::TestWindow window;
+    auto* strip = new TermMarkFlagStrip;
+    strip->setOnMarkTap([](const TakeTermMark&) {});
+    window.show(boxed(column({strip})));
+    strip->setMarks(marksAt({5000, 1000, 3000}), 9000, 100);
+    window.settle();
+    strip->findChild<QAbstractButton*>(u"term-flag-grace-1000"_s)->setFocus(Qt::TabFocusReason);
+    const test::ToldChanges told;
+
+    strip->setMarks(marksAt({5000, 1000, 3000}), 9500, 100);
+    strip->setMarks(marksAt({5000, 1000, 3000}), 9900, 110);
+    window.settle();
+    EXPECT_EQ(told.names(), QStringList());
+
+    strip->setMarks(marksAt({5000, 2000, 3000}), 9900, 110);
+    window.settle();
+    EXPECT_EQ(told.names(), QStringList{u"grace 0:02"_s});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/test_environment.h"
 #include "support/ui/test_window.h"
+#include "support/ui/told_changes.h"
 #include "utils/literals.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/fades.h"
@@ -150,6 +151,25 @@ TEST_F(VerseChipStripTest, NamesEachChipByItsVerseAndWhereItIsMarkedAndTellsWhic
     window.localization.setLanguage(u"ar"_s);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&chip(u"1"_s))->text(QAccessible::Name),
               window.localization.l10n().verseChipName(u"1"_s));
+}
+
+// Each choice of a verse hands the strip a new state while the keyboard is on a chip: a reader
+// hears the chips whose names change, not every chip once more.
+TEST_F(VerseChipStripTest, TellsAReaderOnlyTheNamesThatChange) {
+    if (!test::ToldChanges::canListen()) {
+        GTEST_SKIP() << "this build cannot hear what readers are told";
+    }
+    chip(u"1"_s).setFocus(Qt::TabFocusReason);
+    const test::ToldChanges told;
+
+    // The trash now names the marker it would remove.
+    state.selectedVerse = 2;
+    strip->setState(state);
+    EXPECT_EQ(told.names(), QStringList{u"Remove marker 2–3"_s});
+
+    state.markers.append({.verseStart = 4, .positionMs = 5'000});
+    strip->setState(state);
+    EXPECT_EQ(told.names(), (QStringList{u"Remove marker 2–3"_s, u"Verse 4 at 0:05"_s}));
 }
 
 TEST_F(VerseChipStripTest, BringsAChipPastTheEdgeIntoViewWhenTheKeyboardReachesIt) {

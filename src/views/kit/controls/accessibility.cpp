@@ -645,4 +645,10 @@ void announceStateChange(QWidget& widget, QAccessible::State changed) {
     QAccessible::updateAccessibility(&event);
 }
 
+void setAccessibleNameIfChanged(QWidget& widget, const QString& name) {
+    if (widget.accessibleName() != name) {
+        widget.setAccessibleName(name);
+    }
+}
+
 } // namespace orvel

@@ -45,6 +45,10 @@ void makeMenu(QWidget& layer);
 [[nodiscard]] bool screenReaderOn();
 /// Tells screen readers that some of the states of `widget` changed.
 void announceStateChange(QWidget& widget, QAccessible::State changed);
+/// Gives `widget` the name that screen readers know it by. A name set again is told to them again
+/// as a change, which a reader on the widget may speak once more and which a long track's or
+/// list's thousands of names would flood them with: a name that stays the same is left alone.
+void setAccessibleNameIfChanged(QWidget& widget, const QString& name);
 /// Makes a message that comes and goes by itself, such as a snack bar, an alert named by its text.
 /// Called before it first shows.
 void makeAlert(QWidget& widget, const QString& text);

@@ -1,5 +1,7 @@
 #include "views/kit/controls/list_row.h"
 
+#include "views/kit/controls/accessibility.h"
+
 #include <QAccessible>
 #include <QMetaMethod>
 
@@ -30,7 +32,8 @@ ListRow::ListRow(Options options)
 
 void ListRow::setTitle(const QString& title) {
     _title->setText(title);
-    setAccessibleName(title);
+    // A list gives each row that stays its title again at every change of what it shows.
+    setAccessibleNameIfChanged(*this, title);
 }
 
 void ListRow::setSubtitle(const QString& subtitle) {

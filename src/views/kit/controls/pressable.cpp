@@ -88,8 +88,9 @@ void Pressable::setText(const QString& text) {
 
 void Pressable::setTooltip(const QString& tooltip) {
     setToolTip(tooltip);
+    // Screens set their buttons' tooltips again at every refresh, while a reader may be on one.
     if (text().isEmpty()) {
-        setAccessibleName(tooltip);
+        setAccessibleNameIfChanged(*this, tooltip);
     }
 }
 

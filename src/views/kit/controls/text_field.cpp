@@ -461,7 +461,9 @@ void TextField::updateLook() {
     const QString name = !_options.label.isEmpty()  ? _options.label
                          : !_options.name.isEmpty() ? _options.name
                                                     : _options.hint;
-    _editor->setAccessibleName(name);
+    // The look follows every key typed, and a name or description set again is told again to the
+    // reader on the field.
+    setAccessibleNameIfChanged(*_editor, name);
     // The error line is drawn apart from the editor, where a reader on the field never meets it.
     QStringList description;
     if (!_error.isEmpty()) {
@@ -470,7 +472,9 @@ void TextField::updateLook() {
     if (name != _options.hint && !_options.hint.isEmpty()) {
         description.append(_options.hint);
     }
-    _editor->setAccessibleDescription(description.join(u'\n'));
+    if (const QString told = description.join(u'\n'); told != _editor->accessibleDescription()) {
+        _editor->setAccessibleDescription(told);
+    }
 
     _icon->setVisible(_icon->icon() != Icon::None);
     if (_clear) {
