@@ -39,9 +39,9 @@ constexpr double hostileCheckLimit = 2;
 /// are drawn anew now, and the window pauses 12 to 27 ms, as long as it pauses with the reading
 /// idle (11 to 14 ms) but for an odd frame.
 constexpr double readingStepLimit = 2;
-/// Starting to read 40,000 findings aloud holds the window 50 to 85 ms, where it held it 77 to 87:
-/// every sentence is found and timed for the voice, and every span made and lined up again for the
-/// dimming, in the window's turn.
+/// Starting to read 40,000 findings aloud held the window 77 to 87 ms, with every sentence timed
+/// for the voice word by word, and every span made again for the dimming, in the window's turn;
+/// timed in one pass over the letters, with the spans made on a worker, 29 to 34 ms.
 constexpr double readingStartLimit = 2;
 /// The sentences that the reading is followed through.
 constexpr int readingSteps = 12;
