@@ -39,6 +39,10 @@ constexpr double hostileCheckLimit = 2;
 /// are drawn anew now, and the window pauses 12 to 27 ms, as long as it pauses with the reading
 /// idle (11 to 14 ms) but for an odd frame.
 constexpr double readingStepLimit = 2;
+/// Starting to read 40,000 findings aloud held the window 77 to 87 ms, with every sentence timed
+/// for the voice word by word, and every span made again for the dimming, in the window's turn;
+/// timed in one pass over the letters, with the spans made on a worker, 29 to 34 ms.
+constexpr double readingStartLimit = 2;
 /// The sentences that the reading is followed through.
 constexpr int readingSteps = 12;
 constexpr int findingCount = 4'000;
@@ -205,6 +209,16 @@ Milliseconds readingGoesOn(int findingCount) {
     });
 }
 
+/// The longest pause while the reading of a saved check of `findingCount` findings starts, and the
+/// whole text dims but for the sentence read.
+Milliseconds readingStarts(int findingCount) {
+    Rig rig;
+    rig.save(longReport(findingCount));
+    rig.openCard(u"Finding %1:"_s.arg(findingCount - 1));
+    QTest::qWait(settleMs);
+    return longestPause(settleMs, [&] { rig.startReading(u"Finding 100:"_s); });
+}
+
 } // namespace
 
 void reportComplianceChecks(Report& report) {
@@ -214,6 +228,9 @@ void reportComplianceChecks(Report& report) {
                          savedOpens(findingCount), longCheckLimit));
     report(againstAFrame(u"the longest pause while a saved check of 40,000 findings opens"_s,
                          savedOpens(hostileFindingCount), hostileCheckLimit));
+    report(
+        againstAFrame(u"the longest pause while the reading of a check of 40,000 findings starts"_s,
+                      readingStarts(hostileFindingCount), readingStartLimit));
     report(againstAFrame(u"the longest pause while a check of 40,000 findings is read from one "
                          "sentence to the next"_s,
                          readingGoesOn(hostileFindingCount), readingStepLimit));

@@ -35,6 +35,10 @@ const Scene readAloud("read-aloud", [](TestApp& app, const Shoot& shoot) {
         app.speech.engine->reach(language == u"ar" ? u"اسم"_s : u"One"_s);
         app->settle();
         shoot(u"read-aloud-playing"_s);
+        // Read on to the next sentence, which takes the highlight from the one before.
+        app.speech.engine->reach(language == u"ar" ? u"كلمة"_s : u"mercy"_s);
+        app->settle();
+        shoot(u"read-aloud-read-on"_s);
         app->click(app.l10n().ttsPause());
     }
     app->goBack();

@@ -11,7 +11,21 @@ namespace {
 
 constexpr double wordsPerMinute = 150;
 constexpr double lettersPerSecond = 13;
-constexpr QStringView pauseMarks = u",.!?;:";
+
+bool isPauseMark(QChar character) {
+    switch (character.unicode()) {
+    case u',':
+    case u'.':
+    case u'!':
+    case u'?':
+    case u';':
+    case u':':
+        return true;
+    default:
+        return false;
+    }
+}
+
 constexpr SpokenPauses sentencePauses{
     .markMs = 100, .gapMs = 300, .shortestMs = 900, .longestMs = 10'000};
 constexpr qint64 emptySentenceMs = 1000;
@@ -19,11 +33,22 @@ constexpr qint64 emptySentenceMs = 1000;
 } // namespace
 
 qint64 estimateSpokenDurationMs(QStringView text, double rate, const SpokenPauses& pauses) {
-    const auto words = static_cast<double>(splitWords(text).size());
-    const auto letters =
-        static_cast<double>(text.size() - std::ranges::count_if(text, isWhitespace));
-    const auto marks = static_cast<double>(std::ranges::count_if(
-        text, [](QChar character) { return pauseMarks.contains(character); }));
+    // Counted in one pass: a long text read aloud has tens of thousands of sentences, all timed as
+    // its reading starts.
+    qsizetype wordCount = 0;
+    qsizetype letterCount = 0;
+    qsizetype markCount = 0;
+    bool inWord = false;
+    for (const QChar character : text) {
+        const bool space = isWhitespace(character);
+        wordCount += !space && !inWord ? 1 : 0;
+        letterCount += space ? 0 : 1;
+        markCount += isPauseMark(character) ? 1 : 0;
+        inWord = !space;
+    }
+    const auto words = static_cast<double>(wordCount);
+    const auto letters = static_cast<double>(letterCount);
+    const auto marks = static_cast<double>(markCount);
 
     const double spokenMs = std::max(words / (wordsPerMinute * rate) * 60 * 1000,
                                      letters / (lettersPerSecond * rate) * 1000);

@@ -29,9 +29,9 @@ public:
             SentenceSlice within = cut;
             within.start = std::max(cut.start - partStart, 0);
             within.end = std::min(cut.end - partStart, length(index));
-            if (const auto span = std::visit([&](const auto& held) { return held.slice(within); },
-                                             _parts[index])) {
-                spans.append(*span);
+            if (auto span = std::visit([&](const auto& held) { return held.slice(within); },
+                                       _parts[index])) {
+                spans.append(std::move(*span));
             }
             partStart += length(index);
         }
@@ -86,6 +86,9 @@ QList<SentenceSpan> buildSentenceAwareSpans(const TextStyle& baseStyle,
     const SentenceOverlay highlighted{.background = options.highlightColor};
 
     QList<SentenceSpan> spans;
+    // A sentence and the gap before it, or more where a part ends within them: a long text has
+    // tens of thousands, and a list grown span by span copies them all again and again.
+    spans.reserve(sentences.size() * 2 + parts.size() + 1);
     PartWalk walk(parts);
     int cursor = 0;
     int index = options.sentenceIndexOffset;

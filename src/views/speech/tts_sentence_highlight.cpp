@@ -115,7 +115,12 @@ void TtsSentenceHighlight::refresh() {
     const SentenceSpanOptions options = spanOptions(active);
     const bool restyled = !stale && shown >= 0 && active >= 0 && restyleSentence(shown, options) &&
                           restyleSentence(active, options);
-    if (!restyled) {
+    if (!restyled && _text.displayText.size() > mostCharactersSpannedInPlace) {
+        // Every sentence changes its look as a reading starts or stops: a long text's spans are
+        // made again on a worker, as its first ones were.
+        _spanning = true;
+        launch(respan(_textGeneration, active));
+    } else if (!restyled) {
         _view->setSpans(buildSentenceAwareSpans(
             type::bodyLarge, {SentenceTextPart{_text.displayText}}, _sentences, options));
     }
@@ -125,6 +130,23 @@ void TtsSentenceHighlight::refresh() {
             this, [this, offset = _sentences[active].start] { scrollToOffset(offset); },
             Qt::QueuedConnection);
     }
+}
+
+QCoro::Task<> TtsSentenceHighlight::respan(quint64 generation, int activeSentence) {
+    QList<SentenceSpan> spans = co_await guarded(
+        this, offThreadPromptly([display = _text.displayText, sentences = _sentences,
+                                 options = spanOptions(activeSentence)] {
+            return buildSentenceAwareSpans(type::bodyLarge, {SentenceTextPart{display}}, sentences,
+                                           options);
+        }));
+    if (generation != _textGeneration) {
+        co_return;
+    }
+    _spanning = false;
+    _view->setSpans(std::move(spans));
+    // The reading may have moved on meanwhile, or taps come or gone: they are shown from these.
+    _shownSentence = activeSentence;
+    _refresher.request();
 }
 
 bool TtsSentenceHighlight::restyleSentence(int index, SentenceSpanOptions options) {

@@ -39,6 +39,8 @@ private:
     [[nodiscard]] bool restyleSentence(int index, SentenceSpanOptions options);
     [[nodiscard]] QCoro::Task<> spanApart(quint64 generation, QString spokenText,
                                           QList<SentenceRange> spokenSentences);
+    /// Gives a long text spans for `activeSentence` being read, made on a worker.
+    [[nodiscard]] QCoro::Task<> respan(quint64 generation, int activeSentence);
     void scrollToOffset(int offset);
 
     const TtsService& _tts;
@@ -50,7 +52,7 @@ private:
     bool _spansAreStale = true;
     /// Counts the texts given, so that the spans of one that was replaced meanwhile are dropped.
     quint64 _textGeneration = 0;
-    /// A long text's sentences are being found on a worker.
+    /// A long text's sentences are being found, or its spans made, on a worker.
     bool _spanning = false;
     SentenceText* _view;
     Refresher _refresher;

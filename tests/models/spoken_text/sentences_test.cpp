@@ -40,6 +40,8 @@ TEST(SpeechTimeline, EstimatesBySlowerOfWordsAndLetters) {
         {u"Hi"_s, 1, 900},
         {u"a b c d e, f."_s, 1, 2400 + 200 + 300},
         {u"a b c d e, f."_s, 2, 1200 + 200 + 300},
+        // Words apart by runs of space of any kind, and space around them.
+        {u"\uFEFF a\t\t b\u00A0 c d\n\ne f  "_s, 1, 2400 + 300},
         {QString(26, u'x'), 1, 2000 + 300},
         {QString(900, u'x'), 1, 10'000},
     };

@@ -178,7 +178,45 @@ TEST_F(TtsViews, ALongTextFoundApartShowsTheLastTextGivenWithItsSentences) {
     EXPECT_EQ(taps, QList{0});
     await(tts.speak(last));
     devices.engine->reach(u"red"_s);
-    EXPECT_EQ(highlighted(view), u"Two red fish."_s);
+    EXPECT_TRUE(waitUntil([&] { return highlighted(view) == u"Two red fish."_s; }));
+}
+
+// A long text's every sentence changes its look as its reading starts and stops, and its spans are
+// made again on a worker: what shows at the end is what the voice does at the end, however quickly
+// it stops, starts and moves on meanwhile.
+TEST_F(TtsViews, ALongTextShowsItsReadingAsItEndsWhateverItDidMeanwhile) {
+    const QString text = u"A finding.\n"_s.repeated(3'000) + story;
+    w.show(new TtsSentenceHighlight(w.ui(), tts, ReadAloudText::plain(text)));
+    auto& view = w.find<SentenceText>();
+    ASSERT_TRUE(waitUntil([&] { return view.accessibleName() == text && view.isLaidOut(); }));
+    const auto dimmed = [&view] {
+        return std::ranges::count_if(view.spans(), [](const SentenceSpan& span) {
+            return span.style.color != type::bodyLarge.color;
+        });
+    };
+
+    // Stopped while the spans for its first sentence are being made.
+    std::optional<test::BusyPromptWork> held(std::in_place);
+    ASSERT_TRUE(held->isFilled());
+    await(tts.speak(text));
+    devices.engine->reach(u"fish"_s);
+    test::deliverPostedEvents();
+    await(tts.stop());
+    test::deliverPostedEvents();
+    held.reset();
+    EXPECT_TRUE(waitUntil([&] { return highlighted(view).isEmpty() && dimmed() == 0; }));
+
+    // Moved on meanwhile.
+    held.emplace();
+    ASSERT_TRUE(held->isFilled());
+    await(tts.speak(text));
+    devices.engine->reach(u"fish"_s);
+    test::deliverPostedEvents();
+    devices.engine->reach(u"red"_s);
+    test::deliverPostedEvents();
+    held.reset();
+    EXPECT_TRUE(waitUntil([&] { return highlighted(view) == u"Two red fish."_s; }));
+    EXPECT_EQ(dimmed(), view.spans().size() - 1);
 }
 
 // Reading on through a long text restyles the two sentences that change: the text keeps the
