@@ -75,8 +75,9 @@ ProjectKeyTermsScreen::ProjectKeyTermsScreen(const KeyTermsContext& app)
 
 namespace {
 
-/// Above this many terms, or while its stored form is still to be read, a glossary is sorted and
-/// its rows are made on a worker: for a hundred thousand terms that takes a few hundred ms.
+/// Once the page shows, a glossary of more terms, or one whose stored form is still to be read,
+/// is sorted and its rows are made on a worker: for a hundred thousand terms that takes a few
+/// hundred ms.
 constexpr qsizetype largeGlossary = 2'000;
 
 } // namespace
@@ -110,10 +111,8 @@ void ProjectKeyTermsScreen::refresh() {
     const Project* project = _app.state.projects().activeProject();
     KeyTermMap glossary = project ? project->keyTerms : KeyTermMap();
     const quint64 load = ++_loads;
-    if (!glossary.isDecoded() || glossary.size() > largeGlossary) {
-        if (!_listed) {
-            _content->showLoading();
-        }
+    // The page opens with its terms, and its menu with what they offer.
+    if (_listed && (!glossary.isDecoded() || glossary.size() > largeGlossary)) {
         launch(loadTerms(load, std::move(glossary)));
         return;
     }

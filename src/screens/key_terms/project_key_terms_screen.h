@@ -67,7 +67,7 @@ private:
     std::shared_ptr<const QList<KeyTermSearchFields>> _searchFields;
     quint64 _searches = 0;
     quint64 _loads = 0;
-    /// Whether the glossary has been shown once: until then, a large one shows that it loads.
+    /// Whether the glossary has been shown once.
     bool _listed = false;
 
     Banner* _readOnlyBanner;
