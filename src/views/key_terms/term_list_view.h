@@ -34,6 +34,12 @@ struct TermListRow {
     bool operator==(const TermListRow&) const = default;
 };
 
+} // namespace orvel
+
+Q_DECLARE_TYPEINFO(orvel::TermListRow, Q_RELOCATABLE_TYPE);
+
+namespace orvel {
+
 /// A list of key terms, each with a button that plays its audio.
 class TermListView final : public ListView {
     Q_OBJECT

@@ -331,12 +331,9 @@ qsizetype InPlaceListModel::insertRun(QList<Row>& rows, QList<Row>& next, Matche
         ++end;
     }
     beginInsertRows({}, static_cast<int>(place), static_cast<int>(end - 1));
-    QList<Row> joined;
-    joined.reserve(rows.size() + end - place);
-    std::move(rows.begin(), positionIn(rows, place), std::back_inserter(joined));
-    std::move(positionIn(next, place), positionIn(next, end), std::back_inserter(joined));
-    std::move(positionIn(rows, place), rows.end(), std::back_inserter(joined));
-    rows = std::move(joined);
+    // Rows that may be moved as bytes make room for the run in one step, however long the list.
+    rows.insert(place, end - place, Row{});
+    std::move(positionIn(next, place), positionIn(next, end), positionIn(rows, place));
     for (qsizetype inserted = place; inserted < end; ++inserted) {
         matches.targets.insert(positionIn(matches.targets, inserted), inserted);
     }
