@@ -141,6 +141,12 @@ QCoro::Task<> ProjectKeyTermsScreen::loadTerms(quint64 load, KeyTermMap glossary
 
 void ProjectKeyTermsScreen::showListing(Listing listing) {
     _listed = true;
+    if (_terms.size() > largeGlossary) {
+        // Freeing a hundred thousand terms takes frames too.
+        launch(offThreadPromptly([terms = std::exchange(_terms, {})]() mutable {
+            const QList<ProjectKeyTerm> freed = std::move(terms);
+        }));
+    }
     _terms = std::move(listing.terms);
     _searchFields.reset();
     _glossaryMenu->setVisible(mayEditActiveGlossary(_app.state) || hasTermsToShare());
