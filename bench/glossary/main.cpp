@@ -381,7 +381,7 @@ void run(Report& report) {
             .baseline = 16,
             .limit = 1});
     // Adding a few terms to a large glossary: the glossary is read, sorted and matched away from
-    // the window, and only the new terms are encoded. What stays on it, about four frames, is
+    // the window, and only the new terms are encoded. What stays on it, three to four frames, is
     // putting the rows into the list and writing the project's row; it once took fifty.
     report(againstAFrame(u"glossary file of 20 terms added to 200,000"_s, importPause(200'000, 20),
                          5));
