@@ -121,16 +121,19 @@ void ProjectKeyTermsScreen::refresh() {
 }
 
 QCoro::Task<> ProjectKeyTermsScreen::loadTerms(quint64 load, KeyTermMap glossary) {
+    // The rows shown go with the result, so that no copy of them outlives it: the list changes
+    // them in place, which would copy them all while another copy shares them.
     Listing listing = co_await guarded(
-        this, offThreadPromptly(
-                  [glossary = std::move(glossary), shown = _list->rows(),
-                   makeRows = foldedSearchQuery(_filter->text()).isEmpty(),
-                   l10n = _app.l10n()] { return listingOf(glossary, shown, makeRows, l10n); }));
+        this, offThreadPromptly([glossary = std::move(glossary), shown = _list->rows(),
+                                 makeRows = foldedSearchQuery(_filter->text()).isEmpty(),
+                                 l10n = _app.l10n()]() mutable {
+            return listingOf(glossary, std::move(shown), makeRows, l10n);
+        }));
     // Rows shown meanwhile by an earlier listing are matched again on a worker too.
     while (load == _loads && listing.rows && !_list->shows(listing.rows->from)) {
         listing.rows = co_await guarded(
-            this, offThreadPromptly([shown = _list->rows(), next = listing.rows->next] {
-                return TermListView::Rows::prepareRows(shown, next);
+            this, offThreadPromptly([shown = _list->rows(), next = listing.rows->next]() mutable {
+                return TermListView::Rows::prepareRows(std::move(shown), std::move(next));
             }));
     }
     // A later change of the glossary has a listing of its own on the way, or shown already.
