@@ -11,12 +11,14 @@
 #include "bench/profile/generated_profile.h"
 #include "providers/identities/identity_store.h"
 #include "services/content/install/content_bundle_service.h"
+#include "services/key_terms/glossary_archive.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
 #include "support/key_terms/term_builders.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/literals.h"
+#include "utils/uuid.h"
 #include "utils/zip/zip_writer.h"
 #include "views/context/navigator.h"
 #include "views/key_terms/key_terms_context.h"
@@ -213,6 +215,45 @@ Milliseconds sharingPause(int termCount) {
     });
 }
 
+/// A glossary file of so many new words, each with a passage.
+QString glossaryFileOf(const test::TestApp& app, int termCount) {
+    QList<ExportedGlossaryTerm> terms;
+    for (int index = 0; index < termCount; ++index) {
+        terms.append({.termId = u"file-%1"_s.arg(index),
+                      .term = {.label = u"Imported word %1"_s.arg(index)},
+                      .passageRefs = {{43003016, 43003018}}});
+    }
+    const QString path = app.profile.outsidePath(u"glossary-%1.orvel"_s.arg(termCount));
+    writeFileDurably(
+        path, *encodeGlossaryArchive({}, glossaryManifestForProject(newUuid(), u"eng"_s, u"Peer"_s),
+                                     terms));
+    return path;
+}
+
+/// The longest that the window waits from the press on "Add terms from a file", the file of
+/// `fileTerms` new words, until the report shows over a glossary of `glossaryTerms` terms, with
+/// the list drawn again as it then stands.
+Milliseconds importPause(int glossaryTerms, int fileTerms) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    fillGlossary(app, glossaryTerms);
+    app.context().navigator.showProjectKeyTerms();
+    app->settle();
+    app.fileDialogs.filesToPick = {{glossaryFileOf(app, fileTerms)}};
+    const QString report = app.l10n().glossaryImportReport(fileTerms, 0);
+    const auto& list = app->find<TermListView>();
+    const int rowsAfter = glossaryTerms + fileTerms + 1;
+    app->click(app->find(u"glossaryKebab"_s));
+    return longestPause(0, [&] {
+        app->click(app.l10n().glossaryAddFromFile());
+        if (!test::waitUntil([&] {
+                return app.snackBarText() == report && list.model()->rowCount() >= rowsAfter;
+            })) {
+            throw std::runtime_error("The terms were never added");
+        }
+        app->settle();
+    });
+}
+
 /// A dictionary of so many articles, each with one passage, as a bundle file.
 QString dictionaryOf(const test::TestApp& app, int articleCount) {
     QByteArray entries = R"({"entries": [)";
@@ -339,6 +380,11 @@ void run(Report& report) {
             .measured = sharingPause(20'000).count(),
             .baseline = 16,
             .limit = 1});
+    // Adding a few terms to a large glossary: the glossary is read, sorted and matched away from
+    // the window, and only the new terms are encoded. What stays on it, three to four frames, is
+    // putting the rows into the list and writing the project's row; it once took fifty.
+    report(againstAFrame(u"glossary file of 20 terms added to 200,000"_s, importPause(200'000, 20),
+                         5));
     report(growth(QStringLiteral("glossary term sheet"), termSheetCost, 5'000, 5, 1.5));
 }
 

@@ -21,6 +21,7 @@ KeyTermMap KeyTermMap::fromStoredRecord(QByteArray record, qsizetype from, qsize
                                         QString supportDir) {
     KeyTermMap map;
     map._stored = std::make_shared<Stored>(std::move(record), from, size, std::move(supportDir));
+    map._origin = std::make_shared<const Origin>();
     return map;
 }
 

@@ -22,8 +22,9 @@ public:
     using const_iterator = Map::const_iterator;
 
     KeyTermMap() = default;
-    KeyTermMap(Map terms) : _terms(std::move(terms)) {}
-    KeyTermMap(std::initializer_list<value_type> terms) : _terms(terms) {}
+    KeyTermMap(Map terms) : _terms(std::move(terms)), _origin(std::make_shared<const Origin>()) {}
+    KeyTermMap(std::initializer_list<value_type> terms)
+        : _terms(terms), _origin(std::make_shared<const Origin>()) {}
 
     /// The terms whose JSON form, the value of a project's "keyTerms", is the `size` bytes at
     /// `from` in `record`, which must be JSON. They are decoded when first read, as
@@ -108,7 +109,9 @@ private:
     /// While set, the terms are its own and `_terms` is unused.
     std::shared_ptr<Stored> _stored;
     /// Every map of one origin is that map changed in `_touched` alone, the order of the other
-    /// terms kept. None until the first noted change.
+    /// terms kept. A map made whole, or read from its stored form, starts a line of its own, so
+    /// that its first change is told apart from the copies of it by that change alone; an empty
+    /// one starts none until its first noted change.
     std::shared_ptr<const Origin> _origin;
     QSet<QString> _touched;
 };

@@ -10,6 +10,8 @@
 #include "utils/stored_path.h"
 #include "utils/text.h"
 
+#include <QHash>
+
 namespace orvel {
 namespace {
 
@@ -41,21 +43,21 @@ QCoro::Task<bool> KeyTermStore::saveProjectKeyTermsApart(QList<ProjectKeyTerm> t
                                                          KeyTermSaveOptions options) {
     const Timestamp now = _core.clock().nowUtc();
     const quint64 revision = _projects.revision(projectId);
-    TermSave save = withSavedTerms(terms, projectId, options, now);
+    const Project project = keyTermProject(projectId);
+    SavedTerms saved = savedTerms(terms, project.keyTerms, options, now);
     if (terms.isEmpty()) {
         co_return true;
     }
-    const KeyTermMap before = _projects.projectById(projectId)->keyTerms;
-    QList<ProjectKeyTerm> saved;
-    saved.reserve(terms.size());
-    for (const ProjectKeyTerm& term : std::as_const(terms)) {
-        saved.append(*save.project.keyTerms.find(term.id));
-    }
-    co_await guarded(this, _projects.prepareKeyTermsToWrite(projectId, std::move(saved)));
+    co_await guarded(this, _projects.prepareKeyTermsToWrite(projectId, saved.terms));
+    // A large glossary takes frames to copy, as putting the terms in does.
+    TermSave save{.project = co_await guarded(this, offThreadPromptly([project, saved] {
+                                                  return withTerms(project, saved.terms);
+                                              })),
+                  .displaced = std::move(saved.displaced)};
     // The project may have gone, or become read-only, meanwhile.
     (void)keyTermProject(projectId);
     if (_projects.revision(projectId) != revision) {
-        if (_projects.projectById(projectId)->keyTerms != before) {
+        if (_projects.projectById(projectId)->keyTerms != project.keyTerms) {
             co_return false;
         }
         // Made again on the project as it is now, whose glossary is unchanged: the same terms.
@@ -69,15 +71,42 @@ KeyTermStore::TermSave KeyTermStore::withSavedTerms(const QList<ProjectKeyTerm>&
                                                     const QString& projectId,
                                                     KeyTermSaveOptions options,
                                                     Timestamp now) const {
-    TermSave save{.project = keyTermProject(projectId)};
+    Project project = keyTermProject(projectId);
+    SavedTerms saved = savedTerms(terms, project.keyTerms, options, now);
+    return {.project = withTerms(std::move(project), saved.terms),
+            .displaced = std::move(saved.displaced)};
+}
+
+KeyTermStore::SavedTerms KeyTermStore::savedTerms(const QList<ProjectKeyTerm>& terms,
+                                                  const KeyTermMap& glossary,
+                                                  KeyTermSaveOptions options, Timestamp now) {
+    SavedTerms saved;
+    saved.terms.reserve(terms.size());
+    // A term given twice is saved over what the first made of it.
+    QHash<QString, qsizetype> places;
     for (const ProjectKeyTerm& given : terms) {
-        const ProjectKeyTerm* stored = save.project.keyTerms.find(given.id);
+        const auto place = places.constFind(given.id);
+        const ProjectKeyTerm* stored =
+            place != places.cend() ? &saved.terms.at(*place) : glossary.find(given.id);
         if (stored) {
-            save.displaced += stored->ownedAudioPaths();
+            saved.displaced += stored->ownedAudioPaths();
         }
-        save.project.keyTerms.insert(given.id, savedKeyTerm(given, stored, options, now));
+        ProjectKeyTerm term = savedKeyTerm(given, stored, options, now);
+        if (place != places.cend()) {
+            saved.terms[*place] = std::move(term);
+        } else {
+            places.insert(given.id, saved.terms.size());
+            saved.terms.append(std::move(term));
+        }
     }
-    return save;
+    return saved;
+}
+
+Project KeyTermStore::withTerms(Project project, const QList<ProjectKeyTerm>& saved) {
+    for (const ProjectKeyTerm& term : saved) {
+        project.keyTerms.insert(term.id, term);
+    }
+    return project;
 }
 
 void KeyTermStore::commit(const TermSave& save) {

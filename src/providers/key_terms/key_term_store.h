@@ -46,7 +46,18 @@ private:
         QStringList displaced;
     };
 
+    /// The terms as they are saved over those of `glossary`, in the order given, and the
+    /// recordings that they replace. Throws `KeyTermException`.
+    struct SavedTerms {
+        QList<ProjectKeyTerm> terms;
+        QStringList displaced;
+    };
+
     [[nodiscard]] Project keyTermProject(const QString& projectId) const;
+    [[nodiscard]] static SavedTerms savedTerms(const QList<ProjectKeyTerm>& terms,
+                                               const KeyTermMap& glossary,
+                                               KeyTermSaveOptions options, Timestamp now);
+    [[nodiscard]] static Project withTerms(Project project, const QList<ProjectKeyTerm>& saved);
     [[nodiscard]] TermSave withSavedTerms(const QList<ProjectKeyTerm>& terms,
                                           const QString& projectId, KeyTermSaveOptions options,
                                           Timestamp now) const;

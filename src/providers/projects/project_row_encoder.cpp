@@ -377,18 +377,33 @@ void ProjectRowEncoder::keepEveryEntry(const KeyTermMap& terms, TermTexts& large
 bool ProjectRowEncoder::replaceEntries(const KeyTermMap& terms, const QSet<QString>& changed,
                                        LargeTexts& large, QByteArray& text, TermTexts& ahead,
                                        const QString& supportFolder) {
-    // Each replacement moves the text behind it, so a change of many terms is made afresh.
+    // Each replacement moves the text behind it, so a change of many terms is made afresh. Terms
+    // added at the end alone only lengthen it.
     constexpr qsizetype mostReplaced = 16;
     const KeyTermMap& before = large.source.keyTerms;
-    if (terms.size() != before.size() || large.termStarts.size() != terms.size()) {
+    const qsizetype kept = before.size();
+    if (kept == 0 || terms.size() < kept || large.termStarts.size() != kept) {
         return false;
     }
+    qsizetype added = 0;
     const bool inPlace = std::ranges::all_of(changed, [&](const QString& id) {
         const qsizetype place = terms.map().placeOf(id);
+        if (place >= kept) {
+            ++added;
+            return !before.contains(id);
+        }
         return place >= 0 && place == before.map().placeOf(id) && large.terms.contains(id);
     });
-    if (!inPlace) {
+    if (!inPlace || added != terms.size() - kept) {
         return false;
+    }
+    if (added > 0) {
+        // Only the new terms changed, as when a glossary file's are added.
+        if (added != changed.size()) {
+            return false;
+        }
+        appendEntries(terms, kept, large, text, ahead, supportFolder);
+        return true;
     }
     // The terms that a line of copies has touched may be many, and most of them as they were.
     QList<std::pair<qsizetype, qsizetype>> replaced;
@@ -409,6 +424,22 @@ bool ProjectRowEncoder::replaceEntries(const KeyTermMap& terms, const QSet<QStri
         }
     }
     return true;
+}
+
+void ProjectRowEncoder::appendEntries(const KeyTermMap& terms, qsizetype from, LargeTexts& large,
+                                      QByteArray& text, TermTexts& ahead,
+                                      const QString& supportFolder) {
+    if (from == terms.size()) {
+        return;
+    }
+    text.chop(1);
+    for (auto term = terms.begin() + from; term != terms.end(); ++term) {
+        keepEntry(term->first, term->second, large.terms, ahead, supportFolder);
+        text += ',';
+        large.termStarts.append(text.size());
+        text += large.terms.constFind(term->first)->text;
+    }
+    text += '}';
 }
 
 void ProjectRowEncoder::encodeMember(size_t index, const Project& project, LargeTexts& large,

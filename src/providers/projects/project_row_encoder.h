@@ -80,10 +80,14 @@ private:
     static void encodeKeyTerms(const KeyTermMap& terms, LargeTexts& large, QByteArray& text,
                                TermTexts& ahead, const QString& supportFolder);
     /// Puts the new entries of the `changed` terms in place of their old ones in `text`, when
-    /// each kept its place and few have new entries; else false, with `text` as it was.
+    /// each kept its place and few have new entries, or adds them to its end when they are all
+    /// new and follow the others; else false, with `text` as it was.
     static bool replaceEntries(const KeyTermMap& terms, const QSet<QString>& changed,
                                LargeTexts& large, QByteArray& text, TermTexts& ahead,
                                const QString& supportFolder);
+    /// Adds the entries of the terms from place `from` on to the end of `text`.
+    static void appendEntries(const KeyTermMap& terms, qsizetype from, LargeTexts& large,
+                              QByteArray& text, TermTexts& ahead, const QString& supportFolder);
     /// Makes `large` hold the entries of all the terms and of no others, from those it holds or
     /// else those in `ahead`.
     static void keepEveryEntry(const KeyTermMap& terms, TermTexts& large, TermTexts& ahead,

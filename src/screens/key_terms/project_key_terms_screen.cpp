@@ -73,24 +73,102 @@ ProjectKeyTermsScreen::ProjectKeyTermsScreen(const KeyTermsContext& app)
     });
 }
 
+namespace {
+
+/// Once the page shows, a glossary of more terms, or one whose stored form is still to be read,
+/// is sorted and its rows are made on a worker: for a hundred thousand terms that takes a few
+/// hundred ms.
+constexpr qsizetype largeGlossary = 2'000;
+
+} // namespace
+
+struct ProjectKeyTermsScreen::Listing {
+    QList<ProjectKeyTerm> terms;
+    qsizetype translated = 0;
+    /// From the rows shown when it was made, for a blank filter.
+    std::optional<TermListView::Rows::Replacement<TermListRow>> rows;
+};
+
+ProjectKeyTermsScreen::Listing ProjectKeyTermsScreen::listingOf(const KeyTermMap& glossary,
+                                                                QList<TermListRow> shown,
+                                                                bool makeRows,
+                                                                const AppLocalizations& l10n) {
+    Listing listing{.terms = sortedProjectKeyTerms(glossary.values())};
+    listing.translated =
+        std::ranges::count_if(std::as_const(listing.terms), &ProjectKeyTerm::isTranslated);
+    if (makeRows) {
+        listing.rows = TermListView::Rows::prepareRows(std::move(shown),
+                                                       glossaryRows(listing.terms, {}, {}, l10n));
+    }
+    return listing;
+}
+
 void ProjectKeyTermsScreen::refresh() {
     const bool isEditable = mayEditActiveGlossary(_app.state);
     _readOnlyBanner->setVisible(!isEditable);
     _add->setVisible(isEditable);
-    _terms = sortedActiveKeyTerms(_app.state);
-    _searchFields.reset();
-    _glossaryMenu->setVisible(isEditable || hasTermsToShare());
     _glossaryMenu->setAvailable(!_transfer->isBusy());
+    const Project* project = _app.state.projects().activeProject();
+    KeyTermMap glossary = project ? project->keyTerms : KeyTermMap();
+    const quint64 load = ++_loads;
+    // The page opens with its terms, and its menu with what they offer.
+    if (_listed && (!glossary.isDecoded() || glossary.size() > largeGlossary)) {
+        launch(loadTerms(load, std::move(glossary)));
+        return;
+    }
+    showListing(listingOf(glossary, _list->rows(), foldedSearchQuery(_filter->text()).isEmpty(),
+                          _app.l10n()));
+}
+
+QCoro::Task<> ProjectKeyTermsScreen::loadTerms(quint64 load, KeyTermMap glossary) {
+    // The rows shown go with the result, so that no copy of them outlives it: the list changes
+    // them in place, which would copy them all while another copy shares them.
+    Listing listing = co_await guarded(
+        this, offThreadPromptly([glossary = std::move(glossary), shown = _list->rows(),
+                                 makeRows = foldedSearchQuery(_filter->text()).isEmpty(),
+                                 l10n = _app.l10n()]() mutable {
+            return listingOf(glossary, std::move(shown), makeRows, l10n);
+        }));
+    // Rows shown meanwhile by an earlier listing are matched again on a worker too.
+    while (load == _loads && listing.rows && !_list->shows(listing.rows->from)) {
+        listing.rows = co_await guarded(
+            this, offThreadPromptly([shown = _list->rows(), next = listing.rows->next]() mutable {
+                return TermListView::Rows::prepareRows(std::move(shown), std::move(next));
+            }));
+    }
+    // A later change of the glossary has a listing of its own on the way, or shown already.
+    if (load == _loads) {
+        showListing(std::move(listing));
+    }
+}
+
+void ProjectKeyTermsScreen::showListing(Listing listing) {
+    _listed = true;
+    if (_terms.size() > largeGlossary) {
+        // Freeing a hundred thousand terms takes frames too.
+        launch(offThreadPromptly([terms = std::exchange(_terms, {})]() mutable {
+            const QList<ProjectKeyTerm> freed = std::move(terms);
+        }));
+    }
+    _terms = std::move(listing.terms);
+    _searchFields.reset();
+    _glossaryMenu->setVisible(mayEditActiveGlossary(_app.state) || hasTermsToShare());
     _listHeader->setVisible(!_terms.isEmpty());
     if (_terms.isEmpty()) {
         _filter->setText({});
     } else {
-        const qsizetype translated =
-            std::ranges::count_if(std::as_const(_terms), &ProjectKeyTerm::isTranslated);
-        _progressText->setText(_app.l10n().projectKeyTermsProgress(translated, _terms.size()));
-        _progress->setValue(static_cast<double>(translated) / static_cast<double>(_terms.size()));
+        _progressText->setText(
+            _app.l10n().projectKeyTermsProgress(listing.translated, _terms.size()));
+        _progress->setValue(static_cast<double>(listing.translated) /
+                            static_cast<double>(_terms.size()));
     }
-    showTerms();
+    // Rows made for a blank filter stand while it is still blank.
+    if (listing.rows && foldedSearchQuery(_filter->text()).isEmpty()) {
+        ++_searches;
+        showRows(std::move(*listing.rows));
+    } else {
+        showTerms();
+    }
 }
 
 void ProjectKeyTermsScreen::showTerms() {
@@ -138,6 +216,16 @@ QCoro::Task<> ProjectKeyTermsScreen::filterTerms(quint64 search, QString query) 
 }
 
 void ProjectKeyTermsScreen::showRows(QList<TermListRow> rows) {
+    showListState(!rows.isEmpty());
+    _list->setRows(std::move(rows));
+}
+
+void ProjectKeyTermsScreen::showRows(TermListView::Rows::Replacement<TermListRow> rows) {
+    showListState(!rows.next.isEmpty());
+    _list->setRows(std::move(rows));
+}
+
+void ProjectKeyTermsScreen::showListState(bool hasRows) {
     const AppLocalizations& l10n = _app.l10n();
     if (_terms.isEmpty()) {
         _content->showEmpty({.icon = Icon::BookmarksOutlined,
@@ -147,12 +235,11 @@ void ProjectKeyTermsScreen::showRows(QList<TermListRow> rows) {
                                                 : QString(),
                              .actionIcon = Icon::Bookmarks,
                              .onAction = [this] { addTerm(); }});
-    } else if (rows.isEmpty()) {
+    } else if (!hasRows) {
         _content->showEmpty({.message = l10n.projectKeyTermSeedNoMatches()});
     } else {
         _content->showContent();
     }
-    _list->setRows(std::move(rows));
 }
 
 namespace {

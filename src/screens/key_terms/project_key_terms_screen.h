@@ -1,10 +1,12 @@
 #pragma once
 
+#include "models/key_terms/key_term_map.h"
 #include "models/key_terms/key_term_query.h"
 #include "models/key_terms/project_key_term.h"
 #include "screens/key_terms/glossary_transfer_dialogs.h"
 #include "views/context/state_refresher.h"
 #include "views/key_terms/key_terms_context.h"
+#include "views/key_terms/term_list_view.h"
 #include "views/kit/overlays/page.h"
 
 #include <QCoro/QCoroTask>
@@ -20,9 +22,7 @@ class Label;
 class ProgressBar;
 class StateView;
 class TermAudioPlayback;
-class TermListView;
 class TextField;
-struct TermListRow;
 
 /// The active project's glossary: its key terms, and how many of them have a rendering.
 class ProjectKeyTermsScreen final : public Page {
@@ -35,12 +35,23 @@ public:
 private:
     explicit ProjectKeyTermsScreen(const KeyTermsContext& app);
 
+    /// What the page shows of the glossary and its rows for a blank filter.
+    struct Listing;
+
+    [[nodiscard]] static Listing listingOf(const KeyTermMap& glossary, QList<TermListRow> shown,
+                                           bool makeRows, const AppLocalizations& l10n);
     void refresh();
+    /// Sorts a large glossary and makes its rows on a worker, and shows them in one step once
+    /// they are made, unless the glossary changed again meanwhile.
+    QCoro::Task<> loadTerms(quint64 load, KeyTermMap glossary);
+    void showListing(Listing listing);
     void showTerms();
     /// Shows the terms that match the folded query, once a worker has found them. A newer search
     /// or change of the terms meanwhile wins.
     QCoro::Task<> filterTerms(quint64 search, QString query);
     void showRows(QList<TermListRow> rows);
+    void showRows(TermListView::Rows::Replacement<TermListRow> rows);
+    void showListState(bool hasRows);
     void addTerm();
     void editTerm(const QString& termId);
     void openGlossaryMenu();
@@ -55,6 +66,9 @@ private:
     /// at the first search.
     std::shared_ptr<const QList<KeyTermSearchFields>> _searchFields;
     quint64 _searches = 0;
+    quint64 _loads = 0;
+    /// Whether the glossary has been shown once.
+    bool _listed = false;
 
     Banner* _readOnlyBanner;
     Label* _progressText;

@@ -22,9 +22,21 @@ QList<ProjectKeyTerm> sortedActiveKeyTerms(const OrvelAppState& state) {
 }
 
 QList<ProjectKeyTerm> activeKeyTerms(const OrvelAppState& state) {
+    return liveTermsOf(activeGlossary(state));
+}
+
+KeyTermMap activeGlossary(const OrvelAppState& state) {
+    const Project* project = state.projects().activeProject();
+    return project ? project->keyTerms : KeyTermMap();
+}
+
+QList<ProjectKeyTerm> liveTermsOf(const KeyTermMap& glossary) {
     QList<ProjectKeyTerm> terms;
-    for (const auto& [id, term] : state.keyTerms().activeProjectKeyTerms()) {
-        terms.append(term);
+    terms.reserve(glossary.size());
+    for (const auto& [id, term] : glossary) {
+        if (!term.isDeleted()) {
+            terms.append(term);
+        }
     }
     return terms;
 }

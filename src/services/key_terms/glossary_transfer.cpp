@@ -225,15 +225,16 @@ QCoro::Task<std::optional<QString>> GlossaryTransfer::importMessage(QString fold
         // A large glossary takes long to read and match: the plan is made away from the window,
         // and made again when the glossary changed meanwhile, as its changed copies would
         // otherwise undo that change.
-        const QList<ProjectKeyTerm> live = activeKeyTerms(_services.state);
+        const KeyTermMap glossary = activeGlossary(_services.state);
         plan = co_await guarded(
-            this, offThreadInBackground([folder, live, now = _services.clock.nowUtc()] {
-                return planGlossaryImportFromBundle(folder, live, [] { return newUuid(); }, now);
+            this, offThreadInBackground([folder, glossary, now = _services.clock.nowUtc()] {
+                return planGlossaryImportFromBundle(
+                    folder, liveTermsOf(glossary), [] { return newUuid(); }, now);
             }));
         if (!isStillActive(projectId) || !mayEditActiveGlossary(_services.state)) {
             co_return std::nullopt;
         }
-        if (activeKeyTerms(_services.state) != live) {
+        if (!(activeGlossary(_services.state) == glossary)) {
             continue;
         }
         if (plan.added() == 0 && plan.alreadyImported == 0) {

@@ -34,6 +34,12 @@ struct TermListRow {
     bool operator==(const TermListRow&) const = default;
 };
 
+} // namespace orvel
+
+Q_DECLARE_TYPEINFO(orvel::TermListRow, Q_RELOCATABLE_TYPE);
+
+namespace orvel {
+
 /// A list of key terms, each with a button that plays its audio.
 class TermListView final : public ListView {
     Q_OBJECT
@@ -41,7 +47,14 @@ class TermListView final : public ListView {
 public:
     TermListView(const Ui& ui, TermAudioPlayback& playback);
 
+    using Rows = RowListModel<TermListRow>;
+
     void setRows(QList<TermListRow> rows) { _rows->setRows(std::move(rows)); }
+    /// Rows worked out away from the window from those shown, for a long list.
+    void setRows(Rows::Replacement<TermListRow> rows) { _rows->setRows(std::move(rows)); }
+    [[nodiscard]] const QList<TermListRow>& rows() const { return _rows->rows(); }
+    /// Whether these are the rows shown, not merely equal to them.
+    [[nodiscard]] bool shows(const QList<TermListRow>& rows) const { return _rows->holds(rows); }
 
 signals:
     void termTapped(const QString& termId);

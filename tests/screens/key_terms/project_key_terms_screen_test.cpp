@@ -135,6 +135,49 @@ TEST(KeyTermsScreen, AReaderHearsTheSourceWordAndPassagesUnderATerm) {
               isolated(u"Grace"_s) + u", "_s + app.l10n().projectKeyTermPassageCount(2));
 }
 
+/// A large glossary is sorted and listed on a worker, and shown in one step: an edit made while
+/// the listing of the one before it is on its way is shown, and stays shown.
+TEST(KeyTermsScreen, AnEditMadeWhileALargeGlossaryIsListedIsNotLost) {
+    test::TestApp app;
+    constexpr int termCount = 2'500;
+    QList<ProjectKeyTerm> terms;
+    for (int term = 0; term < termCount; ++term) {
+        terms.append(test::makeTerm(u"Word %1"_s.arg(term)));
+    }
+    test::addTerms(app.state(), terms);
+    app.context().navigator.showProjectKeyTerms();
+    const auto& list = app->find<TermListView>();
+    const auto titles = [&list] {
+        QStringList shown;
+        for (int row = 0; row < list.model()->rowCount(); ++row) {
+            shown.append(list.model()->index(row, 0).data().toString());
+        }
+        return shown;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return list.model()->rowCount() == termCount + 1; }));
+
+    const QString projectId = app.state().projects().activeProjectId();
+    ProjectKeyTerm edited = *liveKeyTerm(app.state(), u"word 7"_s);
+    edited.translation.text = u"Neema"_s;
+    app.state().keyTerms().saveProjectKeyTerms({edited}, projectId);
+    test::deliverPostedEvents();
+    // Its listing is on the way: the glossary shows as it was, whole.
+    EXPECT_EQ(titles().size(), termCount + 1);
+    EXPECT_FALSE(titles().contains(u"Neema"_s));
+    EXPECT_TRUE(app->shows(app.l10n().projectKeyTermsProgress(0, termCount)));
+
+    edited.translation.text = u"Rehema"_s;
+    app.state().keyTerms().saveProjectKeyTerms({edited}, projectId);
+    ASSERT_TRUE(test::waitUntil([&] { return titles().contains(u"Rehema"_s); }));
+    test::finishPoolWork();
+    test::deliverPostedEvents();
+    test::deliverPostedEvents();
+    EXPECT_TRUE(titles().contains(u"Rehema"_s));
+    EXPECT_FALSE(titles().contains(u"Neema"_s));
+    EXPECT_EQ(titles().size(), termCount + 2) << "two headings";
+    EXPECT_TRUE(app->shows(app.l10n().projectKeyTermsProgress(1, termCount)));
+}
+
 // The filter compares texts folded once after each change: a term that changes while it is typed
 // is found by its new words, and by them alone.
 TEST(KeyTermsScreen, TheFilterFollowsTermsThatChangeWhileItIsTyped) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace orvel {
@@ -20,20 +21,44 @@ class InPlaceListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-protected:
-    /// Makes `rows` into `next`. Rows are matched by `keyOf`, in order where keys repeat; the
-    /// others are removed or inserted, a matched row that stands elsewhere is moved, and one that
-    /// is no longer equal is changed. Says whether anything changed.
-    template <typename Row, typename KeyOf>
-    bool replaceRows(QList<Row>& rows, QList<Row> next, KeyOf keyOf);
-
-private:
     /// Where each present row belongs in the next list, or -1 where it has no place there, and
     /// which places of the next list a present row takes.
     struct Matches {
         std::vector<qsizetype> targets;
         std::vector<bool> isMatched;
     };
+
+    /// How one list of rows becomes another, worked out by `prepareReplacement` on any thread:
+    /// matching a list of a hundred thousand rows takes longer than a frame.
+    template <typename Row>
+    struct Replacement {
+        /// The rows it starts from, which the model must still hold when it is made.
+        QList<Row> from;
+        QList<Row> next;
+        Matches matches;
+        /// By place in `next`: the present row that takes it is equal to it.
+        std::vector<bool> isSame;
+    };
+
+    template <typename Row, typename KeyOf>
+    [[nodiscard]] static Replacement<Row> prepareReplacement(QList<Row> from, QList<Row> next,
+                                                             KeyOf keyOf);
+
+protected:
+    /// Makes `rows` into `next`. Rows are matched by `keyOf`, in order where keys repeat; the
+    /// others are removed or inserted, a matched row that stands elsewhere is moved, and one that
+    /// is no longer equal is changed. Says whether anything changed.
+    template <typename Row, typename KeyOf>
+    bool replaceRows(QList<Row>& rows, QList<Row> next, KeyOf keyOf);
+    /// The same with the matching done already; `rows` must be what it was prepared from.
+    template <typename Row>
+    bool replaceRows(QList<Row>& rows, Replacement<Row> prepared);
+
+private:
+    /// Makes `rows` into `next` by `matches`, where `isSame` tells of a place whether the present
+    /// row that takes it is equal to it.
+    template <typename Row, typename IsSame>
+    bool applyMatches(QList<Row>& rows, QList<Row>& next, Matches& matches, IsSame isSame);
 
     template <typename List>
     static auto positionIn(List& list, qsizetype index) {
@@ -51,8 +76,8 @@ private:
     /// Makes `rows` into `next` with one insertion of the new rows at the end, one rearrangement
     /// that puts every row in its place and the rows that go first, and one removal of those. A
     /// view whose current row goes makes the first row current, as for any run removed at the top.
-    template <typename Row>
-    void replaceAtOnce(QList<Row>& rows, QList<Row>& next, Matches& matches);
+    template <typename Row, typename IsSame>
+    void replaceAtOnce(QList<Row>& rows, QList<Row>& next, Matches& matches, IsSame& isSame);
     /// Inserts the rows of `next` that match none present at the end, and gives each its target.
     template <typename Row>
     void appendUnmatched(QList<Row>& rows, QList<Row>& next, Matches& matches);
@@ -84,10 +109,46 @@ private:
 
 template <typename Row, typename KeyOf>
 bool InPlaceListModel::replaceRows(QList<Row>& rows, QList<Row> next, KeyOf keyOf) {
-    const auto count = next.size();
     Matches matches = matchRows(rows, next, keyOf);
+    return applyMatches(rows, next, matches,
+                        [&rows, &next](qsizetype place) { return rows[place] == next[place]; });
+}
+
+template <typename Row, typename KeyOf>
+InPlaceListModel::Replacement<Row>
+InPlaceListModel::prepareReplacement(QList<Row> from, QList<Row> next, KeyOf keyOf) {
+    Matches matches = matchRows(from, next, keyOf);
+    std::vector<bool> isSame(static_cast<size_t>(next.size()));
+    for (qsizetype row = 0; row < from.size(); ++row) {
+        if (const qsizetype place = matches.targets[static_cast<size_t>(row)]; place >= 0) {
+            // Read as constant: `from` shares the model's rows, and must go on sharing them.
+            isSame[static_cast<size_t>(place)] =
+                std::as_const(from)[row] == std::as_const(next)[place];
+        }
+    }
+    return {.from = std::move(from),
+            .next = std::move(next),
+            .matches = std::move(matches),
+            .isSame = std::move(isSame)};
+}
+
+template <typename Row>
+bool InPlaceListModel::replaceRows(QList<Row>& rows, Replacement<Row> prepared) {
+    Q_ASSERT(rows.constData() == prepared.from.constData());
+    // Let go of the shared rows first, so that changing them copies none.
+    prepared.from = {};
+    return applyMatches(rows, prepared.next, prepared.matches,
+                        [&isSame = prepared.isSame](qsizetype place) {
+                            return isSame[static_cast<size_t>(place)];
+                        });
+}
+
+template <typename Row, typename IsSame>
+bool InPlaceListModel::applyMatches(QList<Row>& rows, QList<Row>& next, Matches& matches,
+                                    IsSame isSame) {
+    const auto count = next.size();
     if (stepsFor(matches) > _mostSteps) {
-        replaceAtOnce(rows, next, matches);
+        replaceAtOnce(rows, next, matches, isSame);
         return true;
     }
     bool changed = removeUnmatched(rows, matches.targets);
@@ -104,7 +165,7 @@ bool InPlaceListModel::replaceRows(QList<Row>& rows, QList<Row> next, KeyOf keyO
             moveInto(rows, matches.targets, place);
             changed = true;
         }
-        if (rows[place] == next[place]) {
+        if (isSame(place)) {
             reportChanged(changedFrom, place);
         } else {
             rows[place] = std::move(next[place]);
@@ -169,8 +230,9 @@ inline qsizetype InPlaceListModel::stepsFor(const Matches& matches) {
     return steps;
 }
 
-template <typename Row>
-void InPlaceListModel::replaceAtOnce(QList<Row>& rows, QList<Row>& next, Matches& matches) {
+template <typename Row, typename IsSame>
+void InPlaceListModel::replaceAtOnce(QList<Row>& rows, QList<Row>& next, Matches& matches,
+                                     IsSame& isSame) {
     appendUnmatched(rows, next, matches);
     if (const qsizetype gone = rearrange(rows, matches.targets); gone > 0) {
         beginRemoveRows({}, 0, static_cast<int>(gone - 1));
@@ -180,7 +242,7 @@ void InPlaceListModel::replaceAtOnce(QList<Row>& rows, QList<Row>& next, Matches
     const auto count = next.size();
     qsizetype changedFrom = -1;
     for (qsizetype place = 0; place < count; ++place) {
-        if (!matches.isMatched[static_cast<size_t>(place)] || rows[place] == next[place]) {
+        if (!matches.isMatched[static_cast<size_t>(place)] || isSame(place)) {
             reportChanged(changedFrom, place);
         } else {
             rows[place] = std::move(next[place]);
@@ -269,12 +331,9 @@ qsizetype InPlaceListModel::insertRun(QList<Row>& rows, QList<Row>& next, Matche
         ++end;
     }
     beginInsertRows({}, static_cast<int>(place), static_cast<int>(end - 1));
-    QList<Row> joined;
-    joined.reserve(rows.size() + end - place);
-    std::move(rows.begin(), positionIn(rows, place), std::back_inserter(joined));
-    std::move(positionIn(next, place), positionIn(next, end), std::back_inserter(joined));
-    std::move(positionIn(rows, place), rows.end(), std::back_inserter(joined));
-    rows = std::move(joined);
+    // Rows that may be moved as bytes make room for the run in one step, however long the list.
+    rows.insert(place, end - place, Row{});
+    std::move(positionIn(next, place), positionIn(next, end), positionIn(rows, place));
     for (qsizetype inserted = place; inserted < end; ++inserted) {
         matches.targets.insert(positionIn(matches.targets, inserted), inserted);
     }

@@ -38,9 +38,24 @@ public:
     }
 
     [[nodiscard]] const QList<Row>& rows() const { return _rows; }
+    /// Whether `rows` shares the rows of the model, which then cannot differ from them.
+    [[nodiscard]] bool holds(const QList<Row>& rows) const {
+        return rows.constData() == _rows.constData() && rows.size() == _rows.size();
+    }
 
-    void setRows(QList<Row> rows) {
-        replaceRows(_rows, std::move(rows), [](const Row& row) { return QString(row.name()); });
+    void setRows(QList<Row> rows) { replaceRows(_rows, std::move(rows), keyOf); }
+    /// Works out on any thread how the rows `from`, which the model holds, become `next`.
+    [[nodiscard]] static Replacement<Row> prepareRows(QList<Row> from, QList<Row> next) {
+        return prepareReplacement(std::move(from), std::move(next), keyOf);
+    }
+    /// Makes the rows what `prepared` leads to, without matching them again while they are still
+    /// those it was worked out from.
+    void setRows(Replacement<Row> prepared) {
+        if (holds(prepared.from)) {
+            replaceRows(_rows, std::move(prepared));
+        } else {
+            setRows(std::move(prepared.next));
+        }
     }
     /// Changes the row at `place` alone, as a tick does, without matching every row of a long
     /// list again.
@@ -80,6 +95,8 @@ public:
     }
 
 private:
+    static QString keyOf(const Row& row) { return QString(row.name()); }
+
     QList<Row> _rows;
 };
 
