@@ -448,8 +448,11 @@ void run(Report& report) {
     // half.
     report(growth(u"project selector filled: every tile made, 30,000 projects against 3,000"_s,
                   selectorFillingTime, 30'000, 3'000, 20));
-    report(growth(u"project selector, a project renamed: longest pause, 30,000 projects against 3,000"_s,
-                  selectorRenamePause, 30'000, 3'000, {}));
+    // A tile shows its name again only when that or its mark has changed: some six times as long
+    // for ten times the projects, where setting every tile anew took fourteen, a third of a second.
+    report(growth(
+        u"project selector, a project renamed: longest pause, 30,000 projects against 3,000"_s,
+        selectorRenamePause, 30'000, 3'000, 10));
     const auto [refreshed, moved] = organizingCosts(3'000);
     const auto [fewRefreshed, fewMoved] = organizingCosts(30);
     // The rows are made as they scroll into view, so a refresh costs about the same however many
