@@ -298,11 +298,9 @@ Milliseconds selectorOpeningPause(int projectCount) {
     return pause;
 }
 
-/// The time from opening the project selector on so many projects until it has made the tile of
-/// every one, the binned ones last.
-Milliseconds selectorFillingTime(int projectCount) {
-    test::TestApp app;
-    putSelectorProjects(app, projectCount);
+/// Opens the project selector on the projects put in `app`, and waits until it has made the tile
+/// of every one, the binned ones last.
+void openSelectorFilled(test::TestApp& app, int projectCount) {
     // Counting the tiles walks every widget of the window, which grows with them: it waits ten
     // times as long as the last count took, so that counting never costs more than a tenth.
     QElapsedTimer sinceCount;
@@ -317,12 +315,34 @@ Milliseconds selectorFillingTime(int projectCount) {
         wait = std::max<qint64>(10, sinceCount.restart() * 10);
         return made;
     };
-    return timeOf([&] {
-        showProjectSelectorSheet(app.context().projects);
-        if (!test::waitUntil(allMade, std::chrono::minutes(5))) {
-            throw std::runtime_error("The selector never made every tile");
-        }
-    });
+    showProjectSelectorSheet(app.context().projects);
+    if (!test::waitUntil(allMade, std::chrono::minutes(5))) {
+        throw std::runtime_error("The selector never made every tile");
+    }
+}
+
+/// The time from opening the project selector on so many projects until it has made the tile of
+/// every one.
+Milliseconds selectorFillingTime(int projectCount) {
+    test::TestApp app;
+    putSelectorProjects(app, projectCount);
+    return timeOf([&] { openSelectorFilled(app, projectCount); });
+}
+
+/// The longest pause of the window's thread as one project is renamed while the project selector
+/// stands full of so many.
+Milliseconds selectorRenamePause(int projectCount) {
+    test::TestApp app;
+    putSelectorProjects(app, projectCount);
+    openSelectorFilled(app, projectCount);
+    Project renamed = *app.state().projects().findProject(u"id-Project 0"_s);
+    renamed.name = u"Renamed"_s;
+    const Milliseconds pause =
+        longestPause(300, [&] { app.state().projects().updateProject(renamed); });
+    if (!app->shows(u"Renamed"_s)) {
+        throw std::runtime_error("The selector never showed the new name");
+    }
+    return pause;
 }
 
 /// The time of counting the recorded passages of a book of 150 chapters for its header, each
@@ -428,6 +448,11 @@ void run(Report& report) {
     // half.
     report(growth(u"project selector filled: every tile made, 30,000 projects against 3,000"_s,
                   selectorFillingTime, 30'000, 3'000, 20));
+    // A tile shows its name again only when that or its mark has changed: some six times as long
+    // for ten times the projects, where setting every tile anew took fourteen, a third of a second.
+    report(growth(
+        u"project selector, a project renamed: longest pause, 30,000 projects against 3,000"_s,
+        selectorRenamePause, 30'000, 3'000, 10));
     const auto [refreshed, moved] = organizingCosts(3'000);
     const auto [fewRefreshed, fewMoved] = organizingCosts(30);
     // The rows are made as they scroll into view, so a refresh costs about the same however many

@@ -151,8 +151,13 @@ public:
 protected:
     /// Shift+Tab from the top goes round to the last tile, which many projects may not have made
     /// yet: the keyboard waits on the last made so far, and goes on to the last once it is made.
+    /// Tab from the last made so far waits there for the next, rather than going round to the top.
     bool focusNextPrevChild(bool next) override {
-        const QWidget* before = QApplication::focusWidget();
+        QWidget* before = QApplication::focusWidget();
+        if (next && isLastTileMadeSoFar(before)) {
+            tabOnOnceMade(*before);
+            return true;
+        }
         const bool moved = Sheet::focusNextPrevChild(next);
         QWidget* now = QApplication::focusWidget();
         const bool intoTheList =
@@ -227,6 +232,29 @@ private:
         if (!_tilesComing.isActive()) {
             goToLast();
         }
+    }
+
+    [[nodiscard]] bool isLastTileMadeSoFar(const QWidget* focused) const {
+        if (!focused || !_tilesComing.isActive() || !_groups->isAncestorOf(focused)) {
+            return false;
+        }
+        const QWidgetList stops = focusStops(*_groups);
+        return !stops.isEmpty() && stops.constLast() == focused;
+    }
+
+    /// Makes the next tiles at once; they show as the event loop turns, and Tab goes on to them
+    /// then, unless the keyboard has moved on.
+    void tabOnOnceMade(QWidget& from) {
+        _tilesComing.stop();
+        makeMoreTiles();
+        QMetaObject::invokeMethod(
+            this,
+            [this, from = QPointer(&from)] {
+                if (from && from == QApplication::focusWidget()) {
+                    focusNextPrevChild(true);
+                }
+            },
+            Qt::QueuedConnection);
     }
 
     /// Unless the keyboard has moved on from where Shift+Tab left it.

@@ -63,6 +63,11 @@ SelectorTile::SelectorTile(const AppLocalizations& l10n, const QColor& accent,
 }
 
 void SelectorTile::setName(const QString& name, bool isCurrent) {
+    std::pair shown{name, isCurrent};
+    if (_shownName == shown) {
+        return;
+    }
+    _shownName = std::move(shown);
     setTitle(printableLine(name));
     // A tile that can be chosen is a control of its own, and no group: a reader that lands on
     // one of the many "More" buttons hears whose actions it opens.

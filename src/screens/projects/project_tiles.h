@@ -2,6 +2,9 @@
 
 #include "views/kit/controls/list_row.h"
 
+#include <optional>
+#include <utility>
+
 namespace orvel {
 
 class AppLocalizations;
@@ -28,6 +31,8 @@ private:
     FlowLayout* _details;
     IconView* _radio;
     IconButton* _more;
+    /// What `setName` last showed: a refresh of thousands of tiles changes only those it names.
+    std::optional<std::pair<QString, bool>> _shownName;
 };
 
 class LiveProjectTile : public SelectorTile {

@@ -22,13 +22,16 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/controls/toggles.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/projects/project_indicator_button.h"
 #include "views/projects/starter_copy_sheet.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -310,6 +313,39 @@ TEST(ProjectSelector, ShiftTabFromTheTopReachesTheLastTileOfManyProjects) {
         return focused && focused->toolTip() == app.l10n().deletePermanentlyTooltip() &&
                describes(focused) == last;
     })) << qPrintable(focusedName());
+}
+
+// By the keyboard alone: Tab from the last tile made so far waits there for the next, and goes on
+// to it, rather than round to the top of the sheet before the rest of the list exists.
+TEST(ProjectSelector, TabFromTheLastTileMadeSoFarGoesOnToTheNext) {
+    TestApp app;
+    putManyProjects(app, 1000);
+    app->settle();
+    showProjectSelectorSheet(app.context().projects);
+    ASSERT_TRUE(focusComesToTheActiveTile(app)) << qPrintable(focusedName());
+    QWidget* list = QApplication::focusWidget()->parentWidget();
+    while (list && !qobject_cast<QAbstractScrollArea*>(list)) {
+        list = list->parentWidget();
+    }
+    ASSERT_TRUE(list);
+
+    // A press that comes before the event loop turns again, as the keys of one held down do.
+    QWidget* waiting = focusStops(*list).constLast();
+    const QString last = groupProjects(app.state().projects().allProjectsIncludingDeleted(),
+                                       app.state().projects().activeProjectId())
+                             .deleted.last()
+                             ->name;
+    ASSERT_NE(QAccessible::queryAccessibleInterface(waiting)->text(QAccessible::Description), last)
+        << "the tiles were all made before the press";
+    waiting->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(waiting, Qt::Key_Tab);
+    EXPECT_TRUE(list->isAncestorOf(QApplication::focusWidget())) << qPrintable(focusedName());
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && focused != waiting && list->isAncestorOf(focused);
+    })) << qPrintable(focusedName());
+    EXPECT_GT(QApplication::focusWidget()->mapTo(list, QPoint()).y(),
+              waiting->mapTo(list, QPoint()).y());
 }
 
 // A name that came in a bundle may hold tabs, line breaks and bells, which a font draws as boxes.

@@ -240,9 +240,22 @@ TEST(PagedColumn, KeepsItsRowsAndTheirFocusAsTheyMoveBetweenPages) {
     keys.append(u"last"_s);
     rows->append(QStringList{u"last"_s}, std::identity{}, makeRow, &ListRow::setTitle);
     EXPECT_EQ(rows->keys(), keys);
+    ASSERT_TRUE(rows->rowFor(u"last"_s));
+    w.find(u"move last"_s).setFocus(Qt::TabFocusReason);
+
+    // The page of the focused row goes with it: the keyboard goes to the row before, at the end
+    // of the page that is now last.
     keys.resize(100);
+    int focusMoves = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(qApp, &QApplication::focusChanged, [&focusMoves] { ++focusMoves; });
     sync(keys);
+    QObject::disconnect(counting);
+    EXPECT_EQ(focusMoves, 1) << "a reader hears only where the keyboard ends";
     EXPECT_EQ(rows->keys(), keys);
+    EXPECT_EQ(rows->rowFor(u"last"_s), nullptr);
+    EXPECT_EQ(rows->rowFor(focused), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), &w.find(u"move "_s + keys.constLast()));
 }
 
 /// A long list of rows with drag handles, listed in turns inside a scrolling column.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <utility>
 
 namespace orvel {
@@ -14,12 +15,8 @@ PagedColumn::PagedColumn(const FlexOptions& options)
 }
 
 QWidget* PagedColumn::rowFor(const QString& key) const {
-    for (const KeyedColumn* page : _pages) {
-        if (QWidget* row = page->rowFor(key)) {
-            return row;
-        }
-    }
-    return nullptr;
+    const KeyedColumn* page = _pages.value(_pageOfKey.value(key, -1));
+    return page ? page->rowFor(key) : nullptr;
 }
 
 QStringList PagedColumn::keys() const {
@@ -62,16 +59,24 @@ KeyedColumn& PagedColumn::page(qsizetype index) {
 }
 
 void PagedColumn::dropPagesFrom(qsizetype count) {
-    while (_pages.size() > count) {
-        KeyedColumn* page = _pages.takeLast();
-        // The last row of the page before takes the keyboard, as the row before a row that goes.
-        if (page->isAncestorOf(QApplication::focusWidget()) && !_pages.isEmpty()) {
-            QWidget& row = *_pages.last()->rowFor(_pages.last()->keys().constLast());
-            QWidget* stop = row.focusPolicy() & Qt::TabFocus ? &row : focusStops(row).value(0);
-            if (stop) {
-                focusStop(*stop, Qt::OtherFocusReason);
-            }
+    if (_pages.size() <= count) {
+        return;
+    }
+    const QList<KeyedColumn*> dropped = _pages.sliced(count);
+    _pages.resize(count);
+    // The last row left takes the keyboard, as the row before a row that goes; at once, rather
+    // than by way of the pages that go after it.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool heldFocus = std::ranges::any_of(
+        dropped, [focused](const KeyedColumn* page) { return page->isAncestorOf(focused); });
+    if (heldFocus && !_pages.isEmpty()) {
+        QWidget& row = *_pages.last()->rowFor(_pages.last()->keys().constLast());
+        QWidget* stop = row.focusPolicy() & Qt::TabFocus ? &row : focusStops(row).value(0);
+        if (stop) {
+            focusStop(*stop, Qt::OtherFocusReason);
         }
+    }
+    for (KeyedColumn* page : dropped) {
         _column->removeWidget(page);
         page->hide();
         page->deleteLater();

@@ -43,6 +43,7 @@ public:
         }
         dropPagesFrom(pageCount);
         discard(moving);
+        _pageOfKey = std::move(pageOfKey);
         giveBackFocus();
     }
 
@@ -54,7 +55,11 @@ public:
             const qsizetype room = _pages.isEmpty() ? 0 : pageSize - _pages.last()->keys().size();
             KeyedColumn& last = room > 0 ? *_pages.last() : page(_pages.size());
             const qsizetype count = std::min(room > 0 ? room : pageSize, items.size() - done);
-            last.append(items.sliced(done, count), keyOf, create, update);
+            const auto added = items.sliced(done, count);
+            last.append(added, keyOf, create, update);
+            for (const auto& item : added) {
+                _pageOfKey.insert(std::invoke(keyOf, item), _pages.size() - 1);
+            }
             done += count;
         }
     }
@@ -80,6 +85,9 @@ private:
     FlexOptions _options;
     FlexLayout* _column;
     QList<KeyedColumn*> _pages;
+    /// Which page holds the row of each key, so that finding one costs the same however many
+    /// pages there are.
+    QHash<QString, qsizetype> _pageOfKey;
     QPointer<QWidget> _moveFocused;
 };
 
