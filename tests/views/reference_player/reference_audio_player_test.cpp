@@ -22,6 +22,7 @@
 #include "views/reference_player/notes_reference_card.h"
 #include "views/reference_player/source_pill_badge.h"
 #include "views/reference_player/step_reference_card.h"
+#include "views/speech/speed_chip.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -526,6 +527,10 @@ TEST_F(PlayerCards, AfterADeadStreamThePassageCardShowsTheReadingNotTheAudio) {
     EXPECT_TRUE(card.content().readAloud);
     EXPECT_EQ(card.state().speed, 1.5);
     EXPECT_TRUE(card.content().playbackMarkers.has_value());
+    // Its controls follow: the speed is now the reading's.
+    app->click(*card.findChild<SpeedChip*>());
+    EXPECT_TRUE(waitUntil([&] { return scope.state.settings().ttsSpeechRate() != 1.5; }));
+    EXPECT_EQ(scope.state.settings().playbackRate(), 1.0);
     await(player.controller().transport().stop());
 }
 
