@@ -447,6 +447,32 @@ TEST_F(PlayerCards, AStepReadAloudMarksItsReadingWithoutMakingItsTextAgain) {
     await(tts.stop());
 }
 
+TEST_F(PlayerCards, AStepReadAloudFromItsHeaderReadsItsTextAsItStandsNow) {
+    ReferenceAudioPlayer& player = gallery->playerOf(references.readStep);
+    auto* card = player.findChild<StepCard*>();
+    ASSERT_NE(card, nullptr);
+    const QString before = card->content().spokenText.value_or(QString());
+    ReferenceAudio rewritten = references.readStep;
+    rewritten.step->html = u"<p>The well is deep.</p>"_s;
+    player.setOptions({.player = {.reference = rewritten, .hostTabIndex = tabIndex::understand}});
+    app->settle();
+    ASSERT_EQ(player.findChild<StepCard*>(), card);
+    ASSERT_NE(card->content().spokenText, before);
+
+    QWidget* listen = nullptr;
+    for (QWidget* control : card->findChildren<QWidget*>()) {
+        if (control->isVisibleTo(card) && control->toolTip() == app.l10n().ttsListen()) {
+            listen = control;
+        }
+    }
+    ASSERT_NE(listen, nullptr);
+    app->click(*listen);
+    TtsService& tts = app.context().speech.sharedRuntimeInstance();
+    ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_EQ(tts.currentText(), card->content().spokenText);
+    await(tts.stop());
+}
+
 TEST(SourcePill, SitsAtTheStartOfItsRowInEitherDirection) {
     const struct {
         Qt::LayoutDirection direction;
