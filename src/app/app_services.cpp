@@ -17,7 +17,6 @@
 #include "services/bundles/exports/tracking_export_service.h"
 #include "services/content/content_cache_service.h"
 #include "services/file_delivery/export_cleanup.h"
-#include "services/images/unsent_image_journal.h"
 #include "services/passages/passage_catalog.h"
 #include "services/resource_root/resource_migration_journal.h"
 #include "services/resource_root/resource_root.h"
@@ -50,7 +49,6 @@ QCoro::Task<> quietly(QCoro::Task<bool> recovery) {
 } // namespace
 
 AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) {
-    UnsentImageJournal::beginRun();
     _state.assist().setBackendConfigured(cloudConfig().isConfigured());
     followSettings();
     _resourceStorage.setRootFollowers(

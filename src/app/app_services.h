@@ -24,6 +24,7 @@
 #include "services/content_cache/content_cache_provider.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/get_content/running_content_work.h"
+#include "services/images/image_attachment_service.h"
 #include "services/key_terms/term_audio_folders.h"
 #include "services/passages/division_passage_service.h"
 #include "services/playback/playback_services.h"
@@ -144,6 +145,9 @@ private:
                                             {.resourceStorage = &_resourceStorage}};
     FileDelivery _fileDelivery{_platform.fileDialogs, _platform.desktop, _exportedFiles,
                                _platform.folders};
+    /// The pictures picked for a passage or a comment, and the one journal of those not yet named
+    /// by a record, whose run is this start: a later one deletes what this one left unnamed.
+    ImageAttachmentService _images{_platform.fileDialogs, _platform.folders, _platform.preferences};
 
     HttpClient _http{{.extraAuthorities = _platform.extraAuthorities}};
     /// The one session with the backend that every client of it takes its token from: the

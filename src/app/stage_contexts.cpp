@@ -8,6 +8,7 @@
 #include "services/bundles/exports/project_text_export_service.h"
 #include "services/bundles/exports/recordings_zip_export_service.h"
 #include "services/bundles/exports/tracking_export_service.h"
+#include "services/refine/voice_note_recorder.h"
 #include "services/security/trust_circle_service.h"
 
 namespace orvel {
@@ -55,7 +56,7 @@ TranslateContext StageContexts::translate(const AppScope& scope, AppServices& se
             services._playback,
             services._recording,
             scope.fileDialogs,
-            scope.preferences,
+            services._images,
             scope.fileDelivery,
             recorder(scope, services),
             sectionTexts(scope, services),
@@ -73,7 +74,8 @@ RefineContext StageContexts::refine(const AppScope& scope, AppServices& services
             services._recording,
             scope.identity,
             scope.fileDialogs,
-            scope.preferences,
+            services._images,
+            WorkJournal(scope.preferences, unsentVoiceNoteJournalKey),
             scope.lifecycle,
             scope.quitBarrier,
             scope.keyTerms,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/preferences/work_journal.h"
+#include "services/images/image_attachment_service.h"
 #include "views/compliance/compliance_report_context.h"
 #include "views/helper_chat/helper_chat_context.h"
 #include "views/key_terms/key_terms_context.h"
@@ -14,7 +16,6 @@ class AppLifecycle;
 class DesktopQuitBarrier;
 class FileDialogs;
 class IdentityService;
-class PreferenceStore;
 
 /// What the Refine tab uses.
 struct RefineContext : ViewContext {
@@ -23,8 +24,10 @@ struct RefineContext : ViewContext {
     const RecordingServices& recording;
     IdentityService& identity;
     FileDialogs& fileDialogs;
+    /// Stores the pictures attached to a comment.
+    ImageAttachmentService& images;
     /// Where a voice note in the user's hand is noted down, for the next start to give back.
-    PreferenceStore& preferences;
+    WorkJournal unsentVoiceNote;
     /// A voice note being recorded holds the application's end until it is sent.
     AppLifecycle& lifecycle;
     DesktopQuitBarrier& quitBarrier;

@@ -37,9 +37,9 @@ constexpr std::chrono::milliseconds sentCommentScrollTime{300};
 RefineScreen::RefineScreen(const RefineContext& app)
     : _app(app),
       _player(app.playback, _selection),
-      _composer(
-          {app.state, app.identity, app.recording, app.fileDialogs, app.preferences, app.l10n()},
-          _selection),
+      _composer({app.state, app.identity, app.recording, app.fileDialogs, app.images,
+                 app.unsentVoiceNote, app.l10n()},
+                _selection),
       _noPassage(new NoPassageSelected(app, Icon::AutoFixHigh)),
       _noTake(new EmptyState) {
     createChat();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/images/image_attachment_service.h"
 #include "services/readers/refresh/installed_content.h"
 #include "services/reference_playback/reference_audio_player_controller.h"
 #include "services/translate/translate_references.h"
@@ -10,16 +11,14 @@
 
 namespace orvel {
 
-class PreferenceStore;
-
 /// What the Translate tab uses.
 struct TranslateContext : ViewContext {
     const Clock& clock;
     PlaybackServices& playback;
     const RecordingServices& recording;
     FileDialogs& fileDialogs;
-    /// Holds the journal of pictures being imported.
-    PreferenceStore& preferences;
+    /// Stores the pictures imported for a passage.
+    ImageAttachmentService& images;
     FileDelivery& fileDelivery;
     RecorderContext recorder;
     SectionTextContext sectionTexts;

@@ -61,7 +61,7 @@ TranslateScreen::TranslateScreen(const TranslateContext& app)
     : _app(app),
       _filing(app.state, app.recording),
       _recorder(app.state, app.recording, _filing),
-      _imports(app.state, app.recording, app.fileDialogs, _filing, app.preferences),
+      _imports(app.state, app.recording, app.fileDialogs, _filing, app.images),
       _showAll(new IconButton({.onTap =
                                    [&settings = app.state.settings()] {
                                        settings.setShowInclusiveRecordings(

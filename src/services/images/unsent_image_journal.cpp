@@ -4,7 +4,6 @@
 #include "utils/folder_tree.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
-#include "utils/uuid.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,20 +52,7 @@ Json listOf(const QList<UnsentImageJournal::Entry>& entries) {
     return list;
 }
 
-QString& currentRun() {
-    static QString run = newUuid();
-    return run;
-}
-
 } // namespace
-
-void UnsentImageJournal::beginRun() {
-    currentRun() = newUuid();
-}
-
-const QString& UnsentImageJournal::thisRun() {
-    return currentRun();
-}
 
 UnsentImageJournal::UnsentImageJournal(WorkJournal journal, std::function<QString()> folder,
                                        QString run)

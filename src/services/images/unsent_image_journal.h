@@ -2,6 +2,7 @@
 
 #include "platform/preferences/work_journal.h"
 #include "utils/task.h"
+#include "utils/uuid.h"
 
 #include <QDir>
 #include <QStringList>
@@ -25,16 +26,12 @@ public:
         QString run;
     };
 
-    /// A start of the application begins a run, whose pictures its own sweep leaves alone.
-    static void beginRun();
-    /// What tells this run of the application from the runs before it.
-    [[nodiscard]] static const QString& thisRun();
-
-    /// `run` is the run in which `note` notes a picture. `folder` is asked for whenever the journal
-    /// needs it: the profile may be away meanwhile, when it throws, and the journal then leaves its
-    /// pictures as they are.
+    /// `run` is the run in which `note` notes a picture, and whose pictures `sweep` leaves alone; a
+    /// journal made without one begins a run of its own, as the one journal of an install does at
+    /// its start. `folder` is asked for whenever the journal needs it: the profile may be away
+    /// meanwhile, when it throws, and the journal then leaves its pictures as they are.
     UnsentImageJournal(WorkJournal journal, std::function<QString()> folder,
-                       QString run = thisRun());
+                       QString run = newUuid());
 
     /// Named until the next start has looked at it, whether sent or not. Done once the note is on
     /// the disk, or the disk refused it: the picture's file is written after it.

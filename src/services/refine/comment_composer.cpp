@@ -47,8 +47,8 @@ bool isUnsent(VoiceNoteRecorder::State state) {
 CommentComposer::CommentComposer(const ComposerServices& services, RefineSelection& selection)
     : _services(services),
       _selection(selection),
-      _images(services.dialogs, services.recording.folders, services.preferences),
-      _voiceNote(services.recording, WorkJournal(services.preferences, unsentVoiceNoteJournalKey)) {
+      _images(services.images),
+      _voiceNote(services.recording, services.unsentVoiceNote) {
     connect(&_voiceNote, &VoiceNoteRecorder::changed, this, &CommentComposer::followVoiceNote);
     launch(recoverUnsentNote());
 }

@@ -12,7 +12,6 @@ namespace orvel {
 class AppLocalizations;
 class IdentityService;
 class OrvelAppState;
-class PreferenceStore;
 class RefineSelection;
 
 struct ComposerServices {
@@ -20,8 +19,10 @@ struct ComposerServices {
     const IdentityService& identity;
     const RecordingServices& recording;
     FileDialogs& dialogs;
-    /// Holds the journals of the voice note and the pictures in hand.
-    PreferenceStore& preferences;
+    /// Stores the pictures, and notes each until a comment names it.
+    ImageAttachmentService& images;
+    /// Notes the voice note in hand.
+    WorkJournal unsentVoiceNote;
     /// Follows the interface language.
     const AppLocalizations& l10n;
 };
@@ -90,7 +91,7 @@ private:
 
     ComposerServices _services;
     RefineSelection& _selection;
-    ImageAttachmentService _images;
+    ImageAttachmentService& _images;
     VoiceNoteRecorder _voiceNote;
     WorkInHand::Hold _noteInHand;
     /// The take that the note in hand was begun on.

@@ -56,12 +56,8 @@ readLabelTrack(const QString& path, const QString& indexReference, qint64 durati
 
 PassageImports::PassageImports(OrvelAppState& state, const RecordingServices& services,
                                FileDialogs& dialogs, TakeFiling& filing,
-                               PreferenceStore& preferences)
-    : _state(state),
-      _services(services),
-      _dialogs(dialogs),
-      _filing(filing),
-      _images(dialogs, services.folders, preferences) {}
+                               ImageAttachmentService& images)
+    : _state(state), _services(services), _dialogs(dialogs), _filing(filing), _images(images) {}
 
 QCoro::Task<> PassageImports::importAudio() {
     return runAlone([this] { return convertPickedAudio(); });

@@ -8,7 +8,6 @@
 namespace orvel {
 
 class OrvelAppState;
-class PreferenceStore;
 class TakeFiling;
 
 enum class ImportNotice { notOnDevice, failed, noMarkersFound, imageAdded };
@@ -19,9 +18,9 @@ class PassageImports : public QObject {
     Q_OBJECT
 
 public:
-    /// `preferences` hold the journal of pictures stored and not yet listed under the passage.
+    /// `images` stores the pictures, and notes each until the passage lists it.
     PassageImports(OrvelAppState& state, const RecordingServices& services, FileDialogs& dialogs,
-                   TakeFiling& filing, PreferenceStore& preferences);
+                   TakeFiling& filing, ImageAttachmentService& images);
 
     /// Audio or pictures are being imported, and a further request for either is ignored.
     [[nodiscard]] bool isImporting() const { return _importing; }
@@ -49,7 +48,7 @@ private:
     RecordingServices _services;
     FileDialogs& _dialogs;
     TakeFiling& _filing;
-    ImageAttachmentService _images;
+    ImageAttachmentService& _images;
     bool _importing = false;
 };
 

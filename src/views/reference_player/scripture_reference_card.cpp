@@ -4,6 +4,7 @@
 #include "views/reference_cards/scripture_card.h"
 #include "views/reference_player/card_host.h"
 #include "views/reference_player/reference_audio_player.h"
+#include "views/reference_player/scripture_reference_card_state.h"
 #include "views/reference_player/track_selection.h"
 
 namespace orvel {
@@ -38,61 +39,54 @@ void ScriptureReferenceCard::refresh() {
          .textDirection = host.passageDirection(),
          .readAloud = ttsMode,
          .fillHeight = player().options().fillsAvailableHeight});
+    const Offer offer{.readAloud = ttsMode,
+                      .textToggle = host.canToggleText(),
+                      .voices = ttsMode && !tts.voices().isEmpty() && !voiceMissing};
     _card->setState(cardState(timeline, voiceMissing));
-    _card->setActions(cardActions(ttsMode, voiceMissing));
+    if (offer != _offer) {
+        _offer = offer;
+        _card->setActions(cardActions(offer));
+    }
 }
 
 ScriptureCardState
 ScriptureReferenceCard::cardState(const std::optional<ScriptureTtsTimeline>& timeline,
-                                  bool voiceMissing) {
+                                  bool voiceMissing) const {
     const ScriptureCardHost& host = _host;
-    const bool expanded = host.isExpanded();
-    const bool playing = host.playerState() == PlayerState::playing;
-    const bool paused = host.playerState() == PlayerState::paused;
-    const bool active = playing || paused;
-    const std::chrono::milliseconds total = timeline ? timeline->duration : host.recordingLength();
-    const std::chrono::milliseconds shownDuration =
-        host.duration().count() > 0 ? host.duration()
-                                    : (expanded ? total : std::chrono::milliseconds());
-    ScriptureCardState state{
-        .isActive = active,
-        .isPlaying = playing,
-        .isPaused = paused,
-        .position = active || expanded ? host.position() : std::chrono::milliseconds(),
-        .duration = active && host.duration().count() > 0 ? host.duration() : shownDuration,
-        .isExpanded = expanded,
-        .speed = timeline ? host.speechRate() : host.playbackRate(),
-        .showText = host.showsText(),
-        .voiceMissing = voiceMissing};
-    const auto [verses, time] = trackSelectionOf(host.pickedVerses());
-    state.selectedVerses = verses;
-    state.selectedTime = time;
-    return state;
+    return scriptureReferenceCardState(
+        {.playerState = host.playerState(),
+         .isExpanded = host.isExpanded(),
+         .position = host.position(),
+         .duration = host.duration(),
+         .total = timeline ? timeline->duration : host.recordingLength(),
+         .speed = timeline ? host.speechRate() : host.playbackRate(),
+         .showText = host.showsText(),
+         .voiceMissing = voiceMissing,
+         .selection = trackSelectionOf(host.pickedVerses())});
 }
 
-ScriptureCardActions ScriptureReferenceCard::cardActions(bool ttsMode, bool voiceMissing) {
+ScriptureCardActions ScriptureReferenceCard::cardActions(const Offer& offer) const {
     ScriptureCardHost& host = _host;
     VerseTrackActions track{.onSeek = [&host](std::chrono::milliseconds at) { host.seekTo(at); },
                             .onMarkerTap = [&host](int index) { host.goToVerse(index); },
                             .onVerseLongPress = [&host](int index) { host.pickVerse(index); },
                             .onSelectionTap = [&host] { host.clearPickedVerses(); }};
-    if (!ttsMode) {
+    if (!offer.readAloud) {
         track.onRangeSelected = [&host](qint64 start, qint64 end) { host.pickTime(start, end); };
     }
     return {.onPlayPause = [&host] { host.play(); },
             .onSeekBack = [&host] { host.seekBy(-cardSeekSeconds); },
             .onSeekForward = [&host] { host.seekBy(cardSeekSeconds); },
-            .onSpeedTap = ttsMode ? Callback([&host] { host.cycleReadingSpeed(); })
-                                  : Callback([&host] { host.cycleSpeed(); }),
+            .onSpeedTap = offer.readAloud ? Callback([&host] { host.cycleReadingSpeed(); })
+                                          : Callback([&host] { host.cycleSpeed(); }),
             .onPreviousVerse = [&host] { host.stepVerse(-1); },
             .onNextVerse = [&host] { host.stepVerse(1); },
             .track = track,
             .onToggleText =
-                host.canToggleText() ? Callback([&host] { host.toggleShowText(); }) : Callback(),
+                offer.textToggle ? Callback([&host] { host.toggleShowText(); }) : Callback(),
             .onToggleExpanded = [&host] { host.toggleExpanded(); },
-            .onChangeVoice = ttsMode && !host.speech().voices().isEmpty() && !voiceMissing
-                                 ? Callback([&host] { host.showVoicePicker(); })
-                                 : Callback()};
+            .onChangeVoice =
+                offer.voices ? Callback([&host] { host.showVoicePicker(); }) : Callback()};
 }
 
 void ScriptureReferenceCard::refreshPosition() {

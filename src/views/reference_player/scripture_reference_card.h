@@ -25,13 +25,24 @@ public:
 private:
     ScriptureReferenceCard(ReferenceAudioPlayer& player, ScriptureCard* card);
 
+    /// What the card's controls offer, which changes far less often than where the player stands.
+    struct Offer {
+        bool readAloud = false;
+        bool textToggle = false;
+        bool voices = false;
+
+        bool operator==(const Offer&) const = default;
+    };
+
     /// Read aloud when a timeline of the spoken passage is given.
     [[nodiscard]] ScriptureCardState cardState(const std::optional<ScriptureTtsTimeline>& timeline,
-                                               bool voiceMissing);
-    [[nodiscard]] ScriptureCardActions cardActions(bool ttsMode, bool voiceMissing);
+                                               bool voiceMissing) const;
+    [[nodiscard]] ScriptureCardActions cardActions(const Offer& offer) const;
 
     ScriptureCardHost& _host;
     ScriptureCard* _card;
+    /// What the card's actions were made for; none before they are first made.
+    std::optional<Offer> _offer;
 };
 
 } // namespace orvel

@@ -6,6 +6,7 @@
 #include "views/reference_cards/step_card.h"
 #include "views/reference_player/card_host.h"
 #include "views/reference_player/reference_audio_player.h"
+#include "views/reference_player/step_reference_card_state.h"
 #include "views/reference_player/track_selection.h"
 #include "views/speech/tts_controls.h"
 
@@ -32,11 +33,6 @@ bool StepReferenceCard::isAudioMode() const {
     return _host.playsRecording();
 }
 
-Callback StepReferenceCard::toggleTextAction() const {
-    StepCardHost& host = _host;
-    return host.canToggleText() ? Callback([&host] { host.toggleShowText(); }) : Callback();
-}
-
 void StepReferenceCard::followSpeech() {
     const bool audioMode = isAudioMode();
     const bool modeChanged = audioMode == _readAloudShown;
@@ -50,18 +46,18 @@ void StepReferenceCard::followSpeech() {
         refresh();
         return;
     }
-    StepCardState state = _card->state();
-    state.showText = _host.showsText();
-    showReadingState(state);
-    _card->setState(state);
+    showReadingBar();
+    offerActions();
+    _card->setState(cardState());
 }
 
 void StepReferenceCard::refresh() {
     const ReferenceAudioPlayer& owner = player();
-    StepCardHost& host = _host;
+    const StepCardHost& host = _host;
     const ReferenceAudio& reference = host.reference();
     const bool audioMode = isAudioMode();
     _readAloudShown = !audioMode;
+    _textToggles = host.canToggleText();
 
     StepCardContent content{.step = *reference.step,
                             .stepIndex = reference.fiaStepIndex(),
@@ -69,52 +65,100 @@ void StepReferenceCard::refresh() {
                             .hasAudio = audioMode && reference.audioUrl.has_value(),
                             .textDirection = host.readingDirection(),
                             .fillHeight = owner.options().fillsAvailableHeight};
-    StepCardState state{.isExpanded = host.isExpanded(),
-                        .speed = host.playbackRate(),
-                        .showText = host.showsText()};
-    _textToggles = host.canToggleText();
-    StepCardActions actions{.onSpeedTap = [&host] { host.cycleSpeed(); },
-                            .onToggleExpanded = [&host] { host.toggleExpanded(); },
-                            .onToggleText = toggleTextAction()};
-    if (audioMode) {
-        showRecording(state, actions);
-    } else {
-        showReading(content, state, actions);
+    if (!audioMode) {
+        showReading(content);
+        showReadingBar();
     }
     _card->setContent(content);
-    _card->setActions(std::move(actions));
-    _card->setState(state);
+    offerActions();
+    _card->setState(cardState());
 }
 
-void StepReferenceCard::showRecording(StepCardState& state, StepCardActions& actions) {
-    StepCardHost& host = _host;
-    const bool playing = host.playerState() == PlayerState::playing;
-    const bool paused = host.playerState() == PlayerState::paused;
-    state.isActive = playing || paused;
-    state.isPlaying = playing;
-    state.isPaused = paused;
-    if (state.isActive || state.isExpanded) {
-        state.position = host.position();
-        state.duration = host.duration();
+StepCardState StepReferenceCard::cardState() const {
+    const StepCardHost& host = _host;
+    const bool recording = isAudioMode();
+    return stepReferenceCardState(
+        {.playsRecording = recording,
+         .playerState = host.playerState(),
+         .isExpanded = host.isExpanded(),
+         .position = host.position(),
+         .duration = host.duration(),
+         .stretch = trackTimeRangeOf(host.pickedStretch()),
+         .reading = recording ? InlineReadingState() : host.readingState(_texts->spoken),
+         .speed = host.playbackRate(),
+         .showText = host.showsText()});
+}
+
+void StepReferenceCard::offerActions() {
+    const StepCardHost& host = _host;
+    const bool recording = isAudioMode();
+    Offer offer{.playsRecording = recording, .textToggle = host.canToggleText()};
+    if (recording) {
+        offer.rangeSelectable = host.duration().count() > 0;
+        offer.holdsStretch = host.pickedStretch().has_value();
+    } else {
+        offer.spoken = _texts->spoken;
+        offer.voices = !host.speech().voices().isEmpty();
     }
-    state.selection = trackTimeRangeOf(host.pickedStretch());
+    if (offer == _offer) {
+        return;
+    }
+    _offer = offer;
+    if (!recording) {
+        _readAloud->setActions(readingBarActions(offer));
+    }
+    _card->setActions(cardActions(offer));
+}
+
+StepCardActions StepReferenceCard::cardActions(const Offer& offer) const {
+    StepCardHost& host = _host;
+    StepCardActions actions{.onSpeedTap = [&host] { host.cycleSpeed(); },
+                            .onToggleExpanded = [&host] { host.toggleExpanded(); },
+                            .onToggleText = toggleTextAction(offer)};
+    if (!offer.playsRecording) {
+        const QString& speakable = offer.spoken;
+        actions.onSpeak = [&host, speakable] { host.playReading(speakable); };
+        actions.onSentenceTap = [&host, speakable](int sentence) {
+            host.readFrom(speakable, sentence);
+        };
+        actions.onBlockTap = [&host, speakable](const QString& block) {
+            host.readFrom(speakable, sentenceIndexForBlockText(speakable, block));
+        };
+        return actions;
+    }
     actions.onPlayPause = [&host] { host.play(); };
     actions.onSeekBack = [&host] { host.seekBy(-cardSeekSeconds); };
     actions.onSeekForward = [&host] { host.seekBy(cardSeekSeconds); };
     actions.onSeek = [&host](std::chrono::milliseconds at) { host.seekTo(at); };
-    if (host.duration().count() > 0) {
+    if (offer.rangeSelectable) {
         actions.onRangeSelected = [&host](qint64 start, qint64 end) {
             host.pickStretch(start, end);
         };
     }
-    if (host.pickedStretch()) {
+    if (offer.holdsStretch) {
         actions.onSelectionTap = [&host] { host.clearStretch(); };
     }
+    return actions;
 }
 
-void StepReferenceCard::showReading(StepCardContent& content, StepCardState& state,
-                                    StepCardActions& actions) {
+TtsControlsActions StepReferenceCard::readingBarActions(const Offer& offer) const {
     StepCardHost& host = _host;
+    const QString& speakable = offer.spoken;
+    return {.onCycleSpeed = [&host] { host.cycleSpeechSpeed(); },
+            .onRestart = [&host, speakable] { host.readFrom(speakable, 0); },
+            .onTogglePlayPause = [&host, speakable] { host.toggleReading(speakable); },
+            .onChangeVoice =
+                offer.voices ? Callback([&host] { host.showVoicePicker(); }) : Callback(),
+            .onToggleText = toggleTextAction(offer)};
+}
+
+Callback StepReferenceCard::toggleTextAction(const Offer& offer) const {
+    StepCardHost& host = _host;
+    return offer.textToggle ? Callback([&host] { host.toggleShowText(); }) : Callback();
+}
+
+void StepReferenceCard::showReading(StepCardContent& content) {
+    const StepCardHost& host = _host;
     const ReferenceAudio& reference = host.reference();
     const FiaStep& step = *reference.step;
     // Made once for each step: playing and pausing redraw the card, and a long step is costly.
@@ -126,41 +170,19 @@ void StepReferenceCard::showReading(StepCardContent& content, StepCardState& sta
             .spoken = htmlToPlainText(step.html, {.contentLanguage = reference.contentLanguage}),
             .shown = htmlToPlainText(step.html, {.forSpeech = false})};
     }
-    const QString& speakable = _texts->spoken;
-    content.spokenText = speakable;
+    content.spokenText = _texts->spoken;
     content.displayText = _texts->shown;
     content.ttsService = &host.speech();
-    actions.onSpeak = [&host, speakable] { host.playReading(speakable); };
-    actions.onSentenceTap = [&host, speakable](int sentence) {
-        host.readFrom(speakable, sentence);
-    };
-    actions.onBlockTap = [&host, speakable](const QString& block) {
-        host.readFrom(speakable, sentenceIndexForBlockText(speakable, block));
-    };
-    showReadingState(state);
 }
 
-void StepReferenceCard::showReadingState(StepCardState& state) {
-    StepCardHost& host = _host;
-    const QString& speakable = _texts->spoken;
-    const InlineReadingState view = host.readingState(speakable);
-    state.isActive = view.active;
-    state.isPlaying = view.playing;
-    state.isPaused = view.paused;
-    _readAloud->setState({.text = speakable,
+void StepReferenceCard::showReadingBar() {
+    const StepCardHost& host = _host;
+    _readAloud->setState({.text = _texts->spoken,
                           .locale = host.readingLocale(),
                           .color = colors::primary,
                           .speechRate = host.speechRate(),
                           .textVisible = host.showsText(),
                           .isOwner = host.ownsReading()});
-    _readAloud->setActions(
-        {.onCycleSpeed = [&host] { host.cycleSpeechSpeed(); },
-         .onRestart = [&host, speakable] { host.readFrom(speakable, 0); },
-         .onTogglePlayPause = [&host, speakable] { host.toggleReading(speakable); },
-         .onChangeVoice = host.speech().voices().isEmpty() ? Callback() : Callback([&host] {
-             host.showVoicePicker();
-         }),
-         .onToggleText = toggleTextAction()});
 }
 
 void StepReferenceCard::refreshPosition() {

@@ -14,6 +14,7 @@ struct StepCardActions;
 struct StepCardContent;
 struct StepCardState;
 class TtsControls;
+struct TtsControlsActions;
 
 /// A study step in the player: its recording, or the step read aloud in place.
 class StepReferenceCard : public ReferenceCard {
@@ -30,15 +31,33 @@ private:
     StepReferenceCard(ReferenceAudioPlayer& player, TtsControls* readAloud, StepCard* card);
 
     [[nodiscard]] bool isAudioMode() const;
-    /// The recording's transport and track.
-    void showRecording(StepCardState& state, StepCardActions& actions);
-    /// The step's text read aloud in place, and its read-aloud bar.
-    void showReading(StepCardContent& content, StepCardState& state, StepCardActions& actions);
-    /// How the reading of the step stands, in the card and its read-aloud bar.
-    void showReadingState(StepCardState& state);
+    /// What the card's controls and its read-aloud bar offer, which changes far less often than
+    /// where the player stands.
+    struct Offer {
+        bool playsRecording = false;
+        bool textToggle = false;
+        /// The recording's length is known, so a stretch of it can be picked.
+        bool rangeSelectable = false;
+        bool holdsStretch = false;
+        /// The step's text as it is read aloud; empty for a recording.
+        QString spoken;
+        bool voices = false;
+
+        bool operator==(const Offer&) const = default;
+    };
+
+    [[nodiscard]] StepCardState cardState() const;
+    /// Makes the actions of the card and its read-aloud bar again when what they offer changed.
+    void offerActions();
+    [[nodiscard]] StepCardActions cardActions(const Offer& offer) const;
+    [[nodiscard]] TtsControlsActions readingBarActions(const Offer& offer) const;
+    [[nodiscard]] Callback toggleTextAction(const Offer& offer) const;
+    /// The step's text as it is read aloud in place.
+    void showReading(StepCardContent& content);
+    /// How the reading of the step stands in its read-aloud bar.
+    void showReadingBar();
     /// Follows a change of the speech service.
     void followSpeech();
-    [[nodiscard]] Callback toggleTextAction() const;
 
     StepCardHost& _host;
     TtsControls* _readAloud;
@@ -56,6 +75,8 @@ private:
     std::optional<StepTexts> _texts;
     /// Whether the card was last given a toggle of its text.
     bool _textToggles = false;
+    /// What the actions were last made for; none before they are first made.
+    std::optional<Offer> _offer;
     Refresher _refresher;
 };
 

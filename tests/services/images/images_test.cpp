@@ -282,6 +282,22 @@ TEST_F(ImageAttachment, APictureThatNoRecordCameToNameGoesAtTheNextStart) {
     EXPECT_FALSE(QFile::exists(assets[1].path));
 }
 
+TEST_F(ImageAttachment, ItsSweepKeepsWhatItStoredAndTheNextStartDeletesIt) {
+    const auto assets = pick({file(u"a.png"_s, png({40, 20}))}, [](const QByteArray& bytes) {
+        return readyTask(std::optional(bytes));
+    });
+    ASSERT_EQ(assets.size(), 1);
+    // Another install in the same process begins a run of its own, and leaves this one's alone.
+    test::TempProfile otherProfile;
+    ImageAttachmentService other{dialogs, otherProfile.folders(), otherProfile.preferences()};
+    service.unsentImages().sweep([](const QString&) { return false; }, {});
+    EXPECT_TRUE(QFile::exists(assets[0].path));
+
+    ImageAttachmentService nextStart{dialogs, profile.folders(), profile.preferences()};
+    nextStart.unsentImages().sweep([](const QString&) { return false; }, {});
+    EXPECT_FALSE(QFile::exists(assets[0].path));
+}
+
 TEST_F(ImageAttachment, LabelsAPictureOnOneLineWhateverItsFileIsCalled) {
     const auto assets =
         pick({file(u"well\nside.png"_s, png({40, 20})), file(u"\u0007side\t.png"_s, png({40, 20}))},

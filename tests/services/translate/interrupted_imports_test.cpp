@@ -79,7 +79,8 @@ TEST(InterruptedImports, ChildImportsTurnAfterTurn) {
     test::AudioRig rig{install.profile.folders};
     test::ScriptedFileDialogs dialogs;
     TakeFiling filing{state, rig.recording()};
-    PassageImports imports{state, rig.recording(), dialogs, filing, install.profile.preferences};
+    ImageAttachmentService images{dialogs, install.profile.folders, install.profile.preferences};
+    PassageImports imports{state, rig.recording(), dialogs, filing, images};
     const auto keepWhole = [](QByteArray bytes) { return readyTask(std::optional(bytes)); };
     const QString outside = base + u"/outside/"_s;
     const QByteArray picture = test::encodePicture(test::twoColorPicture({2400, 1800}), "png");

@@ -71,8 +71,8 @@ protected:
     }
 
     test::ScriptedFileDialogs dialogs;
-    PassageImports imports{install.state(), rig.recording(), dialogs, filing,
-                           install.preferences()};
+    ImageAttachmentService images{dialogs, rig.recording().folders, install.preferences()};
+    PassageImports imports{install.state(), rig.recording(), dialogs, filing, images};
     QList<ImportNotice> notices;
     QList<int> importedCounts;
 };

@@ -22,6 +22,7 @@
 #include "views/reference_player/notes_reference_card.h"
 #include "views/reference_player/source_pill_badge.h"
 #include "views/reference_player/step_reference_card.h"
+#include "views/speech/speed_chip.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -446,6 +447,32 @@ TEST_F(PlayerCards, AStepReadAloudMarksItsReadingWithoutMakingItsTextAgain) {
     await(tts.stop());
 }
 
+TEST_F(PlayerCards, AStepReadAloudFromItsHeaderReadsItsTextAsItStandsNow) {
+    ReferenceAudioPlayer& player = gallery->playerOf(references.readStep);
+    auto* card = player.findChild<StepCard*>();
+    ASSERT_NE(card, nullptr);
+    const QString before = card->content().spokenText.value_or(QString());
+    ReferenceAudio rewritten = references.readStep;
+    rewritten.step->html = u"<p>The well is deep.</p>"_s;
+    player.setOptions({.player = {.reference = rewritten, .hostTabIndex = tabIndex::understand}});
+    app->settle();
+    ASSERT_EQ(player.findChild<StepCard*>(), card);
+    ASSERT_NE(card->content().spokenText, before);
+
+    QWidget* listen = nullptr;
+    for (QWidget* control : card->findChildren<QWidget*>()) {
+        if (control->isVisibleTo(card) && control->toolTip() == app.l10n().ttsListen()) {
+            listen = control;
+        }
+    }
+    ASSERT_NE(listen, nullptr);
+    app->click(*listen);
+    TtsService& tts = app.context().speech.sharedRuntimeInstance();
+    ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_EQ(tts.currentText(), card->content().spokenText);
+    await(tts.stop());
+}
+
 TEST(SourcePill, SitsAtTheStartOfItsRowInEitherDirection) {
     const struct {
         Qt::LayoutDirection direction;
@@ -526,6 +553,10 @@ TEST_F(PlayerCards, AfterADeadStreamThePassageCardShowsTheReadingNotTheAudio) {
     EXPECT_TRUE(card.content().readAloud);
     EXPECT_EQ(card.state().speed, 1.5);
     EXPECT_TRUE(card.content().playbackMarkers.has_value());
+    // Its controls follow: the speed is now the reading's.
+    app->click(*card.findChild<SpeedChip*>());
+    EXPECT_TRUE(waitUntil([&] { return scope.state.settings().ttsSpeechRate() != 1.5; }));
+    EXPECT_EQ(scope.state.settings().playbackRate(), 1.0);
     await(player.controller().transport().stop());
 }
 
