@@ -46,8 +46,9 @@ struct AddPeerResult {
 };
 
 /// The state of one key exchange between two people, and its changes of the trust circles. The
-/// questions on the way (which circle, which name, whether to replace keys) are the view's; the
-/// exchange carries out the answers. The own identity is read each time it is needed.
+/// exchange decides which questions come on the way (which circle, which name, whether to replace
+/// keys); the view asks them, and the exchange carries out the answers. The own identity is read
+/// each time it is needed.
 class TrustExchange : public QObject {
     Q_OBJECT
 
