@@ -179,17 +179,16 @@ QCoro::Task<AddPeerResult> TrustExchange::addPeer(AddPeerQuestions questions) {
         co_return co_await guarded(
             this, replaceKeysIfAsked(std::move(questions), std::move(conflicting)));
     }
-    bool failed = false;
-    const std::optional<TrustCircle> circle =
-        co_await guarded(this, chooseCircle(questions, failed));
-    if (!circle) {
-        co_return AddPeerResult{.circleChangeFailed = failed};
-    }
     try {
+        const std::optional<TrustCircle> circle =
+            co_await guarded(this, chooseCircle(std::move(questions)));
+        if (!circle) {
+            co_return AddPeerResult{};
+        }
         const ExchangeOutcome outcome = co_await guarded(this, addPeerTo(*circle));
         co_return AddPeerResult{.member = outcome.member};
     } catch (const std::exception& error) {
-        qCWarning(lcExchange) << "Could not add a member:" << error.what();
+        qCWarning(lcExchange) << "Could not change the circles:" << error.what();
         co_return AddPeerResult{.circleChangeFailed = true};
     }
 }
@@ -204,8 +203,7 @@ QCoro::Task<AddPeerResult> TrustExchange::replaceKeysIfAsked(AddPeerQuestions qu
     co_return AddPeerResult{.member = outcome ? std::make_optional(outcome->member) : std::nullopt};
 }
 
-QCoro::Task<std::optional<TrustCircle>> TrustExchange::chooseCircle(AddPeerQuestions questions,
-                                                                    bool& failed) {
+QCoro::Task<std::optional<TrustCircle>> TrustExchange::chooseCircle(AddPeerQuestions questions) {
     const QList<TrustCircle> all = circles();
     if (all.size() == 1) {
         co_return all.first();
@@ -218,13 +216,7 @@ QCoro::Task<std::optional<TrustCircle>> TrustExchange::chooseCircle(AddPeerQuest
     if (!name || !hasVisibleText(*name)) {
         co_return std::nullopt;
     }
-    try {
-        co_return co_await guarded(this, createCircle(*name));
-    } catch (const std::exception& error) {
-        qCWarning(lcExchange) << "Could not make a circle:" << error.what();
-        failed = true;
-        co_return std::nullopt;
-    }
+    co_return co_await guarded(this, createCircle(*name));
 }
 
 void TrustExchange::finish(ExchangeOutcome outcome) {

@@ -112,9 +112,8 @@ signals:
 private:
     [[nodiscard]] QCoro::Task<AddPeerResult> replaceKeysIfAsked(AddPeerQuestions questions,
                                                                 QList<TrustCircle> conflicting);
-    /// None when a question was dismissed or the circle could not be made, which `failed` says.
-    [[nodiscard]] QCoro::Task<std::optional<TrustCircle>> chooseCircle(AddPeerQuestions questions,
-                                                                       bool& failed);
+    /// None when a question was dismissed. Throws what the store throws.
+    [[nodiscard]] QCoro::Task<std::optional<TrustCircle>> chooseCircle(AddPeerQuestions questions);
     void finish(ExchangeOutcome outcome);
 
     IdentityService& _identity;

@@ -189,11 +189,18 @@ TEST_F(TrustExchangeAddPeerTest, AddsThePeerToTheCircleThatTheCirclesThereCallFo
     }
 }
 
-// A store that refuses the change is said as a failure, and the code stays for another try.
+// A store that refuses the change, of a new circle or of the one there is, is said as a failure,
+// and the code stays for another try.
 TEST_F(TrustExchangeAddPeerTest, SaysWhenTheCirclesCannotChange) {
-    await(circles.createCircle(u"Team"_s, own));
     verifyPeer();
-    ScriptedQuestions script;
+    ScriptedQuestions script{.newName = u"Team"_s};
+    secrets.failingCalls = {u"write trust_circles"_s};
+    const AddPeerResult notMade = await(exchange.addPeer(script.questions()));
+    EXPECT_TRUE(notMade.circleChangeFailed);
+    EXPECT_TRUE(circles.circles().isEmpty());
+
+    secrets.failingCalls.clear();
+    await(circles.createCircle(u"Team"_s, own));
     secrets.failingCalls = {u"write trust_circles"_s};
     const AddPeerResult failed = await(exchange.addPeer(script.questions()));
     EXPECT_TRUE(failed.circleChangeFailed);
