@@ -65,6 +65,14 @@ TermSourcePointer TermSourcePointer::fromJson(const Json& json) {
     return OpaqueTermSource{UnknownFields(json)};
 }
 
+QString termSourcePlaybackOwnerId(const FiaTermSource& source) {
+    return u"projectKeyTerm:fia:"_s + source.language + u':' + source.name;
+}
+
+QString termSourcePlaybackOwnerId(const ArticleTermSource& source) {
+    return u"projectKeyTerm:source:"_s + QString::number(source.contentId);
+}
+
 QString describeTermSource(const TermSourcePointer& source, const TermSourceLabels& labels) {
     if (const auto* fia = source.as<FiaTermSource>()) {
         return isBlank(fia->name) ? labels.studyGuide

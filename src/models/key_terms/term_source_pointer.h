@@ -91,6 +91,11 @@ struct TermSourceLabels {
 [[nodiscard]] QString describeTermSource(const TermSourcePointer& source,
                                          const TermSourceLabels& labels);
 
+/// The name under which the sheet that a source opens plays, "projectKeyTerm:", its kind and what
+/// names it within the kind.
+[[nodiscard]] QString termSourcePlaybackOwnerId(const FiaTermSource& source);
+[[nodiscard]] QString termSourcePlaybackOwnerId(const ArticleTermSource& source);
+
 [[nodiscard]] std::optional<QString> articleFeedDisplayName(const QString& resourceCode,
                                                             const QString& dictionaryLabel,
                                                             const QString& translationWordsLabel);

@@ -30,6 +30,11 @@
 namespace orvel {
 namespace {
 
+/// The step that a study guide card's key, the step's source id, names.
+int stepIndexOfKey(const QString& key) {
+    return ReferenceAudio{.type = ReferenceKind::fiaStep, .sourceId = key}.fiaStepIndex();
+}
+
 UnderstandPlaybackServices playbackServicesOf(const UnderstandContext& app) {
     BibleService& bible = app.content.bible;
     return {.core = app.referencePlayer.core,
@@ -309,7 +314,7 @@ std::optional<FocusCard> UnderstandSections::createFocusCard(const QString& key)
     }
     if (QWidget* card = _studyGuides->createFocusCard(key)) {
         return FocusCard{.widget = card,
-                         .accent = StudyGuideSection::focusAccent(key.section(u':', -1).toInt())};
+                         .accent = StudyGuideSection::focusAccent(stepIndexOfKey(key))};
     }
     return std::nullopt;
 }

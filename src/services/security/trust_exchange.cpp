@@ -7,6 +7,7 @@
 #include "utils/async.h"
 #include "utils/base64.h"
 #include "utils/clock.h"
+#include "utils/text.h"
 
 #include <QLoggingCategory>
 
@@ -165,6 +166,57 @@ QCoro::Task<std::optional<ExchangeOutcome>> TrustExchange::replacePeerKeys() {
     };
     finish(outcome);
     co_return outcome;
+}
+
+QCoro::Task<AddPeerResult> TrustExchange::addPeer(AddPeerQuestions questions) {
+    try {
+        co_await guarded(this, readCircles());
+    } catch (const std::exception& error) {
+        qCWarning(lcExchange) << "Could not read the circles:" << error.what();
+        co_return AddPeerResult{.circleChangeFailed = true};
+    }
+    if (QList<TrustCircle> conflicting = conflictingCircles(); !conflicting.isEmpty()) {
+        co_return co_await guarded(
+            this, replaceKeysIfAsked(std::move(questions), std::move(conflicting)));
+    }
+    try {
+        const std::optional<TrustCircle> circle =
+            co_await guarded(this, chooseCircle(std::move(questions)));
+        if (!circle) {
+            co_return AddPeerResult{};
+        }
+        const ExchangeOutcome outcome = co_await guarded(this, addPeerTo(*circle));
+        co_return AddPeerResult{.member = outcome.member};
+    } catch (const std::exception& error) {
+        qCWarning(lcExchange) << "Could not change the circles:" << error.what();
+        co_return AddPeerResult{.circleChangeFailed = true};
+    }
+}
+
+QCoro::Task<AddPeerResult> TrustExchange::replaceKeysIfAsked(AddPeerQuestions questions,
+                                                             QList<TrustCircle> conflicting) {
+    clearReplaceError();
+    if (!co_await guarded(this, questions.replaceKeys(std::move(conflicting)))) {
+        co_return AddPeerResult{};
+    }
+    const auto outcome = co_await guarded(this, replacePeerKeys());
+    co_return AddPeerResult{.member = outcome ? std::make_optional(outcome->member) : std::nullopt};
+}
+
+QCoro::Task<std::optional<TrustCircle>> TrustExchange::chooseCircle(AddPeerQuestions questions) {
+    const QList<TrustCircle> all = circles();
+    if (all.size() == 1) {
+        co_return all.first();
+    }
+    if (all.size() > 1) {
+        co_return co_await guarded(this, questions.pickCircle(all));
+    }
+    const auto name = co_await guarded(this, questions.newCircleName());
+    // A name of marks and spaces alone would list a circle that shows nothing.
+    if (!name || !hasVisibleText(*name)) {
+        co_return std::nullopt;
+    }
+    co_return co_await guarded(this, createCircle(*name));
 }
 
 void TrustExchange::finish(ExchangeOutcome outcome) {

@@ -5,6 +5,9 @@
 
 #include <QObject>
 
+#include <functional>
+#include <optional>
+
 namespace orvel {
 
 class Clock;
@@ -23,9 +26,29 @@ struct ExchangeOutcome {
     bool replacedKeys = false;
 };
 
+/// The questions that adding the peer may ask on the way. Each answers none, or false, when it
+/// was dismissed.
+struct AddPeerQuestions {
+    /// Whether to put the peer's keys in place of those by which `conflicting` know the peer.
+    std::function<QCoro::Task<bool>(QList<TrustCircle> conflicting)> replaceKeys;
+    /// Which of several circles the peer joins.
+    std::function<QCoro::Task<std::optional<TrustCircle>>(QList<TrustCircle> circles)> pickCircle;
+    /// The name of the circle to make when there is none.
+    std::function<QCoro::Task<std::optional<QString>>()> newCircleName;
+};
+
+/// How adding the peer ended: the member that was added or whose keys were replaced; none when a
+/// question was dismissed or the replacement failed, which the replace error says.
+struct AddPeerResult {
+    std::optional<TrustMember> member;
+    /// The circles could not be read or changed.
+    bool circleChangeFailed = false;
+};
+
 /// The state of one key exchange between two people, and its changes of the trust circles. The
-/// questions on the way (which circle, which name, whether to replace keys) are the view's; the
-/// exchange carries out the answers. The own identity is read each time it is needed.
+/// exchange decides which questions come on the way (which circle, which name, whether to replace
+/// keys); the view asks them, and the exchange carries out the answers. The own identity is read
+/// each time it is needed.
 class TrustExchange : public QObject {
     Q_OBJECT
 
@@ -78,11 +101,19 @@ public:
     /// Puts the peer's keys in place of the stored ones and moves to `done`. None, with the replace
     /// error set, when that failed or changed nothing.
     [[nodiscard]] QCoro::Task<std::optional<ExchangeOutcome>> replacePeerKeys();
+    /// Adds the peer that was verified: replaces its keys where circles know it by others, if
+    /// asked to; else adds it to the only circle, to the one picked of several, or to a new one
+    /// when there is none.
+    [[nodiscard]] QCoro::Task<AddPeerResult> addPeer(AddPeerQuestions questions);
 
 signals:
     void changed();
 
 private:
+    [[nodiscard]] QCoro::Task<AddPeerResult> replaceKeysIfAsked(AddPeerQuestions questions,
+                                                                QList<TrustCircle> conflicting);
+    /// None when a question was dismissed. Throws what the store throws.
+    [[nodiscard]] QCoro::Task<std::optional<TrustCircle>> chooseCircle(AddPeerQuestions questions);
     void finish(ExchangeOutcome outcome);
 
     IdentityService& _identity;

@@ -147,18 +147,19 @@ std::optional<QString> migrationNoticeFor(const AppLocalizations& l10n,
     return std::nullopt;
 }
 
-ResourceMigrationStatus migrationStatusForEscapedRunner(const std::exception& error) {
-    const ResourceMigrationStatus status = resourceMigrationStatusForIo(error);
-    return status == ResourceMigrationStatus::interrupted ? ResourceMigrationStatus::commitFailed
-                                                          : status;
-}
-
 ResourceStorageSection::ResourceStorageSection(Ui ui, ResourceStorageContext context)
-    : _ui(ui), _context(std::move(context)) {
+    : _ui(ui),
+      _context(std::move(context)),
+      _move(std::make_shared<ResourceStorageMove>(_context.activity, _context.makeMigration)) {
     _column = column({});
     setLayout(_column);
     connect(&_context.activity, &ResourceMigrationActivity::changed, this,
             &ResourceStorageSection::onMigrationActivity);
+    connect(_move.get(), &ResourceStorageMove::progressed, this, [this] {
+        _copiedBytes = _move->copiedBytes();
+        _totalBytes = _move->totalBytes();
+        showProgress();
+    });
     if (_context.activity.running()) {
         _migrating = true;
         _copiedBytes = _context.activity.copiedBytes();
@@ -316,8 +317,8 @@ void ResourceStorageSection::showStorageUnavailableMessage() {
 
 QCoro::Task<> ResourceStorageSection::moveTo(ResourceStorageCandidate target) {
     const auto selected = _snapshot ? _snapshot->selectedCandidate() : std::nullopt;
-    if (controlsBusy() || !_service || !selected || target.path == selected->path ||
-        !target.writable || selected->consumedBytes.value_or(0) <= 0) {
+    if (controlsBusy() || !_service || !selected ||
+        !ResourceStorageMove::canMove(*selected, target)) {
         co_return;
     }
     _busy = true;
@@ -326,43 +327,10 @@ QCoro::Task<> ResourceStorageSection::moveTo(ResourceStorageCandidate target) {
     _noticeSucceeded = false;
     _copiedBytes = 0;
     _totalBytes = 0;
-    _stopRequested = false;
-    _context.activity.begin();
+    const auto move = _move;
+    auto moving = move->run(this, _service, *selected, std::move(target));
     rebuild();
-
-    ResourceMigrationOutcome outcome;
-    const QPointer<ResourceStorageSection> alive(this);
-    // The activity belongs to the install, which may be torn down while the move runs; the
-    // section may go first too, and then the move still ends the activity if it is there.
-    const QPointer<ResourceMigrationActivity> activity(&_context.activity);
-    const auto endActivity = [activity] {
-        if (activity) {
-            activity->end();
-        }
-    };
-    try {
-        const auto service = _service;
-        const auto free = co_await guarded(this, service->freeBytesForPath(target.path));
-        outcome = co_await guarded(
-            this, runMigration(
-                      {.sourceContentRoot =
-                           resourceContentRootForCandidate(selected->path, selected->kind),
-                       .destContentRoot = resourceContentRootForCandidate(target.path, target.kind),
-                       .destParentPath = target.path,
-                       .destKind = target.kind,
-                       .destFreeBytes = free ? free : target.freeBytes}));
-    } catch (const std::exception& error) {
-        qCWarning(logStorage) << "A move failed:" << error.what();
-        outcome = {.status = migrationStatusForEscapedRunner(error),
-                   .failedPhase = ResourceMigrationPhase::precheck};
-    } catch (const Cancelled&) {
-        endActivity();
-        throw;
-    }
-    endActivity();
-    if (!alive || !activity) {
-        co_return;
-    }
+    const ResourceMigrationOutcome outcome = co_await std::move(moving);
     _notice = migrationNoticeFor(_ui.l10n(), outcome);
     _noticeSucceeded = outcome.status == ResourceMigrationStatus::succeeded;
     _noticeUnheard = true;
@@ -370,24 +338,6 @@ QCoro::Task<> ResourceStorageSection::moveTo(ResourceStorageCandidate target) {
     setMigrating(false);
     rebuild();
     co_await guarded(this, loadSnapshot());
-}
-
-QCoro::Task<ResourceMigrationOutcome>
-ResourceStorageSection::runMigration(ResourceMigrationRequest request) {
-    const QPointer<ResourceStorageSection> alive(this);
-    const QPointer<ResourceMigrationActivity> activity(&_context.activity);
-    const auto migration = _context.makeMigration(
-        [alive, activity] {
-            return (alive && alive->_stopRequested) || (activity && activity->cancelRequested());
-        },
-        [alive](qint64 copied, qint64 total) {
-            if (alive) {
-                alive->_copiedBytes = copied;
-                alive->_totalBytes = total;
-                alive->showProgress();
-            }
-        });
-    co_return co_await migration->run(std::move(request));
 }
 
 void ResourceStorageSection::onMigrationActivity() {
@@ -613,10 +563,7 @@ void ResourceStorageSection::addProgress() {
                              .kind = ButtonKind::Text,
                              .height = actionHeight,
                              .minWidth = actionHeight,
-                             .onTap = [this] {
-                                 _stopRequested = true;
-                                 _context.activity.requestCancel();
-                             }});
+                             .onTap = [this] { _move->requestStop(); }});
     stop->setObjectName(u"resourceMigrationStop"_s);
     _column->add(phase);
     _column->add(gap(4));

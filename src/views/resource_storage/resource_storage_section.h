@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/content/migration/resource_storage_location.h"
+#include "services/content/migration/resource_storage_move.h"
 #include "views/kit/ui.h"
 
 #include <QPointer>
@@ -25,17 +26,12 @@ struct ResourceStorageContext {
     std::function<std::unique_ptr<ResourceStorageLocationService>()> makeLocation;
     /// Resolves a move that a crash cut short.
     std::function<QCoro::Task<>()> recoverInterruptedMove;
-    /// A move that stops when `isCancelled` answers true and reports copied and total bytes.
-    std::function<std::unique_ptr<ResourceMigration>(
-        std::function<bool()> isCancelled, std::function<void(qint64, qint64)> onProgress)>
-        makeMigration;
+    ResourceStorageMove::MakeMigration makeMigration;
 };
 
 /// The notice after a move; none when it says nothing, as after a stop.
 [[nodiscard]] std::optional<QString> migrationNoticeFor(const AppLocalizations& l10n,
                                                         const ResourceMigrationOutcome& outcome);
-/// How a failure that escaped the move is reported.
-[[nodiscard]] ResourceMigrationStatus migrationStatusForEscapedRunner(const std::exception& error);
 
 /// Where downloaded resources live, how much room each place has, and the moves between them.
 /// Recordings never move: they stay in the application's own folder.
@@ -60,8 +56,6 @@ private:
                                                     int generation);
     [[nodiscard]] QCoro::Task<> selectCandidate(ResourceStorageCandidate candidate);
     [[nodiscard]] QCoro::Task<> moveTo(ResourceStorageCandidate target);
-    [[nodiscard]] QCoro::Task<ResourceMigrationOutcome>
-    runMigration(ResourceMigrationRequest request);
     [[nodiscard]] QCoro::Task<> pickDesktopLocation();
     void revealContentFolder();
     void showStorageUnavailableMessage();
@@ -93,10 +87,11 @@ private:
     /// Shared with the work under way, which may outlive the section.
     std::shared_ptr<ResourceStorageLocationService> _service;
     std::optional<ResourceStorageSnapshot> _snapshot;
+    /// Shared with the move under way, which may outlive the section.
+    std::shared_ptr<ResourceStorageMove> _move;
     bool _loading = true;
     bool _busy = false;
     bool _migrating = false;
-    bool _stopRequested = false;
     /// The parts of the progress that change while a move runs.
     struct {
         QPointer<Label> phase;

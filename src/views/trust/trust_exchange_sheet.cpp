@@ -409,47 +409,21 @@ private:
     }
 
     QCoro::Task<> addOrReplaceKeys() {
-        try {
-            co_await guarded(this, _exchange.readCircles());
-        } catch (const std::exception&) {
+        const AddPeerResult result = co_await guarded(
+            this, _exchange.addPeer(
+                      {.replaceKeys =
+                           [this](QList<TrustCircle> conflicting) {
+                               return guarded(this, confirmReplaceKeys(std::move(conflicting)));
+                           },
+                       .pickCircle =
+                           [this](QList<TrustCircle> circles) {
+                               return guarded(this, pickCircle(std::move(circles)));
+                           },
+                       .newCircleName = [this] { return guarded(this, askNewCircleName()); }}));
+        if (result.circleChangeFailed) {
             reportCircleChangeFailed();
-            co_return;
-        }
-        const QList<TrustCircle> conflicting = _exchange.conflictingCircles();
-        if (!conflicting.isEmpty()) {
-            co_await confirmReplaceKeys(conflicting);
-            co_return;
-        }
-        std::optional<TrustCircle> circle = co_await chooseCircle();
-        if (!circle) {
-            co_return;
-        }
-        try {
-            const ExchangeOutcome outcome = co_await guarded(this, _exchange.addPeerTo(*circle));
-            report(outcome.member);
-        } catch (const std::exception&) {
-            reportCircleChangeFailed();
-        }
-    }
-
-    QCoro::Task<std::optional<TrustCircle>> chooseCircle() {
-        const QList<TrustCircle> circles = _exchange.circles();
-        if (circles.size() == 1) {
-            co_return circles.first();
-        }
-        if (circles.size() > 1) {
-            co_return co_await guarded(this, pickCircle(circles));
-        }
-        const auto name = co_await guarded(this, askNewCircleName());
-        // A name of marks and spaces alone would list a circle that shows nothing.
-        if (!name || !hasVisibleText(*name)) {
-            co_return std::nullopt;
-        }
-        try {
-            co_return co_await guarded(this, _exchange.createCircle(*name));
-        } catch (const std::exception&) {
-            reportCircleChangeFailed();
-            co_return std::nullopt;
+        } else if (result.member) {
+            report(*result.member);
         }
     }
 
@@ -485,25 +459,18 @@ private:
         co_return co_await dialog.result<QString>();
     }
 
-    QCoro::Task<> confirmReplaceKeys(QList<TrustCircle> conflicting) {
+    QCoro::Task<bool> confirmReplaceKeys(QList<TrustCircle> conflicting) {
         const QString name =
             nameInText(_exchange.storedNameOfPeer(conflicting),
                        _exchange.peer() ? _exchange.peer()->fingerprint : QString());
-        _exchange.clearReplaceError();
         const QStringList names = trustCircleNames(conflicting);
-        const bool replace = co_await guarded(
-            this, showConfirm(ui(), {.title = l10n().trustCirclesReplaceKeysTitle(name),
-                                     .message = l10n().trustCirclesReplaceKeysBody(
-                                         name, circleNamesInText(names, l10n().listSeparator())),
-                                     .icon = Icon::Key,
-                                     .confirmLabel = l10n().trustCirclesReplaceKeysAction(),
-                                     .cancelsByDefault = true}));
-        if (!replace) {
-            co_return;
-        }
-        if (const auto outcome = co_await guarded(this, _exchange.replacePeerKeys())) {
-            report(outcome->member);
-        }
+        co_return co_await showConfirm(ui(),
+                                       {.title = l10n().trustCirclesReplaceKeysTitle(name),
+                                        .message = l10n().trustCirclesReplaceKeysBody(
+                                            name, circleNamesInText(names, l10n().listSeparator())),
+                                        .icon = Icon::Key,
+                                        .confirmLabel = l10n().trustCirclesReplaceKeysAction(),
+                                        .cancelsByDefault = true});
     }
 
     void report(const TrustMember& member) {

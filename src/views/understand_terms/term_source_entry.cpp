@@ -91,12 +91,12 @@ QCoro::Task<bool> TermSourceEntries::showKeyTerm(FiaTermSource source, const QOb
     if (!term) {
         co_return false;
     }
-    FiaKeyTermSheet& sheet = showKeyTermSheet(
-        _services,
-        termSheetContext(_services, u"projectKeyTerm:fia:"_s + source.language + u':' + source.name,
-                         PlaybackTextContentType::keyTerm),
-        {{.enriched = term, .name = source.name}}, 0,
-        _readers.guides.hasKeyTermsBundle(term->language));
+    FiaKeyTermSheet& sheet =
+        showKeyTermSheet(_services,
+                         termSheetContext(_services, termSourcePlaybackOwnerId(source),
+                                          PlaybackTextContentType::keyTerm),
+                         {{.enriched = term, .name = source.name}}, 0,
+                         _readers.guides.hasKeyTermsBundle(term->language));
     co_await sheet.closed();
     co_return true;
 }
@@ -112,12 +112,11 @@ QCoro::Task<bool> TermSourceEntries::showArticle(ArticleTermSource source, const
     if (!article || !reader) {
         co_return false;
     }
-    DictionaryEntrySheet& sheet = showDictionaryEntrySheet(
-        _services,
-        termSheetContext(_services,
-                         u"projectKeyTerm:source:"_s + QString::number(article->contentId),
-                         PlaybackTextContentType::dictionary),
-        {*article}, 0, *reader);
+    DictionaryEntrySheet& sheet =
+        showDictionaryEntrySheet(_services,
+                                 termSheetContext(_services, termSourcePlaybackOwnerId(source),
+                                                  PlaybackTextContentType::dictionary),
+                                 {*article}, 0, *reader);
     co_await sheet.closed();
     co_return true;
 }
