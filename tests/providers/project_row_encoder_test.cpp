@@ -360,8 +360,19 @@ TEST(ProjectRowEncoder, GivesTheGlossaryOfWhicheverCopyIsSavedAfterEditsApart) {
         [&](KeyTermMap& m, const KeyTermMap&) { m.edit()[anyId()].remark.text = u"r"_s; },
         [&](KeyTermMap& m, const KeyTermMap&) { m = keyTermsFromJson(encodeJson(m.map())); },
         [](KeyTermMap& m, const KeyTermMap&) { m.clear(); },
+        [](KeyTermMap& m, const KeyTermMap&) {
+            // As a project read from its stored row holds it.
+            const QByteArray text = "[" + toJsonBytes(encodeJson(m.map())) + "]";
+            m = KeyTermMap::fromStoredRecord(text, 1, text.size() - 2, support);
+        },
+        [&](KeyTermMap& m, const KeyTermMap&) {
+            // As a glossary file's new terms are added.
+            for (int added = random.bounded(1, 4); added > 0; --added) {
+                m.insertIfAbsent(u"t%1"_s.arg(90 + random.bounded(30)), {});
+            }
+        },
     };
-    const std::array<int, std::size(edits)> weights{30, 20, 12, 10, 2, 10, 6, 3, 3, 1};
+    const std::array<int, std::size(edits)> weights{30, 20, 12, 10, 2, 10, 6, 3, 3, 1, 4, 8};
     std::vector<Project> copies(4, makeProject(u"p"_s));
     ProjectRowEncoder encoder(support);
     for (int step = 0; step < 1000; ++step) {
