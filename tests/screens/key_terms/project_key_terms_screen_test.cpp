@@ -158,10 +158,15 @@ TEST(KeyTermsScreen, AnEditMadeWhileALargeGlossaryIsListedIsNotLost) {
     };
     ASSERT_TRUE(test::waitUntil([&] { return list.model()->rowCount() == termCount + 1; }));
 
-    // Once the prompt workers have each taken a job given after the listings, those have ended.
+    // Once the prompt workers have each taken a job given after the listings, those have ended;
+    // then what they answered is shown, and what that handed on.
     const auto finishListings = [] {
-        const test::BusyPromptWork drained;
-        return drained.isFilled();
+        if (!test::BusyPromptWork().isFilled()) {
+            return false;
+        }
+        test::deliverPostedEvents();
+        test::deliverPostedEvents();
+        return true;
     };
     const QString projectId = app.state().projects().activeProjectId();
     ProjectKeyTerm edited = *liveKeyTerm(app.state(), u"word 7"_s);
@@ -180,8 +185,6 @@ TEST(KeyTermsScreen, AnEditMadeWhileALargeGlossaryIsListedIsNotLost) {
     app.state().keyTerms().saveProjectKeyTerms({edited}, projectId);
     ASSERT_TRUE(test::waitUntil([&] { return titles().contains(u"Rehema"_s); }));
     ASSERT_TRUE(finishListings());
-    test::deliverPostedEvents();
-    test::deliverPostedEvents();
     EXPECT_TRUE(titles().contains(u"Rehema"_s));
     EXPECT_FALSE(titles().contains(u"Neema"_s));
     EXPECT_EQ(titles().size(), termCount + 2) << "two headings";
@@ -200,11 +203,9 @@ TEST(KeyTermsScreen, AnEditMadeWhileALargeGlossaryIsListedIsNotLost) {
         ASSERT_TRUE(test::waitUntil([&] { return titles().contains(u"Grace"_s); }));
     }
     ASSERT_TRUE(finishListings());
-    test::deliverPostedEvents();
-    test::deliverPostedEvents();
     EXPECT_TRUE(titles().contains(u"Grace"_s));
     EXPECT_FALSE(titles().contains(u"Upendo"_s));
-    EXPECT_LT(titles().size(), 5);
+    EXPECT_EQ(titles().size(), 2) << "a heading and the term";
     EXPECT_TRUE(app->shows(app.l10n().projectKeyTermsProgress(0, 1)));
 }
 
