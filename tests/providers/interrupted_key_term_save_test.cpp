@@ -28,6 +28,7 @@ constexpr const char* profileVariable = "ORVEL_INTERRUPTED_KEY_TERM_SAVE_PROFILE
 constexpr const char* draftVariable = "ORVEL_INTERRUPTED_KEY_TERM_DRAFT_PROFILE";
 constexpr const char* sweepVariable = "ORVEL_INTERRUPTED_KEY_TERM_SWEEP_PROFILE";
 constexpr const char* editVariable = "ORVEL_INTERRUPTED_KEY_TERM_EDIT_PROFILE";
+constexpr const char* appendVariable = "ORVEL_INTERRUPTED_KEY_TERM_APPEND_PROFILE";
 constexpr int termCount = 5'000;
 const QString projectId = u"p1"_s;
 
@@ -159,6 +160,64 @@ TEST(InterruptedKeyTermSave, AKilledTermSaveLeavesTheGlossaryOfOneStepWhole) {
             };
             EXPECT_TRUE(stored == glossaryOf(saved) || stored == glossaryOf(saved + 1))
                 << "the glossary of step " << saved << " or the next";
+        });
+}
+
+/// The terms that the `step`th file adds after the others, three of them.
+QList<ProjectKeyTerm> addedTerms(int step) {
+    QList<ProjectKeyTerm> terms;
+    for (int index = 0; index < 3; ++index) {
+        const QString id = u"added-%1-%2"_s.arg(step).arg(index);
+        terms.append(
+            {.id = id, .term = {.label = id}, .translation = {.text = u"step %1"_s.arg(step)}});
+    }
+    return terms;
+}
+
+/// In the child: reads a large glossary back from the disk, then adds a few new terms after its
+/// others again and again, as glossary files are added, and says each step once it is durable.
+TEST(InterruptedKeyTermSave, ChildAddsTermsAtTheEnd) {
+    ORVEL_CHILD_TEST_VALUE(base, appendVariable);
+    {
+        test::ReopenedInstall first(base);
+        first.state.projects().createProject(test::makeProject(projectId));
+        ASSERT_TRUE(
+            test::await(first.state.keyTerms().saveProjectKeyTermsApart(glossary(0), projectId)));
+        ASSERT_TRUE(test::await(first.state.flush()));
+    }
+    test::ReopenedInstall install(base);
+    for (int step = 1;; ++step) {
+        ASSERT_TRUE(test::await(
+            install.state.keyTerms().saveProjectKeyTermsApart(addedTerms(step), projectId)));
+        ASSERT_TRUE(test::await(install.state.flush()));
+        test::tellParent(step);
+    }
+}
+
+TEST(InterruptedKeyTermSave, AKilledSaveOfAddedTermsLeavesTheGlossaryOfOneStepWhole) {
+    killRepeatedly(
+        {u"InterruptedKeyTermSave.ChildAddsTermsAtTheEnd"_s, appendVariable, 20, 300ms, 4},
+        [](test::ReopenedInstall& install, int saved) {
+            const Project* project = install.state.projects().projectById(projectId);
+            ASSERT_TRUE(project);
+            const auto glossaryOf = [](int step) {
+                QList<ProjectKeyTerm> terms = glossary(0);
+                for (int done = 1; done <= step; ++done) {
+                    terms += addedTerms(done);
+                }
+                return terms;
+            };
+            const QList<ProjectKeyTerm> stored = project->keyTerms.values();
+            const auto matches = [&stored](const QList<ProjectKeyTerm>& terms) {
+                return std::ranges::equal(
+                    stored, terms, [](const ProjectKeyTerm& a, const ProjectKeyTerm& b) {
+                        return a.id == b.id && a.translation.text == b.translation.text &&
+                               a.term.label == b.term.label;
+                    });
+            };
+            EXPECT_TRUE(matches(glossaryOf(saved)) || matches(glossaryOf(saved + 1)))
+                << "the glossary of step " << saved << " or the next, of " << stored.size()
+                << " terms";
         });
 }
 

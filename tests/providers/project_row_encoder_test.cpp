@@ -276,6 +276,10 @@ TEST(ProjectRowEncoder, EncodesOnlyTheTermsThatChangedOrWereNotMadeOnAWorker) {
     before.terms[u"m"_s] = marked(project.keyTerms.value(u"m"_s));
     ProjectRowEncoder encoder(support);
     encoder.adopt(project.id, before);
+    // The text is made of those entries once the glossary is compared whole, as a new line of
+    // copies is.
+    project.keyTerms = KeyTermMap(project.keyTerms.map());
+    (void)encoder.encode(project);
 
     project.keyTerms[u"m"_s].term.label = u"Peace"_s;
     const ProjectKeyTerm faith{.id = u"f"_s, .term = {.label = u"Faith"_s}};
@@ -292,6 +296,29 @@ TEST(ProjectRowEncoder, EncodesOnlyTheTermsThatChangedOrWereNotMadeOnAWorker) {
     EXPECT_EQ(terms.value(u"m"_s).term.label, u"Peace"_s) << "changed";
     EXPECT_EQ(terms.value(u"f"_s).term.label, u"Marked"_s) << "made on a worker";
     EXPECT_EQ(terms.value(u"h"_s).term.label, u"Joy"_s) << "changed since it was made";
+}
+
+TEST(ProjectRowEncoder, AddsNewTermsToTheStoredTextAfterEditsOfTheOthers) {
+    Project project = fullProject();
+    project.keyTerms.insert(u"m"_s, {.id = u"m"_s, .term = {.label = u"Mercy"_s}});
+    ProjectRowEncoder::LargeTexts before = ProjectRowEncoder::largeTextsOf(project, support);
+    // An entry that the text no longer holds: a glossary made again from the entries shows it.
+    before.terms[u"k"_s] = marked(project.keyTerms.value(u"k"_s));
+    ProjectRowEncoder encoder(support);
+    encoder.adopt(project.id, before);
+
+    // A term edited, then a file's terms added, then another file's, as one session does.
+    project.keyTerms[u"m"_s].term.label = u"Peace"_s;
+    (void)encoder.encode(project);
+    for (const QString& id : {u"f"_s, u"h"_s}) {
+        project.keyTerms.insert(id, {.id = id, .term = {.label = id}});
+        const QByteArray text = encoder.encode(project);
+        const KeyTermMap terms = decoded(text).keyTerms;
+        EXPECT_EQ(terms.value(u"k"_s).term.label, u"Grace"_s) << "kept as it was stored";
+        EXPECT_EQ(terms.value(u"m"_s).term.label, u"Peace"_s);
+        EXPECT_EQ(terms.keys().last(), id);
+        EXPECT_EQ(text, ProjectRowEncoder(support).encode(project));
+    }
 }
 
 TEST(ProjectRowEncoder, KeepsWhatAWorkerMadeForATermUntilASaveHoldsThatVersion) {
@@ -360,8 +387,19 @@ TEST(ProjectRowEncoder, GivesTheGlossaryOfWhicheverCopyIsSavedAfterEditsApart) {
         [&](KeyTermMap& m, const KeyTermMap&) { m.edit()[anyId()].remark.text = u"r"_s; },
         [&](KeyTermMap& m, const KeyTermMap&) { m = keyTermsFromJson(encodeJson(m.map())); },
         [](KeyTermMap& m, const KeyTermMap&) { m.clear(); },
+        [](KeyTermMap& m, const KeyTermMap&) {
+            // As a project read from its stored row holds it.
+            const QByteArray text = "[" + toJsonBytes(encodeJson(m.map())) + "]";
+            m = KeyTermMap::fromStoredRecord(text, 1, text.size() - 2, support);
+        },
+        [&](KeyTermMap& m, const KeyTermMap&) {
+            // As a glossary file's new terms are added.
+            for (int added = random.bounded(1, 4); added > 0; --added) {
+                m.insertIfAbsent(u"t%1"_s.arg(90 + random.bounded(30)), {});
+            }
+        },
     };
-    const std::array<int, std::size(edits)> weights{30, 20, 12, 10, 2, 10, 6, 3, 3, 1};
+    const std::array<int, std::size(edits)> weights{30, 20, 12, 10, 2, 10, 6, 3, 3, 1, 4, 8};
     std::vector<Project> copies(4, makeProject(u"p"_s));
     ProjectRowEncoder encoder(support);
     for (int step = 0; step < 1000; ++step) {

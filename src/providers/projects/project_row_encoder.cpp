@@ -378,7 +378,7 @@ bool ProjectRowEncoder::replaceEntries(const KeyTermMap& terms, const QSet<QStri
                                        LargeTexts& large, QByteArray& text, TermTexts& ahead,
                                        const QString& supportFolder) {
     // Each replacement moves the text behind it, so a change of many terms is made afresh. Terms
-    // added at the end alone only lengthen it.
+    // added after the others only lengthen it.
     constexpr qsizetype mostReplaced = 16;
     const KeyTermMap& before = large.source.keyTerms;
     const qsizetype kept = before.size();
@@ -397,20 +397,19 @@ bool ProjectRowEncoder::replaceEntries(const KeyTermMap& terms, const QSet<QStri
     if (!inPlace || added != terms.size() - kept) {
         return false;
     }
-    if (added > 0) {
-        // Only the new terms changed, as when a glossary file's are added.
-        if (added != changed.size()) {
-            return false;
-        }
-        appendEntries(terms, kept, large, text, ahead, supportFolder);
-        return true;
-    }
     // The terms that a line of copies has touched may be many, and most of them as they were.
     QList<std::pair<qsizetype, qsizetype>> replaced;
+    // Up to the comma before the next entry, or the closing brace.
+    const auto entryEnd = [&](qsizetype place) {
+        return place + 1 < kept ? large.termStarts.at(place + 1) - 1 : text.size() - 1;
+    };
     for (const QString& id : changed) {
-        const qsizetype oldSize = large.terms.constFind(id)->text.size();
+        const qsizetype place = terms.map().placeOf(id);
+        if (place >= kept) {
+            continue;
+        }
         if (keepEntry(id, *terms.find(id), large.terms, ahead, supportFolder)) {
-            replaced.append({terms.map().placeOf(id), oldSize});
+            replaced.append({place, entryEnd(place) - large.termStarts.at(place)});
         }
         if (replaced.size() > mostReplaced) {
             return false;
@@ -423,6 +422,8 @@ bool ProjectRowEncoder::replaceEntries(const KeyTermMap& terms, const QSet<QStri
             large.termStarts[later] += entry.size() - oldSize;
         }
     }
+    // The new terms follow, as when a glossary file's are added.
+    appendEntries(terms, kept, large, text, ahead, supportFolder);
     return true;
 }
 

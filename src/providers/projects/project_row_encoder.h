@@ -79,9 +79,9 @@ private:
     /// glossary in its `source`, and then those of these terms alone.
     static void encodeKeyTerms(const KeyTermMap& terms, LargeTexts& large, QByteArray& text,
                                TermTexts& ahead, const QString& supportFolder);
-    /// Puts the new entries of the `changed` terms in place of their old ones in `text`, when
-    /// each kept its place and few have new entries, or adds them to its end when they are all
-    /// new and follow the others; else false, with `text` as it was.
+    /// Puts the new entries of the `changed` terms in place of their old ones in `text`, and adds
+    /// those of new terms to its end, when each old one kept its place, few have new entries and
+    /// the new ones follow the others; else false, with `text` as it was.
     static bool replaceEntries(const KeyTermMap& terms, const QSet<QString>& changed,
                                LargeTexts& large, QByteArray& text, TermTexts& ahead,
                                const QString& supportFolder);

@@ -13,6 +13,7 @@
 #include "services/key_terms/key_term_seeding.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "support/app/test_app.h"
+#include "support/busy_pool.h"
 #include "support/content/fixture_content.h"
 #include "support/key_terms/term_builders.h"
 #include "support/platform/folder_snapshot.h"
@@ -136,7 +137,8 @@ TEST(KeyTermsScreen, AReaderHearsTheSourceWordAndPassagesUnderATerm) {
 }
 
 /// A large glossary is sorted and listed on a worker, and shown in one step: an edit made while
-/// the listing of the one before it is on its way is shown, and stays shown.
+/// the listing of the one before it is on its way is shown, and stays shown; a listing that a
+/// newer one has overtaken is never shown.
 TEST(KeyTermsScreen, AnEditMadeWhileALargeGlossaryIsListedIsNotLost) {
     test::TestApp app;
     constexpr int termCount = 2'500;
@@ -156,26 +158,55 @@ TEST(KeyTermsScreen, AnEditMadeWhileALargeGlossaryIsListedIsNotLost) {
     };
     ASSERT_TRUE(test::waitUntil([&] { return list.model()->rowCount() == termCount + 1; }));
 
+    // Once the prompt workers have each taken a job given after the listings, those have ended;
+    // then what they answered is shown, and what that handed on.
+    const auto finishListings = [] {
+        if (!test::BusyPromptWork().isFilled()) {
+            return false;
+        }
+        test::deliverPostedEvents();
+        test::deliverPostedEvents();
+        return true;
+    };
     const QString projectId = app.state().projects().activeProjectId();
     ProjectKeyTerm edited = *liveKeyTerm(app.state(), u"word 7"_s);
-    edited.translation.text = u"Neema"_s;
-    app.state().keyTerms().saveProjectKeyTerms({edited}, projectId);
-    test::deliverPostedEvents();
-    // Its listing is on the way: the glossary shows as it was, whole.
-    EXPECT_EQ(titles().size(), termCount + 1);
-    EXPECT_FALSE(titles().contains(u"Neema"_s));
-    EXPECT_TRUE(app->shows(app.l10n().projectKeyTermsProgress(0, termCount)));
-
+    {
+        const test::BusyPromptWork held;
+        ASSERT_TRUE(held.isFilled());
+        edited.translation.text = u"Neema"_s;
+        app.state().keyTerms().saveProjectKeyTerms({edited}, projectId);
+        test::deliverPostedEvents();
+        // Its listing is on the way: the glossary shows as it was, whole.
+        EXPECT_EQ(titles().size(), termCount + 1);
+        EXPECT_FALSE(titles().contains(u"Neema"_s));
+        EXPECT_TRUE(app->shows(app.l10n().projectKeyTermsProgress(0, termCount)));
+    }
     edited.translation.text = u"Rehema"_s;
     app.state().keyTerms().saveProjectKeyTerms({edited}, projectId);
     ASSERT_TRUE(test::waitUntil([&] { return titles().contains(u"Rehema"_s); }));
-    test::finishPoolWork();
-    test::deliverPostedEvents();
-    test::deliverPostedEvents();
+    ASSERT_TRUE(finishListings());
     EXPECT_TRUE(titles().contains(u"Rehema"_s));
     EXPECT_FALSE(titles().contains(u"Neema"_s));
     EXPECT_EQ(titles().size(), termCount + 2) << "two headings";
     EXPECT_TRUE(app->shows(app.l10n().projectKeyTermsProgress(1, termCount)));
+
+    // The older listing arrives after the newer one, which a small glossary shows at once.
+    {
+        const test::BusyPromptWork held;
+        ASSERT_TRUE(held.isFilled());
+        edited.translation.text = u"Upendo"_s;
+        app.state().keyTerms().saveProjectKeyTerms({edited}, projectId);
+        test::deliverPostedEvents();
+        Project project = *app.state().projects().activeProject();
+        project.keyTerms = KeyTermMap({{u"grace"_s, test::makeTerm(u"Grace"_s)}});
+        app.state().projects().updateProject(project);
+        ASSERT_TRUE(test::waitUntil([&] { return titles().contains(u"Grace"_s); }));
+    }
+    ASSERT_TRUE(finishListings());
+    EXPECT_TRUE(titles().contains(u"Grace"_s));
+    EXPECT_FALSE(titles().contains(u"Upendo"_s));
+    EXPECT_EQ(titles().size(), 2) << "a heading and the term";
+    EXPECT_TRUE(app->shows(app.l10n().projectKeyTermsProgress(0, 1)));
 }
 
 // The filter compares texts folded once after each change: a term that changes while it is typed
