@@ -461,8 +461,7 @@ void TextField::updateLook() {
     const QString name = !_options.label.isEmpty()  ? _options.label
                          : !_options.name.isEmpty() ? _options.name
                                                     : _options.hint;
-    // The look follows every key typed, and a name or description set again is told again to the
-    // reader on the field.
+    // The look follows every key typed: the reader on the field hears only what changes.
     setAccessibleNameIfChanged(*_editor, name);
     // The error line is drawn apart from the editor, where a reader on the field never meets it.
     QStringList description;
@@ -641,15 +640,6 @@ void TextField::drawOutline(QPainter& painter, const QRectF& labelRect) const {
     drawBox(painter, _frame->geometry(),
             {.radius = _options.radius, .border = border, .borderWidth = focused ? 2.0 : 1.0});
     painter.restore();
-}
-
-double fittingTextSize(const QString& text, const TextStyle& style, int room) {
-    // Faces are drawn at whole pixel sizes, so each smaller size is a pixel less.
-    double size = style.size;
-    while (size > type::bodySmall.size && textWidth(text, style.sized(size)) > room) {
-        size = std::max(size - 1, type::bodySmall.size);
-    }
-    return size;
 }
 
 double restingLabelSize(const QString& label, int room) {

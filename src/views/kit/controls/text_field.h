@@ -60,9 +60,6 @@ struct TextFieldOptions {
     Callback onSubmit;
 };
 
-/// The size at which `text` fits `room`: that of `style`, or smaller down to the smallest body
-/// text.
-[[nodiscard]] double fittingTextSize(const QString& text, const TextStyle& style, int room);
 /// The size at which a field's label rests inside it: the size it is given, or smaller, down to
 /// the size it has once raised, so that it fits `room` rather than be cut.
 [[nodiscard]] double restingLabelSize(const QString& label, int room);

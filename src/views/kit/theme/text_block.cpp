@@ -371,6 +371,15 @@ int textWidth(const QString& text, const TextStyle& style) {
     return TextBlock({{text, style}}, unboundedWidth, {}, Qt::LeftToRight).size().width();
 }
 
+double fittingTextSize(const QString& text, const TextStyle& style, int room) {
+    // Faces are drawn at whole pixel sizes, so each smaller size is a pixel less.
+    double size = style.size;
+    while (size > type::bodySmall.size && textWidth(text, style.sized(size)) > room) {
+        size = std::max(size - 1, type::bodySmall.size);
+    }
+    return size;
+}
+
 int textHeight(const QString& text, const TextStyle& style, int width, int maxLines) {
     return TextBlock({{text, style}}, width, {.maxLines = maxLines}, Qt::LeftToRight)
         .size()

@@ -95,6 +95,9 @@ void drawText(QPainter& painter, const QRectF& rect, const QString& text, const 
 
 /// The width of `text` on one line.
 [[nodiscard]] int textWidth(const QString& text, const TextStyle& style);
+/// The size at which `text` fits `room` on one line: that of `style`, or smaller down to the
+/// smallest body text.
+[[nodiscard]] double fittingTextSize(const QString& text, const TextStyle& style, int room);
 [[nodiscard]] int textHeight(const QString& text, const TextStyle& style, int width,
                              int maxLines = 0);
 /// What `textHeight` gives for at most `maxLines` lines, but found from how wide the text is
