@@ -282,6 +282,42 @@ TEST_F(ApmImport, ACommentWithCopiesOnItsTakeIsLeftThereOnceAndMerged) {
     EXPECT_EQ(std::ranges::count(comments, stored.id, &RefineComment::id), 1);
 }
 
+// A disk that fails while an import moves a comment kept aside, and then comes back, leaves the
+// comment on one take: not lost, and not shown twice once its voice note is back.
+TEST_F(ApmImport, ACommentKeptAsideLivesOnOneTakeWhenTheDiskFailsAsItMoves) {
+    const QString path = writeExport(commentedOn("m1"));
+    EXPECT_EQ(import(path).commentsImported, 1);
+    const QString newest = firstTakeOf(0);
+    RefineComment voiced = install->comments().refineCommentsFor(newest).front();
+    install->comments().deleteRefineComment(newest, voiced.id);
+    voiced.audioPath = test::makeFile(install.supportPath(u"refine_comments/spoken.m4a"_s));
+    voiced.audioDurationMs = 1500;
+    install->comments().addRefineComment(voiced);
+    install.settle();
+    const QString aside = *voiced.audioPath + u".aside"_s;
+    ASSERT_TRUE(QFile::rename(*voiced.audioPath, aside));
+    install.restart();
+    ASSERT_EQ(install->comments().takeComments(newest).keptAside.size(), 1);
+
+    // The disk fails once the comment is stored on its new take, before it leaves the old one.
+    const auto failing =
+        QObject::connect(&install->comments(), &CommentStore::commentsEdited, &install->comments(),
+                         [this] { install.disk().setFailing(true); });
+    EXPECT_TRUE(import(path, {.importAllTakes = true}).hasFailures());
+    QObject::disconnect(failing);
+    install.disk().setFailing(false);
+    install.settle();
+
+    ASSERT_TRUE(QFile::rename(aside, *voiced.audioPath));
+    install.restart();
+    qsizetype copies = 0;
+    for (const TranslationRecording& take : install->takes().recordingsFor(passageAt(0))) {
+        copies += std::ranges::count(install->comments().refineCommentsFor(take.id), voiced.id,
+                                     &RefineComment::id);
+    }
+    EXPECT_EQ(copies, 1);
+}
+
 TEST_F(ApmImport, ACommentOfAnotherExportWithTheSameIdsLeavesTheFirstWhereItIs) {
     const auto copiesOn = [this](const QString& takeId) {
         QStringList texts;
