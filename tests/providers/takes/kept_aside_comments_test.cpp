@@ -112,5 +112,58 @@ TEST_F(KeptAsideComments, KeepTheirPicturesUntilTheirTakeGoes) {
     EXPECT_FALSE(profile.preferences().containsKey(u"refine_sessions"_s));
 }
 
+// A moved comment leaves its take whole, in sight and kept aside, but the voice notes and pictures
+// that other comments name, on its take or another, stay; a refused import brings it back whole.
+TEST_F(KeptAsideComments, LeaveTheirTakeWithoutTheFilesOthersStillName) {
+    const QString other = u"rec_2"_s;
+    RefineComment away = test::makeComment(a);
+    away.audioPath = file(u"away.m4a"_s);
+    away.images = {{a, file(a)}};
+    RefineComment shown = test::makeComment(a);
+    shown.audioPath = file(u"shared.m4a"_s);
+    shown.images = away.images;
+    RefineComment sibling = test::makeComment(b);
+    sibling.audioPath = shown.audioPath;
+    RefineComment elsewhere = test::makeComment(a, other);
+    elsewhere.audioPath = shown.audioPath;
+    elsewhere.images = away.images;
+    comments().addRefineComment(away);
+    const QString aside = *away.audioPath + u".aside"_s;
+    ASSERT_TRUE(QFile::rename(*away.audioPath, aside));
+    restart();
+    comments().addRefineComment(shown);
+    comments().addRefineComment(sibling);
+    comments().addRefineComment(elsewhere);
+    const CommentStore::TakeComments before = comments().takeComments(take);
+    ASSERT_EQ(before.keptAside.size(), 1);
+    ASSERT_EQ(before.shown.size(), 2);
+
+    for (const bool takenBack : {true, false}) {
+        SCOPED_TRACE(takenBack);
+        comments().deleteRefineComments(take, a);
+        flush();
+        if (takenBack) {
+            comments().putBackRefineComments(take, before);
+            flush();
+            EXPECT_EQ(comments().takeComments(take).shown.size(), 2);
+            EXPECT_EQ(comments().takeComments(take).keptAside.size(), 1);
+        }
+        EXPECT_TRUE(QFile::exists(*shown.audioPath));
+        EXPECT_TRUE(QFile::exists(away.images[0].path));
+        ASSERT_TRUE(QFile::rename(aside, *away.audioPath));
+        restart();
+        const QList<RefineComment> left = comments().refineCommentsFor(take);
+        EXPECT_EQ(left.size(), takenBack ? 2 : 1);
+        EXPECT_EQ(std::ranges::count(left, a, &RefineComment::id), takenBack ? 1 : 0);
+        EXPECT_EQ(comments().refineCommentsFor(other).size(), 1);
+        ASSERT_TRUE(QFile::rename(*away.audioPath, aside));
+        restart();
+    }
+    comments().deleteRefineComments(other, a);
+    flush();
+    EXPECT_FALSE(QFile::exists(away.images[0].path));
+    EXPECT_TRUE(QFile::exists(*shown.audioPath));
+}
+
 } // namespace
 } // namespace orvel

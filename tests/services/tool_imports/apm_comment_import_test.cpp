@@ -32,6 +32,30 @@ using test::apmRow;
 
 using ApmImport = test::ApmImportFixture;
 
+/// An imported comment kept aside on the newest take of the first passage, its voice note away.
+class ApmImportKeptAside : public ApmImport {
+protected:
+    /// The take that holds it.
+    QString keepImportedCommentAside(const QString& path) {
+        EXPECT_EQ(import(path).commentsImported, 1);
+        const QString newest = firstTakeOf(0);
+        away = install->comments().refineCommentsFor(newest).front();
+        install->comments().deleteRefineComment(newest, away.id);
+        away.audioPath = test::makeFile(install.supportPath(u"refine_comments/spoken.m4a"_s));
+        away.audioDurationMs = 1500;
+        install->comments().addRefineComment(away);
+        install.settle();
+        aside = *away.audioPath + u".aside"_s;
+        EXPECT_TRUE(QFile::rename(*away.audioPath, aside));
+        install.restart();
+        return newest;
+    }
+
+    RefineComment away;
+    /// Where its voice note is meanwhile.
+    QString aside;
+};
+
 /// Turns bytes inside the entry's data, as a bad disk or a cut copy may, leaving its headers.
 void damageEntry(const QString& path, const QByteArray& name) {
     // A local header is 30 bytes, then the name and an extra field whose lengths it gives at 26
@@ -235,19 +259,10 @@ TEST_F(ApmImport, ACommentThatMovesToTheTakeOfItsVersionLeavesNoCopyBehind) {
 
 // A comment whose voice note is away is out of sight on its take, yet lives there: when it moves,
 // it leaves that take too, and does not show there again once the note is back.
-TEST_F(ApmImport, ACommentKeptAsideLeavesItsTakeWhenItMoves) {
+TEST_F(ApmImportKeptAside, LeavesItsTakeWhenItMoves) {
     const QString path = writeExport(commentedOn("m1"));
-    EXPECT_EQ(import(path).commentsImported, 1);
-    const QString newest = firstTakeOf(0);
-    RefineComment voiced = install->comments().refineCommentsFor(newest).front();
-    install->comments().deleteRefineComment(newest, voiced.id);
-    voiced.audioPath = test::makeFile(install.supportPath(u"refine_comments/spoken.m4a"_s));
-    voiced.audioDurationMs = 1500;
-    install->comments().addRefineComment(voiced);
-    install.settle();
-    const QString aside = *voiced.audioPath + u".aside"_s;
-    ASSERT_TRUE(QFile::rename(*voiced.audioPath, aside));
-    install.restart();
+    const QString newest = keepImportedCommentAside(path);
+    const RefineComment& voiced = away;
     ASSERT_TRUE(install->comments().refineCommentsFor(newest).isEmpty());
 
     EXPECT_EQ(import(path, {.importAllTakes = true}).commentsImported, 1);
@@ -280,6 +295,33 @@ TEST_F(ApmImport, ACommentWithCopiesOnItsTakeIsLeftThereOnceAndMerged) {
     std::ignore = import(path);
     const QList<RefineComment> comments = install->comments().refineCommentsFor(takeId);
     EXPECT_EQ(std::ranges::count(comments, stored.id, &RefineComment::id), 1);
+}
+
+// A disk that fails while an import moves a comment kept aside, and then comes back, leaves the
+// comment on one take: not lost, and not shown twice once its voice note is back.
+TEST_F(ApmImportKeptAside, LivesOnOneTakeWhenTheDiskFailsAsItMoves) {
+    const QString path = writeExport(commentedOn("m1"));
+    const QString newest = keepImportedCommentAside(path);
+    const RefineComment& voiced = away;
+    ASSERT_EQ(install->comments().takeComments(newest).keptAside.size(), 1);
+
+    // The disk fails once the comment is stored on its new take, before it leaves the old one.
+    const auto failing =
+        QObject::connect(&install->comments(), &CommentStore::commentsEdited, &install->comments(),
+                         [this] { install.disk().setFailing(true); });
+    EXPECT_TRUE(import(path, {.importAllTakes = true}).hasFailures());
+    QObject::disconnect(failing);
+    install.disk().setFailing(false);
+    install.settle();
+
+    ASSERT_TRUE(QFile::rename(aside, *voiced.audioPath));
+    install.restart();
+    qsizetype copies = 0;
+    for (const TranslationRecording& take : install->takes().recordingsFor(passageAt(0))) {
+        copies += std::ranges::count(install->comments().refineCommentsFor(take.id), voiced.id,
+                                     &RefineComment::id);
+    }
+    EXPECT_EQ(copies, 1);
 }
 
 TEST_F(ApmImport, ACommentOfAnotherExportWithTheSameIdsLeavesTheFirstWhereItIs) {
