@@ -74,6 +74,15 @@ void putManyProjects(TestApp& app, int count) {
     }
 }
 
+/// Opens the selector on a thousand projects, more than it makes tiles for at once: whether the
+/// keyboard then comes to the active one.
+bool openOnManyProjects(TestApp& app) {
+    putManyProjects(app, 1000);
+    app->settle();
+    showProjectSelectorSheet(app.context().projects);
+    return focusComesToTheActiveTile(app);
+}
+
 QStringList namesOf(const QList<const Project*>& projects) {
     QStringList names;
     std::ranges::transform(projects, std::back_inserter(names), &Project::name);
@@ -293,10 +302,7 @@ TEST(ProjectSelector, MakesTheTilesOfManyProjectsAfterTheFirstInTheirOrder) {
 // list, though many projects make it only after the sheet opens.
 TEST(ProjectSelector, ShiftTabFromTheTopReachesTheLastTileOfManyProjects) {
     TestApp app;
-    putManyProjects(app, 1000);
-    app->settle();
-    showProjectSelectorSheet(app.context().projects);
-    ASSERT_TRUE(focusComesToTheActiveTile(app)) << qPrintable(focusedName());
+    ASSERT_TRUE(openOnManyProjects(app)) << qPrintable(focusedName());
     app->press(Qt::Key_Tab, Qt::ShiftModifier);
     ASSERT_EQ(focusedName(), app.l10n().newProject());
     app->press(Qt::Key_Tab, Qt::ShiftModifier);
@@ -319,10 +325,7 @@ TEST(ProjectSelector, ShiftTabFromTheTopReachesTheLastTileOfManyProjects) {
 // to it, rather than round to the top of the sheet before the rest of the list exists.
 TEST(ProjectSelector, TabFromTheLastTileMadeSoFarGoesOnToTheNext) {
     TestApp app;
-    putManyProjects(app, 1000);
-    app->settle();
-    showProjectSelectorSheet(app.context().projects);
-    ASSERT_TRUE(focusComesToTheActiveTile(app)) << qPrintable(focusedName());
+    ASSERT_TRUE(openOnManyProjects(app)) << qPrintable(focusedName());
     QWidget* list = QApplication::focusWidget()->parentWidget();
     while (list && !qobject_cast<QAbstractScrollArea*>(list)) {
         list = list->parentWidget();
