@@ -5,6 +5,7 @@
 #include "models/projects/project.h"
 #include "utils/literals.h"
 #include "utils/text.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/pills.h"
 #include "views/kit/layout/flow_layout.h"
@@ -71,7 +72,7 @@ void SelectorTile::setName(const QString& name, bool isCurrent) {
     setTitle(printableLine(name));
     // A tile that can be chosen is a control of its own, and no group: a reader that lands on
     // one of the many "More" buttons hears whose actions it opens.
-    _more->setAccessibleDescription(title().text());
+    setAccessibleDescriptionIfChanged(*_more, title().text());
     title().setTextStyle(isCurrent ? type::bodyLarge.bold() : type::bodyLarge);
     _radio->setIcon(isCurrent ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked);
     _radio->setColor(isCurrent ? colors::primary : colors::outline);
@@ -153,8 +154,8 @@ void DeletedProjectTile::setName(const QString& name) {
     // The keyboard goes from button to button, past the name: each says which project it acts on,
     // in as many words as tell it from the others.
     const QString heard = firstShownLine(shown);
-    _restore->setAccessibleDescription(heard);
-    _delete->setAccessibleDescription(heard);
+    setAccessibleDescriptionIfChanged(*_restore, heard);
+    setAccessibleDescriptionIfChanged(*_delete, heard);
 }
 
 } // namespace orvel

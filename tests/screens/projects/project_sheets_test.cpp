@@ -16,6 +16,7 @@
 #include "support/thread_clock.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
+#include "support/ui/told_changes.h"
 #include "support/waiting.h"
 #include "utils/text.h"
 #include "views/kit/controls/button.h"
@@ -663,6 +664,25 @@ TEST_P(ProjectSheetsInEachDirection, NameAndReachEveryControlOfTheSelectorAndIts
 
 INSTANTIATE_TEST_SUITE_P(, ProjectSheetsInEachDirection, testing::Values(u"en"_s, u"ar"_s),
                          [](const auto& info) { return info.param.toStdString(); });
+
+// The sheet gives every tile its name again at each change of the projects: a reader hears what
+// changed, not the buttons of every project in the bin once more.
+TEST(ProjectSelector, TellsAReaderOnlyTheDescriptionsThatChange) {
+    if (!test::ToldChanges::canListen()) {
+        GTEST_SKIP() << "this build cannot hear what readers are told";
+    }
+    TestApp app;
+    putInTheBin(app, namedProject(u"Hill"_s));
+    showProjectSelectorSheet(app.context().projects);
+    app->settle();
+    const test::ToldChanges told;
+
+    app.state().projects().putProject(namedProject(u"Dale"_s));
+    ASSERT_TRUE(app->waitFor(u"Dale"_s));
+    app->settle();
+    EXPECT_FALSE(told.descriptions().contains(u"Hill"_s))
+        << qPrintable(told.descriptions().join(u", "_s));
+}
 
 } // namespace
 } // namespace orvel

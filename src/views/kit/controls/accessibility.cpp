@@ -651,4 +651,10 @@ void setAccessibleNameIfChanged(QWidget& widget, const QString& name) {
     }
 }
 
+void setAccessibleDescriptionIfChanged(QWidget& widget, const QString& description) {
+    if (widget.accessibleDescription() != description) {
+        widget.setAccessibleDescription(description);
+    }
+}
+
 } // namespace orvel

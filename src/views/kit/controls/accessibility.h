@@ -49,6 +49,8 @@ void announceStateChange(QWidget& widget, QAccessible::State changed);
 /// as a change, which a reader on the widget may speak once more and which a long track's or
 /// list's thousands of names would flood them with: a name that stays the same is left alone.
 void setAccessibleNameIfChanged(QWidget& widget, const QString& name);
+/// The same for the description that screen readers hear after the name.
+void setAccessibleDescriptionIfChanged(QWidget& widget, const QString& description);
 /// Makes a message that comes and goes by itself, such as a snack bar, an alert named by its text.
 /// Called before it first shows.
 void makeAlert(QWidget& widget, const QString& text);

@@ -1,5 +1,7 @@
 #include "views/kit/controls/pills.h"
 
+#include "views/kit/controls/accessibility.h"
+
 #include <QPainter>
 
 namespace orvel {
@@ -68,7 +70,7 @@ StatusPill::StatusPill(const StatusPillContent& content, const StatusPillMetrics
 void StatusPill::setContent(const StatusPillContent& content) {
     _content = content;
     _width.reset();
-    setAccessibleName(content.label);
+    setAccessibleNameIfChanged(*this, content.label);
     updateGeometry();
     update();
 }

@@ -471,9 +471,7 @@ void TextField::updateLook() {
     if (name != _options.hint && !_options.hint.isEmpty()) {
         description.append(_options.hint);
     }
-    if (const QString told = description.join(u'\n'); told != _editor->accessibleDescription()) {
-        _editor->setAccessibleDescription(told);
-    }
+    setAccessibleDescriptionIfChanged(*_editor, description.join(u'\n'));
 
     _icon->setVisible(_icon->icon() != Icon::None);
     if (_clear) {
