@@ -1,10 +1,16 @@
 #include "services/key_terms/resource_seeding.h"
 
 #include "l10n/app_localizations.h"
+#include "providers/key_terms/key_term_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "services/key_terms/active_glossary.h"
 #include "services/readers/articles/dictionary_content_service.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "services/readers/refresh/installed_content.h"
 #include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/uuid.h"
 
 #include <QStringList>
 
@@ -77,6 +83,29 @@ SeedBatch seedCandidates(const QList<ProjectKeyTermSeedCandidate>& candidates,
         batch.toSave.append(outcome.term);
     }
     return batch;
+}
+
+QCoro::Task<std::optional<SeedBatch>> seedAndSaveKeyTerms(const QObject* asker,
+                                                          OrvelAppState& state, const Clock& clock,
+                                                          QList<ProjectKeyTermSeedCandidate> chosen,
+                                                          QString projectId) {
+    while (true) {
+        const QList<ProjectKeyTerm> live = activeKeyTerms(state);
+        SeedBatch batch = co_await guarded(asker, offThread([chosen, live, now = clock.nowUtc()] {
+                                               return seedCandidates(chosen, live, newUuid, now);
+                                           }));
+        if (state.projects().activeProjectId() != projectId) {
+            co_return std::nullopt;
+        }
+        if (activeKeyTerms(state) != live) {
+            continue;
+        }
+        if (batch.toSave.isEmpty() ||
+            co_await guarded(asker,
+                             state.keyTerms().saveProjectKeyTermsApart(batch.toSave, projectId))) {
+            co_return batch;
+        }
+    }
 }
 
 QString seedSummary(const SeedBatch& batch, const AppLocalizations& l10n) {

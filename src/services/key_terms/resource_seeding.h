@@ -6,10 +6,15 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
+
+class QObject;
 
 namespace orvel {
 
 class AppLocalizations;
+class Clock;
+class OrvelAppState;
 struct InstalledContent;
 
 /// Loads again those of the guides, the dictionary and the translation words whose installed
@@ -37,6 +42,14 @@ struct SeedBatch {
 [[nodiscard]] SeedBatch seedCandidates(const QList<ProjectKeyTermSeedCandidate>& candidates,
                                        QList<ProjectKeyTerm> liveTerms,
                                        const std::function<QString()>& newId, Timestamp now);
+
+/// Adds the candidates to the glossary of `projectId`, the active project, and saves them, for
+/// `asker`: thousands of terms are made and encoded for the disk on workers, and made again when
+/// the glossary changed meanwhile. None when the project is no longer the active one; `Cancelled`
+/// when `asker` went before they were saved.
+[[nodiscard]] QCoro::Task<std::optional<SeedBatch>>
+seedAndSaveKeyTerms(const QObject* asker, OrvelAppState& state, const Clock& clock,
+                    QList<ProjectKeyTermSeedCandidate> chosen, QString projectId);
 
 /// "1 term added · 1 source attached", or that nothing was new.
 [[nodiscard]] QString seedSummary(const SeedBatch& batch, const AppLocalizations& l10n);

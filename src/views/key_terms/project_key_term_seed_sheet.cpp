@@ -15,7 +15,6 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
-#include "utils/uuid.h"
 #include "views/context/app_lifecycle.h"
 #include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
@@ -489,7 +488,8 @@ private:
         std::optional<SeedBatch> batch;
         bool saved = true;
         try {
-            batch = co_await guarded(this, seedAndSave(std::move(chosen)));
+            batch = co_await seedAndSaveKeyTerms(this, _app.state, _app.clock, std::move(chosen),
+                                                 _options.projectId);
             // The summary says the terms were added only once they are on the disk, also those
             // that an earlier press left waiting for it.
             saved = batch && co_await guarded(this, _app.state.flush());
@@ -510,29 +510,6 @@ private:
         }
         addCounts(*batch, std::exchange(_unwrittenCounts, {}));
         finish(SeedSheetResult(seedSummary(*batch, _app.l10n())));
-    }
-
-    /// Thousands of terms are made and encoded for the disk on workers. They are made again when
-    /// the glossary changed meanwhile; none when the sheet's project is no longer the active one.
-    QCoro::Task<std::optional<SeedBatch>> seedAndSave(QList<ProjectKeyTermSeedCandidate> chosen) {
-        while (true) {
-            const QList<ProjectKeyTerm> live = activeKeyTerms(_app.state);
-            SeedBatch batch =
-                co_await guarded(this, offThread([chosen, live, now = _app.clock.nowUtc()] {
-                                     return seedCandidates(chosen, live, newUuid, now);
-                                 }));
-            if (!isSheetProject()) {
-                co_return std::nullopt;
-            }
-            if (activeKeyTerms(_app.state) != live) {
-                continue;
-            }
-            if (batch.toSave.isEmpty() ||
-                co_await guarded(this, _app.state.keyTerms().saveProjectKeyTermsApart(
-                                           batch.toSave, _options.projectId))) {
-                co_return batch;
-            }
-        }
     }
 
     QCoro::Task<> applyGlossary(CatalogEntry entry) {

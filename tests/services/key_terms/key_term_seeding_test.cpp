@@ -2,8 +2,13 @@
 
 #include "l10n/app_localizations.h"
 #include "models/articles/dictionary_entry.h"
+#include "providers/projects/project_store.h"
+#include "services/key_terms/active_glossary.h"
 #include "services/key_terms/resource_seeding.h"
 #include "services/key_terms/terms_by_word.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
 #include "utils/literals.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +221,27 @@ TEST(ResourceSeeding, CandidatesOfOneWordMakeOneTermAndTheSummaryCountsEachStep)
     const SeedBatch again = seedCandidates({dictionary, guide}, {made}, newId, seededAt);
     EXPECT_TRUE(again.toSave.isEmpty());
     EXPECT_EQ(seedSummary(again, l10n), l10n.projectKeyTermSeedNothingNew());
+}
+
+// What the user ticked goes into the glossary of the project the sheet was opened on, and into no
+// other once another project is active.
+TEST(ResourceSeeding, SavesTheTickedCandidatesOnlyIntoTheActiveProject) {
+    test::TestInstall install;
+    install->projects().createProject(test::makeProject(u"other"_s));
+    install->projects().createProject(test::makeProject(u"mine"_s));
+    const QObject asker;
+    const QList candidates{fiaCandidate(u"Grace"_s), fiaCandidate(u"Faith"_s)};
+
+    const auto batch = test::await(
+        seedAndSaveKeyTerms(&asker, install.state(), install.clock(), candidates, u"mine"_s));
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->added, 2);
+    EXPECT_EQ(activeKeyTerms(install.state()).size(), 2);
+
+    install->projects().setActiveProject(u"other"_s);
+    EXPECT_FALSE(test::await(
+        seedAndSaveKeyTerms(&asker, install.state(), install.clock(), candidates, u"mine"_s)));
+    EXPECT_TRUE(activeKeyTerms(install.state()).isEmpty());
 }
 
 } // namespace
